@@ -1,0 +1,200 @@
+#include "Connection.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+namespace kel::db {
+
+DbError::DbError(const QString& message, const QString& sqlState, const QString& statement, bool connectionLost)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_sqlState(sqlState)
+    , m_statement(statement)
+    , m_connectionLost(connectionLost)
+{
+}
+
+Connection::Connection(const ConnectionSettings& settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_name(QStringLiteral("kel-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+}
+
+Connection::~Connection()
+{
+    close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::setSettings(const ConnectionSettings& settings)
+{
+    m_settings = settings;
+}
+
+void Connection::open()
+{
+    if (m_db.isOpen())
+        close();
+    if (!m_db.isValid())
+        throw DbError(QStringLiteral("Brak sterownika PostgreSQL (QPSQL)."));
+    // QPSQL escapes these into the libpq connection string itself, so names
+    // and passwords with quotes or blanks need no care here.
+    m_db.setHostName(m_settings.host);
+    m_db.setPort(m_settings.port);
+    m_db.setDatabaseName(m_settings.database);
+    m_db.setUserName(m_settings.user);
+    m_db.setPassword(m_settings.password);
+    QString options = m_settings.options;
+    if (!options.contains(QLatin1String("connect_timeout")))
+        options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("connect_timeout=10");
+    m_db.setConnectOptions(options);
+    if (!m_db.open()) {
+        QSqlError err = m_db.lastError();
+        QString text = err.databaseText().trimmed();
+        if (text.isEmpty())
+            text = err.text().trimmed();
+        throw DbError(text, err.nativeErrorCode().isEmpty() ? QStringLiteral("08001") : err.nativeErrorCode());
+    }
+    // The client speaks UTF-8 whatever the database encoding (WIN1250).
+    exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+    emit connected();
+}
+
+void Connection::close()
+{
+    if (m_db.isOpen()) {
+        emit aboutToDisconnect();
+        m_db.close();
+    }
+}
+
+bool Connection::isOpen() const
+{
+    return m_db.isOpen();
+}
+
+std::unique_ptr<Connection> Connection::clone(QObject* parent) const
+{
+    auto c = std::make_unique<Connection>(m_settings, parent);
+    c->setAutoCommit(m_autoCommit);
+    return c;
+}
+
+pg_conn* Connection::nativeHandle() const
+{
+    if (!m_db.isOpen())
+        return nullptr;
+    QVariant v = m_db.driver()->handle();
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn* const*>(v.constData());
+    return nullptr;
+}
+
+Connection::TxStatus Connection::transactionStatus() const
+{
+    PGconn* c = nativeHandle();
+    if (!c)
+        return TxStatus::Unknown;
+    switch (PQtransactionStatus(c)) {
+    case PQTRANS_IDLE: return TxStatus::Idle;
+    case PQTRANS_ACTIVE: return TxStatus::Active;
+    case PQTRANS_INTRANS: return TxStatus::InTransaction;
+    case PQTRANS_INERROR: return TxStatus::Failed;
+    default: return TxStatus::Unknown;
+    }
+}
+
+bool Connection::inTransaction() const
+{
+    TxStatus s = transactionStatus();
+    return s == TxStatus::InTransaction || s == TxStatus::Failed;
+}
+
+int Connection::backendPid() const
+{
+    PGconn* c = nativeHandle();
+    return c ? PQbackendPID(c) : 0;
+}
+
+int Connection::serverVersionNum() const
+{
+    PGconn* c = nativeHandle();
+    return c ? PQserverVersion(c) : 0;
+}
+
+namespace {
+bool isTransactionControl(const QString& sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(BEGIN|START\\s+TRANSACTION|COMMIT|END|ROLLBACK|ABORT|SAVEPOINT|RELEASE|PREPARE\\s+TRANSACTION|VACUUM|SET\\s+client_encoding)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+} // namespace
+
+void Connection::beforeStatement(const QString& sql)
+{
+    if (!m_db.isOpen())
+        throw DbError(QStringLiteral("Brak połączenia z bazą danych."), QStringLiteral("08003"), sql);
+    if (m_autoCommit || isTransactionControl(sql))
+        return;
+    if (transactionStatus() == TxStatus::Idle) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("BEGIN")))
+            throw errorFrom(q.lastError(), QStringLiteral("BEGIN"));
+    }
+}
+
+DbError Connection::errorFrom(const QSqlError& error, const QString& statement) const
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    QString state = error.nativeErrorCode();
+    PGconn* c = nativeHandle();
+    // Shut-down codes (57P0x) end the session just as a broken socket does.
+    bool lost = (c && PQstatus(c) == CONNECTION_BAD) || state.startsWith(QLatin1String("57P0"))
+        || text.contains(QLatin1String("server closed the connection"));
+    if (lost) {
+        if (state.isEmpty())
+            state = QStringLiteral("08006");
+        text = QStringLiteral("Połączenie z serwerem bazy danych zostało przerwane.")
+            + (text.isEmpty() ? QString() : QStringLiteral("\r\n") + text);
+    }
+    return DbError(text, state, statement, lost);
+}
+
+void Connection::exec(const QString& sql)
+{
+    beforeStatement(sql);
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw errorFrom(q.lastError(), sql);
+}
+
+QString Connection::quoteLiteral(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw DbError(QStringLiteral("Tekst zawiera niedozwolony znak NUL."), QStringLiteral("22021"));
+    QString r = text;
+    r.replace(u'\'', QLatin1String("''"));
+    return u'\'' + r + u'\'';
+}
+
+QString Connection::quoteIdentifier(const QString& name)
+{
+    QString r = name;
+    r.replace(u'"', QLatin1String("\"\""));
+    return u'"' + r + u'"';
+}
+
+} // namespace kel::db

@@ -1,0 +1,135 @@
+#include "SqlText.h"
+
+namespace kel::db {
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Length of a dollar-quote tag ("$$" or "$tag$") starting at i, or 0.
+qsizetype dollarTagLength(const QString& s, qsizetype i)
+{
+    if (s[i] != u'$')
+        return 0;
+    qsizetype j = i + 1;
+    if (j < s.size() && s[j].isDigit())
+        return 0;  // $1 is a positional parameter, not a quote
+    while (j < s.size() && isNameChar(s[j]) && s[j] != u'$')
+        ++j;
+    if (j < s.size() && s[j] == u'$')
+        return j - i + 1;
+    return 0;
+}
+
+} // namespace
+
+ParsedSql parseParameters(const QString& sql)
+{
+    ParsedSql out;
+    out.text.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        QChar c = sql[i];
+        // '...' and E'...' literals
+        if (c == u'\'') {
+            bool backslashes = i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e')
+                && (i < 2 || !isNameChar(sql[i - 2]));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (backslashes && sql[j] == u'\\') {
+                    j += 2;
+                    continue;
+                }
+                if (sql[j] == u'\'') {
+                    if (j + 1 < n && sql[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, n);
+            out.text += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'"') {
+            qsizetype j = sql.indexOf(u'"', i + 1);
+            j = j < 0 ? n : j + 1;
+            out.text += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype j = sql.indexOf(u'\n', i);
+            j = j < 0 ? n : j;
+            out.text += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            int depth = 1;
+            qsizetype j = i + 2;
+            while (j < n && depth > 0) {
+                if (sql[j] == u'/' && j + 1 < n && sql[j + 1] == u'*') {
+                    ++depth;
+                    j += 2;
+                } else if (sql[j] == u'*' && j + 1 < n && sql[j + 1] == u'/') {
+                    --depth;
+                    j += 2;
+                } else {
+                    ++j;
+                }
+            }
+            out.text += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u'$') {
+            qsizetype tagLen = dollarTagLength(sql, i);
+            if (tagLen > 0 && (i == 0 || !isNameChar(sql[i - 1]))) {
+                QString tag = sql.mid(i, tagLen);
+                qsizetype end = sql.indexOf(tag, i + tagLen);
+                qsizetype j = end < 0 ? n : end + tagLen;
+                out.text += QStringView(sql).mid(i, j - i);
+                i = j;
+                continue;
+            }
+        }
+        if (c == u':') {
+            if (i + 1 < n && (sql[i + 1] == u':' || sql[i + 1] == u'=')) {
+                out.text += QStringView(sql).mid(i, 2);
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && isNameStart(sql[i + 1]) && (i == 0 || sql[i - 1] != u':')) {
+                qsizetype j = i + 1;
+                while (j < n && isNameChar(sql[j]))
+                    ++j;
+                QString name = sql.mid(i + 1, j - i - 1).toUpper();
+                qsizetype idx = out.names.indexOf(name);
+                if (idx < 0) {
+                    out.names.append(name);
+                    idx = out.names.size() - 1;
+                }
+                out.text += u'$' + QString::number(idx + 1);
+                i = j;
+                continue;
+            }
+        }
+        out.text += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace kel::db

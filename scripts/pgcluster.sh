@@ -1,0 +1,62 @@
+# Shared by scripts/test and scripts/run: a private PostgreSQL 15 cluster.
+# Source it, then call: kel_pg_start <folder> <port> <password>; kel_pg_stop <folder>.
+# The server never runs as root: when we are root it runs as user postgres.
+
+KEL_PGBIN=${KEL_PGBIN:-/usr/lib/postgresql/15/bin}
+
+kel_as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# A folder the server's user can write: the wanted one when reachable, else a
+# fresh one under /tmp (a build folder under /root is closed to postgres).
+kel_pg_folder() {
+  local wanted=$1
+  mkdir -p "$wanted"
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres:postgres "$wanted"
+    if ! runuser -u postgres -- test -w "$wanted"; then
+      wanted=$(mktemp -d /tmp/kel-pg.XXXXXX)
+      chown postgres:postgres "$wanted"
+    fi
+  fi
+  echo "$wanted"
+}
+
+kel_free_port() {
+  local port=${1:-55500}
+  while (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+    port=$((port + 1))
+  done
+  echo "$port"
+}
+
+# kel_pg_init <folder> <password>: a new cluster with password logins only.
+kel_pg_init() {
+  local dir=$1 password=$2
+  local pwfile="$dir/pwfile"
+  ( umask 077; printf '%s\n' "$password" >"$pwfile" )
+  [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$pwfile"
+  kel_as_pg "$KEL_PGBIN/initdb" -D "$dir/data" -U postgres --pwfile="$pwfile" \
+    --auth-local=scram-sha-256 --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1 \
+    || { cat "$dir/initdb.log" >&2; return 1; }
+  rm -f "$pwfile"
+}
+
+# kel_pg_start <folder> <port> [extra server options]
+kel_pg_start() {
+  local dir=$1 port=$2; shift 2
+  kel_as_pg "$KEL_PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=200 $*" start >/dev/null \
+    || { cat "$dir/server.log" >&2; return 1; }
+}
+
+kel_pg_stop() {
+  local dir=$1
+  [ -f "$dir/data/postmaster.pid" ] || return 0
+  kel_as_pg "$KEL_PGBIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+}

@@ -1,0 +1,65 @@
+#include "core/Decimal.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using kel::Decimal;
+
+namespace {
+Decimal D(const char* text)
+{
+    auto d = Decimal::parse(QString::fromLatin1(text));
+    if (!d)
+        throw std::invalid_argument(text);
+    return *d;
+}
+} // namespace
+
+TEST(Decimal, ParsesServerTextAndRejectsGarbage)
+{
+    EXPECT_EQ(D("12.50").toString(), QStringLiteral("12.50"));
+    EXPECT_EQ(D("-0.005").toString(), QStringLiteral("-0.005"));
+    EXPECT_EQ(D("+7").toString(), QStringLiteral("7"));
+    EXPECT_EQ(D("1.5E+3"), Decimal(1500));
+    EXPECT_EQ(D("25E-2").toString(), QStringLiteral("0.25"));
+    for (const char* bad : {"", " ", "1,5", "1.2.3", "abc", "-", "."})
+        EXPECT_FALSE(Decimal::parse(QString::fromLatin1(bad)).has_value()) << bad;
+    EXPECT_EQ(Decimal::parseUserText(u"1 234,56")->toString(), QStringLiteral("1234.56"));
+}
+
+TEST(Decimal, RoundsHalfAwayFromZero)
+{
+    struct Case { const char* in; int places; const char* out; };
+    for (const Case& c : {Case{"0.125", 2, "0.13"}, Case{"0.145", 2, "0.15"}, Case{"-0.125", 2, "-0.13"},
+                          Case{"2.5", 0, "3"}, Case{"-2.5", 0, "-3"}, Case{"1.004999", 2, "1.00"},
+                          Case{"0.0049", 2, "0.00"}, Case{"7", 2, "7.00"}})
+        EXPECT_EQ(D(c.in).toString(c.places), QString::fromLatin1(c.out)) << c.in;
+    EXPECT_EQ(D("0.125").roundHalfEven(2).toString(), QStringLiteral("0.12"));
+    EXPECT_EQ(D("-1.999").truncate(2).toString(), QStringLiteral("-1.99"));
+}
+
+TEST(Decimal, ArithmeticIsExact)
+{
+    // 0.1 + 0.2 is exactly 0.3, unlike binary floats.
+    EXPECT_EQ(D("0.1") + D("0.2"), D("0.3"));
+    EXPECT_EQ((D("19.99") * D("3.00000")).round(2).toString(), QStringLiteral("59.97"));
+    EXPECT_EQ((D("2.50") * Decimal(3)).toString(), QStringLiteral("7.50"));
+    EXPECT_EQ(D("100").divided(D("3"), 2).toString(), QStringLiteral("33.33"));
+    EXPECT_EQ(D("2").divided(D("3"), 2).toString(), QStringLiteral("0.67"));
+    EXPECT_EQ(D("-2").divided(D("3"), 2).toString(), QStringLiteral("-0.67"));
+    EXPECT_THROW(D("1").divided(Decimal(0)), std::domain_error);
+    // numeric(16,2) times numeric(14,4) stays inside 128 bits
+    Decimal big = D("99999999999999.99") * D("9999999999.9999");
+    EXPECT_EQ(big.toString(), QStringLiteral("999999999999989900000000.000001"));
+    EXPECT_EQ(big.round(2).toString(), QStringLiteral("999999999999989900000000.00"));
+    EXPECT_EQ(D("1.50") <=> D("1.5"), std::strong_ordering::equal);
+    EXPECT_LT(D("-0.01"), Decimal(0));
+}
+
+TEST(Decimal, DoublesOnlyThroughAnExplicitDoor)
+{
+    EXPECT_EQ(Decimal::fromDouble(0.1).toString(), QStringLiteral("0.1"));
+    EXPECT_EQ(Decimal::fromDouble(1215.5).toString(2), QStringLiteral("1215.50"));
+    EXPECT_DOUBLE_EQ(D("1215.50").toDouble(), 1215.5);
+    EXPECT_EQ(D("-12.99").toLongLong(), -12);
+}

@@ -1,0 +1,307 @@
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "platform/db/ScriptProcessor.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace kel;
+using namespace kel::db;
+
+namespace {
+
+class DbLayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn = test::openCompany();
+        conn->exec(QStringLiteral("DROP TABLE IF EXISTS T_PROBA; "
+                                  "CREATE TABLE T_PROBA (ID serial PRIMARY KEY, NAZWA varchar(60) UNIQUE, "
+                                  "KWOTA numeric(16,2), ILOSC numeric(15,3), DATA timestamp, DZIEN date, "
+                                  "B_AKTYWNY boolean, B_USLUGA integer, DANE bytea)"));
+    }
+    std::unique_ptr<Connection> conn;
+};
+
+QString sqlState(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.sqlState();
+    }
+    return QStringLiteral("no error");
+}
+
+} // namespace
+
+TEST_F(DbLayer, RoundTripsPolishTextNumericDatesBytesAndNull)
+{
+    const QString polish = QStringLiteral("Zażółć gęślą jaźń ŻÓŁĆ „cytat” 'apostrof' \\ukośnik");
+    const QByteArray bytes("\x00\x01\xff\\'x", 6);
+    Query ins(*conn, QStringLiteral("INSERT INTO T_PROBA (NAZWA, KWOTA, ILOSC, DATA, DZIEN, B_AKTYWNY, B_USLUGA, DANE) "
+                                    "VALUES (:NAZWA, :KWOTA, :ILOSC, :DATA, :DZIEN, :B, :U, :DANE)"));
+    ins.setParam(QStringLiteral("nazwa"), polish);
+    ins.setParam(QStringLiteral("KWOTA"), QVariant::fromValue(*Decimal::parse(u"12345678901234.56")));
+    ins.setParam(QStringLiteral("ILOSC"), QStringLiteral("0.125"));
+    ins.setParam(QStringLiteral("DATA"), QDateTime(QDate(2017, 10, 26), QTime(23, 59, 58, 123)));
+    ins.setParam(QStringLiteral("DZIEN"), QDate(2016, 2, 29));
+    ins.setParam(QStringLiteral("B"), true);
+    ins.setParam(QStringLiteral("U"), 1);
+    ins.setParam(QStringLiteral("DANE"), bytes);
+    EXPECT_EQ(ins.exec(), 1);
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('pusty')"));
+
+    Query q(*conn, QStringLiteral("SELECT * FROM T_PROBA ORDER BY ID"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.field(QStringLiteral("NAZWA")).asString(), polish);
+    EXPECT_EQ(q.field(QStringLiteral("Kwota")).asDecimal().toString(), QStringLiteral("12345678901234.56"));
+    EXPECT_EQ(q.field(QStringLiteral("ILOSC")).asDecimal(), *Decimal::parse(u"0.125"));
+    EXPECT_EQ(q.field(QStringLiteral("DATA")).asDateTime(), QDateTime(QDate(2017, 10, 26), QTime(23, 59, 58, 123)));
+    EXPECT_EQ(q.field(QStringLiteral("DZIEN")).asDate(), QDate(2016, 2, 29));
+    EXPECT_TRUE(q.field(QStringLiteral("B_AKTYWNY")).asBoolean());
+    EXPECT_TRUE(q.field(QStringLiteral("B_USLUGA")).asBoolean());
+    EXPECT_EQ(q.field(QStringLiteral("DANE")).asBytes(), bytes);
+
+    // Null reads leniently as zero, empty text and false.
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.field(QStringLiteral("KWOTA")).isNull());
+    EXPECT_EQ(q.field(QStringLiteral("KWOTA")).asInteger(), 0);
+    EXPECT_EQ(q.field(QStringLiteral("KWOTA")).asDecimal(), Decimal(0));
+    EXPECT_EQ(q.field(QStringLiteral("DZIEN")).asString(), QString());
+    EXPECT_FALSE(q.field(QStringLiteral("B_AKTYWNY")).asBoolean());
+    EXPECT_FALSE(q.field(QStringLiteral("DZIEN")).asDate().isValid());
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(q.eof());
+
+    EXPECT_THROW(q.field(QStringLiteral("NIE_MA")), DbError);
+}
+
+TEST_F(DbLayer, PolishTextSortsInPolishOrder)
+{
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('łania'), ('lis'), ('ósemka'), ('zebra'), "
+                              "('źdźbło'), ('żaba'), ('ćma'), ('cis'), ('mysz'), ('Ala'), ('ąb')"));
+    Query q(*conn, QStringLiteral("SELECT NAZWA FROM T_PROBA ORDER BY NAZWA"));
+    q.open();
+    QStringList got;
+    for (q.first(); !q.eof(); q.next())
+        got << q.field(QStringLiteral("nazwa")).asString();
+    EXPECT_EQ(got.join(u','), QStringLiteral("Ala,ąb,cis,ćma,lis,łania,mysz,ósemka,zebra,źdźbło,żaba"));
+}
+
+TEST_F(DbLayer, StatementErrorsCarryServerMessageAndSqlState)
+{
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('raz')"));
+    EXPECT_EQ(sqlState([&] { conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('raz')")); }),
+              QStringLiteral("23505"));
+    EXPECT_EQ(sqlState([&] {
+                  Query q(*conn, QStringLiteral("SELECT * FROM NIE_MA_TAKIEJ"));
+                  q.open();
+              }),
+              QStringLiteral("42P01"));
+    try {
+        conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('raz')"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("t_proba_nazwa_key"))) << e.message().toStdString();
+    }
+    // The connection stays usable after a failed statement in auto-commit.
+    Query q(*conn, QStringLiteral("SELECT COUNT(*) AS N FROM T_PROBA"));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 1);
+}
+
+TEST_F(DbLayer, CloneIsASeparateSessionAndDoesNotSeeUncommittedRows)
+{
+    auto tx = conn->clone();
+    tx->setAutoCommit(false);
+    tx->open();
+    EXPECT_NE(tx->backendPid(), conn->backendPid());
+    tx->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('w transakcji')"));
+    EXPECT_EQ(tx->transactionStatus(), Connection::TxStatus::InTransaction);
+
+    auto count = [](Connection& c) {
+        Query q(c, QStringLiteral("SELECT COUNT(*) AS N FROM T_PROBA"));
+        q.open();
+        return q.field(QStringLiteral("N")).asInteger();
+    };
+    EXPECT_EQ(count(*conn), 0);
+    EXPECT_EQ(count(*tx), 1);
+    tx->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(count(*tx), 0);
+    tx->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('zatwierdzony')"));
+    tx->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(count(*conn), 1);
+}
+
+TEST_F(DbLayer, FailedStatementAbortsTheTransaction)
+{
+    auto tx = conn->clone();
+    tx->setAutoCommit(false);
+    tx->open();
+    tx->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('a')"));
+    EXPECT_THROW(tx->exec(QStringLiteral("INSERT INTO T_PROBA (ID, NAZWA) VALUES ('x', 'b')")), DbError);
+    EXPECT_EQ(tx->transactionStatus(), Connection::TxStatus::Failed);
+    EXPECT_EQ(sqlState([&] { tx->exec(QStringLiteral("SELECT 1")); }), QStringLiteral("25P02"));
+    tx->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(tx->transactionStatus(), Connection::TxStatus::Idle);
+}
+
+TEST_F(DbLayer, ParametersByNameAndPosition)
+{
+    Query q(*conn, QStringLiteral("SELECT :A::integer + :b::integer AS S, :a::integer * 10 AS T, ':x' AS L"));
+    EXPECT_EQ(q.paramNames(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    q.setParams({2, 5});
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("S")).asInteger(), 7);
+    EXPECT_EQ(q.field(QStringLiteral("T")).asInteger(), 20);
+    EXPECT_EQ(q.field(QStringLiteral("L")).asString(), QStringLiteral(":x"));
+    q.setParam(1, QVariant());
+    q.open();
+    EXPECT_TRUE(q.field(QStringLiteral("S")).isNull());
+    EXPECT_THROW(q.setParam(QStringLiteral("C"), 1), DbError);
+
+    // A hostile text stays a value.
+    Query h(*conn, QStringLiteral("SELECT :T AS V"));
+    const QString evil = QStringLiteral("x'); DROP TABLE T_PROBA; --\\'");
+    h.setParam(0, evil);
+    h.open();
+    EXPECT_EQ(h.field(QStringLiteral("V")).asString(), evil);
+    Query still(*conn, QStringLiteral("SELECT COUNT(*) FROM T_PROBA"));
+    EXPECT_NO_THROW(still.open());
+}
+
+TEST_F(DbLayer, QuoteLiteralAndIdentifier)
+{
+    const QString text = QStringLiteral("O'Brien \\ „ł”");
+    Query q(*conn, QStringLiteral("SELECT %1 AS V, 1 AS %2").arg(Connection::quoteLiteral(text),
+                                                                Connection::quoteIdentifier(QStringLiteral("dziwna \"nazwa\""))));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("V")).asString(), text);
+    EXPECT_TRUE(q.hasField(QStringLiteral("dziwna \"nazwa\"")));
+    EXPECT_THROW(Connection::quoteLiteral(QString(QChar(0))), DbError);
+}
+
+TEST_F(DbLayer, EditInsertPostAndDeleteByKeyWithHooks)
+{
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA, KWOTA) VALUES ('pierwszy', 1.50)"));
+    Query q(*conn, QStringLiteral("SELECT ID, NAZWA, KWOTA FROM T_PROBA ORDER BY ID"));
+    q.setUpdateTable(QStringLiteral("T_PROBA"));
+    int before = 0, after = 0;
+    q.beforePost = [&](Query& self) {
+        ++before;
+        if (self.field(QStringLiteral("NAZWA")).asString().isEmpty())
+            throw DbError(QStringLiteral("Pole „Nazwa” musi być wypełnione"));
+    };
+    q.afterPost = [&](Query&) { ++after; };
+    q.open();
+
+    q.edit();
+    q.setValue(QStringLiteral("KWOTA"), QStringLiteral("2.75"));
+    q.post();
+    EXPECT_EQ(q.field(QStringLiteral("KWOTA")).asDecimal().toString(), QStringLiteral("2.75"));
+
+    q.insert();
+    q.setValue(QStringLiteral("NAZWA"), QStringLiteral("drugi ąę"));
+    q.post();
+    int newId = q.field(QStringLiteral("ID")).asInteger();
+    EXPECT_GT(newId, 0);  // key from INSERT ... RETURNING
+    EXPECT_EQ(q.recordCount(), 2);
+
+    q.insert();
+    EXPECT_THROW(q.post(), DbError);  // the hook refuses: nothing written
+    EXPECT_EQ(q.state(), Query::State::Insert);
+    q.cancel();
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(after, 2);
+
+    Query check(*conn, QStringLiteral("SELECT KWOTA, (SELECT NAZWA FROM T_PROBA WHERE ID = :ID) AS N FROM T_PROBA "
+                                      "WHERE NAZWA = 'pierwszy'"));
+    check.setParam(QStringLiteral("ID"), newId);
+    check.open();
+    EXPECT_EQ(check.field(QStringLiteral("KWOTA")).asDecimal().toString(), QStringLiteral("2.75"));
+    EXPECT_EQ(check.field(QStringLiteral("N")).asString(), QStringLiteral("drugi ąę"));
+
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), newId));
+    q.remove();
+    EXPECT_EQ(q.recordCount(), 1);
+    check.open();
+    EXPECT_TRUE(check.field(QStringLiteral("N")).isNull());
+}
+
+TEST_F(DbLayer, ScriptFailingInItsSecondStatementStopsThere)
+{
+    ScriptProcessor p(conn.get());
+    p.setScript(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('s1');\n##\nINSERT INTO T_PROBA (ID) VALUES ('zły');\n"
+                               "##\nINSERT INTO T_PROBA (NAZWA) VALUES ('s3');\n"));
+    std::vector<int> seen;
+    p.onStatement = [&](int n, const QString&) { seen.push_back(n); };
+    try {
+        p.execute();
+        FAIL() << "the script should fail";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("22P02"));
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("Polecenie 2"))) << e.message().toStdString();
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("zły")));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    Query q(*conn, QStringLiteral("SELECT STRING_AGG(NAZWA, ',') AS N FROM T_PROBA"));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("N")).asString(), QStringLiteral("s1"));
+}
+
+TEST_F(DbLayer, DroppedConnectionGivesAClearError)
+{
+    auto victim = conn->clone();
+    victim->open();
+    int pid = victim->backendPid();
+    Query kill(*conn, QStringLiteral("SELECT pg_terminate_backend(:P)"));
+    kill.setParam(0, pid);
+    kill.open();
+    try {
+        Query q(*victim, QStringLiteral("SELECT 1"));
+        q.open();
+        FAIL() << "a dead connection must not answer";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.sqlState().toStdString() << " " << e.message().toStdString();
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+}
+
+TEST_F(DbLayer, OpeningWithWrongPasswordFailsWithServerMessage)
+{
+    ConnectionSettings s = conn->settings();
+    s.password = QStringLiteral("to nie jest hasło");
+    Connection bad(s);
+    try {
+        bad.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("password authentication failed"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(bad.isOpen());
+}
+
+TEST_F(DbLayer, ModelHandsLargeResultsOverInBlocks)
+{
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA, KWOTA) SELECT 'p' || g, g / 100.0 FROM generate_series(1, 20000) g"));
+    QueryModel m(*conn);
+    m.setBlockSize(500);
+    m.setSql(QStringLiteral("SELECT ID, NAZWA, KWOTA FROM T_PROBA WHERE KWOTA >= :OD ORDER BY ID"), {QStringLiteral("0.5")});
+    EXPECT_EQ(m.totalRowCount(), 19951);
+    EXPECT_EQ(m.rowCount(), 500);
+    EXPECT_TRUE(m.canFetchMore(QModelIndex()));
+    m.fetchMore(QModelIndex());
+    EXPECT_EQ(m.rowCount(), 1000);
+    EXPECT_EQ(m.columnCount(), 3);
+    m.setHeader(QStringLiteral("NAZWA"), QStringLiteral("Nazwa"));
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa"));
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("p50"));
+    int row = m.findRow(QStringLiteral("nazwa"), QStringLiteral("p15000"));
+    EXPECT_EQ(row, 14950);
+    EXPECT_GT(m.rowCount(), row);
+    m.refresh();
+    EXPECT_EQ(m.rowCount(), 500);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa"));
+}

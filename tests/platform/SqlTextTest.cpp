@@ -1,0 +1,40 @@
+#include "platform/db/SqlText.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using kel::db::parseParameters;
+
+struct ParamCase {
+    const char* sql;
+    const char* text;
+    std::vector<const char*> names;
+};
+
+class SqlTextCases : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(SqlTextCases, RewritesOnlyRealParameters)
+{
+    const ParamCase& c = GetParam();
+    auto p = parseParameters(QString::fromUtf8(c.sql));
+    EXPECT_EQ(p.text.toStdString(), c.text);
+    ASSERT_EQ(p.names.size(), qsizetype(c.names.size()));
+    for (size_t i = 0; i < c.names.size(); ++i)
+        EXPECT_EQ(p.names[qsizetype(i)].toStdString(), c.names[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlTextCases,
+    ::testing::Values(
+        ParamCase{"SELECT * FROM NALEZNOSC WHERE ID = :NAL_ID", "SELECT * FROM NALEZNOSC WHERE ID = $1", {"NAL_ID"}},
+        // one name twice is one server parameter; names are case-insensitive
+        ParamCase{"SELECT :a, :B, :A", "SELECT $1, $2, $1", {"A", "B"}},
+        ParamCase{"SELECT x::integer, :v::numeric", "SELECT x::integer, $1::numeric", {"V"}},
+        ParamCase{"SELECT ':notparam', \"col:x\" FROM t WHERE a = :p", "SELECT ':notparam', \"col:x\" FROM t WHERE a = $1", {"P"}},
+        ParamCase{"SELECT 'it''s :x' || :y", "SELECT 'it''s :x' || $1", {"Y"}},
+        ParamCase{"SELECT E'a\\' :x' , :z", "SELECT E'a\\' :x' , $1", {"Z"}},
+        ParamCase{"-- :comment\nSELECT :q /* :c /* nested :d */ */", "-- :comment\nSELECT $1 /* :c /* nested :d */ */", {"Q"}},
+        ParamCase{"DO $$ BEGIN v := :x; END $$", "DO $$ BEGIN v := :x; END $$", {}},
+        ParamCase{"SELECT $body$ :x $body$, :y", "SELECT $body$ :x $body$, $1", {"Y"}},
+        ParamCase{"SELECT arr[1:2] FROM t", "SELECT arr[1:2] FROM t", {}},
+        ParamCase{"SELECT :zażółć", "SELECT $1", {"ZAŻÓŁĆ"}}));
