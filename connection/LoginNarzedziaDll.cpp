@@ -1,0 +1,591 @@
+#include "connection/LoginNarzedziaDll.h"
+
+#include "connection/ConnectionMessages.h"
+#include "connection/KonfPolaczenieDll.h"
+#include "core/VornAdminCode.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcConnectionProfiles, "kel.connection")
+
+namespace kel::connection {
+
+namespace {
+
+// A profile is a handful of short lines; anything much bigger is not one.
+constexpr qint64 kMaxProfileSize = 64 * 1024;
+
+const char* const kKeys[] = {"Name", "Host", "Port", "DB", "User", "Pass"};
+
+// The lines of an INI text, or the reason the file is not one.
+struct IniLines {
+    QStringList lines;
+    QString fault;
+    bool ok() const { return fault.isEmpty(); }
+};
+
+QString decodeIni(QByteArray data)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text;
+    // Profiles written by the Windows programs are in code page 1250.
+    QStringDecoder cp1250("windows-1250");
+    if (cp1250.isValid())
+        return cp1250.decode(data);
+    return QString::fromLatin1(data);
+}
+
+// The name of a section header line, or nullopt for other lines.
+std::optional<QString> sectionName(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype end = t.indexOf(QLatin1Char(']'));
+    if (end < 0)
+        return std::nullopt;
+    return t.mid(1, end - 1).trimmed();
+}
+
+bool isComment(const QString& line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
+}
+
+IniLines readIni(const QString& path)
+{
+    IniLines ini;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ini.fault = QStringLiteral("nie można odczytać pliku (%1)").arg(f.errorString());
+        return ini;
+    }
+    if (f.size() > kMaxProfileSize) {
+        ini.fault = QStringLiteral("plik jest za duży na profil połączenia");
+        return ini;
+    }
+    const QByteArray data = f.read(kMaxProfileSize + 1);
+    if (data.size() > kMaxProfileSize) {
+        ini.fault = QStringLiteral("plik jest za duży na profil połączenia");
+        return ini;
+    }
+    if (data.contains('\0')) {
+        ini.fault = QStringLiteral("plik nie jest plikiem tekstowym INI");
+        return ini;
+    }
+    QStringList lines = decodeIni(data).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString& line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().startsWith(QLatin1Char('[')) && !sectionName(line)) {
+            ini.fault = QStringLiteral("uszkodzony nagłówek sekcji w wierszu %1").arg(i + 1);
+            return ini;
+        }
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ini.lines = lines;
+    return ini;
+}
+
+bool hasSection(const QStringList& lines, const QString& section)
+{
+    for (const QString& line : lines) {
+        const auto name = sectionName(line);
+        if (name && name->compare(section, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Splits a key line; false for lines that hold no key.
+bool splitKeyLine(const QString& line, QString& key, QString& value)
+{
+    if (isComment(line))
+        return false;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    key = line.left(eq).trimmed();
+    value = line.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    return !key.isEmpty();
+}
+
+// The first value of Key in the first section named Section.
+std::optional<QString> readKey(const QStringList& lines, const QString& section, const QString& key)
+{
+    bool inSection = false;
+    bool seenSection = false;
+    for (const QString& line : lines) {
+        if (const auto name = sectionName(line)) {
+            if (seenSection && inSection)
+                return std::nullopt;
+            inSection = name->compare(section, Qt::CaseInsensitive) == 0;
+            seenSection = seenSection || inSection;
+            continue;
+        }
+        QString k, v;
+        if (inSection && splitKeyLine(line, k, v) && k.compare(key, Qt::CaseInsensitive) == 0)
+            return v;
+    }
+    return std::nullopt;
+}
+
+bool hasLineBreak(const QString& value)
+{
+    return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
+        value.contains(QChar(0));
+}
+
+// The six values as written, Pass already scrambled; nullopt when they
+// cannot be kept.
+std::optional<QStringList> profileValues(const QString& Name, const QString& Host, const QString& Port,
+                                         const QString& DB, const QString& User, const QString& Password)
+{
+    for (const QString* v : {&Name, &Host, &Port, &DB, &User, &Password})
+        if (hasLineBreak(*v))
+            return std::nullopt;
+    if (!CanScramblePassword(Password))
+        return std::nullopt;
+    return QStringList{Name, Host, Port, DB, User, ScrambleShort(Password)};
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+QByteArray iniBytes(const QStringList& lines)
+{
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+QStringList newProfileLines(const QStringList& values)
+{
+    QStringList lines{QLatin1Char('[') + ProfileSection + QLatin1Char(']')};
+    for (int i = 0; i < 6; ++i)
+        lines << QString::fromLatin1(kKeys[i]) + QLatin1Char('=') + values[i];
+    return lines;
+}
+
+// Sets the six keys in the first "Kel" section of the lines, adding what is
+// missing; the rest of the file stays as it was.
+QStringList updatedProfileLines(QStringList lines, const QStringList& values)
+{
+    qsizetype start = -1;
+    qsizetype end = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            if (start >= 0) {
+                end = i;
+                break;
+            }
+            if (name->compare(ProfileSection, Qt::CaseInsensitive) == 0)
+                start = i;
+        }
+    }
+    if (start < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        return lines + newProfileLines(values);
+    }
+    // Keys go after the last key line of the section, before trailing blanks.
+    qsizetype insertAt = start + 1;
+    for (qsizetype i = start + 1; i < end; ++i)
+        if (!lines[i].trimmed().isEmpty())
+            insertAt = i + 1;
+    for (int k = 0; k < 6; ++k) {
+        const QString key = QString::fromLatin1(kKeys[k]);
+        const QString line = key + QLatin1Char('=') + values[k];
+        bool replaced = false;
+        for (qsizetype i = start + 1; i < end; ++i) {
+            QString lk, lv;
+            if (splitKeyLine(lines[i], lk, lv) && lk.compare(key, Qt::CaseInsensitive) == 0) {
+                lines[i] = line;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            lines.insert(insertAt, line);
+            ++insertAt;
+            ++end;
+        }
+    }
+    return lines;
+}
+
+void centreOnScreen(QWidget* w)
+{
+    if (const QScreen* screen = w->screen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+}
+
+} // namespace
+
+QString ProgramFolder()
+{
+    const QString home = qEnvironmentVariable("KEL_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+    return QCoreApplication::applicationDirPath();
+}
+
+bool IsValidProfileName(const QString& Name)
+{
+    static const QRegularExpression allowed(
+        QStringLiteral("^[\\p{L}\\p{N}_(][\\p{L}\\p{N} ,.\\-_()]{0,99}$"));
+    return allowed.match(Name).hasMatch() && !Name.endsWith(QLatin1Char(' '));
+}
+
+QString InvalidProfileNameMessage()
+{
+    return QStringLiteral("Podana nazwa połączenia nie jest poprawna.\r\n\r\n"
+                          "Nazwa może składać się z liter, cyfr, spacji i znaków , . - _ ( ),\r\n"
+                          "może mieć najwyżej 100 znaków i nie może zaczynać się kropką.");
+}
+
+QString InvalidPasswordMessage()
+{
+    return QStringLiteral("Podane hasło nie może zostać zapisane.\r\n\r\n"
+                          "Hasło może mieć najwyżej 30 znaków\r\n"
+                          "i nie może zawierać znaków spoza polskiego alfabetu.");
+}
+
+QString ProfileFilePath(const QString& Folder, const QString& Name)
+{
+    if (Name.isEmpty() || Name.contains(QLatin1Char('/')))
+        return {};
+    for (const QChar c : Name)
+        if (c.category() == QChar::Other_Control)
+            return {};
+    return Folder + QLatin1Char('/') + Name + QStringLiteral(".ini");
+}
+
+QStringList ListConnectionProfiles(const QString& Folder, const QString& Mask, const QString& Section)
+{
+    const QFileInfo folderInfo(Folder);
+    if (!folderInfo.isDir() || !folderInfo.isReadable())
+        return {};
+    QDir dir(Folder);
+    dir.setNameFilters({Mask});
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+
+    QStringList names;
+    for (const QFileInfo& file : dir.entryInfoList()) {
+        if (!file.isFile())
+            continue;
+        const QString suffix = file.suffix();
+        QString name = file.fileName();
+        if (!suffix.isEmpty())
+            name.chop(suffix.size() + 1);
+        if (ProfileFilePath(Folder, name).isEmpty())
+            continue; // ".ini" alone, or a name no list line can hold
+        const IniLines ini = readIni(file.filePath());
+        if (!ini.ok()) {
+            qCWarning(lcConnectionProfiles).noquote()
+                << QStringLiteral("Pominięto plik profilu połączenia %1: %2").arg(file.filePath(), ini.fault);
+            continue;
+        }
+        if (hasSection(ini.lines, Section))
+            names << name;
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+bool LoadConnectionFile(const QString& FileName, QString& Name, QString& Host, QString& Port, QString& DB,
+                        QString& User, QString& Password)
+{
+    if (!QFileInfo(FileName).isFile())
+        return false;
+    const IniLines ini = readIni(FileName);
+    if (!ini.ok()) {
+        qCWarning(lcConnectionProfiles).noquote()
+            << QStringLiteral("Nie można odczytać profilu połączenia %1: %2").arg(FileName, ini.fault);
+        return false;
+    }
+    auto value = [&ini](const char* key) { return readKey(ini.lines, ProfileSection, QString::fromLatin1(key)); };
+    Name = value("Name").value_or(QString());
+    Host = value("Host").value_or(QString());
+    Port = value("Port").value_or(DefaultPort);
+    DB = value("DB").value_or(QString());
+    User = value("User").value_or(QString());
+    Password = UnscrambleShort(value("Pass").value_or(QString()));
+    return true;
+}
+
+bool SaveConnectionFile(const QString& FileName, const QString& Name, const QString& Host, const QString& Port,
+                        const QString& DB, const QString& User, const QString& Password)
+{
+    const auto values = profileValues(Name, Host, Port, DB, User, Password);
+    if (!values || FileName.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(FileName);
+    // O_EXCL: an existing file (or a link in its place) is never touched.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, iniBytes(newProfileLines(*values)));
+    ::close(fd);
+    if (!ok)
+        ::unlink(path.constData());
+    return ok;
+}
+
+bool OverwriteConnectionFile(const QString& FileName, const QString& Name, const QString& Host,
+                             const QString& Port, const QString& DB, const QString& User,
+                             const QString& Password)
+{
+    if (!QFileInfo(FileName).isFile())
+        return false;
+    const auto values = profileValues(Name, Host, Port, DB, User, Password);
+    if (!values)
+        return false;
+    const IniLines ini = readIni(FileName);
+    const QStringList lines = ini.ok() ? updatedProfileLines(ini.lines, *values) : newProfileLines(*values);
+
+    // Written beside the profile and renamed over it: a failed write leaves
+    // the old file whole.
+    QByteArray temp = QFile::encodeName(FileName) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+    const bool ok = writeAll(fd, iniBytes(lines));
+    ::close(fd);
+    if (!ok || ::rename(temp.constData(), QFile::encodeName(FileName).constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+QString GetConnectionsText()
+{
+    QString text;
+    for (const QString& name : ListConnectionProfiles(ProgramFolder(), ProfileMask, ProfileSection))
+        text += name + QStringLiteral("\r\n");
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+
+TLoginNarzedziaDllForm::TLoginNarzedziaDllForm(QWidget* Owner, ProfileCombo* Combo)
+    : QDialog(Owner)
+    , m_combo(Combo)
+{
+    setObjectName(QStringLiteral("LoginNarzedziaDllForm"));
+    setWindowTitle(QStringLiteral("Narzędzia"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    ListConnections = new QListWidget(this);
+    ListConnections->setObjectName(QStringLiteral("ListConnections"));
+    QFont bold = ListConnections->font();
+    bold.setBold(true);
+    ListConnections->setFont(bold);
+    ListConnections->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListConnections->setMinimumSize(220, 200);
+
+    auto button = [this](const QString& caption, const char* name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnNowe = button(QStringLiteral("&Nowe połączenie"), "btnNowe");
+    btnEdytuj = button(QStringLiteral("&Edutuj połączenie"), "btnEdytuj");
+    btnUsun = button(QStringLiteral("&Usuń połączenie"), "btnUsun");
+    btnZamknij = button(QStringLiteral("Zamknij"), "btnZamknij");
+    btnZamknij->setDefault(true);
+
+    connect(btnNowe, &QPushButton::clicked, this, &TLoginNarzedziaDllForm::AddConnection);
+    connect(btnEdytuj, &QPushButton::clicked, this, &TLoginNarzedziaDllForm::EditConnection);
+    connect(btnUsun, &QPushButton::clicked, this, &TLoginNarzedziaDllForm::DeleteSelectedConnection);
+    connect(btnZamknij, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(btnNowe);
+    buttons->addWidget(btnEdytuj);
+    buttons->addWidget(btnUsun);
+    buttons->addStretch(1);
+    buttons->addWidget(btnZamknij);
+
+    auto* main = new QHBoxLayout(this);
+    main->addWidget(ListConnections, 1);
+    main->addLayout(buttons);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TLoginNarzedziaDllForm::fillFromCombo()
+{
+    ListConnections->clear();
+    if (m_combo)
+        ListConnections->addItems(m_combo->itemTexts());
+}
+
+void TLoginNarzedziaDllForm::showEvent(QShowEvent* event)
+{
+    fillFromCombo();
+    QDialog::showEvent(event);
+    centreOnScreen(this);
+}
+
+int TLoginNarzedziaDllForm::SelectedIndex() const
+{
+    const QList<QListWidgetItem*> selected = ListConnections->selectedItems();
+    return selected.isEmpty() ? -1 : ListConnections->row(selected.first());
+}
+
+void TLoginNarzedziaDllForm::AddConnection()
+{
+    TKonfPolaczenieDllForm editor(this);
+    editor.setWindowIcon(windowIcon());
+    if (editor.exec() != QDialog::Accepted) {
+        if (m_combo)
+            m_combo->setItemIndex(-1);
+        return;
+    }
+    const QString name = editor.edtNazwa->text();
+    const QString fileName = ProfileFilePath(ProgramFolder(), name);
+    if (fileName.isEmpty()) {
+        ShowConnectionError(InvalidProfileNameMessage(), this);
+        return;
+    }
+    QDir().mkpath(ProgramFolder()); // a profile folder of its own may not exist yet
+    if (!SaveConnectionFile(fileName, name, editor.edtHostName->text(), editor.edtPort->text(),
+                            editor.edtDatabase->text(), editor.edtUsername->text(), editor.edtPassword->text())) {
+        const QFileInfo existing(fileName);
+        if (existing.exists() || existing.isSymLink())
+            ShowConnectionInfo(QStringLiteral("Taka nazwa połączenia juz istnieje w systemie."), this);
+        else
+            ShowConnectionError(QStringLiteral("Nie można zapisać pliku połączenia „%1”.").arg(fileName), this);
+        return;
+    }
+    if (!m_combo)
+        return;
+    m_combo->appendItem(name);
+    fillFromCombo();
+    m_combo->setItemIndex(int(m_combo->itemTexts().size()) - 1);
+}
+
+void TLoginNarzedziaDllForm::EditConnection()
+{
+    const int row = SelectedIndex();
+    if (row < 0) {
+        ShowConnectionInfo(QStringLiteral("Wybierz połączenie, które chcesz edytować."), this);
+        return;
+    }
+    const QString fileName = ProfileFilePath(ProgramFolder(), ListConnections->item(row)->text());
+    QString name, host, port, db, user, password;
+    const bool loaded =
+        !fileName.isEmpty() && LoadConnectionFile(fileName, name, host, port, db, user, password);
+
+    TKonfPolaczenieDllForm editor(this);
+    editor.setWindowIcon(windowIcon());
+    editor.edtNazwa->setText(name);
+    editor.edtHostName->setText(host);
+    editor.edtPort->setText(port);
+    editor.edtDatabase->setText(db);
+    editor.edtUsername->setText(user);
+    editor.SetEditMode(loaded && !password.isEmpty());
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    if (fileName.isEmpty() ||
+        !OverwriteConnectionFile(fileName, editor.edtNazwa->text(), editor.edtHostName->text(),
+                                 editor.edtPort->text(), editor.edtDatabase->text(), editor.edtUsername->text(),
+                                 editor.PasswordToStore(password))) {
+        if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+            ShowConnectionError(QStringLiteral("Brak pliku, nie można zmodyfikować parametrów połączenia."), this);
+        else
+            ShowConnectionError(QStringLiteral("Nie można zapisać pliku połączenia „%1”.").arg(fileName), this);
+    }
+}
+
+void TLoginNarzedziaDllForm::DeleteSelectedConnection()
+{
+    const int row = SelectedIndex();
+    if (row < 0) {
+        ShowConnectionInfo(QStringLiteral("Wybierz połączenie, które chcesz usunąć."), this);
+        return;
+    }
+    if (ListConnections->count() == 0 ||
+        !AskConnectionQuestion(QStringLiteral("Czy usunąć wybrane połączenie?"), this))
+        return;
+    DeleteConnectionFile(ListConnections->item(row)->text());
+    const QStringList names = ListConnectionProfiles(ProgramFolder(), ProfileMask, ProfileSection);
+    ListConnections->clear();
+    ListConnections->addItems(names);
+    if (m_combo) {
+        QString lines;
+        for (const QString& n : names)
+            lines += n + QStringLiteral("\r\n");
+        m_combo->setItemsText(lines);
+    }
+}
+
+void TLoginNarzedziaDllForm::DeleteConnectionFile(const QString& ProfileName)
+{
+    const QString fileName = ProfileFilePath(ProgramFolder(), ProfileName);
+    if (!fileName.isEmpty() && QFileInfo(fileName).isFile())
+        QFile::remove(fileName);
+}
+
+int RunLoginNarzedzia(QWidget* AppHandle, ProfileCombo* Combo)
+{
+    TLoginNarzedziaDllForm form(AppHandle, Combo);
+    if (AppHandle)
+        form.setWindowIcon(AppHandle->window()->windowIcon());
+    form.exec();
+    return form.SelectedIndex();
+}
+
+} // namespace kel::connection

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// The rights engine: lists loaded once after login answer every question
+// from memory; the audit log writes KELLOG rows while logging is on.
+
+struct TUprawnienia {
+    int ID = 0;
+    QString WARTOSC, GRUPA, OPIS;
+};
+
+struct TUprawnieniaUzytkownika {
+    int UserId = 0;
+    int RightId = 0;
+    QString WARTOSC, GRUPA, OPIS;
+};
+
+struct TUprawnieniaMagazyn {
+    int UserId = 0;
+    int RightId = 0;
+    int WarehouseId = 0;
+    QString WarehouseName, WARTOSC, GRUPA, OPIS;
+};
+
+// The right that restricts a user to his own customers; the built-in
+// administrator never holds it.
+constexpr int RightOnlyAssignedCustomers = 516;
+// The rights group "Handlowiec zewnętrzny".
+constexpr int ExternalSalesRightsGroup = -1;
+
+// The logged-in user's UZYTKOWNIK.B_MAGAZYN_PRAWA: whether warehouse limits apply.
+extern bool WarehouseRightsActive;
+// Mirrors MIRT.B_LOG: whether user actions are written to KELLOG.
+extern bool AuditLogActive;
+
+void LoadPrawa();
+void LoadPrawaUzytkownika();
+void LoadPrawaMagazyn();
+const QList<TUprawnienia>& RightsList();
+const QList<TUprawnieniaUzytkownika>& UserRightsList();
+const QList<TUprawnieniaMagazyn>& WarehouseRightsList();
+
+bool HasRight(int userId, int right, bool showMessage);
+bool HasWarehouseRight(int userId, int right, int warehouseId, bool showMessage, QWidget* owner = nullptr);
+bool HasDocumentWarehouseRight(int userId, int right, int docKind, int docId, kel::db::Connection& connection,
+                               bool showMessage, QWidget* owner = nullptr);
+// Without the right an action is disabled and disconnected from its
+// handlers; any other object is destroyed.
+void DisableActionWithoutRight(int userId, int right, QObject* target);
+bool IsExternalSalesUser(int userId, kel::db::Connection& connection);
+void LogUserAction(int right, const QString& category, int userId, const QString& description,
+                   kel::db::Connection& connection);
+
+// The refusal texts, exactly as shown.
+QString NoRightMessage(const QString& rightName);
+QString NoWarehouseRightMessage(const QString& rightName, const QString& warehouseName);

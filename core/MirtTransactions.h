@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+class QObject;
+
+// The transaction pattern: a private connection cloned from the main one,
+// with auto-commit off, used for every change that spans several
+// statements and ended by CommitTransaction or RollbackTransaction.
+
+// A new connected connection owned by owner (the caller may free it
+// earlier); with startTx the transaction is started at once. A connection
+// failure throws kel::db::DbError.
+kel::db::Connection* OpenTransactionConnection(QObject* owner, bool startTx);
+bool StartTransaction(kel::db::Connection& connection);
+// Settles the goods stock buffer, then commits. False, with everything
+// rolled back, when a statement of the transaction failed earlier or the
+// recalculation fails: a failed transaction is never reported as stored.
+bool CommitTransaction(kel::db::Connection& connection);
+bool RollbackTransaction(kel::db::Connection& connection);
+bool RecalcGoodsBuffer(kel::db::Connection& connection);
+// False once a statement of the open transaction has failed: nothing more
+// can be done in it but a rollback.
+bool IsTransactionUsable(const kel::db::Connection& connection);

@@ -1,0 +1,370 @@
+#include "tests/support/QtPrinters.h"
+#include "core/vornUtils.h"
+
+#include "tests/support/MessageRecorder.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString Nbsp = QStringLiteral("\u00A0");
+
+} // namespace
+
+TEST(VersionInfo, BuildFillsTheProgramValues)
+{
+    QString value = QStringLiteral("unchanged");
+    GetVersionInfoValue(QStringLiteral("DataBase"), value);
+    EXPECT_EQ(value, QStringLiteral("20171026"));
+
+    value = QStringLiteral("unchanged");
+    GetVersionInfoValue(QStringLiteral("NoSuchValue"), value);
+    EXPECT_EQ(value, QStringLiteral("unchanged"));
+
+    GetVersionInfoValue(QStringLiteral("FileVersion"), value);
+    EXPECT_EQ(value, GetProgramVersion());
+
+    SetVersionInfoValue(QStringLiteral("Comments"), QStringLiteral("próba"));
+    GetVersionInfoValue(QStringLiteral("Comments"), value);
+    EXPECT_EQ(value, QStringLiteral("próba"));
+}
+
+TEST(VersionInfo, ProgramVersionHasFourNumbers)
+{
+    QString text;
+    int major = -1, minor = -1, release = -1, build = -1;
+    GetProgramVersionNumbers(text, major, minor, release, build);
+    EXPECT_EQ(text, QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build));
+    EXPECT_GE(major, 1);
+    EXPECT_EQ(GetProgramVersion(), text);
+
+    QString fileText;
+    int m = 0, n = 0, r = 0, b = 0;
+    GetFileVersion(QCoreApplication::applicationFilePath(), fileText, m, n, r, b);
+    EXPECT_EQ(fileText, text);
+    EXPECT_EQ(std::tuple(m, n, r, b), std::tuple(major, minor, release, build));
+}
+
+TEST(VersionInfo, OtherFilesHaveNoVersion)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("other.bin"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& name : {other, dir.filePath(QStringLiteral("missing")), QString()}) {
+        QString text = QStringLiteral("x");
+        int m = 1, n = 2, r = 3, b = 4;
+        GetFileVersion(name, text, m, n, r, b);
+        EXPECT_EQ(text, QString());
+        EXPECT_EQ(std::tuple(m, n, r, b), std::tuple(0, 0, 0, 0));
+    }
+}
+
+TEST(GetTempDirectory, EndsWithOneDelimiter)
+{
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", (dir.path() + QStringLiteral("/")).toLocal8Bit());
+    const QString temp = GetTempDirectory();
+    qputenv("TMPDIR", saved);
+    EXPECT_EQ(temp, QDir(dir.path()).canonicalPath() + u'/');
+}
+
+TEST(SetFocusSafe, FocusesOnlyWhatCanTakeTheFocus)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* first = new QLineEdit(&form);
+    auto* hidden = new QLineEdit(&form);
+    auto* disabled = new QLineEdit(&form);
+    layout->addWidget(first);
+    layout->addWidget(hidden);
+    layout->addWidget(disabled);
+    hidden->hide();
+    disabled->setEnabled(false);
+
+    EXPECT_FALSE(SetFocusSafe(nullptr));
+    EXPECT_FALSE(SetFocusSafe(first)) << "window not shown yet";
+
+    form.show();
+    EXPECT_FALSE(SetFocusSafe(hidden));
+    EXPECT_FALSE(SetFocusSafe(disabled));
+    EXPECT_TRUE(SetFocusSafe(first));
+    EXPECT_EQ(form.focusWidget(), first);
+
+    form.setEnabled(false);
+    EXPECT_FALSE(SetFocusSafe(first));
+    form.setEnabled(true);
+}
+
+TEST(SetFocusSafe, ForceShowsWindowAndControl)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* edit = new QLineEdit(&form);
+    layout->addWidget(new QLineEdit(&form));
+    layout->addWidget(edit);
+    edit->hide();
+    form.setEnabled(false);
+
+    EXPECT_TRUE(SetFocusSafe(edit, true));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(form.focusWidget(), edit);
+}
+
+TEST(AppendWithSeparator, JoinsOnlyAfterTheFirstItem)
+{
+    EXPECT_EQ(AppendWithSeparator(QString(), QStringLiteral("a"), QStringLiteral(", ")), QStringLiteral("a"));
+    EXPECT_EQ(AppendWithSeparator(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(", ")),
+              QStringLiteral("a, b"));
+    EXPECT_EQ(AppendWithSeparator(QStringLiteral("a"), QString(), QStringLiteral(";")), QStringLiteral("a;"));
+}
+
+TEST(LeadingText, TakesTheLeadingRunOfTheLocale)
+{
+    ASSERT_EQ(PolishLocale().decimalPoint(), QStringLiteral(","));
+    ASSERT_EQ(PolishLocale().groupSeparator(), Nbsp);
+    struct Case {
+        QString text;
+        QString floatText;
+        QString intText;
+    };
+    const Case cases[] = {
+        {QString(), QString(), QString()},
+        {QStringLiteral("123"), QStringLiteral("123"), QStringLiteral("123")},
+        {QStringLiteral("12,50 zł"), QStringLiteral("12,50"), QStringLiteral("12")},
+        {QStringLiteral("1") + Nbsp + QStringLiteral("234,5"), QStringLiteral("1234,5"), QStringLiteral("1234")},
+        {QStringLiteral("1 234"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral(" 5"), QString(), QString()},
+        {QStringLiteral("-5"), QString(), QString()},
+        {QStringLiteral("+5"), QString(), QString()},
+        {QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("7szt."), QStringLiteral("7"), QStringLiteral("7")},
+        {QStringLiteral("١٢"), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(LeadingFloatText(c.text), c.floatText);
+        EXPECT_EQ(LeadingIntText(c.text), c.intText);
+    }
+}
+
+TEST(TryTextTo, ParsesTheLeadingNumber)
+{
+    struct Case {
+        QString text;
+        bool floatOk;
+        double floatValue;
+        bool intOk;
+        int intValue;
+    };
+    const Case cases[] = {
+        {QString(), true, 0, true, 0},
+        {QStringLiteral("   "), true, 0, true, 0},
+        {QStringLiteral(" 5"), false, 0, false, 0},
+        {QStringLiteral("-5"), false, 0, false, 0},
+        {QStringLiteral("5"), true, 5, true, 5},
+        {QStringLiteral("12,5"), true, 12.5, true, 12},
+        {QStringLiteral("12,5kg"), true, 12.5, true, 12},
+        {QStringLiteral("1") + Nbsp + QStringLiteral("234,75"), true, 1234.75, true, 1234},
+        {QStringLiteral("1,2,3"), false, 0, true, 1},
+        {QStringLiteral(","), false, 0, false, 0},
+        {QStringLiteral("abc"), false, 0, false, 0},
+        {QStringLiteral("2147483647"), true, 2147483647.0, true, 2147483647},
+        {QStringLiteral("2147483648"), true, 2147483648.0, false, 0},
+        {Nbsp, false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        double f = -1;
+        EXPECT_EQ(TryTextToFloat(c.text, f), c.floatOk);
+        EXPECT_DOUBLE_EQ(f, c.floatValue);
+        int i = -1;
+        EXPECT_EQ(TryTextToInt(c.text, i), c.intOk);
+        EXPECT_EQ(i, c.intValue);
+    }
+}
+
+TEST(PolishQuoted, UsesTheLowAndHighMarks)
+{
+    const QString quoted = PolishQuoted(QStringLiteral("Kel"));
+    EXPECT_EQ(quoted, QStringLiteral("„Kel”"));
+    QStringEncoder encoder("windows-1250");
+    EXPECT_EQ(QByteArray(encoder.encode(quoted)), QByteArray("\x84Kel\x94"));
+}
+
+TEST(CheckDatabaseName, AcceptsOnlyTheAllowedCharacters)
+{
+    const QString message = QString::fromUtf8(
+        "Podana nazwa bazy danych nie jest poprawna.\r\n\r\nNazwa może składać się z następujących znaków:\r\n"
+        "0-9 a-z A-z , . - _ ( )\r\ni nie może zawierać spacji.");
+    struct Case {
+        QString name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {QStringLiteral("kel_2017"), true},
+        {QStringLiteral("Firma(1).a-b,c"), true},
+        {QStringLiteral("Z"), true},
+        {QString(), false},
+        {QStringLiteral("firma nowa"), false},
+        {QStringLiteral("żółw"), false},
+        {QStringLiteral("a;drop"), false},
+        {QStringLiteral("a'b"), false},
+        {QStringLiteral("a\"b"), false},
+        {QStringLiteral("../x"), false},
+        {QStringLiteral("a\tb"), false},
+    };
+    auto& recorder = kel::test::recorder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        recorder.clear();
+        EXPECT_EQ(CheckDatabaseName(c.name), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(recorder.count(), 0u);
+            continue;
+        }
+        ASSERT_EQ(recorder.count(), 1u);
+        const auto& shown = recorder.last().request;
+        EXPECT_EQ(shown.kind, kel::ui::DialogKind::SystemBox);
+        EXPECT_EQ(shown.caption, QStringLiteral("Błąd"));
+        EXPECT_EQ(shown.text, message);
+        EXPECT_TRUE(shown.showOk);
+        EXPECT_FALSE(shown.showYes || shown.showNo || shown.showCancel);
+        EXPECT_TRUE(shown.stayOnTop);
+    }
+    recorder.clear();
+}
+
+namespace {
+
+// Runs `handle` on the file dialog once it is up, from inside its own loop.
+void whenFileDialogShows(std::function<void(QFileDialog*)> handle)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        handle(dialog);
+    });
+    timer->start(20);
+}
+
+// Types the name into the dialog's file name field and presses its button,
+// as a user would.
+void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    dialog->setDirectory(QFileInfo(path).absolutePath());
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) {
+        ADD_FAILURE() << "no file name field";
+        static_cast<QDialog*>(dialog)->reject();
+        return;
+    }
+    edit->setText(QFileInfo(path).fileName());
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog did not take " << path.toStdString();
+        static_cast<QDialog*>(dialog)->reject();
+    }
+}
+
+} // namespace
+
+TEST(SelectXlsFile, OpenDialogOffersSpreadsheets)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cennik.xls"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case {
+        QString title;
+        QString shownTitle;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("Wybierz plik XLS do odczytu danych")},
+        {QStringLiteral("   "), QStringLiteral("Wybierz plik XLS do odczytu danych")},
+        {QStringLiteral("Import cennika"), QStringLiteral("Import cennika")},
+    };
+    for (const Case& c : cases) {
+        QString seenTitle;
+        QStringList seenFilters;
+        QString seenSuffix;
+        QFileDialog::AcceptMode seenMode = QFileDialog::AcceptSave;
+        whenFileDialogShows([&](QFileDialog* dialog) {
+            seenTitle = dialog->windowTitle();
+            seenFilters = dialog->nameFilters();
+            seenSuffix = dialog->defaultSuffix();
+            seenMode = dialog->acceptMode();
+            chooseFile(dialog, path);
+        });
+        QString chosen;
+        EXPECT_TRUE(SelectXlsFileToOpen(chosen, c.title));
+        EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        EXPECT_EQ(seenTitle, c.shownTitle);
+        EXPECT_EQ(seenFilters, QStringList{QStringLiteral("Pliki XLS (*.xls)")});
+        EXPECT_EQ(seenSuffix, QStringLiteral("XLS"));
+        EXPECT_EQ(seenMode, QFileDialog::AcceptOpen);
+    }
+}
+
+TEST(SelectXlsFile, CancelLeavesTheNameAlone)
+{
+    whenFileDialogShows([](QFileDialog* dialog) { dialog->reject(); });
+    QString chosen = QStringLiteral("before");
+    EXPECT_FALSE(SelectXlsFileToOpen(chosen));
+    EXPECT_EQ(chosen, QStringLiteral("before"));
+
+    whenFileDialogShows([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(SelectXlsFileToSave(chosen));
+    EXPECT_EQ(chosen, QStringLiteral("before"));
+}
+
+TEST(SelectXlsFile, SaveDialogAsksBeforeOverwriting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eksport.xls"));
+    QString seenTitle;
+    bool confirms = false;
+    QFileDialog::AcceptMode seenMode = QFileDialog::AcceptOpen;
+    whenFileDialogShows([&](QFileDialog* dialog) {
+        seenTitle = dialog->windowTitle();
+        confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        seenMode = dialog->acceptMode();
+        chooseFile(dialog, path);
+    });
+    QString chosen;
+    EXPECT_TRUE(SelectXlsFileToSave(chosen));
+    EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("eksport.xls"));
+    EXPECT_EQ(seenTitle, QStringLiteral("Wybierz plik XLS do zapisu danych"));
+    EXPECT_TRUE(confirms);
+    EXPECT_EQ(seenMode, QFileDialog::AcceptSave);
+
+    // A name typed without an extension gets the spreadsheet one.
+    whenFileDialogShows([&](QFileDialog* dialog) { chooseFile(dialog, dir.filePath(QStringLiteral("raport"))); });
+    EXPECT_TRUE(SelectXlsFileToSave(chosen));
+    EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("raport.XLS"));
+}

@@ -1,0 +1,172 @@
+-- Customer orders (ZMO) and purchase orders (ZMW) with their statuses, the
+-- invoice lines that serve them, and corrections of advances.
+
+CREATE TABLE ZM_STATUS (
+    ID serial PRIMARY KEY,
+    NAZWA varchar(50),
+    LP integer
+);
+-- The status ids are the numbers the order rules work with.
+INSERT INTO ZM_STATUS (ID, LP, NAZWA) VALUES
+    (1, 1, 'DO REALIZACJI'),
+    (2, 2, 'CZĘŚCIOWA REALIZACJA'),
+    (3, 3, 'ZREALIZOWNE'),
+    (4, 4, 'ANULOWANE');
+SELECT setval('ZM_STATUS_ID_SEQ', (SELECT max(ID) FROM ZM_STATUS));
+##
+CREATE TABLE ZMO (
+    ID serial PRIMARY KEY,
+    X_FIRMA integer REFERENCES FIRMA (ID) ON DELETE RESTRICT,
+    DATA timestamp,
+    DATADOSTAWY timestamp,
+    IDX integer,
+    NR varchar(25),
+    UWAGI text,
+    X_UZYTKOWNIK integer REFERENCES UZYTKOWNIK (ID) ON DELETE RESTRICT,
+    X_WALUTA integer REFERENCES WALUTA (ID) ON DELETE RESTRICT,
+    SESSION_ID integer,
+    IMIENAZWISKO varchar(85),
+    X_ZM_STATUS integer NOT NULL REFERENCES ZM_STATUS (ID) ON DELETE RESTRICT,
+    B_EKEL boolean DEFAULT false,
+    X_ZMO integer REFERENCES ZMO (ID) ON DELETE SET NULL,
+    RABAT numeric(14,4),
+    X_RABAT integer,
+    DATAKURSU date,
+    KURSWALUTY numeric(14,4) DEFAULT 1,
+    WARTOSCBRUTTO numeric(16,2),
+    WARTOSCNETTO numeric(16,2),
+    WARTOSCVAT numeric(16,2),
+    WARTOSCBRUTTO_PLN numeric(16,2),
+    WARTOSCNETTO_PLN numeric(16,2),
+    WARTOSCVAT_PLN numeric(16,2),
+    X_FORMAPLATNOSCI integer,
+    TERMINPLATNOSCI date,
+    B_PRINTED boolean,
+    X_KONTOBANKOWE integer REFERENCES KONTOBANKOWE (ID) ON DELETE RESTRICT,
+    SPRZEDAWCA_OPIS text,
+    NABYWCA_OPIS text,
+    B_BRUTTO boolean DEFAULT false,
+    CREATE_DATE timestamp DEFAULT current_timestamp,
+    MODIFY_DATE timestamp DEFAULT current_timestamp,
+    X_SHOPER integer DEFAULT NULL,
+    B_EMAILED boolean DEFAULT false,
+    NRORG varchar(25)
+);
+CREATE INDEX ZMO_X_FIRMA_IDX ON ZMO (X_FIRMA);
+##
+CREATE TABLE ZMO_X_POZYCJA (
+    ID serial PRIMARY KEY,
+    LP integer,
+    X_ZMO integer NOT NULL REFERENCES ZMO (ID) ON DELETE CASCADE,
+    X_TOWAR integer NOT NULL REFERENCES TOWAR (ID) ON DELETE RESTRICT,
+    X_JEDNOSTKAMIARY integer REFERENCES JEDNOSTKAMIARY (ID) ON DELETE RESTRICT,
+    ILOSC numeric(15,3) DEFAULT 0,
+    UWAGI text,
+    CENANETTO numeric(16,2) DEFAULT 0,
+    X_VAT integer REFERENCES VAT (ID) ON DELETE RESTRICT,
+    VAT numeric(16,2),
+    X_ZM_STATUS integer NOT NULL REFERENCES ZM_STATUS (ID) ON DELETE RESTRICT,
+    X_MAGAZYN integer REFERENCES MAGAZYN (ID) ON DELETE RESTRICT,
+    B_EKEL boolean DEFAULT false,
+    RABAT numeric(14,4),
+    X_RABAT integer,
+    WARTOSCBRUTTO numeric(16,2),
+    WARTOSCNETTO numeric(16,2),
+    WARTOSCVAT numeric(16,2),
+    CENABRUTTO numeric(16,2) DEFAULT 0,
+    TRESC varchar(1000),
+    CREATE_DATE timestamp DEFAULT current_timestamp,
+    MODIFY_DATE timestamp DEFAULT current_timestamp,
+    X_SHOPER integer DEFAULT NULL
+);
+CREATE INDEX ZMO_X_POZYCJA_X_ZMO_IDX ON ZMO_X_POZYCJA (X_ZMO);
+CREATE INDEX ZMO_X_POZYCJA_X_TOWAR_IDX ON ZMO_X_POZYCJA (X_TOWAR);
+##
+CREATE TABLE ZMW (
+    ID serial PRIMARY KEY,
+    X_FIRMA integer REFERENCES FIRMA (ID) ON DELETE RESTRICT,
+    DATA timestamp,
+    DATADOSTAWY timestamp,
+    IDX integer,
+    NR varchar(25),
+    UWAGI text,
+    X_UZYTKOWNIK integer REFERENCES UZYTKOWNIK (ID) ON DELETE RESTRICT,
+    X_WALUTA integer REFERENCES WALUTA (ID) ON DELETE RESTRICT,
+    SESSION_ID integer,
+    IMIENAZWISKO varchar(85),
+    X_ZM_STATUS integer NOT NULL REFERENCES ZM_STATUS (ID) ON DELETE RESTRICT,
+    B_EKEL boolean DEFAULT false,
+    X_ZMW integer,
+    RABAT numeric(14,4),
+    X_RABAT integer,
+    DATAKURSU date,
+    KURSWALUTY numeric(14,4) DEFAULT 1,
+    WARTOSCBRUTTO numeric(16,2),
+    WARTOSCNETTO numeric(16,2),
+    WARTOSCVAT numeric(16,2),
+    WARTOSCBRUTTO_PLN numeric(16,2),
+    WARTOSCNETTO_PLN numeric(16,2),
+    WARTOSCVAT_PLN numeric(16,2),
+    X_FORMAPLATNOSCI integer,
+    TERMINPLATNOSCI date,
+    B_PRINTED boolean,
+    SPRZEDAWCA_OPIS text,
+    NABYWCA_OPIS text,
+    B_BRUTTO boolean DEFAULT false,
+    B_EMAILED boolean DEFAULT false,
+    X_ZMO integer REFERENCES ZMO (ID) ON DELETE SET NULL
+);
+CREATE INDEX ZMW_X_FIRMA_IDX ON ZMW (X_FIRMA);
+##
+-- A customer order and the purchase order placed for it point to each other.
+ALTER TABLE ZMO ADD COLUMN X_ZMW integer REFERENCES ZMW (ID) ON DELETE SET NULL;
+##
+CREATE TABLE ZMW_X_POZYCJA (
+    ID serial PRIMARY KEY,
+    LP integer,
+    X_ZMW integer NOT NULL REFERENCES ZMW (ID) ON DELETE CASCADE,
+    X_TOWAR integer NOT NULL REFERENCES TOWAR (ID) ON DELETE RESTRICT,
+    X_JEDNOSTKAMIARY integer REFERENCES JEDNOSTKAMIARY (ID) ON DELETE RESTRICT,
+    ILOSC numeric(15,3) DEFAULT 0,
+    UWAGI text,
+    CENANETTO numeric(16,2) DEFAULT 0,
+    X_VAT integer REFERENCES VAT (ID) ON DELETE RESTRICT,
+    VAT numeric(16,2),
+    X_ZM_STATUS integer NOT NULL REFERENCES ZM_STATUS (ID) ON DELETE RESTRICT,
+    B_EKEL boolean DEFAULT false,
+    RABAT numeric(14,4),
+    X_RABAT integer,
+    WARTOSCBRUTTO numeric(16,2),
+    WARTOSCNETTO numeric(16,2),
+    WARTOSCVAT numeric(16,2),
+    CENABRUTTO numeric(16,2) DEFAULT 0,
+    TRESC varchar(1000)
+);
+CREATE INDEX ZMW_X_POZYCJA_X_ZMW_IDX ON ZMW_X_POZYCJA (X_ZMW);
+CREATE INDEX ZMW_X_POZYCJA_X_TOWAR_IDX ON ZMW_X_POZYCJA (X_TOWAR);
+##
+-- The order an invoice was made from, and the order line an invoice line
+-- serves.
+ALTER TABLE FS ADD COLUMN X_ZMO integer DEFAULT NULL REFERENCES ZMO (ID) ON DELETE SET NULL;
+CREATE INDEX FS_X_ZMO_IDX ON FS (X_ZMO);
+ALTER TABLE FS_X_POZYCJA ADD COLUMN X_ZMO_X_POZYCJA integer DEFAULT NULL
+    REFERENCES ZMO_X_POZYCJA (ID) ON DELETE SET NULL;
+CREATE INDEX FS_X_POZYCJA_X_ZMO_X_POZYCJA_IDX ON FS_X_POZYCJA (X_ZMO_X_POZYCJA);
+##
+-- Corrections of advances, and the advance flag of a sales correction.
+CREATE TABLE KFS_ZALICZKA (
+    ID serial PRIMARY KEY,
+    X_FS_ZALICZKA integer REFERENCES FS_ZALICZKA (ID) ON DELETE RESTRICT,
+    WARTOSCNETTO numeric(16,2),
+    WARTOSCVAT numeric(16,2),
+    WARTOSCBRUTTO numeric(16,2) DEFAULT 0.00,
+    VAT numeric(16,2) DEFAULT 0.00,
+    X_VAT integer,
+    X_FS_X_POZYCJA integer
+);
+CREATE INDEX KFS_ZALICZKA_X_FS_ZALICZKA_IDX ON KFS_ZALICZKA (X_FS_ZALICZKA);
+CREATE INDEX KFS_ZALICZKA_X_FS_X_POZYCJA_IDX ON KFS_ZALICZKA (X_FS_X_POZYCJA);
+##
+ALTER TABLE KFS
+    ADD COLUMN B_ZALICZKA boolean DEFAULT false,
+    ADD COLUMN ZALICZKA numeric(16,2);

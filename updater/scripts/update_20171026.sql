@@ -1,0 +1,3 @@
+-- Customer orders carry a confirmation flag.
+
+ALTER TABLE ZMO ADD COLUMN B_POTWIERDZENIE boolean DEFAULT false NOT NULL;
