@@ -8,15 +8,11 @@ build="${1:-$top/build}"
 runs="${2:-3}"
 tool="$build/bin/kel_build_company_db"
 [ -x "$tool" ] || { echo "build first: $tool is missing" >&2; exit 1; }
-
-. "$top/scripts/pgcluster.sh"
-pgdir=$(kel_pg_folder "$build/pgbench.$$")
-trap 'kel_pg_stop "$pgdir"; rm -rf "$pgdir"' EXIT
-password=bench$$
-port=$(kel_free_port 55700)
-kel_pg_init "$pgdir" "$password"
-kel_pg_start "$pgdir" "$port"
-
-for i in $(seq "$runs"); do
-  KEL_ADMIN_PASSWORD=$password "$tool" --port "$port" --database "bench_$i" --owner bench
-done
+run_all() {
+  for i in $(seq "$runs"); do
+    KEL_ADMIN_PASSWORD=$KEL_TEST_PGPASSWORD "$tool" --port "$KEL_TEST_PGPORT" --database "bench_$i" --owner bench
+  done
+}
+export -f run_all
+export tool runs
+exec "$top/bench/with-cluster.sh" bash -c run_all
