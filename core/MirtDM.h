@@ -77,6 +77,11 @@ public:
     std::unique_ptr<kel::db::Query> CreateQuery(const QString& sql);
     std::unique_ptr<kel::db::Query> CreateQueryOn(const QString& sql, kel::db::Connection& connection);
 
+    // The login of the program (login window, rights, schema update,
+    // company settings, version check, exchange rates); true when the main
+    // window may open. Defined with the login window.
+    bool Login();
+
 private:
     bool runStatement(const QString& sql, const QVariantList& params, kel::db::Connection& connection,
                       const QString& errorText, bool addDriverMessage, bool showError, QWidget* owner);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -34,6 +35,7 @@ struct Expected {
     QStringList functions;               // "name(type, type)" lower case
     QStringList sequences;
     QStringList types;
+    QStringList triggers;  // "table.trigger", lower case
 };
 
 Expected readExpected()
@@ -48,6 +50,8 @@ Expected readExpected()
                 continue;
             if (line.startsWith(QLatin1String("SEQUENCE "), Qt::CaseInsensitive)) {
                 e.sequences << line.mid(9).trimmed().toLower();
+            } else if (line.startsWith(QLatin1String("TRIGGER "), Qt::CaseInsensitive)) {
+                e.triggers << line.mid(8).trimmed().toLower();
             } else if (line.startsWith(QLatin1String("TYPE "), Qt::CaseInsensitive)) {
                 e.types << line.mid(5).trimmed().toLower();
             } else if (line.contains(u'(')) {
@@ -176,6 +180,47 @@ TEST_F(Schema, HoldsEveryExpectedFunctionSequenceAndType)
         EXPECT_TRUE(sequences.contains(name)) << "missing sequence " << name.toStdString();
     for (const QString& name : e.types)
         EXPECT_TRUE(types.contains(name)) << "missing type " << name.toStdString();
+}
+
+// Every trigger listed exists on its table under its name, fires per row
+// at the time and on the event its name gives, and calls the function of
+// its own name.
+TEST_F(Schema, HoldsEveryExpectedTrigger)
+{
+    Expected e = readExpected();
+    db::Query q(*conn, QStringLiteral(
+        "SELECT c.relname || '.' || t.tgname AS NAME, p.proname AS FUNKCJA, t.tgtype AS TYP, t.tgenabled AS STAN "
+        "FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_proc p ON p.oid = t.tgfoid "
+        "WHERE NOT t.tgisinternal AND c.relnamespace = current_schema()::regnamespace"));
+    q.open();
+    QHash<QString, std::tuple<QString, int, QString>> have;
+    for (q.first(); !q.eof(); q.next())
+        have.insert(q[QStringLiteral("NAME")].asString(),
+                    {q[QStringLiteral("FUNKCJA")].asString(), q[QStringLiteral("TYP")].asInteger(),
+                     q[QStringLiteral("STAN")].asString()});
+    QStringList missing;
+    for (const QString& name : e.triggers) {
+        auto it = have.constFind(name);
+        if (it == have.cend()) {
+            missing << name;
+            continue;
+        }
+        const QString trigger = name.section(u'.', 1);
+        const auto& [function, type, state] = *it;
+        EXPECT_EQ(function, trigger) << name.toStdString();
+        EXPECT_NE(state, QStringLiteral("D")) << name.toStdString() << " is disabled";
+        EXPECT_TRUE(type & 1) << name.toStdString() << " is not a row trigger";
+        const bool before = type & 2;
+        EXPECT_EQ(before, trigger.contains(QLatin1String("_before_"))) << name.toStdString();
+        const int event = type & (4 | 8 | 16);  // insert, delete, update
+        const int expected = trigger.endsWith(QLatin1String("_insert")) ? 4
+            : trigger.endsWith(QLatin1String("_delete"))                ? 8
+            : trigger.endsWith(QLatin1String("_update"))                ? 16
+                                                                        : -1;
+        if (expected > 0)
+            EXPECT_EQ(event, expected) << name.toStdString();
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "missing triggers: " << missing.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(Schema, ServerFunctionsGiveTheirSpecifiedResults)

@@ -1,0 +1,41 @@
+// The Kel program: start-up, login, main window, orderly end.
+#include "MainWindowStandIn.h"
+
+#include "core/Login.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
+#include "ui/MirtDialog.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kel - Kelmarket"));
+    InstallMirtDialogSink();
+    LoadWorkstationGlobals();
+
+    auto* dm = new TDM(&app);
+    LoginServices().openUrl = [](const QString& target) {
+        QDesktopServices::openUrl(target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target));
+    };
+    CheckProgramVersionChange();
+    FloatingWindows = ReadSettingBool(QStringLiteral("FVIEW"), true);
+
+    int rc = 0;
+    if (dm->Login()) {
+        auto window = std::make_unique<TMainWindowStandIn>();
+        window->show();
+        rc = app.exec();
+    } else {
+        dm->MirtConnection->close();
+    }
+    SaveWorkstationGlobals();
+    return rc;
+}

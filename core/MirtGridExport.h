@@ -1,0 +1,48 @@
+#pragma once
+
+// Any list grid saved as a spreadsheet or copied to the clipboard as a
+// table. Both take each cell's displayed text, so the user gets what the
+// grid shows.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QTableView;
+class QWidget;
+
+// Asks where to save (owned by Form, proposing FileName cleaned of
+// characters a file name cannot hold); writes every row of the grid to an
+// .xlsx file, logs the export and tells the user. Cancel does nothing.
+void ExportGridToXls(QTableView* Grid, QWidget* Form, const QString& Title, const QString& FileName);
+// Writes the grid to Path: a bold header row of the visible columns in
+// view order, then every row. Numbers stay numbers. False with Error set
+// when the file cannot be written.
+bool WriteGridToXlsx(QTableView* Grid, const QString& Path, const QString& SheetName, QString* Error = nullptr);
+// Replaces * / : < > ? \ | and the double quotation mark by "_".
+QString CleanExportFileName(const QString& FileName);
+
+// The save dialog of the export; tests and batch runs put their own here.
+using GridExportFileChooser = std::function<bool(QString& FileName, QWidget* Parent)>;
+void SetGridExportFileChooser(GridExportFileChooser Chooser);
+
+// The grid's visible columns and rows as an HTML table (UTF-8) and as
+// tab-separated text, put on the clipboard.
+void CopyGridToClipboardHtml(QTableView* Grid);
+// The selected rows as tab-separated lines (the grid's own copy).
+void CopyGridSelectionToClipboard(QTableView* Grid);
+// The table CopyGridToClipboardHtml builds.
+void BuildGridClipboardTable(QTableView* Grid, QString& Plain, QByteArray& Html);
+
+// The clipboard's HTML format around a fragment (UTF-8 bytes): the header
+// lines with the fragment offsets in bytes.
+QByteArray MakeClipboardHtml(const QByteArray& Fragment);
+// Puts the HTML format (as "HTML Format" and as text/html) and the plain
+// text on the clipboard.
+void SetClipboardHtml(const QString& PlainText, const QByteArray& Html);
+// The name of the HTML clipboard format.
+inline const QString ClipboardHtmlFormat = QStringLiteral("HTML Format");
+
+// Print preview of the grid with the title above it.
+void PrintGrid(QTableView* Grid, const QString& Title);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/db/Query.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/Offscreen.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A goods table of the test's own and a connection to the company database.
+class FormsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!kel::test::haveCluster())
+            GTEST_SKIP() << "no test cluster";
+        kel::test::recorder().clear();
+        conn = kel::test::openCompany();
+        conn->exec(QStringLiteral(
+            "DROP TABLE IF EXISTS T_TOWAR; DROP SEQUENCE IF EXISTS H9_LIST_RUNS; "
+            "CREATE SEQUENCE H9_LIST_RUNS; "
+            "CREATE TABLE T_TOWAR (ID serial PRIMARY KEY, NAZWA varchar(100), SYMBOL varchar(30) UNIQUE, "
+            "KOD varchar(30), CENA numeric(16,2), UWAGI text)"));
+    }
+
+    int insertTowar(const QString& nazwa, const QString& symbol, const QString& cena = QStringLiteral("10.00"))
+    {
+        kel::db::Query q(*conn, QStringLiteral("INSERT INTO T_TOWAR (NAZWA, SYMBOL, KOD, CENA) "
+                                               "VALUES (:N, :S, :K, CAST(:C AS numeric)) RETURNING ID"));
+        q.setParam(QStringLiteral("N"), nazwa);
+        q.setParam(QStringLiteral("S"), symbol);
+        q.setParam(QStringLiteral("K"), QStringLiteral("590") + symbol);
+        q.setParam(QStringLiteral("C"), cena);
+        q.open();
+        return q.field(0).asInteger();
+    }
+
+    QVariant value(const QString& sql)
+    {
+        kel::db::Query q(*conn, sql);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.field(0).value();
+    }
+
+    std::unique_ptr<kel::db::Connection> conn;
+};
+
+// Runs Action once a modal window is running.
+inline void whenModal(std::function<void()> Action)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, Action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        Action();
+        // A window the action failed to end fails the test instead of hanging it.
+        QPointer<QWidget> guard = modal;
+        QTimer::singleShot(3000, qApp, [guard] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "the modal window is still open";
+                guard->close();
+                if (auto* d = qobject_cast<QDialog*>(guard.data()))
+                    d->done(0);
+            }
+        });
+    });
+    timer->start();
+}
+
+inline void showActive(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    kel::test::processEvents(30);
+}
+
+// Types Text into Target as key presses (Polish letters included).
+inline void typeText(QWidget* Target, const QString& Text)
+{
+    for (QChar ch : Text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(Target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(Target, &release);
+    }
+}

@@ -1,0 +1,155 @@
+#include "core/MirtGridExport.h"
+#include "tests/support/MessageRecorder.h"
+#include "ui/GridLook.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kel::test::recorder;
+
+namespace {
+
+// Symbol, name, price (numeric text from the server), quantity (double),
+// and a hidden key column.
+struct Grid {
+    QStandardItemModel model{0, 4};
+    QTableView view;
+    Grid(bool withRows = true)
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Symbol"), QStringLiteral("Nazwa"),
+                                         QStringLiteral("Cena")});
+        if (withRows) {
+            addRow(1, QStringLiteral("ŻÓŁW-1"), QStringLiteral("Zażółć gęślą jaźń"), QStringLiteral("12345.50"));
+            addRow(2, QStringLiteral("A<B>&"), QStringLiteral("Łódź \"Kaliska\""), QStringLiteral("0.99"));
+        }
+        view.setModel(&model);
+        ApplyGridLook(&view);
+        GridDelegate(&view)->setNumericColumn(3, 2);
+        view.setColumnHidden(0, true);
+        // The user moved the name before the symbol.
+        view.horizontalHeader()->moveSection(2, 1);
+    }
+    void addRow(int id, const QString& symbol, const QString& name, const QString& price)
+    {
+        QList<QStandardItem*> items;
+        auto* idItem = new QStandardItem;
+        idItem->setData(id, Qt::DisplayRole);
+        items << idItem << new QStandardItem(symbol) << new QStandardItem(name) << new QStandardItem(price);
+        model.appendRow(items);
+    }
+};
+
+// The cells of the file's first sheet, read by the QuaZip reader.
+QVector<QStringList> readBack(const QString& path)
+{
+    QProcess dump;
+    dump.start(QStringLiteral(KEL_XLSX_DUMP), {path});
+    dump.waitForFinished(30000);
+    QVector<QStringList> rows;
+    if (dump.exitCode() != 0)
+        return rows;
+    for (const QString& line : QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        rows.append(line.split(QLatin1Char('\t')));
+    return rows;
+}
+
+} // namespace
+
+TEST(ClipboardHtml, HeaderOffsetsPointIntoTheText)
+{
+    const QByteArray fragment = QStringLiteral("<table><tr><td>Gęś</td></tr></table>").toUtf8();
+    const QByteArray cf = MakeClipboardHtml(fragment);
+    EXPECT_TRUE(cf.startsWith("Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\nStartFragment:000081\r\nEndFragment:"));
+    EXPECT_EQ(cf.mid(81, 11), QByteArray("<!DOCTYPE >"));
+    const qsizetype at = cf.indexOf("EndFragment:") + 12;
+    const int end = cf.mid(at, 6).toInt();
+    EXPECT_EQ(end, cf.size()) << "the end offset is the byte length of the whole text";
+    EXPECT_TRUE(cf.endsWith("</BODY>\r\n</HTML>"));
+    EXPECT_TRUE(cf.contains(fragment));
+}
+
+TEST(ClipboardHtml, CopiesVisibleColumnsInViewOrderInBothFormats)
+{
+    Grid g;
+    CopyGridToClipboardHtml(&g.view);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasFormat(ClipboardHtmlFormat));
+    const QByteArray cf = data->data(ClipboardHtmlFormat);
+    const QString html = QString::fromUtf8(cf);
+    EXPECT_TRUE(html.contains(QStringLiteral(
+        "<table border=1 style=\"font-family: arial; font-size: 8pt;\"><tr><td><b>Nazwa</b></td><td><b>Symbol</b>"
+        "</td><td><b>Cena</b></td></tr>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><td>Zażółć gęślą jaźń</td><td>ŻÓŁW-1</td><td>12\u00a0345,50</td></tr>")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>A&lt;B&gt;&amp;</td>")));
+    EXPECT_EQ(cf.mid(cf.indexOf("EndFragment:") + 12, 6).toInt(), cf.size());
+    EXPECT_EQ(data->text(), QStringLiteral("Nazwa\tSymbol\tCena\t\r\n"
+                                           "Zażółć gęślą jaźń\tŻÓŁW-1\t12\u00a0345,50\t\r\n"
+                                           "Łódź \"Kaliska\"\tA<B>&\t0,99\t\r\n"));
+    EXPECT_TRUE(data->hasHtml());
+}
+
+TEST(ClipboardHtml, AnEmptyGridCopiesTheHeaderOnly)
+{
+    Grid g(false);
+    CopyGridToClipboardHtml(&g.view);
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), QStringLiteral("Nazwa\tSymbol\tCena\t\r\n"));
+}
+
+TEST(GridExport, WritesWhatTheGridShowsAndReadsBack)
+{
+    recorder().clear();
+    QTemporaryDir dir;
+    Grid g;
+    QString proposed;
+    SetGridExportFileChooser([&](QString& name, QWidget*) {
+        proposed = name;
+        name = dir.filePath(QStringLiteral("towary"));
+        return true;
+    });
+    QWidget form;
+    ExportGridToXls(&g.view, &form, QStringLiteral("Towary 2017/10: stan"), QStringLiteral("Towary 2017/10: stan?"));
+    SetGridExportFileChooser(nullptr);
+    EXPECT_EQ(proposed, QStringLiteral("Towary 2017_10_ stan_"));
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Eksport zakończony powodzeniem."));
+    EXPECT_EQ(recorder().last().caption(), QStringLiteral("Kel"));
+
+    const auto rows = readBack(dir.filePath(QStringLiteral("towary.xlsx")));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Nazwa"), QStringLiteral("Symbol"), QStringLiteral("Cena")}));
+    EXPECT_EQ(rows[1][0], QStringLiteral("Zażółć gęślą jaźń"));
+    EXPECT_EQ(rows[1][1], QStringLiteral("ŻÓŁW-1"));
+    EXPECT_DOUBLE_EQ(rows[1][2].toDouble(), 12345.5);
+    EXPECT_EQ(rows[2][0], QStringLiteral("Łódź \"Kaliska\""));
+    EXPECT_EQ(rows[2][1], QStringLiteral("A<B>&"));
+    EXPECT_DOUBLE_EQ(rows[2][2].toDouble(), 0.99);
+}
+
+TEST(GridExport, CancelWritesNothingAndAFailureIsShown)
+{
+    recorder().clear();
+    Grid g;
+    SetGridExportFileChooser([](QString&, QWidget*) { return false; });
+    ExportGridToXls(&g.view, nullptr, QStringLiteral("x"), QString());
+    EXPECT_EQ(recorder().count(), 0u);
+
+    SetGridExportFileChooser([](QString& name, QWidget*) {
+        name = QStringLiteral("/nonexistent-folder/x.xlsx");
+        return true;
+    });
+    QWidget form;
+    ExportGridToXls(&g.view, &form, QStringLiteral("x"), QString());
+    SetGridExportFileChooser(nullptr);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+}

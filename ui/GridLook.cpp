@@ -1,0 +1,211 @@
+#include "ui/GridLook.h"
+
+#include "core/MirtGridLayout.h"
+#include "platform/db/QueryModel.h"
+#include "ui/MirtDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLocale>
+#include <QTableView>
+
+namespace {
+
+const QLocale& polish()
+{
+    static const QLocale l(QLocale::Polish, QLocale::Poland);
+    return l;
+}
+
+QString formatNumber(const QVariant& value, int decimals)
+{
+    bool ok = false;
+    const QString text = value.toString().trimmed();
+    if (decimals < 0) {
+        const qsizetype dot = text.indexOf(QLatin1Char('.'));
+        decimals = dot < 0 ? 0 : int(text.size() - dot - 1);
+    }
+    const double d = text.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    return polish().toString(d, 'f', decimals);
+}
+
+// Drops a source model behind proxies: the query model of the view.
+kel::db::QueryModel* queryModel(const QTableView* view)
+{
+    return qobject_cast<kel::db::QueryModel*>(view->model());
+}
+
+} // namespace
+
+TGridDelegate::TGridDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void TGridDelegate::setNumericColumn(int column, int decimals)
+{
+    m_numeric.insert(column, decimals);
+}
+
+QString TGridDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    Q_UNUSED(locale);
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return polish().toString(value.toDouble(), 'f', 2);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Tak") : QStringLiteral("Nie");
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString TGridDelegate::cellText(const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::DisplayRole);
+    if (m_numeric.contains(index.column()) && !v.isNull())
+        return formatNumber(v, m_numeric.value(index.column()));
+    return displayText(v, polish());
+}
+
+void TGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant v = index.data(Qt::DisplayRole);
+    const int type = v.typeId();
+    const bool numeric = m_numeric.contains(index.column()) || type == QMetaType::Double || type == QMetaType::Int
+        || type == QMetaType::LongLong;
+    option->text = cellText(index);
+    option->displayAlignment = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+void ApplyGridLook(QTableView* View, bool BothLines)
+{
+    if (!GridDelegate(View))
+        View->setItemDelegate(new TGridDelegate(View));
+    View->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    View->setAlternatingRowColors(false);
+    View->verticalHeader()->setVisible(false);
+    View->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    View->verticalHeader()->setDefaultSectionSize(21);
+    View->verticalHeader()->setMinimumSectionSize(21);
+    View->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    View->horizontalHeader()->setHighlightSections(false);
+    View->horizontalHeader()->setStretchLastSection(true);
+    View->setWordWrap(false);
+    View->setShowGrid(BothLines);
+    if (!BothLines) {
+        // Horizontal lines only, in the button-face colour.
+        View->setStyleSheet(QStringLiteral("QTableView { gridline-color: palette(button); }"
+                                           "QTableView::item { border-bottom: 1px solid palette(button); }"));
+    } else {
+        View->setStyleSheet(QStringLiteral("QTableView { gridline-color: palette(button); }"));
+    }
+    RestoreGridLayout(View);
+}
+
+TGridDelegate* GridDelegate(const QTableView* View)
+{
+    return qobject_cast<TGridDelegate*>(View->itemDelegate());
+}
+
+QString GridCellText(const QTableView* View, int Row, int Column)
+{
+    const QModelIndex index = View->model()->index(Row, Column);
+    if (TGridDelegate* d = GridDelegate(View))
+        return d->cellText(index);
+    TGridDelegate plain;
+    return plain.cellText(index);
+}
+
+void FetchAllRows(QAbstractItemModel* Model)
+{
+    while (Model->canFetchMore(QModelIndex()))
+        Model->fetchMore(QModelIndex());
+}
+
+QVariant CurrentKeyValue(const QTableView* View, const QString& KeyField)
+{
+    kel::db::QueryModel* m = queryModel(View);
+    const QModelIndex cur = View->currentIndex();
+    if (!m || !cur.isValid() || KeyField.isEmpty())
+        return QVariant();
+    return m->value(cur.row(), KeyField);
+}
+
+bool LocateRecord(QTableView* View, const QString& KeyField, const QVariant& Value)
+{
+    kel::db::QueryModel* m = queryModel(View);
+    if (!m || m->fieldIndex(KeyField) < 0)
+        return false;
+    const int row = m->findRow(KeyField, Value);
+    if (row < 0)
+        return false;
+    int column = View->currentIndex().column();
+    if (column < 0 || View->isColumnHidden(column)) {
+        column = 0;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!View->isColumnHidden(c)) {
+                column = c;
+                break;
+            }
+    }
+    const QModelIndex idx = m->index(row, column);
+    View->setCurrentIndex(idx);
+    View->selectionModel()->select(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    View->scrollTo(idx);
+    return true;
+}
+
+void RefreshDataSet(QTableView* View, const QString& KeyField, bool Hourglass, int Id)
+{
+    kel::db::QueryModel* m = queryModel(View);
+    if (!m)
+        return;
+    const QVariant key = Id != 0 ? QVariant(Id) : CurrentKeyValue(View, KeyField);
+    if (Hourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    View->setUpdatesEnabled(false);
+    try {
+        m->refresh();
+    } catch (...) {
+        View->setUpdatesEnabled(true);
+        if (Hourglass)
+            QApplication::restoreOverrideCursor();
+        throw;
+    }
+    if (key.isValid() && !KeyField.isEmpty())
+        LocateRecord(View, KeyField, key);
+    View->setUpdatesEnabled(true);
+    if (Hourglass)
+        QApplication::restoreOverrideCursor();
+}
+
+void ShowRecordId(int Id, QWidget* Owner, bool ShowMessage)
+{
+    QApplication::clipboard()->setText(QString::number(Id));
+    if (ShowMessage)
+        ShowInfo(QStringLiteral("Identyfikator bieżącego rekordu: %1").arg(Id), Owner, QStringLiteral("Kel"));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// Three small modal dialogs that ask for one value: a number, a text or a day.
+
+#include "ui/BaseModalForm.h"
+
+#include <QDate>
+
+#include <optional>
+
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class TOkresPanel;
+
+class TInputIntForm : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TInputIntForm(QWidget* Owner = nullptr);
+    QLabel* lblPrompt = nullptr;
+    QDoubleSpinBox* edtNumber = nullptr;
+};
+
+class TInputStringForm : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TInputStringForm(QWidget* Owner = nullptr);
+    QLabel* lblPrompt = nullptr;
+    QLineEdit* edtText = nullptr;
+};
+
+class TInputOkresForm : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TInputOkresForm(QWidget* Owner = nullptr);
+    TOkresPanel* OkresPanel1 = nullptr;
+
+protected:
+    void btnOKClick() override;
+};
+
+// The dialogs of the running call (nullptr between calls).
+TInputIntForm* CurrentInputIntForm();
+TInputStringForm* CurrentInputStringForm();
+TInputOkresForm* CurrentInputOkresForm();
+
+// The number entered when the dialog ends with OK, else Value.
+double ShowInputInt(QWidget* Owner, const QString& Caption, const QString& Prompt, double Value);
+// Text := the text entered when the dialog ends with OK, else empty.
+void ShowInputString(QWidget* Owner, const QString& Caption, const QString& Prompt, const QString& Default,
+                     QString& Text);
+// The day chosen (midnight, in the registry's date-time form) when the
+// dialog ends with OK, else ShowInputOkresCancelled.
+constexpr double ShowInputOkresCancelled = -657434.0;
+double ShowInputOkres(QWidget* Owner, const QString& Label, const QDate& Date);
+// The same as a date: nothing when cancelled.
+std::optional<QDate> ShowInputOkresDate(QWidget* Owner, const QString& Label, const QDate& Date);

@@ -1,0 +1,23 @@
+# The window framework: base windows, list base, editors, wait window,
+# period panel, input dialogs, rounded buttons and the grid export.
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+add_library(kel_ui_framework STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/GridLook.h ${CMAKE_CURRENT_LIST_DIR}/GridLook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseModalForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseModalForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseEditForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseEditForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseDetailForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseDetailForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseRaportParamForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseRaportParamForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseListForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseListForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OkresPanel.h ${CMAKE_CURRENT_LIST_DIR}/OkresPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vornWait.h ${CMAKE_CURRENT_LIST_DIR}/vornWait.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InputDialogs.h ${CMAKE_CURRENT_LIST_DIR}/InputDialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoundButton.h ${CMAKE_CURRENT_LIST_DIR}/RoundButton.cpp
+  ${PROJECT_SOURCE_DIR}/core/MirtGridExport.h ${PROJECT_SOURCE_DIR}/core/MirtGridExport.cpp
+)
+target_include_directories(kel_ui_framework PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kel_ui_framework
+  PUBLIC kel_core kel_settings kel_core_units kel_ui_base kel_db Qt6::Widgets Qt6::PrintSupport
+  PRIVATE PkgConfig::XLSXWRITER)
