@@ -3,6 +3,8 @@
 
 #include "core/Login.h"
 #include "core/MirtDM.h"
+#include "core/MirtDMRoutines.h"
+#include "core/MirtUtils.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
 #include "ui/MirtDialog.h"
@@ -24,6 +26,19 @@ int main(int argc, char** argv)
     auto* dm = new TDM(&app);
     LoginServices().openUrl = [](const QString& target) {
         QDesktopServices::openUrl(target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target));
+    };
+    TLoginServices& services = LoginServices();
+    services.companyHeaderText = [dm] {
+        QString text;
+        GetCompanyHeaderText(*dm, *dm->MirtConnection, text);
+        return text;
+    };
+    services.printParamString = [dm](int kind, int number) { return PrintParamString(*dm, kind, number); };
+    services.updateCurrencyRates = [dm](int rule) {
+        if (!dm->MirtConnection->isOpen())
+            return;
+        QDate rateDate;
+        UpdateCurrencyRates(rule, true, rateDate, ServerDate(*dm));
     };
     CheckProgramVersionChange();
     FloatingWindows = ReadSettingBool(QStringLiteral("FVIEW"), true);

@@ -27,3 +27,12 @@ inline void PrintTo(const QVariant& v, std::ostream* os)
 {
     *os << (v.isNull() ? std::string("NULL") : v.toString().toStdString());
 }
+
+#include "core/Decimal.h"
+
+namespace kel {
+inline void PrintTo(const Decimal& d, std::ostream* os)
+{
+    *os << d.toString().toStdString();
+}
+} // namespace kel

@@ -217,8 +217,9 @@ TEST_F(Schema, HoldsEveryExpectedTrigger)
             : trigger.endsWith(QLatin1String("_delete"))                ? 8
             : trigger.endsWith(QLatin1String("_update"))                ? 16
                                                                         : -1;
-        if (expected > 0)
+        if (expected > 0) {
             EXPECT_EQ(event, expected) << name.toStdString();
+        }
     }
     EXPECT_TRUE(missing.isEmpty()) << "missing triggers: " << missing.join(QStringLiteral("; ")).toStdString();
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+class QObject;
+class QTableView;
+class QWidget;
+
+// Window type codes of the documents the core opens.
+enum TDocumentWindowType {
+    dwtFS = 3,  // sales invoice
+    dwtFZ = 4,  // purchase invoice
+    dwtDZ = 32,
+    dwtDD = 34,
+};
+
+// What a document window is opened with.
+struct TOpenDocumentRequest {
+    QObject* DocumentList = nullptr;   // the list of open document windows
+    QWidget* Owner = nullptr;
+    int WindowType = 0;
+    // The window keeps the connection until it closes and frees it then.
+    bool OwnsConnection = true;
+    QString WorkDocumentFile;
+    bool LoadWorkDocument = false;
+    bool Modal = false;
+    bool PrintAtOnce = false;
+    // Views of the caller to refresh after a save.
+    QList<QTableView*> RefreshQueries;
+    QVariantList Params;
+    bool NewDocument = false;
+    int DocumentId = 0;
+    kel::db::Connection* Connection = nullptr;
+};
+
+// Opens document windows by their type. The document subsystem installs
+// the real opener; tests install a recording one.
+class TDocumentOpener {
+public:
+    virtual ~TDocumentOpener();
+    // The id after a modal edit (0 when a new document was cancelled), else
+    // the window's number. An opener that takes the request takes over an
+    // owned connection.
+    virtual int OpenDocument(const TOpenDocumentRequest& Request) = 0;
+};
+
+TDocumentOpener* DocumentOpener();
+// Installs an opener and returns the previous one; the caller keeps ownership.
+TDocumentOpener* SetDocumentOpener(TDocumentOpener* Opener);
+
+// Hands the request to the installed opener. Without one no window type is
+// known: "Nieprawidłowy typ dokumentu" is shown, an owned connection is
+// rolled back and freed, and the result is 0.
+int OpenDocumentWindow(const TOpenDocumentRequest& Request);

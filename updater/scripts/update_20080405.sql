@@ -1,0 +1,32 @@
+-- Payment demands: the party descriptions are taken when a demand is made.
+CREATE OR REPLACE FUNCTION WEZWANIE_BEFORE_INSERT() RETURNS trigger
+LANGUAGE plpgsql AS
+$$
+BEGIN
+    IF COALESCE(NEW.NABYWCA_OPIS, '') = '' THEN
+        NEW.NABYWCA_OPIS := KEL_OPIS_KONTRAHENTA(NEW.X_FIRMA);
+    END IF;
+    IF COALESCE(NEW.SPRZEDAWCA_OPIS, '') = '' AND to_regprocedure('danepodmiotu()') IS NOT NULL THEN
+        EXECUTE 'SELECT DanePodmiotu()::text' INTO NEW.SPRZEDAWCA_OPIS;
+    END IF;
+    RETURN NEW;
+END;
+$$;
+##
+DROP TRIGGER IF EXISTS WEZWANIE_BEFORE_INSERT ON WEZWANIE;
+CREATE TRIGGER WEZWANIE_BEFORE_INSERT BEFORE INSERT ON WEZWANIE FOR EACH ROW EXECUTE FUNCTION WEZWANIE_BEFORE_INSERT();
+##
+-- Creates a payment demand for a customer and returns its id; the caller
+-- adds the receivables and payables it names.
+CREATE OR REPLACE FUNCTION CreateWezwanie(integer) RETURNS integer
+LANGUAGE plpgsql VOLATILE AS
+$$
+DECLARE
+    V_ID integer;
+BEGIN
+    INSERT INTO WEZWANIE (X_FIRMA) VALUES ($1) RETURNING ID INTO V_ID;
+    RETURN V_ID;
+END;
+$$;
+##
+UPDATE MIRT SET WERSJABAZY = 20080405
