@@ -2,6 +2,7 @@
 
 #include "core/Decimal.h"
 #include "core/KelException.h"
+#include "core/MirtGlobals.h"
 #include "ui/MirtDialog.h"
 
 #include <stdexcept>
@@ -119,6 +120,17 @@ TDM::TDM(QObject* parent)
     forSingleUse = std::make_unique<Query>(*MirtConnection);
     QTemp = std::make_unique<Query>(*MirtConnection);
     QHelp = std::make_unique<Query>(*MirtConnection);
+    QProfil = std::make_unique<Query>(
+        *MirtConnection,
+        QStringLiteral("SELECT 0 AS ID, CAST('-Brak-' AS varchar(50)) AS NAZWA, FALSE AS B_DOMYSLNY, CAST(NULL AS bytea) AS IMAGE "
+                       "UNION ALL "
+                       "SELECT P.ID, P.NAZWA, PU.B_DOMYSLNY, P.IMAGE FROM PROFIL P "
+                       "JOIN PROFIL_X_UZYTKOWNIK PU ON PU.X_PROFIL = P.ID WHERE PU.X_UZYTKOWNIK = :X_UZYTKOWNIK"));
+    QOznaczenieDokumentu = std::make_unique<Query>(
+        *MirtConnection,
+        QStringLiteral("SELECT ID, OZNACZENIE FROM OZNACZENIE_DOKUMENTU ORDER BY CASE WHEN ID = 0 THEN 1 WHEN ID = 1 "
+                       "THEN 2 WHEN ID = 2 THEN 5 WHEN ID =  3 THEN 3 WHEN ID = 4 THEN 4 END"));
+    qJezyk = std::make_unique<Query>(*MirtConnection, QStringLiteral("SELECT * FROM JEZYK ORDER BY NAZWA"));
     SQLProcessor.setConnection(MirtConnection);
     SQLProcessor.setDelimiter(QStringLiteral("##"));
     connect(MirtConnection, &Connection::connected, this, &TDM::afterConnect);
@@ -131,6 +143,9 @@ TDM::~TDM()
     forSingleUse.reset();
     QTemp.reset();
     QHelp.reset();
+    QProfil.reset();
+    QOznaczenieDokumentu.reset();
+    qJezyk.reset();
     if (DM == this)
         DM = nullptr;
 }
@@ -141,6 +156,12 @@ void TDM::ConnectMain(const kel::db::ConnectionSettings& settings)
     MirtConnection->setSettings(settings);
     MirtConnection->setAutoCommit(true);
     MirtConnection->open();
+}
+
+void TDM::OpenQProfil()
+{
+    QProfil->setParam(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
+    QProfil->open();
 }
 
 void TDM::afterConnect()

@@ -34,6 +34,14 @@ public:
     std::unique_ptr<kel::db::Query> QTemp;
     std::unique_ptr<kel::db::Query> QHelp;
     kel::db::ScriptProcessor SQLProcessor;
+    // The logged-in user's document profiles after a "-Brak-" row;
+    // OpenQProfil binds the user before it opens.
+    std::unique_ptr<kel::db::Query> QProfil;
+    // Document markings in the order the windows offer them (0, 1, 3, 4, 2).
+    std::unique_ptr<kel::db::Query> QOznaczenieDokumentu;
+    // The printout languages by name.
+    std::unique_ptr<kel::db::Query> qJezyk;
+    void OpenQProfil();
 
     // Replaces the main connection's settings (the login does this) and
     // connects; the connection settings below run after every connect.

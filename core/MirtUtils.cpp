@@ -10,9 +10,10 @@
 #include "vornConversion.h"
 #include "vornUtils.h"
 
+#include <QApplication>
+
 #include "ui/MirtDialog.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QCollator>
 #include <QComboBox>
@@ -948,4 +949,28 @@ Decimal CalculateInterest(int Days, bool UseTable, QString& Details, const QDate
         }
     }
     return total;
+}
+
+bool EnsureEditMode(kel::db::Query& Query)
+{
+    using State = kel::db::Query::State;
+    if (Query.updateTable().isEmpty())
+        return false;
+    if (Query.state() == State::Browse && Query.recNo() >= 0)
+        Query.edit();
+    return Query.state() == State::Edit || Query.state() == State::Insert;
+}
+
+void ReopenForPeriod(kel::db::Query& Query, const QDateTime& Start, const QDateTime& End, const QString& FromParam,
+                     const QString& ToParam, bool Open)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    Query.close();
+    Query.setParam(FromParam, Start);
+    Query.setParam(ToParam, End);
+    if (Open)
+        Query.open();
 }

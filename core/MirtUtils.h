@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -193,3 +194,14 @@ QString InterestDetailLine(const kel::Decimal& Amount, int Days, const kel::Deci
                            const kel::Decimal& Interest);
 // ",#0.00": grouped thousands and two decimals in the Polish format.
 QString FormatAmount2(const kel::Decimal& Value);
+
+// ---- Queries of windows ----
+
+// For an editable query (one with a table to write to) that is open and
+// neither being edited nor inserted: starts editing its current row.
+// Returns whether the query is editable and now in edit or insert state.
+bool EnsureEditMode(kel::db::Query& Query);
+// With the hourglass: closes the query, sets its date parameters FromParam
+// and ToParam to the period's start and end, and opens it when Open.
+void ReopenForPeriod(kel::db::Query& Query, const QDateTime& Start, const QDateTime& End, const QString& FromParam,
+                     const QString& ToParam, bool Open);

@@ -202,10 +202,3 @@ void RefreshDataSet(QTableView* View, const QString& KeyField, bool Hourglass, i
     if (Hourglass)
         QApplication::restoreOverrideCursor();
 }
-
-void ShowRecordId(int Id, QWidget* Owner, bool ShowMessage)
-{
-    QApplication::clipboard()->setText(QString::number(Id));
-    if (ShowMessage)
-        ShowInfo(QStringLiteral("Identyfikator bieżącego rekordu: %1").arg(Id), Owner, QStringLiteral("Kel"));
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MirtUtils.h"  // ShowRecordId
+
 // The common look of list grids and the texts their cells display. Export,
 // clipboard copy and the screen all take a cell's text from
 // GridCellText, so a spreadsheet holds what the user saw.
@@ -51,5 +53,3 @@ bool LocateRecord(QTableView* View, const QString& KeyField, const QVariant& Val
 // The KeyField value of the current row (invalid when none).
 QVariant CurrentKeyValue(const QTableView* View, const QString& KeyField);
 
-// The id on the clipboard and, with ShowMessage, in an information box.
-void ShowRecordId(int Id, QWidget* Owner, bool ShowMessage);

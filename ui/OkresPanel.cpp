@@ -1,4 +1,6 @@
 #include "ui/OkresPanel.h"
+#include "core/MirtUtils.h"
+#include "platform/db/Query.h"
 
 #include "core/KelException.h"
 #include "core/MirtSettings.h"
@@ -634,4 +636,10 @@ QSize TOkresPanel::sizeHint() const
 QSize TOkresPanel::minimumSizeHint() const
 {
     return minimumSize();
+}
+
+void ReopenForPeriod(kel::db::Query& Query, const TOkresPanel& Panel, const QString& FromParam,
+                     const QString& ToParam, bool Open)
+{
+    ReopenForPeriod(Query, Panel.PeriodStart(), Panel.PeriodEnd(), FromParam, ToParam, Open);
 }

@@ -149,3 +149,12 @@ private:
     QDateTime m_end;
     bool m_loading = false;
 };
+
+namespace kel::db {
+class Query;
+}
+
+// Reopens a period query for the panel's period (the routine of MirtUtils
+// with the panel's start and end).
+void ReopenForPeriod(kel::db::Query& Query, const TOkresPanel& Panel, const QString& FromParam,
+                     const QString& ToParam, bool Open);

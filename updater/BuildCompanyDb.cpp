@@ -113,6 +113,8 @@ int main(int argc, char** argv)
         s.password = ownerPassword;
         db::Connection c(s);
         c.open();
+        // The scripts' "IF EXISTS ... skipping" notices are no news here.
+        c.exec(QStringLiteral("SET client_min_messages = warning"));
         int scripts = 0;
         updater::buildCompanyDatabase(c, catalogue, [&](const QString&) { ++scripts; });
         db::Query q(c, QStringLiteral("SELECT WERSJABAZY FROM MIRT"));

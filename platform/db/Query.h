@@ -102,6 +102,8 @@ public:
 
     // Editing: the table and key that post and delete write to.
     void setUpdateTable(const QString& table, const QString& keyField = QStringLiteral("ID"));
+    // The table edits are written to; empty for a read-only query.
+    const QString& updateTable() const { return m_updateTable; }
     void edit();
     void insert();
     void setValue(const QString& name, const QVariant& value);

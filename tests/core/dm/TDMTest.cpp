@@ -1,5 +1,6 @@
 #include "core/KelException.h"
 #include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
 #include "core/MirtTransactions.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
@@ -201,4 +202,28 @@ TEST_F(Transactions, AFailedStockRecalculationMakesTheCommitFalse)
     EXPECT_FALSE(CommitTransaction(*tx));
     EXPECT_EQ(dm->QueryValue(QStringLiteral("SELECT COUNT(*) FROM T_DM"), TNullAs::Zero).toInt(), 0);
     EXPECT_EQ(test::recorder().count(), 1u);
+}
+
+TEST_F(SharedCalls, ProfilesMarkingsAndLanguagesQueries)
+{
+    dm->MirtConnection->exec(QStringLiteral(
+        "INSERT INTO UZYTKOWNIK (ID, LOGIN) VALUES (41, 'p') ON CONFLICT DO NOTHING;"
+        "INSERT INTO PROFIL (ID, NAZWA) VALUES (51, 'Hurt');"
+        "UPDATE PROFIL_X_UZYTKOWNIK SET B_DOMYSLNY = TRUE WHERE X_PROFIL = 51 AND X_UZYTKOWNIK = 41;"
+        "INSERT INTO OZNACZENIE_DOKUMENTU (ID, OZNACZENIE) VALUES (0, 'zero'), (1, 'jeden'), (2, 'dwa'), (3, 'trzy'), "
+        "(4, 'cztery') ON CONFLICT (ID) DO NOTHING"));
+    CurrentUserId = 41;
+    dm->OpenQProfil();
+    ASSERT_GE(dm->QProfil->recordCount(), 1);
+    EXPECT_EQ(dm->QProfil->field(QStringLiteral("ID")).asInteger(), 0);
+    EXPECT_EQ(dm->QProfil->field(QStringLiteral("NAZWA")).asString(), QStringLiteral("-Brak-"));
+    EXPECT_TRUE(dm->QProfil->locate(QStringLiteral("ID"), 51));
+    dm->QOznaczenieDokumentu->open();
+    QStringList order;
+    for (dm->QOznaczenieDokumentu->first(); !dm->QOznaczenieDokumentu->eof(); dm->QOznaczenieDokumentu->next())
+        order << dm->QOznaczenieDokumentu->field(QStringLiteral("ID")).asString();
+    EXPECT_EQ(order.join(u','), QStringLiteral("0,1,3,4,2"));
+    EXPECT_NO_THROW(dm->qJezyk->open());
+    EXPECT_GE(dm->qJezyk->recordCount(), 1);  // the base language
+    CurrentUserId = 0;
 }

@@ -570,3 +570,28 @@ TEST_F(SharedRoutines, CartonsAreCreatedOnceAndUpdatedAfterwards)
                                  .arg(wz)),
               QStringLiteral("utworz,aktualizuj"));
 }
+
+TEST_F(SharedRoutines, EditModeOnlyForEditableQueriesAndPeriodReopen)
+{
+    kel::db::Query readOnly(*dm->MirtConnection, QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN ORDER BY ID"));
+    readOnly.open();
+    EXPECT_FALSE(EnsureEditMode(readOnly));
+    kel::db::Query editable(*dm->MirtConnection, QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN ORDER BY ID"));
+    editable.setUpdateTable(QStringLiteral("MAGAZYN"));
+    editable.open();
+    ASSERT_FALSE(editable.isEmpty());
+    EXPECT_TRUE(EnsureEditMode(editable));
+    EXPECT_EQ(editable.state(), kel::db::Query::State::Edit);
+    EXPECT_TRUE(EnsureEditMode(editable));  // already editing: stays so
+    editable.cancel();
+
+    kel::db::Query period(*dm->MirtConnection,
+                     QStringLiteral("SELECT CAST(:OD AS timestamp) AS A, CAST(:DO AS timestamp) AS B"));
+    const QDateTime start(QDate(2016, 2, 1), QTime(0, 0));
+    const QDateTime end(QDate(2016, 2, 29), QTime(23, 59, 59));
+    ReopenForPeriod(period, start, end, QStringLiteral("OD"), QStringLiteral("DO"), false);
+    EXPECT_FALSE(period.isOpen());
+    ReopenForPeriod(period, start, end, QStringLiteral("OD"), QStringLiteral("DO"), true);
+    EXPECT_EQ(period[QStringLiteral("A")].asDateTime(), start);
+    EXPECT_EQ(period[QStringLiteral("B")].asDateTime(), end);
+}
