@@ -9,17 +9,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
 #include <QTextDocument>
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -285,19 +288,122 @@ void SetClipboardHtml(const QString& PlainText, const QByteArray& Html)
     QApplication::clipboard()->setMimeData(data);
 }
 
-void PrintGrid(QTableView* Grid, const QString& Title)
+int RenderGridPrintout(QTableView* Grid, QPrinter& Printer, const QString& Title, const QDate& PrintDate)
 {
-    QString plain;
-    QByteArray html;
-    BuildGridClipboardTable(Grid, plain, html);
-    auto* document = new QTextDocument(Grid);
-    document->setHtml(QStringLiteral("<h3>") + Title.toHtmlEscaped() + QStringLiteral("</h3>")
-                      + QString::fromUtf8(html));
+    Printer.setPageSize(QPageSize(QPageSize::A4));
+    Printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    QAbstractItemModel* model = Grid->model();
+    QHeaderView* header = Grid->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!Grid->isColumnHidden(logical))
+            columns << logical;
+    }
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const int rows = model->rowCount();
+
+    QPainter painter;
+    if (!painter.begin(&Printer))
+        return 0;
+    const QRectF page = Printer.pageLayout().paintRectPixels(Printer.resolution());
+    const QRectF area(0, 0, page.width(), page.height());
+    QFont body(QStringLiteral("Liberation Sans"));
+    body.setPointSizeF(8);
+    QFont bold = body;
+    bold.setBold(true);
+    QFont fixed(QStringLiteral("Liberation Mono"));
+    fixed.setPointSizeF(9);
+    painter.setFont(body);
+    const double rowHeight = QFontMetricsF(body, &Printer).height() * 1.35;
+    const double footerHeight = QFontMetricsF(fixed, &Printer).height() * 2;
+
+    // Column widths follow the grid's, scaled to the page ("automatic width").
+    double total = 0;
+    for (int c : columns)
+        total += std::max(1, header->sectionSize(c));
+    QList<double> widths;
+    for (int c : columns)
+        widths << area.width() * std::max(1, header->sectionSize(c)) / std::max(1.0, total);
+
+    painter.setFont(fixed);
+    const QRectF titleBox =
+        painter.boundingRect(QRectF(0, 0, area.width(), area.height()), Qt::AlignLeft | Qt::TextWordWrap, Title);
+    const double firstTop = titleBox.height() + rowHeight * 0.5;
+    const int perFirst = std::max(1, int((area.height() - footerHeight - firstTop) / rowHeight) - 1);
+    const int perPage = std::max(1, int((area.height() - footerHeight) / rowHeight) - 1);
+    const int pages = rows <= perFirst ? 1 : 1 + (rows - perFirst + perPage - 1) / perPage;
+
+    auto drawRow = [&](double y, const QStringList& texts, const QList<Qt::Alignment>& align, const QFont& font) {
+        painter.setFont(font);
+        double x = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QRectF cell(x, y, widths[i], rowHeight);
+            painter.drawRect(cell);
+            painter.drawText(cell.adjusted(2, 0, -2, 0), int(align[i] | Qt::AlignVCenter), texts[i]);
+            x += widths[i];
+        }
+    };
+    QStringList captions;
+    QList<Qt::Alignment> left;
+    for (int c : columns) {
+        captions << model->headerData(c, Qt::Horizontal).toString();
+        left << Qt::AlignLeft;
+    }
+
+    int row = 0;
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            Printer.newPage();
+        double y = 0;
+        if (p == 1) {
+            painter.setFont(fixed);
+            painter.drawText(titleBox, Qt::AlignLeft | Qt::TextWordWrap, Title);
+            y = firstTop;
+        }
+        drawRow(y, captions, left, bold);
+        y += rowHeight;
+        const int last = std::min(rows, row + (p == 1 ? perFirst : perPage));
+        for (; row < last; ++row, y += rowHeight) {
+            QStringList texts;
+            QList<Qt::Alignment> align;
+            for (int c : columns) {
+                const QModelIndex index = model->index(row, c);
+                texts << model->data(index, Qt::DisplayRole).toString();
+                const QVariant a = model->data(index, Qt::TextAlignmentRole);
+                align << (a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
+            }
+            drawRow(y, texts, align, body);
+        }
+        painter.setFont(fixed);
+        const QRectF footer(0, area.height() - footerHeight * 0.6, area.width(), footerHeight * 0.6);
+        painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Data wykonania: %1").arg(PrintDate.toString(QStringLiteral("yyyy-MM-dd"))));
+        painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("str. %1/%2").arg(p).arg(pages));
+    }
+    painter.end();
+    return pages;
+}
+
+void PrintGrid(QTableView* Grid, const QString& Title, int Mode)
+{
+    const QString header =
+        DM->QueryValue(QStringLiteral("SELECT DANEPODMIOTUDOKMAGAZYN()"), TNullAs::EmptyString).toString();
+    const QString title = header + QStringLiteral("\r\n\r\n") + Title;
+    const QDate date = DM->QueryValue(QStringLiteral("SELECT CURRENT_DATE"), TNullAs::Keep).toDate();
+    LogUserAction(0, QStringLiteral("Wydruk kartotek"), CurrentUserId,
+                  QStringLiteral("Wydruk kartoteki\r\n\"%1\"").arg(Title), *DM->MirtConnection);
     QPrinter printer(QPrinter::HighResolution);
+    if (Mode == 0) {
+        QPrintDialog dialog(&printer, Grid->window());
+        if (dialog.exec() == QDialog::Accepted)
+            RenderGridPrintout(Grid, printer, title, date);
+        return;
+    }
     QPrintPreviewDialog preview(&printer, Grid->window());
     preview.setWindowTitle(Title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, document,
-                     [document](QPrinter* p) { document->print(p); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* p) { RenderGridPrintout(Grid, *p, title, date); });
     preview.exec();
-    document->deleteLater();
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QDate;
+class QPrinter;
 class QTableView;
 class QWidget;
 
@@ -44,5 +46,13 @@ void SetClipboardHtml(const QString& PlainText, const QByteArray& Html);
 // The name of the HTML clipboard format.
 inline const QString ClipboardHtmlFormat = QStringLiteral("HTML Format");
 
-// Print preview of the grid with the title above it.
-void PrintGrid(QTableView* Grid, const QString& Title);
+// The printout of a list grid: on A4 the title (the company's header,
+// an empty line and Title), the visible columns in view order with their
+// captions repeated on every page, and a footer in a fixed-pitch font with
+// "Data wykonania: <date>" on the left and "str. N/M" on the right.
+// Returns the number of pages.
+int RenderGridPrintout(QTableView* Grid, QPrinter& Printer, const QString& Title, const QDate& PrintDate);
+// Prints (Mode 0, through the print dialog) or previews (Mode 1) the grid
+// with the company's header above Title, and records the printout in the
+// audit log.
+void PrintGrid(QTableView* Grid, const QString& Title, int Mode = 1);

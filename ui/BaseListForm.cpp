@@ -230,7 +230,7 @@ void TBaseListForm::build(TBaseListMode Mode)
     connect(actRefreshList, &QAction::triggered, this, [this] { RefreshList(); });
     connect(actExport, &QAction::triggered, this,
             [this] { ExportGridToXls(GridListaViewTable, this, windowTitle(), QString()); });
-    connect(actDrukuj, &QAction::triggered, this, [this] { PrintGrid(GridListaViewTable, windowTitle()); });
+    connect(actDrukuj, &QAction::triggered, this, [this] { PrintGrid(GridListaViewTable, windowTitle(), 1); });
     connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridListaViewTable); });
     connect(actBackspace, &QAction::triggered, this, [this] { edtZnajdz->clear(); });
     connect(actDebugModeIdentyfikator, &QAction::triggered, this, [this] {

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardItemModel>
+#include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -152,4 +153,40 @@ TEST(GridExport, CancelWritesNothingAndAFailureIsShown)
     SetGridExportFileChooser(nullptr);
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+}
+
+// The printout: title, captions on every page, rows in view order without
+// hidden columns, and the footer with the date and "str. N/M".
+TEST(GridPrintout, PaginatesWithCaptionsAndFooter)
+{
+    Grid grid;
+    for (int i = 3; i <= 150; ++i)
+        grid.addRow(i, QStringLiteral("S%1").arg(i), QStringLiteral("Towar nr %1").arg(i), QStringLiteral("1.00"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wydruk.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const int pages = RenderGridPrintout(&grid.view, printer, QStringLiteral("Firma Testowa\r\n\r\nTowary"),
+                                         QDate(2017, 10, 26));
+    ASSERT_GE(pages, 2);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList pageTexts = out.split(QChar(u'\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), pages);
+    EXPECT_TRUE(pageTexts[0].contains(QStringLiteral("Firma Testowa")));
+    EXPECT_TRUE(pageTexts[0].contains(QStringLiteral("Zażółć gęślą jaźń")));
+    for (int p = 0; p < pages; ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(pageTexts[p].contains(QStringLiteral("Nazwa")));
+        EXPECT_TRUE(pageTexts[p].contains(QStringLiteral("str. %1/%2").arg(p + 1).arg(pages)));
+        EXPECT_TRUE(pageTexts[p].contains(QStringLiteral("Data wykonania: 2017-10-26")));
+    }
+    EXPECT_TRUE(out.contains(QStringLiteral("Towar nr 150")));
+    EXPECT_FALSE(out.contains(QStringLiteral("ID ")));  // the hidden key column
+    // The name comes before the symbol, as the user arranged the columns.
+    const QString line = out.section(QStringLiteral("Towar nr 77"), 1, 1).section(u'\n', 0, 0);
+    EXPECT_TRUE(line.contains(QStringLiteral("S77")));
 }
