@@ -1,6 +1,4 @@
 // The Kel program: start-up, login, main window, orderly end.
-#include "MainWindowStandIn.h"
-
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
@@ -8,6 +6,9 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
 #include "ui/MirtDialog.h"
+#include "ui/MirtLaunchers.h"
+#include "ui/MirtMainFloatForm.h"
+#include "ui/PolishTexts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,7 +21,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kel - Kelmarket"));
+    InstallPolishTexts();
     InstallMirtDialogSink();
+    RegisterBuiltInLaunchers();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
@@ -45,9 +48,10 @@ int main(int argc, char** argv)
 
     int rc = 0;
     if (dm->Login()) {
-        auto window = std::make_unique<TMainWindowStandIn>();
+        auto window = std::make_unique<TMirtMainFloatForm>();
         window->show();
         rc = app.exec();
+        window.reset();
     } else {
         dm->MirtConnection->close();
     }

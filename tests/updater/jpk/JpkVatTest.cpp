@@ -1,0 +1,181 @@
+// The sales and purchase register rows of the VAT tax file: which
+// documents are listed under which flags, the K fields their values land
+// in, the party's number and address, and row numbers that start at 1 in
+// every call.
+#include "platform/db/Query.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using kel::db::Connection;
+using kel::db::Query;
+
+QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    Query q(c, sql);
+    q.setParams(params);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return q.field(0).value();
+}
+
+int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
+}
+
+// One document per month of 2017, so that every case reads its own month.
+class JpkVat : public ::testing::Test {
+protected:
+    // Both suites below read the same documents; the second finds them in
+    // place when the company database is the same.
+    static void SetUpTestSuite()
+    {
+        db = kel::test::openCompany();
+        Connection& c = *db;
+        if (value(c, QStringLiteral("SELECT count(*) FROM FZ WHERE NRORG = 'EU-1'")).toInt() > 0)
+            return;
+        const int v23 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
+        const int v8 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('8%', 8)"));
+        const int zw = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('zw.', 0)"));
+        const int home = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA, NIP, FIRMA_ADRES, KOD, MIASTO) "
+                                                    "VALUES ('Odbiorca', true, '123-456-78-90', 'ul. Długa 1', '00-001', 'Łódź')"));
+        const int eu = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA, B_UE, NUMERVAT) "
+                                                  "VALUES ('Lieferant GmbH', false, true, 'DE123456789')"));
+        const int goods = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) VALUES ('Towar', 'T', 0, :V)"),
+                                   {v23});
+
+        auto fs = [&](const char* date, const char* nr, bool receipt, bool proforma) {
+            return insertId(c, QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, B_PROFORMA, X_FIRMA, X_UZYTKOWNIK, DATASPRZEDAZY, NR) "
+                                              "VALUES (CAST(:D AS timestamp), :F, :P, :PF, :K, -1, CAST(:D AS date), :N)"),
+                            {QString::fromLatin1(date), !receipt && !proforma, receipt, proforma, home, QString::fromLatin1(nr)});
+        };
+        auto line = [&](int doc, int lp, int vat, const char* qty, const char* price) {
+            return insertId(c, QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO) "
+                                              "VALUES (:F, :L, :T, :V, CAST(:Q AS numeric), CAST(:C AS numeric))"),
+                            {doc, lp, goods, vat, QString::fromLatin1(qty), QString::fromLatin1(price)});
+        };
+
+        // January: 23 % and 8 % lines.
+        const int jan = fs("2017-01-10 10:00", "1/01/2017", false, false);
+        line(jan, 1, v23, "2", "10");
+        line(jan, 2, v8, "1", "50");
+        // February: an exempt line and a 23 % line.
+        const int feb = fs("2017-02-10 10:00", "1/02/2017", false, false);
+        const int febZw = line(feb, 1, zw, "1", "7");
+        line(feb, 2, v23, "1", "100");
+        // March: a fiscal receipt; April: a pro forma.
+        line(fs("2017-03-10 10:00", "P/1", true, false), 1, v23, "1", "10");
+        line(fs("2017-04-10 10:00", "PF/1", false, true), 1, v23, "1", "10");
+        // May: a correction returning the exempt line of February.
+        const int kfs = insertId(c, QStringLiteral("INSERT INTO KFS (DATA, DATASPRZEDAZY, X_FS, X_FIRMA, X_UZYTKOWNIK, NR) "
+                                                   "VALUES (TIMESTAMP '2017-05-10 10:00', DATE '2017-05-10', :F, :K, -1, 'K/1')"),
+                                 {feb, home});
+        insertId(c, QStringLiteral("INSERT INTO KFS_X_POZYCJA (X_KFS, LP, X_FS_X_POZYCJA, X_TOWAR, ILOSC_OLD, ILOSC, "
+                                   "CENANETTO_OLD, CENANETTO, X_VAT, X_VAT_NEW) VALUES (:K, 1, :P, :T, 1, -1, 7, 0, :V, :V)"),
+                 {kfs, febZw, goods, zw});
+        // June: a purchase invoice of an EU supplier in euro, received on
+        // the 6th, issued on the 2nd.
+        const int fz = insertId(c, QStringLiteral("INSERT INTO FZ (DATA, DATAWYSTAWIENIA, X_FIRMA, X_UZYTKOWNIK, NRORG, KURSWALUTY) "
+                                                  "VALUES (TIMESTAMP '2017-06-06 10:00', DATE '2017-06-02', :F, -1, 'EU-1', 4.5)"),
+                                {eu});
+        insertId(c, QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO) VALUES (:F, 1, :T, :V, 1, 100)"),
+                 {fz, goods, v23});
+    }
+
+    static void TearDownTestSuite() { db.reset(); }
+
+    // The rows of one call as "number|document|K fields that are set", the
+    // rows joined by " / ".
+    static QString rows(const QString& call)
+    {
+        return value(*db, QStringLiteral(
+                              "SELECT COALESCE(string_agg(R.LPSPRZEDAZY || '|' || R.DOWODSPRZEDAZY || '|' || "
+                              "(SELECT string_agg(upper(E.key) || '=' || E.value, ';' ORDER BY E.key) "
+                              "   FROM jsonb_each_text(to_jsonb(R)) E "
+                              "  WHERE (E.key LIKE 'k\\_%' OR E.key = 'podateknalezny') AND E.value IS NOT NULL), "
+                              "' / ' ORDER BY R.LPSPRZEDAZY), '') FROM %1 R")
+                              .arg(call))
+            .toString();
+    }
+
+    static std::unique_ptr<Connection> db;
+};
+std::unique_ptr<Connection> JpkVat::db;
+
+struct SalesCase {
+    const char* name;
+    const char* month;  // first day; the period is that month
+    const char* flags;  // invoices, receipts, corrections, EU purchases, their corrections
+    const char* expected;
+};
+
+class SalesRegister : public JpkVat, public ::testing::WithParamInterface<SalesCase> {};
+
+TEST_P(SalesRegister, RowsAndFields)
+{
+    const SalesCase& k = GetParam();
+    const QString call = QStringLiteral("jpk_vat_sprzedaz(DATE '%1', CAST(DATE '%1' + interval '1 month' - interval '1 day' AS date), %2)")
+                             .arg(QString::fromLatin1(k.month), QString::fromLatin1(k.flags));
+    EXPECT_EQ(rows(call), QString::fromLatin1(k.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SalesRegister,
+    ::testing::Values(
+        SalesCase{"Rates23And8", "2017-01-01", "true, true, true, true, true",
+                  "1|1/01/2017|K_17=50.00;K_18=4.00;K_19=20.00;K_20=4.60;PODATEKNALEZNY=8.60"},
+        SalesCase{"ExemptLine", "2017-02-01", "true, false, false, false, false",
+                  "1|1/02/2017|K_10=7.00;K_19=100.00;K_20=23.00;PODATEKNALEZNY=23.00"},
+        SalesCase{"InvoicesOffLeavesInvoiceOut", "2017-02-01", "false, true, true, true, true", ""},
+        SalesCase{"ReceiptWithFlag", "2017-03-01", "false, true, false, false, false",
+                  "1|P/1|K_19=10.00;K_20=2.30;PODATEKNALEZNY=2.30"},
+        SalesCase{"ReceiptWithoutFlag", "2017-03-01", "true, false, true, true, true", ""},
+        SalesCase{"ProFormaNever", "2017-04-01", "true, true, true, true, true", ""},
+        SalesCase{"CorrectionOfExemptLine", "2017-05-01", "false, false, true, false, false",
+                  "1|K/1|K_10=-7.00;PODATEKNALEZNY=0.00"},
+        SalesCase{"CorrectionsOff", "2017-05-01", "true, true, false, true, true", ""},
+        SalesCase{"EuPurchase", "2017-06-01", "false, false, false, true, false",
+                  "1|EU-1|K_23=450.00;PODATEKNALEZNY=0.00"},
+        SalesCase{"EuPurchaseOff", "2017-06-01", "true, true, true, false, true", ""}),
+    [](const ::testing::TestParamInfo<SalesCase>& i) { return std::string(i.param.name); });
+
+// Two exports in a row (or at once) both number their rows from 1.
+TEST_F(JpkVat, RowNumbersStartAtOneInEveryCall)
+{
+    const QString call = QStringLiteral("jpk_vat_sprzedaz(DATE '2017-01-01', DATE '2017-06-30', true, true, true, true, true)");
+    const QString first = rows(call);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT count(*) FROM %1").arg(call)).toInt(), 5);
+    EXPECT_TRUE(first.startsWith(QLatin1String("1|1/01/2017|")));
+    EXPECT_TRUE(first.contains(QLatin1String(" / 5|EU-1|")));
+    EXPECT_EQ(rows(call), first);
+}
+
+TEST_F(JpkVat, PartyNumberAndAddress)
+{
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT NRKONTRAHENTA || '|' || ADRESKONTRAHENTA FROM jpk_vat_sprzedaz("
+                                        "DATE '2017-01-01', DATE '2017-01-31', true, true, true, true, true)"))
+                  .toString(),
+              QStringLiteral("1234567890|ul. Długa 1 00-001 Łódź"));
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT NRDOSTAWCY || '|' || DOWODZAKUPU || '|' || DATAZAKUPU || '|' || DATAWPLYWU "
+                                        "|| '|' || K_45 || '|' || K_46 || '|' || PODATEKNALICZONY "
+                                        "FROM jpk_vat_zakup(DATE '2017-06-01', DATE '2017-06-30', true, true)"))
+                  .toString(),
+              QStringLiteral("DE123456789|EU-1|2017-06-02|2017-06-06|450.00|103.50|103.50"));
+}
+
+TEST_F(JpkVat, PartyWithoutNumberIsBrak)
+{
+    const int f = insertId(*db, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Bez NIP', true)"));
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT KEL_JPK_NR_KONTRAHENTA(:F)"), {f}).toString(), QStringLiteral("brak"));
+}
+
+} // namespace

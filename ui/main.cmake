@@ -1,0 +1,10 @@
+# The main window, the form launchers, the about box and the Polish texts
+# of Qt's own dialogs.
+add_library(kel_ui_main STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/MirtMainFloatForm.h ${CMAKE_CURRENT_LIST_DIR}/MirtMainFloatForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MirtLaunchers.h ${CMAKE_CURRENT_LIST_DIR}/MirtLaunchers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AboutBox.h ${CMAKE_CURRENT_LIST_DIR}/AboutBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PolishTexts.h ${CMAKE_CURRENT_LIST_DIR}/PolishTexts.cpp
+)
+target_include_directories(kel_ui_main PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kel_ui_main PUBLIC kel_ui_framework kel_login kel_core_routines Qt6::Widgets)
