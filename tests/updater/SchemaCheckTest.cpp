@@ -258,3 +258,100 @@ TEST_F(Schema, PolishSeedTextsRoundTripAndSortInPolishOrder)
     EXPECT_EQ(got.join(u'|'), QStringLiteral("dowód wydania/odbioru|dzierżawa|faktura pro forma|faktura vat|paragon|"
                                              "umowa-zlecenie warsztat"));
 }
+
+// Representative references keep the delete action the data model gives
+// them: cascade (c), set null (n), restrict or no action (r/a).
+TEST_F(Schema, ReferencesKeepTheirDeleteActions)
+{
+    struct Case { const char* table; const char* column; const char* target; const char* actions; };
+    const Case cases[] = {
+        {"uzytkownik_x_prawa", "x_uzytkownik", "uzytkownik", "c"},
+        {"uzytkownik_x_prawa", "x_prawa", "prawa", "c"},
+        {"wz_x_uz", "x_uz", "uz", "c"},
+        {"dokument_x_opakowanie", "x_fs", "fs", "c"},
+        {"profil", "x_magazyn", "magazyn", "n"},
+        {"wz_x_towar", "x_fs_x_pozycja", "fs_x_pozycja", "n"},
+        {"fs_oznaczenie", "x_pole", "pole", "n"},
+        {"fs", "x_os", "os", "n"},
+        {"dokument_x_opakowanie", "x_opakowanie", "opakowanie", "ra"},
+        {"wt", "x_firma", "firma", "ra"},
+        {"fs", "x_odbiorca", "firma", "ra"},
+    };
+    db::Query q(*conn, QStringLiteral(
+        "SELECT c.confdeltype::text AS A FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid "
+        "JOIN pg_class f ON f.oid = c.confrelid JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1] "
+        "WHERE c.contype = 'f' AND r.relnamespace = current_schema()::regnamespace AND r.relname = :T AND a.attname = :C "
+        "AND f.relname = :F"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        q.setParams({QString::fromLatin1(c.table), QString::fromLatin1(c.column), QString::fromLatin1(c.target)});
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1) << "no reference";
+        EXPECT_TRUE(QString::fromLatin1(c.actions).contains(q[QStringLiteral("A")].asString()))
+            << "action " << q[QStringLiteral("A")].asString().toStdString();
+    }
+}
+
+TEST_F(Schema, DeletesCascadeSetNullOrAreRefused)
+{
+    db::Connection tx(conn->settings());
+    tx.open();
+    tx.exec(QStringLiteral("BEGIN"));
+    auto count = [&](const QString& sql) {
+        db::Query q(tx, sql);
+        q.open();
+        return q.field(0).asInteger();
+    };
+    tx.exec(QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN) VALUES (9901, 'usuwany');"
+                           "INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (9901, 101);"
+                           "INSERT INTO MAGAZYN (ID, NAZWA) VALUES (9902, 'Zamknięty');"
+                           "INSERT INTO PROFIL (ID, NAZWA, X_MAGAZYN) VALUES (9903, 'Profil', 9902);"
+                           "INSERT INTO FIRMA (ID, NAZWA) VALUES (9904, 'Odbiorca');"
+                           "INSERT INTO WT (ID, NR, X_FIRMA) VALUES (9905, '1/2017', 9904)"));
+    tx.exec(QStringLiteral("DELETE FROM UZYTKOWNIK WHERE ID = 9901"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = 9901")), 0);
+    tx.exec(QStringLiteral("DELETE FROM MAGAZYN WHERE ID = 9902"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PROFIL WHERE ID = 9903 AND X_MAGAZYN IS NULL")), 1);
+    tx.exec(QStringLiteral("SAVEPOINT s"));
+    try {
+        tx.exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = 9904"));
+        ADD_FAILURE() << "a customer with a document must not go";
+    } catch (const db::DbError&) {
+        tx.exec(QStringLiteral("ROLLBACK TO SAVEPOINT s"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE ID = 9904")), 1);
+    tx.exec(QStringLiteral("ROLLBACK"));
+}
+
+// The link tables between documents hold one row per pair of documents.
+TEST_F(Schema, LinkTablesRefuseADuplicatePair)
+{
+    struct Link { const char* table; const char* a; const char* b; };
+    const Link links[] = {{"wz_x_fs", "x_wz", "x_fs"},   {"wz_x_kfs", "x_wz", "x_kfs"}, {"wz_x_kfz", "x_wz", "x_kfz"},
+                          {"pz_x_fs", "x_pz", "x_fs"},   {"pz_x_fz", "x_pz", "x_fz"},   {"pz_x_kfs", "x_pz", "x_kfs"},
+                          {"pz_x_kfz", "x_pz", "x_kfz"}, {"wz_x_zo", "x_wz", "x_zo"}};
+    db::Query q(*conn, QStringLiteral(
+        "SELECT COUNT(*) AS N FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
+        "WHERE t.relnamespace = current_schema()::regnamespace AND t.relname = :T AND x.indisunique "
+        "AND (SELECT array_agg(a.attname::text ORDER BY a.attname) FROM pg_attribute a "
+        "     WHERE a.attrelid = t.oid AND a.attnum = ANY (x.indkey)) = ARRAY[:A, :B]::text[]"));
+    for (const Link& l : links) {
+        SCOPED_TRACE(l.table);
+        QStringList keys{QString::fromLatin1(l.a), QString::fromLatin1(l.b)};
+        keys.sort();  // the index's columns are compared in name order
+        q.setParams({QString::fromLatin1(l.table), keys[0], keys[1]});
+        q.open();
+        EXPECT_GE(q[QStringLiteral("N")].asInteger(), 1);
+    }
+    db::Connection tx(conn->settings());
+    tx.open();
+    tx.exec(QStringLiteral("BEGIN"));
+    tx.exec(QStringLiteral("INSERT INTO PZ_X_FZ (X_PZ, X_FZ) VALUES (9911, 9912)"));
+    try {
+        tx.exec(QStringLiteral("INSERT INTO PZ_X_FZ (X_PZ, X_FZ) VALUES (9911, 9912)"));
+        ADD_FAILURE() << "a pair twice";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("23505"));
+    }
+    tx.exec(QStringLiteral("ROLLBACK"));
+}
