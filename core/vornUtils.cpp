@@ -246,6 +246,7 @@ bool CheckDatabaseName(const QString& Name)
 
     kel::ui::DialogRequest request;
     request.kind = kel::ui::DialogKind::SystemBox;
+    request.icon = kel::ui::DialogIcon::Information;
     request.caption = QStringLiteral("Błąd");
     request.text = QStringLiteral("Podana nazwa bazy danych nie jest poprawna.\r\n\r\n"
                                   "Nazwa może składać się z następujących znaków:\r\n"

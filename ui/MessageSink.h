@@ -12,11 +12,15 @@ namespace kel::ui {
 // tests install a recorder.
 enum class DialogKind { Info, Error, Question, ThreeWay, Progress, SystemBox };
 
+// The icon beside the text; Default takes the one of the request's kind.
+enum class DialogIcon { Default, None, Information, Error, Question };
+
 // Numeric values of the platform's modal results, which callers compare with.
 enum class ModalResult { None = 0, OK = 1, Cancel = 2, Yes = 6, No = 7 };
 
 struct DialogRequest {
     DialogKind kind = DialogKind::Info;
+    DialogIcon icon = DialogIcon::Default;
     QWidget* owner = nullptr;
     QString caption;            // already defaulted ("Informacja", ...)
     QString text;

@@ -16,6 +16,7 @@
 #include <memory>
 
 using kel::ui::DialogAnswer;
+using kel::ui::DialogIcon;
 using kel::ui::DialogKind;
 using kel::ui::DialogRequest;
 using kel::ui::ModalResult;
@@ -235,9 +236,16 @@ void TMirtDialogForm::reject()
 
 namespace {
 
-QStyle::StandardPixmap iconOf(DialogKind kind)
+QStyle::StandardPixmap iconOf(const DialogRequest& request)
 {
-    switch (kind) {
+    switch (request.icon) {
+    case DialogIcon::Information: return QStyle::SP_MessageBoxInformation;
+    case DialogIcon::Error: return QStyle::SP_MessageBoxCritical;
+    case DialogIcon::Question: return QStyle::SP_MessageBoxQuestion;
+    case DialogIcon::None:
+    case DialogIcon::Default: break;
+    }
+    switch (request.kind) {
     case DialogKind::Error:
     case DialogKind::SystemBox:
         return QStyle::SP_MessageBoxCritical;
@@ -262,11 +270,11 @@ TMirtDialogForm* CreateMirtDialog(const DialogRequest& request)
     form->lblMessage->setText(request.text);
     form->lblMessage->setAlignment(request.centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
 
-    if (progress) {
+    if (progress || request.icon == DialogIcon::None) {
         form->cxImage->setVisible(false);
     } else {
         const int extent = form->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, form);
-        form->cxImage->setPixmap(form->style()->standardIcon(iconOf(request.kind), nullptr, form).pixmap(extent));
+        form->cxImage->setPixmap(form->style()->standardIcon(iconOf(request), nullptr, form).pixmap(extent));
     }
 
     bool showOk = request.showOk;

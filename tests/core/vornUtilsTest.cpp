@@ -245,6 +245,7 @@ TEST(CheckDatabaseName, AcceptsOnlyTheAllowedCharacters)
         ASSERT_EQ(recorder.count(), 1u);
         const auto& shown = recorder.last().request;
         EXPECT_EQ(shown.kind, kel::ui::DialogKind::SystemBox);
+        EXPECT_EQ(shown.icon, kel::ui::DialogIcon::Information);
         EXPECT_EQ(shown.caption, QStringLiteral("Błąd"));
         EXPECT_EQ(shown.text, message);
         EXPECT_TRUE(shown.showOk);

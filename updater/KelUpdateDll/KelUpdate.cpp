@@ -148,6 +148,7 @@ void showLockHeld(const QString& computer)
 {
     ui::DialogRequest request;
     request.kind = ui::DialogKind::SystemBox;
+    request.icon = ui::DialogIcon::None;  // a plain box
     request.caption = QStringLiteral("Kelmarket");
     request.text = QStringLiteral("Nie można wykonać aktulizacji.\r\n"
                                   "Aktualnie aktualizacja jest wykonywana na komputerze:")
