@@ -67,9 +67,8 @@ TEditUzytkownikHasloForm::TEditUzytkownikHasloForm(Connection& connection, QWidg
 void TEditUzytkownikHasloForm::LoadUser(int userId)
 {
     m_userId = userId;
-    Query q(m_connection, QStringLiteral("SELECT TRIM(CASE WHEN COALESCE(IMIE, '') = '' AND COALESCE(NAZWISKO, '') = '' "
-                                         "THEN LOGIN ELSE IMIE || ' ' || NAZWISKO END) AS IMIENAZWISKO "
-                                         "FROM UZYTKOWNIK WHERE ID = :ID"));
+    Query q(m_connection,
+            QStringLiteral("SELECT %1 AS IMIENAZWISKO FROM UZYTKOWNIK WHERE ID = :ID").arg(UserDisplayNameSql));
     q.setParam(0, userId);
     q.open();
     edtUzytkownik->setText(q.isEmpty() ? QString() : q[QStringLiteral("IMIENAZWISKO")].asString());

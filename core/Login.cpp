@@ -47,11 +47,6 @@ QString updateLibraryPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/libKelUpdateDll.so");
 }
 
-// A user's shown name: first name and surname, or the login when both are
-// empty.
-const QString UserNameSql = QStringLiteral(
-    "CAST(COALESCE(NULLIF(TRIM(COALESCE(IMIE, '') || ' ' || COALESCE(NAZWISKO, '')), ''), LOGIN) AS varchar(250))");
-
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -227,7 +222,7 @@ void TLoginForm::ProfileChanged()
 
 void TLoginForm::fillUsers(int rememberedUser, bool haveRemembered)
 {
-    QString sql = QStringLiteral("SELECT %1 AS IMIENAZWISKO, ID FROM UZYTKOWNIK").arg(UserNameSql);
+    QString sql = QStringLiteral("SELECT %1 AS IMIENAZWISKO, ID FROM UZYTKOWNIK").arg(UserDisplayNameSql);
     if (SchemaVersion >= ActiveUsersFromVersion)
         sql += QStringLiteral(" WHERE B_AKTYWNY = TRUE");
     sql += QStringLiteral(" ORDER BY 1, 2");
@@ -255,7 +250,7 @@ bool TLoginForm::CheckPassword()
     if (cmbUzytkownik->currentIndex() < 0 || !m_dm.MirtConnection->isOpen())
         return false;
     const int id = cmbUzytkownik->currentData().toInt();
-    QString sql = QStringLiteral("SELECT ID, HASLO_128, %1 AS IMIENAZWISKO FROM UZYTKOWNIK WHERE ID = :ID").arg(UserNameSql);
+    QString sql = QStringLiteral("SELECT ID, HASLO_128, %1 AS IMIENAZWISKO FROM UZYTKOWNIK WHERE ID = :ID").arg(UserDisplayNameSql);
     if (SchemaVersion >= ActiveUsersFromVersion)
         sql += QStringLiteral(" AND B_AKTYWNY = TRUE");
     Query q(*m_dm.MirtConnection, sql);

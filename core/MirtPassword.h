@@ -18,3 +18,8 @@ bool IsLegacyScrambledPassword(const QString& stored);
 bool VerifyUserPassword(const QString& stored, const QString& typed);
 // True when the stored form should be replaced by a fresh one-way form.
 bool PasswordNeedsRehash(const QString& stored);
+
+// SQL of a user's shown name (first name and surname, or the login when
+// both are empty), over the columns of UZYTKOWNIK.
+inline const QString UserDisplayNameSql = QStringLiteral(
+    "CAST(COALESCE(NULLIF(TRIM(COALESCE(IMIE, '') || ' ' || COALESCE(NAZWISKO, '')), ''), LOGIN) AS varchar(250))");

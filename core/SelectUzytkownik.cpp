@@ -1,5 +1,7 @@
 #include "SelectUzytkownik.h"
 
+#include "MirtPassword.h"
+
 #include "platform/db/Query.h"
 
 #include <QDialogButtonBox>
@@ -27,9 +29,8 @@ void TSelectUzytkownikForm::LoadUsers()
 {
     lstUzytkownicy->clear();
     kel::db::Query q(m_connection,
-                     QStringLiteral("SELECT ID, TRIM(CASE WHEN COALESCE(IMIE, '') = '' AND COALESCE(NAZWISKO, '') = '' "
-                                    "THEN LOGIN ELSE IMIE || ' ' || NAZWISKO END) AS IMIENAZWISKO "
-                                    "FROM UZYTKOWNIK WHERE B_AKTYWNY ORDER BY 2, 1"));
+                     QStringLiteral("SELECT ID, %1 AS IMIENAZWISKO FROM UZYTKOWNIK WHERE B_AKTYWNY ORDER BY 2, 1")
+                         .arg(UserDisplayNameSql));
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         auto* item = new QListWidgetItem(q[QStringLiteral("IMIENAZWISKO")].asString(), lstUzytkownicy);
