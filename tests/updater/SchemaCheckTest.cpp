@@ -90,13 +90,26 @@ QString normaliseSignature(QString s)
     QString name = s.left(open);
     QString inner = s.mid(open + 1);
     inner.chop(inner.endsWith(u')') ? 1 : 0);
-    QStringList args = inner.isEmpty() ? QStringList() : inner.split(u',');
-    for (QString& a : args) {
+    const QStringList given = inner.isEmpty() ? QStringList() : inner.split(u',');
+    // Only the input types identify a function: output parameters and
+    // parameter names are dropped.
+    static const QStringList multiWord = {QStringLiteral("character varying"), QStringLiteral("double precision"),
+                                          QStringLiteral("timestamp without time zone"),
+                                          QStringLiteral("timestamp with time zone"), QStringLiteral("bit varying")};
+    QStringList args;
+    for (QString a : given) {
         a = a.trimmed();
+        if (a.startsWith(QLatin1String("out ")))
+            continue;
+        if (a.startsWith(QLatin1String("in ")))
+            a = a.mid(3);
+        if (a.contains(u' ') && !multiWord.contains(a.section(u'(', 0, 0)))
+            a = a.section(u' ', 1);
         a.remove(QRegularExpression(QStringLiteral("\\(\\d+(,\\d+)?\\)")));  // numeric(16,2) -> numeric
         for (const auto& [from, to] : aliases)
             if (a == from)
                 a = to;
+        args << a;
     }
     return name + u'(' + args.join(u',') + u')';
 }
@@ -152,7 +165,7 @@ TEST_F(Schema, HoldsEveryExpectedTableAndColumn)
 TEST_F(Schema, HoldsEveryExpectedFunctionSequenceAndType)
 {
     Expected e = readExpected();
-    db::Query f(*conn, QStringLiteral("SELECT p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')' AS SIG "
+    db::Query f(*conn, QStringLiteral("SELECT p.proname || '(' || oidvectortypes(p.proargtypes) || ')' AS SIG "
                                       "FROM pg_proc p WHERE p.pronamespace = current_schema()::regnamespace"));
     f.open();
     QSet<QString> have;
