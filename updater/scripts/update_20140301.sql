@@ -132,3 +132,12 @@ CREATE TABLE OZNACZENIE_DOKUMENTU (
     OZNACZENIE varchar(255),
     B_DOMYSLNY boolean
 );
+-- The fixed set of copy markings a printout can carry; none is the default
+-- until the user picks one.
+INSERT INTO OZNACZENIE_DOKUMENTU (ID, OZNACZENIE, B_DOMYSLNY) VALUES
+    (0, 'Oryginał/Kopia', false),
+    (1, 'Oryginał + Kopia', false),
+    (2, 'Bez napisu', false),
+    (3, 'Oryginał', false),
+    (4, 'Kopia', false);
+SELECT setval('oznaczenie_dokumentu_id_seq', 4);

@@ -361,3 +361,6 @@ SELECT pg_temp.kel_expect(NOT EXISTS (
     'TYPE_KOSZT holds every column of KOSZT with its type');
 SELECT pg_temp.kel_expect((ROW(1, 2, 3, 4.5, 2.00, 9.00, '2091-01-01', 10, 5, 10, 5, 0)::TYPE_DATA_WAZNOSCI_TOWARU).KOSZT = 9.00,
                           'TYPE_DATA_WAZNOSCI_TOWARU');
+-- The copy markings a printout offers, in the order of their ids.
+SELECT pg_temp.kel_expect((SELECT string_agg(ID || '=' || OZNACZENIE, '|' ORDER BY ID) FROM OZNACZENIE_DOKUMENTU)
+    = '0=Oryginał/Kopia|1=Oryginał + Kopia|2=Bez napisu|3=Oryginał|4=Kopia', 'copy markings');
