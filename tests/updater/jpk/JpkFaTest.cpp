@@ -4,6 +4,7 @@
 // invoices, conversion to PLN by the document's rate, the half-open period
 // and lines that belong to the header rows of the same call.
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
@@ -17,21 +18,8 @@ namespace {
 
 using kel::db::Connection;
 using kel::db::Query;
-
-QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).value();
-}
-
-int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
-}
+using kel::test::value;
+using kel::test::insertId;
 
 // Documents of 2017, one situation per month, so every case reads its own
 // month.

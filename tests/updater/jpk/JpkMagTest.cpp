@@ -4,6 +4,7 @@
 // (receipts at their prices, issues at the cost of their layers, moves at
 // cost plus duty) and line rows that belong to the document rows.
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
@@ -17,21 +18,8 @@ namespace {
 
 using kel::db::Connection;
 using kel::db::Query;
-
-QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).value();
-}
-
-int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
-}
+using kel::test::value;
+using kel::test::insertId;
 
 class JpkMag : public ::testing::Test {
 protected:

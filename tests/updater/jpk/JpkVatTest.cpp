@@ -3,6 +3,7 @@
 // in, the party's number and address, and row numbers that start at 1 in
 // every call.
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
@@ -16,21 +17,8 @@ namespace {
 
 using kel::db::Connection;
 using kel::db::Query;
-
-QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).value();
-}
-
-int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
-}
+using kel::test::value;
+using kel::test::insertId;
 
 // One document per month of 2017, so that every case reads its own month.
 class JpkVat : public ::testing::Test {

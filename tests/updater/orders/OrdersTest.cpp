@@ -4,6 +4,7 @@
 // tracking, line renumbering of every order kind, the hidden lease item
 // and issue numbering past the numbers that issues gave up.
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
@@ -19,35 +20,10 @@ namespace {
 
 using kel::db::Connection;
 using kel::db::Query;
-
-QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).value();
-}
-
-// Compared as the server prints them, so the scale is checked too.
-QString text(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    const QVariant v = value(c, QStringLiteral("SELECT (%1)::text").arg(sql), params);
-    return v.isNull() ? QStringLiteral("NULL") : v.toString();
-}
-
-void exec(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.exec();
-}
-
-int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
-}
+using kel::test::value;
+using kel::test::text;
+using kel::test::exec;
+using kel::test::insertId;
 
 struct Master {
     int vat23 = 0;

@@ -4,6 +4,7 @@
 // and 8 %, discounts, a customer and goods, and invoices and corrections
 // written the way the document windows write them (header, then lines).
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
@@ -17,36 +18,10 @@ namespace salestest {
 
 using kel::db::Connection;
 using kel::db::Query;
-
-inline QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).value();
-}
-
-// Values compared as the server prints them, so that the scale is checked
-// too and no binary float stands between the database and the test.
-inline QString text(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    const QVariant v = value(c, QStringLiteral("SELECT (%1)::text").arg(sql), params);
-    return v.isNull() ? QStringLiteral("NULL") : v.toString();
-}
-
-inline int exec(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    return q.exec();
-}
-
-inline int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
-}
+using kel::test::value;
+using kel::test::text;
+using kel::test::exec;
+using kel::test::insertId;
 
 struct Master {
     int vat23 = 0;

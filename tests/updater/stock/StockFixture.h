@@ -4,6 +4,7 @@
 // and without serial numbers, and helpers that write warehouse documents
 // the way the document windows do (header, then lines).
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDateTime>
@@ -16,36 +17,10 @@ namespace stocktest {
 
 using kel::db::Connection;
 using kel::db::Query;
-
-inline QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).value();
-}
-
-// Numbers compared as the server prints them, so that the scale (three
-// decimals of a warehouse quantity) is part of what is checked.
-inline QString text(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    const QVariant v = value(c, QStringLiteral("SELECT (%1)::text").arg(sql), params);
-    return v.isNull() ? QStringLiteral("NULL") : v.toString();
-}
-
-inline int exec(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    return q.exec();
-}
-
-inline int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
-}
+using kel::test::value;
+using kel::test::text;
+using kel::test::exec;
+using kel::test::insertId;
 
 struct Master {
     int magA = 0;

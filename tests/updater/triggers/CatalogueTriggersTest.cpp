@@ -6,6 +6,7 @@
 // texts of proofs, workshop orders, export invoices and exchange issues.
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
@@ -20,35 +21,10 @@ namespace {
 
 using kel::db::Connection;
 using kel::db::Query;
-
-QVariant value(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).value();
-}
-
-// As the server prints it, so that scale and NULL show.
-QString text(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    const QVariant v = value(c, QStringLiteral("SELECT (%1)::text").arg(sql), params);
-    return v.isNull() ? QStringLiteral("NULL") : v.toString();
-}
-
-int exec(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    Query q(c, sql);
-    q.setParams(params);
-    return q.exec();
-}
-
-int insertId(Connection& c, const QString& sql, const QVariantList& params = {})
-{
-    return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
-}
+using kel::test::value;
+using kel::test::text;
+using kel::test::exec;
+using kel::test::insertId;
 
 struct Master {
     int language = 0;
