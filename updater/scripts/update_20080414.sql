@@ -30,13 +30,22 @@ BEGIN
 END;
 $$;
 ##
+-- Value of a line at its price: quantity times net price, rounded. A
+-- plain expression, so that the planner folds it into the queries that sum
+-- many lines.
+CREATE OR REPLACE FUNCTION KEL_WARTOSC_POZYCJI(numeric, numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS
+$$
+    SELECT round(COALESCE($1, 0) * COALESCE($2, 0), 2)
+$$;
+##
 CREATE OR REPLACE FUNCTION WARTOSC_PZ(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS
 $$
 DECLARE
     V numeric;
 BEGIN
-    SELECT COALESCE(sum(round(COALESCE(X.ILOSC, 0) * COALESCE(X.CENANETTO, 0), 2)), 0) INTO V
+    SELECT COALESCE(sum(KEL_WARTOSC_POZYCJI(X.ILOSC, X.CENANETTO)), 0) INTO V
       FROM PZ_X_TOWAR X WHERE X.X_PZ = $1;
     RETURN CAST(V AS numeric(16,2));
 END;
@@ -190,7 +199,7 @@ $$
 DECLARE
     V numeric;
 BEGIN
-    SELECT COALESCE(sum(round(COALESCE(X.ILOSC, 0) * COALESCE(X.CENANETTO, 0), 2)), 0) INTO V
+    SELECT COALESCE(sum(KEL_WARTOSC_POZYCJI(X.ILOSC, X.CENANETTO)), 0) INTO V
       FROM IW_X_TOWAR X WHERE X.X_IW = $1;
     RETURN CAST(V AS numeric(16,2));
 END;

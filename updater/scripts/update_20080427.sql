@@ -91,40 +91,56 @@ BEGIN
 END;
 $$;
 ##
--- Goods lines of an invoice without a warehouse (NULL or not above 0) get
--- the one warehouse that holds their goods before the invoice date; lines
--- whose goods lie in several warehouses or in none stay for the user to
--- choose. True when no goods line is left without a warehouse.
+-- Goods lines of a document without a warehouse (NULL or not above 0) get
+-- the one warehouse that holds their goods before the document's date;
+-- lines whose goods lie in several warehouses or in none stay for the user
+-- to choose. True when no goods line is left without a warehouse. Lines,
+-- documents and the lines' key of their document are given as names, for
+-- the invoice and the purchase correction work alike.
+CREATE OR REPLACE FUNCTION KEL_PRZYPISZ_MAGAZYN_POZYCJI(regclass, regclass, varchar, integer) RETURNS boolean
+LANGUAGE plpgsql VOLATILE AS
+$$
+DECLARE
+    A_POZYCJE ALIAS FOR $1;
+    A_DOKUMENTY ALIAS FOR $2;
+    A_KLUCZ ALIAS FOR $3;
+    A_ID ALIAS FOR $4;
+    V boolean;
+BEGIN
+    EXECUTE format('UPDATE %1$s L SET X_MAGAZYN = S.MAGAZYN '
+                   '  FROM (SELECT X.ID, KEL_MAGAZYN_ZE_STANEM(X.X_TOWAR, COALESCE(D.DATA, localtimestamp)) AS MAGAZYN '
+                   '          FROM %1$s X '
+                   '          JOIN %2$s D ON D.ID = X.%3$I '
+                   '          JOIN TOWAR T ON T.ID = X.X_TOWAR '
+                   '         WHERE X.%3$I = $1 AND COALESCE(X.X_MAGAZYN, 0) <= 0 AND COALESCE(T.B_USLUGA, 0) = 0) S '
+                   ' WHERE L.ID = S.ID AND S.MAGAZYN > 0',
+                   A_POZYCJE, A_DOKUMENTY, lower(A_KLUCZ))
+      USING A_ID;
+    EXECUTE format('SELECT NOT EXISTS (SELECT 1 FROM %1$s X JOIN TOWAR T ON T.ID = X.X_TOWAR '
+                   '                    WHERE X.%2$I = $1 AND COALESCE(X.X_MAGAZYN, 0) <= 0 '
+                   '                      AND COALESCE(T.B_USLUGA, 0) = 0)',
+                   A_POZYCJE, lower(A_KLUCZ))
+      INTO V
+      USING A_ID;
+    RETURN V;
+END;
+$$;
+##
+-- An invoice's goods lines, by the invoice date.
 CREATE OR REPLACE FUNCTION PRZYPISZ_MAGAZYN_POZYCJA_FS(integer) RETURNS boolean
 LANGUAGE plpgsql VOLATILE AS
 $$
 BEGIN
-    UPDATE FS_X_POZYCJA L SET X_MAGAZYN = S.MAGAZYN
-      FROM (SELECT X.ID, KEL_MAGAZYN_ZE_STANEM(X.X_TOWAR, COALESCE(F.DATA, localtimestamp)) AS MAGAZYN
-              FROM FS_X_POZYCJA X
-              JOIN FS F ON F.ID = X.X_FS
-              JOIN TOWAR T ON T.ID = X.X_TOWAR
-             WHERE X.X_FS = $1 AND COALESCE(X.X_MAGAZYN, 0) <= 0 AND COALESCE(T.B_USLUGA, 0) = 0) S
-     WHERE L.ID = S.ID AND S.MAGAZYN > 0;
-    RETURN NOT EXISTS (SELECT 1 FROM FS_X_POZYCJA X JOIN TOWAR T ON T.ID = X.X_TOWAR
-                        WHERE X.X_FS = $1 AND COALESCE(X.X_MAGAZYN, 0) <= 0 AND COALESCE(T.B_USLUGA, 0) = 0);
+    RETURN KEL_PRZYPISZ_MAGAZYN_POZYCJI('FS_X_POZYCJA', 'FS', 'X_FS', $1);
 END;
 $$;
 ##
--- The same for the goods lines of a purchase correction, by its date.
+-- A purchase correction's goods lines, by its date.
 CREATE OR REPLACE FUNCTION PRZYPISZ_MAGAZYN_POZYCJA_KFZ(integer) RETURNS boolean
 LANGUAGE plpgsql VOLATILE AS
 $$
 BEGIN
-    UPDATE KFZ_X_POZYCJA L SET X_MAGAZYN = S.MAGAZYN
-      FROM (SELECT X.ID, KEL_MAGAZYN_ZE_STANEM(X.X_TOWAR, COALESCE(K.DATA, localtimestamp)) AS MAGAZYN
-              FROM KFZ_X_POZYCJA X
-              JOIN KFZ K ON K.ID = X.X_KFZ
-              JOIN TOWAR T ON T.ID = X.X_TOWAR
-             WHERE X.X_KFZ = $1 AND COALESCE(X.X_MAGAZYN, 0) <= 0 AND COALESCE(T.B_USLUGA, 0) = 0) S
-     WHERE L.ID = S.ID AND S.MAGAZYN > 0;
-    RETURN NOT EXISTS (SELECT 1 FROM KFZ_X_POZYCJA X JOIN TOWAR T ON T.ID = X.X_TOWAR
-                        WHERE X.X_KFZ = $1 AND COALESCE(X.X_MAGAZYN, 0) <= 0 AND COALESCE(T.B_USLUGA, 0) = 0);
+    RETURN KEL_PRZYPISZ_MAGAZYN_POZYCJI('KFZ_X_POZYCJA', 'KFZ', 'X_KFZ', $1);
 END;
 $$;
 ##

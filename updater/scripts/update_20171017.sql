@@ -61,207 +61,166 @@ BEGIN
 END;
 $$;
 ##
--- Invoice marks. A new row always gets a field of its own: a field shared
--- by two rows would be renamed and deleted with either of them. Marking a
--- row as the default takes the mark off every other row.
+-- The description of the fields of a dictionary's rows. Dictionaries are
+-- named by table (the triggers' TG_RELID), not by TG_TABLE_NAME: a name
+-- carries the collation "C", which would win over the row's own and leave
+-- the Polish letters of the field's name in lower case.
+CREATE OR REPLACE FUNCTION KEL_POLE_FS_OPIS(regclass) RETURNS varchar
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+    RETURN CASE $1
+               WHEN 'FS_OZNACZENIE'::regclass THEN 'Oznaczenie na fakturze sprzedaży'
+               WHEN 'FS_DATA'::regclass THEN 'Data na fakturze sprzedaży'
+               WHEN 'FS_NAGLOWEK'::regclass THEN 'Tytuł dokumentu'
+               WHEN 'FS_ZALICZKOWA_NAGLOWEK'::regclass THEN 'Tytuł dokumentu'
+               WHEN 'FS_KONCOWA_NAGLOWEK'::regclass THEN 'Tytuł dokumentu'
+           END;
+END;
+$$;
+##
+-- The printout field of one row of an invoice dictionary (A_TABELA) as the
+-- row is inserted, updated or deleted (A_OPERACJA, the trigger's TG_OP),
+-- from the row's new and old X_POLE and NAZWA; the X_POLE the row is to
+-- hold. A new row always gets a field of its own: a field shared by two
+-- rows would be renamed and deleted with either of them. A rename renames
+-- the field. A row without a field (the predefined sale-date caption, which
+-- comes with the catalogue before these triggers, or a row whose field was
+-- deleted, which only unlinks it) gets one at its next change; the
+-- unlinking itself (X_POLE set to NULL) is let through. The field goes with
+-- its row; a row still used by invoices cannot be deleted (their reference
+-- restricts), and then the field stays with it.
+CREATE OR REPLACE FUNCTION KEL_POLE_FS_WIERSZ(A_OPERACJA text, A_TABELA regclass,
+        A_X_POLE integer, A_STARE_X_POLE integer, A_NAZWA varchar, A_STARA_NAZWA varchar)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE AS
+$$
+BEGIN
+    IF A_OPERACJA = 'INSERT' THEN
+        RETURN KEL_POLE_FS_NOWE(A_NAZWA, KEL_POLE_FS_OPIS(A_TABELA));
+    ELSIF A_OPERACJA = 'UPDATE' THEN
+        IF A_X_POLE IS NULL AND A_STARE_X_POLE IS NULL THEN
+            RETURN KEL_POLE_FS_NOWE(A_NAZWA, KEL_POLE_FS_OPIS(A_TABELA));
+        ELSIF A_NAZWA IS DISTINCT FROM A_STARA_NAZWA AND A_X_POLE IS NOT NULL THEN
+            PERFORM KEL_POLE_FS_ZMIEN(A_X_POLE, A_NAZWA);
+        END IF;
+        RETURN A_X_POLE;
+    END IF;
+    -- DELETE: the field goes with its row.
+    IF A_STARE_X_POLE IS NOT NULL THEN
+        DELETE FROM POLE WHERE ID = A_STARE_X_POLE;
+    END IF;
+    RETURN NULL;
+END;
+$$;
+##
+-- One default row at a time in a dictionary with a B_DOMYSLNY mark: every
+-- row but A_ID (a row not yet stored: NULL) loses the mark. Clearing sets
+-- false, which does not come back to the triggers with anything to do.
+CREATE OR REPLACE FUNCTION KEL_JEDEN_DOMYSLNY(A_TABELA regclass, A_ID integer) RETURNS void
+LANGUAGE plpgsql VOLATILE AS
+$$
+BEGIN
+    -- A regclass prints as a quoted, where needed qualified, table name.
+    EXECUTE format('UPDATE %s SET B_DOMYSLNY = false WHERE B_DOMYSLNY AND ID IS DISTINCT FROM $1', A_TABELA)
+      USING A_ID;
+END;
+$$;
+##
+-- Each trigger calls the function of its own name, so every dictionary
+-- keeps its functions; they hand the row to the routines above (OLD reads
+-- as NULL on insert). Invoice marks also keep one default: marking a row
+-- as the default takes the mark off every other row.
 CREATE OR REPLACE FUNCTION FS_OZNACZENIE_BEFORE_INSERT() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
 BEGIN
-    NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Oznaczenie na fakturze sprzedaży');
+    NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA);
     IF NEW.B_DOMYSLNY THEN
-        UPDATE FS_OZNACZENIE SET B_DOMYSLNY = false WHERE B_DOMYSLNY;
+        PERFORM KEL_JEDEN_DOMYSLNY(TG_RELID, NULL);
     END IF;
     RETURN NEW;
 END;
 $$;
 ##
--- A rename renames the field. A row without a field (the predefined
--- sale-date caption, which comes with the catalogue before these triggers,
--- or a row whose field was deleted, which only unlinks it) gets one at its
--- next change; the unlinking itself (X_POLE set to NULL) is let through.
 CREATE OR REPLACE FUNCTION FS_OZNACZENIE_BEFORE_UPDATE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF NEW.X_POLE IS NULL AND OLD.X_POLE IS NULL THEN
-        NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Oznaczenie na fakturze sprzedaży');
-    ELSIF NEW.NAZWA IS DISTINCT FROM OLD.NAZWA AND NEW.X_POLE IS NOT NULL THEN
-        PERFORM KEL_POLE_FS_ZMIEN(NEW.X_POLE, NEW.NAZWA);
-    END IF;
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
--- One default mark at a time. Clearing the others sets false, which does
--- not come back here with anything to do.
 CREATE OR REPLACE FUNCTION FS_OZNACZENIE_AFTER_UPDATE() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
 BEGIN
     IF NEW.B_DOMYSLNY THEN
-        UPDATE FS_OZNACZENIE SET B_DOMYSLNY = false WHERE ID <> NEW.ID AND B_DOMYSLNY;
+        PERFORM KEL_JEDEN_DOMYSLNY(TG_RELID, NEW.ID);
     END IF;
     RETURN NULL;
 END;
 $$;
 ##
--- The field goes with its row. A mark used by invoices cannot be deleted
--- (their reference restricts), and then the field stays with it.
 CREATE OR REPLACE FUNCTION FS_OZNACZENIE_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF OLD.X_POLE IS NOT NULL THEN
-        DELETE FROM POLE WHERE ID = OLD.X_POLE;
-    END IF;
-    RETURN NULL;
-END;
-$$;
+$$ BEGIN PERFORM KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NULL, OLD.X_POLE, NULL, OLD.NAZWA); RETURN NULL; END; $$;
 ##
--- Sale-date captions: as the marks, without a default.
+-- Sale-date captions and the titles of regular, advance and final
+-- invoices: as the marks, without a default.
 CREATE OR REPLACE FUNCTION FS_DATA_BEFORE_INSERT() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Data na fakturze sprzedaży');
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_DATA_BEFORE_UPDATE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF NEW.X_POLE IS NULL AND OLD.X_POLE IS NULL THEN
-        NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Data na fakturze sprzedaży');
-    ELSIF NEW.NAZWA IS DISTINCT FROM OLD.NAZWA AND NEW.X_POLE IS NOT NULL THEN
-        PERFORM KEL_POLE_FS_ZMIEN(NEW.X_POLE, NEW.NAZWA);
-    END IF;
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_DATA_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF OLD.X_POLE IS NOT NULL THEN
-        DELETE FROM POLE WHERE ID = OLD.X_POLE;
-    END IF;
-    RETURN NULL;
-END;
-$$;
+$$ BEGIN PERFORM KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NULL, OLD.X_POLE, NULL, OLD.NAZWA); RETURN NULL; END; $$;
 ##
--- Titles of regular, advance and final invoices.
 CREATE OR REPLACE FUNCTION FS_NAGLOWEK_BEFORE_INSERT() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Tytuł dokumentu');
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_NAGLOWEK_BEFORE_UPDATE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF NEW.X_POLE IS NULL AND OLD.X_POLE IS NULL THEN
-        NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Tytuł dokumentu');
-    ELSIF NEW.NAZWA IS DISTINCT FROM OLD.NAZWA AND NEW.X_POLE IS NOT NULL THEN
-        PERFORM KEL_POLE_FS_ZMIEN(NEW.X_POLE, NEW.NAZWA);
-    END IF;
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_NAGLOWEK_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF OLD.X_POLE IS NOT NULL THEN
-        DELETE FROM POLE WHERE ID = OLD.X_POLE;
-    END IF;
-    RETURN NULL;
-END;
-$$;
+$$ BEGIN PERFORM KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NULL, OLD.X_POLE, NULL, OLD.NAZWA); RETURN NULL; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_ZALICZKOWA_NAGLOWEK_BEFORE_INSERT() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Tytuł dokumentu');
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_ZALICZKOWA_NAGLOWEK_BEFORE_UPDATE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF NEW.X_POLE IS NULL AND OLD.X_POLE IS NULL THEN
-        NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Tytuł dokumentu');
-    ELSIF NEW.NAZWA IS DISTINCT FROM OLD.NAZWA AND NEW.X_POLE IS NOT NULL THEN
-        PERFORM KEL_POLE_FS_ZMIEN(NEW.X_POLE, NEW.NAZWA);
-    END IF;
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_ZALICZKOWA_NAGLOWEK_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF OLD.X_POLE IS NOT NULL THEN
-        DELETE FROM POLE WHERE ID = OLD.X_POLE;
-    END IF;
-    RETURN NULL;
-END;
-$$;
+$$ BEGIN PERFORM KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NULL, OLD.X_POLE, NULL, OLD.NAZWA); RETURN NULL; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_KONCOWA_NAGLOWEK_BEFORE_INSERT() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Tytuł dokumentu');
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_KONCOWA_NAGLOWEK_BEFORE_UPDATE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF NEW.X_POLE IS NULL AND OLD.X_POLE IS NULL THEN
-        NEW.X_POLE := KEL_POLE_FS_NOWE(NEW.NAZWA, 'Tytuł dokumentu');
-    ELSIF NEW.NAZWA IS DISTINCT FROM OLD.NAZWA AND NEW.X_POLE IS NOT NULL THEN
-        PERFORM KEL_POLE_FS_ZMIEN(NEW.X_POLE, NEW.NAZWA);
-    END IF;
-    RETURN NEW;
-END;
-$$;
+$$ BEGIN NEW.X_POLE := KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NEW.X_POLE, OLD.X_POLE, NEW.NAZWA, OLD.NAZWA); RETURN NEW; END; $$;
 ##
 CREATE OR REPLACE FUNCTION FS_KONCOWA_NAGLOWEK_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
-$$
-BEGIN
-    IF OLD.X_POLE IS NOT NULL THEN
-        DELETE FROM POLE WHERE ID = OLD.X_POLE;
-    END IF;
-    RETURN NULL;
-END;
-$$;
+$$ BEGIN PERFORM KEL_POLE_FS_WIERSZ(TG_OP, TG_RELID, NULL, OLD.X_POLE, NULL, OLD.NAZWA); RETURN NULL; END; $$;
 ##
 -- Document marks (original/copy texts): the program only sets the new
 -- default ("UPDATE ... SET B_DOMYSLNY = TRUE WHERE ID = ..."), so the
--- others lose it here. Clearing sets false and so stops at once.
+-- others lose it here.
 CREATE OR REPLACE FUNCTION OZNACZENIE_DOKUMENTU_AFTER_UPDATE() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
 BEGIN
     IF NEW.B_DOMYSLNY THEN
-        UPDATE OZNACZENIE_DOKUMENTU SET B_DOMYSLNY = false WHERE ID <> NEW.ID AND B_DOMYSLNY;
+        PERFORM KEL_JEDEN_DOMYSLNY(TG_RELID, NEW.ID);
     END IF;
     RETURN NULL;
 END;

@@ -164,6 +164,30 @@ BEGIN
 END;
 $$;
 ##
+-- Moves the change of one quantity of a proof line into the lease: the
+-- difference while the goods item stays, else the old quantity off the old
+-- item and the new quantity onto the new one. A_ZNAK is 1 for a quantity
+-- handed over, -1 for one taken back (which lowers what the lease holds).
+CREATE OR REPLACE FUNCTION KEL_DD_PRZENIES_ZMIANE(integer, integer, integer, numeric, numeric, integer) RETURNS void
+LANGUAGE plpgsql VOLATILE AS
+$$
+DECLARE
+    A_DD ALIAS FOR $1;
+    A_TOWAR_OLD ALIAS FOR $2;
+    A_TOWAR ALIAS FOR $3;
+    A_ILOSC_OLD ALIAS FOR $4;
+    A_ILOSC ALIAS FOR $5;
+    A_ZNAK ALIAS FOR $6;
+BEGIN
+    IF A_TOWAR IS NOT DISTINCT FROM A_TOWAR_OLD THEN
+        PERFORM KEL_DD_PRZENIES_ILOSC(A_DD, A_TOWAR, A_ZNAK * (COALESCE(A_ILOSC, 0) - COALESCE(A_ILOSC_OLD, 0)));
+    ELSE
+        PERFORM KEL_DD_PRZENIES_ILOSC(A_DD, A_TOWAR_OLD, -A_ZNAK * COALESCE(A_ILOSC_OLD, 0));
+        PERFORM KEL_DD_PRZENIES_ILOSC(A_DD, A_TOWAR, A_ZNAK * COALESCE(A_ILOSC, 0));
+    END IF;
+END;
+$$;
+##
 -- A new line of a proof records what the lease held of its goods before
 -- it (ILOSCPRZEDW). The quantities given at insert are already in the lease
 -- (the paths that write proofs raise the lease themselves), so nothing
@@ -188,18 +212,8 @@ BEGIN
     IF NEW.ILOSCPRZEDW IS NULL THEN
         NEW.ILOSCPRZEDW := KEL_DD_ILOSC_DZ(KEL_DD_DZ(NEW.X_DD), COALESCE(NEW.X_TOWARW, NEW.X_TOWARP));
     END IF;
-    IF NEW.X_TOWARW IS NOT DISTINCT FROM OLD.X_TOWARW THEN
-        PERFORM KEL_DD_PRZENIES_ILOSC(NEW.X_DD, NEW.X_TOWARW, COALESCE(NEW.ILOSCW, 0) - COALESCE(OLD.ILOSCW, 0));
-    ELSE
-        PERFORM KEL_DD_PRZENIES_ILOSC(NEW.X_DD, OLD.X_TOWARW, -COALESCE(OLD.ILOSCW, 0));
-        PERFORM KEL_DD_PRZENIES_ILOSC(NEW.X_DD, NEW.X_TOWARW, COALESCE(NEW.ILOSCW, 0));
-    END IF;
-    IF NEW.X_TOWARP IS NOT DISTINCT FROM OLD.X_TOWARP THEN
-        PERFORM KEL_DD_PRZENIES_ILOSC(NEW.X_DD, NEW.X_TOWARP, -(COALESCE(NEW.ILOSCP, 0) - COALESCE(OLD.ILOSCP, 0)));
-    ELSE
-        PERFORM KEL_DD_PRZENIES_ILOSC(NEW.X_DD, OLD.X_TOWARP, COALESCE(OLD.ILOSCP, 0));
-        PERFORM KEL_DD_PRZENIES_ILOSC(NEW.X_DD, NEW.X_TOWARP, -COALESCE(NEW.ILOSCP, 0));
-    END IF;
+    PERFORM KEL_DD_PRZENIES_ZMIANE(NEW.X_DD, OLD.X_TOWARW, NEW.X_TOWARW, OLD.ILOSCW, NEW.ILOSCW, 1);
+    PERFORM KEL_DD_PRZENIES_ZMIANE(NEW.X_DD, OLD.X_TOWARP, NEW.X_TOWARP, OLD.ILOSCP, NEW.ILOSCP, -1);
     RETURN NEW;
 END;
 $$;
