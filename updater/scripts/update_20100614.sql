@@ -6,10 +6,10 @@
 -- Orders and offers keep their lines and headers alike: a header table D
 -- (B_BRUTTO, RABAT, KURSWALUTY, the values and their PLN twins) and its
 -- lines in D_X_POZYCJA, linked by X_D (ILOSC, CENANETTO, CENABRUTTO, RABAT,
--- X_RABAT, VAT, X_VAT and the values). One computation serves them all; the
--- routines below take the header table's name and reach the lines by that
--- rule. Names are taken as written unquoted in SQL and folded to lower case
--- as the parser folds them, then quoted.
+-- X_RABAT, VAT, X_VAT and the values). The rules are written once, in the
+-- routines below; each table reaches its own rows in short static queries,
+-- since a line save and the lists' value calls are hot paths and only
+-- static SQL keeps its plan between calls.
 
 -- A line's prices, discount, rate and values by the invoice-line rule, from
 -- the document's price mode and discount and the line's new and old column
@@ -34,6 +34,7 @@ DECLARE
     V_CBRUTTO numeric := A_CENABRUTTO;
     V_R numeric;
     V_ZBRUTTO boolean;
+    V_W record;
 BEGIN
     -- A discount picked from the list wins unless only the percent itself
     -- was changed by hand.
@@ -71,102 +72,110 @@ BEGIN
     VAT := V_VAT;
     CENANETTO := V_NETTO;
     CENABRUTTO := V_CBRUTTO;
-    SELECT W.NETTO, W.VAT, W.BRUTTO INTO WARTOSCNETTO, WARTOSCVAT, WARTOSCBRUTTO
-      FROM KEL_FZ_POZYCJA_WARTOSCI(V_BRUTTO, A_ILOSC, V_NETTO, V_CBRUTTO, V_RABAT, COALESCE(A_RABAT_D, 0), V_R) W;
+    -- An assignment, not a query: nothing to start on every line save.
+    V_W := KEL_FZ_POZYCJA_WARTOSCI(V_BRUTTO, A_ILOSC, V_NETTO, V_CBRUTTO, V_RABAT, COALESCE(A_RABAT_D, 0), V_R);
+    WARTOSCNETTO := V_W.NETTO;
+    WARTOSCVAT := V_W.VAT;
+    WARTOSCBRUTTO := V_W.BRUTTO;
 END;
 $$;
 ##
--- Values of one line of document A_DOKUMENT as its trigger stores them: the
--- invoice-line rule on the line's price, quantity, both discounts and rate;
--- nothing for a line that does not exist.
-CREATE OR REPLACE FUNCTION KEL_POZYCJA_WARTOSCI(A_DOKUMENT text, A_ID integer,
-    OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2))
-LANGUAGE plpgsql STABLE AS
+-- Document totals by the invoice rules from the price mode, the document's
+-- discount and its lines' quantities, prices, discounts and rates (arrays
+-- in one order, as array_agg gathers them; none for a document without
+-- lines): the line values summed, the VAT of each rate computed once from
+-- the rate's total (taken out of the gross total with gross prices, put on
+-- the net total otherwise). Each table gathers its own lines in a static
+-- query. The rule runs as a loop without a query of its own: a query over
+-- the arrays would be planned again on every call (its row count follows
+-- the arrays), and this runs on every line save and every value call.
+CREATE OR REPLACE FUNCTION KEL_DOKUMENT_SUMY(A_BRUTTO boolean, A_RABAT_D numeric,
+        A_ILOSC numeric[], A_CENANETTO numeric[], A_CENABRUTTO numeric[], A_RABAT numeric[], A_VAT numeric[],
+        OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2))
+LANGUAGE plpgsql IMMUTABLE AS
 $$
+DECLARE
+    V_BRUTTO boolean := COALESCE(A_BRUTTO, false);
+    V_RABAT_D numeric := COALESCE(A_RABAT_D, 0);
+    V_STAWKI numeric[] := '{}';  -- the rates met so far
+    V_SUMY numeric[] := '{}';    -- their totals, gross with gross prices, net otherwise
+    V_W record;
+    V_R numeric;
+    V_K integer;
+    V_SUMA numeric := 0;
+    V_VAT numeric := 0;
 BEGIN
-    EXECUTE format('SELECT W.NETTO, W.VAT, W.BRUTTO FROM %I P LEFT JOIN %I D ON D.ID = P.%I '
-                   'CROSS JOIN LATERAL KEL_FZ_POZYCJA_WARTOSCI(COALESCE(D.B_BRUTTO, false), P.ILOSC, '
-                   'P.CENANETTO, P.CENABRUTTO, P.RABAT, COALESCE(D.RABAT, 0), P.VAT) W WHERE P.ID = $1',
-                   lower(A_DOKUMENT || '_X_POZYCJA'), lower(A_DOKUMENT), lower('X_' || A_DOKUMENT))
-       INTO NETTO, VAT, BRUTTO USING A_ID;
-    NETTO := COALESCE(NETTO, 0);
-    VAT := COALESCE(VAT, 0);
-    BRUTTO := COALESCE(BRUTTO, 0);
+    FOR I IN 1 .. COALESCE(array_length(A_ILOSC, 1), 0) LOOP
+        V_W := KEL_FZ_POZYCJA_WARTOSCI(V_BRUTTO, A_ILOSC[I], A_CENANETTO[I], A_CENABRUTTO[I], A_RABAT[I], V_RABAT_D, A_VAT[I]);
+        V_R := COALESCE(A_VAT[I], 0);
+        V_K := array_position(V_STAWKI, V_R);
+        IF V_K IS NULL THEN
+            V_STAWKI := V_STAWKI || V_R;
+            V_SUMY := V_SUMY || CASE WHEN V_BRUTTO THEN V_W.BRUTTO ELSE V_W.NETTO END;
+        ELSE
+            V_SUMY[V_K] := V_SUMY[V_K] + CASE WHEN V_BRUTTO THEN V_W.BRUTTO ELSE V_W.NETTO END;
+        END IF;
+    END LOOP;
+    FOR K IN 1 .. COALESCE(array_length(V_STAWKI, 1), 0) LOOP
+        V_SUMA := V_SUMA + V_SUMY[K];
+        V_VAT := V_VAT + CASE WHEN V_BRUTTO THEN round(V_SUMY[K] * V_STAWKI[K] * 100 / (100 + V_STAWKI[K] * 100), 2)
+                              ELSE round(V_SUMY[K] * V_STAWKI[K], 2) END;
+    END LOOP;
+    VAT := V_VAT;
+    IF V_BRUTTO THEN
+        BRUTTO := V_SUMA;
+        NETTO := V_SUMA - V_VAT;
+    ELSE
+        NETTO := V_SUMA;
+        BRUTTO := V_SUMA + V_VAT;
+    END IF;
 END;
 $$;
 ##
--- The query of document totals by the invoice rules, one row (ID, NETTO,
--- VAT, BRUTTO) per document of A_DOKUMENT: the line values summed, the VAT
--- of each rate computed once from the rate's total (taken out of the gross
--- total with gross prices, put on the net total otherwise). A_JEDEN limits
--- it to the document $1; otherwise it covers every document in one pass.
-CREATE OR REPLACE FUNCTION KEL_DOKUMENT_WARTOSCI_SQL(A_DOKUMENT text, A_JEDEN boolean) RETURNS text
+-- What a header stores: the totals, and those times the exchange rate in
+-- PLN. Plain assignments, so that a call costs no query.
+CREATE OR REPLACE FUNCTION KEL_DOKUMENT_KWOTY(A_NETTO numeric, A_VAT numeric, A_BRUTTO numeric, A_KURS numeric,
+        OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2),
+        OUT NETTO_PLN numeric(16,2), OUT VAT_PLN numeric(16,2), OUT BRUTTO_PLN numeric(16,2))
 LANGUAGE plpgsql IMMUTABLE AS
 $$
 BEGIN
-    -- The aggregate over a document's lines gives one row also for a
-    -- document without lines (zero totals).
-    RETURN format(
-        'SELECT N.ID, CASE WHEN N.B_BRUTTO THEN T.SUMA - T.VAT ELSE T.SUMA END AS NETTO, T.VAT,'
-        '       CASE WHEN N.B_BRUTTO THEN T.SUMA ELSE T.SUMA + T.VAT END AS BRUTTO'
-        '  FROM (SELECT H.ID, COALESCE(H.B_BRUTTO, false) AS B_BRUTTO, COALESCE(H.RABAT, 0) AS RABAT'
-        '          FROM %1$I H %4$s) N'
-        ' CROSS JOIN LATERAL ('
-        '     SELECT COALESCE(sum(G.W), 0) AS SUMA,'
-        '            COALESCE(sum(CASE WHEN N.B_BRUTTO THEN round(G.W * G.R * 100 / (100 + G.R * 100), 2)'
-        '                              ELSE round(G.W * G.R, 2) END), 0) AS VAT'
-        '       FROM (SELECT COALESCE(P.VAT, 0) AS R, sum(CASE WHEN N.B_BRUTTO THEN W.BRUTTO ELSE W.NETTO END) AS W'
-        '               FROM %2$I P'
-        '              CROSS JOIN LATERAL KEL_FZ_POZYCJA_WARTOSCI(N.B_BRUTTO, P.ILOSC, P.CENANETTO, P.CENABRUTTO,'
-        '                                                         P.RABAT, N.RABAT, P.VAT) W'
-        '              WHERE P.%3$I = N.ID'
-        '              GROUP BY 1) G) T',
-        lower(A_DOKUMENT), lower(A_DOKUMENT || '_X_POZYCJA'), lower('X_' || A_DOKUMENT),
-        CASE WHEN A_JEDEN THEN 'WHERE H.ID = $1' ELSE '' END);
+    NETTO := A_NETTO;
+    VAT := A_VAT;
+    BRUTTO := A_BRUTTO;
+    NETTO_PLN := round(A_NETTO * COALESCE(A_KURS, 1), 2);
+    VAT_PLN := round(A_VAT * COALESCE(A_KURS, 1), 2);
+    BRUTTO_PLN := round(A_BRUTTO * COALESCE(A_KURS, 1), 2);
 END;
 $$;
 ##
--- Totals of one document of A_DOKUMENT; nothing for one that does not exist.
-CREATE OR REPLACE FUNCTION KEL_DOKUMENT_WARTOSCI(A_DOKUMENT text, A_ID integer,
-    OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2))
-LANGUAGE plpgsql STABLE AS
-$$
-BEGIN
-    EXECUTE format('SELECT W.NETTO, W.VAT, W.BRUTTO FROM (%s) W', KEL_DOKUMENT_WARTOSCI_SQL(A_DOKUMENT, true))
-       INTO NETTO, VAT, BRUTTO USING A_ID;
-    NETTO := COALESCE(NETTO, 0);
-    VAT := COALESCE(VAT, 0);
-    BRUTTO := COALESCE(BRUTTO, 0);
-END;
-$$;
-##
--- Header totals: the document's values, and those times the exchange rate
--- in PLN; of one document (A_ID), or with A_WSZYSTKIE of every document of
--- the table in one statement. A header is written only where a value
--- changes, so its own update triggers do not run for nothing.
-CREATE OR REPLACE FUNCTION KEL_DOKUMENT_PRZELICZ(A_DOKUMENT text, A_ID integer, A_WSZYSTKIE boolean)
-RETURNS void
+-- Stored totals of every document of A_DOKUMENT (a header table D whose
+-- lines are D_X_POZYCJA, linked by X_D) made to follow the rules above, in
+-- one statement; for the documents already made when the rules change. A
+-- header is written only where a value changes, so that its own update
+-- triggers do not run for nothing. Names are taken as written unquoted in
+-- SQL, folded to lower case as the parser folds them, and then quoted.
+CREATE OR REPLACE FUNCTION KEL_DOKUMENTY_PRZELICZ(A_DOKUMENT text) RETURNS void
 LANGUAGE plpgsql VOLATILE AS
 $$
-DECLARE
-    V_WSZYSTKIE boolean := COALESCE(A_WSZYSTKIE, false);
 BEGIN
-    IF A_ID IS NULL AND NOT V_WSZYSTKIE THEN
-        RETURN;
-    END IF;
     EXECUTE format(
         'UPDATE %1$I D'
         '   SET WARTOSCNETTO = W.NETTO, WARTOSCVAT = W.VAT, WARTOSCBRUTTO = W.BRUTTO,'
-        '       WARTOSCNETTO_PLN = round(W.NETTO * COALESCE(D.KURSWALUTY, 1), 2),'
-        '       WARTOSCVAT_PLN = round(W.VAT * COALESCE(D.KURSWALUTY, 1), 2),'
-        '       WARTOSCBRUTTO_PLN = round(W.BRUTTO * COALESCE(D.KURSWALUTY, 1), 2)'
-        '  FROM (%2$s) W'
+        '       WARTOSCNETTO_PLN = W.NETTO_PLN, WARTOSCVAT_PLN = W.VAT_PLN, WARTOSCBRUTTO_PLN = W.BRUTTO_PLN'
+        '  FROM (SELECT H.ID, K.*'
+        '          FROM %1$I H'
+        '         CROSS JOIN LATERAL (SELECT array_agg(P.ILOSC) AS ILOSC, array_agg(P.CENANETTO) AS CENANETTO,'
+        '                                    array_agg(P.CENABRUTTO) AS CENABRUTTO, array_agg(P.RABAT) AS RABAT,'
+        '                                    array_agg(P.VAT) AS VAT'
+        '                               FROM %2$I P WHERE P.%3$I = H.ID) A'
+        '         CROSS JOIN LATERAL KEL_DOKUMENT_SUMY(H.B_BRUTTO, H.RABAT, A.ILOSC, A.CENANETTO, A.CENABRUTTO,'
+        '                                              A.RABAT, A.VAT) S'
+        '         CROSS JOIN LATERAL KEL_DOKUMENT_KWOTY(S.NETTO, S.VAT, S.BRUTTO, H.KURSWALUTY) K) W'
         ' WHERE D.ID = W.ID'
         '   AND (D.WARTOSCNETTO, D.WARTOSCVAT, D.WARTOSCBRUTTO, D.WARTOSCNETTO_PLN, D.WARTOSCVAT_PLN, D.WARTOSCBRUTTO_PLN)'
-        '       IS DISTINCT FROM (W.NETTO, W.VAT, W.BRUTTO, round(W.NETTO * COALESCE(D.KURSWALUTY, 1), 2),'
-        '                         round(W.VAT * COALESCE(D.KURSWALUTY, 1), 2), round(W.BRUTTO * COALESCE(D.KURSWALUTY, 1), 2))',
-        lower(A_DOKUMENT), KEL_DOKUMENT_WARTOSCI_SQL(A_DOKUMENT, NOT V_WSZYSTKIE))
-    USING A_ID;
+        '       IS DISTINCT FROM (W.NETTO, W.VAT, W.BRUTTO, W.NETTO_PLN, W.VAT_PLN, W.BRUTTO_PLN)',
+        lower(A_DOKUMENT), lower(A_DOKUMENT || '_X_POZYCJA'), lower('X_' || A_DOKUMENT));
 END;
 $$;
 ##
@@ -188,9 +197,21 @@ BEGIN
 END;
 $$;
 ##
+-- Values of one line as its trigger stores them; nothing for a line that
+-- does not exist.
 CREATE OR REPLACE FUNCTION KEL_ZMO_X_POZYCJA_WARTOSCI(A_ID integer,
     OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2))
-LANGUAGE plpgsql STABLE AS $$ BEGIN SELECT * INTO NETTO, VAT, BRUTTO FROM KEL_POZYCJA_WARTOSCI('ZMO', A_ID); END; $$;
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+    SELECT W.NETTO, W.VAT, W.BRUTTO INTO NETTO, VAT, BRUTTO
+      FROM ZMO_X_POZYCJA P LEFT JOIN ZMO D ON D.ID = P.X_ZMO
+     CROSS JOIN LATERAL KEL_FZ_POZYCJA_WARTOSCI(COALESCE(D.B_BRUTTO, false), P.ILOSC, P.CENANETTO, P.CENABRUTTO,
+                                                P.RABAT, COALESCE(D.RABAT, 0), P.VAT) W
+     WHERE P.ID = A_ID;
+    NETTO := COALESCE(NETTO, 0); VAT := COALESCE(VAT, 0); BRUTTO := COALESCE(BRUTTO, 0);
+END;
+$$;
 ##
 CREATE OR REPLACE FUNCTION WARTOSC_ZMO_X_POZYCJA_NETTO(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMO_X_POZYCJA_WARTOSCI($1)).NETTO AS numeric(16,2)); END; $$;
@@ -201,9 +222,23 @@ LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMO_X_POZYCJA_WARTOSCI($1))
 CREATE OR REPLACE FUNCTION WARTOSC_ZMO_X_POZYCJA_BRUTTO(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMO_X_POZYCJA_WARTOSCI($1)).BRUTTO AS numeric(16,2)); END; $$;
 ##
+-- Totals of one document from its lines in one static query; nothing for
+-- one that does not exist.
 CREATE OR REPLACE FUNCTION KEL_ZMO_WARTOSCI(A_ID integer,
     OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2))
-LANGUAGE plpgsql STABLE AS $$ BEGIN SELECT * INTO NETTO, VAT, BRUTTO FROM KEL_DOKUMENT_WARTOSCI('ZMO', A_ID); END; $$;
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+    SELECT S.NETTO, S.VAT, S.BRUTTO INTO NETTO, VAT, BRUTTO
+      FROM ZMO D
+     CROSS JOIN LATERAL (SELECT array_agg(P.ILOSC) AS ILOSC, array_agg(P.CENANETTO) AS CENANETTO,
+                                array_agg(P.CENABRUTTO) AS CENABRUTTO, array_agg(P.RABAT) AS RABAT, array_agg(P.VAT) AS VAT
+                           FROM ZMO_X_POZYCJA P WHERE P.X_ZMO = D.ID) A
+     CROSS JOIN LATERAL KEL_DOKUMENT_SUMY(D.B_BRUTTO, D.RABAT, A.ILOSC, A.CENANETTO, A.CENABRUTTO, A.RABAT, A.VAT) S
+     WHERE D.ID = A_ID;
+    NETTO := COALESCE(NETTO, 0); VAT := COALESCE(VAT, 0); BRUTTO := COALESCE(BRUTTO, 0);
+END;
+$$;
 ##
 CREATE OR REPLACE FUNCTION WARTOSC_ZMO_NETTO(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMO_WARTOSCI($1)).NETTO AS numeric(16,2)); END; $$;
@@ -214,12 +249,26 @@ LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMO_WARTOSCI($1)).VAT AS nu
 CREATE OR REPLACE FUNCTION WARTOSC_ZMO_BRUTTO(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMO_WARTOSCI($1)).BRUTTO AS numeric(16,2)); END; $$;
 ##
+-- Header totals of one document; the header is written only where a value
+-- changes, so that its own update triggers do not run for nothing.
 CREATE OR REPLACE FUNCTION KEL_ZMO_PRZELICZ(integer) RETURNS void
-LANGUAGE plpgsql VOLATILE AS $$ BEGIN PERFORM KEL_DOKUMENT_PRZELICZ('ZMO', $1, false); END; $$;
+LANGUAGE plpgsql VOLATILE AS
+$$
+BEGIN
+    UPDATE ZMO D
+       SET WARTOSCNETTO = K.NETTO, WARTOSCVAT = K.VAT, WARTOSCBRUTTO = K.BRUTTO,
+           WARTOSCNETTO_PLN = K.NETTO_PLN, WARTOSCVAT_PLN = K.VAT_PLN, WARTOSCBRUTTO_PLN = K.BRUTTO_PLN
+      FROM KEL_ZMO_WARTOSCI($1) W
+     CROSS JOIN LATERAL KEL_DOKUMENT_KWOTY(W.NETTO, W.VAT, W.BRUTTO, (SELECT H.KURSWALUTY FROM ZMO H WHERE H.ID = $1)) K
+     WHERE D.ID = $1
+       AND (D.WARTOSCNETTO, D.WARTOSCVAT, D.WARTOSCBRUTTO, D.WARTOSCNETTO_PLN, D.WARTOSCVAT_PLN, D.WARTOSCBRUTTO_PLN)
+           IS DISTINCT FROM (K.NETTO, K.VAT, K.BRUTTO, K.NETTO_PLN, K.VAT_PLN, K.BRUTTO_PLN);
+END;
+$$;
 ##
 -- Stored totals of the documents already made follow the rules above.
 ALTER TABLE ZMO DISABLE TRIGGER USER;
-SELECT KEL_DOKUMENT_PRZELICZ('ZMO', NULL, true);
+SELECT KEL_DOKUMENTY_PRZELICZ('ZMO');
 ALTER TABLE ZMO ENABLE TRIGGER USER;
 ##
 -- Purchase orders, as the customer orders.
@@ -241,7 +290,17 @@ $$;
 ##
 CREATE OR REPLACE FUNCTION KEL_ZMW_X_POZYCJA_WARTOSCI(A_ID integer,
     OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2))
-LANGUAGE plpgsql STABLE AS $$ BEGIN SELECT * INTO NETTO, VAT, BRUTTO FROM KEL_POZYCJA_WARTOSCI('ZMW', A_ID); END; $$;
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+    SELECT W.NETTO, W.VAT, W.BRUTTO INTO NETTO, VAT, BRUTTO
+      FROM ZMW_X_POZYCJA P LEFT JOIN ZMW D ON D.ID = P.X_ZMW
+     CROSS JOIN LATERAL KEL_FZ_POZYCJA_WARTOSCI(COALESCE(D.B_BRUTTO, false), P.ILOSC, P.CENANETTO, P.CENABRUTTO,
+                                                P.RABAT, COALESCE(D.RABAT, 0), P.VAT) W
+     WHERE P.ID = A_ID;
+    NETTO := COALESCE(NETTO, 0); VAT := COALESCE(VAT, 0); BRUTTO := COALESCE(BRUTTO, 0);
+END;
+$$;
 ##
 CREATE OR REPLACE FUNCTION WARTOSC_ZMW_X_POZYCJA_NETTO(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMW_X_POZYCJA_WARTOSCI($1)).NETTO AS numeric(16,2)); END; $$;
@@ -254,7 +313,19 @@ LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMW_X_POZYCJA_WARTOSCI($1))
 ##
 CREATE OR REPLACE FUNCTION KEL_ZMW_WARTOSCI(A_ID integer,
     OUT NETTO numeric(16,2), OUT VAT numeric(16,2), OUT BRUTTO numeric(16,2))
-LANGUAGE plpgsql STABLE AS $$ BEGIN SELECT * INTO NETTO, VAT, BRUTTO FROM KEL_DOKUMENT_WARTOSCI('ZMW', A_ID); END; $$;
+LANGUAGE plpgsql STABLE AS
+$$
+BEGIN
+    SELECT S.NETTO, S.VAT, S.BRUTTO INTO NETTO, VAT, BRUTTO
+      FROM ZMW D
+     CROSS JOIN LATERAL (SELECT array_agg(P.ILOSC) AS ILOSC, array_agg(P.CENANETTO) AS CENANETTO,
+                                array_agg(P.CENABRUTTO) AS CENABRUTTO, array_agg(P.RABAT) AS RABAT, array_agg(P.VAT) AS VAT
+                           FROM ZMW_X_POZYCJA P WHERE P.X_ZMW = D.ID) A
+     CROSS JOIN LATERAL KEL_DOKUMENT_SUMY(D.B_BRUTTO, D.RABAT, A.ILOSC, A.CENANETTO, A.CENABRUTTO, A.RABAT, A.VAT) S
+     WHERE D.ID = A_ID;
+    NETTO := COALESCE(NETTO, 0); VAT := COALESCE(VAT, 0); BRUTTO := COALESCE(BRUTTO, 0);
+END;
+$$;
 ##
 CREATE OR REPLACE FUNCTION WARTOSC_ZMW_NETTO(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMW_WARTOSCI($1)).NETTO AS numeric(16,2)); END; $$;
@@ -266,8 +337,20 @@ CREATE OR REPLACE FUNCTION WARTOSC_ZMW_BRUTTO(integer) RETURNS numeric(16,2)
 LANGUAGE plpgsql STABLE AS $$ BEGIN RETURN CAST((KEL_ZMW_WARTOSCI($1)).BRUTTO AS numeric(16,2)); END; $$;
 ##
 CREATE OR REPLACE FUNCTION KEL_ZMW_PRZELICZ(integer) RETURNS void
-LANGUAGE plpgsql VOLATILE AS $$ BEGIN PERFORM KEL_DOKUMENT_PRZELICZ('ZMW', $1, false); END; $$;
+LANGUAGE plpgsql VOLATILE AS
+$$
+BEGIN
+    UPDATE ZMW D
+       SET WARTOSCNETTO = K.NETTO, WARTOSCVAT = K.VAT, WARTOSCBRUTTO = K.BRUTTO,
+           WARTOSCNETTO_PLN = K.NETTO_PLN, WARTOSCVAT_PLN = K.VAT_PLN, WARTOSCBRUTTO_PLN = K.BRUTTO_PLN
+      FROM KEL_ZMW_WARTOSCI($1) W
+     CROSS JOIN LATERAL KEL_DOKUMENT_KWOTY(W.NETTO, W.VAT, W.BRUTTO, (SELECT H.KURSWALUTY FROM ZMW H WHERE H.ID = $1)) K
+     WHERE D.ID = $1
+       AND (D.WARTOSCNETTO, D.WARTOSCVAT, D.WARTOSCBRUTTO, D.WARTOSCNETTO_PLN, D.WARTOSCVAT_PLN, D.WARTOSCBRUTTO_PLN)
+           IS DISTINCT FROM (K.NETTO, K.VAT, K.BRUTTO, K.NETTO_PLN, K.VAT_PLN, K.BRUTTO_PLN);
+END;
+$$;
 ##
 ALTER TABLE ZMW DISABLE TRIGGER USER;
-SELECT KEL_DOKUMENT_PRZELICZ('ZMW', NULL, true);
+SELECT KEL_DOKUMENTY_PRZELICZ('ZMW');
 ALTER TABLE ZMW ENABLE TRIGGER USER;

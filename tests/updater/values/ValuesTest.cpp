@@ -41,16 +41,26 @@ struct DocCase {
     const char* totals;     // net/vat/gross
 };
 
-class OrderValues : public Values, public ::testing::WithParamInterface<std::tuple<const char*, DocCase>> {
-protected:
-    // "net/vat/gross" of one row read through the given function family.
-    QString computed(const QString& family, int id)
-    {
-        return text(*db, QStringLiteral("SELECT WARTOSC_%1_NETTO(:I) || '/' || WARTOSC_%1_VAT(:I) || '/' || WARTOSC_%1_BRUTTO(:I)")
-                             .arg(family),
-                    {id});
-    }
-};
+// "net/vat/gross" of one row read through the given function family.
+QString computed(Connection& c, const QString& family, int id)
+{
+    return text(c, QStringLiteral("SELECT WARTOSC_%1_NETTO(:I) || '/' || WARTOSC_%1_VAT(:I) || '/' || WARTOSC_%1_BRUTTO(:I)").arg(family),
+                {id});
+}
+
+// "ok" for each line of document id whose stored values equal its line
+// functions, in line order.
+QString linesMatchFunctions(Connection& c, const QString& doc, int id)
+{
+    return text(c, QStringLiteral("SELECT string_agg(CASE WHEN WARTOSCNETTO || '/' || WARTOSCVAT || '/' || WARTOSCBRUTTO "
+                                  "= WARTOSC_%1_X_POZYCJA_NETTO(ID) || '/' || WARTOSC_%1_X_POZYCJA_VAT(ID) || '/' "
+                                  "|| WARTOSC_%1_X_POZYCJA_BRUTTO(ID) THEN 'ok' ELSE 'differs' END, ' ' ORDER BY LP) "
+                                  "FROM %1_X_POZYCJA WHERE X_%1 = :I")
+                       .arg(doc),
+                {id});
+}
+
+class OrderValues : public Values, public ::testing::WithParamInterface<std::tuple<const char*, DocCase>> {};
 
 TEST_P(OrderValues, StoredTotalsEqualTheFunctions)
 {
@@ -73,7 +83,7 @@ TEST_P(OrderValues, StoredTotalsEqualTheFunctions)
 
     const QString expected = QString::fromLatin1(k.totals);
     EXPECT_EQ(values(*db, doc, id), expected);
-    EXPECT_EQ(computed(doc, id), expected);
+    EXPECT_EQ(computed(*db, doc, id), expected);
     // The PLN twins are the same at the exchange rate 4.
     EXPECT_EQ(text(*db, QStringLiteral("SELECT (WARTOSCNETTO_PLN = round(WARTOSCNETTO * 4, 2) AND WARTOSCVAT_PLN = round(WARTOSCVAT * 4, 2) "
                                        "AND WARTOSCBRUTTO_PLN = round(WARTOSCBRUTTO * 4, 2)) FROM %1 WHERE ID = :I")
@@ -81,13 +91,7 @@ TEST_P(OrderValues, StoredTotalsEqualTheFunctions)
                    {id}),
               QStringLiteral("true"));
     // Every stored line equals its line functions.
-    EXPECT_EQ(text(*db, QStringLiteral("SELECT string_agg(CASE WHEN WARTOSCNETTO || '/' || WARTOSCVAT || '/' || WARTOSCBRUTTO "
-                                       "= WARTOSC_%1_X_POZYCJA_NETTO(ID) || '/' || WARTOSC_%1_X_POZYCJA_VAT(ID) || '/' "
-                                       "|| WARTOSC_%1_X_POZYCJA_BRUTTO(ID) THEN 'ok' ELSE 'differs' END, ' ' ORDER BY LP) "
-                                       "FROM %1_X_POZYCJA WHERE X_%1 = :I")
-                             .arg(doc),
-                   {id}),
-              QStringLiteral("ok ok"));
+    EXPECT_EQ(linesMatchFunctions(*db, doc, id), QStringLiteral("ok ok"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +109,82 @@ INSTANTIATE_TEST_SUITE_P(
             // VAT round(66.45 x 23 / 123) = 12.43.
             DocCase{"gross_discounts_add", true, "3", "12.30", true, "0.05", "54.02/12.43/66.45"})),
     [](const ::testing::TestParamInfo<std::tuple<const char*, DocCase>>& i) {
+        return std::string(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
+    });
+
+// A line changed after it was saved: its other price, discount, rate and
+// values follow the change, and so do the document's totals. Each case is
+// one document with one line of 2 at 23 %.
+struct LineChange {
+    const char* name;
+    bool gross;
+    const char* price;         // in the document's price mode
+    bool listDiscount;         // 10 % picked from the list on insert
+    const char* typedDiscount; // RABAT typed on insert, nullptr for none
+    const char* change;        // SET clause of the update, "" for none; %1 is the 5 % discount, %2 the 8 % rate
+    const char* line;          // CENANETTO/CENABRUTTO/RABAT/VAT/values after it
+    const char* totals;        // net/vat/gross of the document
+};
+
+class LineChanges : public Values, public ::testing::WithParamInterface<std::tuple<const char*, LineChange>> {};
+
+TEST_P(LineChanges, LineAndTotalsFollowTheChange)
+{
+    const QString doc = QString::fromLatin1(std::get<0>(GetParam()));
+    const LineChange& k = std::get<1>(GetParam());
+    const int id = insertId(*db, QStringLiteral("INSERT INTO %1 (X_FIRMA, DATA, B_BRUTTO, KURSWALUTY) "
+                                                "VALUES (:F, TIMESTAMP '2017-05-10 10:00', :B, 1)")
+                                     .arg(doc),
+                            {m.customer, k.gross});
+    const QString column = k.gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO");
+    const int line = insertId(*db, QStringLiteral("INSERT INTO %1_X_POZYCJA (X_%1, LP, X_TOWAR, X_VAT, ILOSC, %2, X_RABAT, RABAT) "
+                                                  "VALUES (:D, 1, :T, :V, 2, CAST(:C AS numeric), :R, CAST(:RT AS numeric))")
+                                       .arg(doc, column),
+                              {id, m.goods, m.vat23, QString::fromLatin1(k.price), k.listDiscount ? QVariant(m.rabat10) : QVariant(),
+                               k.typedDiscount ? QVariant(QString::fromLatin1(k.typedDiscount)) : QVariant()});
+    if (*k.change)
+        exec(*db, QStringLiteral("UPDATE %1_X_POZYCJA SET %2 WHERE ID = :L").arg(doc, QString::fromLatin1(k.change).arg(m.rabat5).arg(m.vat8)),
+             {line});
+
+    EXPECT_EQ(text(*db, QStringLiteral("SELECT CENANETTO || '/' || CENABRUTTO || '/' || CAST(RABAT AS numeric(6,2)) || '/' "
+                                       "|| VAT || '/' || WARTOSCNETTO || '/' || WARTOSCVAT || '/' || WARTOSCBRUTTO "
+                                       "FROM %1_X_POZYCJA WHERE ID = :L")
+                             .arg(doc),
+                   {line}),
+              QString::fromLatin1(k.line));
+    EXPECT_EQ(linesMatchFunctions(*db, doc, id), QStringLiteral("ok"));
+    EXPECT_EQ(values(*db, doc, id), QString::fromLatin1(k.totals));
+    EXPECT_EQ(computed(*db, doc, id), QString::fromLatin1(k.totals));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineChanges,
+    ::testing::Combine(
+        ::testing::Values("OS", "ZMO", "ZMW"),
+        ::testing::Values(
+            // A new net price gives a new gross one: round(7.77 x 1.23) = 9.56.
+            LineChange{"net_price_changed", false, "10.00", false, nullptr, "CENANETTO = 7.77",
+                       "7.77/9.56/0.00/0.23/15.54/3.57/19.11", "15.54/3.57/19.11"},
+            // A new gross price gives a new net one: 20.00 - round(20.00 x 23 / 123) = 16.26;
+            // the value is 40.00 gross with round(40.00 x 23 / 123) = 7.48 VAT.
+            LineChange{"gross_price_changed", true, "12.30", false, nullptr, "CENABRUTTO = 20.00",
+                       "16.26/20.00/0.00/0.23/32.52/7.48/40.00", "32.52/7.48/40.00"},
+            // The discount picked from the list wins over the one typed with it.
+            LineChange{"list_discount_wins_on_insert", false, "10.00", true, "0.5", "",
+                       "10.00/12.30/0.10/0.23/18.00/4.14/22.14", "18.00/4.14/22.14"},
+            LineChange{"list_discount_wins_when_picked", false, "10.00", true, nullptr, "X_RABAT = %1, RABAT = 0.3",
+                       "10.00/12.30/0.05/0.23/19.00/4.37/23.37", "19.00/4.37/23.37"},
+            // Only the percent changed by hand: the typed one holds.
+            LineChange{"typed_discount_alone_holds", false, "10.00", true, nullptr, "RABAT = 0.2",
+                       "10.00/12.30/0.20/0.23/16.00/3.68/19.68", "16.00/3.68/19.68"},
+            // A new rate with net prices gives a new gross price: 10.00 x 1.08.
+            LineChange{"net_rate_changed", false, "10.00", false, nullptr, "X_VAT = %2",
+                       "10.00/10.80/0.00/0.08/20.00/1.60/21.60", "20.00/1.60/21.60"},
+            // With gross prices the gross price holds and the net one follows:
+            // 12.30 - round(12.30 x 8 / 108) = 11.39; VAT round(24.60 x 8 / 108) = 1.82.
+            LineChange{"gross_rate_changed", true, "12.30", false, nullptr, "X_VAT = %2",
+                       "11.39/12.30/0.00/0.08/22.78/1.82/24.60", "22.78/1.82/24.60"})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, LineChange>>& i) {
         return std::string(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
     });
 
