@@ -876,11 +876,12 @@ BEGIN
 END;
 $$;
 ##
--- Issuer's name of a money document from its user when none is given.
+-- Issuer's name of a document from its user when none is given (the
+-- column holds 85 characters); NULL for an unknown user or an empty name.
 CREATE OR REPLACE FUNCTION KEL_IMIENAZWISKO(integer) RETURNS varchar
 LANGUAGE sql STABLE AS
 $$
-    SELECT NULLIF(TRIM(COALESCE(U.IMIE, '') || ' ' || COALESCE(U.NAZWISKO, '')), '')::varchar
+    SELECT CAST(NULLIF(TRIM(COALESCE(U.IMIE, '') || ' ' || COALESCE(U.NAZWISKO, '')), '') AS varchar(85))
       FROM UZYTKOWNIK U WHERE U.ID = $1
 $$;
 ##

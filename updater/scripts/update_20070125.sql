@@ -122,7 +122,10 @@ BEGIN
         SELECT MAX(D.IDX) INTO V_IDX FROM PZ D
          WHERE D.TYP_PRZYJECIA = A_DODATEK AND D.DATA >= V_OD AND D.DATA < V_DO;
     WHEN 11 THEN
-        SELECT MAX(D.IDX) INTO V_IDX FROM WZ D
+        -- V_WZ (created with the document history) also holds the numbers
+        -- that issues gave up when their subtype changed, so such a number
+        -- is not handed out again.
+        SELECT MAX(D.IDX) INTO V_IDX FROM V_WZ D
          WHERE D.TYP_WYDANIA = A_DODATEK AND D.DATA >= V_OD AND D.DATA < V_DO;
     WHEN 13 THEN
         SELECT MAX(D.IDX) INTO V_IDX FROM FZW D WHERE D.DATA >= V_OD AND D.DATA < V_DO;

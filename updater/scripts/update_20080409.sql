@@ -718,21 +718,6 @@ $$;
 CREATE TRIGGER IW_X_TOWAR_AFTER_DELETE AFTER DELETE ON IW_X_TOWAR
     FOR EACH ROW EXECUTE FUNCTION IW_X_TOWAR_AFTER_DELETE();
 ##
--- Header time of creation and issuer's name, when the program left them out.
-CREATE OR REPLACE FUNCTION KEL_IMIENAZWISKO(integer) RETURNS varchar
-LANGUAGE plpgsql STABLE AS
-$$
-DECLARE
-    V varchar;
-BEGIN
-    SELECT CAST(NULLIF(trim(COALESCE(U.IMIE, '') || ' ' || COALESCE(U.NAZWISKO, '')), '') AS varchar(85))
-      INTO V
-      FROM UZYTKOWNIK U
-     WHERE U.ID = $1;
-    RETURN V;
-END;
-$$;
-##
 -- Buffer rows for every line of a document whose warehouse changed (old
 -- and new pair), and re-allocation of its goods from the earlier of the old
 -- and new dates when its date or warehouse changed. A_TABELA is the line

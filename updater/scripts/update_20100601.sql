@@ -1,6 +1,7 @@
--- Customer orders (ZMO) and purchase orders (ZMW): line values and
--- header totals, order status from the line states, closing, line
--- renumbering and the numbering lookups.
+-- Customer orders (ZMO) and purchase orders (ZMW): order status from the
+-- line states, closing, line renumbering, the numbering lookups and the
+-- triggers that keep line values and header totals (their routines follow
+-- in a later script).
 
 -- Status of an order from its lines' states: a uniform state carries over,
 -- lines all fulfilled or cancelled count as fulfilled, any other mix is
@@ -63,91 +64,6 @@ $$
 SELECT COALESCE(MAX(D.IDX), 0) FROM ZMO D
  WHERE D.DATA >= date_trunc('year', localtimestamp)
    AND D.DATA < date_trunc('year', localtimestamp) + interval '1 year'
-$$;
-##
--- Line values by the invoice-line rule: the price after both discounts
--- rounded, times the quantity rounded; with gross prices the VAT is taken
--- out of the gross value, otherwise added to the net value.
-CREATE OR REPLACE FUNCTION KEL_ZMO_X_POZYCJA_LICZ(P_NEW ZMO_X_POZYCJA, P_OLD ZMO_X_POZYCJA) RETURNS ZMO_X_POZYCJA
-LANGUAGE plpgsql STABLE AS
-$$
-DECLARE
-    V_BRUTTO boolean;
-    V_RABAT_D numeric;
-    V_F numeric;
-    V_C numeric;
-    V_R numeric;
-    V_ZBRUTTO boolean;
-BEGIN
-    SELECT COALESCE(D.B_BRUTTO, false), COALESCE(D.RABAT, 0)
-      INTO V_BRUTTO, V_RABAT_D FROM ZMO D WHERE D.ID = P_NEW.X_ZMO;
-    V_BRUTTO := COALESCE(V_BRUTTO, false);
-    V_RABAT_D := COALESCE(V_RABAT_D, 0);
-    IF P_NEW.X_RABAT IS NOT NULL AND (P_OLD IS NULL OR P_NEW.X_RABAT IS DISTINCT FROM P_OLD.X_RABAT
-                                    OR P_NEW.RABAT IS NOT DISTINCT FROM P_OLD.RABAT) THEN
-        P_NEW.RABAT := CAST((SELECT R.RABAT FROM RABAT R WHERE R.ID = P_NEW.X_RABAT) / 100 AS numeric(14,4));
-    END IF;
-    P_NEW.RABAT := COALESCE(P_NEW.RABAT, 0);
-    IF P_NEW.X_VAT IS NOT NULL THEN
-        P_NEW.VAT := CAST((SELECT V.VAT FROM VAT V WHERE V.ID = P_NEW.X_VAT) / 100 AS numeric(16,2));
-    END IF;
-    V_R := COALESCE(P_NEW.VAT, 0);
-    IF P_OLD IS NULL THEN
-        V_ZBRUTTO := V_BRUTTO AND COALESCE(P_NEW.CENABRUTTO, 0) > 0;
-    ELSIF V_BRUTTO THEN
-        V_ZBRUTTO := COALESCE(P_NEW.CENABRUTTO, 0) > 0
-                     AND (P_NEW.CENABRUTTO IS DISTINCT FROM P_OLD.CENABRUTTO OR P_NEW.VAT IS DISTINCT FROM P_OLD.VAT
-                          OR P_NEW.CENANETTO IS NOT DISTINCT FROM P_OLD.CENANETTO);
-    ELSE
-        V_ZBRUTTO := COALESCE(P_NEW.CENABRUTTO, 0) > 0
-                     AND P_NEW.CENABRUTTO IS DISTINCT FROM P_OLD.CENABRUTTO
-                     AND P_NEW.CENANETTO IS NOT DISTINCT FROM P_OLD.CENANETTO
-                     AND P_NEW.VAT IS NOT DISTINCT FROM P_OLD.VAT;
-    END IF;
-    IF V_ZBRUTTO OR (COALESCE(P_NEW.CENANETTO, 0) = 0 AND COALESCE(P_NEW.CENABRUTTO, 0) > 0) THEN
-        IF V_BRUTTO THEN
-            P_NEW.CENANETTO := P_NEW.CENABRUTTO - round(P_NEW.CENABRUTTO * V_R * 100 / (100 + V_R * 100), 2);
-        ELSE
-            P_NEW.CENANETTO := round(P_NEW.CENABRUTTO / (1 + V_R), 2);
-        END IF;
-    ELSIF COALESCE(P_NEW.CENANETTO, 0) > 0 THEN
-        P_NEW.CENABRUTTO := round(P_NEW.CENANETTO * (1 + V_R), 2);
-    END IF;
-    V_F := round(1 - P_NEW.RABAT - V_RABAT_D, 4);
-    IF V_BRUTTO THEN
-        V_C := round(COALESCE(P_NEW.ILOSC, 0) * round(COALESCE(P_NEW.CENABRUTTO, 0) * V_F, 2), 2);
-        P_NEW.WARTOSCBRUTTO := V_C;
-        P_NEW.WARTOSCVAT := round(V_C * V_R * 100 / (100 + V_R * 100), 2);
-        P_NEW.WARTOSCNETTO := V_C - P_NEW.WARTOSCVAT;
-    ELSE
-        V_C := round(COALESCE(P_NEW.ILOSC, 0) * round(COALESCE(P_NEW.CENANETTO, 0) * V_F, 2), 2);
-        P_NEW.WARTOSCNETTO := V_C;
-        P_NEW.WARTOSCVAT := round(V_C * V_R, 2);
-        P_NEW.WARTOSCBRUTTO := V_C + P_NEW.WARTOSCVAT;
-    END IF;
-    RETURN P_NEW;
-END;
-$$;
-##
--- Header totals: the sums of the line values, and those times the
--- exchange rate in PLN.
-CREATE OR REPLACE FUNCTION KEL_ZMO_PRZELICZ(integer) RETURNS void
-LANGUAGE plpgsql VOLATILE AS
-$$
-DECLARE
-    V_N numeric; V_V numeric; V_B numeric; V_K numeric;
-BEGIN
-    SELECT COALESCE(SUM(P.WARTOSCNETTO), 0), COALESCE(SUM(P.WARTOSCVAT), 0), COALESCE(SUM(P.WARTOSCBRUTTO), 0)
-      INTO V_N, V_V, V_B FROM ZMO_X_POZYCJA P WHERE P.X_ZMO = $1;
-    SELECT COALESCE(D.KURSWALUTY, 1) INTO V_K FROM ZMO D WHERE D.ID = $1;
-    UPDATE ZMO D
-       SET WARTOSCNETTO = V_N, WARTOSCVAT = V_V, WARTOSCBRUTTO = V_B,
-           WARTOSCNETTO_PLN = round(V_N * V_K, 2), WARTOSCVAT_PLN = round(V_V * V_K, 2),
-           WARTOSCBRUTTO_PLN = round(V_B * V_K, 2)
-     WHERE D.ID = $1
-       AND (D.WARTOSCNETTO, D.WARTOSCVAT, D.WARTOSCBRUTTO, D.WARTOSCNETTO_PLN, D.WARTOSCVAT_PLN, D.WARTOSCBRUTTO_PLN)
-           IS DISTINCT FROM (V_N, V_V, V_B, round(V_N * V_K, 2), round(V_V * V_K, 2), round(V_B * V_K, 2));
-END;
 $$;
 ##
 CREATE OR REPLACE FUNCTION ZMO_X_POZYCJA_GET_MAX_LP(integer) RETURNS integer
@@ -398,91 +314,6 @@ $$
 SELECT COALESCE(MAX(D.IDX), 0) FROM ZMW D
  WHERE D.DATA >= date_trunc('year', localtimestamp)
    AND D.DATA < date_trunc('year', localtimestamp) + interval '1 year'
-$$;
-##
--- Line values by the invoice-line rule: the price after both discounts
--- rounded, times the quantity rounded; with gross prices the VAT is taken
--- out of the gross value, otherwise added to the net value.
-CREATE OR REPLACE FUNCTION KEL_ZMW_X_POZYCJA_LICZ(P_NEW ZMW_X_POZYCJA, P_OLD ZMW_X_POZYCJA) RETURNS ZMW_X_POZYCJA
-LANGUAGE plpgsql STABLE AS
-$$
-DECLARE
-    V_BRUTTO boolean;
-    V_RABAT_D numeric;
-    V_F numeric;
-    V_C numeric;
-    V_R numeric;
-    V_ZBRUTTO boolean;
-BEGIN
-    SELECT COALESCE(D.B_BRUTTO, false), COALESCE(D.RABAT, 0)
-      INTO V_BRUTTO, V_RABAT_D FROM ZMW D WHERE D.ID = P_NEW.X_ZMW;
-    V_BRUTTO := COALESCE(V_BRUTTO, false);
-    V_RABAT_D := COALESCE(V_RABAT_D, 0);
-    IF P_NEW.X_RABAT IS NOT NULL AND (P_OLD IS NULL OR P_NEW.X_RABAT IS DISTINCT FROM P_OLD.X_RABAT
-                                    OR P_NEW.RABAT IS NOT DISTINCT FROM P_OLD.RABAT) THEN
-        P_NEW.RABAT := CAST((SELECT R.RABAT FROM RABAT R WHERE R.ID = P_NEW.X_RABAT) / 100 AS numeric(14,4));
-    END IF;
-    P_NEW.RABAT := COALESCE(P_NEW.RABAT, 0);
-    IF P_NEW.X_VAT IS NOT NULL THEN
-        P_NEW.VAT := CAST((SELECT V.VAT FROM VAT V WHERE V.ID = P_NEW.X_VAT) / 100 AS numeric(16,2));
-    END IF;
-    V_R := COALESCE(P_NEW.VAT, 0);
-    IF P_OLD IS NULL THEN
-        V_ZBRUTTO := V_BRUTTO AND COALESCE(P_NEW.CENABRUTTO, 0) > 0;
-    ELSIF V_BRUTTO THEN
-        V_ZBRUTTO := COALESCE(P_NEW.CENABRUTTO, 0) > 0
-                     AND (P_NEW.CENABRUTTO IS DISTINCT FROM P_OLD.CENABRUTTO OR P_NEW.VAT IS DISTINCT FROM P_OLD.VAT
-                          OR P_NEW.CENANETTO IS NOT DISTINCT FROM P_OLD.CENANETTO);
-    ELSE
-        V_ZBRUTTO := COALESCE(P_NEW.CENABRUTTO, 0) > 0
-                     AND P_NEW.CENABRUTTO IS DISTINCT FROM P_OLD.CENABRUTTO
-                     AND P_NEW.CENANETTO IS NOT DISTINCT FROM P_OLD.CENANETTO
-                     AND P_NEW.VAT IS NOT DISTINCT FROM P_OLD.VAT;
-    END IF;
-    IF V_ZBRUTTO OR (COALESCE(P_NEW.CENANETTO, 0) = 0 AND COALESCE(P_NEW.CENABRUTTO, 0) > 0) THEN
-        IF V_BRUTTO THEN
-            P_NEW.CENANETTO := P_NEW.CENABRUTTO - round(P_NEW.CENABRUTTO * V_R * 100 / (100 + V_R * 100), 2);
-        ELSE
-            P_NEW.CENANETTO := round(P_NEW.CENABRUTTO / (1 + V_R), 2);
-        END IF;
-    ELSIF COALESCE(P_NEW.CENANETTO, 0) > 0 THEN
-        P_NEW.CENABRUTTO := round(P_NEW.CENANETTO * (1 + V_R), 2);
-    END IF;
-    V_F := round(1 - P_NEW.RABAT - V_RABAT_D, 4);
-    IF V_BRUTTO THEN
-        V_C := round(COALESCE(P_NEW.ILOSC, 0) * round(COALESCE(P_NEW.CENABRUTTO, 0) * V_F, 2), 2);
-        P_NEW.WARTOSCBRUTTO := V_C;
-        P_NEW.WARTOSCVAT := round(V_C * V_R * 100 / (100 + V_R * 100), 2);
-        P_NEW.WARTOSCNETTO := V_C - P_NEW.WARTOSCVAT;
-    ELSE
-        V_C := round(COALESCE(P_NEW.ILOSC, 0) * round(COALESCE(P_NEW.CENANETTO, 0) * V_F, 2), 2);
-        P_NEW.WARTOSCNETTO := V_C;
-        P_NEW.WARTOSCVAT := round(V_C * V_R, 2);
-        P_NEW.WARTOSCBRUTTO := V_C + P_NEW.WARTOSCVAT;
-    END IF;
-    RETURN P_NEW;
-END;
-$$;
-##
--- Header totals: the sums of the line values, and those times the
--- exchange rate in PLN.
-CREATE OR REPLACE FUNCTION KEL_ZMW_PRZELICZ(integer) RETURNS void
-LANGUAGE plpgsql VOLATILE AS
-$$
-DECLARE
-    V_N numeric; V_V numeric; V_B numeric; V_K numeric;
-BEGIN
-    SELECT COALESCE(SUM(P.WARTOSCNETTO), 0), COALESCE(SUM(P.WARTOSCVAT), 0), COALESCE(SUM(P.WARTOSCBRUTTO), 0)
-      INTO V_N, V_V, V_B FROM ZMW_X_POZYCJA P WHERE P.X_ZMW = $1;
-    SELECT COALESCE(D.KURSWALUTY, 1) INTO V_K FROM ZMW D WHERE D.ID = $1;
-    UPDATE ZMW D
-       SET WARTOSCNETTO = V_N, WARTOSCVAT = V_V, WARTOSCBRUTTO = V_B,
-           WARTOSCNETTO_PLN = round(V_N * V_K, 2), WARTOSCVAT_PLN = round(V_V * V_K, 2),
-           WARTOSCBRUTTO_PLN = round(V_B * V_K, 2)
-     WHERE D.ID = $1
-       AND (D.WARTOSCNETTO, D.WARTOSCVAT, D.WARTOSCBRUTTO, D.WARTOSCNETTO_PLN, D.WARTOSCVAT_PLN, D.WARTOSCBRUTTO_PLN)
-           IS DISTINCT FROM (V_N, V_V, V_B, round(V_N * V_K, 2), round(V_V * V_K, 2), round(V_B * V_K, 2));
-END;
 $$;
 ##
 CREATE OR REPLACE FUNCTION ZMW_X_POZYCJA_GET_MAX_LP(integer) RETURNS integer

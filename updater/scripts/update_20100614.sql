@@ -149,36 +149,6 @@ BEGIN
 END;
 $$;
 ##
--- Stored totals of every document of A_DOKUMENT (a header table D whose
--- lines are D_X_POZYCJA, linked by X_D) made to follow the rules above, in
--- one statement; for the documents already made when the rules change. A
--- header is written only where a value changes, so that its own update
--- triggers do not run for nothing. Names are taken as written unquoted in
--- SQL, folded to lower case as the parser folds them, and then quoted.
-CREATE OR REPLACE FUNCTION KEL_DOKUMENTY_PRZELICZ(A_DOKUMENT text) RETURNS void
-LANGUAGE plpgsql VOLATILE AS
-$$
-BEGIN
-    EXECUTE format(
-        'UPDATE %1$I D'
-        '   SET WARTOSCNETTO = W.NETTO, WARTOSCVAT = W.VAT, WARTOSCBRUTTO = W.BRUTTO,'
-        '       WARTOSCNETTO_PLN = W.NETTO_PLN, WARTOSCVAT_PLN = W.VAT_PLN, WARTOSCBRUTTO_PLN = W.BRUTTO_PLN'
-        '  FROM (SELECT H.ID, K.*'
-        '          FROM %1$I H'
-        '         CROSS JOIN LATERAL (SELECT array_agg(P.ILOSC) AS ILOSC, array_agg(P.CENANETTO) AS CENANETTO,'
-        '                                    array_agg(P.CENABRUTTO) AS CENABRUTTO, array_agg(P.RABAT) AS RABAT,'
-        '                                    array_agg(P.VAT) AS VAT'
-        '                               FROM %2$I P WHERE P.%3$I = H.ID) A'
-        '         CROSS JOIN LATERAL KEL_DOKUMENT_SUMY(H.B_BRUTTO, H.RABAT, A.ILOSC, A.CENANETTO, A.CENABRUTTO,'
-        '                                              A.RABAT, A.VAT) S'
-        '         CROSS JOIN LATERAL KEL_DOKUMENT_KWOTY(S.NETTO, S.VAT, S.BRUTTO, H.KURSWALUTY) K) W'
-        ' WHERE D.ID = W.ID'
-        '   AND (D.WARTOSCNETTO, D.WARTOSCVAT, D.WARTOSCBRUTTO, D.WARTOSCNETTO_PLN, D.WARTOSCVAT_PLN, D.WARTOSCBRUTTO_PLN)'
-        '       IS DISTINCT FROM (W.NETTO, W.VAT, W.BRUTTO, W.NETTO_PLN, W.VAT_PLN, W.BRUTTO_PLN)',
-        lower(A_DOKUMENT), lower(A_DOKUMENT || '_X_POZYCJA'), lower('X_' || A_DOKUMENT));
-END;
-$$;
-##
 -- Customer orders. The line routine keeps the line's own row type, as its
 -- triggers pass it; the values come from the routines above.
 CREATE OR REPLACE FUNCTION KEL_ZMO_X_POZYCJA_LICZ(P_NEW ZMO_X_POZYCJA, P_OLD ZMO_X_POZYCJA) RETURNS ZMO_X_POZYCJA
@@ -266,11 +236,6 @@ BEGIN
 END;
 $$;
 ##
--- Stored totals of the documents already made follow the rules above.
-ALTER TABLE ZMO DISABLE TRIGGER USER;
-SELECT KEL_DOKUMENTY_PRZELICZ('ZMO');
-ALTER TABLE ZMO ENABLE TRIGGER USER;
-##
 -- Purchase orders, as the customer orders.
 CREATE OR REPLACE FUNCTION KEL_ZMW_X_POZYCJA_LICZ(P_NEW ZMW_X_POZYCJA, P_OLD ZMW_X_POZYCJA) RETURNS ZMW_X_POZYCJA
 LANGUAGE plpgsql STABLE AS
@@ -350,7 +315,3 @@ BEGIN
            IS DISTINCT FROM (K.NETTO, K.VAT, K.BRUTTO, K.NETTO_PLN, K.VAT_PLN, K.BRUTTO_PLN);
 END;
 $$;
-##
-ALTER TABLE ZMW DISABLE TRIGGER USER;
-SELECT KEL_DOKUMENTY_PRZELICZ('ZMW');
-ALTER TABLE ZMW ENABLE TRIGGER USER;

@@ -90,8 +90,3 @@ BEGIN
            IS DISTINCT FROM (K.NETTO, K.VAT, K.BRUTTO, K.NETTO_PLN, K.VAT_PLN, K.BRUTTO_PLN);
 END;
 $$;
-##
--- Stored totals of the documents already made follow the rules above.
-ALTER TABLE OS DISABLE TRIGGER USER;
-SELECT KEL_DOKUMENTY_PRZELICZ('OS');
-ALTER TABLE OS ENABLE TRIGGER USER;
