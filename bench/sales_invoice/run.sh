@@ -1,22 +1,7 @@
 #!/usr/bin/env bash
-# Builds a throw-away company database on a private cluster and times a
-# 50-line sales invoice with and without the sales triggers.
+# Times a 50-line sales invoice with and without the sales triggers, on a
+# throw-away company database.
 # Usage: bench/sales_invoice/run.sh [build folder] [runs]
 set -euo pipefail
-top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${1:-$top/build}"
-runs="${2:-5}"
-tool="$build/bin/kel_build_company_db"
-bench="$build/bin/kel_bench_sales_invoice"
-[ -x "$tool" ] && [ -x "$bench" ] || { echo "build first: $tool and $bench" >&2; exit 1; }
-
-. "$top/scripts/pgcluster.sh"
-pgdir=$(kel_pg_folder "$build/pgbench.$$")
-trap 'kel_pg_stop "$pgdir"; rm -rf "$pgdir"' EXIT
-password=bench$$
-port=$(kel_free_port 55850)
-kel_pg_init "$pgdir" "$password"
-kel_pg_start "$pgdir" "$port"
-
-KEL_ADMIN_PASSWORD=$password "$tool" --port "$port" --database bench_sales --owner bench >/dev/null
-KEL_ADMIN_PASSWORD=$password "$bench" --port "$port" --database bench_sales --runs "$runs"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+exec "$here/../with-company.sh" "${1:-$here/../../build}" bench_sales kel_bench_sales_invoice --runs "${2:-5}"
