@@ -14,6 +14,7 @@
 //                          [--runs N] [--documents N] [--lines N]
 // The password comes from KEL_ADMIN_PASSWORD (the owner role's password as
 // kel_build_company_db sets it).
+#include "bench/CompanyBench.h"
 #include "platform/db/Query.h"
 
 #include <QCoreApplication>
@@ -25,17 +26,12 @@
 #include <vector>
 
 using namespace kel;
+using bench::scalar;
 
 namespace {
 
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
-int scalar(db::Connection& c, const QString& sql)
-{
-    db::Query q(c, sql);
-    q.open();
-    return q.field(0).asInteger();
-}
 
 QString text(db::Connection& c, const QString& sql)
 {
@@ -152,32 +148,12 @@ Run oneRound(db::Connection& c, const QString& d, const Master& m, int documents
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    db::ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.user = QStringLiteral("bench");
-    s.password = qEnvironmentVariable("KEL_ADMIN_PASSWORD");
-    int runs = 5;
-    int documents = 500;
-    int lines = 20;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        const QString& a = args[i];
-        const QString& v = args[i + 1];
-        if (a == QLatin1String("--host"))
-            s.host = v;
-        else if (a == QLatin1String("--port"))
-            s.port = v.toInt();
-        else if (a == QLatin1String("--database"))
-            s.database = v;
-        else if (a == QLatin1String("--user"))
-            s.user = v;
-        else if (a == QLatin1String("--runs"))
-            runs = std::max(1, v.toInt());
-        else if (a == QLatin1String("--documents"))
-            documents = std::max(1, v.toInt());
-        else if (a == QLatin1String("--lines"))
-            lines = std::max(1, v.toInt());
-    }
+    const bench::CompanyBenchArgs a = bench::parseCompanyBenchArgs(
+        app.arguments(), {{QStringLiteral("--runs"), 5}, {QStringLiteral("--documents"), 500}, {QStringLiteral("--lines"), 20}});
+    const db::ConnectionSettings& s = a.settings;
+    const int runs = a.options.value(QStringLiteral("--runs"));
+    const int documents = a.options.value(QStringLiteral("--documents"));
+    const int lines = a.options.value(QStringLiteral("--lines"));
 
     try {
         db::Connection c(s);
