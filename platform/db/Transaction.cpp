@@ -1,0 +1,112 @@
+#include "Transaction.h"
+
+#include <QLoggingCategory>
+
+#include <atomic>
+
+namespace kel::db {
+
+namespace {
+Q_LOGGING_CATEGORY(lcTx, "kel.db.transaction")
+
+void logFailure(const char* what, const DbError& e)
+{
+    qCWarning(lcTx, "%s failed: %s (%s)", what, qUtf8Printable(e.message()), qUtf8Printable(e.sqlState()));
+}
+
+QString nextSavepointName()
+{
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("kel_sp_%1").arg(++counter);
+}
+} // namespace
+
+TransactionGuard::TransactionGuard(Connection& connection)
+    : m_connection(connection)
+{
+    if (!m_connection.inTransaction())
+        m_connection.exec(QStringLiteral("START TRANSACTION"));
+    m_active = true;
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_active)
+        rollback();
+}
+
+void TransactionGuard::commit()
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("Transakcja została już zakończona."), QStringLiteral("25000"));
+    m_active = false;
+    // A transaction that has failed cannot commit: the server would answer
+    // COMMIT with ROLLBACK and no error, so it must not look stored.
+    if (m_connection.transactionStatus() == Connection::TxStatus::Failed) {
+        try {
+            m_connection.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError& e) {
+            logFailure("ROLLBACK", e);
+        }
+        throw DbError(QStringLiteral("Transakcja została przerwana przez wcześniejszy błąd i nie została zapisana."),
+                      QStringLiteral("25P02"));
+    }
+    m_connection.exec(QStringLiteral("COMMIT"));
+}
+
+void TransactionGuard::rollback()
+{
+    m_active = false;
+    if (!m_connection.isOpen())
+        return;
+    try {
+        m_connection.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        logFailure("ROLLBACK", e);
+    }
+}
+
+Savepoint::Savepoint(Connection& connection)
+    : m_connection(connection)
+    , m_name(nextSavepointName())
+{
+    // With auto-commit off the transaction a statement would open
+    // implicitly is the caller's; open it now so the savepoint lies in it.
+    if (m_connection.transactionStatus() == Connection::TxStatus::Idle && !m_connection.autoCommit())
+        m_connection.exec(QStringLiteral("BEGIN"));
+    if (m_connection.transactionStatus() != Connection::TxStatus::InTransaction)
+        throw DbError(QStringLiteral("Punkt zapisu wymaga otwartej transakcji."), QStringLiteral("25P01"));
+    m_connection.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    m_active = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_active)
+        rollback();
+}
+
+void Savepoint::release()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_connection.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+}
+
+void Savepoint::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_connection.isOpen())
+        return;
+    try {
+        m_connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+        m_connection.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    } catch (const DbError& e) {
+        logFailure("ROLLBACK TO SAVEPOINT", e);
+    }
+}
+
+} // namespace kel::db
