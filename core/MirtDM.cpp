@@ -1,6 +1,6 @@
 #include "MirtDM.h"
 
-#include "core/Decimal.h"
+#include "platform/base/Decimal.h"
 #include "core/KelException.h"
 #include "core/MirtGlobals.h"
 #include "ui/MirtDialog.h"

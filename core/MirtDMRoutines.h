@@ -7,7 +7,7 @@
 // takes the data module it works with (normally *DM) and runs on its main
 // connection unless a connection is given.
 
-#include "core/Decimal.h"
+#include "platform/base/Decimal.h"
 #include "core/MirtDM.h"
 #include "core/vornIntegerDynArray.h"
 

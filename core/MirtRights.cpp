@@ -2,7 +2,7 @@
 
 #include "MirtDM.h"
 #include "ui/MirtDialog.h"
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 // copy counts, small routines for queries and for opening documents from
 // lists, and the interest calculation.
 
-#include "core/Decimal.h"
+#include "platform/base/Decimal.h"
 #include "core/MirtTransactions.h"
 #include "core/vornIntegerDynArray.h"
 #include "platform/db/Connection.h"

@@ -3,7 +3,7 @@
 // Conversions between variants, numbers and texts, and numbers and amounts
 // in Polish words.
 
-#include "core/Decimal.h"
+#include "platform/base/Decimal.h"
 
 #include <QString>
 #include <QVariant>

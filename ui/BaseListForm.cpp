@@ -2,7 +2,7 @@
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtGridExport.h"
+#include "ui/MirtGridExport.h"
 #include "core/MirtGridLayout.h"
 #include "core/MirtSettings.h"
 #include "core/vornUtils.h"

@@ -11,7 +11,7 @@
 #include "ui/AboutBox.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QApplication>
 #include <QCheckBox>

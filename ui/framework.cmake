@@ -15,7 +15,7 @@ add_library(kel_ui_framework STATIC
   ${CMAKE_CURRENT_LIST_DIR}/vornWait.h ${CMAKE_CURRENT_LIST_DIR}/vornWait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputDialogs.h ${CMAKE_CURRENT_LIST_DIR}/InputDialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoundButton.h ${CMAKE_CURRENT_LIST_DIR}/RoundButton.cpp
-  ${PROJECT_SOURCE_DIR}/core/MirtGridExport.h ${PROJECT_SOURCE_DIR}/core/MirtGridExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MirtGridExport.h ${CMAKE_CURRENT_LIST_DIR}/MirtGridExport.cpp
 )
 target_include_directories(kel_ui_framework PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kel_ui_framework

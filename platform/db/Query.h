@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Connection.h"
-#include "core/Decimal.h"
+#include "platform/base/Decimal.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -28,7 +28,7 @@ inline void PrintTo(const QVariant& v, std::ostream* os)
     *os << (v.isNull() ? std::string("NULL") : v.toString().toStdString());
 }
 
-#include "core/Decimal.h"
+#include "platform/base/Decimal.h"
 
 namespace kel {
 inline void PrintTo(const Decimal& d, std::ostream* os)

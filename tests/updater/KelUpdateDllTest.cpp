@@ -4,7 +4,7 @@
 #include "updater/KelUpdateDll/KelUpdateDll.h"
 
 #include "tests/support/MessageRecorder.h"
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QLibrary>
 #include <QProcess>

@@ -5,7 +5,7 @@
 
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QLabel>
 #include <QSettings>

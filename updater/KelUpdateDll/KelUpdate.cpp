@@ -5,7 +5,7 @@
 
 #include "platform/db/Query.h"
 #include "ui/MirtDialog.h"
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core/MirtTransactions.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "core/MirtGridExport.h"
+#include "ui/MirtGridExport.h"
 #include "tests/support/MessageRecorder.h"
 #include "ui/GridLook.h"
 

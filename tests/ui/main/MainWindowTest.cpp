@@ -12,7 +12,7 @@
 #include "ui/AboutBox.h"
 #include "ui/MirtLaunchers.h"
 #include "ui/PolishTexts.h"
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QApplication>
 #include <QCheckBox>

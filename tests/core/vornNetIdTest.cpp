@@ -1,4 +1,4 @@
-#include "ui/vornNetId.h"
+#include "core/vornNetId.h"
 
 #include <QSysInfo>
 

@@ -1,4 +1,4 @@
-#include "ui/vornStringDynArray.h"
+#include "core/vornStringDynArray.h"
 
 #include <gtest/gtest.h>
 

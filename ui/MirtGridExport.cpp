@@ -1,4 +1,4 @@
-#include "core/MirtGridExport.h"
+#include "ui/MirtGridExport.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"

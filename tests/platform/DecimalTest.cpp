@@ -1,4 +1,4 @@
-#include "core/Decimal.h"
+#include "platform/base/Decimal.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
