@@ -39,13 +39,7 @@ protected:
         }
         admin.reset();
     }
-    QVariant adminValue(const QString& sql, const QString& param)
-    {
-        db::Query q(*admin, sql);
-        q.setParam(0, param);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0).value();
-    }
+    QVariant adminValue(const QString& sql, const QString& param) { return test::value(*admin, sql, {param}); }
     bool roleExists(const QString& name)
     {
         return adminValue(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = :N"), name).toInt() > 0;

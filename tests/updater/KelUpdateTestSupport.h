@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -39,9 +40,7 @@ inline void createMirt(db::Connection& c, int version, MirtColumns columns = Mir
 
 inline QVariant scalar(db::Connection& c, const QString& sql)
 {
-    db::Query q(c, sql);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
+    return value(c, sql);
 }
 
 // Watches for a visible top-level window of the given object name and

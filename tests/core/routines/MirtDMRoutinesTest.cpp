@@ -5,6 +5,7 @@
 #include "core/MirtTransactions.h"
 #include "core/vornConversion.h"
 #include "platform/db/Query.h"
+#include "tests/support/MasterData.h"
 
 #include <QComboBox>
 
@@ -66,10 +67,7 @@ END $$;
     }
     void exec(const QString& sql) { dm->MirtConnection->exec(sql); }
     int insertId(const QString& sql) { return intValue(*dm, sql + QStringLiteral(" RETURNING ID")); }
-    int firma(const char* name)
-    {
-        return insertId(QStringLiteral("INSERT INTO FIRMA (NAZWA) VALUES ('%1')").arg(QString::fromUtf8(name)));
-    }
+    int firma(const char* name) { return kel::test::MasterData(*dm->MirtConnection).customer({.name = QString::fromUtf8(name)}); }
 
     static TDM* dm;
     RecordingOpener opener;

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -22,8 +23,6 @@ class FormsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!kel::test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
         kel::test::recorder().clear();
         conn = kel::test::openCompany();
         conn->exec(QStringLiteral(
@@ -45,12 +44,7 @@ protected:
         return q.field(0).asInteger();
     }
 
-    QVariant value(const QString& sql)
-    {
-        kel::db::Query q(*conn, sql);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0).value();
-    }
+    QVariant value(const QString& sql) { return kel::test::value(*conn, sql); }
 
     std::unique_ptr<kel::db::Connection> conn;
 };

@@ -50,8 +50,6 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!kel::test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
         recorder().clear();
         if (!DM) {
             DM = new TDM(qApp);

@@ -4,6 +4,7 @@
 // invoices, conversion to PLN by the document's rate, the half-open period
 // and lines that belong to the header rows of the same call.
 #include "platform/db/Query.h"
+#include "tests/support/MasterData.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
@@ -31,20 +32,19 @@ protected:
         Connection& c = *db;
         if (value(c, QStringLiteral("SELECT count(*) FROM FS WHERE NR = '1/01/2017'")).toInt() > 0)
             return;
-        const int v23 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
-        const int v8 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('8%', 8)"));
-        const int zw = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('zw.', 0)"));
-        euro = insertId(c, QStringLiteral("INSERT INTO WALUTA (NAZWA, SYMBOL) VALUES ('EUR', '€')"));
+        kel::test::MasterData md(c);
+        const int v23 = md.vat23();
+        const int v8 = md.vatRate(QStringLiteral("8"));
+        const int zw = md.vatRate(QStringLiteral("0"), QStringLiteral("zw."));
+        euro = md.currency(QStringLiteral("EUR"), QStringLiteral("€"));
         value(c, QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Nasza Firma', NIP = '111-222-33-44', NIPE = 'PL1112223344', "
                                 "ADRES = 'ul. Krótka 2' || chr(13) || chr(10) || '00-950 Warszawa' RETURNING ID"));
-        const int home = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA, NIP, FIRMA_ADRES, KOD, MIASTO) "
-                                                    "VALUES ('Odbiorca', true, '123-456-78-90', 'ul. Długa 1', '00-001', 'Łódź')"));
-        const int eu = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA, B_UE, NUMERVAT) "
-                                                  "VALUES ('Kunde GmbH', false, true, 'DE123456789')"));
-        const int unit = insertId(c, QStringLiteral("INSERT INTO JEDNOSTKAMIARY (NAZWA) VALUES ('szt')"));
-        const int goods = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT, X_JEDNOSTKAMIARY) "
-                                                     "VALUES ('Towar', 'T', 0, :V, :J)"),
-                                   {v23, unit});
+        const int home = md.customer({.nip = QStringLiteral("123-456-78-90"), .street = QStringLiteral("ul. Długa 1"),
+                                      .postCode = QStringLiteral("00-001"), .city = QStringLiteral("Łódź")});
+        const int eu = md.customer({.name = QStringLiteral("Kunde GmbH"), .polish = false, .eu = true,
+                                    .vatNumber = QStringLiteral("DE123456789")});
+        const int unit = md.unit();
+        const int goods = md.goods({.vat = v23, .unit = unit});
 
         struct Fs {
             const char* date;

@@ -4,6 +4,7 @@
 // (receipts at their prices, issues at the cost of their layers, moves at
 // cost plus duty) and line rows that belong to the document rows.
 #include "platform/db/Query.h"
+#include "tests/support/MasterData.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
@@ -29,17 +30,14 @@ protected:
         Connection& c = *db;
         if (value(c, QStringLiteral("SELECT count(*) FROM MAGAZYN WHERE NAZWA = 'Główny'")).toInt() > 0)
             return;
-        const int v23 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
-        magA = insertId(c, QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) VALUES ('Główny', 'G')"));
-        magB = insertId(c, QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) VALUES ('Sklep', 'S')"));
-        magC = insertId(c, QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) VALUES ('Trzeci', 'X')"));
-        const int unit = insertId(c, QStringLiteral("INSERT INTO JEDNOSTKAMIARY (NAZWA) VALUES ('szt')"));
-        const int goods = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT, X_JEDNOSTKAMIARY) "
-                                                     "VALUES ('Towar', 'T', 0, :V, :J)"),
-                                   {v23, unit});
-        const int supplier = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, B_POLSKA) "
-                                                        "VALUES ('Dostawca Sp. z o.o.', 'Dostawca', true)"));
-        const int customer = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Odbiorca', true)"));
+        kel::test::MasterData md(c);
+        magA = md.warehouse(QStringLiteral("Główny"), QStringLiteral("G"));
+        magB = md.warehouse(QStringLiteral("Sklep"), QStringLiteral("S"));
+        magC = md.warehouse(QStringLiteral("Trzeci"), QStringLiteral("X"));
+        const int unit = md.unit();
+        const int goods = md.goods({.unit = unit});
+        const int supplier = md.customer({.name = QStringLiteral("Dostawca Sp. z o.o."), .shortName = QStringLiteral("Dostawca")});
+        const int customer = md.customer();
 
         auto fz = [&](const char* nrorg, const char* issued) {
             return insertId(c, QStringLiteral("INSERT INTO FZ (DATA, DATAWYSTAWIENIA, X_FIRMA, X_UZYTKOWNIK, NRORG, NR) "

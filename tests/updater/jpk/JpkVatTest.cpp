@@ -3,8 +3,7 @@
 // in, the party's number and address, and row numbers that start at 1 in
 // every call.
 #include "platform/db/Query.h"
-#include "tests/support/SqlHelpers.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/CompanyTest.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,25 +20,23 @@ using kel::test::value;
 using kel::test::insertId;
 
 // One document per month of 2017, so that every case reads its own month.
-class JpkVat : public ::testing::Test {
+// Each test writes them in a transaction of its own that is rolled back, so
+// no test sees another one's documents.
+class JpkVat : public kel::test::RolledBackTest {
 protected:
-    // Both suites below read the same documents; the second finds them in
-    // place when the company database is the same.
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        db = kel::test::openCompany();
-        Connection& c = *db;
-        if (value(c, QStringLiteral("SELECT count(*) FROM FZ WHERE NRORG = 'EU-1'")).toInt() > 0)
-            return;
-        const int v23 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
-        const int v8 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('8%', 8)"));
-        const int zw = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('zw.', 0)"));
-        const int home = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA, NIP, FIRMA_ADRES, KOD, MIASTO) "
-                                                    "VALUES ('Odbiorca', true, '123-456-78-90', 'ul. Długa 1', '00-001', 'Łódź')"));
-        const int eu = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA, B_UE, NUMERVAT) "
-                                                  "VALUES ('Lieferant GmbH', false, true, 'DE123456789')"));
-        const int goods = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) VALUES ('Towar', 'T', 0, :V)"),
-                                   {v23});
+        RolledBackTest::SetUp();
+        Connection& c = RolledBackTest::c();
+        db = &c;
+        const int v23 = md().vat23();
+        const int v8 = md().vatRate(QStringLiteral("8"));
+        const int zw = md().vatRate(QStringLiteral("0"), QStringLiteral("zw."));
+        const int home = md().customer({.nip = QStringLiteral("123-456-78-90"), .street = QStringLiteral("ul. Długa 1"),
+                                        .postCode = QStringLiteral("00-001"), .city = QStringLiteral("Łódź")});
+        const int eu = md().customer({.name = QStringLiteral("Lieferant GmbH"), .polish = false, .eu = true,
+                                      .vatNumber = QStringLiteral("DE123456789")});
+        const int goods = md().goods({.vat = v23});
 
         auto fs = [&](const char* date, const char* nr, bool receipt, bool proforma) {
             return insertId(c, QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, B_PROFORMA, X_FIRMA, X_UZYTKOWNIK, DATASPRZEDAZY, NR) "
@@ -79,8 +76,6 @@ protected:
                  {fz, goods, v23});
     }
 
-    static void TearDownTestSuite() { db.reset(); }
-
     // The rows of one call as "number|document|K fields that are set", the
     // rows joined by " / ".
     static QString rows(const QString& call)
@@ -95,9 +90,8 @@ protected:
             .toString();
     }
 
-    static std::unique_ptr<Connection> db;
+    static inline Connection* db = nullptr;
 };
-std::unique_ptr<Connection> JpkVat::db;
 
 struct SalesCase {
     const char* name;
@@ -162,7 +156,7 @@ TEST_F(JpkVat, PartyNumberAndAddress)
 
 TEST_F(JpkVat, PartyWithoutNumberIsBrak)
 {
-    const int f = insertId(*db, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Bez NIP', true)"));
+    const int f = md().customer({.name = QStringLiteral("Bez NIP")});
     EXPECT_EQ(value(*db, QStringLiteral("SELECT KEL_JPK_NR_KONTRAHENTA(:F)"), {f}).toString(), QStringLiteral("brak"));
 }
 

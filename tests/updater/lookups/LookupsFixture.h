@@ -5,8 +5,7 @@
 // in a transaction of its own that is rolled back, since the warehouse
 // lookups look at every warehouse of the company.
 #include "platform/db/Query.h"
-#include "tests/support/SqlHelpers.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/CompanyTest.h"
 
 #include <QString>
 #include <QVariant>
@@ -24,49 +23,29 @@ using kel::test::text;
 using kel::test::exec;
 using kel::test::insertId;
 
-class DbTest : public ::testing::Test {
+class DbTest : public kel::test::RolledBackTest {
 protected:
-    static void SetUpTestSuite() { db = kel::test::openCompany(); }
-    static void TearDownTestSuite() { db.reset(); }
     void SetUp() override
     {
-        db->exec(QStringLiteral("BEGIN"));
-        vat23 = insertId(*db, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
-        customer = insertId(*db, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Odbiorca', true)"));
+        RolledBackTest::SetUp();
+        vat23 = md().vat23();
+        customer = md().customer();
     }
-    void TearDown() override { db->exec(QStringLiteral("ROLLBACK")); }
 
-    static Connection& c() { return *db; }
-
-    int warehouse(const QString& symbol)
-    {
-        return insertId(c(), QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) VALUES (:N, :S)"),
-                        {QStringLiteral("Magazyn ") + symbol, symbol});
-    }
+    int warehouse(const QString& symbol) { return md().warehouse(QStringLiteral("Magazyn ") + symbol, symbol); }
 
     // Goods (kind 0) or a service (kind 1 or 2).
     int goods(const QString& symbol, int kind = 0)
     {
-        return insertId(c(), QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) "
-                                            "VALUES (:N, :S, :U, :V)"),
-                        {QStringLiteral("Towar ") + symbol, symbol, kind, vat23});
+        return md().goods({.name = QStringLiteral("Towar ") + symbol, .symbol = symbol, .kind = kind, .vat = vat23});
     }
 
-    int user(const QString& login)
-    {
-        return insertId(c(), QStringLiteral("INSERT INTO UZYTKOWNIK (LOGIN, IMIE, NAZWISKO) VALUES (:L, 'Jan', :L)"),
-                        {login});
-    }
+    int user(const QString& login) { return md().user(login, QStringLiteral("Jan"), login); }
 
     // Stock of a goods item brought in by a receipt on a date.
     void receive(int mag, int goodsId, const QString& qty, const QString& date)
     {
-        const int pz = insertId(c(), QStringLiteral("INSERT INTO PZ (DATA, NR, X_MAGAZYN, TYP_PRZYJECIA) "
-                                                    "VALUES (CAST(:D AS timestamp), 'P/1', :M, 0)"),
-                                {date, mag});
-        exec(c(), QStringLiteral("INSERT INTO PZ_X_TOWAR (X_PZ, X_TOWAR, ILOSC, CENANETTO, LP) "
-                                 "VALUES (:P, :T, CAST(:I AS numeric), 2.00, 1)"),
-             {pz, goodsId, qty});
+        md().receiptLine(md().receipt({.warehouse = mag, .date = date}), goodsId, qty);
     }
 
     int invoice(const QString& date, const QString& nr, int userId = -1, int firma = 0, const QString& flags = {})
@@ -104,11 +83,8 @@ protected:
                         {wz, lp, goodsId, qty, fsLine});
     }
 
-    static std::unique_ptr<Connection> db;
     int vat23 = 0;
     int customer = 0;
 };
-
-inline std::unique_ptr<Connection> DbTest::db;
 
 } // namespace lookupstest

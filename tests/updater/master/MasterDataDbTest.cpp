@@ -3,6 +3,8 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "tests/support/MasterData.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +27,10 @@ protected:
         conn = nullptr;
     }
 
-    static QVariant value(const QString& sql, const QVariantList& params = {})
-    {
-        db::Query q(*conn, sql);
-        q.setParams(params);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0).value();
-    }
-    static int count(const QString& sql, const QVariantList& params = {})
-    {
-        return value(sql, params).toInt();
-    }
-    static void exec(const QString& sql, const QVariantList& params = {})
-    {
-        db::Query q(*conn, sql);
-        q.setParams(params);
-        q.exec();
-    }
-    static int insertId(const QString& sql, const QVariantList& params = {})
-    {
-        return value(sql + QStringLiteral(" RETURNING ID"), params).toInt();
-    }
+    static QVariant value(const QString& sql, const QVariantList& params = {}) { return test::value(*conn, sql, params); }
+    static int count(const QString& sql, const QVariantList& params = {}) { return value(sql, params).toInt(); }
+    static void exec(const QString& sql, const QVariantList& params = {}) { test::exec(*conn, sql, params); }
+    static int insertId(const QString& sql, const QVariantList& params = {}) { return test::insertId(*conn, sql, params); }
 
     static int newUser() { return insertId(QStringLiteral("INSERT INTO UZYTKOWNIK (LOGIN, IMIE, NAZWISKO) VALUES ('u', ' Jan ', 'Nowak')")); }
     static int newUserGroup() { return insertId(QStringLiteral("INSERT INTO GRUPAUZYTKOWNIKOW (NAZWA) VALUES ('g')")); }

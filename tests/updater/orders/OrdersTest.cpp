@@ -4,6 +4,7 @@
 // tracking, line renumbering of every order kind, the hidden lease item
 // and issue numbering past the numbers that issues gave up.
 #include "platform/db/Query.h"
+#include "tests/support/MasterData.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
@@ -38,14 +39,12 @@ protected:
     static void SetUpTestSuite()
     {
         db = kel::test::openCompany();
-        Connection& c = *db;
-        m.vat23 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
-        m.customer = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Odbiorca', true)"));
-        m.goods = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) VALUES ('Towar', 'T1', 0, :V)"),
-                           {m.vat23});
-        m.goods2 = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) VALUES ('Towar 2', 'T2', 0, :V)"),
-                            {m.vat23});
-        m.warehouse = insertId(c, QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) VALUES ('Główny', 'MG')"));
+        kel::test::MasterData md(*db);
+        m.vat23 = md.vat23();
+        m.customer = md.customer();
+        m.goods = md.goods({.symbol = QStringLiteral("T1")});
+        m.goods2 = md.goods({.name = QStringLiteral("Towar 2"), .symbol = QStringLiteral("T2")});
+        m.warehouse = md.warehouse(QStringLiteral("Główny"), QStringLiteral("MG"));
     }
     static void TearDownTestSuite() { db.reset(); }
 

@@ -4,6 +4,7 @@
 // and 8 %, discounts, a customer and goods, and invoices and corrections
 // written the way the document windows write them (header, then lines).
 #include "platform/db/Query.h"
+#include "tests/support/MasterData.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
@@ -34,14 +35,14 @@ struct Master {
 
 inline Master makeMaster(Connection& c)
 {
+    kel::test::MasterData md(c);
     Master m;
-    m.vat23 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
-    m.vat8 = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('8%', 8)"));
-    m.rabat10 = insertId(c, QStringLiteral("INSERT INTO RABAT (NAZWA, RABAT) VALUES ('10%', 10)"));
-    m.rabat5 = insertId(c, QStringLiteral("INSERT INTO RABAT (NAZWA, RABAT) VALUES ('5%', 5)"));
-    m.customer = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Odbiorca', true)"));
-    m.goods = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) VALUES ('Towar', 'T', 0, :V)"),
-                       {m.vat23});
+    m.vat23 = md.vat23();
+    m.vat8 = md.vatRate(QStringLiteral("8"));
+    m.rabat10 = md.discount(QStringLiteral("10"));
+    m.rabat5 = md.discount(QStringLiteral("5"));
+    m.customer = md.customer();
+    m.goods = md.goods();
     return m;
 }
 

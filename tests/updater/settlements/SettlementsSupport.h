@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/db/Query.h"
+#include "tests/support/MasterData.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
@@ -10,77 +12,41 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace settlements_test {
 
-using Params = std::initializer_list<std::pair<const char*, QVariant>>;
+using Params = kel::test::NamedParams;
 
-// A connection to this binary's company database and small readers that
-// return amounts as the server's text ("70.00"), so that comparisons are
-// exact.
+// A connection to this binary's company database, one-line SQL calls on it
+// that bind parameters by name, and the master rows of the settlement and
+// purchase tests. Amounts are read as the server prints them ("70.00"), so
+// that comparisons are exact.
 class DbFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!kel::test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
         conn = kel::test::openCompany();
+        md.emplace(*conn);
     }
 
-    void exec(const QString& sql, Params params = {})
-    {
-        kel::db::Query q(*conn, sql);
-        for (const auto& [name, v] : params)
-            q.setParam(QString::fromLatin1(name), v);
-        q.exec();
-    }
-
-    QVariant value(const QString& sql, Params params = {})
-    {
-        kel::db::Query q(*conn, sql);
-        for (const auto& [name, v] : params)
-            q.setParam(QString::fromLatin1(name), v);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0).value();
-    }
-
-    QString text(const QString& sql, Params params = {})
-    {
-        const QVariant v = value(sql, params);
-        return v.isNull() ? QStringLiteral("<null>") : v.toString();
-    }
-
+    void exec(const QString& sql, Params params = {}) { kel::test::exec(*conn, sql, params); }
+    QVariant value(const QString& sql, Params params = {}) { return kel::test::value(*conn, sql, params); }
+    QString text(const QString& sql, Params params = {}) { return kel::test::text(*conn, sql, params); }
     int number(const QString& sql, Params params = {}) { return value(sql, params).toInt(); }
 
-    int firma(const QString& nazwa)
+    // A customer who is also a supplier.
+    int firma(const QString& nazwa) { return md->customer({.name = nazwa, .client = true, .supplier = true}); }
+    int vat(const QString& procent) { return md->vatRate(procent); }
+    int rabat(const QString& procent) { return md->discount(procent); }
+    int towar(const QString& nazwa, int xVat, int usluga = 0, int jm = 0)
     {
-        return number(QStringLiteral("INSERT INTO FIRMA (NAZWA, B_KLIENT, B_DOSTAWCA) VALUES (:N, true, true) "
-                                     "RETURNING ID"),
-                      {{"N", nazwa}});
-    }
-
-    // A VAT rate of the given percent and a discount of the given percent.
-    int vat(const QString& procent)
-    {
-        return number(QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES (:N, CAST(:V AS numeric)) RETURNING ID"),
-                      {{"N", procent + QStringLiteral("%")}, {"V", procent}});
-    }
-
-    int rabat(const QString& procent)
-    {
-        return number(QStringLiteral("INSERT INTO RABAT (NAZWA, RABAT) VALUES (:N, CAST(:V AS numeric)) RETURNING ID"),
-                      {{"N", procent + QStringLiteral("%")}, {"V", procent}});
-    }
-
-    int towar(const QString& nazwa, int xVat, int usluga = 0, int jm = -1)
-    {
-        return number(QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, X_VAT, B_USLUGA, X_JEDNOSTKAMIARY) "
-                                     "VALUES (:N, :N, :V, :U, :J) RETURNING ID"),
-                      {{"N", nazwa}, {"V", xVat}, {"U", usluga}, {"J", jm}});
+        return md->goods({.name = nazwa, .symbol = nazwa, .kind = usluga, .vat = xVat, .unit = jm});
     }
 
     std::unique_ptr<kel::db::Connection> conn;
+    std::optional<kel::test::MasterData> md;
 };
 
 } // namespace settlements_test

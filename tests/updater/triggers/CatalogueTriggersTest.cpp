@@ -4,10 +4,9 @@
 // the issued flag of an invoice as issues are linked and unlinked, the
 // quantities a proof of a lease moves, and the issuer's name and party
 // texts of proofs, workshop orders, export invoices and exchange issues.
-#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "tests/support/SqlHelpers.h"
-#include "tests/support/TestDatabase.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/CompanyTest.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,30 +37,35 @@ struct Master {
     int user2 = 0;
 };
 
-class Triggers : public ::testing::Test {
+// Each test runs in a transaction of its own that is rolled back, so that
+// the defaults and captions one test sets never reach the next.
+class Triggers : public kel::test::RolledBackTest {
 protected:
     static void SetUpTestSuite()
     {
-        db = kel::test::openCompany();
-        // Every suite of this binary shares one database: the master rows
-        // are written once.
-        if (m.language != 0)
-            return;
-        Connection& c = *db;
-        m.language = insertId(c, QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('angielski')"));
-        m.vat = insertId(c, QStringLiteral("INSERT INTO VAT (NAZWA, VAT) VALUES ('23%', 23)"));
-        m.customer = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Hurtownia Żak', true)"));
-        m.customer2 = insertId(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, B_POLSKA) VALUES ('Sklep Łoś', true)"));
-        m.goods = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) VALUES ('Paleta', 'P1', 0, :V)"),
-                           {m.vat});
-        m.goods2 = insertId(c, QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, X_VAT) VALUES ('Skrzynka', 'S1', 0, :V)"),
-                            {m.vat});
-        m.warehouse = insertId(c, QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) VALUES ('Główny', 'MG')"));
-        m.user = insertId(c, QStringLiteral("INSERT INTO UZYTKOWNIK (LOGIN, IMIE, NAZWISKO) VALUES ('jk', 'Jan', 'Kowalski')"));
-        m.user2 = insertId(c, QStringLiteral("INSERT INTO UZYTKOWNIK (LOGIN, IMIE, NAZWISKO) VALUES ('aw', 'Anna', 'Wiśniewska')"));
-        exec(c, QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Kel sp. z o.o.', ADRES = 'ul. Długa 1, Gdańsk', NIP = '123'"));
+        RolledBackTest::SetUpTestSuite();
+        db = &c();
     }
-    static void TearDownTestSuite() { db.reset(); }
+    static void TearDownTestSuite()
+    {
+        db = nullptr;
+        RolledBackTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        RolledBackTest::SetUp();
+        m.language = insertId(c(), QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('angielski')"));
+        m.vat = md().vat23();
+        m.customer = md().customer({.name = QStringLiteral("Hurtownia Żak")});
+        m.customer2 = md().customer({.name = QStringLiteral("Sklep Łoś")});
+        m.goods = md().goods({.name = QStringLiteral("Paleta"), .symbol = QStringLiteral("P1")});
+        m.goods2 = md().goods({.name = QStringLiteral("Skrzynka"), .symbol = QStringLiteral("S1")});
+        m.warehouse = md().warehouse(QStringLiteral("Główny"), QStringLiteral("MG"));
+        m.user = md().user(QStringLiteral("jk"), QStringLiteral("Jan"), QStringLiteral("Kowalski"));
+        m.user2 = md().user(QStringLiteral("aw"), QStringLiteral("Anna"), QStringLiteral("Wiśniewska"));
+        exec(c(), QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Kel sp. z o.o.', ADRES = 'ul. Długa 1, Gdańsk', NIP = '123'"));
+    }
 
     // The field of a dictionary row and its translations, in one line:
     // kind|Polish text|description|template name|language:translation,...
@@ -109,11 +113,9 @@ protected:
         return wz;
     }
 
-    static std::unique_ptr<Connection> db;
-    static Master m;
+    static inline Connection* db = nullptr;
+    static inline Master m;
 };
-std::unique_ptr<Connection> Triggers::db;
-Master Triggers::m;
 
 // ---------------------------------------------------------------------------
 // Every mark, caption and title owns a field of the sales invoice: created
@@ -149,10 +151,11 @@ TEST_P(DictionaryField, FollowsItsRow)
     EXPECT_EQ(field(table, id),
               QStringLiteral("3|Faktura zaliczkowa|%1|[FAKTURA ZALICZKOWA]|%2:Advance invoice").arg(opis, lang));
 
-    // An update that leaves the name alone leaves the field alone.
-    const QString before = text(*db, QStringLiteral("SELECT xmin FROM POLE WHERE ID = :P"), {pole});
+    // An update that leaves the name alone leaves the field alone (a
+    // written row would stand at a new place).
+    const QString before = text(*db, QStringLiteral("SELECT ctid FROM POLE WHERE ID = :P"), {pole});
     exec(*db, QStringLiteral("UPDATE %1 SET NAZWA = NAZWA WHERE ID = :I").arg(table), {id});
-    EXPECT_EQ(text(*db, QStringLiteral("SELECT xmin FROM POLE WHERE ID = :P"), {pole}), before);
+    EXPECT_EQ(text(*db, QStringLiteral("SELECT ctid FROM POLE WHERE ID = :P"), {pole}), before);
 
     exec(*db, QStringLiteral("DELETE FROM %1 WHERE ID = :I").arg(table), {id});
     EXPECT_EQ(fieldRows(pole), 0) << "the field and its translations go with the row";
@@ -234,7 +237,7 @@ TEST_P(UsedDictionaryRow, CannotBeDeletedAndKeepsItsField)
                   .toInt(),
               id);
 
-    EXPECT_THROW(exec(*db, QStringLiteral("DELETE FROM %1 WHERE ID = :I").arg(table), {id}), kel::db::DbError);
+    EXPECT_FALSE(kel::db::RunUnderSavepoint(*db, [&] { exec(*db, QStringLiteral("DELETE FROM %1 WHERE ID = :I").arg(table), {id}); }));
     EXPECT_EQ(fieldId(table, id), pole);
     EXPECT_EQ(fieldRows(pole), 2);
 }
@@ -336,10 +339,10 @@ TEST_F(Triggers, IssuedFlagWritesTheInvoiceOnlyOnChange)
          {fs, m.goods, m.vat});
     const int wz1 = issue(m.goods, QStringLiteral("2"));
     exec(*db, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz1, fs});
-    const QString version = text(*db, QStringLiteral("SELECT xmin FROM FS WHERE ID = :F"), {fs});
+    const QString version = text(*db, QStringLiteral("SELECT ctid FROM FS WHERE ID = :F"), {fs});
     const int wz2 = issue(m.goods2, QStringLiteral("1"));
     exec(*db, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz2, fs});
-    EXPECT_EQ(text(*db, QStringLiteral("SELECT xmin FROM FS WHERE ID = :F"), {fs}), version);
+    EXPECT_EQ(text(*db, QStringLiteral("SELECT ctid FROM FS WHERE ID = :F"), {fs}), version) << "the invoice was not written";
     EXPECT_EQ(text(*db, QStringLiteral("SELECT B_WYDANO FROM FS WHERE ID = :F"), {fs}), QStringLiteral("true"));
 
     exec(*db, QStringLiteral("DELETE FROM WZ WHERE ID = :W"), {wz1});
