@@ -1,5 +1,6 @@
 // The Kel program: start-up, login, main window, orderly end.
 #include "core/Login.h"
+#include "exchange/nbp/KursyNBP.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtUtils.h"
@@ -37,12 +38,8 @@ int main(int argc, char** argv)
         return text;
     };
     services.printParamString = [dm](int kind, int number) { return PrintParamString(*dm, kind, number); };
-    services.updateCurrencyRates = [dm](int rule) {
-        if (!dm->MirtConnection->isOpen())
-            return;
-        QDate rateDate;
-        UpdateCurrencyRates(rule, true, rateDate, ServerDate(*dm));
-    };
+    InstallNbpRateSource();
+    services.updateCurrencyRates = [dm](int rule) { UpdateCurrencyRatesAtLogin(*dm, rule); };
     CheckProgramVersionChange();
     FloatingWindows = ReadSettingBool(QStringLiteral("FVIEW"), true);
 

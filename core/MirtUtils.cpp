@@ -4,6 +4,7 @@
 #include "MirtDM.h"
 #include "MirtDocumentOpener.h"
 #include "MirtGlobals.h"
+#include "MirtDMRoutines.h"
 #include "MirtNbpRates.h"
 #include "MirtRights.h"
 #include "MirtSettings.h"
@@ -569,8 +570,8 @@ bool AreRatesComplete(const QDate& Date)
 // 1. D := the date of Rule. 2. When D's table is complete, only mark it as
 // the table in use. 3. Otherwise try D, D-1, ..., D-13 until the bank has
 // a table; then, in one transaction, clear every mark, write the rates
-// that the table gives (a rate of exactly 1 means "not listed" and keeps
-// the currency's old rates) and mark the table's rows. 4. No table: false.
+// that the table gives (a currency the table does not list keeps its old
+// rates) and mark the table's rows. 4. No table: false.
 bool UpdateCurrencyRates(int Rule, bool MarkToday, QDate& RateDate, const QDate& Date)
 {
     const QDate d = GetNbpRateDate(Rule, Date);
@@ -596,7 +597,7 @@ bool UpdateCurrencyRates(int Rule, bool MarkToday, QDate& RateDate, const QDate&
 
         struct Rate {
             int id;
-            double value;
+            std::optional<Decimal> value;
         };
         std::vector<Rate> rates;
         {
@@ -614,9 +615,9 @@ bool UpdateCurrencyRates(int Rule, bool MarkToday, QDate& RateDate, const QDate&
         for (const Rate& r : rates) {
             if (!ok)
                 break;
-            if (r.value == 1.0)
+            if (!r.value)
                 continue;
-            const QVariant rate = QVariant::fromValue(Decimal::fromDouble(r.value));
+            const QVariant rate = QVariant::fromValue(*r.value);
             ok = DM->ExecSQLParamsOn(QStringLiteral("UPDATE WALUTA_KURS SET KURS = :KURS "
                                                     "WHERE X_WALUTA = :W AND DATA_KURSU = :D"),
                                      {rate, r.id, day}, *tx) &&
@@ -633,6 +634,14 @@ bool UpdateCurrencyRates(int Rule, bool MarkToday, QDate& RateDate, const QDate&
         return true;
     }
     return false;
+}
+
+bool UpdateCurrencyRatesAtLogin(TDM& Dm, int Rule)
+{
+    if (!Dm.MirtConnection->isOpen())
+        return false;
+    QDate rateDate;
+    return UpdateCurrencyRates(Rule, true, rateDate, ServerDate(Dm));
 }
 
 // ---- Print copies ----

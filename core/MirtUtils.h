@@ -21,6 +21,7 @@
 #include <functional>
 
 class QComboBox;
+class TDM;
 class QTableView;
 class QWidget;
 
@@ -128,6 +129,9 @@ bool AreRatesComplete(const QDate& Date);
 // the database afterwards; RateDate is then that table's date. All writes
 // run in one transaction.
 bool UpdateCurrencyRates(int Rule, bool MarkToday, QDate& RateDate, const QDate& Date);
+// The login's update: the table that Rule gives for the server's date,
+// its rates marked as today's; nothing without an open main connection.
+bool UpdateCurrencyRatesAtLogin(TDM& Dm, int Rule);
 
 // ---- Print copies ----
 

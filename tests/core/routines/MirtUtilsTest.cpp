@@ -194,12 +194,13 @@ TEST_F(SharedRoutines, InterestOverTheRateTable)
 
 namespace {
 
-// The bank as a test sees it: tables by date, and the dates asked for.
+// The bank as a test sees it: tables by date (code, rate text), and the
+// dates asked for.
 class FakeBank : public TNbpRateSource {
 public:
-    QMap<QDate, QMap<QString, double>> tables;
+    QMap<QDate, QMap<QString, QString>> tables;
     QList<QDate> asked;
-    QMap<QString, double> loaded;
+    QMap<QString, QString> loaded;
     bool LoadNbpTableForDate(bool, const QDate& Date) override
     {
         asked << Date;
@@ -208,7 +209,12 @@ public:
         loaded = tables.value(Date);
         return true;
     }
-    double GetNbpAverageRate(const QString& Code) override { return loaded.value(Code, 1.0); }
+    std::optional<Decimal> GetNbpAverageRate(const QString& Code) override
+    {
+        if (!loaded.contains(Code))
+            return std::nullopt;
+        return Decimal::parse(loaded.value(Code));
+    }
 };
 
 class Rates : public SharedRoutines {
@@ -279,8 +285,8 @@ TEST_F(Rates, CompleteTableIsOnlyMarked)
 TEST_F(Rates, MissingDayGoesBackToTheFirstPublishedTable)
 {
     const QDate sunday(2017, 3, 5);
-    bank.tables[QDate(2017, 3, 3)] = {{"EUR", 4.3123}, {"USD", 4.05}};
-    bank.tables[QDate(2017, 3, 2)] = {{"EUR", 9.0}, {"USD", 9.0}};
+    bank.tables[QDate(2017, 3, 3)] = {{"EUR", "4.3123"}, {"USD", "4.05"}};
+    bank.tables[QDate(2017, 3, 2)] = {{"EUR", "9.0"}, {"USD", "9.0"}};
     rate(xyz, "2017-02-01", "1.1", "2017-02-01");   // the bank does not list it
     rate(usd, "2017-03-03", "3.99");                  // an incomplete table
     QDate used;
@@ -293,10 +299,21 @@ TEST_F(Rates, MissingDayGoesBackToTheFirstPublishedTable)
     EXPECT_EQ(intValue(*dm, QStringLiteral("SELECT COUNT(*) FROM WALUTA_KURS")), 3);
 }
 
+TEST_F(Rates, ARateOfOneIsStoredAndOnlyAMissingCodeIsSkipped)
+{
+    const QDate day(2017, 3, 6);
+    bank.tables[day] = {{"EUR", "4.3000"}, {"USD", "1.0000"}};
+    rate(xyz, "2017-03-01", "2.5");
+    QDate used;
+    ASSERT_TRUE(UpdateCurrencyRates(0, false, used, day));
+    EXPECT_EQ(rowsOf(day), QStringLiteral("EUR 4.3000, USD 1.0000"));
+    EXPECT_EQ(rowsOf(QDate(2017, 3, 1)), QStringLiteral("XYZ 2.5000"));
+}
+
 TEST_F(Rates, TriesFourteenDatesAtMost)
 {
     const QDate day(2017, 3, 20);
-    bank.tables[day.addDays(-14)] = {{"EUR", 4.3}};
+    bank.tables[day.addDays(-14)] = {{"EUR", "4.3"}};
     rate(eur, "2017-02-01", "4.1", "2017-02-01");
     QDate used(2000, 1, 1);
     EXPECT_FALSE(UpdateCurrencyRates(0, true, used, day));
@@ -314,7 +331,7 @@ TEST_F(Rates, AFailedWriteLeavesTheOldTableInUse)
                         "T_KURS_FAIL()")
              .arg(usd));
     const QDate day(2017, 3, 6);
-    bank.tables[day] = {{"EUR", 4.3}, {"USD", 4.0}};
+    bank.tables[day] = {{"EUR", "4.3"}, {"USD", "4.0"}};
     rate(eur, "2017-03-03", "4.2", "2017-03-03");
     QDate used;
     EXPECT_FALSE(UpdateCurrencyRates(0, true, used, day));
