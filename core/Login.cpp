@@ -1,5 +1,6 @@
 #include "Login.h"
 
+#include "DrukarkiGlobals.h"
 #include "EditUzytkownikHaslo.h"
 #include "MirtDM.h"
 #include "MirtGlobals.h"
@@ -476,8 +477,7 @@ bool TDM::Login()
                         LoginServices().companyHeaderText ? LoginServices().companyHeaderText() : QString();
                     readCompanySettings(*this, form.cmbPolaczenie->currentText());
                     try {
-                        if (LoginServices().loadFiscalPrinterConfig)
-                            LoginServices().loadFiscalPrinterConfig();
+                        LoadDFConfig(false);
                     } catch (const std::exception&) {
                         // a computer without fiscal printer settings works without them
                     }

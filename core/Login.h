@@ -81,7 +81,6 @@ struct TLoginServices {
     std::function<QString()> companyHeaderText;           // company header lines for printouts
     std::function<QString(int, int)> printParamString;    // print parameter text (kind, number)
     std::function<void(int rule)> updateCurrencyRates;    // exchange-rate table brought up to date
-    std::function<void()> loadFiscalPrinterConfig;       // this computer's DF row
     std::function<bool()> backup;                        // the backup dialog; true when a backup was made
     std::function<void(const QString& url)> openUrl;     // the download page
 };

@@ -1,10 +1,9 @@
 #include "core/VornAdminCode.h"
 
 #include "core/VornAdminCodeKeys.h"
+#include "platform/base/CodePage.h"
 
 #include <QRandomGenerator>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <optional>
 #include <utility>
@@ -26,20 +25,8 @@ RandomByteSource& installedSource()
 
 // Passwords are kept as one code page 1250 byte per character; a character
 // outside the code page has no byte and cannot be kept.
-std::optional<QByteArray> toCp1250(const QString& text)
-{
-    QStringEncoder encoder("windows-1250");
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
-        return std::nullopt;
-    return bytes;
-}
-
-QString fromCp1250(const QByteArray& bytes)
-{
-    QStringDecoder decoder("windows-1250");
-    return decoder.decode(bytes);
-}
+using kel::FromCp1250;
+using kel::ToCp1250;
 
 // Block positions are 1-based as in the layout.
 struct Block {
@@ -209,13 +196,13 @@ QByteArray UnscrambleShortBytes(const QString& Stored)
 
 bool CanScramblePassword(const QString& Text)
 {
-    const auto bytes = toCp1250(Text);
+    const auto bytes = ToCp1250(Text);
     return bytes && bytes->size() <= MaxPasswordLength;
 }
 
 QString ScrambleShort(const QString& Text)
 {
-    const auto bytes = toCp1250(Text);
+    const auto bytes = ToCp1250(Text);
     if (!bytes)
         return {};
     return ScrambleShortBytes(*bytes);
@@ -223,12 +210,12 @@ QString ScrambleShort(const QString& Text)
 
 QString UnscrambleShort(const QString& Stored)
 {
-    return fromCp1250(UnscrambleShortBytes(Stored));
+    return FromCp1250(UnscrambleShortBytes(Stored));
 }
 
 QString EncodeHexPassword(const QString& Text)
 {
-    const auto bytes = toCp1250(Text);
+    const auto bytes = ToCp1250(Text);
     if (!bytes)
         return {};
     QByteArray mixed(*bytes);
@@ -251,5 +238,5 @@ QString DecodeHexPassword(const QString& Hex)
         const qsizetype index = i / 2;
         bytes.append(static_cast<char>((high << 4 | low) ^ HexKey[index % HexKeyLength]));
     }
-    return fromCp1250(bytes);
+    return FromCp1250(bytes);
 }

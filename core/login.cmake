@@ -9,5 +9,5 @@ target_include_directories(kel_login PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(kel_login PRIVATE KEL_UPDATE_PAGE="${KEL_UPDATE_PAGE}")
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-target_link_libraries(kel_login PUBLIC kel_core kel_settings kel_core_units kel_connection_units kel_ui_base
+target_link_libraries(kel_login PUBLIC kel_core kel_dfconfig_load kel_settings kel_core_units kel_connection_units kel_ui_base
   PkgConfig::SODIUM Qt6::Widgets)

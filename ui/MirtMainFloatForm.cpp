@@ -47,39 +47,17 @@ TMirtMainFloatForm* MirtMainFloatForm = nullptr;
 
 TFiscalPrinterDriver::~TFiscalPrinterDriver() = default;
 
-bool TFiscalPrinterDriver::LoadDFConfig(bool ShowMessage, TDFConfig& Config)
-{
-    Config = TDFConfig{};
-    auto q = DM->CreateQuery(QStringLiteral("SELECT ID, COM FROM DF WHERE HOST = :H ORDER BY ID LIMIT 1"));
-    q->setParam(QStringLiteral("H"), GetLocalComputerName());
-    try {
-        q->open();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()), MainForm());
-        return false;
-    }
-    if (!q->isEmpty()) {
-        Config.ID = q->field(0).asInteger();
-        Config.COM = q->field(1).asInteger();
-        return true;
-    }
-    if (ShowMessage)
-        ShowInfo(QStringLiteral("Brak drukarki fiskalnej.\nProszę skonfigurować poprawnie ustawienia drukarki fiskalnej"),
-                 MainForm());
-    return false;
-}
-
-bool TFiscalPrinterDriver::CheckConnection(const TDFConfig&)
+bool TFiscalPrinterDriver::CheckConnection(const TDFConfig&, const TDFTexts&)
 {
     return false;
 }
 
-QString TFiscalPrinterDriver::NrParagonu(const TDFConfig&)
+QString TFiscalPrinterDriver::NrParagonu(const TDFConfig&, const TDFTexts&)
 {
     return {};
 }
 
-bool TFiscalPrinterDriver::CancelPF(const TDFConfig&)
+bool TFiscalPrinterDriver::CancelPF(const TDFConfig&, const TDFTexts&)
 {
     return false;
 }
@@ -687,7 +665,7 @@ void TMirtMainFloatForm::UpdateFiscalPrinterActions()
 {
     for (const QPointer<QAction>& a : m_fiscalActions)
         if (a)
-            a->setEnabled(m_dfConfig.COM != 0);
+            a->setEnabled(m_fiscalPrinterFound);
 }
 
 int TMirtMainFloatForm::MenuContentHeight(QWidget* Panel) const
@@ -727,8 +705,7 @@ void TMirtMainFloatForm::FormShow()
         panel->setText(QStringLiteral("Użytkownik: ") + CurrentUserName);
     if (QLabel* panel = StatusPanel(1))
         panel->hide();
-    FiscalPrinterDriver().LoadDFConfig(false, m_dfConfig);
-    UpdateFiscalPrinterActions();
+    ReloadFiscalPrinterConfig(false);
     tmrZO->start();
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
@@ -948,57 +925,68 @@ void TMirtMainFloatForm::TidyDatabase()
     ShowInfo(QStringLiteral("Porządkowanie bazy danych zakończone."), this);
 }
 
+bool TMirtMainFloatForm::ReloadFiscalPrinterConfig(bool Notify)
+{
+    try {
+        m_fiscalPrinterFound = LoadDFConfig(Notify, this);
+    } catch (const kel::db::DbError& e) {
+        m_fiscalPrinterFound = false;
+        ShowError(e.message(), this);
+    }
+    UpdateFiscalPrinterActions();
+    return m_fiscalPrinterFound;
+}
+
 void TMirtMainFloatForm::FiscalPrinterSettings()
 {
-    const int id = DM->QueryValueParams(QStringLiteral("SELECT ID FROM DF WHERE HOST = :H"), {GetLocalComputerName()},
-                                        TNullAs::Zero).toInt();
+    const int id = DM->QueryValueParams(QStringLiteral("SELECT ID FROM DF WHERE HOST = :H ORDER BY ID LIMIT 1"),
+                                        {GetLocalComputerName()}, TNullAs::Zero).toInt();
     if (id == 0
         && !AskQuestion(QStringLiteral("Ten komputer nie ma jeszcze skonfigurowanej drukarki fiskalnej.\nCzy chcesz "
                                        "skonfigurować teraz parametry pracy drukarki fiskalnej?"),
                         this, false))
         return;
-    if (RunFormLauncher(QStringLiteral("ShowEditDrukarkaFiskalnaForm"), TLaunchArgs{this, true, 1, 0})) {
-        FiscalPrinterDriver().LoadDFConfig(true, m_dfConfig);
-        UpdateFiscalPrinterActions();
-    }
+    // The launcher does not say whether the window ended with OK; after a
+    // Cancel on a computer without settings the missing-printer message
+    // would be out of place, and after OK there is always a row to find.
+    if (RunFormLauncher(QStringLiteral("ShowEditDrukarkaFiskalnaForm"), TLaunchArgs{this, true, 1, 0}))
+        ReloadFiscalPrinterConfig(false);
 }
 
 void TMirtMainFloatForm::DeleteFiscalPrinterSettings()
 {
     if (DM->ExecSQLParamsOn(QStringLiteral("DELETE FROM DF WHERE HOST = :H"), {GetLocalComputerName()}, *DM->MirtConnection)) {
         ShowInfo(QStringLiteral("Ustawiania drukarki fiskalnej zostały usunięte."), this);
-        FiscalPrinterDriver().LoadDFConfig(false, m_dfConfig);
-        UpdateFiscalPrinterActions();
+        ReloadFiscalPrinterConfig(false);
     }
 }
 
 void TMirtMainFloatForm::CancelFiscalTransaction()
 {
-    TDFConfig config;
-    if (!FiscalPrinterDriver().LoadDFConfig(true, config))
+    if (!ReloadFiscalPrinterConfig(true))
         return;
-    if (!FiscalPrinterDriver().CheckConnection(config)) {
+    if (!FiscalPrinterDriver().CheckConnection(DFConfig, DFTexts)) {
         ShowInfo(kNoPrinterAnswer, this);
         return;
     }
     if (AskQuestion(QStringLiteral("Anulować nieprawidłową transakcję w drukarce fiskalnej?"), this, true))
-        FiscalPrinterDriver().CancelPF(config);
+        FiscalPrinterDriver().CancelPF(DFConfig, DFTexts);
 }
 
 void TMirtMainFloatForm::CheckFiscalConnection()
 {
-    TDFConfig config;
-    if (!FiscalPrinterDriver().LoadDFConfig(true, config))
+    if (!ReloadFiscalPrinterConfig(true))
         return;
-    ShowInfo(FiscalPrinterDriver().CheckConnection(config) ? QStringLiteral("Komunikacja z drukarką OK") : kNoPrinterAnswer,
+    ShowInfo(FiscalPrinterDriver().CheckConnection(DFConfig, DFTexts) ? QStringLiteral("Komunikacja z drukarką OK")
+                                                                      : kNoPrinterAnswer,
              this);
 }
 
 void TMirtMainFloatForm::LastReceiptNumber()
 {
-    TDFConfig config;
-    if (!FiscalPrinterDriver().LoadDFConfig(true, config))
+    if (!ReloadFiscalPrinterConfig(true))
         return;
-    ShowInfo(FiscalPrinterDriver().CheckConnection(config) ? FiscalPrinterDriver().NrParagonu(config) : kNoPrinterAnswer,
+    ShowInfo(FiscalPrinterDriver().CheckConnection(DFConfig, DFTexts) ? FiscalPrinterDriver().NrParagonu(DFConfig, DFTexts)
+                                                                      : kNoPrinterAnswer,
              this);
 }

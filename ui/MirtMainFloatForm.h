@@ -1,6 +1,7 @@
 #pragma once
 // The program's main window: the narrow module menu, the main menu bar,
 // the profile bar, the alarm poll of ZO_ALARM and the tools of the menu.
+#include "core/DrukarkiGlobals.h"
 #include "ui/BaseForm.h"
 
 #include <QLabel>
@@ -21,24 +22,15 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
-// This computer's fiscal printer settings, as far as the main window uses them.
-struct TDFConfig {
-    int ID = 0;
-    int COM = 0;
-};
-
-// The fiscal printer functions the main window calls; the fiscal driver
-// installs the real one. The stand-in reads the settings row and reports
-// that no printer answers.
+// The fiscal printer functions the main window calls, on this computer's
+// settings record and its texts; the fiscal driver installs the real one.
+// The stand-in reports that no printer answers.
 class TFiscalPrinterDriver {
 public:
     virtual ~TFiscalPrinterDriver();
-    // Reads this computer's DF row; without one the record is zero-filled
-    // and, with ShowMessage, the missing-printer text is shown.
-    virtual bool LoadDFConfig(bool ShowMessage, TDFConfig& Config);
-    virtual bool CheckConnection(const TDFConfig& Config);
-    virtual QString NrParagonu(const TDFConfig& Config);
-    virtual bool CancelPF(const TDFConfig& Config);
+    virtual bool CheckConnection(const TDFConfig& Config, const TDFTexts& Texts);
+    virtual QString NrParagonu(const TDFConfig& Config, const TDFTexts& Texts);
+    virtual bool CancelPF(const TDFConfig& Config, const TDFTexts& Texts);
 };
 TFiscalPrinterDriver& FiscalPrinterDriver();
 // Installs a driver and returns the previous one; the caller keeps ownership.
@@ -122,6 +114,9 @@ public:
     void RunSqlScript();
     void TidyDatabase();
     void FiscalPrinterSettings();
+    // Reads this computer's settings into the program-wide record and keeps
+    // the fiscal items in step with what was found.
+    bool ReloadFiscalPrinterConfig(bool Notify);
     void DeleteFiscalPrinterSettings();
     void CancelFiscalTransaction();
     void CheckFiscalConnection();
@@ -151,7 +146,8 @@ private:
     bool FormCloseQuery();
 
     QMap<int, QString> m_launcherOfTag;
-    TDFConfig m_dfConfig;
+    // Whether this computer has fiscal printer settings (a DF row).
+    bool m_fiscalPrinterFound = false;
     QList<QPointer<QAction>> m_fiscalActions;
     bool m_closeAccepted = false;
     bool m_closing = false;

@@ -331,17 +331,26 @@ TEST_F(MainWindowTest, ToolsReportWhatIsMissing)
     EXPECT_EQ(recorder().last().kind(), DialogKind::Info);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Nie można odnaleźć biblioteki libKelExecSQL.so."));
 
-    // No fiscal printer: the four items stay grey; with COM set they open.
+    // No fiscal printer: the four items stay grey. A settings row opens
+    // them whatever its port: a network printer has no COM port at all.
     EXPECT_FALSE(f->Action(QStringLiteral("Sprawdź połączenie"))->isEnabled());
     EXPECT_TRUE(f->Action(QStringLiteral("Ustawienia drukarki fiskalnej"))->isEnabled());
-    exec(QStringLiteral("INSERT INTO DF (HOST, COM) VALUES ('%1', 0)").arg(GetLocalComputerName()));
-    delete form.data();
-    f = showForm();
-    EXPECT_FALSE(f->Action(QStringLiteral("Ostatni numer paragonu"))->isEnabled());
-    exec(QStringLiteral("UPDATE DF SET COM = 2"));
+    exec(QStringLiteral("INSERT INTO DF (HOST, COM, TYP_PODLACZENIA, IP4, PORT) VALUES ('%1', NULL, 3, '10.0.0.5', '6666')")
+             .arg(GetLocalComputerName()));
     delete form.data();
     f = showForm();
     EXPECT_TRUE(f->Action(QStringLiteral("Ostatni numer paragonu"))->isEnabled());
+    EXPECT_TRUE(f->Action(QStringLiteral("Anuluj transakcję"))->isEnabled());
+    // Deleting the settings greys them again at once.
+    recorder().clear();
+    f->DeleteFiscalPrinterSettings();
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Ustawiania drukarki fiskalnej zostały usunięte."));
+    EXPECT_FALSE(f->Action(QStringLiteral("Sprawdź połączenie"))->isEnabled());
+    recorder().clear();
+    f->CheckFiscalConnection();
+    EXPECT_EQ(recorder().last().kind(), DialogKind::Error);
+    EXPECT_EQ(recorder().last().text(), NoFiscalPrinterMessage());
+    exec(QStringLiteral("INSERT INTO DF (HOST, COM) VALUES ('%1', 2)").arg(GetLocalComputerName()));
     recorder().clear();
     f->CheckFiscalConnection();
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Brak komunikacji z drukarką"));
