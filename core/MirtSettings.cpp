@@ -347,6 +347,10 @@ const std::vector<WorkstationSetting>& WorkstationSettings()
              "JPK_VAT_SPRZEDAZ_ZAKUP_FAKTURA", "JPK_VAT_SPRZEDAZ_ZAKUP_KOREKTA", "JPK_VAT_ZAKUP_FAKTURA",
              "JPK_VAT_ZAKUP_KOREKTA"},
             B, true);
+        // Where the COM ports' devices are (ttyS<n-1> for COMn).
+        add({"COM_DEVICE_FOLDER"}, T, QStringLiteral("/dev"));
+        // Longest run of one SQL report statement, in seconds.
+        add({"SQL_REPORT_TIMEOUT"}, I, 300);
         return t;
     }();
     return table;

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the launchers of the fiscal printer settings windows.
+void RegisterFiscalSettingsWindows();
