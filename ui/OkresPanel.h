@@ -52,6 +52,10 @@ public:
 
     QDateTime PeriodStart() const { return m_start; }
     QDateTime PeriodEnd() const { return m_end; }
+    // The first moment after the period (midnight after its last day): the
+    // bound of a half-open comparison, so that a time after 23:59:59 of the
+    // last day still belongs to the period.
+    QDateTime PeriodNextDay() const { return QDateTime(m_end.date().addDays(1), QTime(0, 0)); }
     // Start := the date of Start; end := the date of End + 1 day - 1 second.
     void SetRange(const QDateTime& Start, const QDateTime& End);
     void SetPeriodStart(const QDateTime& Date);

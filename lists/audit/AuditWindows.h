@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the launcher of the audit viewer.
+void RegisterAuditWindows();
