@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the launcher of the SQL report.
+void RegisterSqlReportWindows();
