@@ -6,6 +6,9 @@
 #include "core/MirtUtils.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
+#include "fiscal/settings/FiscalSettingsWindows.h"
+#include "lists/audit/AuditWindows.h"
+#include "reports/sql/SqlReportWindows.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
 #include "ui/MirtMainFloatForm.h"
@@ -25,6 +28,9 @@ int main(int argc, char** argv)
     InstallPolishTexts();
     InstallMirtDialogSink();
     RegisterBuiltInLaunchers();
+    RegisterFiscalSettingsWindows();
+    RegisterAuditWindows();
+    RegisterSqlReportWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
