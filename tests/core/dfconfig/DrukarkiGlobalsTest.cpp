@@ -1,6 +1,7 @@
 #include "core/DrukarkiGlobals.h"
 
 #include "core/MirtDM.h"
+#include "tests/support/DataModule.h"
 #include "core/vornNetId.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlHelpers.h"
@@ -19,10 +20,7 @@ protected:
     {
         if (!kel::test::haveCluster())
             GTEST_SKIP() << "no test cluster";
-        if (!DM) {
-            DM = new TDM();
-            DM->ConnectMain(kel::test::companyDatabase());
-        }
+        kel::test::dataModule();
         recorder().clear();
         exec(QStringLiteral("DELETE FROM DF"));
     }

@@ -4,6 +4,7 @@
 
 #include "core/DrukarkiGlobals.h"
 #include "core/MirtDM.h"
+#include "tests/support/DataModule.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
@@ -34,10 +35,7 @@ protected:
     {
         if (!kel::test::haveCluster())
             GTEST_SKIP() << "no test cluster";
-        if (!DM) {
-            DM = new TDM(qApp);
-            DM->ConnectMain(kel::test::companyDatabase());
-        }
+        kel::test::dataModule();
         recorder().clear();
         exec(QStringLiteral("DELETE FROM DF; DELETE FROM KELLOG"));
         ASSERT_TRUE(devices.isValid());

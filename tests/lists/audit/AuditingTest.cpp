@@ -2,6 +2,7 @@
 #include "lists/audit/Auditing.h"
 
 #include "core/MirtDM.h"
+#include "tests/support/DataModule.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
@@ -21,10 +22,7 @@ protected:
     {
         if (!kel::test::haveCluster())
             GTEST_SKIP() << "no test cluster";
-        if (!DM) {
-            DM = new TDM(qApp);
-            DM->ConnectMain(kel::test::companyDatabase());
-        }
+        kel::test::dataModule();
         kel::test::recorder().clear();
         exec(QStringLiteral(
             "DELETE FROM KELLOG; "

@@ -5,6 +5,7 @@
 #include "reports/sql/SqlReportWindows.h"
 
 #include "core/MirtDM.h"
+#include "tests/support/DataModule.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
@@ -35,10 +36,7 @@ protected:
     {
         if (!kel::test::haveCluster())
             GTEST_SKIP() << "no test cluster";
-        if (!DM) {
-            DM = new TDM(qApp);
-            DM->ConnectMain(kel::test::companyDatabase());
-        }
+        kel::test::dataModule();
         recorder().clear();
         DM->MirtConnection->exec(QStringLiteral(
             "DROP TABLE IF EXISTS T_SQLR; CREATE TABLE T_SQLR (ID integer PRIMARY KEY, N integer, NAZWA varchar(40), "
