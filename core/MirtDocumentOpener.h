@@ -46,6 +46,14 @@ public:
     // the window's number. An opener that takes the request takes over an
     // owned connection.
     virtual int OpenDocument(const TOpenDocumentRequest& Request) = 0;
+    // Whether a window of the type exists in this build; launchers ask
+    // before they open a connection for it, so an opener that does not
+    // know a report yet answers false for it.
+    virtual bool CanOpen(int WindowType) const
+    {
+        Q_UNUSED(WindowType);
+        return true;
+    }
 };
 
 TDocumentOpener* DocumentOpener();

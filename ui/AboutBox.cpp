@@ -64,9 +64,3 @@ TMirtAboutForm::TMirtAboutForm(QWidget* Owner)
         barStatus()->hide();
     resize(360, 260);
 }
-
-void ShowMirtAboutForm(QWidget* Owner)
-{
-    TMirtAboutForm form(Owner);
-    form.ShowModal();
-}

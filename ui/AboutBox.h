@@ -24,4 +24,3 @@ public:
 QString MakerPageAddress();
 QString DatabaseLicenceAddress();
 
-void ShowMirtAboutForm(QWidget* Owner);

@@ -1,39 +1,21 @@
 #pragma once
-// The form launchers: every window of the program is opened through a
-// launcher found by its name, so that no window needs another window's
-// class. Subsystems register their launchers when their windows exist;
-// a launcher asked for before its window is registered tells the user
-// plainly that the window is not available yet.
-#include "core/MirtRights.h"
+// Everything a caller needs to open windows: the launcher routines, the
+// named launchers of the main window and the registry of the windows
+// behind them (ui/launchers/README.md).
 #include "core/MirtGlobals.h"
-#include "platform/db/Connection.h"
+#include "core/MirtRights.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
 
-#include <QString>
-#include <QWidget>
+// Registers the windows of the window framework itself (the about box).
+void RegisterBuiltInLaunchers();
 
-#include <functional>
+// For named launchers (RegisterFormLauncher) of windows outside the
+// catalogue's rows.
 
-// The common arguments of the launchers of top-level windows.
-struct TLaunchArgs {
-    QWidget* Owner = nullptr;
-    bool Modal = false;
-    int AppWindow = 1;
-    int Width = 0;
-};
-
-using TFormLauncher = std::function<void(const TLaunchArgs&)>;
-
-// Registers (or replaces) the launcher of a name.
-void RegisterFormLauncher(const QString& Name, TFormLauncher Launcher);
-bool FormLauncherRegistered(const QString& Name);
-// Runs the launcher of Name; without one the message of
-// WindowNotAvailableMessage is shown and false returned.
-bool RunFormLauncher(const QString& Name, const TLaunchArgs& Args);
-QString WindowNotAvailableMessage();
-
-// Shape A: a list window in browse mode. Right 0 checks nothing; a
-// silent check refuses without a message. Modal windows are freed here,
-// the others free themselves when closed.
+// A list window in browse mode. Right 0 checks nothing; a silent check
+// refuses without a message. Modal windows are freed here, the others
+// free themselves when closed.
 template <class TForm>
 void ShowListShape(const TLaunchArgs& Args, int Right = 0, bool Silent = false)
 {
@@ -51,7 +33,7 @@ void ShowListShape(const TLaunchArgs& Args, int Right = 0, bool Silent = false)
     }
 }
 
-// Shape B: a window made with CreateWithCaller (no caller, main connection).
+// A window made with CreateWithCaller (no caller, main connection).
 template <class TForm>
 void ShowCallerShape(const TLaunchArgs& Args, int Right = 0)
 {
@@ -68,6 +50,3 @@ void ShowCallerShape(const TLaunchArgs& Args, int Right = 0)
         form->show();
     }
 }
-
-// The launchers of the windows that exist in this build.
-void RegisterBuiltInLaunchers();

@@ -516,7 +516,10 @@ void TMirtMainFloatForm::buildProfileBar()
         btnProfilEdit->setEnabled(currentId() != 0);
         btnProfilClear->setEnabled(currentId() != 0);
     });
-    connect(btnProfilEdit, &QAction::triggered, this, [this] { launch(QStringLiteral("ShowEditProfilForm")); });
+    connect(btnProfilEdit, &QAction::triggered, this, [this] {
+        // The chosen profile, edited modally; the launcher refreshes the combo.
+        RunFormLauncher(QStringLiteral("ShowEditProfilForm"), TLaunchArgs{this, true, 1, 0, cmbProfil->currentData().toInt()});
+    });
     connect(btnProfilClear, &QAction::triggered, this, [] { ClearDefaultProfile(); });
     SetProfileComboRefresher([this] {
         if (!DM || !DM->QProfil)

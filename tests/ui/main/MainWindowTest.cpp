@@ -238,15 +238,25 @@ TEST_F(MainWindowTest, AlarmPollTakesOneOwnAlarmPerTickAndKeepsOtherHosts)
 TEST_F(MainWindowTest, AlarmAnsweredNoOpensTheListLauncher)
 {
     exec(QStringLiteral("INSERT INTO ZO_ALARM (X_ZO, HOST, X_WZ, TYP) VALUES (12, '%1', 0, 20)").arg(GetLocalComputerName()));
-    TLaunchArgs seen;
-    RegisterFormLauncher(QStringLiteral("ShowListZamowieniaFloatForm"), [&seen](const TLaunchArgs& a) { seen = a; });
+    grant({401});
+    TListWindowInputs seen;
+    QPointer<TBaseForm> list;
+    TScopedWindow stub(QStringLiteral("ShowListZamowieniaFloatForm"), TListWindowFactory([&](const TListWindowInputs& in) {
+        seen = in;
+        list = new TBaseForm(in.Owner);
+        return TWindow(list);
+    }));
+    ASSERT_TRUE(stub.registered());
     TMirtMainFloatForm* f = showForm();
     recorder().answer(ModalResult::No);
     f->tmrZOTimer();
     EXPECT_EQ(seen.Owner, f);
-    EXPECT_EQ(seen.Width, 750);
-    EXPECT_FALSE(seen.Modal);
-    RegisterFormLauncher(QStringLiteral("ShowListZamowieniaFloatForm"), {});
+    EXPECT_EQ(seen.AppWindow, 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->width(), 750);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->ShownModally());
+    delete list.data();
 }
 
 TEST_F(MainWindowTest, CloseAsksAndOffersBackupOnlyWithTheRight)

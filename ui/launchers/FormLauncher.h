@@ -1,0 +1,405 @@
+#pragma once
+// The form launchers: one routine per kind of window or dialog. Each
+// checks the user's right, opens the window registered for its row
+// (WindowRegistry.h) with the connection, mode and inputs the row gives,
+// shows it, collects its result and frees what it made. A window that is
+// not registered yet answers with WindowNotAvailableMessage() and the
+// routine's "nothing" result, before any connection or statement.
+#include "core/vornIntegerDynArray.h"
+#include "platform/base/Decimal.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QTableView;
+class QWidget;
+class TBaseForm;
+
+namespace kel::db {
+class Connection;
+class Query;
+}
+
+// ---- list windows in browse mode, opened from the main window and the lists
+
+void ShowListTowaryFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListFakturyFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListParagonyFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListKorektyFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListFakturyZakupuFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListKFZFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListNKFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListKontrahenciFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListWydaniaZewnetrzneFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListPrzyjeciaZewnetrzneFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListPrzesunieciaFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListInwentaryzacjeFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListZamowieniaFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListZamowieniaWlasneFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListZamowieniaObceFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListOSFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListKPKWFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListBPBWFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListNaleznosciFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListZobowiazaniaFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListRozliczeniaNaleznosciFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListRozliczeniaZobowiazaniaFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListRecepturaForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListZPForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+void ShowListCennikFloatForm(QWidget* Owner, bool Modal, int AppWindow, int Width);
+
+void ShowListWalutaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListVATForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListJednostkaMiaryForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListFormaPlatnosciForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListRabatyForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListKontoBankoweForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListTypDokumentuForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListFakturaDataForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListFakturaOznaczenieForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListSzablonPocztaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListMagazynForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListOpakowanieForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListKasaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListBankForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListUzytkownikForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListGrupaPrawForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListGrupaUzytkownikowForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListPrawaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListGrupaTowarowForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListCechaDefinicjaFloatForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListGrupaFirmForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListTypKwituForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListTypRozchoduForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListJezykForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListProfilFloatForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListBateriaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowListBateriaRodzajForm(QWidget* Owner, bool Modal, int AppWindow);
+
+// Variants: the sales-invoice and issue lists with a filter, the settlement
+// lists of one customer, lease settlements, serial numbers, bank accounts
+// to choose from, issue kinds, item search and numbering gaps.
+void ShowListFakturyFloatFormFiltered(QWidget* Owner, const QVariant& FilterKey, const QString& FilterText, int Width,
+                                      int AppWindow, bool Modal);
+void ShowListWydaniaZewnetrzneFloatFormFiltered(QWidget* Owner, const QVariant& FilterKey, const QString& FilterText,
+                                                int Width, int AppWindow, int Mode, bool Modal, int Kind);
+// Ids: emptied first; the chosen rows after a modal run confirmed with OK.
+void ShowListWydaniaZewnetrzneFloatFormSelect(QWidget* Owner, const QVariant& FilterKey, const QString& FilterText,
+                                              int Width, int AppWindow, int Mode, bool Modal, int Kind,
+                                              TIntegerDynArray& Ids);
+void ShowListRozliczeniaNaleznosciFloatFormFiltered(QWidget* Owner, int CustomerId, bool Modal, int Width, int AppWindow);
+void ShowListRozliczeniaZobowiazaniaFloatFormFiltered(QWidget* Owner, int CustomerId, bool Modal, int Width,
+                                                      int AppWindow);
+void ShowListRozliczeniaDZForm(int LeaseId, QWidget* Owner, bool Modal, int AppWindow);
+void ShowListNumerSeryjnyForm(QWidget* Owner, bool Modal);
+// The chosen account after a modal run in select mode confirmed with OK, else 0.
+int ShowListKontoBankoweFormSelect(QWidget* Owner, int Mode, int KeepAccountId, int AppWindow, bool Modal,
+                                   bool OnlyActive);
+void ShowListTypRozchoduFormModal(QWidget* Owner);
+void ShowListPozycjeFiltrForm(QWidget* Owner);
+void ShowListPozycjeFiltrFormForTowar(int DocumentType, QWidget* Owner);
+void ShowDokumentLukiForm(QWidget* Owner);
+
+// ---- lists of one record or one document (modal)
+
+void ShowListRozliczeniaNaleznosciForm(QWidget* Owner, int ReceivableId);
+void ShowListRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId);
+// The window's result flag; false for a zero id.
+bool ShowListKosztyFakturyForm(int InvoiceId, bool Flag, kel::db::Connection* Connection, QWidget* Owner);
+void ShowListZyskFakturyForm(int InvoiceId, const kel::Decimal& Value, QWidget* Owner);
+void ShowListWZxKFZForm(int CorrectionId, const kel::Decimal& Value, QWidget* Owner);
+void ShowListPZxKFSForm(int CorrectionId, const kel::Decimal& Value, QWidget* Owner);
+// True on OK; false for a zero id.
+bool ShowListWZXDocsForm(int WzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
+bool ShowListPZXDocsForm(int PzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
+void ShowListWZ_KartonForm(QWidget* Owner, int WzId, kel::db::Connection* Connection, bool ReadOnly,
+                           const QString& Number);
+void ShowListKosztForm(QWidget* Owner, const QString& Title, int LineId, int Kind);
+void ShowListNumerSeryjnyHistForm(QWidget* Owner, int Mode, kel::db::Connection* Connection, int SerialId);
+void ShowListWezwanieForm(int CustomerId, QWidget* Owner);
+// OwnerKind: 4 FZ, 6 KFZ, 24 receivable, 25 payable.
+void ShowListZalacznikForm(int OwnerKind, int OwnerId, QWidget* Owner, kel::db::Connection* Connection);
+void ShowListKartaWpisForm(QWidget* Owner);
+void ShowListPole_JezykForm(QWidget* Owner, int LanguageId, const QString& LanguageName, int DocumentType,
+                            const QString& DocumentName, bool Modal);
+
+// ---- report windows of the reports menu
+
+void ShowRaportObrotOkresowoForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportObrotKontrahentForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportObrotTowarForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportWTForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportNaleznosciForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportNaleznosciWForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportZobowiazaniaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportMagazynyForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportDataWaznosciForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportTowaryZaleganieForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportProwizjaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportTowarWydaniaPrzyjeciaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportTowarPrzyjeciaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportBilansMagazynForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportUslugiForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportSprzedazTowarowForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportDokumentyMagazynoweSumaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportTowarDeklaracjaKwartalnaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportOpakowaniaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportBaterieForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportJPKVat3Form(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportJPKFaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportJPKMagForm(QWidget* Owner, bool Modal, int AppWindow);
+
+// Reports opened from other reports. ExecuteArgs go to the detail window's
+// Execute unchanged.
+void ShowRaportObrotTowarDetailForm(QWidget* Owner, bool Modal, const QVariantMap& ExecuteArgs);
+void ShowRaportTowarWydaniaPrzyjecia_DokumentyForm(QWidget* Owner, kel::db::Connection* Connection, bool AllReceipts,
+                                                    const QString& GroupName, int GroupId, bool AllGroups,
+                                                    bool AllIssues, int ReceiptOrigin, int IssueOrigin,
+                                                    const QDateTime& DateFrom, const QDateTime& DateTo);
+void ShowRaportTowarPrzyjecia_DokumentyForm(QWidget* Owner, kel::db::Connection* Connection, bool AllOrigins,
+                                            const QString& GroupName, int GroupId, bool AllGroups, int Origin,
+                                            const QDateTime& DateFrom, const QDateTime& DateTo);
+
+// Reports through the document opener, each on a transaction connection
+// the report window owns.
+void OpenRejestrKasowy(QWidget* Owner);
+void OpenRejestrVAT2011(QWidget* Owner);
+void OpenRaportFirmyRocznie(QWidget* Owner);
+void OpenRaportTowaryRocznie(QWidget* Owner);
+
+// ---- record editors on their own transaction connection
+// Id 0: a new record, whose placeholder row the launcher inserts on the
+// editor's transaction (Id holds it from then on; callers read Id only
+// after a true result). Modal: true on OK. Not modal: the row's default.
+
+bool ShowEditKlientForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditTowarForm(int& Id, QTableView* CallerQuery, int SupplierId, bool Modal, int Kind, const QString& Name,
+                       QWidget* Owner);
+bool ShowEditProfilForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditCennikForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditOpakowanieForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditBateriaForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditBateriaRodzajForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditFakturaDataForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditFakturaOznaczenieForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditFakturaNaglowekForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditFakturaZaliczkowaNaglowekForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditFakturaKoncowaNaglowekForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+bool ShowEditSzablonPocztaForm(int& Id, QTableView* CallerQuery, QWidget* Owner, bool Modal);
+bool ShowEditRecepturaForm(int& Id, int GoodsId, QTableView* CallerQuery, bool Modal, QWidget* Owner);
+// On the caller's Connection when given (the caller keeps it), else on
+// the launcher's own transaction.
+bool ShowEditZalacznikForm(int& Id, int OwnerKind, int OwnerId, kel::db::Connection* Connection, bool Modal,
+                           QWidget* Owner, QTableView* CallerQuery);
+
+// Editors by id on their own transaction connection, always modal.
+bool ShowEditZobowiazanieForm(int Id, QWidget* Owner);
+void ShowEditNaleznoscForm(QWidget* Owner, int Id);
+// A copy of the source, dated and due today, by the current user, with
+// the source's initial amount open.
+bool ShowEditZobowiazanieFormCopy(QWidget* Owner, int SourceId);
+void ShowEditNaleznoscFormCopy(QWidget* Owner, int SourceId);
+// The modal result; after OK the caller's grid is refreshed.
+int ShowEditWezwanieForm(int Id, QTableView* CallerQuery, QWidget* Owner);
+// The current user's mail settings; false with an error when he has none.
+bool ShowEditSmtpForm(QWidget* Owner);
+// A copy of a goods item with its symbols, groups, suppliers and features.
+bool ShowEditTowarFormCopy(int SourceId, QTableView* CallerQuery, QWidget* Owner);
+
+// ---- dialogs of one row of the caller's query (Mode 0 new, 1 edit)
+// On OK the dialog's values are written into Query and posted, the query
+// is reloaded and, for a new row, put on it. True on OK.
+
+bool ShowEditGrupaTowarowFormNew(const QString& Caption, kel::db::Query* Query, QWidget* Owner, bool WithDescription);
+bool ShowEditGrupaTowarowFormEdit(const QString& Caption, kel::db::Query* Query, QWidget* Owner, bool WithDescription,
+                                  const QString& Description, const QString& Name);
+bool ShowEditFormaPlatnosciForm(int Mode, QWidget* Owner, kel::db::Query* Query, bool SettleWithExisting, bool Settle,
+                                bool PrintDays, int Days, const QString& Remarks, const QString& Name);
+bool ShowEditRabatForm(int Mode, QWidget* Owner, kel::db::Query* Query, const kel::Decimal& Rate, const QString& Name);
+bool ShowEditTypKwituForm(int Mode, QWidget* Owner, kel::db::Query* Query, bool BW, bool BP, bool KW, bool KP,
+                          const QString& Description, const QString& Name, int Id);
+bool ShowEditTypDokumentuForm(QWidget* Owner, kel::db::Query* Query, const QString& ShortName,
+                              const QString& Description);
+bool ShowEditGrupaPrawForm(int Mode, QWidget* Owner, kel::db::Query* Query, const QString& Description,
+                           const QString& Name, int Id);
+bool ShowEditGrupaUzytkownikowForm(int Mode, QWidget* Owner, kel::db::Query* Query, const QString& Description,
+                                   const QString& Name, int Id);
+bool ShowEditKartaWpisForm(int Mode, QWidget* Owner, kel::db::Query* Query, int Colour, const QString& Description,
+                           const QString& Name);
+// The dialog edits DataSource's row itself (CurrencySource lists the currencies).
+bool ShowEditKontoBankoweForm(int Mode, QWidget* Owner, kel::db::Query* DataSource, kel::db::Query* CurrencySource);
+// The caller inserted the row of a new user (Mode 0); Cancel then deletes it.
+bool ShowEditUzytkownikForm(int Mode, int& Id, QWidget* Owner, bool Active, const QString& Remarks,
+                            const QString& FirstName, const QString& Surname, const QString& Login,
+                            kel::db::Query* Query);
+// The symbol of a goods item for one customer, on the goods editor's
+// transaction: the post runs under a savepoint, so a refused symbol is
+// reported and the editor's other changes stay.
+void ShowEditSymbolTowaruForm(kel::db::Connection* Connection, int Mode, int GoodsId, const QString& GoodsNameField,
+                              const QString& SymbolField, int SupplierId, kel::db::Query* GoodsSource, QWidget* Owner,
+                              kel::db::Query* SymbolSource, kel::db::Query* Query);
+
+// ---- modal editors by id on the main connection
+
+bool ShowEditMagazynForm(int Id, QTableView* Query, QWidget* Owner);
+bool ShowEditKasaForm(int Id, QTableView* Query, QWidget* Owner);
+bool ShowEditBankForm(int Id, QTableView* Query, QWidget* Owner);
+bool ShowEditWalutaForm(int Id, QWidget* Owner);
+// On the connection of Owner (the customer editor's transaction).
+bool ShowEditOsobaForm(int PersonId, int CustomerId, QWidget* Owner);
+void ShowEditPrawaForm(QWidget* Owner, QTableView* Query, int Id);
+void ShowEditGrupaTowarowFloatForm(QWidget* Owner, int Id);
+void ShowEditGrupaKontrahentowFloatForm(QWidget* Owner, int Id);
+void ShowEditCechaDefinicjaFloatForm(QWidget* Owner, int Id);
+bool ShowEditUwagiNaleznoscForm(QWidget* Owner, int Id, bool CanEdit);
+bool ShowEditUwagiZobowiazanieForm(QWidget* Owner, int Id);
+
+// ---- history views of one customer or goods item (modal)
+
+void ShowKlientNaleznosciForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientSprzedazForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientWydaniaForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientZobowiazaniaForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientZakupyForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientPrzyjeciaForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientWiarygodnoscForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientZapotrzebowanieForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientAnkietaForm(int CustomerId, QWidget* CustomerEditor);
+void ShowTowarSprzedazForm(int GoodsId, QWidget* Owner);
+void ShowTowarZakupForm(int GoodsId, QWidget* Owner);
+void ShowTowarObrotMagazynowyForm(int GoodsId, QWidget* Owner);
+void ShowTowarNumerySeryjneForm(int GoodsId, const QString& Name, int WarehouseId, QWidget* Owner,
+                                const QString& Symbol);
+void ShowTowarNumerySeryjneFormForIds(int GoodsId, const TIntegerDynArray& WarehouseIds, QWidget* GoodsList);
+
+// ---- settings and tool dialogs (modal unless told)
+
+void ShowEditUstawieniaForm(QWidget* Owner);
+void ShowEditUstawieniaLokalneForm(QWidget* Owner);
+void ShowMirtAboutForm(QWidget* Owner);
+void ShowOpcjeWydrukuDokumentu(QWidget* Owner);
+// Whether a backup was made.
+bool ShowEditBackupParamsForm(QWidget* Owner);
+void ShowEditCopyDBParamsForm(QWidget* Owner);
+void ShowEditCenyForm(QWidget* Owner, bool Modal);
+void ShowEditKodKreskowyForm(QWidget* Owner, bool Modal);
+int ShowImportKodTowaruForm(QWidget* GoodsList, QTableView* GoodsQuery);
+// On OK the current warehouse (AktMag, CurrentWarehouseName) becomes the
+// chosen one; true then.
+bool ShowSelectAktualnyMagazynForm(QWidget* Owner);
+
+// ---- single pickers (modal)
+
+// Id: the row to focus on entry; NoneValue until a row is chosen. True
+// when Id then differs from NoneValue.
+bool ShowSelectKontrahentForm(int& Id, QWidget* Owner, const QString& FilterText, int NoneValue);
+bool ShowSelectKontrahentFormWithName(int& Id, QString& Name, QWidget* Owner, int NoneValue, const QString& FilterText);
+// The chosen goods id and its text, else 0.
+int ShowSelectTowarForm(QWidget* Owner, int ExcludeId, bool WithoutSerialNumbers, QString& Text);
+// The chosen document's id; -1 when confirmed without a document; 0 on Cancel.
+int ShowSelectFakturaForm(QWidget* Owner, bool OfferUnlinked);
+int ShowSelectFakturaZakupuForm(QWidget* Owner, bool OfferUnlinked);
+int ShowSelectWydanieForm(QWidget* Owner);
+int ShowSelectPrzyjecieForm(QWidget* Owner);
+int ShowSelectZMOForm(QWidget* SalesInvoiceWindow, int CustomerId);
+int ShowSelectParagonForm(QWidget* Owner);
+int ShowSelectKFSForm(QWidget* Owner);
+int ShowSelectKFZForm(QWidget* Owner);
+int ShowSelectZobowiazanieForm(QWidget* Owner, QString& Description, kel::Decimal& Value);
+// The modal result; Subject and Body are emptied first and on OK hold the template's.
+int ShowListSzablonPocztaFormSelect(QWidget* EmailDialog, QString& Subject, QString& Body);
+// Appends the chosen goods to the customer's demand (Query) and reloads DemandView.
+int ShowSelectTowarFormZapotrzebowanie(int CustomerId, kel::db::Query* Query, QTableView* DemandView, int Days,
+                                       const kel::Decimal& Quantity);
+void ShowSelectPozycjaDodatkowaForm(QWidget* SalesInvoiceWindow, kel::db::Query* LinesQuery);
+void ShowSelectTowarPrzypiszForm(QWidget* Owner, kel::db::Connection* Connection, int UserId, int CustomerId);
+void ShowSelectMagazynPrzypiszForm(QWidget* Owner, kel::db::Connection* Connection, int RightId, int RightsGroupId,
+                                   int UserGroupId, int UserId);
+// The window's result flag.
+bool ShowEditPozycjaSprzedazyForm(QWidget* IssueWindow, int IssueId, const QString& DocumentText,
+                                  kel::db::Connection* Connection, int GoodsId, const QString& LineText, int LineId);
+
+// ---- multi pickers (modal): on OK Ids holds the chosen rows, else it is left as it was
+
+int ShowSelectKontrahentDoCennikaForm(TIntegerDynArray& Ids, int PriceListId, kel::db::Connection* Connection,
+                                      QWidget* Owner);
+int ShowSelectTowarDoCennikaForm(TIntegerDynArray& Ids, int PriceListId, kel::db::Connection* Connection,
+                                 QWidget* Owner);
+int ShowSelectCennikForm(TIntegerDynArray& Ids, int GoodsId, kel::db::Connection* Connection, QWidget* Owner);
+void ShowSelectTowarDoCennikaKontrahentaForm(QWidget* CustomerEditor, kel::db::Connection* Connection, int CustomerId,
+                                             TIntegerDynArray& Ids);
+int ShowListOpakowanieFormSelect(TIntegerDynArray& Ids, QWidget* Owner);
+int ShowListBateriaFormSelect(TIntegerDynArray& Ids, QWidget* Owner);
+
+// ---- document-line pickers: the caller keeps and frees the window
+// ShowMode 0 modal, 1 not modal, 2 only prepared. nullptr when the picker
+// is not available.
+
+TBaseForm* ShowSelectTowarDoFakturyForm(QWidget* DocumentWindow, kel::db::Connection* Connection,
+                                        kel::db::Query* Lines, const QVariantMap& DocumentValues,
+                                        kel::db::Query* VatQuery, int ShowMode);
+TBaseForm* ShowSelectTowarDoFakturyZakupuForm(QWidget* DocumentWindow, kel::db::Connection* Connection,
+                                              kel::db::Query* Lines, const QVariantMap& DocumentValues,
+                                              kel::db::Query* VatQuery, int ShowMode);
+TBaseForm* ShowSelectTowarDoPrzyjeciaForm(QWidget* DocumentWindow, kel::db::Connection* Connection,
+                                          kel::db::Query* Lines, const QVariantMap& DocumentValues,
+                                          kel::db::Query* VatQuery, int ShowMode);
+TBaseForm* ShowSelectTowarDoWydaniaForm(QWidget* DocumentWindow, kel::db::Connection* Connection,
+                                        kel::db::Query* Lines, const QVariantMap& DocumentValues,
+                                        kel::db::Query* VatQuery, int ShowMode);
+TBaseForm* ShowSelectTowarDoZamowieniaWlasnegoForm(QWidget* DocumentWindow, kel::db::Connection* Connection,
+                                                   kel::db::Query* Lines, const QVariantMap& DocumentValues,
+                                                   kel::db::Query* VatQuery, int ShowMode);
+TBaseForm* ShowSelectTowarDoZamowieniaObcegoForm(QWidget* DocumentWindow, kel::db::Connection* Connection,
+                                                 kel::db::Query* Lines, const QVariantMap& DocumentValues,
+                                                 kel::db::Query* VatQuery, int ShowMode);
+TBaseForm* ShowSelectTowarDoOSForm(QWidget* DocumentWindow, kel::db::Connection* Connection, kel::db::Query* Lines,
+                                   const QVariantMap& DocumentValues, kel::db::Query* VatQuery, int ShowMode);
+
+// ---- report and tax-file parameter dialogs
+// The report's current values go in; the chosen ones come back into
+// Params on OK, or whatever the result for the dialogs that always hand
+// back their period and options. True on OK.
+
+struct TReportParams {
+    QDateTime DateFrom;
+    QDateTime DateTo;
+    int PeriodKind = 0;
+    // The dialog's other values by name (ids, texts, options).
+    QVariantMap Values;
+};
+
+bool ShowBaseRaportParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportKasowyParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportRejestrVATParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportSprzedazTowarowParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportGrupowanieMiesieczneParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportObrotTowarowParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportObrotKontrahentParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportRocznieParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportKlientRocznieParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportTowarPrzyjeciaParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportTowarWydaniaPrzyjeciaParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportMagazynyParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportDataWaznosciParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportWTParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportTowaryZaleganieParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportNaleznosciParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportNaleznosciParamFormZobowiazania(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportNaleznosciWParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportProwizjaParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportTowarDeklaracjaKwartalnaParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportOpakowaniaParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportBaterieParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportJPKParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportJPKFaParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportJPKMagParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+bool ShowRaportJPKVatParamForm(QWidget* ReportWindow, const QString& Caption, TReportParams& Params);
+
+// The message a report shows while it computes; a blank Text gives the
+// default two lines. CloseReportWaitMessage frees it (nothing for none).
+QWidget* ShowReportWaitMessage(QWidget* Owner, const QString& Caption, const QString& Text);
+void CloseReportWaitMessage(QWidget* Window);
+QString DefaultReportWaitText();
