@@ -44,6 +44,7 @@ struct TLauncherRow {
     int Right = 0;
     int Right2 = 0;
     TShowRule Show = TShowRule::Modal;
+    bool TakesWidth = false;         // the window gets the caller's width
     TBaseListMode ListMode = lmBrowse;
     bool MultiSelect = false;
     TConnectionRule Connection = TConnectionRule::Main;

@@ -627,11 +627,12 @@ using R = TRightRule;
 using S = TShowRule;
 
 constexpr TLauncherRow listRow(const char* Name, int Right, const char* Caption, const char* Class,
-                               bool (*Run)(const TLaunchArgs&), R Rule = R::Message, int Right2 = 0)
+                               bool (*Run)(const TLaunchArgs&), R Rule = R::Message, int Right2 = 0,
+                               bool Width = true)
 {
     return TLauncherRow{.Name = Name, .Kind = K::List, .Shape = 'A', .RightRule = Right ? Rule : R::None,
-                        .Right = Right, .Right2 = Right2, .Show = S::Argument, .Caption = Caption,
-                        .WindowClass = Class, .Run = Run};
+                        .Right = Right, .Right2 = Right2, .Show = S::Argument, .TakesWidth = Width,
+                        .Caption = Caption, .WindowClass = Class, .Run = Run};
 }
 
 constexpr TLauncherRow recordList(const char* Name, const char* Caption, const char* Class,
@@ -658,21 +659,22 @@ constexpr TLauncherRow documentRow(const char* Name, int Right, int WindowType, 
                         .WindowType = WindowType, .Caption = Caption, .Run = Run};
 }
 
-#define L(Name, Right, Caption, Class) listRow(#Name, Right, Caption, Class, &run_##Name)
+#define LW(Name, Right, Caption, Class) listRow(#Name, Right, Caption, Class, &run_##Name)
+#define L(Name, Right, Caption, Class) listRow(#Name, Right, Caption, Class, &run_##Name, R::Message, 0, false)
 
 const TLauncherRow kRows[] = {
-    L(ShowListTowaryFloatForm, 521, "Towary i usługi - MAGAZYN", "TListTowaryFloatForm"),
-    L(ShowListFakturyFloatForm, 101, "Faktury - SPRZEDAŻ", "TListFakturyFloatForm"),
-    L(ShowListParagonyFloatForm, 101, "Paragony  - SPRZEDAŻ", "TListParagonyFloatForm"),
-    L(ShowListKorektyFloatForm, 101, "Faktury korygujące - SPRZEDAŻ", "TListKorektyFloatForm"),
-    L(ShowListFakturyZakupuFloatForm, 201, "Faktury - ZAKUPY", "TListFakturyZakupuFloatForm"),
-    L(ShowListKFZFloatForm, 201, "Faktura korygująca - ZAKUPY", "TListKFZFloatForm"),
-    L(ShowListNKFloatForm, 201, "Noty korygujące", "TListNKFloatForm"),
-    L(ShowListKontrahenciFloatForm, 511, "Kontrahenci - KONTRAHENCI", "TListKontrahenciFloatForm"),
-    L(ShowListWydaniaZewnetrzneFloatForm, 401, "Wydania towaru - MAGAZYN", "TListWydaniaZewnetrzneFloatForm"),
-    L(ShowListPrzyjeciaZewnetrzneFloatForm, 401, "Przyjęcia towaru - MAGAZYN", "TListPrzyjeciaZewnetrzneFloatForm"),
-    L(ShowListPrzesunieciaFloatForm, 401, "Przesunięcia magazynowe - MAGAZYN", "TListPrzesunieciaFloatForm"),
-    L(ShowListInwentaryzacjeFloatForm, 401, "Inwentaryzacje - MAGAZYN", "TListInwentaryzacjeFloatForm"),
+    LW(ShowListTowaryFloatForm, 521, "Towary i usługi - MAGAZYN", "TListTowaryFloatForm"),
+    LW(ShowListFakturyFloatForm, 101, "Faktury - SPRZEDAŻ", "TListFakturyFloatForm"),
+    LW(ShowListParagonyFloatForm, 101, "Paragony  - SPRZEDAŻ", "TListParagonyFloatForm"),
+    LW(ShowListKorektyFloatForm, 101, "Faktury korygujące - SPRZEDAŻ", "TListKorektyFloatForm"),
+    LW(ShowListFakturyZakupuFloatForm, 201, "Faktury - ZAKUPY", "TListFakturyZakupuFloatForm"),
+    LW(ShowListKFZFloatForm, 201, "Faktura korygująca - ZAKUPY", "TListKFZFloatForm"),
+    LW(ShowListNKFloatForm, 201, "Noty korygujące", "TListNKFloatForm"),
+    LW(ShowListKontrahenciFloatForm, 511, "Kontrahenci - KONTRAHENCI", "TListKontrahenciFloatForm"),
+    LW(ShowListWydaniaZewnetrzneFloatForm, 401, "Wydania towaru - MAGAZYN", "TListWydaniaZewnetrzneFloatForm"),
+    LW(ShowListPrzyjeciaZewnetrzneFloatForm, 401, "Przyjęcia towaru - MAGAZYN", "TListPrzyjeciaZewnetrzneFloatForm"),
+    LW(ShowListPrzesunieciaFloatForm, 401, "Przesunięcia magazynowe - MAGAZYN", "TListPrzesunieciaFloatForm"),
+    LW(ShowListInwentaryzacjeFloatForm, 401, "Inwentaryzacje - MAGAZYN", "TListInwentaryzacjeFloatForm"),
     listRow("ShowListZamowieniaFloatForm", 101, "Zamówienia wewnętrzne - MAGAZYN", "TListZamowieniaFloatForm",
             &run_ShowListZamowieniaFloatForm, R::EitherSilent, 401),
     listRow("ShowListZamowieniaWlasneFloatForm", 381, "Zamówienia zakupu", "TListZamowieniaWlasneFloatForm",
@@ -680,17 +682,17 @@ const TLauncherRow kRows[] = {
     listRow("ShowListZamowieniaObceFloatForm", 371, "Zamówienia sprzedaży", "TListZamowieniaObceFloatForm",
             &run_ShowListZamowieniaObceFloatForm, R::Silent),
     listRow("ShowListOSFloatForm", 391, "Oferty sprzedaży", "TListOSFloatForm", &run_ShowListOSFloatForm, R::Silent),
-    L(ShowListKPKWFloatForm, 311, "Kasa - FINANSE", "TListKPKWFloatForm"),
-    L(ShowListBPBWFloatForm, 321, "Bank - FINANSE", "TListBPBWFloatForm"),
-    L(ShowListNaleznosciFloatForm, 331, "Należności - FINANSE", "TListNaleznosciFloatForm"),
-    L(ShowListZobowiazaniaFloatForm, 351, "Zobowiązania - FINANSE", "TListZobowiazaniaFloatForm"),
-    L(ShowListRozliczeniaNaleznosciFloatForm, 341, "Rozliczenia należności - FINANSE",
+    LW(ShowListKPKWFloatForm, 311, "Kasa - FINANSE", "TListKPKWFloatForm"),
+    LW(ShowListBPBWFloatForm, 321, "Bank - FINANSE", "TListBPBWFloatForm"),
+    LW(ShowListNaleznosciFloatForm, 331, "Należności - FINANSE", "TListNaleznosciFloatForm"),
+    LW(ShowListZobowiazaniaFloatForm, 351, "Zobowiązania - FINANSE", "TListZobowiazaniaFloatForm"),
+    LW(ShowListRozliczeniaNaleznosciFloatForm, 341, "Rozliczenia należności - FINANSE",
       "TListRozliczeniaNaleznosciFloatForm"),
-    L(ShowListRozliczeniaZobowiazaniaFloatForm, 361, "Rozliczenia zobowiązań - FINANSE",
+    LW(ShowListRozliczeniaZobowiazaniaFloatForm, 361, "Rozliczenia zobowiązań - FINANSE",
       "TListRozliczeniaZobowiazaniaFloatForm"),
-    L(ShowListRecepturaForm, 521, "Receptury", "TListRecepturaForm"),
-    L(ShowListZPForm, 521, "Zlecenie produkcyjne", "TListZPForm"),
-    L(ShowListCennikFloatForm, 521, "Cenniki", "TListCennikFloatForm"),
+    LW(ShowListRecepturaForm, 521, "Receptury", "TListRecepturaForm"),
+    LW(ShowListZPForm, 521, "Zlecenie produkcyjne", "TListZPForm"),
+    LW(ShowListCennikFloatForm, 521, "Cenniki", "TListCennikFloatForm"),
     L(ShowListWalutaForm, 1001, "Waluty i kursy walut", "TListWalutaForm"),
     L(ShowListVATForm, 1001, "Stawki podatku VAT", "TListVATForm"),
     L(ShowListJednostkaMiaryForm, 1001, "Jednostki miary", "TListJednostkaMiaryForm"),
@@ -721,26 +723,26 @@ const TLauncherRow kRows[] = {
 
     // variants
     TLauncherRow{.Name = "ShowListFakturyFloatFormFiltered", .Kind = K::List, .Shape = 'A', .RightRule = R::Message,
-                 .Right = 101, .Show = S::Argument, .WindowOf = "ShowListFakturyFloatForm",
+                 .Right = 101, .Show = S::Argument, .TakesWidth = true, .WindowOf = "ShowListFakturyFloatForm",
                  .Caption = "Faktury - SPRZEDAŻ", .WindowClass = "TListFakturyFloatForm",
                  .Run = &run_ShowListFakturyFloatFormFiltered},
     TLauncherRow{.Name = "ShowListWydaniaZewnetrzneFloatFormFiltered", .Kind = K::List, .Shape = 'A',
-                 .RightRule = R::Message, .Right = 401, .Show = S::Argument,
+                 .RightRule = R::Message, .Right = 401, .Show = S::Argument, .TakesWidth = true,
                  .WindowOf = "ShowListWydaniaZewnetrzneFloatForm", .Caption = "Wydania towaru - MAGAZYN",
                  .WindowClass = "TListWydaniaZewnetrzneFloatForm",
                  .Run = &run_ShowListWydaniaZewnetrzneFloatFormFiltered},
     TLauncherRow{.Name = "ShowListWydaniaZewnetrzneFloatFormSelect", .Kind = K::List, .Shape = 'A',
-                 .RightRule = R::Message, .Right = 401, .Show = S::Argument, .ListMode = lmSelect,
+                 .RightRule = R::Message, .Right = 401, .Show = S::Argument, .TakesWidth = true, .ListMode = lmSelect,
                  .WindowOf = "ShowListWydaniaZewnetrzneFloatForm", .Caption = "Wydania towaru - MAGAZYN",
                  .WindowClass = "TListWydaniaZewnetrzneFloatForm",
                  .Run = &run_ShowListWydaniaZewnetrzneFloatFormSelect},
     TLauncherRow{.Name = "ShowListRozliczeniaNaleznosciFloatFormFiltered", .Kind = K::List, .Shape = 'A',
-                 .RightRule = R::Message, .Right = 341, .Show = S::Argument,
+                 .RightRule = R::Message, .Right = 341, .Show = S::Argument, .TakesWidth = true,
                  .WindowOf = "ShowListRozliczeniaNaleznosciFloatForm", .Caption = "Rozliczenia należności - FINANSE",
                  .WindowClass = "TListRozliczeniaNaleznosciFloatForm",
                  .Run = &run_ShowListRozliczeniaNaleznosciFloatFormFiltered},
     TLauncherRow{.Name = "ShowListRozliczeniaZobowiazaniaFloatFormFiltered", .Kind = K::List, .Shape = 'A',
-                 .RightRule = R::Message, .Right = 361, .Show = S::Argument,
+                 .RightRule = R::Message, .Right = 361, .Show = S::Argument, .TakesWidth = true,
                  .WindowOf = "ShowListRozliczeniaZobowiazaniaFloatForm", .Caption = "Rozliczenia zobowiązań - FINANSE",
                  .WindowClass = "TListRozliczeniaZobowiazaniaFloatForm",
                  .Run = &run_ShowListRozliczeniaZobowiazaniaFloatFormFiltered},
@@ -858,6 +860,7 @@ const TLauncherRow kRows[] = {
     documentRow("OpenRaportTowaryRocznie", 603, 30, "Roczna sprzedaż wg grup towarów", &run_OpenRaportTowaryRocznie),
 };
 #undef L
+#undef LW
 } // namespace
 
 QList<const TLauncherRow*> ListLauncherRows()

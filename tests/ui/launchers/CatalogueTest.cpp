@@ -164,7 +164,8 @@ TEST_P(CatalogueRowTest, RefusesWithoutRightSaysNotAvailableAndOpensItsStub)
     }
     TRowStub stub(row, mrCancel);
     ASSERT_TRUE(stub.registered());
-    const TLaunchArgs a = args(row);
+    TLaunchArgs a = args(row);
+    a.Width = 640;
     row.Run(a);
     EXPECT_EQ(recorder().count(), 0u) << (recorder().count() ? recorder().last().text().toStdString() : "");
     ASSERT_EQ(stub.Seen.Calls, 1);
@@ -175,6 +176,8 @@ TEST_P(CatalogueRowTest, RefusesWithoutRightSaysNotAvailableAndOpensItsStub)
         EXPECT_EQ(stub.Seen.Mode, row.ListMode);
         EXPECT_EQ(stub.Seen.MultiSelect, row.MultiSelect);
     }
+    if (row.TakesWidth)
+        EXPECT_EQ(stub.Seen.Width, 640);
     if (row.FixedAppWindow == 1 && (row.Kind == TWindowKind::List || row.Kind == TWindowKind::Report))
         EXPECT_EQ(stub.Seen.AppWindow, 1);
     switch (row.Connection) {

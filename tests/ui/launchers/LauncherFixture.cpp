@@ -91,6 +91,7 @@ TWindow TRowStub::make(QWidget* Owner, kel::db::Connection* Connection)
     form->OnShow = [this](TStubForm& f) {
         Seen.Shown = true;
         Seen.ShownModally = f.ShownModally();
+        Seen.Width = f.width();
         if (m_onShow)
             m_onShow(f, Seen);
     };

@@ -87,6 +87,7 @@ struct TSeen {
     bool WasShown() const { return Form ? Form->WasShown : Shown; }
     bool Shown = false;
     bool ShownModally = false;
+    int Width = 0;  // the window's width when shown
 };
 
 // Stubs the window of a row for the length of the scope. Results is what

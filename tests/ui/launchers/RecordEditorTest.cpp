@@ -254,6 +254,15 @@ TEST_F(GoodsCopyTest, AFailureInTheThirdLinkCopyLeavesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOWAR_X_GRUPATOWAROW")), groups);
 }
 
+TEST_F(GoodsCopyTest, ACopyOfAMissingItemOpensNothing)
+{
+    TRowStub stub(row("ShowEditTowarForm"), mrOk, {}, commitOnShow);
+    EXPECT_FALSE(ShowEditTowarFormCopy(999999, nullptr, nullptr));
+    EXPECT_EQ(stub.Seen.Calls, 0);
+    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Towar do skopiowania nie istnieje."));
+}
+
 TEST_F(GoodsCopyTest, ACopyTakesItsLinksAndOpensAsANewItemWithTheSourcesNameAndSymbol)
 {
     TCallerGrid grid(QStringLiteral("SELECT ID, NAZWA FROM TOWAR ORDER BY ID"));
@@ -366,6 +375,12 @@ TEST_F(RecordEditorTest, ChosenWarehouseBecomesTheCurrentOne)
         EXPECT_FALSE(ShowSelectAktualnyMagazynForm(nullptr));
         EXPECT_EQ(AktMag, before);
     }
+    {
+        // A dialog that chose nothing changes nothing.
+        TRowStub stub(row("ShowSelectAktualnyMagazynForm"), mrOk);
+        EXPECT_FALSE(ShowSelectAktualnyMagazynForm(nullptr));
+        EXPECT_EQ(AktMag, before);
+    }
     TRowStub stub(row("ShowSelectAktualnyMagazynForm"), mrOk, {{QStringLiteral("ID"), warehouse}});
     EXPECT_TRUE(ShowSelectAktualnyMagazynForm(nullptr));
     EXPECT_EQ(AktMag, warehouse);
@@ -467,6 +482,16 @@ TEST_F(RowDialogTest, CancelledNewUserTakesTheCallersRowAwayAndATypedPasswordIsS
               QStringLiteral("Wiśniewska"));
 }
 
+// The goods editor's tab of customer symbols, on its transaction.
+std::unique_ptr<kel::db::Query> openSymbols(Connection& editor, int goods)
+{
+    auto q = std::make_unique<kel::db::Query>(editor, QStringLiteral("SELECT * FROM SYMBOLTOWARU WHERE X_TOWAR = :T ORDER BY ID"));
+    q->setUpdateTable(QStringLiteral("SYMBOLTOWARU"));
+    q->setParams({goods});
+    q->open();
+    return q;
+}
+
 // A customer symbol is posted on the goods editor's transaction: a refused
 // one is told apart by its code, undone alone, and the editor's other work
 // is still committed at its OK.
@@ -493,10 +518,8 @@ TEST_F(RowDialogTest, RefusedSymbolIsReportedAndTheEditorsOtherChangesSurvive)
         kel::test::exec(*editor,
                         QStringLiteral("INSERT INTO SYMBOLTOWARU (X_TOWAR, X_FIRMA, SYMBOL) VALUES (:T, :F, 'W-1')"),
                         {goods, customer});
-        kel::db::Query symbols(*editor, QStringLiteral("SELECT * FROM SYMBOLTOWARU WHERE X_TOWAR = :T ORDER BY ID"));
-        symbols.setUpdateTable(QStringLiteral("SYMBOLTOWARU"));
-        symbols.setParams({goods});
-        symbols.open();
+        const auto symbolsTab = openSymbols(*editor, goods);
+        kel::db::Query& symbols = *symbolsTab;
         recorder().clear();
         TRowStub stub(row("ShowEditSymbolTowaruForm"), mrOk, {}, [&](TStubForm&, TSeen& seen) {
             ASSERT_EQ(seen.Query, &symbols);
@@ -519,10 +542,8 @@ TEST_F(RowDialogTest, RefusedSymbolIsReportedAndTheEditorsOtherChangesSurvive)
     // Another customer's symbol is stored, and the grid shows it.
     const int other = md().customer({.name = QStringLiteral("Drugi")});
     std::unique_ptr<Connection> editor(OpenTransactionConnection(nullptr, true));
-    kel::db::Query symbols(*editor, QStringLiteral("SELECT * FROM SYMBOLTOWARU WHERE X_TOWAR = :T ORDER BY ID"));
-    symbols.setUpdateTable(QStringLiteral("SYMBOLTOWARU"));
-    symbols.setParams({goods});
-    symbols.open();
+    const auto symbolsTab = openSymbols(*editor, goods);
+    kel::db::Query& symbols = *symbolsTab;
     recorder().clear();
     TRowStub stub(row("ShowEditSymbolTowaruForm"), mrOk, {}, [&](TStubForm&, TSeen& seen) {
         seen.Query->setValue(QStringLiteral("X_FIRMA"), other);
