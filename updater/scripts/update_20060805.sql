@@ -8,34 +8,25 @@
 -- 8 KW, 2 BW, 0 free; payables 4 FZ, 6 KFZ >= 0, 5 KFS < 0, 7 KP, 1 BP,
 -- 0 free. A free item names itself (X_DOKUMENT = its own ID).
 
--- Party description for a payable's creditor text. The description
--- functions come with the master data; until they exist the text stays
--- empty rather than failing the insert.
+-- Party description for a payable's creditor text (the description
+-- functions come with the master data, later in the catalogue; nothing
+-- calls these before the catalogue is complete).
 CREATE OR REPLACE FUNCTION KEL_OPIS_KONTRAHENTA(integer) RETURNS text
 LANGUAGE plpgsql STABLE AS
 $$
-DECLARE
-    V_OPIS text;
 BEGIN
-    IF $1 IS NULL OR to_regprocedure('danekontrahenta(integer)') IS NULL THEN
+    IF $1 IS NULL THEN
         RETURN NULL;
     END IF;
-    EXECUTE 'SELECT DaneKontrahenta($1)::text' INTO V_OPIS USING $1;
-    RETURN V_OPIS;
+    RETURN CAST(DaneKontrahenta($1) AS text);
 END;
 $$;
 ##
 CREATE OR REPLACE FUNCTION KEL_OPIS_PODMIOTU_MAGAZYN() RETURNS text
 LANGUAGE plpgsql STABLE AS
 $$
-DECLARE
-    V_OPIS text;
 BEGIN
-    IF to_regprocedure('danepodmiotudokmagazyn()') IS NULL THEN
-        RETURN NULL;
-    END IF;
-    EXECUTE 'SELECT DanePodmiotuDokMagazyn()::text' INTO V_OPIS;
-    RETURN V_OPIS;
+    RETURN CAST(DanePodmiotuDokMagazyn() AS text);
 END;
 $$;
 ##

@@ -6,8 +6,8 @@ BEGIN
     IF COALESCE(NEW.NABYWCA_OPIS, '') = '' THEN
         NEW.NABYWCA_OPIS := KEL_OPIS_KONTRAHENTA(NEW.X_FIRMA);
     END IF;
-    IF COALESCE(NEW.SPRZEDAWCA_OPIS, '') = '' AND to_regprocedure('danepodmiotu()') IS NOT NULL THEN
-        EXECUTE 'SELECT DanePodmiotu()::text' INTO NEW.SPRZEDAWCA_OPIS;
+    IF COALESCE(NEW.SPRZEDAWCA_OPIS, '') = '' THEN
+        NEW.SPRZEDAWCA_OPIS := CAST(DanePodmiotu() AS text);
     END IF;
     RETURN NEW;
 END;

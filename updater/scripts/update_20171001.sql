@@ -131,11 +131,10 @@ BEGIN
         RETURN;
     END IF;
     IF COALESCE(A_USER, 0) <> 0
-       AND NOT COALESCE((SELECT M.WG_WYSTAWIAJACYCH FROM MIRT M ORDER BY M.ID LIMIT 1), false)
-       AND to_regprocedure('kel_czyprowadzitowar(integer, integer, integer)') IS NOT NULL THEN
-        EXECUTE 'SELECT COALESCE(array_agg(P.ID), ''{}'') FROM FS_X_POZYCJA P
-                  WHERE P.X_FS = $1 AND COALESCE(KEL_CZYPROWADZITOWAR($2, $3, P.X_TOWAR), false)'
-           INTO V_IDS USING A_FS, V_FIRMA, A_USER;
+       AND NOT COALESCE((SELECT M.WG_WYSTAWIAJACYCH FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
+        SELECT COALESCE(array_agg(P.ID), '{}') INTO V_IDS
+          FROM FS_X_POZYCJA P
+         WHERE P.X_FS = A_FS AND COALESCE(KEL_CZYPROWADZITOWAR(V_FIRMA, A_USER, P.X_TOWAR), false);
     END IF;
 
     WITH L AS (
@@ -646,11 +645,10 @@ BEGIN
     END IF;
 
     IF COALESCE(A_USER, 0) <> 0
-       AND NOT COALESCE((SELECT M.WG_WYSTAWIAJACYCH FROM MIRT M ORDER BY M.ID LIMIT 1), false)
-       AND to_regprocedure('kel_czyprowadzitowar(integer, integer, integer)') IS NOT NULL THEN
-        EXECUTE 'SELECT COALESCE(array_agg(P.ID), ''{}'') FROM KFS_X_POZYCJA P
-                  WHERE P.X_KFS = $1 AND COALESCE(KEL_CZYPROWADZITOWAR($2, $3, P.X_TOWAR), false)'
-           INTO V_IDS USING A_KFS, V_FIRMA, A_USER;
+       AND NOT COALESCE((SELECT M.WG_WYSTAWIAJACYCH FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
+        SELECT COALESCE(array_agg(P.ID), '{}') INTO V_IDS
+          FROM KFS_X_POZYCJA P
+         WHERE P.X_KFS = A_KFS AND COALESCE(KEL_CZYPROWADZITOWAR(V_FIRMA, A_USER, P.X_TOWAR), false);
     END IF;
 
     WITH L AS (

@@ -50,22 +50,19 @@ $$
 DECLARE
     V_POLSKA boolean;
     V_KONTO integer;
-    V_FUNKCJA text;
-    V_WYNIK text;
 BEGIN
     SELECT COALESCE(F.B_POLSKA, true), F.X_KONTOBANKOWE INTO V_POLSKA, V_KONTO FROM FIRMA F WHERE F.ID = A_FIRMA;
     V_KONTO := COALESCE(A_KONTO, V_KONTO);
     IF NOT COALESCE(V_POLSKA, true) OR COALESCE(A_WALUTA, -1) <> -1 THEN
-        V_FUNKCJA := 'danepodmiotueksport';
-    ELSE
-        V_FUNKCJA := 'danepodmiotu';
+        IF V_KONTO IS NOT NULL THEN
+            RETURN CAST(DanePodmiotuEksport(V_KONTO) AS text);
+        END IF;
+        RETURN CAST(DanePodmiotuEksport() AS text);
     END IF;
-    IF V_KONTO IS NOT NULL AND to_regprocedure(V_FUNKCJA || '(integer)') IS NOT NULL THEN
-        EXECUTE format('SELECT CAST(%I($1) AS text)', V_FUNKCJA) INTO V_WYNIK USING V_KONTO;
-    ELSIF to_regprocedure(V_FUNKCJA || '()') IS NOT NULL THEN
-        EXECUTE format('SELECT CAST(%I() AS text)', V_FUNKCJA) INTO V_WYNIK;
+    IF V_KONTO IS NOT NULL THEN
+        RETURN CAST(DanePodmiotu(V_KONTO) AS text);
     END IF;
-    RETURN V_WYNIK;
+    RETURN CAST(DanePodmiotu() AS text);
 END;
 $$;
 ##
@@ -74,53 +71,39 @@ LANGUAGE plpgsql STABLE AS
 $$
 DECLARE
     V_POLSKA boolean;
-    V_FUNKCJA text;
-    V_WYNIK text;
 BEGIN
     IF A_FIRMA IS NULL THEN
         RETURN NULL;
     END IF;
     SELECT COALESCE(F.B_POLSKA, true) INTO V_POLSKA FROM FIRMA F WHERE F.ID = A_FIRMA;
     IF COALESCE(V_POLSKA, true) THEN
-        V_FUNKCJA := 'danekontrahenta';
-    ELSE
-        V_FUNKCJA := 'danekontrahentaunijnego';
+        RETURN CAST(DaneKontrahenta(A_FIRMA) AS text);
     END IF;
-    IF to_regprocedure(V_FUNKCJA || '(integer)') IS NOT NULL THEN
-        EXECUTE format('SELECT CAST(%I($1) AS text)', V_FUNKCJA) INTO V_WYNIK USING A_FIRMA;
-    END IF;
-    RETURN V_WYNIK;
+    RETURN CAST(DaneKontrahentaUnijnego(A_FIRMA) AS text);
 END;
 $$;
 ##
 CREATE OR REPLACE FUNCTION KEL_OPIS_ODBIORCY_PLATNIKA(A_FIRMA integer) RETURNS text
 LANGUAGE plpgsql STABLE AS
 $$
-DECLARE
-    V_WYNIK text;
 BEGIN
-    IF A_FIRMA IS NULL OR to_regprocedure('daneodbiorcyplatnika(integer)') IS NULL THEN
+    IF A_FIRMA IS NULL THEN
         RETURN NULL;
     END IF;
-    EXECUTE 'SELECT CAST(DaneOdbiorcyPlatnika($1) AS text)' INTO V_WYNIK USING A_FIRMA;
-    RETURN V_WYNIK;
+    RETURN CAST(DaneOdbiorcyPlatnika(A_FIRMA) AS text);
 END;
 $$;
 ##
--- Receivables follow the invoice; the receivables area recomputes their
--- amount where its function is present.
+-- Receivables follow the invoice: every receivable of the invoice gets its
+-- amount again.
 CREATE OR REPLACE FUNCTION KEL_FS_NALEZNOSC(A_FS integer) RETURNS void
 LANGUAGE plpgsql VOLATILE AS
 $$
-DECLARE
-    V_ID integer;
 BEGIN
-    IF to_regprocedure('naleznosc_do_fs(integer)') IS NULL THEN
-        RETURN;
-    END IF;
-    FOR V_ID IN SELECT N.ID FROM NALEZNOSC N WHERE N.TYPDOKUMENTU = 3 AND N.X_DOKUMENT = A_FS LOOP
-        EXECUTE 'SELECT NALEZNOSC_DO_FS($1)' USING V_ID;
-    END LOOP;
+    PERFORM NALEZNOSC_DO_FS(N.ID)
+       FROM NALEZNOSC N
+      WHERE N.TYPDOKUMENTU = 3 AND N.X_DOKUMENT = A_FS
+      ORDER BY N.ID;
 END;
 $$;
 ##
@@ -128,9 +111,7 @@ CREATE OR REPLACE FUNCTION KEL_KFS_NALZOB(A_KFS integer) RETURNS void
 LANGUAGE plpgsql VOLATILE AS
 $$
 BEGIN
-    IF to_regprocedure('nalzob_do_kfs(integer)') IS NOT NULL THEN
-        EXECUTE 'SELECT NALZOB_DO_KFS($1)' USING A_KFS;
-    END IF;
+    PERFORM NALZOB_DO_KFS(A_KFS);
 END;
 $$;
 ##
@@ -145,14 +126,8 @@ $$ SELECT D.ID FROM FS_DATA D
 CREATE OR REPLACE FUNCTION KEL_VAT_ZW() RETURNS integer
 LANGUAGE plpgsql STABLE AS
 $$
-DECLARE
-    V integer;
 BEGIN
-    IF to_regprocedure('get_vat_zw()') IS NOT NULL THEN
-        EXECUTE 'SELECT GET_VAT_ZW()' INTO V;
-        RETURN V;
-    END IF;
-    RETURN -6;
+    RETURN GET_VAT_ZW();
 END;
 $$;
 ##
