@@ -121,8 +121,10 @@ $$;
 -- After layers of a goods item were allocated again, a unit that an issue
 -- or move line took through a source from which the line has no layer any
 -- more goes back to that source's warehouse (when it has not moved on);
--- the new layers have issued their own units. Returns the number of units
--- given back.
+-- the new layers have issued their own units. A receipt line left with more
+-- units than pieces (its quantity fell while issues still held them) then
+-- gives up the spare ones nothing holds any more. Returns the number of
+-- units given back.
 CREATE OR REPLACE FUNCTION KEL_NRSER_WG_KOSZTOW(integer) RETURNS integer
 LANGUAGE plpgsql VOLATILE AS
 $$
@@ -162,6 +164,11 @@ BEGIN
         DELETE FROM NUMERSERYJNYHIST WHERE ID = R.HID;
         V_ILE := V_ILE + 1;
     END LOOP;
+    PERFORM KEL_NRSER_PZ_POZYCJA(L.ID)
+       FROM PZ_X_TOWAR L
+      WHERE L.X_TOWAR = A_TOWAR
+        AND (SELECT COUNT(*) FROM NUMERSERYJNYHIST H WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA = L.ID)
+            > GREATEST(trunc(COALESCE(L.ILOSC, 0)), 0);
     RETURN V_ILE;
 END;
 $$;

@@ -12,6 +12,40 @@
 -- earlier in that order, and the recomputation walks the lines in it, so
 -- every allocation reads only layers that are already final.
 
+-- Lock order of every save, so that workstations saving at once wait for
+-- each other but never deadlock:
+--   1. numbering scopes (KEL_LOCK_DOC_IDX) and the document's own rows, as
+--      the save writes them, documents of a lower kind numbered first;
+--   2. goods items, in ascending item ID, through KEL_LOCK_TOWARY only:
+--      PRZELICZ_TOWAR_BUFOR takes them, right before COMMIT, for every item
+--      the save touched; no layer, stock row or buffer row of an item is
+--      locked before its item lock;
+--   3. within one item, its stock rows in warehouse order.
+-- A save runs PRZELICZ_TOWAR_BUFOR once, as its last statement before
+-- COMMIT. Code that must lock goods items itself (layers written by hand)
+-- passes all of them to KEL_LOCK_TOWARY in one call.
+-- Key: two-integer advisory lock, first key 1262833664 ("KEL\0" + 1024,
+-- apart from the numbering keys), second key the item ID; held until the
+-- end of the transaction. KEL_LOCK_TOWAR takes one item's lock; only
+-- the layer code below calls it directly, for an item whose lock the
+-- transaction holds already or as the only item it locks.
+CREATE OR REPLACE FUNCTION KEL_LOCK_TOWAR(integer) RETURNS void
+LANGUAGE sql VOLATILE AS
+$$ SELECT pg_advisory_xact_lock(1262833664, $1) $$;
+##
+CREATE OR REPLACE FUNCTION KEL_LOCK_TOWARY(integer[]) RETURNS void
+LANGUAGE plpgsql VOLATILE AS
+$$
+DECLARE
+    V_TOWAR integer;
+BEGIN
+    FOR V_TOWAR IN SELECT DISTINCT U FROM unnest($1) U WHERE U IS NOT NULL ORDER BY 1 LOOP
+        PERFORM KEL_LOCK_TOWAR(V_TOWAR);
+    END LOOP;
+END;
+$$;
+##
+
 -- Duty per unit that a move adds to the price of the quantity it moves: the
 -- move's CLO spread over its lines by their cost value times the goods'
 -- duty rate. A move whose lines carry no value or no rate cannot spread it
@@ -227,6 +261,11 @@ BEGIN
           FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW WHERE X.ID = A_LINIA;
     END IF;
 
+    -- The layers of one item are read and written under its lock; every
+    -- statement after it sees what the item's earlier holders committed.
+    IF V_TOWAR IS NOT NULL THEN
+        PERFORM KEL_LOCK_TOWAR(V_TOWAR);
+    END IF;
     DELETE FROM KOSZT K WHERE K.WYD_TYP = A_TYP AND K.X_WYD_X_TOWAR = A_LINIA;
     IF V_TOWAR IS NULL OR V_DATA IS NULL OR COALESCE(V_ILOSC, 0) <= 0 THEN
         RETURN 0;
@@ -276,18 +315,24 @@ BEGIN
 END;
 $$;
 ##
--- Recomputes the layers of a goods item from a time stamp on: clears the
--- links to move layers of every layer from then on and allocates again, in
--- the order of their documents, every issuing line that has layers from
--- then on or whose document is dated from then on. The warehouse line and
--- header triggers run it after a change (from the earlier of an old and a
--- new date); returns the number of lines allocated.
-CREATE OR REPLACE FUNCTION KEL_KOSZT_PRZELICZ_TOWAR(integer, timestamp) RETURNS integer
+-- Recomputes the layers of a goods item from one position of the layer
+-- order on (time stamp A_OD, then line A_POZYCJA, then kind A_TYP; line 0
+-- and kind 0 stand before every line of that time stamp): allocates again,
+-- in that order, every issuing line of the goods at or after the position,
+-- and every line that still has layers of the goods there (a line whose
+-- document moved to an earlier date, or that left the goods or is gone,
+-- loses those layers). Lines before the position keep their layers: what
+-- they drew cannot depend on anything later in the order. The links to move
+-- layers of the lines allocated again are cleared first. Returns the number
+-- of lines allocated.
+CREATE OR REPLACE FUNCTION KEL_KOSZT_PRZELICZ_TOWAR(integer, timestamp, integer, integer) RETURNS integer
 LANGUAGE plpgsql VOLATILE AS
 $$
 DECLARE
     A_TOWAR ALIAS FOR $1;
     A_OD ALIAS FOR $2;
+    V_POZYCJA integer := COALESCE($3, 0);
+    V_TYP integer := COALESCE($4, 0);
     V_ILE integer := 0;
     R record;
 BEGIN
@@ -295,42 +340,62 @@ BEGIN
        OR COALESCE((SELECT M.ZKART FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
         RETURN 0;
     END IF;
+    PERFORM KEL_LOCK_TOWAR(A_TOWAR);
     UPDATE KOSZT K SET X_KOSZT_MM = 0
-     WHERE K.X_TOWAR = A_TOWAR AND K.DATA >= A_OD AND K.X_KOSZT_MM <> 0;
+     WHERE K.X_TOWAR = A_TOWAR AND K.DATA >= A_OD AND K.X_KOSZT_MM <> 0
+       AND (K.DATA, K.X_WYD_X_TOWAR, K.WYD_TYP) >= (A_OD, V_POZYCJA, V_TYP);
     FOR R IN
-        SELECT L.TYP, L.ID, MIN(L.DATA) AS DATA FROM (
-            SELECT 11 AS TYP, X.ID, W.DATA
+        SELECT L.TYP, L.ID, bool_or(L.NASZA) AS NASZA FROM (
+            SELECT 11 AS TYP, X.ID, W.DATA, true AS NASZA
               FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ
              WHERE X.X_TOWAR = A_TOWAR AND W.DATA >= A_OD
             UNION ALL
-            SELECT 9, X.ID, M.DATA
+            SELECT 9, X.ID, M.DATA, true
               FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM
              WHERE X.X_TOWAR = A_TOWAR AND M.DATA >= A_OD
             UNION ALL
-            SELECT 14, X.ID, I.DATA
+            SELECT 14, X.ID, I.DATA, true
               FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW
              WHERE X.X_TOWAR = A_TOWAR AND I.DATA >= A_OD AND X.ILOSC < 0
             UNION ALL
-            -- lines whose document moved to an earlier date or is gone
-            SELECT K.WYD_TYP, K.X_WYD_X_TOWAR, COALESCE(
-                       CASE K.WYD_TYP
-                         WHEN 11 THEN (SELECT W.DATA FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ
-                                        WHERE X.ID = K.X_WYD_X_TOWAR)
-                         WHEN 9 THEN (SELECT M.DATA FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM
-                                       WHERE X.ID = K.X_WYD_X_TOWAR)
-                         ELSE (SELECT I.DATA FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW
-                                WHERE X.ID = K.X_WYD_X_TOWAR)
-                       END, K.DATA)
-              FROM KOSZT K
-             WHERE K.X_TOWAR = A_TOWAR AND K.DATA >= A_OD AND K.WYD_TYP IN (9, 11, 14)
+            -- lines with layers of the goods from then on, at the date
+            -- their document has now when they still issue the goods
+            SELECT K.WYD_TYP, K.X_WYD_X_TOWAR, COALESCE(B.DATA, K.DATA), B.DATA IS NOT NULL
+              FROM (SELECT DISTINCT Q.WYD_TYP, Q.X_WYD_X_TOWAR, Q.DATA
+                      FROM KOSZT Q
+                     WHERE Q.X_TOWAR = A_TOWAR AND Q.DATA >= A_OD AND Q.WYD_TYP IN (9, 11, 14)) K
+              LEFT JOIN LATERAL (
+                    SELECT W.DATA FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ
+                     WHERE K.WYD_TYP = 11 AND X.ID = K.X_WYD_X_TOWAR AND X.X_TOWAR = A_TOWAR
+                    UNION ALL
+                    SELECT M.DATA FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM
+                     WHERE K.WYD_TYP = 9 AND X.ID = K.X_WYD_X_TOWAR AND X.X_TOWAR = A_TOWAR
+                    UNION ALL
+                    SELECT I.DATA FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW
+                     WHERE K.WYD_TYP = 14 AND X.ID = K.X_WYD_X_TOWAR AND X.X_TOWAR = A_TOWAR) B ON true
         ) L
         GROUP BY L.TYP, L.ID
+        HAVING (MIN(L.DATA), L.ID, L.TYP) >= (A_OD, V_POZYCJA, V_TYP)
         ORDER BY MIN(L.DATA), L.ID, L.TYP
     LOOP
-        PERFORM KEL_KOSZT_WYD_X_TOWAR(R.TYP, R.ID);
+        IF R.NASZA THEN
+            PERFORM KEL_KOSZT_WYD_X_TOWAR(R.TYP, R.ID);
+        ELSE
+            DELETE FROM KOSZT K WHERE K.WYD_TYP = R.TYP AND K.X_WYD_X_TOWAR = R.ID AND K.X_TOWAR = A_TOWAR;
+        END IF;
         V_ILE := V_ILE + 1;
     END LOOP;
     RETURN V_ILE;
+END;
+$$;
+##
+-- Recomputes the layers of a goods item from a time stamp on: every line
+-- dated at or after it (see the four-argument form).
+CREATE OR REPLACE FUNCTION KEL_KOSZT_PRZELICZ_TOWAR(integer, timestamp) RETURNS integer
+LANGUAGE plpgsql VOLATILE AS
+$$
+BEGIN
+    RETURN KEL_KOSZT_PRZELICZ_TOWAR($1, $2, 0, 0);
 END;
 $$;
 ##

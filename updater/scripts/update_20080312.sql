@@ -10,6 +10,18 @@ CREATE TABLE TOWAR_X_MAGAZYN_BUFOR (
     X_MAGAZYN integer,
     X_TOWAR integer
 );
+-- Goods items whose cost layers need allocating again, from one position of
+-- the layer order on (the document's time stamp, then the line and its
+-- kind; line and kind 0 for everything from the time stamp on), one row per
+-- change, written like the stock buffer and worked off with it.
+CREATE TABLE KOSZT_BUFOR (
+    ID serial PRIMARY KEY,
+    SESSION_ID integer,
+    X_TOWAR integer,
+    DATA timestamp,
+    X_POZYCJA integer,
+    TYP integer
+);
 ##
 CREATE TABLE WZ_KARTON (
     ID serial PRIMARY KEY,

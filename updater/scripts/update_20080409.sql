@@ -157,40 +157,130 @@ BEGIN
 END;
 $$;
 ##
--- Recomputes the stock of every pair in the buffer and empties it. Only the
--- rows this statement removes are recomputed (DELETE ... RETURNING): a row
--- that another transaction commits meanwhile stays for the next run, and
--- rows of transactions still open are invisible here and stay for their own
--- commit. The pairs are taken in a fixed order and each stock row is locked
--- before its stock is read, so two sessions recomputing one pair serialise
--- and the later one counts the other's committed lines; the unique key of
--- TOWAR_X_MAGAZYN with ON CONFLICT keeps one row per pair. Returns 0.
+-- Writes the stock of one pair into TOWAR_X_MAGAZYN, creating its row when
+-- the pair has none. The caller holds the goods item's lock, so every line
+-- that any earlier holder committed is counted. The opening stock is read
+-- from the row being written, so an opening stock that another session
+-- changes meanwhile is not lost; a stock that did not change is not written.
+CREATE OR REPLACE FUNCTION KEL_STAN_ZAPISZ(integer, integer) RETURNS void
+LANGUAGE plpgsql VOLATILE AS
+$$
+DECLARE
+    A_MAGAZYN ALIAS FOR $1;
+    A_TOWAR ALIAS FOR $2;
+    V_START timestamp;
+    V_RUCHY numeric;
+BEGIN
+    SELECT M.MAGAZYNSTART_DATA INTO V_START FROM MIRT M LIMIT 1;
+    V_START := COALESCE(V_START, timestamp '2000-01-01');
+    FOR I IN 1 .. 2 LOOP
+        SELECT COALESCE(SUM(R.ILOSC), 0) INTO V_RUCHY
+          FROM KEL_RUCHY_TOWARU(A_MAGAZYN, A_TOWAR) R
+         WHERE R.DATA >= V_START;
+        UPDATE TOWAR_X_MAGAZYN T
+           SET ILOSC = CAST(V_RUCHY + COALESCE(T.START_STAN, 0) AS numeric(15,3))
+         WHERE T.X_TOWAR = A_TOWAR AND T.X_MAGAZYN = A_MAGAZYN
+           AND T.ILOSC IS DISTINCT FROM CAST(V_RUCHY + COALESCE(T.START_STAN, 0) AS numeric(15,3));
+        IF FOUND OR EXISTS (SELECT 1 FROM TOWAR_X_MAGAZYN T
+                             WHERE T.X_TOWAR = A_TOWAR AND T.X_MAGAZYN = A_MAGAZYN) THEN
+            RETURN;
+        END IF;
+        INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC)
+        VALUES (A_TOWAR, A_MAGAZYN, CAST(V_RUCHY AS numeric(15,3)))
+        ON CONFLICT (X_TOWAR, X_MAGAZYN) DO NOTHING;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+        -- a row that another session has just made: write the stock into it
+    END LOOP;
+END;
+$$;
+##
+-- Notes that the layers of a goods item need allocating again from one
+-- position of the layer order on (time stamp, line, kind; line and kind 0
+-- for everything dated from the time stamp on). PRZELICZ_TOWAR_BUFOR does
+-- the allocation under the item's lock, right before the commit.
+CREATE OR REPLACE FUNCTION KEL_KOSZT_BUFOR_DODAJ(integer, timestamp, integer, integer) RETURNS void
+LANGUAGE plpgsql VOLATILE AS
+$$
+BEGIN
+    IF $1 IS NOT NULL AND $2 IS NOT NULL THEN
+        INSERT INTO KOSZT_BUFOR (SESSION_ID, X_TOWAR, DATA, X_POZYCJA, TYP)
+        VALUES (pg_backend_pid(), $1, $2, COALESCE($3, 0), COALESCE($4, 0));
+    END IF;
+END;
+$$;
+##
+-- Runs right before every commit of a save: allocates the cost layers that
+-- the save's lines changed, recomputes the stock of every pair in the stock
+-- buffer, and empties both buffers. Only the rows this call removes are
+-- worked on (DELETE ... RETURNING): rows of transactions still open are
+-- invisible here and stay for their own commit, rows that another session
+-- is taking at this moment are skipped (SKIP LOCKED, so no one waits on a
+-- buffer row), and rows a transaction committed without running this are
+-- taken by the next run. The goods items are then locked one by one in
+-- ascending ID (the lock order of KEL_LOCK_TOWARY) and, under each lock,
+-- the item's layers are allocated again from the earliest position noted
+-- and its stock rows are recomputed in warehouse order. A second session
+-- touching the same item waits at that item until this one commits, then
+-- reads what it committed. Returns 0.
 CREATE OR REPLACE FUNCTION PRZELICZ_TOWAR_BUFOR() RETURNS integer
 LANGUAGE plpgsql VOLATILE AS
 $$
 DECLARE
-    R record;
-    V_ID integer;
+    -- layer notes: per goods item (ascending) its earliest position
+    K_TOWAR integer[];
+    K_DATA timestamp[];
+    K_POZYCJA integer[];
+    K_TYP integer[];
+    -- stock pairs, by goods item, then warehouse
+    S_TOWAR integer[];
+    S_MAGAZYN integer[];
+    I integer := 1;
+    J integer := 1;
+    V_TOWAR integer;
+    V_AUTO boolean;
 BEGIN
-    FOR R IN
-        WITH USUNIETE AS (
-            DELETE FROM TOWAR_X_MAGAZYN_BUFOR
-             RETURNING X_TOWAR, X_MAGAZYN)
-        SELECT DISTINCT U.X_TOWAR, U.X_MAGAZYN
-          FROM USUNIETE U
-         WHERE U.X_TOWAR IS NOT NULL AND U.X_MAGAZYN IS NOT NULL
-         ORDER BY U.X_TOWAR, U.X_MAGAZYN
+    WITH U AS (
+        DELETE FROM KOSZT_BUFOR B
+         WHERE B.ID IN (SELECT Q.ID FROM KOSZT_BUFOR Q FOR UPDATE SKIP LOCKED)
+        RETURNING B.X_TOWAR, B.DATA, B.X_POZYCJA, B.TYP)
+    SELECT array_agg(D.X_TOWAR ORDER BY D.X_TOWAR), array_agg(D.DATA ORDER BY D.X_TOWAR),
+           array_agg(D.X_POZYCJA ORDER BY D.X_TOWAR), array_agg(D.TYP ORDER BY D.X_TOWAR)
+      INTO K_TOWAR, K_DATA, K_POZYCJA, K_TYP
+      FROM (SELECT DISTINCT ON (U.X_TOWAR) U.X_TOWAR, U.DATA, U.X_POZYCJA, U.TYP
+              FROM U
+             WHERE U.X_TOWAR IS NOT NULL AND U.DATA IS NOT NULL
+             ORDER BY U.X_TOWAR, U.DATA, U.X_POZYCJA, U.TYP) D;
+
+    WITH U AS (
+        DELETE FROM TOWAR_X_MAGAZYN_BUFOR B
+         WHERE B.ID IN (SELECT Q.ID FROM TOWAR_X_MAGAZYN_BUFOR Q FOR UPDATE SKIP LOCKED)
+        RETURNING B.X_TOWAR, B.X_MAGAZYN)
+    SELECT array_agg(D.X_TOWAR ORDER BY D.X_TOWAR, D.X_MAGAZYN),
+           array_agg(D.X_MAGAZYN ORDER BY D.X_TOWAR, D.X_MAGAZYN)
+      INTO S_TOWAR, S_MAGAZYN
+      FROM (SELECT DISTINCT U.X_TOWAR, U.X_MAGAZYN FROM U
+             WHERE U.X_TOWAR IS NOT NULL AND U.X_MAGAZYN IS NOT NULL) D;
+
+    IF K_TOWAR IS NOT NULL THEN
+        V_AUTO := KEL_KOSZTY_AUTOMATYCZNE();
+    END IF;
     LOOP
-        INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC)
-        VALUES (R.X_TOWAR, R.X_MAGAZYN, 0)
-        ON CONFLICT (X_TOWAR, X_MAGAZYN) DO NOTHING;
-        SELECT T.ID INTO V_ID
-          FROM TOWAR_X_MAGAZYN T
-         WHERE T.X_TOWAR = R.X_TOWAR AND T.X_MAGAZYN = R.X_MAGAZYN
-           FOR UPDATE;
-        UPDATE TOWAR_X_MAGAZYN
-           SET ILOSC = KEL_STAN_TOWARU(R.X_MAGAZYN, R.X_TOWAR)
-         WHERE ID = V_ID;
+        V_TOWAR := LEAST(K_TOWAR[I], S_TOWAR[J]);
+        EXIT WHEN V_TOWAR IS NULL;
+        PERFORM KEL_LOCK_TOWAR(V_TOWAR);
+        IF K_TOWAR[I] = V_TOWAR THEN
+            IF V_AUTO THEN
+                PERFORM KEL_KOSZT_PRZELICZ_TOWAR(V_TOWAR, K_DATA[I], K_POZYCJA[I], K_TYP[I]);
+                PERFORM KEL_NRSER_WG_KOSZTOW(V_TOWAR);
+            END IF;
+            I := I + 1;
+        END IF;
+        WHILE S_TOWAR[J] = V_TOWAR LOOP
+            PERFORM KEL_STAN_ZAPISZ(S_MAGAZYN[J], V_TOWAR);
+            J := J + 1;
+        END LOOP;
     END LOOP;
     RETURN 0;
 END;
@@ -206,6 +296,7 @@ DECLARE
     V_KONIEC timestamp := current_date + interval '1 day' - interval '1 microsecond';
     R record;
 BEGIN
+    PERFORM KEL_LOCK_TOWAR(A_TOWAR);
     FOR R IN SELECT M.ID FROM MAGAZYN M ORDER BY M.ID LOOP
         INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC)
         VALUES (A_TOWAR, R.ID, 0)
@@ -250,8 +341,7 @@ $$;
 CREATE TRIGGER TOWAR_X_MAGAZYN_BEFORE_UPDATE BEFORE UPDATE ON TOWAR_X_MAGAZYN
     FOR EACH ROW EXECUTE FUNCTION TOWAR_X_MAGAZYN_BEFORE_UPDATE();
 ##
--- Cost layers are kept automatically unless MIRT.ZKART is set, and only
--- once the allocation function is part of the schema.
+-- Cost layers are kept automatically unless MIRT.ZKART is set.
 CREATE OR REPLACE FUNCTION KEL_KOSZTY_AUTOMATYCZNE() RETURNS boolean
 LANGUAGE plpgsql STABLE AS
 $$
@@ -259,67 +349,26 @@ DECLARE
     V_ZKART boolean;
 BEGIN
     SELECT M.ZKART INTO V_ZKART FROM MIRT M LIMIT 1;
-    RETURN NOT COALESCE(V_ZKART, false)
-       AND to_regprocedure('kel_koszt_wyd_x_towar(integer,integer)') IS NOT NULL;
+    RETURN NOT COALESCE(V_ZKART, false);
 END;
 $$;
 ##
--- Allocates one changed issuing line (kind 9, 11 or 14) ahead of the
--- recomputation from its date (KEL_KOSZTY_OD_DATY, which the callers run
--- next). The cost-layer code's own recomputation takes the changed line in
--- its place in the order, so the line is allocated here only without it.
-CREATE OR REPLACE FUNCTION KEL_KOSZTY_POZYCJI(integer, integer) RETURNS void
-LANGUAGE plpgsql VOLATILE AS
-$$
-BEGIN
-    IF KEL_KOSZTY_AUTOMATYCZNE()
-       AND to_regprocedure('kel_koszt_przelicz_towar(integer,timestamp without time zone)') IS NULL THEN
-        PERFORM KEL_KOSZT_WYD_X_TOWAR($1, $2);
-    END IF;
-END;
-$$;
-##
--- After a change dated A_OD, the later allocations of the goods shift:
--- X_KOSZT_MM of every layer dated at or after it is cleared and every
--- issuing line with layers dated at or after it is allocated again, in the
--- order of their dates (then line id). The cost-layer code's own
--- recomputation does this when it is part of the schema; otherwise the
--- lines with layers are walked here, leaving out the line given by
--- A_TYP/A_POZYCJA, which the caller has just allocated.
+-- After a change of a warehouse line or document, the allocations of the
+-- goods from the change's place in the layer order on shift: a changed
+-- issuing line from its own place (its time stamp, line and kind; what
+-- comes before it cannot depend on it), any other change from its time
+-- stamp (A_TYP and A_POZYCJA 0). The allocation itself is noted for
+-- PRZELICZ_TOWAR_BUFOR, which runs it once per goods item, from the
+-- earliest place noted, under the item's lock right before the commit.
 CREATE OR REPLACE FUNCTION KEL_KOSZTY_OD_DATY(integer, timestamp, integer, integer) RETURNS integer
 LANGUAGE plpgsql VOLATILE AS
 $$
-DECLARE
-    A_TOWAR ALIAS FOR $1;
-    A_OD ALIAS FOR $2;
-    A_TYP ALIAS FOR $3;
-    A_POZYCJA ALIAS FOR $4;
-    V_ILE integer := 0;
-    R record;
 BEGIN
-    IF A_TOWAR IS NULL OR A_OD IS NULL OR NOT KEL_KOSZTY_AUTOMATYCZNE() THEN
+    IF $1 IS NULL OR $2 IS NULL OR NOT KEL_KOSZTY_AUTOMATYCZNE() THEN
         RETURN 0;
     END IF;
-    IF to_regprocedure('kel_koszt_przelicz_towar(integer,timestamp without time zone)') IS NOT NULL THEN
-        V_ILE := KEL_KOSZT_PRZELICZ_TOWAR(A_TOWAR, A_OD);
-        PERFORM KEL_NRSER_WG_KOSZTOW(A_TOWAR);
-        RETURN V_ILE;
-    END IF;
-    UPDATE KOSZT SET X_KOSZT_MM = 0
-     WHERE X_TOWAR = A_TOWAR AND DATA >= A_OD AND COALESCE(X_KOSZT_MM, 0) <> 0;
-    FOR R IN
-        SELECT K.WYD_TYP, K.X_WYD_X_TOWAR, MIN(K.DATA) AS DATA
-          FROM KOSZT K
-         WHERE K.X_TOWAR = A_TOWAR AND K.DATA >= A_OD AND K.WYD_TYP IN (9, 11, 14)
-           AND NOT (K.WYD_TYP = COALESCE(A_TYP, 0) AND K.X_WYD_X_TOWAR = COALESCE(A_POZYCJA, 0))
-         GROUP BY K.WYD_TYP, K.X_WYD_X_TOWAR
-         ORDER BY 3, 2, 1
-    LOOP
-        PERFORM KEL_KOSZT_WYD_X_TOWAR(R.WYD_TYP, R.X_WYD_X_TOWAR);
-        V_ILE := V_ILE + 1;
-    END LOOP;
-    PERFORM KEL_NRSER_WG_KOSZTOW(A_TOWAR);
-    RETURN V_ILE;
+    PERFORM KEL_KOSZT_BUFOR_DODAJ($1, $2, $4, $3);
+    RETURN 1;
 END;
 $$;
 ##
@@ -330,7 +379,7 @@ $$
 DECLARE
     R record;
 BEGIN
-    IF $1 IS NULL OR to_regprocedure('zo_realizacja(integer)') IS NULL THEN
+    IF $1 IS NULL THEN
         RETURN;
     END IF;
     FOR R IN SELECT DISTINCT L.X_ZO FROM WZ_X_ZO L WHERE L.X_WZ = $1 AND L.X_ZO IS NOT NULL LOOP
@@ -471,10 +520,7 @@ BEGIN
         RETURN NULL;
     END IF;
     PERFORM KEL_BUFOR_DODAJ(V_MAGAZYN, NEW.X_TOWAR);
-    IF KEL_KOSZTY_AUTOMATYCZNE() THEN
-        PERFORM KEL_KOSZTY_POZYCJI(11, NEW.ID);
-        PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, V_DATA, 11, NEW.ID);
-    END IF;
+    PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, V_DATA, 11, NEW.ID);
     PERFORM KEL_WZ_REALIZACJA_ZO(NEW.X_WZ);
     RETURN NULL;
 END;
@@ -500,10 +546,8 @@ BEGIN
     END IF;
     -- Layers depend on the goods, quantity and issue only; other columns
     -- (prices, cartons, links to invoice lines) leave them as they are.
-    IF KEL_KOSZTY_AUTOMATYCZNE()
-       AND (NEW.X_TOWAR IS DISTINCT FROM OLD.X_TOWAR OR NEW.ILOSC IS DISTINCT FROM OLD.ILOSC
-            OR NEW.X_WZ IS DISTINCT FROM OLD.X_WZ) THEN
-        PERFORM KEL_KOSZTY_POZYCJI(11, NEW.ID);
+    IF NEW.X_TOWAR IS DISTINCT FROM OLD.X_TOWAR OR NEW.ILOSC IS DISTINCT FROM OLD.ILOSC
+       OR NEW.X_WZ IS DISTINCT FROM OLD.X_WZ THEN
         PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, COALESCE(MIN(V_DATA, V_DATA_OLD), V_DATA, V_DATA_OLD), 11, NEW.ID);
         IF OLD.X_TOWAR IS DISTINCT FROM NEW.X_TOWAR THEN
             PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA_OLD, 11, NEW.ID);
@@ -520,8 +564,9 @@ $$;
 CREATE TRIGGER WZ_X_TOWAR_AFTER_UPDATE AFTER UPDATE ON WZ_X_TOWAR
     FOR EACH ROW EXECUTE FUNCTION WZ_X_TOWAR_AFTER_UPDATE();
 ##
--- A deleted issue line gives its units back to the issue's warehouse and
--- drops its layers; later allocations of the goods shift.
+-- A deleted issue line gives its units back to the issue's warehouse; its
+-- layers go and later allocations of the goods shift when the buffer is
+-- recomputed.
 CREATE OR REPLACE FUNCTION WZ_X_TOWAR_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
@@ -535,8 +580,7 @@ BEGIN
      WHERE N.ID IN (SELECT H.X_NUMERSERYJNY FROM NUMERSERYJNYHIST H
                      WHERE H.TYPDOKUMENTU = 11 AND H.X_POZYCJA = OLD.ID);
     DELETE FROM NUMERSERYJNYHIST WHERE TYPDOKUMENTU = 11 AND X_POZYCJA = OLD.ID;
-    DELETE FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = OLD.ID;
-    PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 0, 0);
+    PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 11, OLD.ID);
     PERFORM KEL_WZ_REALIZACJA_ZO(OLD.X_WZ);
     RETURN NULL;
 END;
@@ -560,10 +604,7 @@ BEGIN
     END IF;
     PERFORM KEL_BUFOR_DODAJ(V_Z, NEW.X_TOWAR);
     PERFORM KEL_BUFOR_DODAJ(V_DO, NEW.X_TOWAR);
-    IF KEL_KOSZTY_AUTOMATYCZNE() THEN
-        PERFORM KEL_KOSZTY_POZYCJI(9, NEW.ID);
-        PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, V_DATA, 9, NEW.ID);
-    END IF;
+    PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, V_DATA, 9, NEW.ID);
     RETURN NULL;
 END;
 $$;
@@ -590,10 +631,8 @@ BEGIN
         PERFORM KEL_BUFOR_DODAJ(V_Z_OLD, OLD.X_TOWAR);
         PERFORM KEL_BUFOR_DODAJ(V_DO_OLD, OLD.X_TOWAR);
     END IF;
-    IF KEL_KOSZTY_AUTOMATYCZNE()
-       AND (NEW.X_TOWAR IS DISTINCT FROM OLD.X_TOWAR OR NEW.ILOSC IS DISTINCT FROM OLD.ILOSC
-            OR NEW.X_MM IS DISTINCT FROM OLD.X_MM) THEN
-        PERFORM KEL_KOSZTY_POZYCJI(9, NEW.ID);
+    IF NEW.X_TOWAR IS DISTINCT FROM OLD.X_TOWAR OR NEW.ILOSC IS DISTINCT FROM OLD.ILOSC
+       OR NEW.X_MM IS DISTINCT FROM OLD.X_MM THEN
         PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, COALESCE(MIN(V_DATA, V_DATA_OLD), V_DATA, V_DATA_OLD), 9, NEW.ID);
         IF OLD.X_TOWAR IS DISTINCT FROM NEW.X_TOWAR THEN
             PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA_OLD, 9, NEW.ID);
@@ -606,8 +645,9 @@ $$;
 CREATE TRIGGER MM_X_TOWAR_AFTER_UPDATE AFTER UPDATE ON MM_X_TOWAR
     FOR EACH ROW EXECUTE FUNCTION MM_X_TOWAR_AFTER_UPDATE();
 ##
--- A deleted move line drops its layers and sends the units it carried that
--- still stand in the target back to the source warehouse.
+-- A deleted move line sends the units it carried that still stand in the
+-- target back to the source warehouse; its layers go when the buffer is
+-- recomputed.
 CREATE OR REPLACE FUNCTION MM_X_TOWAR_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
@@ -624,8 +664,7 @@ BEGIN
        AND N.ID IN (SELECT H.X_NUMERSERYJNY FROM NUMERSERYJNYHIST H
                      WHERE H.TYPDOKUMENTU = 9 AND H.X_POZYCJA = OLD.ID);
     DELETE FROM NUMERSERYJNYHIST WHERE TYPDOKUMENTU = 9 AND X_POZYCJA = OLD.ID;
-    DELETE FROM KOSZT WHERE WYD_TYP = 9 AND X_WYD_X_TOWAR = OLD.ID;
-    PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 0, 0);
+    PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 9, OLD.ID);
     RETURN NULL;
 END;
 $$;
@@ -647,8 +686,11 @@ BEGIN
         RETURN NULL;
     END IF;
     PERFORM KEL_BUFOR_DODAJ(V_MAGAZYN, NEW.X_TOWAR);
-    IF KEL_KOSZTY_AUTOMATYCZNE() THEN
-        PERFORM KEL_KOSZTY_POZYCJI(14, NEW.ID);
+    -- a surplus is a source for everything at its time stamp, a shortfall
+    -- an issuing line in its place
+    IF NEW.ILOSC > 0 THEN
+        PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, V_DATA, 0, 0);
+    ELSE
         PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, V_DATA, 14, NEW.ID);
     END IF;
     PERFORM KEL_IW_PRZELICZ_WARTOSC(NEW.X_IW);
@@ -674,15 +716,19 @@ BEGIN
     IF OLD.X_TOWAR IS DISTINCT FROM NEW.X_TOWAR OR V_MAGAZYN_OLD IS DISTINCT FROM V_MAGAZYN THEN
         PERFORM KEL_BUFOR_DODAJ(V_MAGAZYN_OLD, OLD.X_TOWAR);
     END IF;
-    IF KEL_KOSZTY_AUTOMATYCZNE()
-       AND (NEW.X_TOWAR IS DISTINCT FROM OLD.X_TOWAR OR NEW.ILOSC IS DISTINCT FROM OLD.ILOSC
-            OR NEW.X_IW IS DISTINCT FROM OLD.X_IW) THEN
-        -- a line that turned from shortfall to surplus keeps no layers
-        DELETE FROM KOSZT WHERE WYD_TYP = 14 AND X_WYD_X_TOWAR = NEW.ID;
-        PERFORM KEL_KOSZTY_POZYCJI(14, NEW.ID);
-        PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, COALESCE(MIN(V_DATA, V_DATA_OLD), V_DATA, V_DATA_OLD), 14, NEW.ID);
+    -- A line that was or is a surplus is a source: everything from its time
+    -- stamp on shifts. A line that turned from shortfall to surplus loses
+    -- its layers in that recomputation.
+    IF NEW.X_TOWAR IS DISTINCT FROM OLD.X_TOWAR OR NEW.ILOSC IS DISTINCT FROM OLD.ILOSC
+       OR NEW.X_IW IS DISTINCT FROM OLD.X_IW THEN
+        IF NEW.ILOSC > 0 OR OLD.ILOSC > 0 THEN
+            PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, COALESCE(MIN(V_DATA, V_DATA_OLD), V_DATA, V_DATA_OLD), 0, 0);
+        ELSE
+            PERFORM KEL_KOSZTY_OD_DATY(NEW.X_TOWAR, COALESCE(MIN(V_DATA, V_DATA_OLD), V_DATA, V_DATA_OLD), 14, NEW.ID);
+        END IF;
         IF OLD.X_TOWAR IS DISTINCT FROM NEW.X_TOWAR THEN
-            PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA_OLD, 14, NEW.ID);
+            PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA_OLD, CASE WHEN OLD.ILOSC > 0 THEN 0 ELSE 14 END,
+                                       CASE WHEN OLD.ILOSC > 0 THEN 0 ELSE NEW.ID END);
         END IF;
     END IF;
     PERFORM KEL_IW_PRZELICZ_WARTOSC(NEW.X_IW);
@@ -708,8 +754,11 @@ BEGIN
         RETURN NULL;
     END IF;
     PERFORM KEL_BUFOR_DODAJ(V_MAGAZYN, OLD.X_TOWAR);
-    DELETE FROM KOSZT WHERE WYD_TYP = 14 AND X_WYD_X_TOWAR = OLD.ID;
-    PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 0, 0);
+    IF OLD.ILOSC > 0 THEN
+        PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 0, 0);
+    ELSE
+        PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 14, OLD.ID);
+    END IF;
     PERFORM KEL_IW_PRZELICZ_WARTOSC(OLD.X_IW);
     RETURN NULL;
 END;
@@ -758,39 +807,12 @@ BEGIN
         END LOOP;
     END IF;
     IF A_MAGAZYNY_NOWE IS DISTINCT FROM A_MAGAZYNY_STARE OR A_DATA_NOWA IS DISTINCT FROM A_DATA_STARA THEN
+        -- from the earlier date on, the document's own lines among them
         V_OD := COALESCE(MIN(A_DATA_NOWA, A_DATA_STARA), A_DATA_NOWA, A_DATA_STARA);
-        IF KEL_KOSZTY_AUTOMATYCZNE() THEN
-            FOREACH V_TOWAR IN ARRAY V_TOWARY LOOP
-                PERFORM KEL_KOSZTY_OD_DATY(V_TOWAR, V_OD, 0, 0);
-            END LOOP;
-            -- issuing lines that had no layers before get them now
-            IF A_TYP IN (9, 11, 14) THEN
-                PERFORM KEL_KOSZTY_DOKUMENTU(A_TYP, A_ID);
-            END IF;
-        END IF;
+        FOREACH V_TOWAR IN ARRAY V_TOWARY LOOP
+            PERFORM KEL_KOSZTY_OD_DATY(V_TOWAR, V_OD, 0, 0);
+        END LOOP;
     END IF;
-END;
-$$;
-##
--- Allocates every line of an issuing document that has no layers yet.
-CREATE OR REPLACE FUNCTION KEL_KOSZTY_DOKUMENTU(integer, integer) RETURNS void
-LANGUAGE plpgsql VOLATILE AS
-$$
-DECLARE
-    R record;
-BEGIN
-    FOR R IN
-        SELECT L.ID FROM WZ_X_TOWAR L WHERE $1 = 11 AND L.X_WZ = $2
-        UNION ALL
-        SELECT L.ID FROM MM_X_TOWAR L WHERE $1 = 9 AND L.X_MM = $2
-        UNION ALL
-        SELECT L.ID FROM IW_X_TOWAR L WHERE $1 = 14 AND L.X_IW = $2 AND L.ILOSC < 0
-        ORDER BY 1
-    LOOP
-        IF NOT EXISTS (SELECT 1 FROM KOSZT K WHERE K.WYD_TYP = $1 AND K.X_WYD_X_TOWAR = R.ID) THEN
-            PERFORM KEL_KOSZT_WYD_X_TOWAR($1, R.ID);
-        END IF;
-    END LOOP;
 END;
 $$;
 ##
@@ -1080,8 +1102,9 @@ $$;
 CREATE TRIGGER IW_AFTER_UPDATE AFTER UPDATE ON IW
     FOR EACH ROW EXECUTE FUNCTION IW_AFTER_UPDATE();
 ##
--- A deleted stocktaking takes its lines (their serial links go with them)
--- and their layers; its goods are noted and later allocations shift.
+-- A deleted stocktaking takes its lines (their serial links go with them);
+-- its goods are noted, so that the lines' layers go and later allocations
+-- shift when the buffer is recomputed.
 CREATE OR REPLACE FUNCTION IW_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
@@ -1093,8 +1116,6 @@ BEGIN
     IF V_TOWARY IS NULL THEN
         RETURN NULL;
     END IF;
-    DELETE FROM KOSZT K
-     WHERE K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR IN (SELECT L.ID FROM IW_X_TOWAR L WHERE L.X_IW = OLD.ID);
     DELETE FROM IW_X_TOWAR WHERE X_IW = OLD.ID;
     FOREACH V_TOWAR IN ARRAY V_TOWARY LOOP
         PERFORM KEL_BUFOR_DODAJ(OLD.X_MAGAZYN, V_TOWAR);

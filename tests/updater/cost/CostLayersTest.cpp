@@ -7,6 +7,7 @@
 // database so that each test drives the allocation itself, exactly as the
 // triggers do: allocate the changed line, then recompute the goods from the
 // change's date on. One test at the end checks the triggers as installed.
+#include "CostChecks.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 
@@ -21,6 +22,9 @@
 #include <tuple>
 
 using namespace kel;
+using kel::costtest::Invariants;
+using kel::costtest::checkLayers;
+using kel::costtest::layersSnapshot;
 
 namespace {
 
@@ -160,6 +164,14 @@ public:
     {
         return integer(QStringLiteral("SELECT KEL_KOSZT_PRZELICZ_TOWAR(:T, CAST(:D AS timestamp))"),
                        {goods ? goods : m_goods, stamp(day)});
+    }
+
+    // What the stock buffer runs after a change of one issuing line: the
+    // line itself and whatever comes after it in the layer order.
+    int recomputeFrom(const QString& at, int line, int kind)
+    {
+        return integer(QStringLiteral("SELECT KEL_KOSZT_PRZELICZ_TOWAR(:T, CAST(:D AS timestamp), :L, :K)"),
+                       {m_goods, at, line, kind});
     }
 
     // The layers of an issuing line as "kind:line qty price value", in ID order.
@@ -565,49 +577,15 @@ TEST(CostLayers, CostOfSalesOfAnInvoiceLessItsReturns)
 
 // ---------------------------------------------------------------------------
 // Random sequences of receipts, issues, moves, stocktakings and back-dated
-// edits. After each change the goods are recomputed from its date, as the
-// triggers do; then every issuing line is covered exactly, no source gives
-// more than it holds, and recomputing everything once more changes nothing.
+// edits, many of them sharing a time stamp. After each change the goods are
+// recomputed as the stock buffer does: from the changed issuing line's own
+// place in the layer order, or from the date of any other change. Then
+// every issuing line is covered exactly, no source gives more than it
+// holds, and recomputing everything from the start changes nothing, so
+// leaving out the lines before the changed one lost nothing.
 
-struct Invariants {
-    int uncovered = 0;   // issuing lines whose layers do not sum to their quantity
-    int overdrawn = 0;   // sources that gave more than they hold
-};
-
-Invariants check(CostDb& db)
-{
-    Invariants r;
-    r.uncovered = db.integer(QStringLiteral(
-        "SELECT count(*) FROM ("
-        "  SELECT 11 AS T, ID, ILOSC FROM WZ_X_TOWAR UNION ALL SELECT 9, ID, ILOSC FROM MM_X_TOWAR"
-        "  UNION ALL SELECT 14, ID, -ILOSC FROM IW_X_TOWAR WHERE ILOSC < 0) L "
-        "WHERE L.ILOSC <> COALESCE((SELECT SUM(K.ILOSC) FROM KOSZT K WHERE K.WYD_TYP = L.T "
-        "                            AND K.X_WYD_X_TOWAR = L.ID), 0)"));
-    r.overdrawn = db.integer(QStringLiteral(
-        "SELECT (SELECT count(*) FROM PZ_X_TOWAR X WHERE X.ILOSC < (SELECT COALESCE(SUM(K.ILOSC), 0) FROM KOSZT K "
-        "          WHERE K.TYPDOKUMENTU = 10 AND K.X_DOKUMENT_X_TOWAR = X.ID))"
-        "     + (SELECT count(*) FROM IW_X_TOWAR X WHERE X.ILOSC > 0 AND X.ILOSC < (SELECT COALESCE(SUM(K.ILOSC), 0) "
-        "          FROM KOSZT K WHERE K.TYPDOKUMENTU = 14 AND K.X_DOKUMENT_X_TOWAR = X.ID))"
-        "     + (SELECT count(*) FROM KOSZT M WHERE M.WYD_TYP = 9 AND M.ILOSC < (SELECT COALESCE(SUM(K.ILOSC), 0) "
-        "          FROM KOSZT K WHERE K.TYPDOKUMENTU = 9 AND K.X_KOSZT_MM = M.ID))"
-        "     + (SELECT count(*) FROM KOSZT K WHERE K.TYPDOKUMENTU = 9 AND NOT EXISTS (SELECT 1 FROM KOSZT M "
-        "          WHERE M.ID = K.X_KOSZT_MM AND M.WYD_TYP = 9 AND M.X_WYD_X_TOWAR = K.X_DOKUMENT_X_TOWAR))"));
-    return r;
-}
-
-// The layers as a comparable text, with move links named by the move
-// layer's own content rather than its ID (IDs change when layers are
-// written again).
-QString snapshot(CostDb& db)
-{
-    return db.text(QStringLiteral(
-        "SELECT string_agg(S, '|' ORDER BY S) FROM ("
-        " SELECT K.WYD_TYP || ':' || K.X_WYD_X_TOWAR || '<' || K.TYPDOKUMENTU || ':' || K.X_DOKUMENT_X_TOWAR || ' '"
-        "     || K.ILOSC::text || '@' || K.CENAZAKUPU::text || '=' || K.KOSZT::text || ' ' || K.DATA::text || ' mm '"
-        "     || COALESCE((SELECT M.TYPDOKUMENTU || ':' || M.X_DOKUMENT_X_TOWAR || ' ' || M.ILOSC::text"
-        "                    FROM KOSZT M WHERE M.ID = K.X_KOSZT_MM), '-') AS S"
-        "   FROM KOSZT K) Q"));
-}
+Invariants check(CostDb& db) { return checkLayers(db.conn()); }
+QString snapshot(CostDb& db) { return layersSnapshot(db.conn()); }
 
 TEST(CostLayers, RandomSequencesKeepTheInvariants)
 {
@@ -650,22 +628,23 @@ TEST(CostLayers, RandomSequencesKeepTheInvariants)
                 Doc d = wz(day, "0", pick(1, 2));
                 d.qty = QString::number(pick(1, 12)) + QStringLiteral(".5");
                 made.push_back({11, db.add(d), {}, 0});
-                db.allocate(11, made.back().line);
-                db.recompute(day);
+                db.recomputeFrom(CostDb::stamp(day), made.back().line, 11);
             } else if (op == 6) {
                 const int from = pick(1, 2);
                 Doc d{9, day, from, QString::number(pick(1, 8)), QStringLiteral("0"), 3 - from,
                       pick(0, 1) ? QStringLiteral("7.00") : QStringLiteral("0")};
                 made.push_back({9, db.add(d), {}, 0});
-                db.allocate(9, made.back().line);
-                db.recompute(day);
+                db.recomputeFrom(CostDb::stamp(day), made.back().line, 9);
             } else if (op == 7) {
                 int q = pick(-5, 5);
                 if (q == 0)
                     q = 2;
                 made.push_back({14, db.add(iw(day, "0", "1.10", pick(1, 2))), {}, 0});
                 db.exec(QStringLiteral("UPDATE IW_X_TOWAR SET ILOSC = :Q WHERE ID = :L"), {q, made.back().line});
-                db.recompute(day);
+                if (q > 0)
+                    db.recompute(day);
+                else
+                    db.recomputeFrom(CostDb::stamp(day), made.back().line, 14);
             } else if (op == 8) {
                 // A document moved to an earlier date.
                 const Made& m = made.at(size_t(pick(0, int(made.size()) - 1)));
@@ -687,14 +666,18 @@ TEST(CostLayers, RandomSequencesKeepTheInvariants)
                                                              {9, QStringLiteral("MM_X_TOWAR")},
                                                              {14, QStringLiteral("IW_X_TOWAR")}};
                 const int q = m.kind == 14 ? pick(-4, 4) : pick(1, 15);
+                const bool wasSource = m.kind == 10
+                    || (m.kind == 14
+                        && db.integer(QStringLiteral("SELECT ILOSC FROM IW_X_TOWAR WHERE ID = :L"), {m.line}) > 0);
                 db.exec(QStringLiteral("UPDATE %1 SET ILOSC = :Q WHERE ID = :L").arg(lines.at(m.kind)), {q, m.line});
                 const QString date = db.text(QStringLiteral("SELECT DATA::text FROM %1 WHERE ID = :H")
                                                  .arg(headers.at(m.kind)),
                                              {headerOf(m.kind, m.line)});
-                if (m.kind != 10)
-                    db.allocate(m.kind, m.line);
-                db.exec(QStringLiteral("SELECT KEL_KOSZT_PRZELICZ_TOWAR(:T, CAST(:D AS timestamp))"),
-                        {db.goods(), date});
+                if (wasSource || (m.kind == 14 && q > 0))
+                    db.exec(QStringLiteral("SELECT KEL_KOSZT_PRZELICZ_TOWAR(:T, CAST(:D AS timestamp))"),
+                            {db.goods(), date});
+                else
+                    db.recomputeFrom(date, m.line, m.kind);
             }
             const Invariants inv = check(db);
             ASSERT_EQ(inv.uncovered, 0) << "after step " << step;
@@ -710,7 +693,8 @@ TEST(CostLayers, RandomSequencesKeepTheInvariants)
     }
 }
 
-// The warehouse line triggers as installed call the allocation: a receipt
+// The warehouse line triggers as installed note the allocation, which the
+// stock buffer's recomputation at the end of the save runs: a receipt
 // entered with a date before an existing issue re-allocates that issue.
 TEST(CostLayers, LineTriggersReallocateAfterABackDatedReceipt)
 {
@@ -718,14 +702,15 @@ TEST(CostLayers, LineTriggersReallocateAfterABackDatedReceipt)
     db.reset();
     for (const QString& t : kDocTables)
         db.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(t));
-    if (db.integer(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgrelid = 'wz_x_towar'::regclass "
-                                  "AND NOT tgisinternal")) == 0)
-        GTEST_SKIP() << "the warehouse line triggers are not installed";
+    auto save = [&] { db.exec(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()")); };
     db.add(pz(2, "10", "2"));
+    save();
     const int issue = db.add(wz(3, "4"));
+    save();
     const int pzLine = db.integer(QStringLiteral("SELECT MAX(ID) FROM PZ_X_TOWAR"));
     EXPECT_EQ(db.layers(11, issue), QStringList{QStringLiteral("10:%1 4.000 2.00 8.00").arg(pzLine)});
     const int older = db.add(pz(1, "10", "1"));
+    save();
     EXPECT_EQ(db.layers(11, issue), QStringList{QStringLiteral("10:%1 4.000 1.00 4.00").arg(older)});
     db.reset();
 }

@@ -59,6 +59,9 @@ protected:
                                        "VALUES (:D, 1, :T, :J, CAST(:Q AS numeric), CAST(:C AS numeric))")
                             .arg(QString::fromLatin1(table), QString::fromLatin1(link)),
                      {doc, goods, unit, QString::fromLatin1(qty), QString::fromLatin1(price)});
+            // Each line is a save of its own: the stock and the cost layers
+            // are worked out before it ends.
+            value(c, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
         };
         auto link = [&](const char* table, const char* a, int x, const char* b, int y) {
             insertId(c, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:A, :B)")

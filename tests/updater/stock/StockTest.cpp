@@ -229,16 +229,16 @@ TEST_F(Stock, SerialNumbersArePiecesOfReceiptsAndComeBackWhenTheIssueLineGoes)
 
 // With automatic layers the units go with the layers: a back-dated receipt
 // shifts the issue's layers, and the issue must still hold exactly as many
-// units as it issues, each from a source it has a layer of.
+// units as it issues, each from a source it has a layer of. Each change is
+// a save of its own, ending with the stock buffer that allocates the layers.
 TEST_F(Stock, SerialNumbersFollowTheLayersWhenAReceiptIsBackDated)
 {
-    if (!value(*conn, QStringLiteral("SELECT KEL_KOSZTY_AUTOMATYCZNE()")).toBool())
-        GTEST_SKIP() << "the cost-layer allocation is not part of this schema";
     const int goods = makeGoods(*conn, QStringLiteral("N2"), true);
     const int late = receiptLine(*conn, receipt(*conn, m.magA, QStringLiteral("2021-03-01 10:00")), goods,
                                  QStringLiteral("3"), QStringLiteral("100.00"));
     const int wz = issue(*conn, m.magA, QStringLiteral("2021-03-05 10:00"));
     const int wzLine = issueLine(*conn, wz, goods, QStringLiteral("2"));
+    recompute(*conn);
     const QString held = QStringLiteral(
         "SELECT COUNT(*) FROM NUMERSERYJNY N JOIN NUMERSERYJNYHIST H ON H.X_NUMERSERYJNY = N.ID "
         "WHERE H.TYPDOKUMENTU = 11 AND H.X_POZYCJA = :L AND N.X_MAGAZYN IS NULL");
@@ -252,9 +252,11 @@ TEST_F(Stock, SerialNumbersFollowTheLayersWhenAReceiptIsBackDated)
     // An older receipt of 2 takes over the whole issue, then shrinks to 1.
     const int early = receiptLine(*conn, receipt(*conn, m.magA, QStringLiteral("2021-02-01 10:00")), goods,
                                   QStringLiteral("2"), QStringLiteral("50.00"));
+    recompute(*conn);
     EXPECT_EQ(value(*conn, held, {wzLine}).toInt(), 2);
     EXPECT_EQ(value(*conn, strays, {wzLine}).toInt(), 0);
     exec(*conn, QStringLiteral("UPDATE PZ_X_TOWAR SET ILOSC = 1 WHERE ID = :L"), {early});
+    recompute(*conn);
     EXPECT_EQ(value(*conn, held, {wzLine}).toInt(), 2);
     EXPECT_EQ(value(*conn, strays, {wzLine}).toInt(), 0);
     // Units in the warehouse: 3 + 1 received, 2 issued; the shrunk line keeps one.

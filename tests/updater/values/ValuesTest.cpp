@@ -237,6 +237,8 @@ TEST_F(Values, WarehouseDocuments)
     const int wzLine = insertId(*db, QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC, CENANETTO, X_VAT, X_RABAT, LP) "
                                                     "VALUES (:W, :T, 4, 5.00, :V, :R, 1)"),
                                 {wz, goods, m.vat23, m.rabat10});
+    // The save ends with the stock buffer, which allocates the cost layers.
+    exec(*db, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
     EXPECT_EQ(text(*db, QStringLiteral("SELECT WARTOSC_WZ(:W) || '/' || get_wartosc_wz(:W) || '/' || WARTOSC_WZ_X_TOWAR(:L)"),
                    {wz, wzLine}),
               QStringLiteral("10.00/10.00/10.00"));
@@ -251,6 +253,7 @@ TEST_F(Values, WarehouseDocuments)
     const int mmLine = insertId(*db, QStringLiteral("INSERT INTO MM_X_TOWAR (X_MM, X_TOWAR, ILOSC, CENANETTO, LP) "
                                                     "VALUES (:M, :T, 3, 2.50, 1)"),
                                 {mm, goods});
+    exec(*db, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
     EXPECT_EQ(text(*db, QStringLiteral("SELECT WARTOSC_MM(:M) || '/' || WARTOSC_MM_X_TOWAR(:L)"), {mm, mmLine}),
               QStringLiteral("7.50/7.50"));
 
@@ -260,6 +263,7 @@ TEST_F(Values, WarehouseDocuments)
     const int wz2Line = insertId(*db, QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC, CENANETTO, X_VAT, LP) "
                                                      "VALUES (:W, :T, 5, 4.00, :V, 1)"),
                                  {wz2, goods, m.vat23});
+    exec(*db, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
     EXPECT_EQ(text(*db, QStringLiteral("SELECT WARTOSC_WZ(:W) || '/' || WARTOSC_WZ_X_TOWAR(:L)"), {wz2, wz2Line}),
               QStringLiteral("13.50/13.50"));
     EXPECT_EQ(text(*db, QStringLiteral("SELECT WARTOSC_WZ_POZYCJA(:L)"), {wz2Line}), QStringLiteral("3 x 2.50\r\n2 x 3.00"));
