@@ -879,11 +879,16 @@ void OpenZobowiazanieSource(QWidget* Owner, Query& Query, int ZobowiazanieId, in
 
 QString FormatAmount2(const Decimal& Value)
 {
-    const QString plain = Value.toString(2);  // "-1234567.89"
+    return FormatDecimalGrouped(Value, 2);
+}
+
+QString FormatDecimalGrouped(const Decimal& Value, int Decimals)
+{
+    const QString plain = Value.toString(Decimals);  // "-1234567.89"
     const bool negative = plain.startsWith(QLatin1Char('-'));
     const QString digits = negative ? plain.mid(1) : plain;
-    const int dot = digits.indexOf(QLatin1Char('.'));
-    const QString whole = digits.left(dot);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? digits : digits.left(dot);
     const QString group = PolishLocale().groupSeparator();
     QString grouped;
     for (int i = 0; i < whole.size(); ++i) {
@@ -891,7 +896,8 @@ QString FormatAmount2(const Decimal& Value)
             grouped += group;
         grouped += whole.at(i);
     }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + PolishLocale().decimalPoint() + digits.mid(dot + 1);
+    const QString fraction = dot < 0 ? QString() : PolishLocale().decimalPoint() + digits.mid(dot + 1);
+    return (negative ? QStringLiteral("-") : QString()) + grouped + fraction;
 }
 
 QString InterestDetailLine(const Decimal& Amount, int Days, const Decimal& Rate, const Decimal& Interest)

@@ -198,6 +198,9 @@ QString InterestDetailLine(const kel::Decimal& Amount, int Days, const kel::Deci
                            const kel::Decimal& Interest);
 // ",#0.00": grouped thousands and two decimals in the Polish format.
 QString FormatAmount2(const kel::Decimal& Value);
+// The same with Decimals decimals (",0.0000" for rates), rounded half away
+// from zero.
+QString FormatDecimalGrouped(const kel::Decimal& Value, int Decimals);
 
 // ---- Queries of windows ----
 
