@@ -3,6 +3,7 @@
 #include "core/KelException.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtNbpRates.h"
+#include "tests/support/CurrencyRates.h"
 #include "core/MirtUtils.h"
 
 #include "platform/db/Query.h"
@@ -194,29 +195,6 @@ TEST_F(SharedRoutines, InterestOverTheRateTable)
 
 namespace {
 
-// The bank as a test sees it: tables by date (code, rate text), and the
-// dates asked for.
-class FakeBank : public TNbpRateSource {
-public:
-    QMap<QDate, QMap<QString, QString>> tables;
-    QList<QDate> asked;
-    QMap<QString, QString> loaded;
-    bool LoadNbpTableForDate(bool, const QDate& Date) override
-    {
-        asked << Date;
-        if (!tables.contains(Date))
-            return false;
-        loaded = tables.value(Date);
-        return true;
-    }
-    std::optional<Decimal> GetNbpAverageRate(const QString& Code) override
-    {
-        if (!loaded.contains(Code))
-            return std::nullopt;
-        return Decimal::parse(loaded.value(Code));
-    }
-};
-
 class Rates : public SharedRoutines {
 protected:
     void SetUp() override
@@ -250,7 +228,7 @@ protected:
                                              "ON W.ID = K.X_WALUTA WHERE K.DATA_KURSU = '%1'")
                                   .arg(day.toString(Qt::ISODate)));
     }
-    FakeBank bank;
+    kel::test::FakeNbpBank bank;
     TNbpRateSource* previous = nullptr;
     int eur = 0, usd = 0, xyz = 0;
 };

@@ -7,6 +7,7 @@
 #include "core/MirtNbpRates.h"
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
+#include "tests/support/CurrencyRates.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
@@ -27,10 +28,7 @@ protected:
         dm = std::make_unique<TDM>();
         dm->ConnectMain(kel::test::companyDatabase());
         db = dm->MirtConnection;
-        kel::test::exec(*db, QStringLiteral("DELETE FROM WALUTA_KURS; DELETE FROM WALUTA WHERE ID <> -1"));
-        for (const char* symbol : {"EUR", "USD", "XYZ"})
-            kel::test::exec(*db, QStringLiteral("INSERT INTO WALUTA (NAZWA, SYMBOL) VALUES (:N, :S)"),
-                            {QString::fromLatin1(symbol).toLower(), QString::fromLatin1(symbol)});
+        kel::test::ResetCurrencies(*db, {"EUR", "USD", "XYZ"});
         today = kel::test::value(*db, QStringLiteral("SELECT CURRENT_DATE")).toDate();
 
         resetModule(server, today);

@@ -6,6 +6,7 @@
 #include "core/MirtSettings.h"
 #include "core/VornAdminCode.h"
 #include "exchange/nbp/KursyNBP.h"
+#include "tests/support/CurrencyRates.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -28,24 +28,6 @@ Decimal dec(const char* t)
 {
     return *Decimal::parse(QString::fromLatin1(t));
 }
-
-// The bank's tables by date (code, rate text).
-class FakeBank : public TNbpRateSource {
-public:
-    QMap<QDate, QMap<QString, QString>> tables;
-    QMap<QString, QString> loaded;
-    bool LoadNbpTableForDate(bool, const QDate& Date) override
-    {
-        if (!tables.contains(Date))
-            return false;
-        loaded = tables.value(Date);
-        return true;
-    }
-    std::optional<Decimal> GetNbpAverageRate(const QString& Code) override
-    {
-        return loaded.contains(Code) ? Decimal::parse(loaded.value(Code)) : std::nullopt;
-    }
-};
 
 // A bank whose directory cannot be fetched.
 class FailingBank : public TNbpRateSource {
@@ -66,9 +48,9 @@ protected:
         dm = std::make_unique<TDM>();
         dm->ConnectMain(kel::test::companyDatabase());
         db = dm->MirtConnection;
-        kel::test::exec(*db, QStringLiteral("DELETE FROM WALUTA_KURS; DELETE FROM WALUTA WHERE ID <> -1"));
-        eur = kel::test::insertId(*db, QStringLiteral("INSERT INTO WALUTA (NAZWA, SYMBOL) VALUES ('euro', 'EUR')"));
-        usd = kel::test::insertId(*db, QStringLiteral("INSERT INTO WALUTA (NAZWA, SYMBOL) VALUES ('dolar', 'USD')"));
+        const QList<int> ids = kel::test::ResetCurrencies(*db, {"EUR", "USD"});
+        eur = ids[0];
+        usd = ids[1];
         bank.tables[Friday] = {{"EUR", "4.3000"}};  // the bank lists no USD
         previous = SetNbpRateSource(&bank);
         MirtValues.KURSY_WALUT = 0;
@@ -80,7 +62,7 @@ protected:
         return TKalkulatorWaluta{id, QString::fromUtf8(symbol), dec(rate)};
     }
 
-    FakeBank bank;
+    kel::test::FakeNbpBank bank;
     TNbpRateSource* previous = nullptr;
     std::unique_ptr<TDM> dm;
     kel::db::Connection* db = nullptr;
