@@ -8,6 +8,7 @@
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
 #include "tests/support/CurrencyRates.h"
+#include "tests/support/DataModule.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
@@ -25,8 +26,7 @@ protected:
     {
         ASSERT_TRUE(kel::test::haveCluster()) << "no test cluster";
         kel::test::recorder().clear();
-        dm = std::make_unique<TDM>();
-        dm->ConnectMain(kel::test::companyDatabase());
+        dm = &kel::test::dataModule();
         db = dm->MirtConnection;
         kel::test::ResetCurrencies(*db, {"EUR", "USD", "XYZ"});
         today = kel::test::value(*db, QStringLiteral("SELECT CURRENT_DATE")).toDate();
@@ -55,7 +55,7 @@ protected:
     }
 
     kel::test::LocalHttpServer server;
-    std::unique_ptr<TDM> dm;
+    TDM* dm = nullptr;
     kel::db::Connection* db = nullptr;
     QDate today;
     TNbpRateSource* previousSource = nullptr;

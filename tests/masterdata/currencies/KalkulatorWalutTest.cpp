@@ -7,6 +7,7 @@
 #include "core/VornAdminCode.h"
 #include "exchange/nbp/KursyNBP.h"
 #include "tests/support/CurrencyRates.h"
+#include "tests/support/DataModule.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
@@ -45,8 +46,7 @@ protected:
     {
         ASSERT_TRUE(kel::test::haveCluster()) << "no test cluster";
         kel::test::recorder().clear();
-        dm = std::make_unique<TDM>();
-        dm->ConnectMain(kel::test::companyDatabase());
+        dm = &kel::test::dataModule();
         db = dm->MirtConnection;
         const QList<int> ids = kel::test::ResetCurrencies(*db, {"EUR", "USD"});
         eur = ids[0];
@@ -64,7 +64,7 @@ protected:
 
     kel::test::FakeNbpBank bank;
     TNbpRateSource* previous = nullptr;
-    std::unique_ptr<TDM> dm;
+    TDM* dm = nullptr;
     kel::db::Connection* db = nullptr;
     int eur = 0, usd = 0;
 };
