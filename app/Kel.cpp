@@ -8,6 +8,7 @@
 #include "core/MirtSettings.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "masterdata/currencies/CurrencyWindows.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     RegisterFiscalSettingsWindows();
     RegisterAuditWindows();
     RegisterSqlReportWindows();
+    RegisterCurrencyWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);

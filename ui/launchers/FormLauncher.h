@@ -403,3 +403,13 @@ bool ShowRaportJPKVatParamForm(QWidget* ReportWindow, const QString& Caption, TR
 QWidget* ShowReportWaitMessage(QWidget* Owner, const QString& Caption, const QString& Text);
 void CloseReportWaitMessage(QWidget* Window);
 QString DefaultReportWaitText();
+
+// ---- dialogs that collect a few values for a document
+
+// The currency calculator of the sales invoice, sales order and offer
+// windows, for the document date and its currency. On OK the chosen
+// currency, its rate, the rate date used and the cross rate are copied
+// back; on Cancel none of them is touched. The modal result (0 when the
+// window is not available).
+int ShowKalkulatorWalutForm(int& CurrencyId, kel::Decimal& Rate, QDate& RateDate, QWidget* Owner,
+                            kel::Decimal& CrossRate, const QDate& DocumentDate);

@@ -6,7 +6,8 @@ const QList<const TLauncherRow*>& LauncherRows()
 {
     static const QList<const TLauncherRow*> rows = [] {
         QList<const TLauncherRow*> all;
-        all << ListLauncherRows() << EditLauncherRows() << PickerLauncherRows() << ParamLauncherRows();
+        all << ListLauncherRows() << EditLauncherRows() << PickerLauncherRows() << ParamLauncherRows()
+            << ValueLauncherRows();
         return all;
     }();
     return rows;

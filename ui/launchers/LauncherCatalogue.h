@@ -26,7 +26,7 @@ enum class TConnectionRule {
     CallersOrOwn,    // the caller's when given, else one the launcher opens
 };
 
-// Which values a parameter dialog hands back.
+// Which values a parameter or value dialog hands back.
 enum class TCopyBack { None, Ok, Always };
 
 // How a row shows its window.
@@ -79,3 +79,4 @@ QList<const TLauncherRow*> ListLauncherRows();
 QList<const TLauncherRow*> EditLauncherRows();
 QList<const TLauncherRow*> PickerLauncherRows();
 QList<const TLauncherRow*> ParamLauncherRows();
+QList<const TLauncherRow*> ValueLauncherRows();

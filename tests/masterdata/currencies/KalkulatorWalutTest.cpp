@@ -1,3 +1,4 @@
+#include "masterdata/currencies/CurrencyWindows.h"
 #include "masterdata/currencies/KalkulatorWalut.h"
 
 #include "core/Login.h"
@@ -12,11 +13,15 @@
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -209,4 +214,51 @@ TEST_F(KalkulatorWalut, AFailedDownloadIsShownAndTheStoredRatesAreUsed)
     EXPECT_EQ(kel::test::recorder().last().text(), QStringLiteral("Brak sieci."));
     EXPECT_EQ(form.edKursZ->text(), QStringLiteral("4,2500 zł"));
     form.btnCancel->click();
+}
+
+namespace {
+
+// Presses a button of the calculator once it runs modally.
+void whenCalculatorRuns(std::function<void(TKalkulatorWalutForm&)> Action)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, Action] {
+        auto* form = qobject_cast<TKalkulatorWalutForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        Action(*form);
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+TEST_F(KalkulatorWalut, ItsLauncherCopiesTheValuesBackOnOkOnly)
+{
+    RegisterCurrencyWindows();
+    int currency = eur;
+    Decimal rate = dec("4.1"), cross = dec("9");
+    QDate rateDate(2000, 1, 1);
+    whenCalculatorRuns([](TKalkulatorWalutForm& f) {
+        f.cbWalutaNa->setCurrentIndex(f.cbWalutaNa->findData(-1));
+        f.btnCancel->click();
+    });
+    EXPECT_EQ(ShowKalkulatorWalutForm(currency, rate, rateDate, nullptr, cross, Sunday), int(mrCancel));
+    EXPECT_EQ(currency, eur);
+    EXPECT_EQ(rate, dec("4.1"));
+    EXPECT_EQ(rateDate, QDate(2000, 1, 1));
+    EXPECT_EQ(cross, dec("9"));
+
+    whenCalculatorRuns([](TKalkulatorWalutForm& f) {
+        f.cbWalutaNa->setCurrentIndex(f.cbWalutaNa->findData(-1));
+        f.btnOK->click();
+    });
+    EXPECT_EQ(ShowKalkulatorWalutForm(currency, rate, rateDate, nullptr, cross, Sunday), int(mrOk));
+    EXPECT_EQ(currency, -1);
+    EXPECT_EQ(rate, Decimal(1));
+    EXPECT_EQ(rateDate, Friday);
+    EXPECT_EQ(cross, dec("4.3"));
+    UnregisterWindow(QStringLiteral("ShowKalkulatorWalutForm"));
 }
