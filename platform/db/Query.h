@@ -24,6 +24,8 @@ public:
 
     const QString& name() const { return m_name; }
     const QVariant& value() const { return m_value; }
+    // The column's type as the driver reports it (numeric columns: Double).
+    QMetaType::Type type() const { return m_type; }
     bool isNull() const { return m_value.isNull(); }
 
     QString asString() const;
