@@ -5,21 +5,19 @@
 #include "core/MirtRights.h"
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
+#include "platform/report/GridReport.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRender.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
-#include <QPageSize>
-#include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <xlsxwriter.h>
@@ -288,105 +286,71 @@ void SetClipboardHtml(const QString& PlainText, const QByteArray& Html)
     QApplication::clipboard()->setMimeData(data);
 }
 
-int RenderGridPrintout(QTableView* Grid, QPrinter& Printer, const QString& Title, const QDate& PrintDate)
+namespace {
+
+// The grid as the report engine prints it: the visible columns in view
+// order with their captions, widths and alignment, the texts the cells
+// show, and the footer row when one is given.
+kel::report::GridReportSpec gridReportSpec(QTableView* Grid, const QString& Title, const QDate& PrintDate,
+                                           const QStringList& Footer)
 {
-    Printer.setPageSize(QPageSize(QPageSize::A4));
-    Printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    using namespace kel::report;
     QAbstractItemModel* model = Grid->model();
-    QHeaderView* header = Grid->horizontalHeader();
-    QList<int> columns;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!Grid->isColumnHidden(logical))
-            columns << logical;
-    }
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
-    const int rows = model->rowCount();
-
-    QPainter painter;
-    if (!painter.begin(&Printer))
-        return 0;
-    const QRectF page = Printer.pageLayout().paintRectPixels(Printer.resolution());
-    const QRectF area(0, 0, page.width(), page.height());
-    QFont body(QStringLiteral("Liberation Sans"));
-    body.setPointSizeF(8);
-    QFont bold = body;
-    bold.setBold(true);
-    QFont fixed(QStringLiteral("Liberation Mono"));
-    fixed.setPointSizeF(9);
-    painter.setFont(body);
-    const double rowHeight = QFontMetricsF(body, &Printer).height() * 1.35;
-    const double footerHeight = QFontMetricsF(fixed, &Printer).height() * 2;
-
-    // Column widths follow the grid's, scaled to the page ("automatic width").
-    double total = 0;
-    for (int c : columns)
-        total += std::max(1, header->sectionSize(c));
-    QList<double> widths;
-    for (int c : columns)
-        widths << area.width() * std::max(1, header->sectionSize(c)) / std::max(1.0, total);
-
-    painter.setFont(fixed);
-    const QRectF titleBox =
-        painter.boundingRect(QRectF(0, 0, area.width(), area.height()), Qt::AlignLeft | Qt::TextWordWrap, Title);
-    const double firstTop = titleBox.height() + rowHeight * 0.5;
-    const int perFirst = std::max(1, int((area.height() - footerHeight - firstTop) / rowHeight) - 1);
-    const int perPage = std::max(1, int((area.height() - footerHeight) / rowHeight) - 1);
-    const int pages = rows <= perFirst ? 1 : 1 + (rows - perFirst + perPage - 1) / perPage;
-
-    auto drawRow = [&](double y, const QStringList& texts, const QList<Qt::Alignment>& align, const QFont& font) {
-        painter.setFont(font);
-        double x = 0;
-        for (int i = 0; i < texts.size(); ++i) {
-            const QRectF cell(x, y, widths[i], rowHeight);
-            painter.drawRect(cell);
-            painter.drawText(cell.adjusted(2, 0, -2, 0), int(align[i] | Qt::AlignVCenter), texts[i]);
-            x += widths[i];
-        }
-    };
-    QStringList captions;
-    QList<Qt::Alignment> left;
+    FetchAllRows(model);
+    const QList<int> columns = visibleColumns(Grid);
+    const TGridDelegate* delegate = GridDelegate(Grid);
+    GridReportSpec spec;
+    spec.title = Title;
+    spec.printDate = PrintDate;
     for (int c : columns) {
-        captions << model->headerData(c, Qt::Horizontal).toString();
-        left << Qt::AlignLeft;
-    }
-
-    int row = 0;
-    for (int p = 1; p <= pages; ++p) {
-        if (p > 1)
-            Printer.newPage();
-        double y = 0;
-        if (p == 1) {
-            painter.setFont(fixed);
-            painter.drawText(titleBox, Qt::AlignLeft | Qt::TextWordWrap, Title);
-            y = firstTop;
+        GridReportColumn column;
+        column.caption = headerText(Grid, c);
+        column.width = std::max(1, Grid->horizontalHeader()->sectionSize(c));
+        Qt::Alignment align = Qt::AlignLeft;
+        if (delegate && delegate->isNumericColumn(c)) {
+            align = Qt::AlignRight;
+        } else if (model->rowCount() > 0) {
+            const QVariant a = model->data(model->index(0, c), Qt::TextAlignmentRole);
+            if (a.isValid())
+                align = Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask;
         }
-        drawRow(y, captions, left, bold);
-        y += rowHeight;
-        const int last = std::min(rows, row + (p == 1 ? perFirst : perPage));
-        for (; row < last; ++row, y += rowHeight) {
-            QStringList texts;
-            QList<Qt::Alignment> align;
-            for (int c : columns) {
-                const QModelIndex index = model->index(row, c);
-                texts << model->data(index, Qt::DisplayRole).toString();
-                const QVariant a = model->data(index, Qt::TextAlignmentRole);
-                align << (a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
-            }
-            drawRow(y, texts, align, body);
-        }
-        painter.setFont(fixed);
-        const QRectF footer(0, area.height() - footerHeight * 0.6, area.width(), footerHeight * 0.6);
-        painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Data wykonania: %1").arg(PrintDate.toString(QStringLiteral("yyyy-MM-dd"))));
-        painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("str. %1/%2").arg(p).arg(pages));
+        column.align = (align & Qt::AlignRight) ? HAlign::Right : (align & Qt::AlignHCenter) ? HAlign::Center : HAlign::Left;
+        spec.columns << column;
     }
-    painter.end();
-    return pages;
+    const int rows = model->rowCount();
+    spec.rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        QStringList texts;
+        for (int c : columns)
+            texts << GridCellText(Grid, r, c);
+        spec.rows.push_back(texts);
+    }
+    if (!Footer.isEmpty())
+        for (int c : columns)
+            spec.footer << Footer.value(c);
+    return spec;
 }
 
-void PrintGrid(QTableView* Grid, const QString& Title, int Mode)
+} // namespace
+
+bool PrepareGridPrintout(QTableView* Grid, const QString& Title, const QDate& PrintDate,
+                         kel::report::PreparedReport& Out, const QStringList& Footer)
+{
+    return kel::report::PrepareGridReport(gridReportSpec(Grid, Title, PrintDate, Footer), Out);
+}
+
+int RenderGridPrintout(QTableView* Grid, QPrinter& Printer, const QString& Title, const QDate& PrintDate,
+                       const QStringList& Footer)
+{
+    kel::report::PreparedReport prepared;
+    if (!PrepareGridPrintout(Grid, Title, PrintDate, prepared, Footer))
+        return 0;
+    if (!kel::report::PrintReport(prepared, Printer, 1, Title.section(QLatin1Char('\n'), -1).trimmed()))
+        return 0;
+    return int(prepared.pages.size());
+}
+
+void PrintGrid(QTableView* Grid, const QString& Title, int Mode, const QStringList& Footer)
 {
     const QString header =
         DM->QueryValue(QStringLiteral("SELECT DANEPODMIOTUDOKMAGAZYN()"), TNullAs::EmptyString).toString();
@@ -394,16 +358,25 @@ void PrintGrid(QTableView* Grid, const QString& Title, int Mode)
     const QDate date = DM->QueryValue(QStringLiteral("SELECT CURRENT_DATE"), TNullAs::Keep).toDate();
     LogUserAction(0, QStringLiteral("Wydruk kartotek"), CurrentUserId,
                   QStringLiteral("Wydruk kartoteki\r\n\"%1\"").arg(Title), *DM->MirtConnection);
-    QPrinter printer(QPrinter::HighResolution);
-    if (Mode == 0) {
-        QPrintDialog dialog(&printer, Grid->window());
-        if (dialog.exec() == QDialog::Accepted)
-            RenderGridPrintout(Grid, printer, title, date);
+    kel::report::PreparedReport prepared;
+    kel::report::ReportError error;
+    if (!kel::report::PrepareGridReport(gridReportSpec(Grid, title, date, Footer), prepared, &error)) {
+        ShowError(error.text(), Grid->window(), QStringLiteral("Kel"));
         return;
     }
-    QPrintPreviewDialog preview(&printer, Grid->window());
-    preview.setWindowTitle(Title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* p) { RenderGridPrintout(Grid, *p, title, date); });
-    preview.exec();
+    if (Mode == 0) {
+        QPrinter& printer = kel::report::ReportPrinter();
+        QPrintDialog dialog(&printer, Grid->window());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        QString message;
+        if (!kel::report::PrintReport(prepared, printer, 1, Title, &message))
+            ShowError(message, Grid->window(), QStringLiteral("Kel"));
+        return;
+    }
+    kel::report::PreviewRequest request;
+    request.report = &prepared;
+    request.title = Title;
+    request.parent = Grid->window();
+    kel::report::ShowReportPreview(request);
 }

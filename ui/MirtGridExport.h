@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,6 +14,10 @@ class QDate;
 class QPrinter;
 class QTableView;
 class QWidget;
+
+namespace kel::report {
+struct PreparedReport;
+}
 
 // Asks where to save (owned by Form, proposing FileName cleaned of
 // characters a file name cannot hold); writes every row of the grid to an
@@ -46,13 +51,18 @@ void SetClipboardHtml(const QString& PlainText, const QByteArray& Html);
 // The name of the HTML clipboard format.
 inline const QString ClipboardHtmlFormat = QStringLiteral("HTML Format");
 
-// The printout of a list grid: on A4 the title (the company's header,
-// an empty line and Title), the visible columns in view order with their
-// captions repeated on every page, and a footer in a fixed-pitch font with
-// "Data wykonania: <date>" on the left and "str. N/M" on the right.
-// Returns the number of pages.
-int RenderGridPrintout(QTableView* Grid, QPrinter& Printer, const QString& Title, const QDate& PrintDate);
-// Prints (Mode 0, through the print dialog) or previews (Mode 1) the grid
-// with the company's header above Title, and records the printout in the
-// audit log.
-void PrintGrid(QTableView* Grid, const QString& Title, int Mode = 1);
+// The printout of a list grid, on the report engine: on A4 the title (the
+// company's header, an empty line and Title), the visible columns in view
+// order with their captions repeated on every page, the footer row when
+// Footer holds texts (by logical column), and a footer in a fixed-pitch
+// font with "Data wykonania: <date>" on the left and "str. N/M" on the
+// right. RenderGridPrintout prints it on Printer and returns the number
+// of pages (0 when printing failed).
+bool PrepareGridPrintout(QTableView* Grid, const QString& Title, const QDate& PrintDate,
+                         kel::report::PreparedReport& Out, const QStringList& Footer = {});
+int RenderGridPrintout(QTableView* Grid, QPrinter& Printer, const QString& Title, const QDate& PrintDate,
+                       const QStringList& Footer = {});
+// Prints (Mode 0, through the print dialog) or previews (Mode 1, the
+// engine's preview) the grid with the company's header above Title, and
+// records the printout in the audit log.
+void PrintGrid(QTableView* Grid, const QString& Title, int Mode = 1, const QStringList& Footer = {});

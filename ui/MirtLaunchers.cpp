@@ -1,9 +1,24 @@
 #include "ui/MirtLaunchers.h"
 
+#include "platform/report/ReportPreview.h"
 #include "ui/AboutBox.h"
+#include "ui/MirtDialog.h"
 
 void RegisterBuiltInLaunchers()
 {
     RegisterEditorWindow(QStringLiteral("ShowMirtAboutForm"),
                          [](const TEditorInputs& In) { return TWindow(new TMirtAboutForm(In.Owner)); });
+    // The report engine knows neither rights nor message boxes: the
+    // program tells it who may change templates (the preview's "Dostosuj")
+    // and how its failures reach the user.
+    kel::report::SetReportDesignAllowed([] { return HasRight(CurrentUserId, 610, false); });
+    kel::report::SetReportMessageHandler([](const QString& Message, QWidget* Owner) { ShowError(Message, Owner); });
+    // "Dostosuj raport": the template loaded last, in the desktop's editor.
+    RegisterFormLauncher(QStringLiteral("ShowReportDesigner"), [](const TLaunchArgs& Args) {
+        if (!HasRight(CurrentUserId, 610, true))
+            return;
+        QString error;
+        if (!kel::report::ShowReportDesigner(&error))
+            ShowInfo(error, Args.Owner);
+    });
 }
