@@ -56,6 +56,22 @@ bool IsDataBand(BandKind kind)
 
 // ---------------------------------------------------------------- objects
 
+void Visibility::setVisible(bool visible)
+{
+    m_visible = visible;
+    m_expression = Expression();
+}
+
+bool Visibility::setExpression(const QString& expression, QString* error)
+{
+    Expression e;
+    if (!e.parse(expression, error))
+        return false;
+    m_visible = true;
+    m_expression = e;
+    return true;
+}
+
 ReportObject::ReportObject(ObjectKind kind, Band* band, const QString& name)
     : m_kind(kind)
     , m_band(band)
@@ -78,21 +94,6 @@ double ReportObject::parentWidth() const
     return m_band ? m_band->width() : 0;
 }
 
-void ReportObject::setVisible(bool visible)
-{
-    m_visible = visible;
-    m_visibleExpression = Expression();
-}
-
-bool ReportObject::setVisibleExpression(const QString& expression, QString* error)
-{
-    Expression e;
-    if (!e.parse(expression, error))
-        return false;
-    m_visible = true;
-    m_visibleExpression = e;
-    return true;
-}
 
 Memo::Memo(Band* band, const QString& name)
     : ReportObject(ObjectKind::Memo, band, name)
@@ -271,21 +272,6 @@ bool Band::setCondition(const QString& expression, QString* error)
     return true;
 }
 
-void Band::setVisible(bool visible)
-{
-    m_visible = visible;
-    m_visibleExpression = Expression();
-}
-
-bool Band::setVisibleExpression(const QString& expression, QString* error)
-{
-    Expression e;
-    if (!e.parse(expression, error))
-        return false;
-    m_visible = true;
-    m_visibleExpression = e;
-    return true;
-}
 
 // ---------------------------------------------------------------- pages
 

@@ -55,6 +55,20 @@ struct SourcePosition {
     int column = 0;
 };
 
+// Visibility of a band or an object: a fixed flag, or an expression tested
+// whenever the band prints (setVisible drops the expression).
+class Visibility {
+public:
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible);
+    const Expression& expression() const { return m_expression; }
+    bool setExpression(const QString& expression, QString* error = nullptr);
+
+private:
+    bool m_visible = true;
+    Expression m_expression;
+};
+
 // What every object of a band has: a name (may be empty), its place in
 // the band in millimetres, visibility, growth and shift.
 class ReportObject {
@@ -81,12 +95,13 @@ public:
     // The width of the band the object lies on (the page between margins).
     double parentWidth() const;
 
-    // Visibility: a fixed flag, or an expression tested whenever the band
-    // prints (setVisible drops the expression).
-    bool isVisible() const { return m_visible; }
-    void setVisible(bool visible);
-    const Expression& visibleExpression() const { return m_visibleExpression; }
-    bool setVisibleExpression(const QString& expression, QString* error = nullptr);
+    bool isVisible() const { return m_visibility.isVisible(); }
+    void setVisible(bool visible) { m_visibility.setVisible(visible); }
+    const Expression& visibleExpression() const { return m_visibility.expression(); }
+    bool setVisibleExpression(const QString& expression, QString* error = nullptr)
+    {
+        return m_visibility.setExpression(expression, error);
+    }
 
     StretchMode stretch() const { return m_stretch; }
     void setStretch(StretchMode mode) { m_stretch = mode; }
@@ -105,8 +120,7 @@ private:
     double m_top = 0;
     double m_width = 0;
     double m_height = 0;
-    bool m_visible = true;
-    Expression m_visibleExpression;
+    Visibility m_visibility;
     StretchMode m_stretch = StretchMode::None;
     ShiftMode m_shift = ShiftMode::Always;
 };
@@ -287,10 +301,13 @@ public:
     bool startNewPage() const { return m_startNewPage; }
     void setStartNewPage(bool on) { m_startNewPage = on; }
 
-    bool isVisible() const { return m_visible; }
-    void setVisible(bool visible);
-    const Expression& visibleExpression() const { return m_visibleExpression; }
-    bool setVisibleExpression(const QString& expression, QString* error = nullptr);
+    bool isVisible() const { return m_visibility.isVisible(); }
+    void setVisible(bool visible) { m_visibility.setVisible(visible); }
+    const Expression& visibleExpression() const { return m_visibility.expression(); }
+    bool setVisibleExpression(const QString& expression, QString* error = nullptr)
+    {
+        return m_visibility.setExpression(expression, error);
+    }
 
 private:
     template <class T>
@@ -312,8 +329,7 @@ private:
     bool m_repeat = false;
     bool m_printOnFirstPage = true;
     bool m_startNewPage = false;
-    bool m_visible = true;
-    Expression m_visibleExpression;
+    Visibility m_visibility;
 };
 
 class Page {
