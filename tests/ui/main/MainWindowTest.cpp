@@ -12,6 +12,8 @@
 #include "ui/AboutBox.h"
 #include "ui/MirtLaunchers.h"
 #include "ui/PolishTexts.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportTemplate.h"
 #include "core/vornNetId.h"
 
 #include <QApplication>
@@ -19,6 +21,9 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -372,6 +377,43 @@ TEST_F(MainWindowTest, ToolsReportWhatIsMissing)
     f = showForm();
     f->LabelMenuClick(f->MenuItem(1));
     EXPECT_EQ(recorder().last().text(), WindowNotAvailableMessage());
+}
+
+// "Dostosuj raport" needs right 610 and opens the template loaded last;
+// the same right decides the preview's "Dostosuj".
+TEST_F(MainWindowTest, ReportDesignerOpensTheLastTemplateWithRight610)
+{
+    RegisterBuiltInLaunchers();
+    QStringList opened;
+    kel::report::SetTemplateOpener([&opened](const QString& path) {
+        opened << path;
+        return true;
+    });
+    recorder().clear();
+    EXPECT_TRUE(RunFormLauncher(QStringLiteral("ShowReportDesigner"), {}));
+    EXPECT_EQ(recorder().count(), 1u);  // the missing right is told
+    EXPECT_FALSE(kel::report::ReportDesignAllowed());
+    EXPECT_TRUE(opened.isEmpty());
+
+    grant({610});
+    EXPECT_TRUE(kel::report::ReportDesignAllowed());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KP.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<report><page name=\"Strona\"/></report>");
+    file.close();
+    if (kel::report::LastLoadedTemplate().isEmpty()) {
+        recorder().clear();
+        RunFormLauncher(QStringLiteral("ShowReportDesigner"), {});
+        EXPECT_EQ(recorder().last().text(), QStringLiteral("Nie wczytano jeszcze żadnego szablonu wydruku."));
+    }
+    ASSERT_TRUE(kel::report::Report::load(path));
+    recorder().clear();
+    RunFormLauncher(QStringLiteral("ShowReportDesigner"), {});
+    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_EQ(opened, QStringList{QFileInfo(path).absoluteFilePath()});
+    kel::report::SetTemplateOpener(nullptr);
 }
 
 TEST_F(MainWindowTest, TidyDatabaseRunsAndReports)
