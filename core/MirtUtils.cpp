@@ -884,20 +884,7 @@ QString FormatAmount2(const Decimal& Value)
 
 QString FormatDecimalGrouped(const Decimal& Value, int Decimals)
 {
-    const QString plain = Value.toString(Decimals);  // "-1234567.89"
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    const QString digits = negative ? plain.mid(1) : plain;
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? digits : digits.left(dot);
-    const QString group = PolishLocale().groupSeparator();
-    QString grouped;
-    for (int i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += group;
-        grouped += whole.at(i);
-    }
-    const QString fraction = dot < 0 ? QString() : PolishLocale().decimalPoint() + digits.mid(dot + 1);
-    return (negative ? QStringLiteral("-") : QString()) + grouped + fraction;
+    return formatGrouped(Value, Decimals, PolishLocale().groupSeparator(), PolishLocale().decimalPoint());
 }
 
 QString InterestDetailLine(const Decimal& Amount, int Days, const Decimal& Rate, const Decimal& Interest)

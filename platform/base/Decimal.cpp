@@ -321,4 +321,24 @@ std::strong_ordering Decimal::operator<=>(const Decimal& o) const
     return std::strong_ordering::equal;
 }
 
+QString formatGrouped(const Decimal& value, int decimals, QStringView groupSeparator, QStringView decimalPoint)
+{
+    const QString plain = value.toString(decimals);  // "-1234567.89"
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QStringView digits = QStringView(plain).mid(negative ? 1 : 0);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const QStringView whole = dot < 0 ? digits : digits.left(dot);
+    QString text = negative ? QStringLiteral("-") : QString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            text += groupSeparator;
+        text += whole[i];
+    }
+    if (dot >= 0) {
+        text += decimalPoint;
+        text += digits.mid(dot + 1);
+    }
+    return text;
+}
+
 } // namespace kel

@@ -74,6 +74,10 @@ private:
     int m_scale = 0;
 };
 
+// The value rounded half away from zero to `decimals` places, its whole part
+// in groups of three: formatGrouped(-1234.5, 2, " ", ",") gives "-1 234,50".
+QString formatGrouped(const Decimal& value, int decimals, QStringView groupSeparator, QStringView decimalPoint);
+
 class DecimalOverflow : public std::overflow_error {
 public:
     using std::overflow_error::overflow_error;

@@ -63,3 +63,11 @@ TEST(Decimal, DoublesOnlyThroughAnExplicitDoor)
     EXPECT_DOUBLE_EQ(D("1215.50").toDouble(), 1215.5);
     EXPECT_EQ(D("-12.99").toLongLong(), -12);
 }
+
+TEST(Decimal, FormatsInGroupsOfThree)
+{
+    struct Case { const char* in; int places; const char* out; };
+    for (const Case& c : {Case{"-1234567.005", 2, "-1 234 567,01"}, Case{"999.995", 2, "1 000,00"},
+                          Case{"12", 0, "12"}, Case{"-0.001", 2, "0,00"}, Case{"123456", 3, "123 456,000"}})
+        EXPECT_EQ(kel::formatGrouped(D(c.in), c.places, u" ", u","), QString::fromLatin1(c.out)) << c.in;
+}
