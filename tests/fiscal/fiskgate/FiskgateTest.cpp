@@ -243,8 +243,9 @@ TEST_P(FiskgateFiles, ResultLogAndPrinter)
         EXPECT_FALSE(FromCp1250(run.Log).contains(c.LogLacks)) << Shown(run.Log);
     }
     EXPECT_EQ(Joined(Commands(run.Calls)), Joined(c.PrinterCommands));
-    if (c.File)
+    if (c.File) {
         EXPECT_EQ(QFile::exists(rig.WorkFile(Instruction)), c.FileKept);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FiskgateFiles, ::testing::ValuesIn(FileCases()));
@@ -427,10 +428,11 @@ TEST(Fiskgate, PrinterNotReadySellsNothing)
         const auto run = rig.Execute(Args);
         ASSERT_TRUE(run.Finished) << c.what;
         EXPECT_EQ(Shown(run.Result), Shown(c.result)) << c.what;
-        if (!c.commands.isEmpty())
+        if (!c.commands.isEmpty()) {
             EXPECT_EQ(Joined(Commands(run.Calls)), Joined(c.commands)) << c.what;
-        else
+        } else {
             EXPECT_EQ(CountOf(run.Calls, QStringLiteral("cmPayment")), 1) << c.what;
+        }
         EXPECT_EQ(CountOf(run.Calls, QStringLiteral("cmPrinterStatus")), c.statusReads) << c.what;
         EXPECT_EQ(run.Calls.isEmpty() || run.Calls.last().startsWith(QStringLiteral("CloseFPrn")),
                   !c.result.contains("otworzyc"))
