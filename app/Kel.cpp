@@ -6,6 +6,7 @@
 #include "core/MirtUtils.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
+#include "documents/base/MirtDocuments.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
 #include "masterdata/currencies/CurrencyWindows.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     RegisterAuditWindows();
     RegisterSqlReportWindows();
     RegisterCurrencyWindows();
+    // Document windows open through the document opener from here on.
+    InstallDocumentOpener();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);

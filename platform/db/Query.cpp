@@ -176,6 +176,34 @@ QVariant bindableValue(const QVariant& value)
 
 // ---------------------------------------------------------------- Query
 
+namespace {
+// Whether a field keeps its value: the same null state and the same value
+// or the same text as it would be sent to the server (a Decimal against
+// the numeric text the server returned).
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool nullA = !a.isValid() || a.isNull();
+    const bool nullB = !b.isValid() || b.isNull();
+    if (nullA || nullB)
+        return nullA == nullB;
+    if (a == b)
+        return true;
+    // A number against the numeric text the server sent: equal amounts are
+    // equal whatever their scale (2 and "2.00").
+    auto isNumber = [](const QVariant& v) {
+        return v.metaType() == QMetaType::fromType<Decimal>() || v.typeId() == QMetaType::Int ||
+               v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+    };
+    if (isNumber(a) || isNumber(b)) {
+        const auto da = Decimal::parse(bindableValue(a).toString());
+        const auto db = Decimal::parse(bindableValue(b).toString());
+        if (da && db)
+            return *da == *db;
+    }
+    return bindableValue(a).toString() == bindableValue(b).toString();
+}
+} // namespace
+
 Query::Query(Connection& connection, const QString& sql)
     : m_connection(&connection)
 {
@@ -429,6 +457,25 @@ void Query::requireRow() const
         throw DbError(QStringLiteral("Brak bieżącego rekordu."), QString(), m_sql);
 }
 
+void Query::requireLive() const
+{
+    if (!m_live)
+        throw DbError(QStringLiteral("Dane są tylko do odczytu."), QString(), m_sql);
+}
+
+void Query::refresh()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    QVariant key;
+    const int keyCol = fieldIndex(m_keyField);
+    if (m_state == State::Browse && keyCol >= 0 && m_current >= 0)
+        key = m_rows[size_t(m_current)][keyCol];
+    open();
+    if (!key.isNull())
+        locate(m_keyField, key);
+}
+
 void Query::setUpdateTable(const QString& table, const QString& keyField)
 {
     m_updateTable = table.toLower();
@@ -437,6 +484,7 @@ void Query::setUpdateTable(const QString& table, const QString& keyField)
 
 void Query::edit()
 {
+    requireLive();
     if (m_state == State::Edit)
         return;
     requireRow();
@@ -447,6 +495,7 @@ void Query::edit()
 
 void Query::insert()
 {
+    requireLive();
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
     m_pending = QVariantList();
@@ -459,24 +508,33 @@ void Query::insert()
 
 void Query::setValue(const QString& name, const QVariant& value)
 {
+    requireLive();
     if (m_state != State::Edit && m_state != State::Insert)
         edit();
     int col = fieldIndex(name);
     if (col < 0) {
         if (m_state == State::Insert) {
-            m_extraPending.insert(name.toLower(), value);
+            const QString key = name.toLower();
+            const bool differs = !sameValue(m_extraPending.value(key), value);
+            m_extraPending.insert(key, value);
+            if (differs && fieldChanged && m_silent == 0)
+                fieldChanged(*this, key);
             return;
         }
         throw DbError(QStringLiteral("Brak pola %1 w wyniku zapytania.").arg(name), QString(), m_sql);
     }
+    const bool differs = !sameValue(m_pending[col], value);
     m_pending[col] = value;
     m_changed[col] = true;
+    if (differs && fieldChanged && m_silent == 0)
+        fieldChanged(*this, m_columns[col]);
 }
 
 void Query::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    requireLive();
     if (m_updateTable.isEmpty())
         throw DbError(QStringLiteral("Nie wskazano tabeli do zapisu zmian."), QString(), m_sql);
     if (beforePost)
@@ -570,6 +628,7 @@ void Query::cancel()
 
 void Query::remove()
 {
+    requireLive();
     requireRow();
     if (m_updateTable.isEmpty())
         throw DbError(QStringLiteral("Nie wskazano tabeli do zapisu zmian."), QString(), m_sql);

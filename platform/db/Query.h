@@ -102,6 +102,12 @@ public:
     Field operator[](const QString& name) const { return field(name); }
     QVariantList rowValues() const;
 
+    // Reopens with the same text and parameters and goes back to the row
+    // whose key holds the value it held before (the first row when that
+    // row is gone). A pending edit or insert is posted first, so nothing
+    // typed is dropped. Throws DbError.
+    void refresh();
+
     // Editing: the table and key that post and delete write to.
     void setUpdateTable(const QString& table, const QString& keyField = QStringLiteral("ID"));
     // The table edits are written to; empty for a read-only query.
@@ -116,13 +122,43 @@ public:
     // Deletes the current row by key.
     void remove();
 
+    // A query that is not live refuses edit, insert, setValue, post and
+    // remove with a DbError: a window showing a document read-only cannot
+    // write to it by mistake. Queries are live from the start.
+    void setLive(bool live) { m_live = live; }
+    bool isLive() const { return m_live; }
+
     std::function<void(Query&)> beforePost;
     std::function<void(Query&)> afterPost;
+    // Called by setValue after a field took a value different from the one
+    // it held, with the field's name as the query gives it (lower case).
+    // Not called while a SilentChanges of the query is alive.
+    std::function<void(Query&, const QString& field)> fieldChanged;
+
+    // For the length of a scope, values the program writes (loading a row
+    // into the editors, defaults, numbering) raise no fieldChanged. Scopes
+    // nest.
+    class SilentChanges {
+    public:
+        explicit SilentChanges(Query& query)
+            : m_query(query)
+        {
+            ++m_query.m_silent;
+        }
+        ~SilentChanges() { --m_query.m_silent; }
+        SilentChanges(const SilentChanges&) = delete;
+        SilentChanges& operator=(const SilentChanges&) = delete;
+
+    private:
+        Query& m_query;
+    };
+    bool changesSilent() const { return m_silent > 0; }
 
 private:
     class QSqlQuery runStatement(const QString& sql, const QVariantList& values);
     QVariant currentValue(int column) const;
     void requireRow() const;
+    void requireLive() const;
 
     Connection* m_connection;
     QString m_sql;
@@ -144,6 +180,8 @@ private:
     QVariantList m_pending;
     QVector<bool> m_changed;
     QVariantMap m_extraPending;            // insert before any open: names not in the result
+    bool m_live = true;
+    int m_silent = 0;
 };
 
 // Converts a value for binding: dates and time stamps as ISO text without a

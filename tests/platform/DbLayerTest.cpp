@@ -230,6 +230,54 @@ TEST_F(DbLayer, EditInsertPostAndDeleteByKeyWithHooks)
     EXPECT_TRUE(check.field(QStringLiteral("N")).isNull());
 }
 
+// A live document: one event per field the user really changed, none while
+// the program fills the row, refresh back on the same row, read-only when
+// the window shows the document only.
+TEST_F(DbLayer, FieldChangesRefreshAndReadOnlyQueries)
+{
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA, KWOTA) VALUES ('a', 1.50), ('b', 2.00), ('c', 3.00)"));
+    Query q(*conn, QStringLiteral("SELECT ID, NAZWA, KWOTA FROM T_PROBA ORDER BY NAZWA"));
+    q.setUpdateTable(QStringLiteral("T_PROBA"));
+    QStringList changed;
+    q.fieldChanged = [&](Query&, const QString& field) { changed << field; };
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("NAZWA"), QStringLiteral("b")));
+    const int id = q.field(QStringLiteral("ID")).asInteger();
+
+    q.setValue(QStringLiteral("KWOTA"), QVariant::fromValue(Decimal(2)));  // the same amount: no change
+    q.setValue(QStringLiteral("NAZWA"), QStringLiteral("b"));
+    EXPECT_TRUE(changed.isEmpty());
+    {
+        Query::SilentChanges loading(q);
+        q.setValue(QStringLiteral("KWOTA"), QStringLiteral("9.99"));
+        EXPECT_TRUE(q.changesSilent());
+    }
+    EXPECT_TRUE(changed.isEmpty());
+    q.setValue(QStringLiteral("NAZWA"), QStringLiteral("bb"));
+    EXPECT_EQ(changed, QStringList{QStringLiteral("nazwa")});
+
+    // Refresh posts what is pending and comes back to the same row, which
+    // moved in the order.
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('ba')"));
+    q.refresh();
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_EQ(q.field(QStringLiteral("ID")).asInteger(), id);
+    EXPECT_EQ(q.field(QStringLiteral("NAZWA")).asString(), QStringLiteral("bb"));
+    EXPECT_EQ(q.field(QStringLiteral("KWOTA")).asDecimal().toString(), QStringLiteral("9.99"));
+    conn->exec(QStringLiteral("DELETE FROM T_PROBA WHERE NAZWA = 'bb'"));
+    q.refresh();  // the row is gone: the first row
+    EXPECT_EQ(q.field(QStringLiteral("NAZWA")).asString(), QStringLiteral("a"));
+
+    q.setLive(false);
+    EXPECT_THROW(q.edit(), DbError);
+    EXPECT_THROW(q.setValue(QStringLiteral("NAZWA"), QStringLiteral("x")), DbError);
+    EXPECT_THROW(q.remove(), DbError);
+    EXPECT_EQ(q.state(), Query::State::Browse);
+    q.setLive(true);
+    q.edit();
+    EXPECT_EQ(q.state(), Query::State::Edit);
+}
+
 TEST_F(DbLayer, ScriptFailingInItsSecondStatementStopsThere)
 {
     ScriptProcessor p(conn.get());

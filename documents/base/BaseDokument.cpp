@@ -1,0 +1,1093 @@
+#include "documents/base/BaseDokument.h"
+
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "core/MirtUtils.h"
+#include "core/vornConversion.h"
+#include "documents/base/DocumentEditMark.h"
+#include "documents/base/DocumentUtils.h"
+#include "documents/base/MirtDocuments.h"
+#include "platform/db/Transaction.h"
+#include "ui/MirtDialog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using kel::db::DbError;
+using kel::db::Query;
+
+namespace {
+
+const QString DocsKey = QStringLiteral("\\Software\\VORN\\KEL\\Docs");
+
+void setTag(QAction* action, int tag)
+{
+    action->setProperty("Tag", tag);
+}
+
+int tagOf(const QAction* action)
+{
+    return action->property("Tag").toInt();
+}
+
+// Containers keep their state; what they hold is switched.
+bool isContainer(const QWidget* w)
+{
+    if (qobject_cast<const QScrollArea*>(w) || qobject_cast<const QTabWidget*>(w) ||
+        qobject_cast<const QStackedWidget*>(w) || qobject_cast<const QDockWidget*>(w) ||
+        qobject_cast<const QTabBar*>(w) || qobject_cast<const QGroupBox*>(w))
+        return true;
+    // Plain panels: a frame or bare widget that is no editor.
+    const QMetaObject* mo = w->metaObject();
+    return mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject;
+}
+
+QString errorText(const std::exception& e)
+{
+    if (auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    if (auto* k = dynamic_cast<const kel::KelException*>(&e))
+        return k->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- strip
+
+TDocumentCaptionStrip::TDocumentCaptionStrip(QWidget* Parent)
+    : QWidget(Parent)
+    , m_text(QStringLiteral("Miejsce na numer dokumentu"))
+{
+    setObjectName(QStringLiteral("lblNumer"));
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(16);
+    setFont(f);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void TDocumentCaptionStrip::SetText(const QString& Text)
+{
+    m_text = Text;
+    updateGeometry();
+    update();
+}
+
+QSize TDocumentCaptionStrip::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {fm.height() + 10, fm.horizontalAdvance(m_text) + 20};
+}
+
+QSize TDocumentCaptionStrip::minimumSizeHint() const
+{
+    return {QFontMetrics(font()).height() + 10, 40};
+}
+
+void TDocumentCaptionStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Dark));
+    p.setPen(palette().color(QPalette::BrightText));
+    // Read from the bottom up, as a label turned by 90 degrees.
+    p.translate(0, height());
+    p.rotate(-90);
+    p.drawText(QRect(10, 0, height() - 20, width()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+// ---------------------------------------------------------------- window
+
+TBaseDokumentForm::TBaseDokumentForm(QWidget* Owner, kel::db::Connection* Connection, bool Modal)
+    : TBaseDetailForm(Owner, false, Connection, Modal, -1, -1)
+{
+    setObjectName(QStringLiteral("BaseDokumentForm"));
+    if (!Connection)
+        ShowInfo(QStringLiteral("Brak tymczasowego połączenia. Użyty nieprawidłowy konstruktor."), this,
+                 QStringLiteral("Kel"));
+    NumberText = NewDocumentText();
+    buildWindow();
+    ResultTarget = &WindowNumber;
+    btnAnuluj->setVisible(false);
+    btnModyfikuj->setVisible(false);
+    ShowFirmaWdrazajacaEdit();
+    EnableFirmaWdrazajacaEdit();
+    ShowKontrahentEdit();
+    EnableKontrahentEdit();
+    // Non-modal document windows are windows of their own (own taskbar
+    // button); modal ones stay dialogs of their owner.
+    if (!Modal)
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                       Qt::WindowCloseButtonHint);
+    restoreGeometryFromSettings();
+}
+
+TBaseDokumentForm::~TBaseDokumentForm()
+{
+    storeGeometryToSettings();
+    // An entry never outlives its window, whichever way the window ended.
+    MirtDocumentList().RemoveWindow(this);
+}
+
+void TBaseDokumentForm::buildWindow()
+{
+    if (Connection()) {
+        QDokument = CreateQuery(QString());
+        QCMD = CreateQuery(QString());
+    }
+
+    auto makeAction = [this](const QString& name, const QString& text, int tag) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        setTag(a, tag);
+        return a;
+    };
+    actDrukuj = makeAction(QStringLiteral("actDrukuj"), QStringLiteral("&Drukuj"), 1);
+    actDrukuj->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    actDrukuj->setToolTip(QStringLiteral("Drukuj dokument"));
+    actZmienNumer = makeAction(QStringLiteral("actZmienNumer"), QStringLiteral("Zmień numer"), 0);
+    actZmienNumer->setToolTip(QStringLiteral("Zmiana numeru dokumentu"));
+    actZmienNumer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actWykonajRaport = makeAction(QStringLiteral("actWykonajRaport"), QStringLiteral("Wykonaj raport"), 0);
+    actFirmaWdrazajacaEdit = makeAction(QStringLiteral("actFirmaWdrazajacaEdit"), QStringLiteral("Firma wdrażająca"), 0);
+    actKontrahentEdit = makeAction(QStringLiteral("actKontrahentEdit"), QStringLiteral("Kontrahent"), 0);
+    actModify = makeAction(QStringLiteral("actModify"), QStringLiteral("Zmiana"), 0);
+    actZapiszXML = makeAction(QStringLiteral("actZapiszXML"), QStringLiteral("Zapisz jako dokument roboczy (*.xml )"), 0);
+    actZapiszXML->setToolTip(QStringLiteral("Zapisz jako dokument roboczy"));
+    actZapiszPDF = makeAction(QStringLiteral("actZapiszPDF"), QStringLiteral("Zapisz jako (*.pdf)"), 1);
+    actSendEMail = makeAction(QStringLiteral("actSendEMail"), QStringLiteral("Wyślij pocztą"), 1);
+    for (QAction* a : {actDrukuj, actZmienNumer, actWykonajRaport, actFirmaWdrazajacaEdit, actKontrahentEdit,
+                       actModify, actZapiszXML, actZapiszPDF, actSendEMail})
+        addAction(a);
+
+    PasekDokumentu = new QToolBar(QStringLiteral("Pasek dokumentu"), this);
+    PasekDokumentu->setObjectName(QStringLiteral("PasekDokumentu"));
+    PasekDokumentu->setMovable(false);
+    PasekDokumentu->setFloatable(false);
+    PasekDokumentu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnZapisz = PasekDokumentu->addAction(QStringLiteral("&Zapisz"));
+    btnZapisz->setObjectName(QStringLiteral("btnZapisz"));
+    btnZapisz->setToolTip(QStringLiteral("Zapisz zmiany w dokumencie"));
+    btnZapisz->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    btnZapisz->setEnabled(false);
+    setTag(btnZapisz, 0);
+    btnZmianaNumeru = actZmienNumer;
+    PasekDokumentu->addAction(btnZmianaNumeru);
+    btnAnuluj = PasekDokumentu->addAction(QStringLiteral("Zamknij"));
+    btnAnuluj->setObjectName(QStringLiteral("btnAnuluj"));
+    btnAnuluj->setToolTip(QStringLiteral("Anuluj zmiany "));
+    btnAnuluj->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    setTag(btnAnuluj, 1);
+    btnModyfikuj = PasekDokumentu->addAction(QStringLiteral("&Modyfikuj"));
+    btnModyfikuj->setObjectName(QStringLiteral("btnModyfikuj"));
+    btnModyfikuj->setToolTip(QStringLiteral("Wprowadź zmiany do dokumentu"));
+    btnModyfikuj->setShortcut(QKeySequence(Qt::Key_F2));
+    setTag(btnModyfikuj, 1);
+    btnDrukuj = actDrukuj;
+    PasekDokumentu->addAction(btnDrukuj);
+    btnZapiszPDF = actZapiszPDF;
+    PasekDokumentu->addAction(btnZapiszPDF);
+    btnSendEmail = actSendEMail;
+    PasekDokumentu->addAction(btnSendEmail);
+    btnRelativeDocs = new QToolButton(PasekDokumentu);
+    btnRelativeDocs->setObjectName(QStringLiteral("btnRelativeDocs"));
+    btnRelativeDocs->setText(QStringLiteral("Dokumenty powiązane"));
+    btnRelativeDocs->setPopupMode(QToolButton::InstantPopup);
+    btnRelativeDocs->setMenu(new QMenu(btnRelativeDocs));
+    btnRelativeDocs->setVisible(false);
+    PasekDokumentu->addWidget(btnRelativeDocs)->setVisible(false);
+    btnRelativeDoc = PasekDokumentu->addAction(QStringLiteral("Dokument powiązany"));
+    btnRelativeDoc->setObjectName(QStringLiteral("btnRelativeDoc"));
+    btnRelativeDoc->setVisible(false);
+    setTag(btnRelativeDoc, 1);
+    MainLayout()->insertWidget(1, PasekDokumentu);
+    // The detail toolbar's select-all has no use on a document.
+    DetailToolbar->setVisible(false);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("DocumentClient"));
+    auto* row = new QHBoxLayout(client);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    CaptionStrip = new TDocumentCaptionStrip(client);
+    row->addWidget(CaptionStrip);
+    ScrollBox = new QScrollArea(client);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setWidgetResizable(true);
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    MainPanel = new QWidget();
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    new QVBoxLayout(MainPanel);
+    ScrollBox->setWidget(MainPanel);
+    ScrollBox->viewport()->installEventFilter(this);
+    row->addWidget(ScrollBox, 1);
+
+    pnlProfil = new QWidget(this);
+    pnlProfil->setObjectName(QStringLiteral("pnlProfil"));
+    auto* profileRow = new QHBoxLayout(pnlProfil);
+    profileRow->setContentsMargins(6, 3, 6, 3);
+    auto* profileLabel = new QLabel(QStringLiteral("Profil:"), pnlProfil);
+    cmbProfil = new QComboBox(pnlProfil);
+    cmbProfil->setObjectName(QStringLiteral("cmbProfil"));
+    cmbProfil->setMinimumWidth(220);
+    profileLabel->setBuddy(cmbProfil);
+    profileRow->addWidget(profileLabel);
+    profileRow->addWidget(cmbProfil);
+    profileRow->addStretch(1);
+    pnlProfil->setVisible(false);
+
+    auto* clientLayout = new QVBoxLayout(ClientArea());
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    clientLayout->addWidget(client, 1);
+    clientLayout->addWidget(pnlProfil);
+
+    connect(btnZapisz, &QAction::triggered, this, [this] { btnZapiszClick(); });
+    connect(btnAnuluj, &QAction::triggered, this, [this] { btnAnulujClick(); });
+    connect(btnModyfikuj, &QAction::triggered, this, [this] { btnModyfikujClick(); });
+    connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujExecute(); });
+    connect(actZapiszPDF, &QAction::triggered, this, [this] { actZapiszPDFExecute(); });
+    connect(actSendEMail, &QAction::triggered, this, [this] { actSendEMailExecute(); });
+    connect(actModify, &QAction::triggered, this, [this] { actModifyExecute(); });
+    connect(cmbProfil, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_loadingProfiles || !isVisible())
+            return;
+        SetModified(true);
+        if (UsesProfiles() && index >= 0)
+            ProfileId = cmbProfil->itemData(index).toInt();
+    });
+
+    m_designWidth = 800;
+    m_designHeight = 560;
+    resize(m_designWidth, m_designHeight);
+}
+
+QString TBaseDokumentForm::GeometryName(const QString& Prefix) const
+{
+    return Prefix + QString::fromLatin1(metaObject()->className());
+}
+
+void TBaseDokumentForm::restoreGeometryFromSettings()
+{
+    // Descendants resize in their constructors after this one: the class
+    // name is the base's here, so the stored size is applied at the first
+    // show as well (FormShow).
+    const int w = ReadRegInt(DocsKey, GeometryName(QStringLiteral("SIZW_")), width());
+    const int h = ReadRegInt(DocsKey, GeometryName(QStringLiteral("SIZH_")), height());
+    resize(w, h);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        if (area.height() > 0 && area.height() < height()) {
+            resize(width(), area.height());
+            move(x(), area.top());
+        }
+    }
+    if (ReadRegBool(DocsKey, GeometryName(QStringLiteral("SIZMAX_")), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TBaseDokumentForm::storeGeometryToSettings()
+{
+    const bool maximised = isMaximized();
+    const QSize size = maximised ? normalGeometry().size() : this->size();
+    WriteRegInt(DocsKey, GeometryName(QStringLiteral("SIZW_")), size.width());
+    WriteRegInt(DocsKey, GeometryName(QStringLiteral("SIZH_")), size.height());
+    WriteRegBool(DocsKey, GeometryName(QStringLiteral("SIZMAX_")), maximised);
+}
+
+void TBaseDokumentForm::FormShow()
+{
+    TBaseDetailForm::FormShow();
+    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
+        btnZapisz->setText(QStringLiteral("&Zapisz i zamknij"));
+}
+
+// ---------------------------------------------------------------- state
+
+void TBaseDokumentForm::SetModified(bool Value)
+{
+    Modified = Value;
+    btnZapisz->setEnabled(Value && !ViewMode);
+    CloseMode = 2;
+}
+
+void TBaseDokumentForm::setPrintActionsEnabled(bool Enabled)
+{
+    actDrukuj->setEnabled(Enabled);
+    actZapiszPDF->setEnabled(Enabled);
+    actSendEMail->setEnabled(Enabled);
+    actDrukuj->setToolTip(Enabled ? QStringLiteral("Drukuj dokument")
+                                  : QStringLiteral("Wydruk będzie możliwy po zapisaniu dokumentu"));
+}
+
+void TBaseDokumentForm::SetCaptionStripText(const QString& Text)
+{
+    CaptionStrip->SetText(Text);
+}
+
+bool TBaseDokumentForm::UsesProfiles() const
+{
+    return (Kind >= 3 && Kind <= 6) || Kind == 22 || Kind == 23;
+}
+
+void TBaseDokumentForm::SetHeaderQuery(const QString& Sql, const QString& Table)
+{
+    QDokument->setSql(Sql);
+    QDokument->setUpdateTable(Table);
+    if (SessionTable.isEmpty())
+        SessionTable = Table;
+}
+
+void TBaseDokumentForm::AddDocumentQuery(Query* Query)
+{
+    if (Query && !m_documentQueries.contains(Query))
+        m_documentQueries.append(Query);
+}
+
+QList<Query*> TBaseDokumentForm::windowQueries() const
+{
+    QList<Query*> all{QDokument, QCMD};
+    for (Query* q : m_documentQueries)
+        all.append(q);
+    return all;
+}
+
+void TBaseDokumentForm::OpenHeader()
+{
+    QDokument->setParam(QStringLiteral("ID"), DocumentId);
+    QDokument->open();
+    QDokument->fieldChanged = [this](Query&, const QString&) {
+        if (!ViewMode)
+            SetModified(true);
+    };
+    if (QDokument->hasField(CustomerField))
+        CustomerId = QDokument->field(CustomerField).asInteger();
+}
+
+bool TBaseDokumentForm::PostHeader()
+{
+    if (!QDokument || (QDokument->state() != Query::State::Edit && QDokument->state() != Query::State::Insert))
+        return true;
+    DbError error{QString()};
+    if (kel::db::RunUnderSavepoint(*Connection(), [this] { QDokument->post(); }, &error))
+        return true;
+    ShowError(error.message(), this, QStringLiteral("Kel"));
+    return false;
+}
+
+int TBaseDokumentForm::InsertHeaderRow(const QString& Table, const QVariantMap& Values)
+{
+    if (!IsDocumentTable(Table))
+        throw kel::KelException(QStringLiteral("Nieznana tabela dokumentu \"%1\".").arg(Table));
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = Values.cbegin(); it != Values.cend(); ++it) {
+        columns << kel::db::Connection::quoteIdentifier(it.key().toLower());
+        marks << QStringLiteral(":P%1").arg(values.size());
+        values << it.value();
+    }
+    const QString table = kel::db::Connection::quoteIdentifier(Table.trimmed().toLower());
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING ID").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ID")
+                                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    Query q(*Connection(), sql);
+    q.setParams(values);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+// ---------------------------------------------------------------- loading
+
+void TBaseDokumentForm::LoadDocument(int Id)
+{
+    LoadedId = Id;
+    DocumentId = Id;
+    NumberText = NewDocumentText();
+    Idx = 0;
+    CashDeskId = 0;
+    if (IsNew)
+        setPrintActionsEnabled(false);
+    RefreshRelatedDocuments();
+}
+
+void TBaseDokumentForm::loadProfiles()
+{
+    m_loadingProfiles = true;
+    mdProfil.clear();
+    cmbProfil->clear();
+    if (DM && DM->QProfil) {
+        try {
+            if (!DM->QProfil->isOpen())
+                DM->OpenQProfil();
+            Query& p = *DM->QProfil;
+            const int at = p.recNo();
+            for (bool more = p.first(); more; more = p.next())
+                mdProfil.append({p.field(QStringLiteral("ID")).asInteger(), p.field(QStringLiteral("NAZWA")).asString()});
+            p.seek(at);
+        } catch (const DbError& e) {
+            ShowError(e.message(), this, QStringLiteral("Kel"));
+        }
+    }
+    for (const TProfileRow& r : mdProfil)
+        cmbProfil->addItem(r.Name, r.Id);
+    const int at = cmbProfil->findData(ProfileId);
+    cmbProfil->setCurrentIndex(at);
+    pnlProfil->setVisible(UsesProfiles() && mdProfil.size() != 1);
+    m_loadingProfiles = false;
+}
+
+void TBaseDokumentForm::PrepareShow(bool& CanShow)
+{
+    CanShow = true;
+    setWindowTitle(CaptionText);
+    SetModified(false);
+    // A document a generator prepared must be saved (or abandoned).
+    if (IsNew && LoadedId > 0)
+        SetModified(true);
+    if (!IsNew)
+        EnterViewMode();
+    if (UsesProfiles()) {
+        if (Connection() && (!IsNew || LoadedId > 0))
+            ProfileId = GetDocumentProfile(Kind, DocumentId, *Connection());
+        else if (CustomerId == 0)
+            ProfileId = CurrentProfileId;
+    }
+    loadProfiles();
+}
+
+// ---------------------------------------------------------------- modes
+
+void TBaseDokumentForm::EnterViewMode()
+{
+    if (!ViewModeAllowed)
+        return;
+    PostActiveEditor();
+    PasekDokumentu->setUpdatesEnabled(false);
+    SetControlsEnabled(MainPanel, false);
+    SetControlsEnabled(pnlProfil, false);
+    // Plain buttons of the document (add line, pick customer, ...).
+    for (QAbstractButton* b : MainPanel->findChildren<QAbstractButton*>())
+        if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
+            b->setVisible(false);
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->property("Tag").isValid() && tagOf(a) == 0) {
+            a->setEnabled(false);
+            a->setVisible(false);
+        }
+    }
+    for (Query* q : windowQueries())
+        if (q)
+            q->setLive(false);
+    if (ModifyAllowed) {
+        btnModyfikuj->setVisible(true);
+        btnModyfikuj->setEnabled(true);
+    }
+    btnZapisz->setVisible(false);
+    btnZapisz->setEnabled(false);
+    PasekDokumentu->setUpdatesEnabled(true);
+    ViewMode = true;
+}
+
+void TBaseDokumentForm::EnterEditMode()
+{
+    if (!CanModify())
+        return;
+    // Another live workstation changing the document: overwrite its work
+    // only when the user says so.
+    const bool marked = QDokument && QDokument->isOpen() && QDokument->hasField(QStringLiteral("SESSION_ID")) &&
+                        IsDocumentTable(SessionTable) && DocumentId > 0 && DM && DM->MirtConnection;
+    int session = 0;
+    if (marked) {
+        session = GetSessionId(*Connection());
+        if (LiveEditMarkHolder(*DM->MirtConnection, SessionTable, DocumentId, session) != 0 &&
+            !AskQuestion(QStringLiteral("Dokument jest w tej chwili modyfikowany na innym stanowisku.\n"
+                                        "Czy mimo to chcesz go modyfikować?"),
+                         this, false, QStringLiteral("Kel")))
+            return;
+    }
+    PostActiveEditor();
+    PasekDokumentu->setUpdatesEnabled(false);
+    SetControlsEnabled(MainPanel, true);
+    SetControlsEnabled(pnlProfil, true);
+    for (QAbstractButton* b : MainPanel->findChildren<QAbstractButton*>())
+        if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
+            b->setVisible(true);
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->property("Tag").isValid() && tagOf(a) == 0) {
+            a->setEnabled(true);
+            a->setVisible(true);
+        }
+    }
+    for (Query* q : windowQueries())
+        if (q)
+            q->setLive(true);
+    btnAnuluj->setVisible(false);
+    btnAnuluj->setEnabled(false);
+    if (ModifyAllowed) {
+        btnModyfikuj->setVisible(false);
+        btnModyfikuj->setEnabled(false);
+    }
+    btnZapisz->setVisible(true);
+    btnZapisz->setEnabled(false);
+    // The related-document buttons follow their own rules.
+    btnRelativeDoc->setVisible(false);
+    PasekDokumentu->setUpdatesEnabled(true);
+    ViewMode = false;
+    if (marked && session != 0 && SetEditMark(*DM->MirtConnection, SessionTable, DocumentId, session)) {
+        m_editSession = session;
+        // The window's transaction sees the committed mark; nothing pending
+        // is lost, the window was read-only until now.
+        try {
+            QDokument->refresh();
+        } catch (const DbError& e) {
+            ShowError(e.message(), this, QStringLiteral("Kel"));
+        }
+    }
+}
+
+void TBaseDokumentForm::SetControlsEnabled(QWidget* Control, bool Enabled)
+{
+    if (!Control)
+        return;
+    if (Control->objectName() == QLatin1String("PrintPanel")) {
+        Control->setEnabled(true);
+    } else if (auto* view = qobject_cast<QTableView*>(Control)) {
+        view->setEnabled(true);
+        view->setEditTriggers(Enabled ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                            QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
+        return;
+    } else if (!isContainer(Control)) {
+        Control->setEnabled(Enabled);
+    }
+    for (QObject* child : Control->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+            SetControlsEnabled(w, Enabled);
+}
+
+void TBaseDokumentForm::btnModyfikujClick()
+{
+    EnterEditMode();
+}
+
+void TBaseDokumentForm::actModifyExecute()
+{
+    SetModified(true);
+}
+
+// ---------------------------------------------------------------- numbering and save
+
+void TBaseDokumentForm::AssignNumber(bool Force)
+{
+    if (!Force && !(IsNew && NumberText.contains(NewDocumentText())))
+        return;
+    const QString table = NumberingTable.trimmed().toUpper();
+    if (table == QLatin1String("PRO FORMA")) {
+        setPrintActionsEnabled(true);
+        return;
+    }
+    NumberText = ProvisionalNumberText();
+    TNumberingRequest request;
+    request.NumberingTable = table;
+    request.Subtype = Subtype;
+    request.CashDeskId = CashDeskId;
+    request.Date = QDokument->field(QStringLiteral("DATA")).asDateTime();
+    const TAssignedNumber number = NextDocumentNumber(*Connection(), request);
+    Idx = number.Idx;
+    NumberText = number.Number;
+    {
+        Query::SilentChanges silent(*QDokument);
+        if (table == QLatin1String("PF")) {
+            QDokument->setValue(QStringLiteral("IDXPAR"), Idx);
+            QDokument->setValue(QStringLiteral("NRPAR"), NumberText);
+            // An invoice already issued for the receipt keeps its own number.
+            if (!QDokument->field(QStringLiteral("B_FS")).asBoolean())
+                QDokument->setValue(QStringLiteral("NR"), NumberText);
+        } else {
+            QDokument->setValue(QStringLiteral("IDX"), Idx);
+            QDokument->setValue(QStringLiteral("NR"), NumberText);
+        }
+        QDokument->post();
+    }
+    setPrintActionsEnabled(true);
+}
+
+bool TBaseDokumentForm::BeforeSave()
+{
+    PostActiveEditor();
+    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
+        QDokument->post();
+    AssignNumber(false);
+    if (UsesProfiles() && !SaveDocumentProfile(Kind, DocumentId, ProfileId, Connection()))
+        throw kel::KelException(QStringLiteral("Nie zapisano profilu dokumentu."));
+    return true;
+}
+
+void TBaseDokumentForm::restoreNumberAfterFailure(const QString& Number, int Index)
+{
+    NumberText = Number;
+    Idx = Index;
+    if (IsNew && Number.contains(NewDocumentText()))
+        setPrintActionsEnabled(false);
+    try {
+        QDokument->cancel();
+        QDokument->refresh();
+    } catch (const DbError& e) {
+        qWarning("Header not reloaded after a failed save: %s", qPrintable(e.message()));
+    }
+}
+
+void TBaseDokumentForm::SaveDocument()
+{
+    SaveSucceeded = false;
+    PostActiveEditor();
+    if (!ValidateDocument())
+        return;
+    // What the user typed into the header is kept outside the savepoint, so
+    // that a failed save gives the window back as it was before Save.
+    if (!PostHeader())
+        return;
+    kel::db::Connection& c = *Connection();
+    const QString numberBefore = NumberText;
+    const int idxBefore = Idx;
+    CloseBlocked = true;
+    try {
+        kel::db::Savepoint save(c);
+        try {
+            if (!BeforeSave())
+                throw kel::KelException(QString());
+            StoreDocument();
+            // The stock recalculation runs here, not only at the commit, so
+            // that its failure is undone with the rest of the save.
+            if (!RecalcGoodsBuffer(c))
+                throw kel::KelException(QString());
+            save.release();
+        } catch (const std::exception& e) {
+            save.rollback();
+            restoreNumberAfterFailure(numberBefore, idxBefore);
+            CloseBlocked = false;
+            const QString text = errorText(e);
+            if (!text.isEmpty())
+                ShowError(text, this, QStringLiteral("Kel"));
+            return;
+        }
+    } catch (const DbError& e) {
+        // The savepoint itself could not be set: the transaction is unusable.
+        CloseBlocked = false;
+        ShowError(e.message(), this, QStringLiteral("Kel"));
+        return;
+    }
+    CloseBlocked = false;
+    CloseMode = 0;
+    SaveSucceeded = CommitDocument();
+    if (!SaveSucceeded)
+        restoreNumberAfterFailure(numberBefore, idxBefore);
+}
+
+bool TBaseDokumentForm::CommitDocument()
+{
+    kel::db::Connection& c = *Connection();
+    StoreCustomerDefaults();
+    if (!CommitTransaction(c)) {
+        // Nothing of this transaction is kept; a new document's header went
+        // with it, so the window cannot save it any more.
+        StartTransaction(c);
+        if (IsNew)
+            DocumentId = 0;
+        return false;
+    }
+    StartTransaction(c);
+    SetModified(false);
+    IsNew = false;
+    Saved = true;
+    return true;
+}
+
+void TBaseDokumentForm::StoreCustomerDefaults()
+{
+    if (CustomerId == 0)
+        return;
+    kel::db::Connection& c = *Connection();
+    auto step = [&](const QString& sql, const QVariantList& params) {
+        DbError error{QString()};
+        auto run = [&] {
+            Query q(c, sql);
+            q.setParams(params);
+            q.exec();
+        };
+        if (!kel::db::RunUnderSavepoint(c, run, &error))
+            ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
+    };
+    // A customer's stored defaults are never overwritten, only filled.
+    if (UsesProfiles() && ProfileId != 0)
+        step(QStringLiteral("UPDATE FIRMA SET X_PROFIL = :P WHERE X_PROFIL IS NULL AND ID = :F"), {ProfileId, CustomerId});
+    const QString table = NumberingTable.trimmed().toUpper();
+    const bool grossKinds = table == QLatin1String("FS") || table == QLatin1String("FZ") ||
+                            table == QLatin1String("ZMO") || table == QLatin1String("ZMW");
+    if (grossKinds && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
+        DM->QueryValueOn(QStringLiteral("SELECT B_VATKLIENT FROM MIRT"), TNullAs::False, c).toBool())
+        step(QStringLiteral("UPDATE FIRMA SET B_BRUTTO = :B WHERE B_BRUTTO IS NULL AND ID = :F"),
+             {QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean(), CustomerId});
+}
+
+void TBaseDokumentForm::btnZapiszClick()
+{
+    SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
+        CloseDocument(0);
+    else
+        RefreshRelatedDocuments();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TBaseDokumentForm::rollbackDocument()
+{
+    CloseMode = 1;
+    RollbackTransaction(*Connection());
+    if (!Saved)
+        CallerQueries().Clear();
+    if (IsNew)
+        DocumentId = 0;
+}
+
+void TBaseDokumentForm::btnAnulujClick()
+{
+    rollbackDocument();
+    if (ShownModally()) {
+        m_queryPassed = true;
+        done(QDialog::Rejected);
+    } else if (!Closing) {
+        close();
+    }
+}
+
+void TBaseDokumentForm::CloseDocument(int Mode)
+{
+    CloseMode = Mode;
+    if (IsNew && Mode == 0) {
+        SaveDocument();
+        if (!SaveSucceeded) {
+            CloseMode = 2;
+            return;
+        }
+    }
+    close();
+}
+
+bool TBaseDokumentForm::closeQuery()
+{
+    if (CloseBlocked)
+        return false;
+    PostActiveEditor();
+    if (CloseMode != 2)
+        return true;
+    if (ViewMode || !Modified) {
+        rollbackDocument();
+        return true;
+    }
+    bool yes = false;
+    try {
+        yes = AskQuestion(QStringLiteral("Czy zapisać zmiany w dokumencie?"), this, true, QStringLiteral("Kel"), 350,
+                          190, true);
+    } catch (const ECancelDocument&) {
+        return false;
+    }
+    if (!yes) {
+        rollbackDocument();
+        return true;
+    }
+    try {
+        SaveDocument();
+    } catch (const std::exception& e) {
+        ShowError(errorText(e), this, QStringLiteral("Kel"));
+        return false;
+    }
+    return SaveSucceeded;
+}
+
+void TBaseDokumentForm::closeHandler()
+{
+    if (m_closeHandled)
+        return;
+    m_closeHandled = true;
+    Closing = true;
+    if (!ViewMode && m_editSession != 0 && DM && DM->MirtConnection)
+        ClearEditMark(*DM->MirtConnection, SessionTable, DocumentId, m_editSession);
+    m_editSession = 0;
+    MirtDocumentList().RemoveWindow(this);
+    if (ResultTarget)
+        *ResultTarget = DocumentId;
+}
+
+void TBaseDokumentForm::closeEvent(QCloseEvent* event)
+{
+    // Windows this one owns are asked first.
+    for (QObject* o : children()) {
+        auto* owned = qobject_cast<QWidget*>(o);
+        if (owned && owned->isWindow() && owned->isVisible() && !owned->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    if (!m_queryPassed && !closeQuery()) {
+        event->ignore();
+        return;
+    }
+    m_queryPassed = true;
+    closeHandler();
+    TBaseDetailForm::closeEvent(event);
+}
+
+void TBaseDokumentForm::done(int r)
+{
+    if (!m_queryPassed) {
+        if (!closeQuery())
+            return;
+        m_queryPassed = true;
+    }
+    closeHandler();
+    TBaseDetailForm::done(r);
+}
+
+void TBaseDokumentForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CloseMode = 2;
+        close();
+        return;
+    }
+    TBaseDetailForm::keyPressEvent(event);
+}
+
+bool TBaseDokumentForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (ScrollBox && Watched == ScrollBox->viewport() && Event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(Event);
+        const int notches = wheel->angleDelta().y() / 120;
+        QScrollBar* bar = ScrollBox->verticalScrollBar();
+        bar->setValue(bar->value() - notches * 60);
+        return true;
+    }
+    return TBaseDetailForm::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------- print and flags
+
+void TBaseDokumentForm::actDrukujExecute()
+{
+    if (!CommitDocument())
+        return;
+    SetModified(false);
+    PrintDocument();
+}
+
+void TBaseDokumentForm::actZapiszPDFExecute()
+{
+    if (!CommitDocument())
+        return;
+    SetModified(false);
+    SavePdfDocument();
+}
+
+void TBaseDokumentForm::actSendEMailExecute()
+{
+    if (!CommitDocument())
+        return;
+    SetModified(false);
+    SendDocumentByEmail();
+}
+
+namespace {
+
+bool isFlagField(const QString& field)
+{
+    static const QStringList fields = {QStringLiteral("B_PRINTED"), QStringLiteral("B_EMAILED"),
+                                       QStringLiteral("B_PARAGON_PRINTED")};
+    return fields.contains(field.trimmed().toUpper());
+}
+
+} // namespace
+
+void TBaseDokumentForm::ClearDocumentFlag(const QString& Table, const QString& Field, int Id)
+{
+    if (!IsDocumentTable(Table) || !isFlagField(Field)) {
+        ShowError(QStringLiteral("Nieznane oznaczenie dokumentu %1.%2.").arg(Table, Field), this, QStringLiteral("Kel"));
+        return;
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = FALSE WHERE ID = :ID")
+                            .arg(kel::db::Connection::quoteIdentifier(Table.trimmed().toLower()),
+                                 kel::db::Connection::quoteIdentifier(Field.trimmed().toLower()));
+    DbError error{QString()};
+    if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
+            Query q(*Connection(), sql);
+            q.setParam(0, Id);
+            q.exec();
+        }, &error)) {
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
+        return;
+    }
+    Printed = false;
+}
+
+void TBaseDokumentForm::SetDocumentFlag(const QString& Table, const QString& Field, int Id)
+{
+    PostActiveEditor();
+    if (!IsDocumentTable(Table) || !isFlagField(Field)) {
+        ShowError(QStringLiteral("Nieznane oznaczenie dokumentu %1.%2.").arg(Table, Field), this, QStringLiteral("Kel"));
+        return;
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = TRUE WHERE ID = :ID")
+                            .arg(kel::db::Connection::quoteIdentifier(Table.trimmed().toLower()),
+                                 kel::db::Connection::quoteIdentifier(Field.trimmed().toLower()));
+    DbError error{QString()};
+    if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
+            Query q(*Connection(), sql);
+            q.setParam(0, Id);
+            q.exec();
+        }, &error)) {
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
+        return;
+    }
+    if (CommitDocument())
+        Printed = true;
+}
+
+void TBaseDokumentForm::MarkDuplicate(const QString& Table, int Id, const QDate& Date)
+{
+    PostActiveEditor();
+    if (!IsDocumentTable(Table)) {
+        ShowError(QStringLiteral("Nieznana tabela dokumentu \"%1\".").arg(Table), this, QStringLiteral("Kel"));
+        return;
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET IMIENAZWISKO_DUPLIKAT = IMIENAZWISKOUZYTKOWNIKA(:U), "
+                                       "X_UZYTKOWNIK_DUPLIKAT = :U, DATA_DUPLIKAT = :D WHERE ID = :ID")
+                            .arg(kel::db::Connection::quoteIdentifier(Table.trimmed().toLower()));
+    DbError error{QString()};
+    if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
+            Query q(*Connection(), sql);
+            q.setParam(QStringLiteral("U"), CurrentUserId);
+            q.setParam(QStringLiteral("D"), Date);
+            q.setParam(QStringLiteral("ID"), Id);
+            q.exec();
+        }, &error)) {
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
+        return;
+    }
+    if (CommitDocument())
+        Printed = true;
+}
+
+void TBaseDokumentForm::FormatRateCaption(int CurrencyId, const QString& CurrencyName, QString& Text,
+                                          const QDate& Date)
+{
+    if (CurrencyId == 0 || CurrencyId == -1) {
+        Text.clear();
+        return;
+    }
+    Text = QStringLiteral("Kurs %1 z %2").arg(CurrencyName, ShortDateText(Date));
+}
+
+// ---------------------------------------------------------------- customer
+
+void TBaseDokumentForm::ShowFirmaWdrazajacaEdit()
+{
+    actFirmaWdrazajacaEdit->setVisible(true);
+}
+
+void TBaseDokumentForm::EnableFirmaWdrazajacaEdit()
+{
+    actFirmaWdrazajacaEdit->setEnabled(true);
+}
+
+void TBaseDokumentForm::ShowKontrahentEdit()
+{
+    actKontrahentEdit->setVisible(true);
+}
+
+void TBaseDokumentForm::EnableKontrahentEdit()
+{
+    actKontrahentEdit->setEnabled(true);
+}
+
+void TBaseDokumentForm::SetCustomer(int Id)
+{
+    CustomerId = Id;
+    CustomerChanged = false;
+    if (!CustomerField.isEmpty() && QDokument && QDokument->isOpen() && QDokument->hasField(CustomerField) &&
+        QDokument->field(CustomerField).asInteger() != Id) {
+        QDokument->setValue(CustomerField, Id == 0 ? QVariant() : QVariant(Id));
+        CustomerChanged = true;
+        PostHeader();
+    }
+    ApplyCustomerDefaults();
+}
+
+void TBaseDokumentForm::ApplyCustomerDefaults()
+{
+    if (!IsNew)
+        return;
+    kel::db::Connection& c = *Connection();
+    if (UsesProfiles() && CustomerId != 0) {
+        const QVariant profile =
+            DM->QueryValueParamsOn(QStringLiteral("SELECT X_PROFIL FROM FIRMA WHERE ID = :ID"), {CustomerId},
+                                   TNullAs::Keep, c);
+        if (!profile.isNull()) {
+            ProfileId = profile.toInt();
+            m_loadingProfiles = true;
+            cmbProfil->setCurrentIndex(cmbProfil->findData(ProfileId));
+            m_loadingProfiles = false;
+        }
+    }
+    const bool grossKind = Kind == 3 || Kind == 4 || Kind == 22 || Kind == 23;
+    if (grossKind && CustomerChanged && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
+        DM->QueryValueOn(QStringLiteral("SELECT B_VATKLIENT FROM MIRT"), TNullAs::False, c).toBool()) {
+        QVariant gross = DM->QueryValueParamsOn(QStringLiteral("SELECT B_BRUTTO FROM FIRMA WHERE ID = :ID"),
+                                                {CustomerId}, TNullAs::Keep, c);
+        if (gross.isNull())
+            gross = DM->QueryValueOn(QStringLiteral("SELECT B_VATBRUTTO FROM MIRT"), TNullAs::False, c).toBool();
+        QDokument->setValue(QStringLiteral("B_BRUTTO"), gross.toBool());
+        PostHeader();
+    }
+}
+
+void TBaseDokumentForm::LogDocumentAudit(bool Created, int Right, const QString& Group)
+{
+    if (m_auditWritten)
+        return;
+    m_auditWritten = true;
+    LogUserAction(Right, Group, CurrentUserId,
+                  (Created ? QStringLiteral("Utworzenie dokumentu ") : QStringLiteral("Modyfikacja dokumentu ")) +
+                      QLatin1Char('"') + CaptionText + QLatin1Char('"'),
+                  *Connection());
+}

@@ -1,0 +1,262 @@
+#pragma once
+
+// The base of every document window and of the report windows the document
+// opener creates. A document window runs on its own transaction connection
+// for its whole life: a new document's header row is inserted in that
+// transaction when the window opens (so lines can point at it at once) and
+// disappears when the window is closed without saving; an existing
+// document is shown read-only until Modify. A save numbers a new document,
+// writes everything and commits once; a failed save is undone back to where
+// it started (number included) and the window stays open with what the
+// user typed. README.md beside this file shows how a window derives.
+
+#include "ui/BaseDetailForm.h"
+
+#include "documents/base/DocumentNumbering.h"
+#include "platform/db/Query.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+// The vertical strip beside the document that shows its number.
+class TDocumentCaptionStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDocumentCaptionStrip(QWidget* Parent = nullptr);
+    QString Text() const { return m_text; }
+    void SetText(const QString& Text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QString m_text;
+};
+
+class TBaseDokumentForm : public TBaseDetailForm {
+    Q_OBJECT
+public:
+    // The opener's constructor: no parent control, the window keeps the
+    // transaction connection (and frees it on destroy when it owns it).
+    TBaseDokumentForm(QWidget* Owner, kel::db::Connection* Connection, bool Modal);
+    ~TBaseDokumentForm() override;
+
+    static QString NewDocumentText() { return QStringLiteral("- Nowy dokument"); }
+    static QString ProvisionalNumberText() { return QStringLiteral("00000000"); }
+
+    // ---- Components ----
+    // The header query (descendants give its SQL and table: SetHeaderQuery)
+    // and a spare one, both on the window's connection.
+    kel::db::Query* QDokument = nullptr;
+    kel::db::Query* QCMD = nullptr;
+
+    QAction* actDrukuj = nullptr;
+    QAction* actZmienNumer = nullptr;
+    QAction* actWykonajRaport = nullptr;
+    QAction* actFirmaWdrazajacaEdit = nullptr;
+    QAction* actKontrahentEdit = nullptr;
+    QAction* actModify = nullptr;
+    QAction* actZapiszXML = nullptr;
+    QAction* actZapiszPDF = nullptr;
+    QAction* actSendEMail = nullptr;
+
+    QToolBar* PasekDokumentu = nullptr;
+    QAction* btnZapisz = nullptr;
+    QAction* btnZmianaNumeru = nullptr;
+    QAction* btnAnuluj = nullptr;
+    QAction* btnModyfikuj = nullptr;
+    QAction* btnDrukuj = nullptr;
+    QAction* btnZapiszPDF = nullptr;
+    QAction* btnSendEmail = nullptr;
+    QToolButton* btnRelativeDocs = nullptr;
+    QAction* btnRelativeDoc = nullptr;
+
+    QScrollArea* ScrollBox = nullptr;
+    // Where descendants put the document's controls.
+    QWidget* MainPanel = nullptr;
+    TDocumentCaptionStrip* CaptionStrip = nullptr;
+
+    QWidget* pnlProfil = nullptr;
+    QComboBox* cmbProfil = nullptr;
+    struct TProfileRow {
+        int Id = 0;
+        QString Name;
+    };
+    QVector<TProfileRow> mdProfil;
+
+    // ---- State ----
+    int DocumentId = 0;
+    int LoadedId = 0;
+    bool IsNew = false;
+    bool Modified = false;
+    bool Saved = false;
+    bool ViewMode = false;
+    bool ViewModeAllowed = true;
+    bool ModifyAllowed = false;
+    int CloseMode = 2;  // 0 after a save, 1 cancelled, 2 undecided (ask)
+    bool Closing = false;
+    bool CloseBlocked = false;
+    bool OperationRunning = false;
+    bool LoadingWorkDocument = false;
+    int CustomerId = 0;
+    QString CustomerField = QStringLiteral("X_FIRMA");
+    bool CustomerChanged = false;
+    int ProfileId = 0;
+    int Idx = 0;
+    QString NumberText;
+    QString NumberingTable;
+    QString SessionTable;
+    QString CaptionText;
+    int Kind = 0;
+    int Subtype = 0;
+    int CashDeskId = 0;
+    bool Printed = false;
+    int WindowNumber = 0;
+    // Where the close handler writes DocumentId: WindowNumber, or the
+    // opener's result for a modal window.
+    int* ResultTarget = nullptr;
+    QVariantList Params;
+    bool SaveSucceeded = false;
+
+    // ---- Virtual operations ----
+    virtual void SetModified(bool Value);
+    // Numbers a new document (Force: renumber any). Throws on failure; the
+    // save that calls it rolls back.
+    virtual void AssignNumber(bool Force);
+    virtual bool BeforeSave();
+    // The whole save: ValidateDocument, then under one savepoint BeforeSave,
+    // StoreDocument and the stock recalculation, then one commit. Sets
+    // SaveSucceeded. Descendants override ValidateDocument and
+    // StoreDocument rather than this.
+    virtual void SaveDocument();
+    virtual void StoreCustomerDefaults();
+    virtual void EnterViewMode();
+    virtual void EnterEditMode();
+    virtual void ClearDocumentFlag(const QString& Table, const QString& Field, int Id);
+    virtual bool CanModify() { return true; }
+    virtual void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines)
+    {
+        Header = nullptr;
+        Lines = nullptr;
+    }
+    virtual void UpdateHeaderView() {}
+    virtual void BeginOperation() { OperationRunning = true; }
+    virtual void EndOperation() { OperationRunning = false; }
+    virtual void RefreshRelatedDocuments() {}
+    virtual void ShowFirmaWdrazajacaEdit();
+    virtual void EnableFirmaWdrazajacaEdit();
+    virtual void ShowKontrahentEdit();
+    virtual void EnableKontrahentEdit();
+    virtual void SetCustomer(int Id);
+    virtual void ApplyCustomerDefaults();
+    virtual void LoadDocument(int Id);
+    virtual void PrepareShow(bool& CanShow);
+    virtual void LoadWorkDocument(const QString& FileName) { Q_UNUSED(FileName); }
+
+    // Checks before anything of a save is written; false after telling the
+    // user why (the save stops, nothing changed).
+    virtual bool ValidateDocument() { return true; }
+    // Writes what the descendant keeps besides the header (lines, linked
+    // documents) inside the save's savepoint. Throws kel::db::DbError or
+    // kel::KelException to make the whole save undo.
+    virtual void StoreDocument() {}
+    // The document's own printout, PDF and mail (after the base has
+    // committed); empty in the base.
+    virtual void PrintDocument() {}
+    virtual void SavePdfDocument() {}
+    virtual void SendDocumentByEmail() {}
+
+    // ---- Other operations ----
+    // Stores the customer defaults, commits (stock recalculation first) and
+    // starts the next transaction. False when the commit failed: everything
+    // of the transaction is gone and the user was told.
+    bool CommitDocument();
+    // Mode 0: a new document is saved first; then the window closes.
+    void CloseDocument(int Mode);
+    static void SetControlsEnabled(QWidget* Control, bool Enabled);
+    void SetDocumentFlag(const QString& Table, const QString& Field, int Id);
+    void MarkDuplicate(const QString& Table, int Id, const QDate& Date);
+    static void FormatRateCaption(int CurrencyId, const QString& CurrencyName, QString& Text, const QDate& Date);
+    int GetProfileId() const { return ProfileId; }
+    bool UsesProfiles() const;
+
+    // Inserts the header row of a new document into Table (a document table
+    // of the numbering list) inside the window's transaction and returns
+    // its id (INSERT ... RETURNING ID, values bound, column names quoted).
+    int InsertHeaderRow(const QString& Table, const QVariantMap& Values);
+    // The header query: SQL with an :ID parameter and the table it writes to.
+    void SetHeaderQuery(const QString& Sql, const QString& Table);
+    // Opens the header query for DocumentId and connects its field changes
+    // to SetModified(true); loading itself raises none.
+    void OpenHeader();
+    // Queries of the window that view mode makes read-only besides the
+    // header (lines, ...).
+    void AddDocumentQuery(kel::db::Query* Query);
+    // Posts a pending header edit under a savepoint; false (the user told,
+    // the edit still pending) when the server refused it.
+    bool PostHeader();
+    // The number strip's text: NumberText, or the placeholder.
+    void SetCaptionStripText(const QString& Text);
+    // Writes the one audit entry of this opening: "Utworzenie dokumentu "
+    // or "Modyfikacja dokumentu " and the caption in quotes.
+    void LogDocumentAudit(bool Created, int Right, const QString& Group);
+
+    // Handlers of the toolbar.
+    void btnZapiszClick();
+    void btnAnulujClick();
+    void btnModyfikujClick();
+    void actDrukujExecute();
+    void actZapiszPDFExecute();
+    void actSendEMailExecute();
+    void actModifyExecute();
+
+    // The server session of the edit mark this window set (0: none).
+    int EditMarkSession() const { return m_editSession; }
+    // The geometry key names (SIZW_<class>, ...).
+    QString GeometryName(const QString& Prefix) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void FormShow() override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+public:
+    void done(int r) override;
+
+private:
+    void buildWindow();
+    void restoreGeometryFromSettings();
+    void storeGeometryToSettings();
+    bool closeQuery();
+    void closeHandler();
+    // The rollback of the Close button without closing.
+    void rollbackDocument();
+    void setPrintActionsEnabled(bool Enabled);
+    void loadProfiles();
+    bool setEditMark();
+    void clearEditMark();
+    void restoreNumberAfterFailure(const QString& Number, int Index);
+    QList<kel::db::Query*> windowQueries() const;
+
+    QVector<kel::db::Query*> m_documentQueries;
+    int m_editSession = 0;
+    bool m_queryPassed = false;
+    bool m_closeHandled = false;
+    bool m_auditWritten = false;
+    bool m_loadingProfiles = false;
+    int m_designWidth = 800;
+    int m_designHeight = 560;
+};
