@@ -131,6 +131,21 @@ int Connection::serverVersionNum() const
     return c ? PQserverVersion(c) : 0;
 }
 
+QString Connection::passwordVerifier(const QString& role, const QString& password) const
+{
+    PGconn* pg = nativeHandle();
+    if (!pg)
+        throw DbError(QStringLiteral("Brak połączenia z serwerem."));
+    const QByteArray pw = password.toUtf8();
+    const QByteArray user = role.toUtf8();
+    char* encrypted = PQencryptPasswordConn(pg, pw.constData(), user.constData(), nullptr);
+    if (!encrypted)
+        throw DbError(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+    QString verifier = QString::fromUtf8(encrypted);
+    PQfreemem(encrypted);
+    return verifier;
+}
+
 namespace {
 bool isTransactionControl(const QString& sql)
 {

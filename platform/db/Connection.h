@@ -60,6 +60,10 @@ public:
     bool inTransaction() const;
     int backendPid() const;
     int serverVersionNum() const;
+    // The password as the server's verifier for Role (SCRAM, made by libpq
+    // on this side), so that the clear text never stands in SQL text,
+    // statement logs or activity views. Throws DbError when not connected.
+    QString passwordVerifier(const QString& role, const QString& password) const;
 
     QSqlDatabase& database() { return m_db; }
     pg_conn* nativeHandle() const;

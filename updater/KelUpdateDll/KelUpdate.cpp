@@ -15,8 +15,6 @@
 #include <QProcess>
 #include <QSettings>
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -357,23 +355,6 @@ QString CompanyIdentifier(const QString& name)
 
 namespace {
 
-// The password as the server's verifier, so the clear text never stands in
-// SQL text (statement logs, activity views).
-QString passwordVerifier(db::Connection& connection, const QString& role, const QString& password)
-{
-    PGconn* pg = connection.nativeHandle();
-    if (!pg)
-        throw db::DbError(QStringLiteral("Brak połączenia z serwerem."));
-    const QByteArray pw = password.toUtf8();
-    const QByteArray user = role.toUtf8();
-    char* encrypted = PQencryptPasswordConn(pg, pw.constData(), user.constData(), nullptr);
-    if (!encrypted)
-        throw db::DbError(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
-    QString verifier = QString::fromUtf8(encrypted);
-    PQfreemem(encrypted);
-    return verifier;
-}
-
 void showNameTaken()
 {
     ui::DialogRequest request;
@@ -405,7 +386,7 @@ int CreatePodmiot(db::Connection& Connection, const QString& Name, const QString
     // The company's role owns its database and schema; it is no superuser.
     Connection.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 NOSUPERUSER NOINHERIT CREATEDB "
                                    "VALID UNTIL 'infinity'")
-                        .arg(ident, db::Connection::quoteLiteral(passwordVerifier(Connection, role, Password))));
+                        .arg(ident, db::Connection::quoteLiteral(Connection.passwordVerifier(role, Password))));
     Connection.exec(QStringLiteral("CREATE DATABASE %1 OWNER %1 ENCODING 'WIN1250' LOCALE_PROVIDER icu "
                                    "ICU_LOCALE 'pl-PL' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
                         .arg(ident));
