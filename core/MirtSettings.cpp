@@ -351,6 +351,11 @@ const std::vector<WorkstationSetting>& WorkstationSettings()
         add({"COM_DEVICE_FOLDER"}, T, QStringLiteral("/dev"));
         // Longest run of one SQL report statement, in seconds.
         add({"SQL_REPORT_TIMEOUT"}, I, 300);
+        // The folder of PostgreSQL's programs (pg_dump, pg_restore) when they
+        // are not beside the program, and the archive password of the
+        // temporary backup that a database copy makes.
+        add({"PostgreSQLBin"}, T, QStringLiteral("/usr/lib/postgresql/15/bin"));
+        add({"HasloKopiiBazy"}, T, QStringLiteral("938"));
         return t;
     }();
     return table;
