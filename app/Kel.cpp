@@ -9,6 +9,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "maintenance/backup/BackupWindows.h"
 #include "masterdata/currencies/CurrencyWindows.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "ui/MirtDialog.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegisterAuditWindows();
     RegisterSqlReportWindows();
     RegisterCurrencyWindows();
+    RegisterBackupWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     LoadWorkstationGlobals();

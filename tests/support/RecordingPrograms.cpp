@@ -101,10 +101,19 @@ QList<RecordedStart> RecordingPrograms::starts() const
     return result;
 }
 
-QStringList RecordingPrograms::programsStarted() const
+QList<RecordedStart> RecordingPrograms::runs() const
+{
+    QList<RecordedStart> result;
+    for (const RecordedStart& s : starts())
+        if (s.arguments != QStringList{QStringLiteral("--version")})
+            result.append(s);
+    return result;
+}
+
+QStringList RecordingPrograms::programsRun() const
 {
     QStringList names;
-    for (const RecordedStart& s : starts())
+    for (const RecordedStart& s : runs())
         names.append(s.program);
     return names;
 }

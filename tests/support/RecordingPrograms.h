@@ -39,7 +39,10 @@ public:
     QString folder() const { return m_dir.path(); }
     QString path(const QString& Name) const;
     QList<RecordedStart> starts() const;
-    QStringList programsStarted() const;
+    // The starts less the version probes (a lone "--version"), and their
+    // programs' names.
+    QList<RecordedStart> runs() const;
+    QStringList programsRun() const;
     void clear();
 
 private:

@@ -5,6 +5,7 @@
 #include "maintenance/container/BackupContainer.h"
 
 #include "platform/db/Query.h"
+#include "tests/maintenance/MaintenanceTestFiles.h"
 #include "tests/support/RecordingPrograms.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
@@ -22,19 +23,7 @@ using namespace kel;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
 
 struct ProgramRun {
     int exitCode = -1;
@@ -90,8 +79,8 @@ TEST_P(ArchivePrograms, EndWithTheirCodeTextAndFiles)
     const QString container = QDir(dir.path()).filePath(QStringLiteral("archiwum.kelb"));
     const QString out = QDir(dir.path()).filePath(QStringLiteral("archiwum.kelb_"));
     const QByteArray dumpBytes = QByteArray("PGDMP") + QByteArray(995, 'd');
-    writeAll(dump, dumpBytes);
-    writeAll(container, dumpBytes);
+    test::writeFile(dump, dumpBytes);
+    test::writeFile(container, dumpBytes);
     ASSERT_TRUE(maintenance::WrapArchive(container, QStringLiteral("Tajne1"), QStringLiteral("firma")).ok());
 
     QStringList args;
@@ -112,10 +101,10 @@ TEST_P(ArchivePrograms, EndWithTheirCodeTextAndFiles)
 
     switch (c.files) {
     case Files::DumpUnchanged:
-        EXPECT_EQ(readAll(dump), dumpBytes) << c.what;
+        EXPECT_EQ(test::readFile(dump), dumpBytes) << c.what;
         break;
     case Files::ContainerMade: {
-        const QByteArray made = readAll(dump);
+        const QByteArray made = test::readFile(dump);
         ASSERT_EQ(made.size(), 1256) << c.what;
         EXPECT_EQ(maintenance::ArchiveHeaderText(made.left(128)), QStringLiteral("firma"));
         EXPECT_EQ(maintenance::ArchiveTrailerPassword(made.right(128)), QStringLiteral("Tajne1"));
@@ -125,7 +114,7 @@ TEST_P(ArchivePrograms, EndWithTheirCodeTextAndFiles)
         EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
         break;
     case Files::OutputMade:
-        EXPECT_EQ(readAll(out), readAll(container).mid(128)) << c.what;
+        EXPECT_EQ(test::readFile(out), test::readFile(container).mid(128)) << c.what;
         break;
     }
     // Nothing else is left in the folder.

@@ -3,6 +3,7 @@
 #include "maintenance/container/BackupContainer.h"
 
 #include "core/VornAdminCode.h"
+#include "tests/maintenance/MaintenanceTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,22 +14,12 @@
 #include <gtest/gtest.h>
 
 using namespace kel::maintenance;
+using kel::test::readFile;
+using kel::test::writeFile;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QByteArray someDump(int size)
 {
@@ -85,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BackupContainerTest, WrapsAThousandByteDumpInPlace)
 {
     const QByteArray dump = someDump(1000);
-    writeAll(file("firma_20171128_1127.kelb"), dump);
+    writeFile(file("firma_20171128_1127.kelb"), dump);
     const TArchiveOutcome out = WrapArchive(file("firma_20171128_1127.kelb"), QStringLiteral("tajne1"), QStringLiteral("firma"));
     ASSERT_TRUE(out.ok()) << out.Message.toStdString();
 
-    const QByteArray c = readAll(file("firma_20171128_1127.kelb"));
+    const QByteArray c = readFile(file("firma_20171128_1127.kelb"));
     ASSERT_EQ(c.size(), 1256);
     EXPECT_EQ(c.left(5), QByteArray("firma"));
     EXPECT_EQ(c.mid(5, 123), QByteArray(123, '\0'));
@@ -106,33 +97,33 @@ TEST_F(BackupContainerTest, WrapsAThousandByteDumpInPlace)
 TEST_F(BackupContainerTest, UnwrapGivesEverythingAfterTheHeader)
 {
     const QByteArray dump = someDump(1000);
-    writeAll(file("a.kelb"), dump);
+    writeFile(file("a.kelb"), dump);
     ASSERT_TRUE(WrapArchive(file("a.kelb"), QStringLiteral("tajne1"), QStringLiteral("firma")).ok());
     const TArchiveOutcome out = UnwrapArchive(file("a.kelb"), file("a.kelb_"), QStringLiteral("tajne1"));
     ASSERT_TRUE(out.ok()) << out.Message.toStdString();
-    const QByteArray unwrapped = readAll(file("a.kelb_"));
+    const QByteArray unwrapped = readFile(file("a.kelb_"));
     ASSERT_EQ(unwrapped.size(), 1128);
     EXPECT_EQ(unwrapped.left(1000), dump);
-    EXPECT_EQ(unwrapped.right(128), readAll(file("a.kelb")).right(128));
+    EXPECT_EQ(unwrapped.right(128), readFile(file("a.kelb")).right(128));
 }
 
 TEST_F(BackupContainerTest, TwoWrapsOfOneDumpDifferOnlyInTheTrailerAndBothOpen)
 {
     const QByteArray dump = someDump(700);
-    writeAll(file("1.kelb"), dump);
-    writeAll(file("2.kelb"), dump);
+    writeFile(file("1.kelb"), dump);
+    writeFile(file("2.kelb"), dump);
     const QString password(30, u'ż');  // the longest password the form holds
     ASSERT_TRUE(WrapArchive(file("1.kelb"), password, QStringLiteral("firma")).ok());
     ASSERT_TRUE(WrapArchive(file("2.kelb"), password, QStringLiteral("firma")).ok());
-    const QByteArray a = readAll(file("1.kelb"));
-    const QByteArray b = readAll(file("2.kelb"));
+    const QByteArray a = readFile(file("1.kelb"));
+    const QByteArray b = readFile(file("2.kelb"));
     EXPECT_EQ(a.chopped(128), b.chopped(128));
     EXPECT_NE(a.right(128), b.right(128));
     EXPECT_TRUE(UnwrapArchive(file("1.kelb"), file("1.out"), password).ok());
     EXPECT_TRUE(UnwrapArchive(file("2.kelb"), file("2.out"), password).ok());
     // Each output carries its own container's trailer after the same dump.
-    EXPECT_EQ(readAll(file("1.out")).chopped(128), dump);
-    EXPECT_EQ(readAll(file("2.out")).chopped(128), dump);
+    EXPECT_EQ(readFile(file("1.out")).chopped(128), dump);
+    EXPECT_EQ(readFile(file("2.out")).chopped(128), dump);
 }
 
 struct RefusalCase {
@@ -148,11 +139,11 @@ TEST_P(WrapRefusal, LeavesTheDumpAsItWas)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("d.kelb"));
     const QByteArray dump = someDump(300);
-    writeAll(path, dump);
+    writeFile(path, dump);
     const TArchiveOutcome out = WrapArchive(path, GetParam().password, GetParam().user);
     EXPECT_EQ(out.Result, TArchiveResult::ParameterError) << GetParam().what;
     EXPECT_FALSE(out.Message.isEmpty());
-    EXPECT_EQ(readAll(path), dump);
+    EXPECT_EQ(readFile(path), dump);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -165,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BackupContainerTest, AFileUnderTheOldTemporaryNameIsNeverTouched)
 {
-    writeAll(file("firma.tmp"), "cudzy plik");
-    writeAll(file("firma.kelb"), someDump(200));
+    writeFile(file("firma.tmp"), "cudzy plik");
+    writeFile(file("firma.kelb"), someDump(200));
     ASSERT_TRUE(WrapArchive(file("firma.kelb"), QStringLiteral("x"), QStringLiteral("firma")).ok());
-    EXPECT_EQ(readAll(file("firma.tmp")), QByteArray("cudzy plik"));
+    EXPECT_EQ(readFile(file("firma.tmp")), QByteArray("cudzy plik"));
     EXPECT_EQ(files(), (QStringList{QStringLiteral("firma.kelb"), QStringLiteral("firma.tmp")}));
 }
 
@@ -193,18 +184,18 @@ TEST_P(UnwrapMismatch, IsRefusedAndLeavesTheOutputAlone)
     QTemporaryDir dir;
     const QString container = QDir(dir.path()).filePath(QStringLiteral("c.kelb"));
     const QString output = QDir(dir.path()).filePath(QStringLiteral("c.kelb_"));
-    writeAll(container, someDump(400));
+    writeFile(container, someDump(400));
     ASSERT_TRUE(WrapArchive(container, QStringLiteral("Tajne1"), QStringLiteral("firma")).ok());
     if (GetParam().zeroTrailer) {
-        QByteArray bytes = readAll(container);
+        QByteArray bytes = readFile(container);
         bytes.replace(bytes.size() - 128, 128, QByteArray(128, '\0'));
-        writeAll(container, bytes);
+        writeFile(container, bytes);
     }
-    writeAll(output, "poprzednia zawartość");
+    writeFile(output, "poprzednia zawartość");
     const TArchiveOutcome out = UnwrapArchive(container, output, GetParam().typed);
     EXPECT_EQ(out.Result, TArchiveResult::WrongPassword) << GetParam().what;
     EXPECT_EQ(out.Message, QStringLiteral("Brak hasła!\nProces archiwizacji nie może być zakończony."));
-    EXPECT_EQ(readAll(output), QByteArray("poprzednia zawartość"));
+    EXPECT_EQ(readFile(output), QByteArray("poprzednia zawartość"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, UnwrapMismatch,
@@ -215,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Passwords, UnwrapMismatch,
 
 TEST_F(BackupContainerTest, AFileShorterThanHeaderAndTrailerIsNoContainer)
 {
-    writeAll(file("krotki.kelb"), QByteArray(255, 'A'));
+    writeFile(file("krotki.kelb"), QByteArray(255, 'A'));
     const TArchiveOutcome out = UnwrapArchive(file("krotki.kelb"), file("out"), QStringLiteral("x"));
     EXPECT_EQ(out.Result, TArchiveResult::FileError);
     EXPECT_FALSE(QFileInfo::exists(file("out")));
@@ -224,7 +215,7 @@ TEST_F(BackupContainerTest, AFileShorterThanHeaderAndTrailerIsNoContainer)
 
 TEST_F(BackupContainerTest, ContainerInfoGivesHeaderAndPassword)
 {
-    writeAll(file("i.kelb"), someDump(256));
+    writeFile(file("i.kelb"), someDump(256));
     ASSERT_TRUE(WrapArchive(file("i.kelb"), QStringLiteral("hasło"), QStringLiteral("Firma")).ok());
     const auto info = ReadContainerInfo(file("i.kelb"));
     ASSERT_TRUE(info.has_value());

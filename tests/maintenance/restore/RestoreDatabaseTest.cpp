@@ -6,6 +6,7 @@
 #include "connection/LoginNarzedziaDll.h"
 #include "maintenance/container/BackupContainer.h"
 #include "platform/db/Query.h"
+#include "tests/maintenance/MaintenanceTestFiles.h"
 #include "tests/connection/ProfileFolder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RecordingPrograms.h"
@@ -78,8 +79,7 @@ protected:
     static void SetUpTestSuite()
     {
         // A private temporary folder, to see what the restore leaves there.
-        s_tmp = new QTemporaryDir;
-        qputenv("TMPDIR", s_tmp->path().toLocal8Bit());
+        s_tmp = new test::PrivateTemporaryFolder;
         QSettings(QStringLiteral("VORN"), QStringLiteral("KEL"))
             .setValue(QStringLiteral("KelUpdateDll/HasloPodmiotu"), CompanyPassword);
     }
@@ -143,17 +143,7 @@ protected:
     // The restore's private folders in the temporary folder.
     static QStringList leftInTemporaryFolder()
     {
-        return QDir(s_tmp->path()).entryList({QStringLiteral("kel-odtwarzanie-*")}, QDir::AllEntries | QDir::Hidden);
-    }
-
-    // The starts of the run, less the version probes.
-    QList<test::RecordedStart> runs() const
-    {
-        QList<test::RecordedStart> result;
-        for (const test::RecordedStart& s : recording.starts())
-            if (s.arguments != QStringList{QStringLiteral("--version")})
-                result.append(s);
-        return result;
+        return s_tmp->entries({QStringLiteral("kel-odtwarzanie-*")});
     }
 
     QString marker(const QString& name)
@@ -168,7 +158,7 @@ protected:
     QPlainTextEdit memo;
     QProgressBar bar;
     test::ProfileFolder profiles;
-    static inline QTemporaryDir* s_tmp = nullptr;
+    static inline test::PrivateTemporaryFolder* s_tmp = nullptr;
     static inline std::unique_ptr<db::ConnectionSettings> source;
 };
 
@@ -254,11 +244,8 @@ TEST_F(RestoreDatabaseTest, SecretsReachOnlyTheirProgramsEnvironments)
     const QString container = makeContainer(QStringLiteral("sekrety"), QStringLiteral("s"));
     ASSERT_TRUE(restore(container, QStringLiteral("sekrety"), QStringLiteral("Sekrety")));
     const QString admin = test::adminSettings().password;
-    const QList<test::RecordedStart> starts = runs();
-    QStringList programs;
-    for (const test::RecordedStart& s : starts)
-        programs << s.program;
-    ASSERT_EQ(programs, (QStringList{QStringLiteral("KelRestoreP"), QStringLiteral("pg_restore"), QStringLiteral("pg_restore")}));
+    const QList<test::RecordedStart> starts = recording.runs();
+    ASSERT_EQ(recording.programsRun(), (QStringList{QStringLiteral("KelRestoreP"), QStringLiteral("pg_restore"), QStringLiteral("pg_restore")}));
     EXPECT_EQ(starts[0].arguments.value(2), QStringLiteral("-"));
     EXPECT_EQ(starts[0].secrets.value(QStringLiteral("KEL_ARCHIVE_PASSWORD")), ArchivePassword);
     EXPECT_FALSE(starts[0].secrets.contains(QStringLiteral("PGPASSWORD")));

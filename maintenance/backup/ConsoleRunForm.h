@@ -1,0 +1,31 @@
+#pragma once
+
+// A modal window that runs outside programs: a progress bar and an output
+// panel (hidden at first, no word wrap) receive their output. While a run
+// goes on its buttons are disabled, and Esc and the close button wait for
+// the run to end.
+
+#include "ui/BaseModalForm.h"
+
+class QPlainTextEdit;
+class QProgressBar;
+
+class TConsoleRunForm : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TConsoleRunForm(QWidget* Owner = nullptr);
+
+    QProgressBar* progressOutput = nullptr;
+    QPlainTextEdit* mOutput = nullptr;
+
+    bool Running() const { return m_running; }
+    void reject() override;
+
+protected:
+    // Descendants disable their own fields as well.
+    virtual void SetRunning(bool Running);
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_running = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+// The backup dialog "Archiwizacja danych": writes the company database into
+// a backup container in a folder the user chooses, protected by the main
+// connection's password.
+
+#include "maintenance/backup/ConsoleRunForm.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+class TEditBackupParamsForm : public TConsoleRunForm {
+    Q_OBJECT
+public:
+    explicit TEditBackupParamsForm(QWidget* Owner = nullptr);
+
+    QLineEdit* edtFolder = nullptr;      // read only; the button picks the folder
+    QToolButton* btnFolder = nullptr;
+    QLineEdit* edtPlik = nullptr;
+    QLabel* lblHaslo = nullptr;
+
+    // A backup was made (the dialog then ends with OK).
+    bool Done() const { return m_done; }
+
+protected:
+    void btnOKClick() override;
+    void SetRunning(bool Running) override;
+
+private:
+    void chooseFolder();
+    bool m_done = false;
+};
