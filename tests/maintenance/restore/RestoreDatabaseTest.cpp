@@ -49,11 +49,14 @@ bool roleExists(const QString& name)
     return adminValue(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = :N"), {name}).toInt() == 1;
 }
 
-// Databases a run makes under names of its own and must not leave behind.
-int strayDatabases()
+// Databases a run for the company makes under names of its own and must
+// not leave behind (other test programs may be restoring at the same time:
+// only the company role's count).
+int strayDatabases(const QString& company)
 {
-    return adminValue(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname LIKE 'kel\\_odtw\\_%' "
-                                     "OR datname LIKE 'kel\\_stara\\_%'"))
+    return adminValue(QStringLiteral("SELECT count(*) FROM pg_database WHERE (datname LIKE 'kel\\_odtw\\_%' "
+                                     "OR datname LIKE 'kel\\_stara\\_%') AND pg_get_userbyid(datdba) = :R"),
+                      {company})
         .toInt();
 }
 
@@ -227,7 +230,7 @@ TEST_P(RestoreNames, GivesRoleDatabaseSchemaAndProfileTheLowerCaseName)
     EXPECT_EQ(password, CompanyPassword);
 
     // Nothing is left on the server or in the temporary folder.
-    EXPECT_EQ(strayDatabases(), 0);
+    EXPECT_EQ(strayDatabases(c.company), 0);
     EXPECT_TRUE(leftInTemporaryFolder().isEmpty());
 }
 
@@ -271,7 +274,7 @@ TEST_F(RestoreDatabaseTest, ASecondRestoreUnderOneNameReplacesTheFirst)
     ASSERT_TRUE(restore(makeContainer(QStringLiteral("druga"), QStringLiteral("Drugi")), QStringLiteral("druga"),
                         QStringLiteral("Druga")));
     EXPECT_EQ(marker(QStringLiteral("druga")), QStringLiteral("Drugi"));
-    EXPECT_EQ(strayDatabases(), 0);
+    EXPECT_EQ(strayDatabases(QStringLiteral("druga")), 0);
     // The profile of the first restore stays as it was.
     EXPECT_EQ(profiles.read(QStringLiteral("Druga.ini")), profile);
 }
@@ -287,7 +290,7 @@ TEST_F(RestoreDatabaseTest, ADatabaseInUseIsNotReplaced)
     ASSERT_EQ(test::recorder().count(DialogKind::Error), 1u);
     EXPECT_TRUE(test::recorder().last().text().contains(QStringLiteral("jest używana")));
     EXPECT_EQ(test::value(*user, QStringLiteral("SELECT nazwa FROM towar WHERE id = 1")).toString(), QStringLiteral("Stary"));
-    EXPECT_EQ(strayDatabases(), 0);
+    EXPECT_EQ(strayDatabases(QStringLiteral("zajeta")), 0);
 }
 
 struct FailureCase {
@@ -300,10 +303,14 @@ class RestoreFailure : public RestoreDatabaseTest, public ::testing::WithParamIn
 TEST_P(RestoreFailure, LeavesTheOldDatabaseAndRoleWorkingAndDropsWhatItMade)
 {
     const FailureCase& c = GetParam();
-    dropCompany(QStringLiteral("stara"));
     dropCompany(QStringLiteral("nowa_bledna"));
-    ASSERT_TRUE(restore(makeContainer(QStringLiteral("stara"), QStringLiteral("Stary")), QStringLiteral("stara"),
-                        QStringLiteral("Stara")));
+    // The old company of the earlier cases is reused: each case must leave
+    // it as it found it.
+    if (!databaseExists(QStringLiteral("stara"))) {
+        ASSERT_TRUE(restore(makeContainer(QStringLiteral("stara"), QStringLiteral("Stary")), QStringLiteral("stara"),
+                            QStringLiteral("Stara")));
+    }
+    ASSERT_EQ(marker(QStringLiteral("stara")), QStringLiteral("Stary"));
     QString container = makeContainer(QStringLiteral("stara"), QStringLiteral("Nowy"));
     QString header = QStringLiteral("stara");
     QString archivePassword = ArchivePassword;
@@ -332,7 +339,7 @@ TEST_P(RestoreFailure, LeavesTheOldDatabaseAndRoleWorkingAndDropsWhatItMade)
         EXPECT_EQ(marker(QStringLiteral("stara")), QStringLiteral("Stary")) << c.what;
         EXPECT_FALSE(roleExists(QStringLiteral("nowa_bledna"))) << c.what;
         EXPECT_FALSE(databaseExists(QStringLiteral("nowa_bledna"))) << c.what;
-        EXPECT_EQ(strayDatabases(), 0) << c.what;
+        EXPECT_EQ(strayDatabases(QStringLiteral("stara")) + strayDatabases(QStringLiteral("nowa_bledna")), 0) << c.what;
     }
     EXPECT_FALSE(QFileInfo::exists(profiles.file(QStringLiteral("Nowa_Bledna.ini"))));
     EXPECT_TRUE(leftInTemporaryFolder().isEmpty());
@@ -355,6 +362,6 @@ TEST_F(RestoreDatabaseTest, NamesOfTheServerAndItsSuperusersAreRefused)
     }
     EXPECT_TRUE(adminValue(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = 'szef'")).toBool());
     EXPECT_FALSE(databaseExists(QStringLiteral("szef")));
-    EXPECT_EQ(strayDatabases(), 0);
+    EXPECT_EQ(strayDatabases(QStringLiteral("szef")), 0);
     test::adminExec(QStringLiteral("DROP ROLE szef"));
 }
