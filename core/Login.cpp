@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +40,8 @@ TLoginServices& LoginServices()
 }
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLogin, "kel.login")
 
 // The schema version from which deactivated users are no longer listed.
 constexpr int ActiveUsersFromVersion = 20070808;
@@ -478,8 +481,10 @@ bool TDM::Login()
                     readCompanySettings(*this, form.cmbPolaczenie->currentText());
                     try {
                         LoadDFConfig(false);
-                    } catch (const std::exception&) {
-                        // a computer without fiscal printer settings works without them
+                    } catch (const std::exception& e) {
+                        // A computer without fiscal printer settings works
+                        // without them; why they could not be read is logged.
+                        qCWarning(lcLogin, "fiscal printer settings not loaded: %s", e.what());
                     }
                     // A program told to end does not offer a download on its way out.
                     result = !terminate && CheckProgramVersion(SchemaVersion, &form);
@@ -497,8 +502,9 @@ bool TDM::Login()
     try {
         if (LoginServices().updateCurrencyRates)
             LoginServices().updateCurrencyRates(MirtValues.KURSY_WALUT);
-    } catch (...) {
-        // the rate table is brought up to date at the next chance
+    } catch (const std::exception& e) {
+        // The rate table is brought up to date at the next chance.
+        qCWarning(lcLogin, "exchange rates not updated: %s", e.what());
     }
     return result && !terminate;
 }

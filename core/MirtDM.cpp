@@ -86,10 +86,17 @@ QString FormatSqlText(const QString& format, const QVariantList& args)
             out += QString::number(a.toLongLong());
             break;
         case 's':
-            if (a.metaType() == QMetaType::fromType<kel::Decimal>())
+            if (a.metaType() == QMetaType::fromType<SqlIdentifier>())
+                out += Connection::quoteIdentifier(a.value<SqlIdentifier>().name);
+            else if (a.metaType() == QMetaType::fromType<SqlLiteral>())
+                out += Connection::quoteLiteral(a.value<SqlLiteral>().value);
+            else if (a.metaType() == QMetaType::fromType<kel::Decimal>())
                 out += a.value<kel::Decimal>().toString();
+            else if (a.typeId() == QMetaType::Int || a.typeId() == QMetaType::LongLong || a.typeId() == QMetaType::UInt
+                     || a.typeId() == QMetaType::ULongLong)
+                out += QString::number(a.toLongLong());
             else
-                out += a.toString();
+                throw std::invalid_argument("SQL format: %s takes an SqlIdentifier, an SqlLiteral or a number");
             break;
         case 'f': {
             int p = precision < 0 ? 2 : precision;
@@ -295,14 +302,19 @@ bool TDM::runStatement(const QString& sql, const QVariantList& params, Connectio
     } catch (const DbError& e) {
         if (!showError)
             throw kel::KelException(e.message());
-        QString text = errorText;
-        if (addDriverMessage) {
-            QString server = trimmedMessage(e.message());
-            text = errorText.isEmpty() ? server : errorText + QStringLiteral("\r\n\r\n") + server;
-        }
-        ShowError(text, owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+        ShowExecError(e, errorText, addDriverMessage, owner);
         return false;
     }
+}
+
+void TDM::ShowExecError(const DbError& e, const QString& errorText, bool addDriverMessage, QWidget* owner)
+{
+    QString text = errorText;
+    if (addDriverMessage) {
+        QString server = trimmedMessage(e.message());
+        text = errorText.isEmpty() ? server : errorText + QStringLiteral("\r\n\r\n") + server;
+    }
+    ShowError(text, owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
 
 bool TDM::ExecSQLFmtOn(const QString& format, const QVariantList& args, Connection& connection,

@@ -64,8 +64,7 @@ public:
     int NextValOn(const QString& sequenceName, kel::db::Connection& connection);
     int NextVal(const QString& sequenceName);
 
-    // Args fill "%d", "%s" (text used as it stands: only numbers and literals
-    // already quoted with QuoteSqlText), "%f"/"%.Nf" (numbers with "."), "%%".
+    // Args fill the placeholders of FormatSqlText (below).
     bool ExecSQLFmtOn(const QString& format, const QVariantList& args, kel::db::Connection& connection,
                       const QString& errorText = {}, bool addDriverMessage = true, QWidget* owner = nullptr);
     bool ExecSQLFmt(const QString& format, const QVariantList& args = {}, const QString& errorText = {},
@@ -81,6 +80,11 @@ public:
                            QWidget* owner = nullptr);
     bool ExecSQLFmtRaise(const QString& format, const QVariantList& args = {}, const QString& errorText = {},
                          bool addDriverMessage = true, bool showError = true, QWidget* owner = nullptr);
+
+    // The "Wywołanie ExecSQL" box of a failed statement, as the calls
+    // above show it.
+    void ShowExecError(const kel::db::DbError& error, const QString& errorText = {}, bool addDriverMessage = true,
+                       QWidget* owner = nullptr);
 
     std::unique_ptr<kel::db::Query> CreateQuery(const QString& sql);
     std::unique_ptr<kel::db::Query> CreateQueryOn(const QString& sql, kel::db::Connection& connection);
@@ -101,6 +105,24 @@ private:
 // The one data module of the program.
 extern TDM* DM;
 
-// Formats SQL text printf-style: "%d", "%i", "%u", "%s", "%f", "%.Nf", "%g", "%%".
-// Throws std::invalid_argument for another placeholder or a missing argument.
+// What FormatSqlText's "%s" writes besides numbers: a name as a quoted
+// identifier, or a value as a literal through the one quoting routine.
+// Values are better bound as parameters; these are for the statements that
+// cannot take parameters (REINDEX DATABASE, names of objects).
+struct SqlIdentifier {
+    QString name;
+    operator QVariant() const { return QVariant::fromValue(*this); }
+};
+struct SqlLiteral {
+    QString value;
+    operator QVariant() const { return QVariant::fromValue(*this); }
+};
+Q_DECLARE_METATYPE(SqlIdentifier)
+Q_DECLARE_METATYPE(SqlLiteral)
+
+// Formats SQL text printf-style: "%d", "%i", "%u" (integers), "%s" (an
+// SqlIdentifier, an SqlLiteral, a Decimal or an integer), "%f", "%.Nf",
+// "%g" (numbers with "."), "%%". Throws std::invalid_argument for another
+// placeholder, a missing argument, or a "%s" given anything else: a plain
+// string there would go into the statement unquoted.
 QString FormatSqlText(const QString& format, const QVariantList& args);

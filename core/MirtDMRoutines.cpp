@@ -6,6 +6,8 @@
 #include "MirtTransactions.h"
 #include "vornConversion.h"
 
+#include "platform/db/Transaction.h"
+
 #include "ui/MirtDialog.h"
 
 #include <QComboBox>
@@ -33,44 +35,25 @@ QString stripLineBreaks(QString s)
     return s;
 }
 
-void rollbackQuietly(Connection& connection)
+// The ids of a list as one bound array, for "= ANY(CAST(:IDS AS integer[]))";
+// 0 is never an id and is left out.
+QVariant boundIds(const TIntegerDynArray& ids)
 {
-    try {
-        if (connection.isOpen())
-            connection.exec(QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-        // the session is gone with its transaction
-    }
+    QList<int> out;
+    for (int id : ids)
+        if (id != 0)
+            out.append(id);
+    return QVariant::fromValue(out);
 }
 
-// Runs the creating function on a new transaction and opens the document
-// it made; its window takes the connection over.
-bool createDocument(TDM& /*dm*/, const QString& sql, const QVariantList& args, int windowType, QString (*message)(int),
-                    const QList<QTableView*>& queries, const QVariantList& windowParams)
+// Opens the window of a document just made on connection's transaction;
+// the window takes the connection and its open transaction over.
+bool openNewDocument(kel::db::TransactionGuard& tx, std::unique_ptr<Connection> connection, int windowType, int id,
+                     const QList<QTableView*>& queries, const QVariantList& windowParams, QWidget* owner)
 {
-    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, true));
-    int id = 0;
-    int code = 0;
-    try {
-        Query q(*connection, FormatSqlText(sql, args));
-        q.open();
-        if (!q.isEmpty()) {
-            id = q.field(0).asInteger();
-            code = q.field(1).asInteger();
-        }
-    } catch (...) {
-        rollbackQuietly(*connection);
-        throw;
-    }
-    if (id == 0) {
-        RollbackTransaction(*connection);
-        connection.reset();
-        const QString text = message(code);
-        if (!text.isEmpty())
-            ShowError(text, nullptr, QStringLiteral("Kel"));
-        return false;
-    }
+    tx.release();
     TOpenDocumentRequest r;
+    r.Owner = owner;
     r.WindowType = windowType;
     r.OwnsConnection = true;
     r.RefreshQueries = queries;
@@ -80,6 +63,36 @@ bool createDocument(TDM& /*dm*/, const QString& sql, const QVariantList& args, i
     r.Connection = connection.release();
     OpenDocumentWindow(r);
     return DocumentOpener() != nullptr;
+}
+
+// Runs the creating function on a new transaction and opens the document
+// it made; its window takes the connection over. The function returns the
+// new document's id, or 0 and a reason code.
+bool createDocument(TDM& /*dm*/, const QString& sql, const QVariantList& args, int windowType, QString (*message)(int),
+                    const QList<QTableView*>& queries, const QVariantList& windowParams)
+{
+    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, true));
+    kel::db::TransactionGuard tx(*connection);
+    int id = 0;
+    int code = 0;
+    {
+        Query q(*connection, sql);
+        q.setParams(args);
+        q.open();
+        if (!q.isEmpty()) {
+            id = q.field(0).asInteger();
+            code = q.field(1).asInteger();
+        }
+    }
+    if (id == 0) {
+        tx.rollback();
+        connection.reset();
+        const QString text = message(code);
+        if (!text.isEmpty())
+            ShowError(text, nullptr, QStringLiteral("Kel"));
+        return false;
+    }
+    return openNewDocument(tx, std::move(connection), windowType, id, queries, windowParams, nullptr);
 }
 
 } // namespace
@@ -298,124 +311,103 @@ QString fsFromFzMessage(int code)
 bool CreateFSFromFS(TDM& Dm, int SourceId, const QList<QTableView*>& Queries, QWidget* /*Owner*/, int A, int B,
                     const QVariantList& Params)
 {
-    return createDocument(Dm, QStringLiteral("SELECT * FROM FS_FROM_FS( %d, %d, %d, %d )"),
+    return createDocument(Dm, QStringLiteral("SELECT * FROM FS_FROM_FS( :SOURCE, :USER, :A, :B )"),
                           {SourceId, CurrentUserId, A, B}, dwtFS, &CreateFSFailureMessage, Queries,
                           B < 1 ? Params : QVariantList{37});
 }
 
 bool CreateFSFromFZ(TDM& Dm, int FzId, const QList<QTableView*>& Queries, QWidget* /*Owner*/)
 {
-    return createDocument(Dm, QStringLiteral("SELECT * FROM FS_FROM_FZ( %d, %d )"), {FzId, CurrentUserId}, dwtFS,
+    return createDocument(Dm, QStringLiteral("SELECT * FROM FS_FROM_FZ( :FZ, :USER )"), {FzId, CurrentUserId}, dwtFS,
                           &fsFromFzMessage, Queries, {});
 }
 
 bool CreateFZFromPZ(TDM& Dm, int PzId, const QList<QTableView*>& Queries, QWidget* /*Owner*/)
 {
-    return createDocument(Dm, QStringLiteral("SELECT * FROM FZ_FROM_PZ( %d, %d )"), {PzId, CurrentUserId}, dwtFZ,
+    return createDocument(Dm, QStringLiteral("SELECT * FROM FZ_FROM_PZ( :PZ, :USER )"), {PzId, CurrentUserId}, dwtFZ,
                           &CreateFZFailureMessage, Queries, {});
 }
 
 bool CreateCollectiveFZFromPZ(TDM& Dm, const TIntegerDynArray& PzIds, const QList<QTableView*>& Queries,
                               QWidget* Owner)
 {
-    const QString ids = IntArrayToSQLList(PzIds, true, false);  // "( 1, 2 )", only integers
+    const QVariant ids = boundIds(PzIds);
     std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, true));
     Connection& c = *connection;
-    auto fail = [&]() {
-        rollbackQuietly(c);
+    kel::db::TransactionGuard tx(c);
+    auto refuse = [&](const QString& text) {
+        tx.rollback();
+        ShowInfo(text, Owner, QStringLiteral("Kel"));
         return false;
     };
+    // Lock the receipts first: two workstations never invoice one receipt
+    // twice.
     try {
-        // Lock the receipts first: two workstations never invoice one
-        // receipt twice.
-        try {
-            Query(c, QStringLiteral("SELECT ID FROM PZ WHERE ID IN %1 ORDER BY ID FOR UPDATE NOWAIT").arg(ids)).open();
-        } catch (const DbError& e) {
-            if (e.sqlState() != QLatin1String("55P03"))  // lock_not_available
-                throw;
-            fail();
-            ShowInfo(QStringLiteral("Wybrane dokumenty są właśnie fakturowane na innym stanowisku."), Owner,
-                     QStringLiteral("Kel"));
-            return false;
-        }
-
-        const int counterparties = VarAsInteger(Dm.QueryValueOn(
-            QStringLiteral("SELECT COUNT(DISTINCT COALESCE(X_FIRMA, 0)) FROM PZ WHERE ID IN %1").arg(ids),
-            TNullAs::Zero, c));
-        if (counterparties > 1) {
-            fail();
-            ShowInfo(QStringLiteral("Wybrane dokumenty mają przypisanych różnych kontrahentów"), Owner,
-                     QStringLiteral("Kel"));
-            return false;
-        }
-        const bool invoiced =
-            Dm.QueryValueOn(QStringLiteral("SELECT EXISTS ( SELECT 1 FROM PZ_X_FZ WHERE X_PZ IN %1 )").arg(ids),
-                            TNullAs::False, c)
-                .toBool();
-        if (invoiced) {
-            fail();
-            ShowInfo(QStringLiteral("Nie można wygenerować zbiorczej faktury zakupu. Dla niektórych dokumentów "
-                                    "zostały już wystawione dokumenty zakupu."),
-                     Owner, QStringLiteral("Kel"));
-            return false;
-        }
-        if (counterparties == 0)  // none of the ids is a receipt
-            return fail();
-
-        if (!Dm.ExecSQLFmtOn(QStringLiteral("DROP SEQUENCE IF EXISTS TMP_LP_SEQ"), {}, c, {}, true, Owner) ||
-            !Dm.ExecSQLFmtOn(QStringLiteral("CREATE TEMP SEQUENCE TMP_LP_SEQ START 1"), {}, c, {}, true, Owner))
-            return fail();
-
-        int fzId = 0;
-        {
-            Query header(c, QStringLiteral("INSERT INTO FZ ( X_FIRMA, DATA, UWAGI, X_WALUTA, ODEBRAL, X_UZYTKOWNIK, "
-                                           "KURSWALUTY, DATAWYSTAWIENIA, B_PRINTED ) "
-                                           "SELECT X_FIRMA, DATA, UWAGI, X_WALUTA, ODEBRAL, CAST(:USER AS integer), "
-                                           "COALESCE(KURSWALUTY, 1.00), CAST(DATA AS date), FALSE "
-                                           "FROM PZ WHERE ID IN %1 ORDER BY ID LIMIT 1 RETURNING ID")
-                                .arg(ids));
-            header.setParam(QStringLiteral("USER"), CurrentUserId);
-            header.open();
-            fzId = header.isEmpty() ? 0 : header.field(0).asInteger();
-        }
-        if (fzId == 0)
-            return fail();
-
-        const bool stored =
-            Dm.ExecSQLParamsOn(
-                QStringLiteral("INSERT INTO FZ_X_POZYCJA ( X_FZ, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, VAT, CENANETTO, "
-                               "ILOSC, LP ) "
-                               "SELECT CAST(:FZ AS integer), G.X_TOWAR, G.X_JEDNOSTKAMIARY, G.X_VAT, G.VAT, G.CENANETTO, G.ILOSC, "
-                               "NEXTVAL('TMP_LP_SEQ') FROM ( "
-                               "SELECT PT.X_TOWAR, PT.X_JEDNOSTKAMIARY, T.X_VAT, "
-                               "CAST(V.VAT / 100 AS numeric(16,2)) AS VAT, PT.CENANETTO, SUM(PT.ILOSC) AS ILOSC, "
-                               "MIN(PT.ID) AS FIRST_ID "
-                               "FROM PZ_X_TOWAR PT LEFT JOIN TOWAR T ON T.ID = PT.X_TOWAR "
-                               "LEFT JOIN VAT V ON V.ID = T.X_VAT WHERE PT.X_PZ IN %1 "
-                               "GROUP BY PT.X_TOWAR, PT.X_JEDNOSTKAMIARY, T.X_VAT, V.VAT, PT.CENANETTO "
-                               "ORDER BY FIRST_ID ) G")
-                    .arg(ids),
-                {fzId}, c, {}, true, Owner) &&
-            Dm.ExecSQLFmtOn(QStringLiteral("INSERT INTO PZ_X_FZ( X_PZ, X_FZ ) SELECT ID, %d FROM PZ WHERE ID IN %s "),
-                            {fzId, ids}, c, {}, true, Owner);
-        if (!stored || !IsTransactionUsable(c))
-            return fail();
-
-        TOpenDocumentRequest r;
-        r.Owner = Owner;
-        r.WindowType = dwtFZ;
-        r.OwnsConnection = true;
-        r.RefreshQueries = Queries;
-        r.NewDocument = true;
-        r.DocumentId = fzId;
-        r.Connection = connection.release();
-        OpenDocumentWindow(r);
-        return DocumentOpener() != nullptr;
-    } catch (...) {
-        if (connection)
-            rollbackQuietly(*connection);
-        throw;
+        Query lock(c, QStringLiteral("SELECT ID FROM PZ WHERE ID = ANY(CAST(:IDS AS integer[])) ORDER BY ID "
+                                     "FOR UPDATE NOWAIT"));
+        lock.setParams({ids});
+        lock.open();
+    } catch (const DbError& e) {
+        if (e.sqlState() != QLatin1String("55P03"))  // lock_not_available
+            throw;
+        return refuse(QStringLiteral("Wybrane dokumenty są właśnie fakturowane na innym stanowisku."));
     }
+
+    const int counterparties = VarAsInteger(Dm.QueryValueParamsOn(
+        QStringLiteral("SELECT COUNT(DISTINCT COALESCE(X_FIRMA, 0)) FROM PZ WHERE ID = ANY(CAST(:IDS AS integer[]))"), {ids},
+        TNullAs::Zero, c));
+    if (counterparties > 1)
+        return refuse(QStringLiteral("Wybrane dokumenty mają przypisanych różnych kontrahentów"));
+    const bool invoiced =
+        Dm.QueryValueParamsOn(
+              QStringLiteral("SELECT EXISTS ( SELECT 1 FROM PZ_X_FZ WHERE X_PZ = ANY(CAST(:IDS AS integer[])) )"), {ids},
+              TNullAs::False, c)
+            .toBool();
+    if (invoiced)
+        return refuse(QStringLiteral("Nie można wygenerować zbiorczej faktury zakupu. Dla niektórych dokumentów "
+                                     "zostały już wystawione dokumenty zakupu."));
+    if (counterparties == 0)  // none of the ids is a receipt
+        return false;
+
+    if (!Dm.ExecSQLFmtOn(QStringLiteral("DROP SEQUENCE IF EXISTS TMP_LP_SEQ"), {}, c, {}, true, Owner) ||
+        !Dm.ExecSQLFmtOn(QStringLiteral("CREATE TEMP SEQUENCE TMP_LP_SEQ START 1"), {}, c, {}, true, Owner))
+        return false;
+
+    int fzId = 0;
+    {
+        Query header(c, QStringLiteral("INSERT INTO FZ ( X_FIRMA, DATA, UWAGI, X_WALUTA, ODEBRAL, X_UZYTKOWNIK, "
+                                       "KURSWALUTY, DATAWYSTAWIENIA, B_PRINTED ) "
+                                       "SELECT X_FIRMA, DATA, UWAGI, X_WALUTA, ODEBRAL, CAST(:USER AS integer), "
+                                       "COALESCE(KURSWALUTY, 1.00), CAST(DATA AS date), FALSE "
+                                       "FROM PZ WHERE ID = ANY(CAST(:IDS AS integer[])) ORDER BY ID LIMIT 1 RETURNING ID"));
+        header.setParams({CurrentUserId, ids});
+        header.open();
+        fzId = header.isEmpty() ? 0 : header.field(0).asInteger();
+    }
+    if (fzId == 0)
+        return false;
+
+    const bool stored =
+        Dm.ExecSQLParamsOn(
+            QStringLiteral("INSERT INTO FZ_X_POZYCJA ( X_FZ, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, VAT, CENANETTO, "
+                           "ILOSC, LP ) "
+                           "SELECT CAST(:FZ AS integer), G.X_TOWAR, G.X_JEDNOSTKAMIARY, G.X_VAT, G.VAT, G.CENANETTO, G.ILOSC, "
+                           "NEXTVAL('TMP_LP_SEQ') FROM ( "
+                           "SELECT PT.X_TOWAR, PT.X_JEDNOSTKAMIARY, T.X_VAT, "
+                           "CAST(V.VAT / 100 AS numeric(16,2)) AS VAT, PT.CENANETTO, SUM(PT.ILOSC) AS ILOSC, "
+                           "MIN(PT.ID) AS FIRST_ID "
+                           "FROM PZ_X_TOWAR PT LEFT JOIN TOWAR T ON T.ID = PT.X_TOWAR "
+                           "LEFT JOIN VAT V ON V.ID = T.X_VAT WHERE PT.X_PZ = ANY(CAST(:IDS AS integer[])) "
+                           "GROUP BY PT.X_TOWAR, PT.X_JEDNOSTKAMIARY, T.X_VAT, V.VAT, PT.CENANETTO "
+                           "ORDER BY FIRST_ID ) G"),
+            {fzId, ids}, c, {}, true, Owner) &&
+        Dm.ExecSQLParamsOn(QStringLiteral("INSERT INTO PZ_X_FZ( X_PZ, X_FZ ) "
+                                          "SELECT ID, CAST(:FZ AS integer) FROM PZ WHERE ID = ANY(CAST(:IDS AS integer[]))"),
+                           {fzId, ids}, c, {}, true, Owner);
+    if (!stored || !IsTransactionUsable(c))
+        return false;
+
+    return openNewDocument(tx, std::move(connection), dwtFZ, fzId, Queries, {}, Owner);
 }
 
 // ---- Payment demands and compensation ----
@@ -425,6 +417,7 @@ int CreatePaymentDemand(TDM& /*Dm*/, int FirmaId, const QString& Remarks, const 
 {
     std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, true));
     Connection& c = *connection;
+    kel::db::TransactionGuard tx(c);
     const QString stamp = QStringLiteral("Wezwanie ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     try {
         int id = 0;
@@ -445,26 +438,28 @@ int CreatePaymentDemand(TDM& /*Dm*/, int FirmaId, const QString& Remarks, const 
         };
         const Side sides[] = {{NaleznoscIds, "WEZWANIE_NALEZNOSC", "X_NALEZNOSC", "NALEZNOSC"},
                               {ZobowiazanieIds, "WEZWANIE_ZOBOWIAZANIE", "X_ZOBOWIAZANIE", "ZOBOWIAZANIE"}};
+        // The table names are this routine's own; the ids go bound.
         for (const Side& s : sides) {
-            const QString list = IntArrayToSQLList(s.ids, true, false);
-            Query link(c, QStringLiteral("INSERT INTO %1 ( X_WEZWANIE, %2 ) SELECT CAST(:W AS integer), ID FROM %3 WHERE ID IN %4")
-                              .arg(QLatin1String(s.link), QLatin1String(s.linkColumn), QLatin1String(s.table), list));
-            link.setParam(QStringLiteral("W"), id);
+            const QVariant ids = boundIds(s.ids);
+            Query link(c, QStringLiteral("INSERT INTO %1 ( X_WEZWANIE, %2 ) SELECT CAST(:W AS integer), ID FROM %3 "
+                                         "WHERE ID = ANY(CAST(:IDS AS integer[]))")
+                              .arg(QLatin1String(s.link), QLatin1String(s.linkColumn), QLatin1String(s.table)));
+            link.setParams({id, ids});
             link.exec();
             Query remark(c, QStringLiteral("UPDATE %1 SET UWAGI = CASE WHEN COALESCE(UWAGI, '') <> '' THEN UWAGI || ', ' "
-                                           "ELSE '' END || :STAMP WHERE ID IN %2")
-                                .arg(QLatin1String(s.table), list));
-            remark.setParam(QStringLiteral("STAMP"), stamp);
+                                           "ELSE '' END || :STAMP WHERE ID = ANY(CAST(:IDS AS integer[]))")
+                                .arg(QLatin1String(s.table)));
+            remark.setParams({stamp, ids});
             remark.exec();
         }
         if (!CommitTransaction(c))
             return 0;
         return id;
     } catch (const DbError& e) {
-        rollbackQuietly(c);
+        tx.rollback();
         ShowError(e.message(), Owner, QStringLiteral("Kel"));
     } catch (const kel::KelException& e) {
-        rollbackQuietly(c);
+        tx.rollback();
         ShowError(e.message(), Owner, QStringLiteral("Kel"));
     }
     return 0;

@@ -24,15 +24,10 @@ int OpenDocumentWindow(const TOpenDocumentRequest& Request)
 {
     if (installedOpener)
         return installedOpener->OpenDocument(Request);
-    if (Request.OwnsConnection && Request.Connection) {
-        try {
-            if (Request.Connection->isOpen())
-                Request.Connection->exec(QStringLiteral("ROLLBACK"));
-        } catch (const kel::db::DbError&) {
-            // the session is gone; nothing was kept
-        }
+    // Closing the handed-over connection ends its session, and the server
+    // drops whatever its transaction held: nothing of it is kept.
+    if (Request.OwnsConnection && Request.Connection)
         delete Request.Connection;
-    }
     ShowError(QStringLiteral("Nieprawidłowy typ dokumentu"), Request.Owner, QStringLiteral("Kel"));
     return 0;
 }

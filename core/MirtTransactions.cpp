@@ -2,17 +2,23 @@
 
 #include "MirtDM.h"
 
+#include "platform/db/Transaction.h"
+
 using kel::db::Connection;
+using kel::db::DbError;
 
 Connection* OpenTransactionConnection(QObject* owner, bool startTx)
 {
     std::unique_ptr<Connection> c = DM->MirtConnection->clone();
     c->setAutoCommit(false);
     c->open();
+    // A connection whose transaction did not start is no transaction
+    // connection: the caller gets the error, never a connection that
+    // would run its changes outside one.
+    if (startTx)
+        c->exec(QStringLiteral("START TRANSACTION"));
     Connection* raw = c.release();
     raw->setParent(owner);
-    if (startTx)
-        StartTransaction(*raw);
     return raw;
 }
 
@@ -31,21 +37,38 @@ bool RecalcGoodsBuffer(Connection& connection)
     return DM->ExecSQLFmtOn(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"), {}, connection);
 }
 
-bool CommitTransaction(Connection& connection)
+namespace {
+
+bool commit(Connection& connection, bool settleStock)
 {
-    // A transaction that has already failed is rolled back: its statements
-    // showed their own error boxes, and nothing of it may look stored.
-    if (!IsTransactionUsable(connection) || !RecalcGoodsBuffer(connection)) {
-        if (connection.isOpen()) {
-            try {
-                connection.exec(QStringLiteral("ROLLBACK"));
-            } catch (const kel::db::DbError&) {
-                // the server has dropped the transaction with the session
-            }
-        }
+    if (!connection.isOpen())
+        return false;
+    // The guard takes the open transaction over and rolls it back unless it
+    // is committed below: a transaction that has already failed (its
+    // statements showed their own error boxes) or whose stock buffer could
+    // not be settled must not look stored.
+    kel::db::TransactionGuard tx(connection);
+    if (!IsTransactionUsable(connection) || (settleStock && !RecalcGoodsBuffer(connection)))
+        return false;
+    try {
+        tx.commit();
+    } catch (const DbError& e) {
+        DM->ShowExecError(e);
         return false;
     }
-    return DM->ExecSQLFmtOn(QStringLiteral("COMMIT"), {}, connection);
+    return true;
+}
+
+} // namespace
+
+bool CommitTransaction(Connection& connection)
+{
+    return commit(connection, true);
+}
+
+bool CommitTransactionWithoutStock(Connection& connection)
+{
+    return commit(connection, false);
 }
 
 bool RollbackTransaction(Connection& connection)

@@ -11,6 +11,8 @@
 #include "vornConversion.h"
 #include "vornUtils.h"
 
+#include "platform/db/Transaction.h"
+
 #include <QApplication>
 
 #include "ui/MirtDialog.h"
@@ -60,34 +62,18 @@ int readIntOn(const QString& sql, const QVariantList& params, Connection& connec
     return VarAsInteger(DM->QueryValueParamsOn(sql, params, TNullAs::Zero, connection));
 }
 
-// A connection of its own for a change that must be committed as one.
+// A connection of its own for a change that must be committed as one;
+// rolled back when it goes out of scope uncommitted.
 struct OwnTransaction {
     std::unique_ptr<Connection> connection;
-    OwnTransaction() : connection(OpenTransactionConnection(nullptr, true)) {}
-    ~OwnTransaction()
-    {
-        if (connection && connection->isOpen() && connection->inTransaction()) {
-            try {
-                connection->exec(QStringLiteral("ROLLBACK"));
-            } catch (const kel::db::DbError&) {
-            }
-        }
-    }
+    kel::db::TransactionGuard guard;
+    OwnTransaction() : connection(OpenTransactionConnection(nullptr, true)), guard(*connection) {}
     Connection& operator*() { return *connection; }
 };
 
-// Commits a transaction that never touches stock, so the stock buffer
-// needs no recalculation; false (rolled back) when a statement failed.
 bool commitPlain(Connection& connection)
 {
-    if (!IsTransactionUsable(connection)) {
-        try {
-            connection.exec(QStringLiteral("ROLLBACK"));
-        } catch (const kel::db::DbError&) {
-        }
-        return false;
-    }
-    return DM->ExecSQLFmtOn(QStringLiteral("COMMIT"), {}, connection);
+    return CommitTransactionWithoutStock(connection);
 }
 
 std::function<void()>& profileComboRefresher()
@@ -764,10 +750,9 @@ void UpdateWzCartons(int WzId, Connection& Connection, bool& Done)
         DM->QueryValueParamsOn(QStringLiteral("SELECT EXISTS ( SELECT 1 FROM WZ_KARTON WHERE X_WZ = :WZ )"), {WzId},
                                TNullAs::False, Connection)
             .toBool();
-    DM->ExecSQLFmtOn(hasCartons ? QStringLiteral("SELECT AktualizujKartony( %d )")
-                                : QStringLiteral("SELECT UtworzKartony( %d )"),
-                     {WzId}, Connection);
-    Done = true;
+    Done = DM->ExecSQLParamsOn(hasCartons ? QStringLiteral("SELECT AktualizujKartony( :WZ )")
+                                          : QStringLiteral("SELECT UtworzKartony( :WZ )"),
+                               {WzId}, Connection);
 }
 
 // ---- Opening documents from lists ----
@@ -783,7 +768,12 @@ void openExisting(QWidget* owner, int windowType, int docId, const QList<QTableV
     r.Modal = modal;
     r.RefreshQueries = refresh;
     r.DocumentId = docId;
-    r.Connection = OpenTransactionConnection(nullptr, true);
+    try {
+        r.Connection = OpenTransactionConnection(nullptr, true);
+    } catch (const kel::db::DbError& e) {
+        ShowError(e.message(), owner, QStringLiteral("Kel"));
+        return;
+    }
     OpenDocumentWindow(r);
 }
 

@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -30,6 +31,8 @@
 #include <stdexcept>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcForms, "kel.forms")
 
 QPointer<QWidget> g_mainForm;
 
@@ -193,8 +196,9 @@ void TMirtQueryList::RefreshAll(const QString& KeyField)
                 RefreshDataSet(q, key, true, tag);
             else
                 RefreshDataSet(q, key, true);
-        } catch (...) {
-            // The other windows are refreshed all the same.
+        } catch (const std::exception& e) {
+            // The other windows are refreshed all the same; the failure is logged.
+            qCWarning(lcForms, "refresh of a list failed: %s", e.what());
         }
     }
 }

@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -63,6 +64,7 @@ bool TFiscalPrinterDriver::CancelPF(const TDFConfig&, const TDFTexts&)
 }
 
 namespace {
+Q_LOGGING_CATEGORY(lcMain, "kel.main")
 TFiscalPrinterDriver g_standInDriver;
 TFiscalPrinterDriver* g_driver = &g_standInDriver;
 
@@ -531,7 +533,9 @@ void TMirtMainFloatForm::buildProfileBar()
             auto& q = *DM->QProfil;
             for (q.first(); !q.eof(); q.next())
                 cmbProfil->addItem(q[QStringLiteral("NAZWA")].asString(), q[QStringLiteral("ID")].asInteger());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The box stays empty until the next refresh; why is logged.
+            qCWarning(lcMain, "profiles not read: %s", e.what());
             return;
         }
         int index = cmbProfil->findData(CurrentProfileId);
@@ -921,11 +925,16 @@ void TMirtMainFloatForm::TidyDatabase()
     SetProgressMessageText(progress, QStringLiteral("Porządkowanie bazy danych.\nProszę czekać..."));
     QCoreApplication::processEvents();
     const QString db = DM->MirtConnection->settings().database;
-    DM->ExecSQLFmtOn(QStringLiteral("REINDEX DATABASE %s"), {kel::db::Connection::quoteIdentifier(db)}, *DM->MirtConnection);
-    DM->ExecSQLFmtOn(QStringLiteral("VACUUM ANALYZE"), {}, *DM->MirtConnection);
+    // Each step shows its own error; only a tidy that ran whole says so.
+    const bool done = DM->ExecSQLFmtOn(QStringLiteral("REINDEX DATABASE %s"),
+                                       {SqlIdentifier{db}}, *DM->MirtConnection)
+        && DM->ExecSQLFmtOn(QStringLiteral("VACUUM ANALYZE"), {}, *DM->MirtConnection);
     delete progress;
     QApplication::restoreOverrideCursor();
-    ShowInfo(QStringLiteral("Porządkowanie bazy danych zakończone."), this);
+    if (done)
+        ShowInfo(QStringLiteral("Porządkowanie bazy danych zakończone."), this);
+    else
+        ShowError(QStringLiteral("Porządkowanie bazy danych nie zostało zakończone."), this);
 }
 
 bool TMirtMainFloatForm::ReloadFiscalPrinterConfig(bool Notify)

@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,16 +103,12 @@ namespace {
 
 void runInTransaction(db::Connection& connection, const QString& name, const std::function<void()>& body)
 {
-    connection.exec(QStringLiteral("BEGIN"));
+    db::TransactionGuard tx(connection);
     try {
         body();
-        connection.exec(QStringLiteral("COMMIT"));
+        tx.commit();
     } catch (const db::DbError& e) {
-        try {
-            connection.exec(QStringLiteral("ROLLBACK"));
-        } catch (const db::DbError&) {
-            // The session is gone; the server has dropped the transaction.
-        }
+        tx.rollback();
         throw db::DbError(name + QStringLiteral(": ") + e.message(), e.sqlState(), e.statement(), e.isConnectionLost());
     }
 }

@@ -1,5 +1,8 @@
 #include "Decimal.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -181,10 +184,15 @@ Decimal Decimal::fromDouble(double value, int maxScale)
 {
     if (!std::isfinite(value))
         throw std::invalid_argument("not a finite number");
-    // Shortest text that reads back as the same double, then parsed exactly.
-    QString text = QString::number(value, 'f', std::min(maxScale, MaxScale));
+    // The shortest text that reads back as the same double ("0.1", not the
+    // binary value's 0.1000000000000000055...), parsed exactly, then held
+    // to maxScale decimals.
+    const QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
     auto d = parse(text);
-    return d ? d->normalized() : Decimal();
+    if (!d)
+        throw DecimalOverflow("decimal overflow");
+    const int scale = std::clamp(maxScale, 0, int(MaxScale));
+    return (d->scale() > scale ? d->round(scale) : *d).normalized();
 }
 
 QString Decimal::toString() const

@@ -32,8 +32,11 @@ public:
     // Lenient parse for user input: blanks ignored, "," accepted as the
     // decimal separator, grouping blanks removed.
     static std::optional<Decimal> parseUserText(QStringView text);
-    // For display values that arrive as double (never for a rule): the
-    // shortest decimal text that reads back as the same double.
+    // For values that arrive as double (never for a rule): the shortest
+    // decimal text that reads back as the same double (0.1 is 0.1, 1e-7 is
+    // 0.0000001), rounded to at most maxScale decimals. A value too large
+    // for a Decimal throws DecimalOverflow, a NaN or infinity
+    // std::invalid_argument.
     static Decimal fromDouble(double value, int maxScale = 10);
 
     Units units() const { return m_units; }

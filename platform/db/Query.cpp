@@ -1,6 +1,7 @@
 #include "Query.h"
 #include "SqlText.h"
 
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -166,10 +167,19 @@ QVariant bindableValue(const QVariant& value)
         return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same double: 0.1 goes
+        // as "0.1", never as "0.10000000000000001" into a numeric column.
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     default:
         if (value.metaType() == QMetaType::fromType<Decimal>())
             return value.value<Decimal>().toString();
+        // A list of ids goes as one array literal, for "= ANY(CAST(:IDS AS integer[]))".
+        if (value.metaType() == QMetaType::fromType<QList<int>>()) {
+            QStringList items;
+            for (int id : value.value<QList<int>>())
+                items.append(QString::number(id));
+            return QString(u'{' + items.join(u',') + u'}');
+        }
         return value;
     }
 }

@@ -57,7 +57,8 @@ void TransactionGuard::commit()
 void TransactionGuard::rollback()
 {
     m_active = false;
-    if (!m_connection.isOpen())
+    // Nothing to undo when a caller has already ended the transaction.
+    if (!m_connection.isOpen() || !m_connection.inTransaction())
         return;
     try {
         m_connection.exec(QStringLiteral("ROLLBACK"));

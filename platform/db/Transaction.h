@@ -24,6 +24,9 @@ public:
     void commit();
     // Rolls back now instead of at the end of the scope.
     void rollback();
+    // Hands the open transaction over to a new owner (a document window
+    // that goes on editing in it): neither committed nor rolled back here.
+    void release() { m_active = false; }
     bool active() const { return m_active; }
 
 private:

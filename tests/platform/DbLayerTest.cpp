@@ -172,6 +172,27 @@ TEST_F(DbLayer, ParametersByNameAndPosition)
     EXPECT_NO_THROW(still.open());
 }
 
+// A double reaches a numeric column as the shortest text that reads back
+// as it (0.1 stays 0.1 at any scale), and a list of ids binds as one array.
+TEST_F(DbLayer, DoublesAndIdListsBindAsTheirValues)
+{
+    Query q(*conn, QStringLiteral("SELECT CAST(:D AS numeric)::text AS D, CAST(:E AS numeric(36,20))::text AS E"));
+    q.setParams({0.1, 99999999999999.98});
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("D")).asString(), QStringLiteral("0.1"));
+    EXPECT_EQ(q.field(QStringLiteral("E")).asString(), QStringLiteral("99999999999999.98000000000000000000"));
+
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (ID, NAZWA) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+    Query ids(*conn, QStringLiteral("SELECT string_agg(NAZWA, ',' ORDER BY ID) AS N FROM T_PROBA "
+                                    "WHERE ID = ANY(CAST(:IDS AS integer[]))"));
+    ids.setParams({QVariant::fromValue(QList<int>{3, 1})});
+    ids.open();
+    EXPECT_EQ(ids.field(QStringLiteral("N")).asString(), QStringLiteral("a,c"));
+    ids.setParams({QVariant::fromValue(QList<int>{})});
+    ids.open();
+    EXPECT_TRUE(ids.field(QStringLiteral("N")).isNull()) << "an empty list matches nothing";
+}
+
 TEST_F(DbLayer, QuoteLiteralAndIdentifier)
 {
     const QString text = QStringLiteral("O'Brien \\ „ł”");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using kel::Decimal;
 
 namespace {
@@ -56,9 +58,30 @@ TEST(Decimal, ArithmeticIsExact)
     EXPECT_LT(D("-0.01"), Decimal(0));
 }
 
+// A double becomes the shortest decimal that reads back as it, never the
+// binary value's tail of digits.
 TEST(Decimal, DoublesOnlyThroughAnExplicitDoor)
 {
-    EXPECT_EQ(Decimal::fromDouble(0.1).toString(), QStringLiteral("0.1"));
+    struct Case {
+        double value;
+        int maxScale;
+        const char* expected;
+    } cases[] = {
+        {0.1, 10, "0.1"},
+        {123456789.123, 10, "123456789.123"},
+        {99999999999999.98, 10, "99999999999999.98"},
+        {4.1234567, 10, "4.1234567"},
+        {1e-7, 10, "0.0000001"},
+        {1e20, 10, "100000000000000000000"},
+        {-2.5, 10, "-2.5"},
+        {0.125, 2, "0.13"},
+        {-0.125, 2, "-0.13"},
+        {1e-12, 10, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decimal::fromDouble(c.value, c.maxScale).toString(), QString::fromLatin1(c.expected)) << c.expected;
+    EXPECT_THROW(Decimal::fromDouble(std::nan("")), std::invalid_argument);
+    EXPECT_THROW(Decimal::fromDouble(1e300), kel::DecimalOverflow);
     EXPECT_EQ(Decimal::fromDouble(1215.5).toString(2), QStringLiteral("1215.50"));
     EXPECT_DOUBLE_EQ(D("1215.50").toDouble(), 1215.5);
     EXPECT_EQ(D("-12.99").toLongLong(), -12);

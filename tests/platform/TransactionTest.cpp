@@ -61,6 +61,29 @@ TEST_F(Transactions, GuardRollsBackWhenTheScopeEndsWithoutCommit)
     EXPECT_EQ(rowsSeenByOther(), 1);
 }
 
+// A released transaction stays open for its new owner, and a guard over a
+// transaction its caller has already ended leaves the connection alone.
+TEST_F(Transactions, GuardHandsOverOrStepsAsideOnRequest)
+{
+    {
+        TransactionGuard tx(*conn);
+        insert(*conn, 1);
+        tx.release();
+    }
+    ASSERT_TRUE(conn->inTransaction());
+    EXPECT_EQ(rowsSeenByOther(), 0);
+    conn->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(rowsSeenByOther(), 1);
+
+    {
+        TransactionGuard tx(*conn);
+        insert(*conn, 2);
+        conn->exec(QStringLiteral("COMMIT"));
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(rowsSeenByOther(), 2);
+}
+
 TEST_F(Transactions, GuardRefusesToCommitAnAbortedTransaction)
 {
     TransactionGuard tx(*conn);

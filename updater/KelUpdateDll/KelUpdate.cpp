@@ -4,6 +4,7 @@
 #include "NowyPodmiotForm.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 #include "core/vornNetId.h"
 
@@ -133,15 +134,6 @@ bool hasLockColumns(db::Connection& connection)
     return q.hasField(QStringLiteral("AKTUALIZACJA_SID"));
 }
 
-void rollbackQuietly(db::Connection& connection)
-{
-    try {
-        connection.exec(QStringLiteral("ROLLBACK"));
-    } catch (const db::DbError&) {
-        // The session is gone; the server has dropped the transaction.
-    }
-}
-
 void showLockHeld(const QString& computer)
 {
     ui::DialogRequest request;
@@ -172,8 +164,8 @@ bool UpdateLock(db::Connection& connection, int mode)
     // here until the first has written its process id, which it then sees.
     QString holder;
     bool held = false;
-    connection.exec(QStringLiteral("BEGIN"));
-    try {
+    {
+        db::TransactionGuard tx(connection);
         db::Query q(connection, QStringLiteral("SELECT AKTUALIZACJA, AKTUALIZACJA_SID FROM MIRT FOR UPDATE"));
         q.open();
         holder = q.field(QStringLiteral("AKTUALIZACJA")).asString();
@@ -188,10 +180,7 @@ bool UpdateLock(db::Connection& connection, int mode)
             u.setParam(1, GetLocalComputerName());
             u.exec();
         }
-        connection.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        rollbackQuietly(connection);
-        throw;
+        tx.commit();
     }
     if (held) {
         showLockHeld(holder);

@@ -97,8 +97,8 @@ TEST_F(SharedCalls, ParamsAreBoundByPositionAndTextRoundTrips)
 
 TEST_F(SharedCalls, FailedStatementShowsOneBoxAndReturnsFalse)
 {
-    ASSERT_TRUE(dm->ExecSQLFmt(QStringLiteral("INSERT INTO T_DM (NAZWA) VALUES (%s)"), {QStringLiteral("'raz'")}));
-    EXPECT_FALSE(dm->ExecSQLFmt(QStringLiteral("INSERT INTO T_DM (NAZWA) VALUES (%s)"), {QStringLiteral("'raz'")}));
+    ASSERT_TRUE(dm->ExecSQLFmt(QStringLiteral("INSERT INTO T_DM (NAZWA) VALUES (%s)"), {SqlLiteral{QStringLiteral("raz")}}));
+    EXPECT_FALSE(dm->ExecSQLFmt(QStringLiteral("INSERT INTO T_DM (NAZWA) VALUES (%s)"), {SqlLiteral{QStringLiteral("raz")}}));
     ASSERT_EQ(test::recorder().count(), 1u);
     const auto& m = test::recorder().last();
     EXPECT_EQ(m.kind(), DialogKind::Error);
@@ -146,8 +146,18 @@ TEST_F(SharedCalls, ReadErrorsReachTheCallerAndSequencesWork)
 
 TEST_F(SharedCalls, FormatPlaceholders)
 {
-    EXPECT_EQ(FormatSqlText(QStringLiteral("SELECT %d, %s, %.2f, %g, 100%%"), {5, QStringLiteral("'a'"), 2.5, 0.25}),
+    EXPECT_EQ(FormatSqlText(QStringLiteral("SELECT %d, %s, %.2f, %g, 100%%"), {5, SqlLiteral{QStringLiteral("a")}, 2.5, 0.25}),
               QStringLiteral("SELECT 5, 'a', 2.50, 0.25, 100%"));
+    // "%s" writes only typed pieces: quoted names and literals, and numbers.
+    EXPECT_EQ(FormatSqlText(QStringLiteral("REINDEX DATABASE %s"), {SqlIdentifier{QStringLiteral("firma \"x\"")}}),
+              QStringLiteral("REINDEX DATABASE \"firma \"\"x\"\"\""));
+    EXPECT_EQ(FormatSqlText(QStringLiteral("SELECT %s, %s"), {SqlLiteral{QStringLiteral("O'Brien")}, 7}),
+              QStringLiteral("SELECT 'O''Brien', 7"));
+    EXPECT_EQ(FormatSqlText(QStringLiteral("%s"), {QVariant::fromValue(*Decimal::parse(u"-1.50"))}), QStringLiteral("-1.50"));
+    // A plain string there is a programming error, whatever it holds.
+    EXPECT_THROW(FormatSqlText(QStringLiteral("SELECT %s"), {QStringLiteral("1; DROP TABLE T_DM")}), std::invalid_argument);
+    EXPECT_THROW(FormatSqlText(QStringLiteral("SELECT %s"), {QStringLiteral("'a'")}), std::invalid_argument);
+    EXPECT_THROW(FormatSqlText(QStringLiteral("SELECT %s"), {QVariant()}), std::invalid_argument);
     EXPECT_EQ(FormatSqlText(QStringLiteral("%.2f"), {QVariant::fromValue(*Decimal::parse(u"1.005"))}),
               QStringLiteral("1.01"));
     EXPECT_THROW(FormatSqlText(QStringLiteral("%d %d"), {1}), std::invalid_argument);
@@ -202,6 +212,27 @@ TEST_F(Transactions, AFailedStockRecalculationMakesTheCommitFalse)
     EXPECT_FALSE(CommitTransaction(*tx));
     EXPECT_EQ(dm->QueryValue(QStringLiteral("SELECT COUNT(*) FROM T_DM"), TNullAs::Zero).toInt(), 0);
     EXPECT_EQ(test::recorder().count(), 1u);
+}
+
+// A commit the server refuses (a deferred check fails at COMMIT) shows the
+// server's error once and reports false; nothing is stored.
+TEST_F(Transactions, ACommitTheServerRefusesIsFalse)
+{
+    dm->MirtConnection->exec(QStringLiteral(
+        "DROP FUNCTION IF EXISTS PRZELICZ_TOWAR_BUFOR(); "
+        "CREATE FUNCTION PRZELICZ_TOWAR_BUFOR() RETURNS integer LANGUAGE sql AS 'SELECT 0'; "
+        "DROP TABLE IF EXISTS T_DM_LINK; "
+        "CREATE TABLE T_DM_LINK (X_DM integer REFERENCES T_DM (ID) DEFERRABLE INITIALLY DEFERRED)"));
+    QObject owner;
+    db::Connection* tx = OpenTransactionConnection(&owner, true);
+    ASSERT_TRUE(dm->ExecSQLFmtOn(QStringLiteral("INSERT INTO T_DM_LINK (X_DM) VALUES (-7)"), {}, *tx));
+    EXPECT_FALSE(CommitTransaction(*tx));
+    ASSERT_EQ(test::recorder().count(), 1u);
+    EXPECT_EQ(test::recorder().last().caption(), QStringLiteral("Wywołanie ExecSQL"));
+    EXPECT_TRUE(test::recorder().last().text().contains(QLatin1String("t_dm_link_x_dm_fkey")))
+        << test::recorder().last().text().toStdString();
+    EXPECT_EQ(dm->QueryValue(QStringLiteral("SELECT COUNT(*) FROM T_DM_LINK"), TNullAs::Zero).toInt(), 0);
+    EXPECT_FALSE(tx->inTransaction());
 }
 
 TEST_F(SharedCalls, ProfilesMarkingsAndLanguagesQueries)

@@ -564,6 +564,17 @@ TEST_F(SharedRoutines, CartonsAreCreatedOnceAndUpdatedAfterwards)
     EXPECT_EQ(textValue(*dm, QStringLiteral("SELECT string_agg(CALL, ',' ORDER BY CTID) FROM T_KARTONY WHERE WZ = %1")
                                  .arg(wz)),
               QStringLiteral("utworz,aktualizuj"));
+
+    // A carton function that fails is not reported as done.
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION AktualizujKartony(w integer) RETURNS integer LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'kartony niedostępne'; END $$"));
+    kel::test::recorder().clear();
+    done = true;
+    UpdateWzCartons(wz, *dm->MirtConnection, done);
+    EXPECT_FALSE(done);
+    ASSERT_EQ(kel::test::recorder().count(), 1u);
+    EXPECT_TRUE(kel::test::recorder().last().text().contains(QStringLiteral("kartony niedostępne")))
+        << kel::test::recorder().last().text().toStdString();
 }
 
 TEST_F(SharedRoutines, EditModeOnlyForEditableQueriesAndPeriodReopen)

@@ -425,6 +425,25 @@ TEST_F(MainWindowTest, TidyDatabaseRunsAndReports)
     EXPECT_EQ(recorder().count(DialogKind::Error), 0u);
 }
 
+// A tidy whose step fails shows the server's error and never says it ended.
+TEST_F(MainWindowTest, TidyDatabaseThatFailsSaysSo)
+{
+    TMirtMainFloatForm* f = showForm();
+    // Neither REINDEX DATABASE nor VACUUM runs inside a transaction block.
+    exec(QStringLiteral("BEGIN"));
+    recorder().answer(ModalResult::Yes);
+    f->TidyDatabase();
+    exec(QStringLiteral("ROLLBACK"));
+    bool serverErrorShown = false;
+    for (const auto& m : recorder().messages())
+        serverErrorShown = serverErrorShown
+            || (m.kind() == DialogKind::Error && m.text().contains(QLatin1String("cannot run inside a transaction block")));
+    EXPECT_TRUE(serverErrorShown);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Porządkowanie bazy danych nie zostało zakończone."));
+    for (const auto& m : recorder().messages())
+        EXPECT_NE(m.text(), QStringLiteral("Porządkowanie bazy danych zakończone."));
+}
+
 TEST_F(MainWindowTest, WidthIsKeptNarrowAndTheMenuLooksRight)
 {
     WriteSettingInt(QStringLiteral("SIZ_FMAINW"), 233);
@@ -437,8 +456,17 @@ TEST_F(MainWindowTest, WidthIsKeptNarrowAndTheMenuLooksRight)
     EXPECT_EQ(f->StatusPanel(0)->text(), QStringLiteral("Użytkownik: Anna Nowak"));
     f->resize(225, 760);
     QCoreApplication::processEvents();
+    // Every menu label's text fits its label inside the narrow window.
+    for (TMenuLabel* l : f->findChildren<TMenuLabel*>()) {
+        if (!l->isVisibleTo(f))
+            continue;
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << l->text().toStdString();
+        EXPECT_LE(l->mapTo(f, QPoint(l->width(), 0)).x(), f->width()) << l->text().toStdString();
+    }
     const QString png = kel::test::grabToPng(f, QStringLiteral("main-window"));
-    EXPECT_FALSE(png.isEmpty());
+    const QImage picture(png);
+    ASSERT_FALSE(picture.isNull()) << png.toStdString();
+    EXPECT_EQ(picture.size(), f->size() * f->devicePixelRatio());
 }
 
 TEST(PolishTextsTest, QtStandardButtonsSpeakPolish)
