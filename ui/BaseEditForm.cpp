@@ -1,6 +1,7 @@
 #include "ui/BaseEditForm.h"
 
 #include "core/MirtDM.h"
+#include "ui/DecimalEdit.h"
 #include "ui/MessageSink.h"
 #include "ui/MirtDialog.h"
 
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <stdexcept>
 
 TBaseEditForm::TBaseEditForm(QWidget* Owner)
     : TBaseModalForm(Owner)
@@ -83,9 +86,15 @@ void TBaseEditForm::SetFieldValue(const QString& FieldName, const QVariant& Valu
 
 void TBaseEditForm::BindField(QWidget* Control, const QString& FieldName)
 {
+    // Amounts go through the exact decimal editor only: a spin box of
+    // doubles would change 99999999999999.99 into ...98.
+    if (qobject_cast<QDoubleSpinBox*>(Control))
+        throw std::logic_error("a numeric field binds a TDecimalEdit, not a QDoubleSpinBox");
     m_bindings.insert(Control, FieldName);
     auto changed = [this, Control] { controlChanged(Control); };
-    if (auto* e = qobject_cast<QLineEdit*>(Control))
+    if (auto* n = qobject_cast<TDecimalEdit*>(Control))
+        connect(n, &TDecimalEdit::valueChanged, this, changed);
+    else if (auto* e = qobject_cast<QLineEdit*>(Control))
         connect(e, &QLineEdit::textChanged, this, changed);
     else if (auto* p = qobject_cast<QPlainTextEdit*>(Control))
         connect(p, &QPlainTextEdit::textChanged, this, changed);
@@ -95,14 +104,14 @@ void TBaseEditForm::BindField(QWidget* Control, const QString& FieldName)
         connect(d, &QDateEdit::dateChanged, this, changed);
     else if (auto* s = qobject_cast<QSpinBox*>(Control))
         connect(s, &QSpinBox::valueChanged, this, changed);
-    else if (auto* ds = qobject_cast<QDoubleSpinBox*>(Control))
-        connect(ds, &QDoubleSpinBox::valueChanged, this, changed);
     else if (auto* b = qobject_cast<QCheckBox*>(Control))
         connect(b, &QCheckBox::toggled, this, changed);
 }
 
 QVariant TBaseEditForm::controlValue(QWidget* Control) const
 {
+    if (auto* n = qobject_cast<TDecimalEdit*>(Control))
+        return n->sqlValue();
     if (auto* e = qobject_cast<QLineEdit*>(Control))
         return e->text().isEmpty() ? QVariant() : QVariant(e->text());
     if (auto* p = qobject_cast<QPlainTextEdit*>(Control))
@@ -117,8 +126,6 @@ QVariant TBaseEditForm::controlValue(QWidget* Control) const
         return d->date();
     if (auto* s = qobject_cast<QSpinBox*>(Control))
         return s->value();
-    if (auto* ds = qobject_cast<QDoubleSpinBox*>(Control))
-        return QString::number(ds->value(), 'f', ds->decimals());
     if (auto* b = qobject_cast<QCheckBox*>(Control))
         return b->isChecked();
     return QVariant();
@@ -139,7 +146,9 @@ void TBaseEditForm::loadControls()
         if (!QEdit->hasField(it.value()))
             continue;
         const kel::db::Field f = QEdit->field(it.value());
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (auto* n = qobject_cast<TDecimalEdit*>(w))
+            n->setValue(f.isNull() ? std::nullopt : std::optional<kel::Decimal>(f.asDecimal()));
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setText(f.asString());
         else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
             p->setPlainText(f.asString());
@@ -153,8 +162,6 @@ void TBaseEditForm::loadControls()
                 d->setDate(f.asDate());
         } else if (auto* s = qobject_cast<QSpinBox*>(w))
             s->setValue(f.asInteger());
-        else if (auto* ds = qobject_cast<QDoubleSpinBox*>(w))
-            ds->setValue(f.asFloat());
         else if (auto* b = qobject_cast<QCheckBox*>(w))
             b->setChecked(f.asBoolean());
     }

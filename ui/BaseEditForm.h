@@ -25,9 +25,11 @@ public:
     void SetRecordId(int Id) { m_recordId = Id; }
     bool ClosedByButton() const { return m_closedByButton; }
 
-    // Binds a control (line edit, plain text, combo box by index or by
-    // data, spin box, date edit, check box) to a field of QEdit. Changes by
-    // the user reach the field at once and mark the record modified.
+    // Binds a control (line edit, decimal editor, plain text, combo box by
+    // index or by data, spin box of integers, date edit, check box) to a
+    // field of QEdit. Changes by the user reach the field at once and mark
+    // the record modified. Numeric fields bind a TDecimalEdit; binding a
+    // QDoubleSpinBox throws std::logic_error.
     void BindField(QWidget* Control, const QString& FieldName);
     // Writes a value into the pending row and marks it modified.
     void SetFieldValue(const QString& FieldName, const QVariant& Value);

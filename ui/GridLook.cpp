@@ -21,18 +21,17 @@ const QLocale& polish()
     return l;
 }
 
+// A numeric column's text through the exact decimal: 99999999999999.99
+// shows as it is stored, not as its nearest binary float.
 QString formatNumber(const QVariant& value, int decimals)
 {
-    bool ok = false;
     const QString text = value.toString().trimmed();
-    if (decimals < 0) {
-        const qsizetype dot = text.indexOf(QLatin1Char('.'));
-        decimals = dot < 0 ? 0 : int(text.size() - dot - 1);
-    }
-    const double d = text.toDouble(&ok);
-    if (!ok)
+    const std::optional<kel::Decimal> d = kel::Decimal::parse(text);
+    if (!d)
         return value.toString();
-    return polish().toString(d, 'f', decimals);
+    if (decimals < 0)
+        decimals = d->scale();
+    return kel::formatGrouped(*d, decimals, polish().groupSeparator(), polish().decimalPoint());
 }
 
 // Drops a source model behind proxies: the query model of the view.

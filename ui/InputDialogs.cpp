@@ -1,8 +1,8 @@
 #include "ui/InputDialogs.h"
 
+#include "ui/DecimalEdit.h"
 #include "ui/OkresPanel.h"
 
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -43,14 +43,8 @@ TInputIntForm::TInputIntForm(QWidget* Owner)
     btnOK->setText(QStringLiteral("OK"));
     auto* l = clientLayout(this);
     lblPrompt = new QLabel(QStringLiteral("Ilość:"), this);
-    edtNumber = new QDoubleSpinBox(this);
+    edtNumber = new TDecimalEdit(3, 12, this);
     edtNumber->setObjectName(QStringLiteral("edtNumber"));
-    edtNumber->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-    edtNumber->setDecimals(3);
-    edtNumber->setGroupSeparatorShown(true);
-    edtNumber->setRange(-1e12, 1e12);
-    edtNumber->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edtNumber->setAlignment(Qt::AlignRight);
     edtNumber->setFixedHeight(21);
     l->addWidget(lblPrompt);
     l->addWidget(edtNumber);
@@ -109,18 +103,25 @@ TInputOkresForm* CurrentInputOkresForm()
     return g_inputOkres;
 }
 
-double ShowInputInt(QWidget* Owner, const QString& Caption, const QString& Prompt, double Value)
+kel::Decimal ShowInputDecimal(QWidget* Owner, const QString& Caption, const QString& Prompt, const kel::Decimal& Value)
 {
     TInputIntForm form(dialogOwner(Owner));
     g_inputInt = &form;
     form.setWindowTitle(Caption);
     form.lblPrompt->setText(Prompt);
     form.edtNumber->setValue(Value);
-    double result = Value;
+    kel::Decimal result = Value;
     if (form.ShowModal() == mrOk)
-        result = form.edtNumber->value();
+        result = form.edtNumber->value().value_or(kel::Decimal());
     g_inputInt = nullptr;
     return result;
+}
+
+double ShowInputInt(QWidget* Owner, const QString& Caption, const QString& Prompt, double Value)
+{
+    const kel::Decimal start = kel::Decimal::fromDouble(Value, 3);
+    const kel::Decimal entered = ShowInputDecimal(Owner, Caption, Prompt, start);
+    return entered == start ? Value : entered.toDouble();
 }
 
 void ShowInputString(QWidget* Owner, const QString& Caption, const QString& Prompt, const QString& Default,

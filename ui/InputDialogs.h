@@ -4,11 +4,13 @@
 
 #include "ui/BaseModalForm.h"
 
+#include "platform/base/Decimal.h"
+
 #include <QDate>
 
 #include <optional>
 
-class QDoubleSpinBox;
+class TDecimalEdit;
 class QLabel;
 class QLineEdit;
 class TOkresPanel;
@@ -18,7 +20,7 @@ class TInputIntForm : public TBaseModalForm {
 public:
     explicit TInputIntForm(QWidget* Owner = nullptr);
     QLabel* lblPrompt = nullptr;
-    QDoubleSpinBox* edtNumber = nullptr;
+    TDecimalEdit* edtNumber = nullptr;
 };
 
 class TInputStringForm : public TBaseModalForm {
@@ -44,8 +46,11 @@ TInputIntForm* CurrentInputIntForm();
 TInputStringForm* CurrentInputStringForm();
 TInputOkresForm* CurrentInputOkresForm();
 
-// The number entered when the dialog ends with OK, else Value.
+// The number entered when the dialog ends with OK (0 for an emptied
+// field), else Value. Three decimals, typed as an exact decimal.
 double ShowInputInt(QWidget* Owner, const QString& Caption, const QString& Prompt, double Value);
+// The same for an exact amount or quantity.
+kel::Decimal ShowInputDecimal(QWidget* Owner, const QString& Caption, const QString& Prompt, const kel::Decimal& Value);
 // Text := the text entered when the dialog ends with OK, else empty.
 void ShowInputString(QWidget* Owner, const QString& Caption, const QString& Prompt, const QString& Default,
                      QString& Text);

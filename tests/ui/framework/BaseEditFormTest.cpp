@@ -1,10 +1,13 @@
 #include "FormsFixture.h"
 #include "ui/BaseEditForm.h"
+#include "ui/DecimalEdit.h"
 #include "ui/GridLook.h"
 
 #include "platform/db/QueryModel.h"
 
+#include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,7 +36,7 @@ public:
         auto* form = new QFormLayout(general);
         edtNazwa = new QLineEdit;
         edtSymbol = new QLineEdit;
-        edtCena = new QLineEdit;
+        edtCena = new TDecimalEdit;
         form->addRow(QStringLiteral("Nazwa:"), edtNazwa);
         form->addRow(QStringLiteral("Symbol:"), edtSymbol);
         form->addRow(QStringLiteral("Cena netto:"), edtCena);
@@ -64,7 +67,7 @@ public:
     QTabWidget* tabs;
     QLineEdit* edtNazwa;
     QLineEdit* edtSymbol;
-    QLineEdit* edtCena;
+    TDecimalEdit* edtCena;
     QLineEdit* edtKod;
     QPlainTextEdit* edtUwagi;
     int validateCalls = 0;
@@ -230,9 +233,118 @@ TEST_F(BaseEditForm, LooksTidy)
     TTowarEditForm f(conn.get());
     f.SetRecordId(id);
     showActive(&f);
+    EXPECT_EQ(f.edtCena->text(), QStringLiteral("349,99"));
     f.edtSymbol->clear();
     recorder().clear();
     f.btnOK->click();
     kel::test::processEvents(20);
-    kel::test::grabToPng(&f, QStringLiteral("TowarEditForm"));
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Pole „Symbol” musi być wypełnione"));
+    EXPECT_EQ(kel::test::untidyPlaces(&f), QStringList());
+    const QImage picture(kel::test::grabToPng(&f, QStringLiteral("TowarEditForm")));
+    EXPECT_EQ(picture.size(), f.size() * f.devicePixelRatio());
+}
+
+// Amounts travel as exact decimals: the largest numeric(16,2) comes back
+// as it was stored, an unchanged amount writes nothing, and a Polish
+// "1 234,56" is stored as 1234.56.
+TEST_F(BaseEditForm, AmountsRoundTripExactly)
+{
+    const int id = insertTowar(QStringLiteral("Drogi"), QStringLiteral("D-1"), QStringLiteral("99999999999999.99"));
+    {
+        TTowarEditForm f(conn.get());
+        f.SetRecordId(id);
+        showActive(&f);
+        EXPECT_EQ(f.edtCena->text(), QStringLiteral("99\u00a0999\u00a0999\u00a0999\u00a0999,99"));
+        EXPECT_EQ(f.edtCena->value(), kel::Decimal::parse(u"99999999999999.99"));
+        f.edtNazwa->setFocus();
+        f.edtCena->setFocus();
+        f.edtNazwa->setFocus();
+        EXPECT_FALSE(f.Modified()) << "showing and leaving an amount changes nothing";
+        typeText(f.edtNazwa, QStringLiteral(" bardzo"));
+        f.btnOK->click();
+        EXPECT_EQ(f.ModalResult(), mrOk);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT CENA::text FROM T_TOWAR WHERE ID = %1").arg(id)).toString(),
+              QStringLiteral("99999999999999.99"));
+    {
+        TTowarEditForm f(conn.get());
+        f.SetRecordId(id);
+        showActive(&f);
+        f.edtCena->selectAll();
+        typeText(f.edtCena, QStringLiteral("1 234,56"));
+        EXPECT_TRUE(f.Modified());
+        f.btnOK->click();
+        EXPECT_EQ(f.ModalResult(), mrOk);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT CENA::text FROM T_TOWAR WHERE ID = %1").arg(id)).toString(),
+              QStringLiteral("1234.56"));
+    {
+        TTowarEditForm f(conn.get());
+        f.SetRecordId(id);
+        showActive(&f);
+        f.edtCena->selectAll();
+        QTest::keyClick(f.edtCena, Qt::Key_Delete);
+        f.btnOK->click();
+    }
+    EXPECT_TRUE(value(QStringLiteral("SELECT CENA FROM T_TOWAR WHERE ID = %1").arg(id)).isNull()) << "an emptied amount is NULL";
+}
+
+// A spin box of doubles cannot be bound to a field at all.
+TEST_F(BaseEditForm, AmountsNeverBindADoubleSpinBox)
+{
+    TTowarEditForm f(conn.get());
+    QDoubleSpinBox spin;
+    EXPECT_THROW(f.BindField(&spin, QStringLiteral("CENA")), std::logic_error);
+}
+
+// What the decimal editor lets through while typing: digits grouped by
+// blanks, a comma or a point, a sign where negatives are allowed, never
+// more decimals or whole digits than the column holds.
+TEST(DecimalEdit, TypingIsCheckedAgainstTheColumn)
+{
+    struct Case {
+        const char* text;
+        int decimals;
+        int integerDigits;
+        const char* minimum;  // nullptr: none
+        QValidator::State state;
+        const char* value;    // nullptr: no value
+    } cases[] = {
+        {"1 234,56", 2, 14, nullptr, QValidator::Acceptable, "1234.56"},
+        {"1\u00a0234,56", 2, 14, nullptr, QValidator::Acceptable, "1234.56"},
+        {"1234.5", 2, 14, nullptr, QValidator::Acceptable, "1234.50"},
+        {"99999999999999,99", 2, 14, nullptr, QValidator::Acceptable, "99999999999999.99"},
+        {"999999999999999", 2, 14, nullptr, QValidator::Invalid, nullptr},
+        {"00000000000000012", 2, 14, nullptr, QValidator::Acceptable, "12.00"},
+        {"1,234", 2, 14, nullptr, QValidator::Invalid, nullptr},
+        {"1,234", 3, 12, nullptr, QValidator::Acceptable, "1.234"},
+        {"1,2,3", 2, 14, nullptr, QValidator::Invalid, nullptr},
+        {"12 ,5", 2, 14, nullptr, QValidator::Acceptable, "12.50"},
+        {"1,2 3", 2, 14, nullptr, QValidator::Invalid, nullptr},
+        {"-", 2, 14, nullptr, QValidator::Intermediate, nullptr},
+        {"-7", 2, 14, nullptr, QValidator::Acceptable, "-7.00"},
+        {"-7", 2, 14, "0", QValidator::Invalid, nullptr},
+        {"7-", 2, 14, nullptr, QValidator::Invalid, nullptr},
+        {"5", 0, 10, "10", QValidator::Intermediate, "5"},
+        {"5,", 0, 10, nullptr, QValidator::Invalid, nullptr},
+        {"abc", 2, 14, nullptr, QValidator::Invalid, nullptr},
+        {"1e5", 2, 14, nullptr, QValidator::Invalid, nullptr},
+        {"", 2, 14, nullptr, QValidator::Acceptable, nullptr},
+        {",", 2, 14, nullptr, QValidator::Intermediate, nullptr},
+    };
+    for (const Case& c : cases) {
+        TDecimalEdit edit(c.decimals, c.integerDigits);
+        if (c.minimum)
+            edit.setRange(kel::Decimal::parse(QString::fromLatin1(c.minimum)), std::nullopt);
+        QString text = QString::fromUtf8(c.text);
+        int pos = 0;
+        EXPECT_EQ(edit.validator()->validate(text, pos), c.state) << c.text;
+        if (c.state == QValidator::Invalid)
+            continue;
+        edit.setText(text);
+        if (c.value)
+            EXPECT_EQ(edit.value(), kel::Decimal::parse(QString::fromLatin1(c.value))) << c.text;
+        else
+            EXPECT_EQ(edit.value(), std::nullopt) << c.text;
+    }
 }

@@ -4,6 +4,7 @@
 #include "ui/BaseListForm.h"
 #include "ui/GridLook.h"
 
+#include <QImage>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,5 +246,7 @@ TEST_F(BaseListForm, LooksTidy)
     showActive(&f);
     f.GridListaViewTable->setColumnWidth(1, 200);
     kel::test::processEvents(30);
-    kel::test::grabToPng(&f, QStringLiteral("TowarListForm"));
+    EXPECT_EQ(kel::test::untidyPlaces(&f), QStringList());
+    const QImage picture(kel::test::grabToPng(&f, QStringLiteral("TowarListForm")));
+    EXPECT_EQ(picture.size(), f.size() * f.devicePixelRatio());
 }

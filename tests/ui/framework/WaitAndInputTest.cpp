@@ -2,6 +2,7 @@
 #include "core/MirtSettings.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
+#include "ui/DecimalEdit.h"
 #include "ui/InputDialogs.h"
 #include "ui/OkresPanel.h"
 #include "ui/RoundButton.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -122,14 +122,14 @@ TEST(InputDialogs, NumberDialogReturnsTheEntryOnOkAndTheStartValueOnCancel)
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Ilość towaru"));
         EXPECT_EQ(f->lblPrompt->text(), QStringLiteral("Podaj ilość:"));
         EXPECT_EQ(f->edtNumber->text(), QStringLiteral("12\u00a0345,500")) << "three decimals, grouped";
-        f->edtNumber->setValue(12.125);
+        f->edtNumber->setValue(kel::Decimal::parse(u"12.125"));
         f->btnOK->click();
     });
     EXPECT_DOUBLE_EQ(ShowInputInt(nullptr, QStringLiteral("Ilość towaru"), QStringLiteral("Podaj ilość:"), 12345.5),
                      12.125);
 
     whenModal([] {
-        CurrentInputIntForm()->edtNumber->setValue(99);
+        CurrentInputIntForm()->edtNumber->setValue(kel::Decimal(99));
         CurrentInputIntForm()->btnCancel->click();
     });
     EXPECT_DOUBLE_EQ(ShowInputInt(nullptr, QStringLiteral("x"), QStringLiteral("y"), 7.5), 7.5);

@@ -454,15 +454,11 @@ TEST_F(MainWindowTest, WidthIsKeptNarrowAndTheMenuLooksRight)
     for (const char* h : {"SPRZEDAŻ", "ZAKUPY", "FINANSE", "MAGAZYN", "KONTRAHENCI", "ZESTAWIENIA"})
         EXPECT_TRUE(visibleHeader(f, QString::fromUtf8(h))) << h;
     EXPECT_EQ(f->StatusPanel(0)->text(), QStringLiteral("Użytkownik: Anna Nowak"));
+    f->move(0, 0);
     f->resize(225, 760);
     QCoreApplication::processEvents();
     // Every menu label's text fits its label inside the narrow window.
-    for (TMenuLabel* l : f->findChildren<TMenuLabel*>()) {
-        if (!l->isVisibleTo(f))
-            continue;
-        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << l->text().toStdString();
-        EXPECT_LE(l->mapTo(f, QPoint(l->width(), 0)).x(), f->width()) << l->text().toStdString();
-    }
+    EXPECT_EQ(kel::test::untidyPlaces(f), QStringList());
     const QString png = kel::test::grabToPng(f, QStringLiteral("main-window"));
     const QImage picture(png);
     ASSERT_FALSE(picture.isNull()) << png.toStdString();
