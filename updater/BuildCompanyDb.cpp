@@ -124,6 +124,10 @@ int main(int argc, char** argv)
         return 0;
     } catch (const db::DbError& e) {
         fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        // The command that failed, so that a later command of a script is
+        // not mistaken for its first.
+        if (!e.statement().isEmpty())
+            fprintf(stderr, "in the command:\n%s\n", e.statement().left(2000).toLocal8Bit().constData());
         return 1;
     } catch (const std::exception& e) {
         fprintf(stderr, "%s\n", e.what());

@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "SqlText.h"
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -8,6 +10,8 @@
 #include <QVariant>
 
 #include <libpq-fe.h>
+
+#include <optional>
 
 namespace kel::db {
 
@@ -191,9 +195,47 @@ DbError Connection::errorFrom(const QSqlError& error, const QString& statement) 
 void Connection::exec(const QString& sql)
 {
     beforeStatement(sql);
-    QSqlQuery q(m_db);
-    if (!q.exec(sql))
-        throw errorFrom(q.lastError(), sql);
+    const QStringList commands = splitStatements(sql);
+    PGconn* c = nativeHandle();
+    if (commands.size() <= 1 || !c) {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            throw errorFrom(q.lastError(), sql);
+        return;
+    }
+    // Several commands in one text: the server runs them in order and stops
+    // at the first that fails. Each answers with a result of its own, so the
+    // failing one is known by its place, whichever it is (a query object
+    // would look at the first result only and miss a later error).
+    if (!PQsendQuery(c, sql.toUtf8().constData()))
+        throw connectionError(QString::fromUtf8(PQerrorMessage(c)).trimmed(), sql);
+    int succeeded = 0;
+    std::optional<DbError> failure;
+    while (PGresult* r = PQgetResult(c)) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+            if (!failure) {
+                const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                const QString command = commands.value(succeeded, sql);
+                failure = DbError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(),
+                                  state ? QString::fromLatin1(state) : QString(), command);
+            }
+        } else {
+            ++succeeded;
+        }
+        PQclear(r);
+    }
+    if (PQstatus(c) == CONNECTION_BAD)
+        throw connectionError(failure ? failure->message() : QString::fromUtf8(PQerrorMessage(c)).trimmed(), sql);
+    if (failure)
+        throw *failure;
+}
+
+DbError Connection::connectionError(const QString& text, const QString& statement) const
+{
+    return DbError(QStringLiteral("Połączenie z serwerem bazy danych zostało przerwane.")
+                       + (text.isEmpty() ? QString() : QStringLiteral("\r\n") + text),
+                   QStringLiteral("08006"), statement, true);
 }
 
 QString Connection::quoteLiteral(const QString& text)

@@ -53,7 +53,9 @@ public:
     std::unique_ptr<Connection> clone(QObject* parent = nullptr) const;
 
     // Runs SQL text that returns no rows needed by the caller; several
-    // commands separated by ";" go as one text. Throws DbError.
+    // commands separated by ";" go as one text (run up to the first that
+    // fails). Throws DbError with the failing command's own error, whichever
+    // command it is, and that command as its statement.
     void exec(const QString& sql);
 
     TxStatus transactionStatus() const;
@@ -73,6 +75,7 @@ public:
     void beforeStatement(const QString& sql);
     // Turns the last error of a failed Qt call into a DbError.
     DbError errorFrom(const class QSqlError& error, const QString& statement) const;
+    DbError connectionError(const QString& text, const QString& statement) const;
 
     // The one quoting routine for literals written into SQL text
     // (standard_conforming_strings is on): quotes doubled, no backslash

@@ -87,7 +87,10 @@ void ScriptProcessor::execute()
         try {
             m_connection->exec(list[i]);
         } catch (const DbError& e) {
-            throw DbError(QStringLiteral("Polecenie %1 skryptu: %2").arg(i + 1).arg(e.message()), e.sqlState(), list[i]);
+            // The failing command itself, also when the statement holds several.
+            const QString command = e.statement().isEmpty() ? list[i] : e.statement();
+            throw DbError(QStringLiteral("Polecenie %1 skryptu: %2").arg(i + 1).arg(e.message()), e.sqlState(), command,
+                          e.isConnectionLost());
         }
     }
 }

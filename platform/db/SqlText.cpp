@@ -28,7 +28,102 @@ qsizetype dollarTagLength(const QString& s, qsizetype i)
     return 0;
 }
 
+// The end of the literal, quoted name, comment or dollar-quoted text that
+// starts at i; i itself when none starts there. Nested block comments and
+// E'...' escapes are followed as the server reads them.
+qsizetype endOfQuoted(const QString& sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    const QChar c = sql[i];
+    if (c == u'\'') {
+        const bool backslashes = i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e')
+            && (i < 2 || !isNameChar(sql[i - 2]));
+        qsizetype j = i + 1;
+        while (j < n) {
+            if (backslashes && sql[j] == u'\\') {
+                j += 2;
+                continue;
+            }
+            if (sql[j] == u'\'') {
+                if (j + 1 < n && sql[j + 1] == u'\'') {
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            ++j;
+        }
+        return std::min(j + 1, n);
+    }
+    if (c == u'"') {
+        const qsizetype j = sql.indexOf(u'"', i + 1);
+        return j < 0 ? n : j + 1;
+    }
+    if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+        const qsizetype j = sql.indexOf(u'\n', i);
+        return j < 0 ? n : j;
+    }
+    if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+        int depth = 1;
+        qsizetype j = i + 2;
+        while (j < n && depth > 0) {
+            if (sql[j] == u'/' && j + 1 < n && sql[j + 1] == u'*') {
+                ++depth;
+                j += 2;
+            } else if (sql[j] == u'*' && j + 1 < n && sql[j + 1] == u'/') {
+                --depth;
+                j += 2;
+            } else {
+                ++j;
+            }
+        }
+        return j;
+    }
+    if (c == u'$') {
+        const qsizetype tagLen = dollarTagLength(sql, i);
+        if (tagLen > 0 && (i == 0 || !isNameChar(sql[i - 1]))) {
+            const QString tag = sql.mid(i, tagLen);
+            const qsizetype end = sql.indexOf(tag, i + tagLen);
+            return end < 0 ? n : end + tagLen;
+        }
+    }
+    return i;
+}
+
 } // namespace
+
+QStringList splitStatements(const QString& sql)
+{
+    QStringList out;
+    const qsizetype n = sql.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    bool meaningful = false;  // the current piece holds more than blanks and comments
+    auto finish = [&](qsizetype end) {
+        if (meaningful)
+            out.append(sql.mid(start, end - start).trimmed());
+        start = end + 1;
+        meaningful = false;
+    };
+    while (i < n) {
+        const qsizetype j = endOfQuoted(sql, i);
+        if (j > i) {
+            const QChar c = sql[i];
+            if (!(c == u'-' || (c == u'/' && i + 1 < n && sql[i + 1] == u'*')))
+                meaningful = true;
+            i = j;
+            continue;
+        }
+        if (sql[i] == u';') {
+            finish(i);
+        } else if (!sql[i].isSpace()) {
+            meaningful = true;
+        }
+        ++i;
+    }
+    finish(n);
+    return out;
+}
 
 ParsedSql parseParameters(const QString& sql)
 {
@@ -37,73 +132,12 @@ ParsedSql parseParameters(const QString& sql)
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
-        QChar c = sql[i];
-        // '...' and E'...' literals
-        if (c == u'\'') {
-            bool backslashes = i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e')
-                && (i < 2 || !isNameChar(sql[i - 2]));
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (backslashes && sql[j] == u'\\') {
-                    j += 2;
-                    continue;
-                }
-                if (sql[j] == u'\'') {
-                    if (j + 1 < n && sql[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, n);
-            out.text += QStringView(sql).mid(i, j - i);
-            i = j;
+        const QChar c = sql[i];
+        const qsizetype quoted = endOfQuoted(sql, i);
+        if (quoted > i) {
+            out.text += QStringView(sql).mid(i, quoted - i);
+            i = quoted;
             continue;
-        }
-        if (c == u'"') {
-            qsizetype j = sql.indexOf(u'"', i + 1);
-            j = j < 0 ? n : j + 1;
-            out.text += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            qsizetype j = sql.indexOf(u'\n', i);
-            j = j < 0 ? n : j;
-            out.text += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            int depth = 1;
-            qsizetype j = i + 2;
-            while (j < n && depth > 0) {
-                if (sql[j] == u'/' && j + 1 < n && sql[j + 1] == u'*') {
-                    ++depth;
-                    j += 2;
-                } else if (sql[j] == u'*' && j + 1 < n && sql[j + 1] == u'/') {
-                    --depth;
-                    j += 2;
-                } else {
-                    ++j;
-                }
-            }
-            out.text += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == u'$') {
-            qsizetype tagLen = dollarTagLength(sql, i);
-            if (tagLen > 0 && (i == 0 || !isNameChar(sql[i - 1]))) {
-                QString tag = sql.mid(i, tagLen);
-                qsizetype end = sql.indexOf(tag, i + tagLen);
-                qsizetype j = end < 0 ? n : end + tagLen;
-                out.text += QStringView(sql).mid(i, j - i);
-                i = j;
-                continue;
-            }
         }
         if (c == u':') {
             if (i + 1 < n && (sql[i + 1] == u':' || sql[i + 1] == u'=')) {

@@ -16,4 +16,10 @@ struct ParsedSql {
 
 ParsedSql parseParameters(const QString& sql);
 
+// The commands of an SQL text, split at the semicolons the server would
+// split at (not inside literals, quoted names, comments or dollar-quoted
+// bodies), each trimmed and without its semicolon; pieces holding only
+// blanks and comments are left out.
+QStringList splitStatements(const QString& sql);
+
 } // namespace kel::db

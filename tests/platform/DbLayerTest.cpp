@@ -193,6 +193,45 @@ TEST_F(DbLayer, DoublesAndIdListsBindAsTheirValues)
     EXPECT_TRUE(ids.field(QStringLiteral("N")).isNull()) << "an empty list matches nothing";
 }
 
+// Several commands in one text: the error of the command that failed,
+// whichever it is, with that command as the statement; the ones before it ran.
+TEST_F(DbLayer, ManyCommandsInOneTextReportTheOneThatFailed)
+{
+    struct Case {
+        const char* text;
+        const char* failing;  // nullptr: no error
+        const char* state;
+    } cases[] = {
+        {"INSERT INTO T_PROBA (NAZWA) VALUES ('a'); SELECT 1/0; INSERT INTO T_PROBA (NAZWA) VALUES ('b')",
+         "SELECT 1/0", "22012"},
+        {"SELECT 1; SELECT 2; SELECT 'x;y'; SELECT $$;$$; SELECT 1/0", "SELECT 1/0", "22012"},
+        {"SELECT 1/0; SELECT 1", "SELECT 1/0", "22012"},
+        {"SELECT 1; SELECT 2", nullptr, ""},
+        {"SELECT 1; -- a comment; with a semicolon\nSELECT nie_ma_takiej_kolumny", "-- a comment; with a semicolon\nSELECT nie_ma_takiej_kolumny", "42703"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        conn->exec(QStringLiteral("DELETE FROM T_PROBA"));
+        conn->exec(QStringLiteral("BEGIN"));
+        try {
+            conn->exec(QString::fromUtf8(c.text));
+            EXPECT_EQ(c.failing, nullptr) << "no error reported";
+        } catch (const DbError& e) {
+            ASSERT_NE(c.failing, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.statement(), QString::fromUtf8(c.failing));
+            EXPECT_EQ(e.sqlState(), QString::fromLatin1(c.state));
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("ERROR:"))) << e.message().toStdString();
+        }
+        conn->exec(QStringLiteral("ROLLBACK"));
+    }
+    // Outside a transaction the commands before the failing one are kept.
+    conn->exec(QStringLiteral("DELETE FROM T_PROBA"));
+    EXPECT_THROW(conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('a'); SELECT 1/0")), DbError);
+    Query n(*conn, QStringLiteral("SELECT count(*) FROM T_PROBA"));
+    n.open();
+    EXPECT_EQ(n.field(0).asInteger(), 0) << "one text is one implicit transaction";
+}
+
 TEST_F(DbLayer, QuoteLiteralAndIdentifier)
 {
     const QString text = QStringLiteral("O'Brien \\ „ł”");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using kel::db::parseParameters;
+using kel::db::splitStatements;
 
 struct ParamCase {
     const char* sql;
@@ -34,7 +35,31 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"SELECT 'it''s :x' || :y", "SELECT 'it''s :x' || $1", {"Y"}},
         ParamCase{"SELECT E'a\\' :x' , :z", "SELECT E'a\\' :x' , $1", {"Z"}},
         ParamCase{"-- :comment\nSELECT :q /* :c /* nested :d */ */", "-- :comment\nSELECT $1 /* :c /* nested :d */ */", {"Q"}},
+        // the comment goes on after its nested one ends
+        ParamCase{"/* :c /* nested */ :d */ :e", "/* :c /* nested */ :d */ $1", {"E"}},
         ParamCase{"DO $$ BEGIN v := :x; END $$", "DO $$ BEGIN v := :x; END $$", {}},
         ParamCase{"SELECT $body$ :x $body$, :y", "SELECT $body$ :x $body$, $1", {"Y"}},
         ParamCase{"SELECT arr[1:2] FROM t", "SELECT arr[1:2] FROM t", {}},
         ParamCase{"SELECT :zażółć", "SELECT $1", {"ZAŻÓŁĆ"}}));
+
+// Commands split where the server splits them, never inside a literal, a
+// quoted name, a comment or a function body.
+TEST(SqlText, SplitsCommandsAtTheirSemicolons)
+{
+    struct Case {
+        const char* sql;
+        QStringList commands;
+    } cases[] = {
+        {"SELECT 1; SELECT 2;", {"SELECT 1", "SELECT 2"}},
+        {"SELECT 'a;b'; SELECT \"x;y\" FROM t", {"SELECT 'a;b'", "SELECT \"x;y\" FROM t"}},
+        {"SELECT E'\\';'; SELECT 3", {"SELECT E'\\';'", "SELECT 3"}},
+        {"CREATE FUNCTION f() RETURNS int AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql; SELECT f()",
+         {"CREATE FUNCTION f() RETURNS int AS $$ BEGIN RETURN 1; END; $$ LANGUAGE plpgsql", "SELECT f()"}},
+        {"SELECT $q$;$q$; /* a; /* b; */ c; */ SELECT 4", {"SELECT $q$;$q$", "/* a; /* b; */ c; */ SELECT 4"}},
+        {"SELECT 5 -- no; split\n; -- only a comment;\n", {"SELECT 5 -- no; split"}},
+        {";;  ; ", {}},
+        {"SELECT 6", {"SELECT 6"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitStatements(QString::fromUtf8(c.sql)), c.commands) << c.sql;
+}

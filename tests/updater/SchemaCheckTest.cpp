@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace kel;
 
 namespace {
@@ -237,21 +239,53 @@ TEST_F(Schema, HoldsEveryExpectedTrigger)
     EXPECT_TRUE(missing.isEmpty()) << "missing triggers: " << missing.join(QStringLiteral("; ")).toStdString();
 }
 
-TEST_F(Schema, ServerFunctionsGiveTheirSpecifiedResults)
+namespace {
+
+// Runs a check script in a transaction that is rolled back; the error of
+// whichever of its commands failed, or nothing.
+std::optional<db::DbError> runChecks(const db::ConnectionSettings& settings, const QString& script)
 {
-    QString path = sourceFile(QStringLiteral("tests/updater/sql/functions_check.sql"));
-    ASSERT_TRUE(QFile::exists(path));
-    db::Connection tx(conn->settings());
+    db::Connection tx(settings);
     tx.open();
     tx.exec(QStringLiteral("BEGIN"));
     db::ScriptProcessor p(&tx);
-    p.setScript(readText(path));
+    p.setScript(script);
+    std::optional<db::DbError> failure;
     try {
         p.execute();
     } catch (const db::DbError& e) {
-        ADD_FAILURE() << e.message().toStdString();
+        failure = e;
     }
     tx.exec(QStringLiteral("ROLLBACK"));
+    return failure;
+}
+
+QString functionsCheck()
+{
+    const QString path = sourceFile(QStringLiteral("tests/updater/sql/functions_check.sql"));
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    return readText(path);
+}
+
+} // namespace
+
+TEST_F(Schema, NumberDisplayNumberingAndHelperFunctionsPassTheirChecks)
+{
+    const std::optional<db::DbError> failure = runChecks(conn->settings(), functionsCheck());
+    EXPECT_FALSE(failure) << failure->message().toStdString() << "\nin: " << failure->statement().toStdString();
+}
+
+// The harness itself: a check that must fail, appended after all the
+// others, is reported with its own message and command.
+TEST_F(Schema, ACheckFailingAtTheEndOfTheScriptIsReported)
+{
+    const QString failing = QStringLiteral("SELECT pg_temp.kel_expect(1 = 2, 'a check that always fails')");
+    const std::optional<db::DbError> failure =
+        runChecks(conn->settings(), functionsCheck() + QStringLiteral("\n") + failing + QStringLiteral(";\n"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->message().contains(QLatin1String("functions_check failed: a check that always fails")))
+        << failure->message().toStdString();
+    EXPECT_EQ(failure->statement(), failing);
 }
 
 TEST_F(Schema, PolishSeedTextsRoundTripAndSortInPolishOrder)
