@@ -22,7 +22,8 @@ const QLocale& polish()
 }
 
 // A numeric column's text through the exact decimal: 99999999999999.99
-// shows as it is stored, not as its nearest binary float.
+// shows as it is stored, not as its nearest binary float, grouped as every
+// other amount the program shows.
 QString formatNumber(const QVariant& value, int decimals)
 {
     const QString text = value.toString().trimmed();

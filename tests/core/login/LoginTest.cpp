@@ -56,7 +56,7 @@ protected:
         auto c = test::openCompany();
         c->exec(QStringLiteral("UPDATE UZYTKOWNIK SET HASLO = NULL WHERE ID = -1;"
                                "INSERT INTO UZYTKOWNIK (ID, LOGIN, IMIE, NAZWISKO, B_AKTYWNY) VALUES "
-                               "(7, 'anna', 'Anna', 'Żółkiewska', true), (8, 'jan', 'Jan', 'Nowak', false)"));
+                               "(7, 'anna', 'Anna', 'Żółkiewska', true), (8, 'jan', 'Jan', 'Nowak', false) ON CONFLICT (ID) DO NOTHING"));
         setPassword(*c, 7, HashUserPassword(QStringLiteral("tajne hasło")));
     }
     static void setPassword(db::Connection& c, int id, const QString& stored)

@@ -97,7 +97,7 @@ TEST_F(RaportSQL, StatementWithoutParametersRunsAndShowsItsColumns)
     EXPECT_EQ(column(f, 1), (QStringList{QStringLiteral("Żółw"), QStringLiteral("Łoś")}));
     // Numbers exact to the last digit, shown the Polish way.
     EXPECT_EQ(column(f, 2), (QStringList{QStringLiteral("1234567.05"), QStringLiteral("-0.50")}));
-    EXPECT_EQ(GridCellText(f.gridRaport, 0, 2), QLocale(QLocale::Polish, QLocale::Poland).toString(1234567.05, 'f', 2));
+    EXPECT_EQ(GridCellText(f.gridRaport, 0, 2), QStringLiteral("1\u00a0234\u00a0567,05"));
     EXPECT_TRUE(GridCellText(f.gridRaport, 0, 2).endsWith(QStringLiteral("567,05")));
     EXPECT_EQ(GridCellText(f.gridRaport, 1, 3), QStringLiteral("Tak"));
     EXPECT_EQ(GridCellText(f.gridRaport, 0, 4), QStringLiteral("2017-03-31"));

@@ -190,3 +190,25 @@ TEST(GridPrintout, PaginatesWithCaptionsAndFooter)
     const QString line = out.section(QStringLiteral("Towar nr 77"), 1, 1).section(u'\n', 0, 0);
     EXPECT_TRUE(line.contains(QStringLiteral("S77")));
 }
+
+// A numeric column shows the server's exact text the Polish way: the
+// largest numeric(16,2) is not turned into its nearest binary float.
+TEST(GridLook, NumericColumnsShowTheExactValue)
+{
+    Grid g(false);
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"99999999999999.99", "99\u00a0999\u00a0999\u00a0999\u00a0999,99"},
+        {"-0.50", "-0,50"},
+        {"0.005", "0,01"},
+        {"-0.004", "0,00"},
+        {"12345.5", "12\u00a0345,50"},
+        {"abc", "abc"},
+    };
+    for (const auto& c : cases)
+        g.addRow(1, QStringLiteral("S"), QStringLiteral("N"), QString::fromUtf8(c.stored));
+    for (int row = 0; row < int(std::size(cases)); ++row)
+        EXPECT_EQ(GridCellText(&g.view, row, 3), QString::fromUtf8(cases[row].shown)) << cases[row].stored;
+}
