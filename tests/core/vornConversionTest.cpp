@@ -34,6 +34,7 @@ TEST(NumberInWords, PolishWordsAndForms)
         {2000, "dwa tysiące "},
         {5000, "pięć tysięcy "},
         {12000, "dwanaście tysięcy "},
+        {14000, "czternaście tysięcy "},
         {21000, "dwadzieścia jeden tysięcy "},
         {22001, "dwadzieścia dwa tysiące jeden "},
         {101000, "sto jeden tysięcy "},
@@ -48,6 +49,7 @@ TEST(NumberInWords, PolishWordsAndForms)
         {22000000, "dwadzieścia dwa miliony "},
         {34000000, "trzydzieści cztery miliony "},
         {102000000, "sto dwa miliony "},
+        {114000000, "sto czternaście milionów "},
         {999999999, "dziewięćset dziewięćdziesiąt dziewięć milionów dziewięćset dziewięćdziesiąt dziewięć tysięcy "
                     "dziewięćset dziewięćdziesiąt dziewięć "},
         {1000000000, "jeden miliard "},

@@ -65,7 +65,8 @@ TEST_F(Rights, EveryGrantPathGivesTheRight)
 {
     struct Case { int user; bool holds; const char* path; };
     for (const Case& c : {Case{1, true, "direct (twice)"}, Case{2, true, "rights group"}, Case{3, true, "user group"},
-                          Case{4, true, "rights group of a user group"}, Case{5, false, "none"}}) {
+                          Case{4, true, "rights group of a user group"}, Case{5, false, "none"},
+                          Case{0, false, "no one logged in"}}) {
         EXPECT_EQ(HasRight(c.user, 402, false), c.holds) << c.path;
         EXPECT_FALSE(HasRight(c.user, 101, false)) << c.path;
     }

@@ -144,6 +144,31 @@ TEST_F(Login, RememberedButMissingProfileOrUserIsNotSelected)
     EXPECT_FALSE(form.RunLogin());
 }
 
+// Which typed password a stored form accepts: never an empty one, also not
+// from a legacy form that scrambles the empty text.
+TEST(UserPassword, StoredFormsAcceptOnlyTheirPassword)
+{
+    const QString hashed = HashUserPassword(QStringLiteral("tajne"));
+    struct Case {
+        const char* name;
+        QString stored;
+        QString typed;
+        bool accepted;
+    } cases[] = {
+        {"one-way form, right password", hashed, QStringLiteral("tajne"), true},
+        {"one-way form, wrong password", hashed, QStringLiteral("tajnE"), false},
+        {"one-way form, empty typed", hashed, QString(), false},
+        {"legacy form, right password", ScrambleShort(QStringLiteral("Stare1")), QStringLiteral("Stare1"), true},
+        {"legacy form, empty typed", ScrambleShort(QStringLiteral("Stare1")), QString(), false},
+        {"legacy form of the empty text, empty typed", ScrambleShort(QString()), QString(), false},
+        {"nothing stored, empty typed", QString(), QString(), false},
+        {"clear text stored", QStringLiteral("tajne"), QStringLiteral("tajne"), false},
+    };
+    ASSERT_TRUE(IsLegacyScrambledPassword(ScrambleShort(QString())));
+    for (const Case& c : cases)
+        EXPECT_EQ(VerifyUserPassword(c.stored, c.typed), c.accepted) << c.name;
+}
+
 TEST_F(Login, LegacyScrambledPasswordLogsInAndIsReplacedByTheOneWayForm)
 {
     auto c = test::openCompany();

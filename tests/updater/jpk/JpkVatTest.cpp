@@ -38,15 +38,16 @@ protected:
                                       .vatNumber = QStringLiteral("DE123456789")});
         const int goods = md().goods({.vat = v23});
 
-        auto fs = [&](const char* date, const char* nr, bool receipt, bool proforma) {
+        auto fs = [&](const char* date, const char* nr, bool receipt, bool proforma, int customer = 0) {
             return insertId(c, QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, B_PROFORMA, X_FIRMA, X_UZYTKOWNIK, DATASPRZEDAZY, NR) "
                                               "VALUES (CAST(:D AS timestamp), :F, :P, :PF, :K, -1, CAST(:D AS date), :N)"),
-                            {QString::fromLatin1(date), !receipt && !proforma, receipt, proforma, home, QString::fromLatin1(nr)});
+                            {QString::fromLatin1(date), !receipt && !proforma, receipt, proforma, customer ? customer : home,
+                             QString::fromLatin1(nr)});
         };
-        auto line = [&](int doc, int lp, int vat, const char* qty, const char* price) {
+        auto line = [&](int doc, int lp, int vat, const char* qty, const char* price, int item = 0) {
             return insertId(c, QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO) "
                                               "VALUES (:F, :L, :T, :V, CAST(:Q AS numeric), CAST(:C AS numeric))"),
-                            {doc, lp, goods, vat, QString::fromLatin1(qty), QString::fromLatin1(price)});
+                            {doc, lp, item ? item : goods, vat, QString::fromLatin1(qty), QString::fromLatin1(price)});
         };
 
         // January: 23 % and 8 % lines.
@@ -74,6 +75,17 @@ protected:
                                 {eu});
         insertId(c, QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO) VALUES (:F, 1, :T, :V, 1, 100)"),
                  {fz, goods, v23});
+        // July to October: sales at 0 % abroad. Goods to an EU customer with
+        // an EU VAT number, to one without a number, a service abroad and
+        // goods outside the EU.
+        const int v0 = md().vatRate(QStringLiteral("0"));
+        const int euWithoutNumber = md().customer({.name = QStringLiteral("Kunde ohne Nummer"), .polish = false, .eu = true});
+        const int outsideEu = md().customer({.name = QStringLiteral("Customer Ltd"), .polish = false});
+        const int service = md().goods({.name = QStringLiteral("Usługa"), .symbol = QStringLiteral("U"), .kind = 2, .vat = v0});
+        line(fs("2017-07-10 10:00", "1/07/2017", false, false, eu), 1, v0, "1", "100", goods);
+        line(fs("2017-08-10 10:00", "1/08/2017", false, false, euWithoutNumber), 1, v0, "1", "80", goods);
+        line(fs("2017-09-10 10:00", "1/09/2017", false, false, outsideEu), 1, v0, "1", "60", service);
+        line(fs("2017-10-10 10:00", "1/10/2017", false, false, outsideEu), 1, v0, "1", "40", goods);
     }
 
     // The rows of one call as "number|document|K fields that are set", the
@@ -127,7 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
         SalesCase{"CorrectionsOff", "2017-05-01", "true, true, false, true, true", ""},
         SalesCase{"EuPurchase", "2017-06-01", "false, false, false, true, false",
                   "1|EU-1|K_23=450.00;PODATEKNALEZNY=0.00"},
-        SalesCase{"EuPurchaseOff", "2017-06-01", "true, true, true, false, true", ""}),
+        SalesCase{"EuPurchaseOff", "2017-06-01", "true, true, true, false, true", ""},
+        SalesCase{"ZeroRateGoodsToEuCustomerWithNumber", "2017-07-01", "true, false, false, false, false",
+                  "1|1/07/2017|K_12=0.00;K_21=100.00;PODATEKNALEZNY=0.00"},
+        SalesCase{"ZeroRateGoodsToEuCustomerWithoutNumber", "2017-08-01", "true, false, false, false, false",
+                  "1|1/08/2017|K_11=80.00;K_12=0.00;PODATEKNALEZNY=0.00"},
+        SalesCase{"ZeroRateServiceAbroad", "2017-09-01", "true, false, false, false, false",
+                  "1|1/09/2017|K_12=60.00;K_22=0.00;PODATEKNALEZNY=0.00"},
+        SalesCase{"ZeroRateGoodsOutsideTheEu", "2017-10-01", "true, false, false, false, false",
+                  "1|1/10/2017|K_12=0.00;K_22=40.00;PODATEKNALEZNY=0.00"}),
     [](const ::testing::TestParamInfo<SalesCase>& i) { return std::string(i.param.name); });
 
 // Two exports in a row (or at once) both number their rows from 1.

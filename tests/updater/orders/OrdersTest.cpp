@@ -101,6 +101,7 @@ Master Orders::m;
 struct StatusCase {
     std::vector<int> lineStates;
     int orderStatus;
+    bool linesDeleted = false;  // every line deleted after taking its state
 };
 
 class OrderStatus : public Orders, public ::testing::WithParamInterface<std::tuple<const char*, StatusCase>> {};
@@ -118,6 +119,8 @@ TEST_P(OrderStatus, FollowsTheLines)
     for (size_t i = 0; i < lines.size(); ++i)
         exec(*db, QStringLiteral("UPDATE %1_X_POZYCJA SET X_ZM_STATUS = :S WHERE ID = :I").arg(kind),
              {k.lineStates[i], lines[i]});
+    if (k.linesDeleted)
+        exec(*db, QStringLiteral("DELETE FROM %1_X_POZYCJA WHERE X_%1 = :I").arg(kind), {id});
     EXPECT_EQ(status(kind, id), k.orderStatus);
 }
 
@@ -126,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values("ZMO", "ZMW"),
                        ::testing::Values(StatusCase{{1, 1}, 1}, StatusCase{{2, 2}, 2}, StatusCase{{3, 3}, 3},
                                          StatusCase{{4, 4}, 4}, StatusCase{{3, 4}, 3}, StatusCase{{1, 3}, 2},
-                                         StatusCase{{1, 4}, 2}, StatusCase{{2, 3}, 2})));
+                                         StatusCase{{1, 4}, 2}, StatusCase{{2, 3}, 2},
+                                         // an order left without lines waits again
+                                         StatusCase{{3, 3}, 1, true})));
 
 // An order line of 10 invoiced by 4 and 6 is fulfilled; deleting the
 // invoice of 6 makes it partly fulfilled again, and the order follows.

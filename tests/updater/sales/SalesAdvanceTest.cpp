@@ -140,6 +140,35 @@ TEST_P(Chain, TwoAdvancesAndTheFinalInvoice)
 INSTANTIATE_TEST_SUITE_P(Modes, Chain, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "gross" : "net"; });
 
+// A final invoice settles the advance against the totals of each rate:
+// two 23 % lines of 10.07 net make 24.77 gross (4.63 VAT from the rate's
+// 20.14, not 2 x 2.32), so an advance of 10.00 leaves 14.77 to pay, and the
+// final invoice's receivable is that, not its whole value.
+TEST_F(SalesAdvance, FinalInvoiceLeavesWhatTheAdvanceDidNotPay)
+{
+    setGrossCompany(*db, false);
+    const int a = invoice(*db, m, QStringLiteral("2017-04-01 10:00"));
+    exec(*db, QStringLiteral("UPDATE FS SET B_ZALICZKA = true WHERE ID = :I"), {a});
+    line(*db, a, 1, m.vat23, QStringLiteral("1"), QStringLiteral("CENANETTO"), QStringLiteral("10.07"));
+    line(*db, a, 2, m.vat23, QStringLiteral("1"), QStringLiteral("CENANETTO"), QStringLiteral("10.07"));
+    exec(*db, QStringLiteral("UPDATE FS SET ZALICZKA = 10 WHERE ID = :I"), {a});
+
+    Query fin(*db, QStringLiteral("SELECT * FROM FS_FROM_FS(:S, -1, :S, 0)"));
+    fin.setParams({a});
+    fin.open();
+    ASSERT_EQ(fin.field(1).asInteger(), 0);
+    const int f = fin.field(0).asInteger();
+    exec(*db, QStringLiteral("UPDATE FS SET DATA = CAST('2017-06-01 10:00' AS timestamp) WHERE ID = :I"), {f});
+    EXPECT_EQ(values(*db, QStringLiteral("FS"), f), QStringLiteral("20.14/4.63/24.77"));
+    EXPECT_EQ(text(*db, QStringLiteral("SELECT WARTOSC_ROZLICZENIOWA_ZALICZKI(:I)"), {f}), QStringLiteral("14.77"));
+    // Saved as the invoice window saves it: the receivable comes with it.
+    EXPECT_EQ(text(*db, QStringLiteral("SELECT NALEZNOSC_DO_FS_NOWA(:I)"), {f}), QStringLiteral("14.77"));
+    EXPECT_EQ(text(*db, QStringLiteral("SELECT NALEZNOSC || '/' || KWOTA FROM NALEZNOSC WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT = :I"),
+                   {f}),
+              QStringLiteral("14.77/14.77"))
+        << "the advance is not billed twice";
+}
+
 // A correction of an advance takes the rows back in turn and makes the
 // correction's values; the final invoice then counts the advance less it.
 TEST_F(SalesAdvance, AdvanceCorrection)

@@ -5,6 +5,12 @@
 // quantity, price and rate, and the absence of cascades on unchanged rows.
 #include "SalesFixture.h"
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace salestest;
 
 namespace {
@@ -88,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct VatCase {
     const char* name;
     int lines;
-    const char* net;  // net price of each line (quantity 1)
+    const char* price;  // price of each line (quantity 1)
+    bool gross;         // the price is gross, on an invoice in gross prices
     const char* perRate;
     const char* lineByLine;
 };
@@ -98,9 +105,11 @@ class VatPerRate : public SalesValues, public ::testing::WithParamInterface<VatC
 TEST_P(VatPerRate, FromTheRateTotalUnlessOldVat)
 {
     const VatCase& k = GetParam();
+    setGrossCompany(*db, k.gross);
     const int fs = invoice(*db, m);
     for (int i = 1; i <= k.lines; ++i)
-        line(*db, fs, i, m.vat23, QStringLiteral("1"), QStringLiteral("CENANETTO"), QString::fromLatin1(k.net));
+        line(*db, fs, i, m.vat23, QStringLiteral("1"), k.gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO"),
+             QString::fromLatin1(k.price));
     EXPECT_EQ(text(*db, QStringLiteral("SELECT WARTOSCVAT FROM FS WHERE ID = :I"), {fs}), QString::fromLatin1(k.perRate));
     exec(*db, QStringLiteral("UPDATE FS SET B_OLDVAT = true WHERE ID = :I"), {fs});
     EXPECT_EQ(text(*db, QStringLiteral("SELECT WARTOSCVAT FROM FS WHERE ID = :I"), {fs}), QString::fromLatin1(k.lineByLine));
@@ -109,8 +118,10 @@ TEST_P(VatPerRate, FromTheRateTotalUnlessOldVat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VatPerRate,
-                         ::testing::Values(VatCase{"two_of_0_10", 2, "0.10", "0.05", "0.04"},
-                                           VatCase{"three_of_0_02", 3, "0.02", "0.01", "0.00"}),
+                         ::testing::Values(VatCase{"two_of_0_10", 2, "0.10", false, "0.05", "0.04"},
+                                           VatCase{"three_of_0_02", 3, "0.02", false, "0.01", "0.00"},
+                                           // 0.14 gross holds 0.03 VAT; 0.07 gross holds 0.01
+                                           VatCase{"gross_two_of_0_07", 2, "0.07", true, "0.03", "0.02"}),
                          [](const ::testing::TestParamInfo<VatCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -398,5 +409,56 @@ INSTANTIATE_TEST_SUITE_P(
                  "kfs_x_pozycja:0/1/0"},
         NoOpCase{"correction_header", "UPDATE KFS SET UWAGI = UWAGI WHERE X_FS = :I", "kfs:0/1/0"}),
     [](const ::testing::TestParamInfo<NoOpCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// Two workstations numbering one series at once: the second waits for the
+// first one's number to be stored and takes the next, never the same.
+TEST_F(SalesValues, TwoSessionsNumberingOneSeriesGetDistinctNumbers)
+{
+    const QString numberAndStore = QStringLiteral(
+        "INSERT INTO FS (DATA, IDX, B_FS, B_PF, X_FIRMA, X_UZYTKOWNIK, DATASPRZEDAZY) "
+        "SELECT TIMESTAMP '2095-06-15 10:00', KEL_NEW_DOC_IDX(3, 0, TIMESTAMP '2095-06-15 10:00'), true, false, :K, -1, "
+        "DATE '2095-06-15' RETURNING IDX");
+    auto first = db->clone();
+    first->open();
+    first->exec(QStringLiteral("BEGIN"));
+    const int mine = value(*first, numberAndStore, {m.customer}).toInt();
+
+    std::atomic<int> otherPid{0};
+    int theirs = 0;
+    QString otherError;
+    const kel::db::ConnectionSettings settings = db->settings();
+    std::thread other([&] {
+        try {
+            kel::db::Connection c(settings);
+            c.open();
+            otherPid = c.backendPid();
+            c.exec(QStringLiteral("BEGIN"));
+            theirs = value(c, numberAndStore, {m.customer}).toInt();
+            c.exec(QStringLiteral("COMMIT"));
+        } catch (const std::exception& e) {
+            otherError = QString::fromUtf8(e.what());
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    bool blocked = false;
+    while (waited.elapsed() < 20000 && !blocked) {
+        blocked = otherPid != 0
+            && value(*db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P AND wait_event_type = 'Lock'"),
+                     {otherPid.load()})
+                       .toInt()
+                == 1;
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(blocked) << "the second numbering should wait for the first";
+    first->exec(QStringLiteral("COMMIT"));
+    other.join();
+    ASSERT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(mine, 1);
+    EXPECT_EQ(theirs, 2);
+    exec(*db, QStringLiteral("DELETE FROM FS WHERE DATA >= TIMESTAMP '2095-01-01'"));
+}
 
 } // namespace

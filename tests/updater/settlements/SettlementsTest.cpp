@@ -299,16 +299,40 @@ TEST_F(Settlements, SettledAmountIsTheSmallestOpenAmount)
 // Two sessions settle one receivable of 100.00 at the same time against two
 // receipts of 70.00 and 60.00: the second waits for the first and settles
 // only what is left, so the receivable is never over-settled.
-TEST_F(Settlements, ConcurrentSettlementsNeverExceedTheReceivable)
+// Two sessions settle one item of 100.00 at once against two of the other
+// side (70.00 and 60.00): the second waits for the first and gets only
+// what is left, on either side.
+struct RaceCase {
+    const char* name;
+    bool sharedIsPayable;  // the shared item is a payable (else a receivable)
+};
+
+class ConcurrentSettlements : public Settlements, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(ConcurrentSettlements, NeverExceedTheSharedItem)
 {
-    const int n = freeReceivable(QStringLiteral("100.00"));
-    const int z1 = payableOf(7, moneyDocument(QStringLiteral("KP"), QStringLiteral("31/2024"), QStringLiteral("70.00")));
-    const int z2 = payableOf(7, moneyDocument(QStringLiteral("KP"), QStringLiteral("32/2024"), QStringLiteral("60.00")));
+    const bool payable = GetParam().sharedIsPayable;
+    const QString sharedTable = payable ? QStringLiteral("ZOBOWIAZANIE") : QStringLiteral("NALEZNOSC");
+    const QString otherTable = payable ? QStringLiteral("NALEZNOSC") : QStringLiteral("ZOBOWIAZANIE");
+    const QString sharedSettlements = payable ? QStringLiteral("SELECT SUM(KWOTA)::text FROM ROZLICZENIEZOBOWIAZANIA WHERE X_ZOBOWIAZANIE = :N")
+                                              : QStringLiteral("SELECT SUM(KWOTA)::text FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N");
+    // A cash receipt (KP) is a payable of the company, a cash payment (KW) a receivable.
+    auto otherSide = [&](const QString& nr, const QString& amount) {
+        return payable ? receivableOf(8, moneyDocument(QStringLiteral("KW"), nr, amount))
+                       : payableOf(7, moneyDocument(QStringLiteral("KP"), nr, amount));
+    };
+    const int shared = payable ? freePayable(QStringLiteral("100.00")) : freeReceivable(QStringLiteral("100.00"));
+    const int first = otherSide(QStringLiteral("31/2024"), QStringLiteral("70.00"));
+    const int second = otherSide(QStringLiteral("32/2024"), QStringLiteral("60.00"));
+    const int receivable1 = payable ? first : shared;
+    const int payable1 = payable ? shared : first;
+    const int receivable2 = payable ? second : shared;
+    const int payable2 = payable ? shared : second;
     const int t1 = nextTransaction();
     const int t2 = nextTransaction();
 
     conn->exec(QStringLiteral("BEGIN"));
-    EXPECT_EQ(settle(n, z1, QStringLiteral("70.00"), t1), QStringLiteral("70.00"));
+    EXPECT_EQ(settle(receivable1, payable1, QStringLiteral("70.00"), t1), QStringLiteral("70.00"));
 
     const kel::db::ConnectionSettings settings = kel::test::companyDatabase();
     auto watcher = conn->clone();
@@ -322,8 +346,8 @@ TEST_F(Settlements, ConcurrentSettlementsNeverExceedTheReceivable)
             c.open();
             otherPid = c.backendPid();
             kel::db::Query q(c, QStringLiteral("SELECT KOMPENSUJ_DOKUMENTY(:N, :Z, 60, :T)::text"));
-            q.setParam(QStringLiteral("N"), n);
-            q.setParam(QStringLiteral("Z"), z2);
+            q.setParam(QStringLiteral("N"), receivable2);
+            q.setParam(QStringLiteral("Z"), payable2);
             q.setParam(QStringLiteral("T"), t2);
             q.open();
             otherSettled = q.field(0).asString();
@@ -352,11 +376,14 @@ TEST_F(Settlements, ConcurrentSettlementsNeverExceedTheReceivable)
 
     ASSERT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(otherSettled, QStringLiteral("30.00"));
-    EXPECT_EQ(open(QStringLiteral("NALEZNOSC"), n), QStringLiteral("0.00"));
-    EXPECT_EQ(text(QStringLiteral("SELECT SUM(KWOTA)::text FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {{"N", n}}),
-              QStringLiteral("100.00"));
-    EXPECT_EQ(open(QStringLiteral("ZOBOWIAZANIE"), z2), QStringLiteral("30.00"));
+    EXPECT_EQ(open(sharedTable, shared), QStringLiteral("0.00"));
+    EXPECT_EQ(text(sharedSettlements, {{"N", shared}}), QStringLiteral("100.00"));
+    EXPECT_EQ(open(otherTable, second), QStringLiteral("30.00"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, ConcurrentSettlements,
+                         ::testing::Values(RaceCase{"one_receivable", false}, RaceCase{"one_payable", true}),
+                         [](const ::testing::TestParamInfo<RaceCase>& i) { return std::string(i.param.name); });
 
 // Deleting a receivable takes its settlements, their mirrors and its
 // interest notes with it; the settling receipt is open again.
