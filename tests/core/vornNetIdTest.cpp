@@ -1,16 +1,22 @@
 #include "core/vornNetId.h"
 
-#include <QSysInfo>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(vornNetId, ComputerNameIsTheSystemName)
+// The name keys per-computer data, so it is the kernel's host name as the
+// system keeps it, without the blanks and line end of the file it is read
+// from here.
+TEST(vornNetId, ComputerNameIsTheHostNameTheSystemKeeps)
 {
-    const QString system = QSysInfo::machineHostName();
+    QFile kernel(QStringLiteral("/proc/sys/kernel/hostname"));
+    ASSERT_TRUE(kernel.open(QIODevice::ReadOnly));
+    const QString system = QString::fromLocal8Bit(kernel.readAll()).trimmed();
     ASSERT_FALSE(system.isEmpty());
     EXPECT_EQ(GetLocalComputerName(), system);
+    EXPECT_EQ(GetLocalComputerName(), GetLocalComputerName().trimmed());
 }
 
 TEST(vornNetId, NetHostNameIsNeverEmptyWhenTheComputerHasAName)

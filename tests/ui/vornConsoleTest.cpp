@@ -147,12 +147,18 @@ TEST_F(vornConsole, ArgumentsReachTheProgramUnchanged)
 
 TEST_F(vornConsole, EnvironmentGoesToTheChildOnly)
 {
-    ASSERT_TRUE(qEnvironmentVariableIsEmpty("PGPASSWORD"));
+    // A machine with a PostgreSQL client set up may have it in ours: the
+    // check is about what this call adds, so it starts from none.
+    const QByteArray callers = qgetenv("PGPASSWORD");
+    const bool hadOne = qEnvironmentVariableIsSet("PGPASSWORD");
+    qunsetenv("PGPASSWORD");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", "tajne'hasło");
     EXPECT_TRUE(runShell("printf '%s' \"$PGPASSWORD\"", &memo, nullptr, env));
     EXPECT_EQ(memo.toPlainText(), "tajne'hasło");
     EXPECT_TRUE(qEnvironmentVariableIsEmpty("PGPASSWORD"));
+    if (hadOne)
+        qputenv("PGPASSWORD", callers);
 }
 
 TEST_F(vornConsole, ProgramReadingInputGetsEndOfFileAtOnce)
