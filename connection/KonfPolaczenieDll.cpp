@@ -104,6 +104,12 @@ void TKonfPolaczenieDllForm::btnZapiszClick()
             return;
         }
     }
+    // A port the login could not use is refused here, not at the login.
+    if (!IsValidPort(edtPort->text())) {
+        ShowConnectionError(InvalidPortMessage(), this);
+        edtPort->setFocus();
+        return;
+    }
     // The name becomes a file name in the program's folder.
     if (!m_editMode && !IsValidProfileName(edtNazwa->text())) {
         ShowConnectionError(InvalidProfileNameMessage(), this);

@@ -295,6 +295,23 @@ QString InvalidPasswordMessage()
                           "i nie może zawierać znaków spoza polskiego alfabetu.");
 }
 
+bool IsValidPort(const QString& Port)
+{
+    const QString digits = Port.trimmed();
+    if (digits.isEmpty() || digits.size() > 5)
+        return false;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    const int port = digits.toInt();
+    return port >= 1 && port <= 65535;
+}
+
+QString InvalidPortMessage()
+{
+    return QStringLiteral("Podany port nie jest poprawny.\r\n\r\nPort musi być liczbą od 1 do 65535.");
+}
+
 QString ProfileFilePath(const QString& Folder, const QString& Name)
 {
     if (Name.isEmpty() || Name.contains(QLatin1Char('/')))

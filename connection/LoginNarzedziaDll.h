@@ -30,6 +30,10 @@ bool IsValidProfileName(const QString& Name);
 QString InvalidProfileNameMessage();
 // The text shown when a password cannot be kept in the scrambled form.
 QString InvalidPasswordMessage();
+// True for a TCP port number: 1 to 65535, digits only (blanks around allowed).
+bool IsValidPort(const QString& Port);
+// The text shown when the port is refused.
+QString InvalidPortMessage();
 
 // Folder + Name + ".ini"; empty when Name cannot be a file name in Folder
 // (empty, or holding a path separator or a control character).

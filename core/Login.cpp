@@ -309,8 +309,13 @@ void TLoginForm::RunProfileManager()
         return;
     }
     kel::connection::QComboBoxProfileCombo combo(cmbPolaczenie);
+    const QString previous = cmbPolaczenie->currentText();
     m_filling = true;
-    const int index = manager(this, &combo, &kel::ui::messageSink());
+    int index = manager(this, &combo, &kel::ui::messageSink());
+    // Nothing chosen in the manager: the profile chosen before stays, as
+    // long as it still exists.
+    if (index < 0 && !previous.isEmpty())
+        index = cmbPolaczenie->findText(previous);
     cmbPolaczenie->setCurrentIndex(index);
     m_filling = false;
     ProfileChanged();

@@ -8,6 +8,7 @@
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "ui/OkresPanel.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -263,7 +264,7 @@ void TBaseForm::init(QWidget* Owner, kel::db::Connection* Connection, bool Expli
     // Floating windows open to the right of the main window.
     if (FloatingWindows && Owner && Owner == MainForm()) {
         const QRect g = Owner->frameGeometry();
-        move(g.left() + g.width(), g.top());
+        MoveInsideScreen(this, QPoint(g.left() + g.width(), g.top()));
     }
 }
 
@@ -443,8 +444,7 @@ void TBaseForm::FormShow()
 {
     const bool dialogLike = m_shownModally;
     if (m_callerForm && !dialogLike) {
-        const QRect c = m_callerForm->frameGeometry();
-        move(c.center() - QPoint(width() / 2, height() / 2));
+        CentreInsideScreen(this, m_callerForm->frameGeometry().center());
     }
     if (m_fitHeight && parentWidget() && parentWidget() == MainForm())
         FitHeightToMainWindow(parentWidget());
@@ -477,8 +477,7 @@ int TBaseForm::ShowModal()
     CanShowModal(allow);
     QWidget* owner = parentWidget();
     if (owner && owner != MainForm() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
-        const QRect o = owner->window()->frameGeometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
+        CentreInsideScreen(this, owner->window()->frameGeometry().center());
     }
     if (!allow)
         return 0;

@@ -1,5 +1,7 @@
 #include "MirtDialog.h"
 
+#include "ui/ScreenPlacement.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -198,8 +200,9 @@ void TMirtDialogForm::centre()
         if (screen)
             area = screen->availableGeometry();
     }
+    // A narrow owner at the screen's edge must not push the box off it.
     if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        CentreInsideScreen(this, area.center());
 }
 
 void TMirtDialogForm::keyPressEvent(QKeyEvent* event)

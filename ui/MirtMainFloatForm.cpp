@@ -114,8 +114,9 @@ TMenuLabel::TMenuLabel(const QString& Caption, int Tag, bool Header, QWidget* Pa
 
 void TMenuLabel::setHot(bool hot)
 {
-    if (m_header)
+    if (m_header || (hot == m_hot && !styleSheet().isEmpty()))
         return;
+    m_hot = hot;
     setStyleSheet(hot ? QStringLiteral("QLabel { border: 1px solid palette(mid); color: palette(shadow); padding: 2px 8px; }")
                       : QStringLiteral("QLabel { border: 1px solid transparent; padding: 2px 8px; }"));
 }
@@ -123,8 +124,11 @@ void TMenuLabel::setHot(bool hot)
 void TMenuLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (!m_header)
+    if (!m_header) {
+        // What the click opens may be modal and keep the leave event away.
+        setHot(false);
         emit clicked();
+    }
 }
 
 void TMenuLabel::enterEvent(QEnterEvent* event)
@@ -853,6 +857,15 @@ void TMirtMainFloatForm::reject()
     // Esc does not end the program; the window goes only through close().
     if (m_closing)
         TBaseForm::reject();
+}
+
+bool TMirtMainFloatForm::event(QEvent* event)
+{
+    // A modal window over the main window: no label stays hot under it.
+    if (event->type() == QEvent::WindowBlocked)
+        for (TMenuLabel* l : findChildren<TMenuLabel*>())
+            l->setHot(false);
+    return TBaseForm::event(event);
 }
 
 bool TMirtMainFloatForm::eventFilter(QObject* watched, QEvent* event)

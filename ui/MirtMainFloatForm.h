@@ -48,6 +48,11 @@ public:
     TMenuLabel(const QString& Caption, int Tag, bool Header, QWidget* Parent);
     int Tag() const { return m_tag; }
     bool Header() const { return m_header; }
+    // Under the pointer: framed and grey. A label stops being hot when the
+    // pointer leaves, when it is clicked, and when a modal window opens
+    // over the main window (it gets no leave event then).
+    bool Hot() const { return m_hot; }
+    void setHot(bool hot);
 signals:
     void clicked();
 
@@ -57,9 +62,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void setHot(bool hot);
     int m_tag;
     bool m_header;
+    bool m_hot = false;
 };
 
 // Text turned 90 degrees (the connection profile's name).
@@ -132,6 +137,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildModuleMenu();

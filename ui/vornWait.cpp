@@ -3,6 +3,7 @@
 #include "core/KelException.h"
 #include "ui/BaseForm.h"
 #include "ui/RoundButton.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -126,8 +127,7 @@ void ShowWait(const QString& Msg, int Max, bool Modal, std::function<void()> OnA
     g_waitForm = w;
     w->setWindowTitle(QApplication::applicationDisplayName());
     if (QWidget* centreOn = owner ? owner->window() : nullptr) {
-        const QRect g = centreOn->frameGeometry();
-        w->move(g.center() - QPoint(w->width() / 2, w->height() / 2));
+        CentreInsideScreen(w, centreOn->frameGeometry().center());
     }
     w->ProgressBar->setRange(0, std::max(0, Max));
     w->ProgressBar->setValue(0);

@@ -137,7 +137,7 @@ TEST_F(ConnectionDialogs, EditorRefusesBlankFields)
     EXPECT_EQ(recorder().count(), 0u);
 }
 
-TEST_F(ConnectionDialogs, EditorRefusesUnsafeNamesAndUnstorablePasswords)
+TEST_F(ConnectionDialogs, EditorRefusesUnsafeNamesUnstorablePasswordsAndBadPorts)
 {
     struct Case {
         Fields fields;
@@ -146,6 +146,11 @@ TEST_F(ConnectionDialogs, EditorRefusesUnsafeNamesAndUnstorablePasswords)
         {{"../../etc/x", "h", "u", "d", "p", "1"}, InvalidProfileNameMessage()},
         {{"a/b", "h", "u", "d", "p", "1"}, InvalidProfileNameMessage()},
         {{"Biuro", "h", "u", "d", QString(31, 'x'), "1"}, InvalidPasswordMessage()},
+        {{"Biuro", "h", "u", "d", "p", "abc"}, InvalidPortMessage()},
+        {{"Biuro", "h", "u", "d", "p", "0"}, InvalidPortMessage()},
+        {{"Biuro", "h", "u", "d", "p", "65536"}, InvalidPortMessage()},
+        {{"Biuro", "h", "u", "d", "p", "-5432"}, InvalidPortMessage()},
+        {{"Biuro", "h", "u", "d", "p", "54 32"}, InvalidPortMessage()},
     };
     for (const Case& c : cases) {
         recorder().clear();

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kel;
 using kel::ui::ModalResult;
 
@@ -104,6 +106,42 @@ TEST_F(Login, OneProfileConnectsByItselfAndTheRightPasswordLogsIn)
     EXPECT_EQ(CurrentUserId, 7);
     EXPECT_EQ(CurrentUserName, QStringLiteral("Anna Żółkiewska"));
     EXPECT_EQ(ReadRegString(KelRegistryKey, QStringLiteral("OstatniePolaczenie"), QString()), QStringLiteral("Firma"));
+    EXPECT_EQ(test::recorder().count(), 0u);
+}
+
+// Closing the connection manager without choosing keeps the profile that
+// was chosen before, and OK stays usable with it.
+TEST_F(Login, TheProfileStaysChosenAfterTheConnectionManager)
+{
+    writeProfile(QStringLiteral("Firma"), settings);
+    writeProfile(QStringLiteral("Druga"), settings);
+    TLoginForm form(*dm);
+    form.LoadProfileNames();
+    ASSERT_EQ(form.cmbPolaczenie->count(), 2);
+    form.cmbPolaczenie->setCurrentIndex(form.cmbPolaczenie->findText(QStringLiteral("Firma")));
+    form.ProfileChanged();
+    form.cmbUzytkownik->setCurrentIndex(form.cmbUzytkownik->findData(7));
+    ASSERT_TRUE(dm->MirtConnection->isOpen());
+
+    bool managerSeen = false;
+    std::function<void()> closeManager;
+    closeManager = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (d && d != &form && d->isVisible() && d->windowTitle() == QStringLiteral("Narzędzia")) {
+                managerSeen = true;
+                d->reject();
+                return;
+            }
+        }
+        QTimer::singleShot(10, closeManager);
+    };
+    QTimer::singleShot(0, closeManager);
+    form.RunProfileManager();
+    EXPECT_TRUE(managerSeen);
+    EXPECT_EQ(form.cmbPolaczenie->currentText(), QStringLiteral("Firma"));
+    EXPECT_TRUE(dm->MirtConnection->isOpen());
+    EXPECT_TRUE(form.cmbUzytkownik->isEnabled());
     EXPECT_EQ(test::recorder().count(), 0u);
 }
 

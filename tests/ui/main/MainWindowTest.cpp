@@ -10,6 +10,7 @@
 #include "tests/support/Offscreen.h"
 #include "tests/support/TestDatabase.h"
 #include "ui/AboutBox.h"
+#include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
 #include "ui/PolishTexts.h"
 #include "platform/report/ReportPreview.h"
@@ -19,6 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEnterEvent>
+#include <QScreen>
+#include <QTest>
 #include <QMenu>
 #include <QPushButton>
 #include <QFile>
@@ -32,6 +36,7 @@
 
 using kel::test::recorder;
 using kel::ui::DialogKind;
+using kel::ui::DialogRequest;
 using kel::ui::ModalResult;
 
 namespace {
@@ -463,6 +468,54 @@ TEST_F(MainWindowTest, WidthIsKeptNarrowAndTheMenuLooksRight)
     const QImage picture(png);
     ASSERT_FALSE(picture.isNull()) << png.toStdString();
     EXPECT_EQ(picture.size(), f->size() * f->devicePixelRatio());
+}
+
+// A message box of the narrow main window standing at the screen's left
+// edge lies wholly on the screen (centred on the window it would stick out
+// by half its width).
+TEST_F(MainWindowTest, MessageBoxOfTheWindowAtTheLeftEdgeStaysOnTheScreen)
+{
+    TMirtMainFloatForm* f = showForm();
+    f->move(0, 0);
+    QCoreApplication::processEvents();
+    DialogRequest r;
+    r.kind = DialogKind::Info;
+    r.owner = f;
+    r.caption = QStringLiteral("Informacja");
+    r.text = QStringLiteral("Zamówienie zostało zapisane.");
+    r.showOk = true;
+    std::unique_ptr<TMirtDialogForm> box(CreateMirtDialog(r));
+    box->show();
+    kel::test::processEvents(20);
+    const QRect area = box->screen()->availableGeometry();
+    EXPECT_LT(box->width(), area.width());
+    EXPECT_TRUE(area.contains(box->frameGeometry())) << box->frameGeometry().x() << "," << box->frameGeometry().y();
+    EXPECT_EQ(kel::test::untidyPlaces(box.get()), QStringList());
+    kel::test::grabToPng(box.get(), QStringLiteral("main-window-message-at-left-edge"));
+}
+
+// A menu label hot under the pointer when a modal window opens over the
+// main window does not stay framed and grey after it.
+TEST_F(MainWindowTest, HoverEndsWhenAModalWindowOpens)
+{
+    grant({101});
+    TMirtMainFloatForm* f = showForm();
+    TMenuLabel* label = f->MenuItem(1);
+    ASSERT_NE(label, nullptr);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(label, &enter);
+    ASSERT_TRUE(label->Hot());
+    QDialog modal(f);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    kel::test::processEvents(20);
+    EXPECT_FALSE(label->Hot()) << "no leave event reaches a label under a modal window";
+    modal.close();
+
+    QCoreApplication::sendEvent(label, &enter);
+    ASSERT_TRUE(label->Hot());
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(label->Hot()) << "a click opens what it opens without the label staying hot";
 }
 
 TEST(PolishTextsTest, QtStandardButtonsSpeakPolish)
