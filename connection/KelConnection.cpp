@@ -1,6 +1,6 @@
 // The exports of the connection-profile library, resolved by name.
 #include "connection/ConnectionMessages.h"
-#include "connection/KelConnectionApi.h"
+#include "core/KelConnectionApi.h"
 #include "connection/LoginNarzedziaDll.h"
 
 #include <QtGlobal>

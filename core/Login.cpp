@@ -7,11 +7,11 @@
 #include "MirtPassword.h"
 #include "MirtRights.h"
 #include "MirtSettings.h"
-#include "connection/KelConnectionApi.h"
-#include "connection/LoginNarzedziaDll.h"
+#include "core/ConnectionProfiles.h"
+#include "core/KelConnectionApi.h"
 #include "core/KelException.h"
+#include "core/KelUpdateDll.h"
 #include "ui/MirtDialog.h"
-#include "updater/KelUpdateDll/KelUpdateDll.h"
 #include "vornUtils.h"
 
 #include <QApplication>

@@ -4,10 +4,14 @@ add_library(kel_login STATIC
   ${CMAKE_CURRENT_LIST_DIR}/EditUzytkownikHaslo.h ${CMAKE_CURRENT_LIST_DIR}/EditUzytkownikHaslo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectUzytkownik.h ${CMAKE_CURRENT_LIST_DIR}/SelectUzytkownik.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Login.h ${CMAKE_CURRENT_LIST_DIR}/Login.cpp
+  # What the login needs of the libraries it loads at run time.
+  ${CMAKE_CURRENT_LIST_DIR}/KelConnectionApi.h
+  ${CMAKE_CURRENT_LIST_DIR}/KelUpdateDll.h
 )
 target_include_directories(kel_login PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(kel_login PRIVATE KEL_UPDATE_PAGE="${KEL_UPDATE_PAGE}")
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-target_link_libraries(kel_login PUBLIC kel_core kel_dfconfig_load kel_settings kel_core_units kel_connection_units kel_ui_base
-  PkgConfig::SODIUM Qt6::Widgets)
+# Its windows stand on the dialog framework only.
+target_link_libraries(kel_login PUBLIC kel_core kel_dfconfig_load kel_settings kel_core_units kel_connection_profiles
+  kel_ui_base PkgConfig::SODIUM Qt6::Widgets)

@@ -1,7 +1,7 @@
 #include "maintenance/restore/RestoreDatabase.h"
 
-#include "connection/KelConnectionApi.h"
-#include "connection/LoginNarzedziaDll.h"
+#include "core/KelConnectionApi.h"
+#include "core/ConnectionProfiles.h"
 #include "core/vornUtils.h"
 #include "maintenance/container/ArchiveCommandLine.h"
 #include "platform/db/Connection.h"

@@ -1,6 +1,7 @@
 #include "ProfileFolder.h"
 
-#include "connection/LoginNarzedziaDll.h"
+#include "core/ConnectionProfiles.h"
+#include "core/KelConnectionApi.h"
 #include "core/VornAdminCode.h"
 
 #include <QFileInfo>

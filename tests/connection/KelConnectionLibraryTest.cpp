@@ -1,7 +1,7 @@
 #include "ModalHelper.h"
 #include "ProfileFolder.h"
 
-#include "connection/KelConnectionApi.h"
+#include "core/KelConnectionApi.h"
 #include "connection/LoginNarzedziaDll.h"
 #include "tests/support/MessageRecorder.h"
 

@@ -1,7 +1,7 @@
 #include "KelUpdateTestSupport.h"
 
 #include "updater/Catalogue.h"
-#include "updater/KelUpdateDll/KelUpdateDll.h"
+#include "core/KelUpdateDll.h"
 
 #include "tests/support/MessageRecorder.h"
 #include "core/vornNetId.h"

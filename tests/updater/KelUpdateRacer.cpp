@@ -4,7 +4,7 @@
 // result. The catalogue's one script holds the lock for a while, so a second
 // racer started at the same time meets a live holder.
 #include "updater/Catalogue.h"
-#include "updater/KelUpdateDll/KelUpdateDll.h"
+#include "core/KelUpdateDll.h"
 
 #include "platform/db/Query.h"
 #include "ui/MessageSink.h"

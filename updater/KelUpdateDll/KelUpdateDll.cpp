@@ -1,5 +1,5 @@
 // The exported entry points of the shared library.
-#include "KelUpdateDll.h"
+#include "core/KelUpdateDll.h"
 
 #include "KelUpdate.h"
 

@@ -1,4 +1,5 @@
-#include "connection/LoginNarzedziaDll.h"
+#include "core/ConnectionProfiles.h"
+#include "core/KelUpdateDll.h"
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -10,7 +11,6 @@
 #include "tests/support/TestDatabase.h"
 #include "ui/MirtDialog.h"
 #include "updater/Catalogue.h"
-#include "updater/KelUpdateDll/KelUpdateDll.h"
 
 #include <QApplication>
 #include <QComboBox>

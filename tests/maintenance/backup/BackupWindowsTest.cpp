@@ -5,7 +5,7 @@
 #include "maintenance/backup/EditBackupParams.h"
 #include "maintenance/backup/EditCopyDBParams.h"
 
-#include "connection/LoginNarzedziaDll.h"
+#include "core/ConnectionProfiles.h"
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"

@@ -3,7 +3,7 @@
 // restore can fail leaves what was on the server before working.
 #include "maintenance/restore/RestoreDatabase.h"
 
-#include "connection/LoginNarzedziaDll.h"
+#include "core/ConnectionProfiles.h"
 #include "maintenance/container/BackupContainer.h"
 #include "platform/db/Query.h"
 #include "tests/maintenance/MaintenanceTestFiles.h"
