@@ -12,8 +12,7 @@ class SingleStatement : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         conn = test::openCompany();
     }
     std::unique_ptr<db::Connection> conn;

@@ -127,8 +127,7 @@ protected:
     }
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         recorder().clear();
         seen = Seen();
         CurrentUserId = 7;

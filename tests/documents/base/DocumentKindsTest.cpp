@@ -11,8 +11,7 @@ using namespace kel;
 
 TEST(DocumentKinds, TableMatchesTypDokumentuRowForRow)
 {
-    if (!test::haveCluster())
-        GTEST_SKIP() << "no test cluster";
+    ASSERT_TRUE(test::haveCluster()) << "no test cluster";
     auto c = test::openCompany();
     db::Query q(*c, QStringLiteral("SELECT D_RODZAJ, D_DODATEK, SKROT, OPIS FROM TYP_DOKUMENTU ORDER BY ID"));
     q.open();

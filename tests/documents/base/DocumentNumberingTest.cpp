@@ -22,8 +22,7 @@ class Numbering : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::dataModule();
         seed = test::openCompany();
         // Rows are put in as they stand, without the document triggers (this

@@ -20,8 +20,7 @@ class DocumentUtils : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::dataModule();
         test::recorder().clear();
         seed = test::openCompany();

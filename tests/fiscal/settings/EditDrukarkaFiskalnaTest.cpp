@@ -33,8 +33,7 @@ class FiscalSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!kel::test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(kel::test::haveCluster()) << "no test cluster";
         kel::test::dataModule();
         recorder().clear();
         exec(QStringLiteral("DELETE FROM DF; DELETE FROM KELLOG"));

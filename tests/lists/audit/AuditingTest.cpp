@@ -20,8 +20,7 @@ class Auditing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!kel::test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(kel::test::haveCluster()) << "no test cluster";
         kel::test::dataModule();
         kel::test::recorder().clear();
         exec(QStringLiteral(

@@ -198,8 +198,7 @@ int runTool(const QString& program, const QStringList& args, const QString& pass
 
 TEST(ArchiveRoundTrip, ACompanyComesBackWithTheSameRows)
 {
-    if (!test::haveCluster())
-        GTEST_SKIP() << "no test cluster";
+    ASSERT_TRUE(test::haveCluster()) << "no test cluster";
     auto company = test::openCompany();
     test::exec(*company, QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Zażółć gęślą jaźń – Sp. z o.o.'"));
     const db::ConnectionSettings source = company->settings();

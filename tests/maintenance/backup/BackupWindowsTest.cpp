@@ -62,8 +62,7 @@ protected:
 
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::recorder().clear();
         if (!DM) {
             DM = new TDM(qApp);

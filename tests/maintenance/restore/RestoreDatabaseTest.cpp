@@ -94,8 +94,7 @@ protected:
 
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::recorder().clear();
         programs.PgDump = recording.wrapPostgreSql(QStringLiteral("pg_dump"));
         programs.PgRestore = recording.wrapPostgreSql(QStringLiteral("pg_restore"));

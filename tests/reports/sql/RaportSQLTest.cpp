@@ -34,8 +34,7 @@ class RaportSQL : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!kel::test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(kel::test::haveCluster()) << "no test cluster";
         kel::test::dataModule();
         recorder().clear();
         DM->MirtConnection->exec(QStringLiteral(

@@ -101,8 +101,7 @@ TWindow TRowStub::make(QWidget* Owner, kel::db::Connection* Connection)
 
 void LauncherFixture::SetUp()
 {
-    if (!haveCluster())
-        GTEST_SKIP() << "no test cluster";
+    ASSERT_TRUE(haveCluster()) << "no test cluster";
     recorder().clear();
     if (!DM) {
         DM = new TDM(qApp);
