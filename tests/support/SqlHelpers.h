@@ -2,14 +2,17 @@
 
 // One-line SQL calls for database tests: the first value of a query, that
 // value as the server prints it, a statement's row count and the id an
-// INSERT returns. Parameters bind by position to the ":NAME" markers
+// INSERT returns; the wait of a second session on a first one's lock. Parameters bind by position to the ":NAME" markers
 // ({a, b}) or by name ({{"A", a}, {"B", b}}).
 #include "platform/db/Query.h"
 
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
+#include <chrono>
 #include <initializer_list>
+#include <thread>
 #include <utility>
 
 namespace kel::test {
@@ -83,6 +86,29 @@ inline int insertId(db::Connection& c, const QString& sql, const QVariantList& p
 inline int insertId(db::Connection& c, const QString& sql, NamedParams params)
 {
     return value(c, sql + QStringLiteral(" RETURNING ID"), params).toInt();
+}
+
+// True once the session whose backend id `pid` holds (0 until it has
+// connected) waits on a lock, as seen from `probe`; false when it has not
+// waited within `timeoutMs`. Two-session tests use it to know that the second
+// session really queued behind the first before the first commits.
+inline bool waitsOnLock(db::Connection& probe, const std::atomic<int>& pid, int timeoutMs = 20000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (const int p = pid.load();
+            p != 0
+            && value(probe, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P AND wait_event_type = 'Lock'"),
+                     {p}).toInt() > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+inline bool waitsOnLock(db::Connection& probe, int pid, int timeoutMs = 20000)
+{
+    const std::atomic<int> known{pid};
+    return waitsOnLock(probe, known, timeoutMs);
 }
 
 } // namespace kel::test

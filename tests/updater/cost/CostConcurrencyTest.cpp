@@ -178,18 +178,6 @@ void expectStockEqualsDocuments(Connection& c)
               0);
 }
 
-// Waits (at most a few seconds) until the backend is blocked on a lock.
-bool waitsOnLock(Connection& probe, int pid)
-{
-    for (int i = 0; i < 100; ++i) {
-        if (value(probe, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P AND wait_event_type = 'Lock'"),
-                  {pid}).toInt() > 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // Receipts P1 10 @ 1.00 and P2 10 @ 2.00, two committed issues W1 (older)
 // and W2. Each session writes 8 of the goods onto one issue; neither sees
@@ -239,7 +227,7 @@ TEST_P(Overdraw, SecondSessionTakesWhatTheFirstLeft)
         recompute(c);
         c.exec(QStringLiteral("COMMIT"));
     });
-    EXPECT_TRUE(waitsOnLock(*setup, second.pid())) << "the second session must wait for the first";
+    EXPECT_TRUE(kel::test::waitsOnLock(*setup, second.pid())) << "the second session must wait for the first";
     EXPECT_EQ(first.now([](Connection& c) { c.exec(QStringLiteral("COMMIT")); }), QString());
     EXPECT_EQ(late.get(), QString());
 
@@ -301,7 +289,7 @@ TEST(CostConcurrency, OppositeLineOrderCommitsBothWithoutDeadlock)
         recompute(c);
         c.exec(QStringLiteral("COMMIT"));
     });
-    EXPECT_TRUE(waitsOnLock(*setup, s2.pid()));
+    EXPECT_TRUE(kel::test::waitsOnLock(*setup, s2.pid()));
     EXPECT_EQ(s1.now([](Connection& c) { c.exec(QStringLiteral("COMMIT")); }), QString());
     EXPECT_EQ(second.get(), QString());
 

@@ -5,10 +5,7 @@
 // quantity, price and rate, and the absence of cascades on unchanged rows.
 #include "SalesFixture.h"
 
-#include <QElapsedTimer>
-
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace salestest;
@@ -440,19 +437,7 @@ TEST_F(SalesValues, TwoSessionsNumberingOneSeriesGetDistinctNumbers)
             otherError = QString::fromUtf8(e.what());
         }
     });
-    QElapsedTimer waited;
-    waited.start();
-    bool blocked = false;
-    while (waited.elapsed() < 20000 && !blocked) {
-        blocked = otherPid != 0
-            && value(*db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P AND wait_event_type = 'Lock'"),
-                     {otherPid.load()})
-                       .toInt()
-                == 1;
-        if (!blocked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(blocked) << "the second numbering should wait for the first";
+    EXPECT_TRUE(kel::test::waitsOnLock(*db, otherPid)) << "the second numbering should wait for the first";
     first->exec(QStringLiteral("COMMIT"));
     other.join();
     ASSERT_TRUE(otherError.isEmpty()) << otherError.toStdString();

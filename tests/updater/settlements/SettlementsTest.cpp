@@ -3,8 +3,6 @@
 // pair, and what changing or deleting either side does to the other.
 #include "SettlementsSupport.h"
 
-#include <QElapsedTimer>
-
 #include <atomic>
 #include <thread>
 
@@ -357,20 +355,7 @@ TEST_P(ConcurrentSettlements, NeverExceedTheSharedItem)
     });
 
     // Wait until the second session is blocked on the first one's lock.
-    QElapsedTimer waited;
-    waited.start();
-    bool blocked = false;
-    while (waited.elapsed() < 20000 && !blocked) {
-        if (otherPid != 0) {
-            kel::db::Query q(*watcher, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P AND wait_event_type = 'Lock'"));
-            q.setParam(QStringLiteral("P"), otherPid.load());
-            q.open();
-            blocked = q.field(0).asInteger() == 1;
-        }
-        if (!blocked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(blocked) << "the second settlement should wait for the first";
+    EXPECT_TRUE(kel::test::waitsOnLock(*watcher, otherPid)) << "the second settlement should wait for the first";
     conn->exec(QStringLiteral("COMMIT"));
     other.join();
 
