@@ -176,6 +176,11 @@ void TDM::afterConnect()
     // Literals stay standard-conforming: text reaches SQL bound or through
     // the one quoting routine, never with backslash escapes.
     ExecSQLFmt(QStringLiteral("SET BYTEA_OUTPUT='ESCAPE'"));
+    // A statement here that waits for rows held by a transaction of this
+    // very program (an open goods card, a document window) would freeze the
+    // one window thread for good: it gives up after a few seconds instead
+    // and reports the lock.
+    ExecSQLFmt(QStringLiteral("SET lock_timeout = %d"), {MainLockTimeoutMs});
 }
 
 void TDM::readValue(Connection& connection, const QString& sql, const QVariantList* params, TNullAs nullAs,

@@ -102,6 +102,10 @@ private:
     void afterConnect();
 };
 
+// How long a statement on the main connection waits for a row lock before
+// it fails with the lock message (milliseconds).
+constexpr int MainLockTimeoutMs = 5000;
+
 // The one data module of the program.
 extern TDM* DM;
 

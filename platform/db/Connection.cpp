@@ -188,6 +188,11 @@ DbError Connection::errorFrom(const QSqlError& error, const QString& statement) 
             state = QStringLiteral("08006");
         text = QStringLiteral("Połączenie z serwerem bazy danych zostało przerwane.")
             + (text.isEmpty() ? QString() : QStringLiteral("\r\n") + text);
+    } else if (state == QLatin1String("55P03")) {
+        // A wait for a lock that ran out of time (the connection's lock
+        // timeout) or was refused at once: another window or workstation
+        // holds the rows.
+        text = LockNotAvailableMessage() + (text.isEmpty() ? QString() : QStringLiteral("\r\n") + text);
     }
     return DbError(text, state, statement, lost);
 }
@@ -236,6 +241,12 @@ DbError Connection::connectionError(const QString& text, const QString& statemen
     return DbError(QStringLiteral("Połączenie z serwerem bazy danych zostało przerwane.")
                        + (text.isEmpty() ? QString() : QStringLiteral("\r\n") + text),
                    QStringLiteral("08006"), statement, true);
+}
+
+QString Connection::LockNotAvailableMessage()
+{
+    return QStringLiteral("Dane są w tej chwili zmieniane w innym oknie lub na innym stanowisku (np. w otwartej "
+                          "kartotece). Zamknij to okno albo spróbuj ponownie za chwilę.");
 }
 
 QString Connection::quoteLiteral(const QString& text)

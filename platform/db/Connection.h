@@ -83,6 +83,9 @@ public:
     static QString quoteLiteral(const QString& text);
     // A double-quoted identifier; embedded quotes doubled.
     static QString quoteIdentifier(const QString& name);
+    // What a statement that could not get its lock in time (SQLSTATE 55P03)
+    // reports, ahead of the server's own text.
+    static QString LockNotAvailableMessage();
 
 signals:
     void connected();

@@ -150,3 +150,20 @@ TEST_F(Transactions, SavepointNeedsAUsableTransaction)
     EXPECT_THROW(Savepoint sp(*conn), DbError);
     conn->exec(QStringLiteral("ROLLBACK"));
 }
+
+TEST_F(Transactions, AWaitForALockThatRunsOutIsReportedAsTheLock)
+{
+    insert(*conn, 1);
+    conn->setAutoCommit(false);
+    conn->exec(QStringLiteral("UPDATE T_TX SET ID = ID WHERE ID = 1"));
+    other->exec(QStringLiteral("SET lock_timeout = 200"));
+    try {
+        other->exec(QStringLiteral("DELETE FROM T_TX WHERE ID = 1"));
+        ADD_FAILURE() << "the delete did not wait for the lock";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("55P03"));
+        EXPECT_TRUE(e.message().startsWith(Connection::LockNotAvailableMessage())) << e.message().toStdString();
+    }
+    conn->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(rowsSeenByOther(), 1);
+}

@@ -2,6 +2,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtTransactions.h"
+#include "platform/db/Query.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -257,4 +258,16 @@ TEST_F(SharedCalls, ProfilesMarkingsAndLanguagesQueries)
     EXPECT_NO_THROW(dm->qJezyk->open());
     EXPECT_GE(dm->qJezyk->recordCount(), 1);  // the base language
     CurrentUserId = 0;
+}
+
+// The one window thread must never wait for good on a row that a
+// transaction of this very program holds.
+TEST_F(SharedCalls, MainConnectionGivesUpOnALockAfterItsTimeout)
+{
+    kel::db::Query q(*dm->MirtConnection,
+                     QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM CAST(current_setting('lock_timeout') AS interval)) "
+                                    "* 1000 AS integer)"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), MainLockTimeoutMs);
+    EXPECT_GT(MainLockTimeoutMs, 0);
 }
