@@ -986,6 +986,26 @@ static bool run_ShowTowarNumerySeryjneFormForIds(const TLaunchArgs& a)
     return true;
 }
 
+void ShowPZCostLotsOfGoods(QWidget* Owner, int GoodsId, int WarehouseId, int SalesInvoiceId, Connection* Connection,
+                           const QDateTime& At, const kel::Decimal& Quantity)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = GoodsId;
+    run.Connection = Connection;
+    run.Values = {{QStringLiteral("GoodsId"), GoodsId},
+                  {QStringLiteral("WarehouseId"), WarehouseId},
+                  {QStringLiteral("SalesInvoiceId"), SalesInvoiceId},
+                  {QStringLiteral("At"), At},
+                  {QStringLiteral("Quantity"), QVariant::fromValue(Quantity)}};
+    RunEditorRow(Row("ShowPZCostLotsOfGoods"), run);
+}
+static bool run_ShowPZCostLotsOfGoods(const TLaunchArgs& a)
+{
+    ShowPZCostLotsOfGoods(a.Owner, a.Id, 0, 0, a.Connection, QDateTime(), kel::Decimal());
+    return true;
+}
+
 // ---- settings and tool dialogs
 
 #define KEL_DIALOG(Name)                                                                                            \
@@ -1015,7 +1035,11 @@ static bool run_ShowEditCenyForm(const TLaunchArgs& a)
     return true;
 }
 
-void ShowEditKodKreskowyForm(QWidget* Owner, bool Modal) { runDialog("ShowEditKodKreskowyForm", Owner, Modal); }
+void ShowEditKodKreskowyForm(QWidget* Owner, bool Modal, const QString& Barcode, int BarcodeDefinitionId)
+{
+    runDialog("ShowEditKodKreskowyForm", Owner, Modal,
+              {{QStringLiteral("Barcode"), Barcode}, {QStringLiteral("BarcodeDefinitionId"), BarcodeDefinitionId}});
+}
 static bool run_ShowEditKodKreskowyForm(const TLaunchArgs& a)
 {
     ShowEditKodKreskowyForm(a.Owner, a.Modal);
@@ -1206,6 +1230,8 @@ const TLauncherRow kRows[] = {
     viewRow("ShowTowarNumerySeryjneForm", "", "TTowarNumerySeryjneForm", &run_ShowTowarNumerySeryjneForm),
     viewRow("ShowTowarNumerySeryjneFormForIds", "", "TTowarNumerySeryjneForm", &run_ShowTowarNumerySeryjneFormForIds,
             "ShowTowarNumerySeryjneForm"),
+    mainEditor("ShowPZCostLotsOfGoods", "Ceny zakupów z dokumentu przyjęcia", "TSelectKosztForm",
+               &run_ShowPZCostLotsOfGoods, C::Callers),
 
     // The company settings and print options guard themselves: they are
     // reached from more places than the menu that carries their right.

@@ -273,6 +273,11 @@ void ShowTowarObrotMagazynowyForm(int GoodsId, QWidget* Owner);
 void ShowTowarNumerySeryjneForm(int GoodsId, const QString& Name, int WarehouseId, QWidget* Owner,
                                 const QString& Symbol);
 void ShowTowarNumerySeryjneFormForIds(int GoodsId, const TIntegerDynArray& WarehouseIds, QWidget* GoodsList);
+// The purchase-cost layers behind a goods item's stock in one warehouse at
+// a moment, those from goods receipts only, on the caller's Connection
+// (the goods card's transaction); SalesInvoiceId 0 for none. A view, no result.
+void ShowPZCostLotsOfGoods(QWidget* Owner, int GoodsId, int WarehouseId, int SalesInvoiceId,
+                           kel::db::Connection* Connection, const QDateTime& At, const kel::Decimal& Quantity);
 
 // ---- settings and tool dialogs (modal unless told)
 
@@ -284,7 +289,9 @@ void ShowOpcjeWydrukuDokumentu(QWidget* Owner);
 bool ShowEditBackupParamsForm(QWidget* Owner);
 void ShowEditCopyDBParamsForm(QWidget* Owner);
 void ShowEditCenyForm(QWidget* Owner, bool Modal);
-void ShowEditKodKreskowyForm(QWidget* Owner, bool Modal);
+// From a goods card: the card's barcode and its definition (0: none) are
+// the ones the window starts with.
+void ShowEditKodKreskowyForm(QWidget* Owner, bool Modal, const QString& Barcode = QString(), int BarcodeDefinitionId = 0);
 int ShowImportKodTowaruForm(QWidget* GoodsList, QTableView* GoodsQuery);
 // On OK the current warehouse (AktMag, CurrentWarehouseName) becomes the
 // chosen one; true then.
