@@ -11,6 +11,7 @@
 #include "lists/audit/AuditWindows.h"
 #include "maintenance/backup/BackupWindows.h"
 #include "masterdata/currencies/CurrencyWindows.h"
+#include "masterdata/goods/GoodsWindows.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterAuditWindows();
     RegisterSqlReportWindows();
     RegisterCurrencyWindows();
+    RegisterGoodsWindows();
     RegisterBackupWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();

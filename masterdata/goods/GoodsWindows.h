@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the windows of the goods family behind their launcher rows.
+void RegisterGoodsWindows();
