@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace kel::goods;
 using kel::db::DbError;
 using kel::db::Query;
@@ -55,7 +57,8 @@ public:
         setFixedWidth(26);
         QFont f = font();
         f.setBold(true);
-        f.setPointSize(f.pointSize() + 3);
+        // A font given in pixels has no point size (-1).
+        f.setPointSizeF(std::max(f.pointSizeF(), 9.0) + 3);
         setFont(f);
     }
 

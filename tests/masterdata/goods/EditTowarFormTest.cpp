@@ -609,3 +609,27 @@ TEST_F(GoodsCard, DataAndPriceTabsAsShown)
     kel::test::grabToPng(f, QStringLiteral("goods_card_groups"));
     f->btnCancel->click();
 }
+
+TEST_F(GoodsCard, AMarkupThatIsNoNumberBringsThePriceTabBack)
+{
+    const int goods = item({.name = QStringLiteral("Z narzutem"), .symbol = QStringLiteral("NRZ-1")});
+    TEditTowarForm* f = openCard(goods);
+    ASSERT_TRUE(f);
+    f->show();
+    f->activateWindow();
+    kel::test::processEvents(30);
+    f->pcMain->setCurrentWidget(f->tsCeny);
+    f->chkNarzut->setChecked(true);
+    kel::test::processEvents();
+    f->edtNarzut->setFocus(Qt::TabFocusReason);
+    kel::test::processEvents();
+    recorder().clear();
+    f->edtNarzut->setText(QStringLiteral("abc"));  // pasted
+    f->edtSymbolProducenta->setFocus(Qt::TabFocusReason);
+    kel::test::processEvents();
+    ASSERT_EQ(recorder().count(kel::ui::DialogKind::Error), 1u) << saidSoFar();
+    EXPECT_EQ(recorder().last().text(), TMarkupEdit::InvalidNumberMessage());
+    EXPECT_EQ(f->pcMain->currentWidget(), f->tsCeny);
+    EXPECT_TRUE(f->edtNarzut->hasFocus());
+    f->btnCancel->click();
+}
