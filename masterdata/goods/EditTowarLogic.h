@@ -21,8 +21,8 @@ namespace kel::goods {
 // Kinds of TOWAR.B_USLUGA.
 constexpr int KindGoods = 0;
 constexpr int KindService = 2;
-// The predefined service of the export invoices made from issues with a
-// carton specification: its kind never changes.
+// The predefined service of the export invoices made from issues packed in
+// cartons (with a carton packing list): its kind never changes.
 constexpr int PatternGoodsId = -100000;
 
 // Rights of the goods catalogue.
