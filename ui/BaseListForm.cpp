@@ -82,6 +82,12 @@ TBaseListForm::TBaseListForm(QWidget* Owner, kel::db::Connection* Connection, TB
     build(Mode);
 }
 
+TBaseListForm::TBaseListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection)
+    : TBaseModalForm(Owner, AppWindow, nullptr, Connection)
+{
+    build(Mode);
+}
+
 TBaseListForm::~TBaseListForm() = default;
 
 QString TBaseListForm::ListsKey()

@@ -50,6 +50,9 @@ public:
     TBaseListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow);
     // CreateWithModeConnection(Owner, Connection, Mode): the caller owns the connection.
     TBaseListForm(QWidget* Owner, kel::db::Connection* Connection, TBaseListMode Mode);
+    // A list of the launchers: Mode and AppWindow as CreateWithModeEx, on
+    // the caller's Connection (kept by the caller) or, when null, the main one.
+    TBaseListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection);
     ~TBaseListForm() override;
 
     kel::db::QueryModel* QList = nullptr;

@@ -1,10 +1,9 @@
 #include "masterdata/common/MarkupEdit.h"
 
-#include "core/MirtUtils.h"
 #include "core/vornUtils.h"
-#include "platform/base/Decimal.h"
 #include "ui/MirtDialog.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -14,9 +13,24 @@
 
 namespace {
 
-bool isGroupSeparator(QChar C)
+bool isGroupSeparator(QChar c)
 {
-    return C == QLatin1Char(' ') || C == QChar(0x00A0) || C == QChar(0x202F);
+    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+// The leading digits, separators between them dropped.
+QString leadingDigits(const QString& Text)
+{
+    QString digits;
+    for (QChar c : Text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+        else if (isGroupSeparator(c) && !digits.isEmpty())
+            continue;
+        else
+            break;
+    }
+    return digits;
 }
 
 // Brings forward every tab page the edit sits on, innermost last.
@@ -41,25 +55,23 @@ TMarkupEdit::TMarkupEdit(QWidget* Parent)
 
 std::optional<int> TMarkupEdit::ParseMarkup(const QString& Text)
 {
-    QString digits;
-    for (QChar c : Text.trimmed()) {
-        if (c.isDigit() && c.unicode() < 128)
-            digits.append(c);
-        else if (!isGroupSeparator(c))
-            break;
-    }
+    const QString digits = leadingDigits(Text);
     if (digits.isEmpty())
         return std::nullopt;
     bool ok = false;
-    const qlonglong v = digits.toLongLong(&ok);
-    if (!ok || v > std::numeric_limits<int>::max())
+    const qlonglong value = digits.toLongLong(&ok);
+    if (!ok || value > std::numeric_limits<int>::max())
         return std::nullopt;
-    return int(v);
+    return int(value);
 }
 
 QString TMarkupEdit::FormatMarkup(int Value)
 {
-    return FormatDecimalGrouped(kel::Decimal(Value), 0) + QStringLiteral(" %");
+    QString plain = QString::number(Value < 0 ? -qlonglong(Value) : qlonglong(Value));
+    const QString group = PolishLocale().groupSeparator();
+    for (qsizetype at = plain.size() - 3; at > 0; at -= 3)
+        plain.insert(at, group);
+    return (Value < 0 ? QStringLiteral("-") : QString()) + plain + QStringLiteral(" %");
 }
 
 void TMarkupEdit::SetMarkup(std::optional<int> Value)
@@ -79,9 +91,9 @@ QString TMarkupEdit::InvalidNumberMessage()
 
 void TMarkupEdit::keyPressEvent(QKeyEvent* Event)
 {
-    const QString t = Event->text();
-    const bool typed = !t.isEmpty() && t.at(0).isPrint();
-    if (typed && !(t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128)) {
+    const QString typed = Event->text();
+    const bool character = typed.size() == 1 && typed.at(0).isPrint();
+    if (character && !(typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9'))) {
         Event->ignore();
         return;
     }
@@ -90,32 +102,31 @@ void TMarkupEdit::keyPressEvent(QKeyEvent* Event)
 
 void TMarkupEdit::focusInEvent(QFocusEvent* Event)
 {
-    // While typing the edit holds only the number's digits.
-    QString digits;
-    for (QChar c : text()) {
-        if (c.isDigit() && c.unicode() < 128)
-            digits.append(c);
-        else if (!isGroupSeparator(c))
-            break;
-    }
-    if (digits != text())
-        setText(digits);
     QLineEdit::focusInEvent(Event);
+    if (m_reporting)
+        return;
+    // A text that is no number stays as it is, for the user to mend.
+    if (const std::optional<int> value = Markup(); value && text() != QString::number(*value))
+        setText(QString::number(*value));
 }
 
 void TMarkupEdit::focusOutEvent(QFocusEvent* Event)
 {
     QLineEdit::focusOutEvent(Event);
-    if (m_reporting || text().trimmed().isEmpty())
+    // Another window taking the focus (the error box itself, a menu) is no leaving.
+    if (m_reporting || Event->reason() == Qt::ActiveWindowFocusReason || Event->reason() == Qt::PopupFocusReason)
         return;
-    const auto value = Markup();
-    if (value) {
+    if (text().trimmed().isEmpty()) {
+        clear();
+        return;
+    }
+    if (const std::optional<int> value = Markup()) {
         setText(FormatMarkup(*value));
         return;
     }
     m_reporting = true;
     showPagesOf(this);
-    setFocus();
-    ShowError(InvalidNumberMessage(), window(), QStringLiteral("Kel"), 400, 180);
+    ShowError(InvalidNumberMessage(), window());
+    setFocus(Qt::OtherFocusReason);
     m_reporting = false;
 }
