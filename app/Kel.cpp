@@ -10,8 +10,13 @@
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
 #include "maintenance/backup/BackupWindows.h"
+#include "masterdata/bankaccounts/BankAccountWindows.h"
+#include "masterdata/common/CommonMasterWindows.h"
 #include "masterdata/currencies/CurrencyWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
+#include "masterdata/dictionaries/DictionaryWindows.h"
+#include "masterdata/vat/VatWindows.h"
+#include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
@@ -40,6 +45,11 @@ int main(int argc, char** argv)
     RegisterBackupWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
+    RegisterCommonMasterWindows();
+    RegisterDictionaryWindows();
+    RegisterVatWindows();
+    RegisterWarehouseWindows();
+    RegisterBankAccountWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
