@@ -1,6 +1,6 @@
 #include "masterdata/common/MarkupEdit.h"
 
-#include "core/vornUtils.h"
+#include "platform/base/NumberFormat.h"
 #include "ui/MirtDialog.h"
 
 #include <QFocusEvent>
@@ -67,11 +67,7 @@ std::optional<int> TMarkupEdit::ParseMarkup(const QString& Text)
 
 QString TMarkupEdit::FormatMarkup(int Value)
 {
-    QString plain = QString::number(Value < 0 ? -qlonglong(Value) : qlonglong(Value));
-    const QString group = PolishLocale().groupSeparator();
-    for (qsizetype at = plain.size() - 3; at > 0; at -= 3)
-        plain.insert(at, group);
-    return (Value < 0 ? QStringLiteral("-") : QString()) + plain + QStringLiteral(" %");
+    return kel::FormatNumber(kel::Decimal(Value), QStringLiteral(",#0 %"));
 }
 
 void TMarkupEdit::SetMarkup(std::optional<int> Value)

@@ -1,7 +1,7 @@
 #include "masterdata/common/MasterGrid.h"
 
-#include "core/vornUtils.h"
 #include "platform/base/Decimal.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/QueryModel.h"
 
 #include <QPainter>
@@ -19,20 +19,24 @@ QString FormatPolishNumber(const QVariant& Value, int Decimals)
     const std::optional<kel::Decimal> number = kel::Decimal::parse(raw);
     if (!number)
         return raw;
-    const QString plain = number->toString(Decimals);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    const QString digits = negative ? plain.mid(1) : plain;
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? digits : digits.left(dot);
-    const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    const QString group = PolishLocale().groupSeparator();
-    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-        whole.insert(at, group);
-    QString text = (negative ? QStringLiteral("-") : QString()) + whole;
-    if (!fraction.isEmpty())
-        text += QLatin1Char(',') + fraction;
-    return text;
+    QString mask = QStringLiteral(",#0");
+    if (Decimals > 0)
+        mask += QLatin1Char('.') + QString(Decimals, QLatin1Char('0'));
+    return kel::FormatNumber(*number, mask);
 }
+
+namespace {
+
+// A cell's value by a display mask; a value that is no number as it stands.
+QString formatted(const QVariant& Value, const QString& Mask)
+{
+    if (Value.isNull())
+        return QString();
+    const std::optional<kel::Decimal> number = kel::Decimal::parse(Value.toString().trimmed());
+    return number ? kel::FormatNumber(*number, Mask) : Value.toString();
+}
+
+} // namespace
 
 TMasterGridDelegate::TMasterGridDelegate(QObject* Parent)
     : TGridDelegate(Parent)
@@ -64,9 +68,9 @@ QString TMasterGridDelegate::CellText(const QModelIndex& Index) const
     case TColumnLook::Check:
         return QString();
     case TColumnLook::Percent0:
-        return v.isNull() ? QString() : FormatPolishNumber(v, 0) + QStringLiteral(" %");
+        return formatted(v, QStringLiteral("##0 %"));
     case TColumnLook::Percent2:
-        return v.isNull() ? QString() : FormatPolishNumber(v, 2) + QStringLiteral(" %");
+        return formatted(v, QStringLiteral("##0.00 %"));
     case TColumnLook::Decimal3:
         return FormatPolishNumber(v, 3);
     case TColumnLook::Text:

@@ -23,8 +23,8 @@ enum class TColumnLook {
 QColor InactiveRowColour();
 
 // Formats Value (the server's numeric text) with Decimals decimals in the
-// Polish form: decimal comma, thousands grouped. Text that is no number is
-// returned as it stands.
+// Polish form of the program's number masks: decimal comma, thousands
+// grouped with a blank. Text that is no number is returned as it stands.
 QString FormatPolishNumber(const QVariant& Value, int Decimals);
 
 class TMasterGridDelegate : public TGridDelegate {
