@@ -420,3 +420,15 @@ QString DefaultReportWaitText();
 // window is not available).
 int ShowKalkulatorWalutForm(int& CurrencyId, kel::Decimal& Rate, QDate& RateDate, QWidget* Owner,
                             kel::Decimal& CrossRate, const QDate& DocumentDate);
+// A customer's special terms for goods ("Cena specjalna", the customer
+// editor's price tab). Every output is cleared first (Null, false); on OK
+// each holds what the dialog gives: DiscountId and CurrencyId when chosen,
+// IsMarkup the markup switch, and either Markup (with the switch, when the
+// markup's digits convert) or Price (a kel::Decimal, without the switch,
+// when above 0). True on OK.
+bool ShowEditMultiCenaForm(QWidget* Owner, QVariant& DiscountId, bool& IsMarkup, QVariant& CurrencyId,
+                           QVariant& Markup, QVariant& Price);
+// The net price and VAT rate an invoice window applies to its selected
+// lines. Both are cleared first; on OK each is the value of its ticked box
+// (0 for a box left clear). True when OK and either is not 0.
+bool ShowEditCenaNettoForm(QWidget* Owner, kel::Decimal& NetPrice, int& VatId);

@@ -27,6 +27,39 @@ int ShowKalkulatorWalutForm(int& CurrencyId, Decimal& Rate, QDate& RateDate, QWi
     return r.ModalResult;
 }
 
+bool ShowEditMultiCenaForm(QWidget* Owner, QVariant& DiscountId, bool& IsMarkup, QVariant& CurrencyId,
+                           QVariant& Markup, QVariant& Price)
+{
+    DiscountId = CurrencyId = Markup = Price = QVariant();
+    IsMarkup = false;
+    TEditorRun run;
+    run.Owner = Owner;
+    const TRunResult r = RunEditorRow(Row("ShowEditMultiCenaForm"), run);
+    if (!r.Ok())
+        return false;
+    const QVariantMap& v = r.Results;
+    DiscountId = v.value(QStringLiteral("DISCOUNT_ID"));
+    CurrencyId = v.value(QStringLiteral("CURRENCY_ID"));
+    IsMarkup = v.value(QStringLiteral("IS_MARKUP")).toBool();
+    Markup = v.value(QStringLiteral("MARKUP"));
+    Price = v.value(QStringLiteral("PRICE"));
+    return true;
+}
+
+bool ShowEditCenaNettoForm(QWidget* Owner, Decimal& NetPrice, int& VatId)
+{
+    NetPrice = Decimal();
+    VatId = 0;
+    TEditorRun run;
+    run.Owner = Owner;
+    const TRunResult r = RunEditorRow(Row("ShowEditCenaNettoForm"), run);
+    if (!r.Ok())
+        return false;
+    NetPrice = r.Results.value(QStringLiteral("NET_PRICE")).value<Decimal>();
+    VatId = r.Results.value(QStringLiteral("VAT_ID")).toInt();
+    return !NetPrice.isZero() || VatId != 0;
+}
+
 namespace {
 
 bool run_ShowKalkulatorWalutForm(const TLaunchArgs& a)
@@ -37,12 +70,33 @@ bool run_ShowKalkulatorWalutForm(const TLaunchArgs& a)
     return ShowKalkulatorWalutForm(currency, rate, rateDate, a.Owner, cross, QDate::currentDate()) == 1;
 }
 
+bool run_ShowEditMultiCenaForm(const TLaunchArgs& a)
+{
+    QVariant discount, currency, markup, price;
+    bool isMarkup = false;
+    return ShowEditMultiCenaForm(a.Owner, discount, isMarkup, currency, markup, price);
+}
+
+bool run_ShowEditCenaNettoForm(const TLaunchArgs& a)
+{
+    Decimal net;
+    int vat = 0;
+    return ShowEditCenaNettoForm(a.Owner, net, vat);
+}
+
 const TLauncherRow kRows[] = {
     // Values, not a record: the main connection, copied back on OK only.
     TLauncherRow{.Name = "ShowKalkulatorWalutForm", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
                  .Caption = "Kalkulator walut", .WindowClass = "TKalkulatorWalutForm",
                  .Run = &run_ShowKalkulatorWalutForm},
+    TLauncherRow{.Name = "ShowEditMultiCenaForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
+                 .Caption = "Cena specjalna", .WindowClass = "TEditMultiCenaForm", .Run = &run_ShowEditMultiCenaForm},
+    TLauncherRow{.Name = "ShowEditCenaNettoForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
+                 .Caption = "Cena netto wybranych pozycji", .WindowClass = "TEditCenaNettoForm",
+                 .Run = &run_ShowEditCenaNettoForm},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "masterdata/vat/VatRates.h"
 #include "masterdata/vat/VatWindows.h"
 #include "tests/masterdata/MasterWindowTest.h"
+#include "ui/launchers/FormLauncher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -311,6 +312,70 @@ TEST_F(VatRates, TheNetPriceDialogWithBothBoxesClearGivesNothing)
     EXPECT_TRUE(d.Result(net, vat));
     EXPECT_EQ(vat, d.cbVAT->currentData().toInt());
     EXPECT_NE(vat, 0);
+}
+
+TEST_F(VatRates, TheValueLaunchersHandBackWhatTheDialogsGive)
+{
+    // Neither box ticked: confirmed, but nothing to apply.
+    whenModal([] {
+        auto* d = qobject_cast<TEditCenaNettoForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->btnOK->click();
+    });
+    kel::Decimal net = 9;
+    int vat = 9;
+    EXPECT_FALSE(ShowEditCenaNettoForm(nullptr, net, vat));
+    EXPECT_TRUE(net.isZero());
+    EXPECT_EQ(vat, 0);
+
+    whenModal([] {
+        auto* d = qobject_cast<TEditCenaNettoForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->chkCena->setChecked(true);
+        d->edtCena->setText(QStringLiteral("19,99"));
+        d->btnOK->click();
+    });
+    EXPECT_TRUE(ShowEditCenaNettoForm(nullptr, net, vat));
+    EXPECT_EQ(net.toString(), QStringLiteral("19.99"));
+    EXPECT_EQ(vat, 0);
+
+    whenModal([] {
+        auto* d = qobject_cast<TEditCenaNettoForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->chkCena->setChecked(true);
+        d->edtCena->setText(QStringLiteral("5"));
+        d->btnCancel->click();
+    });
+    EXPECT_FALSE(ShowEditCenaNettoForm(nullptr, net, vat));
+    EXPECT_TRUE(net.isZero()) << "cleared even on Cancel";
+
+    whenModal([] {
+        auto* d = qobject_cast<TEditMultiCenaForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->edtCena->setText(QStringLiteral("0"));
+        d->btnOK->click();
+    });
+    QVariant discount = 1, currency = 1, markup = 1, price = 1;
+    bool isMarkup = true;
+    EXPECT_TRUE(ShowEditMultiCenaForm(nullptr, discount, isMarkup, currency, markup, price));
+    EXPECT_TRUE(price.isNull()) << "a special price of 0 is no price";
+    EXPECT_TRUE(markup.isNull());
+    EXPECT_TRUE(discount.isNull());
+    EXPECT_FALSE(isMarkup);
+
+    whenModal([] {
+        auto* d = qobject_cast<TEditMultiCenaForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->chkNarzut->setChecked(true);
+        d->edtNarzut->setText(QStringLiteral("15 %"));
+        d->cbWaluta->setCurrentIndex(d->cbWaluta->findData(-1));
+        d->btnOK->click();
+    });
+    EXPECT_TRUE(ShowEditMultiCenaForm(nullptr, discount, isMarkup, currency, markup, price));
+    EXPECT_TRUE(isMarkup);
+    EXPECT_EQ(markup.toInt(), 15);
+    EXPECT_EQ(currency.toInt(), -1);
+    EXPECT_TRUE(price.isNull());
 }
 
 } // namespace
