@@ -51,7 +51,7 @@ void TDictionaryListForm::DeleteRecord()
         DeleteCurrent(m_def.DeleteSql);
         return;
     }
-    if (DM->ExecSQLParamsOn(m_def.DeleteSql, {CurrentId()}, QueryConnection(), QString(), true, this))
+    if (DM->ExecSQLParamsOn(m_def.DeleteSql, {CurrentId()}, QueryConnection(), m_def.DeleteErrorText, true, this))
         RefreshList();
 }
 

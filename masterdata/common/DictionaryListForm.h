@@ -31,6 +31,8 @@ struct TDictionaryDef {
     int DeleteAboveId = INT_MIN;
     // The delete reports a refusal through the shared statement box.
     bool DeleteThroughStatementBox = false;
+    // The statement box's own text above the server's (with the box only).
+    QString DeleteErrorText;
 };
 
 class TDictionaryListForm : public TMasterListForm {

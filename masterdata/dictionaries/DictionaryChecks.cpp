@@ -16,15 +16,6 @@ int count(db::Connection& Connection, const QString& Sql, const QVariantList& Pa
 
 } // namespace
 
-bool NameTaken(db::Connection& Connection, const QString& Table, const QString& Name, int OwnId)
-{
-    return count(Connection,
-                 QStringLiteral("SELECT COUNT(ID) FROM %1 WHERE NAZWA = :NAZWA AND ID <> :ID")
-                     .arg(db::Connection::quoteIdentifier(Table.toLower())),
-                 {Name, OwnId})
-        > 0;
-}
-
 bool BatteryNameTaken(db::Connection& Connection, const QString& Name, int KindId, int OwnId)
 {
     return count(Connection,

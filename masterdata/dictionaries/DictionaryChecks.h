@@ -5,15 +5,13 @@
 // connection, which does not see their uncommitted row, so every check
 // leaves the row's own id out. Texts are bound, never written into the SQL.
 
+#include "masterdata/common/NameCheck.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
 
 namespace kel::dict {
 
-// Another row of Table (OPAKOWANIE, BATERIA_RODZAJ, ...) has the name
-// exactly (case and blanks as typed).
-bool NameTaken(db::Connection& Connection, const QString& Table, const QString& Name, int OwnId);
 // Another battery type of the same kind has the name; types of other kinds
 // may share it.
 bool BatteryNameTaken(db::Connection& Connection, const QString& Name, int KindId, int OwnId);

@@ -6,6 +6,7 @@
 // launcher opened for them (packaging, battery types and kinds, mail
 // templates), where OK commits and anything else leaves nothing behind.
 
+#include "masterdata/common/TransactionEditForm.h"
 #include "ui/BaseEditForm.h"
 
 #include <functional>
@@ -36,31 +37,6 @@ protected:
 
 private:
     QTableView* m_callerView = nullptr;
-};
-
-// An editor on the launcher's transaction: the row exists there already
-// (a new one as the launcher's placeholder). OK checks the name, stores the
-// row and commits; a failed step keeps the editor open with the server's
-// text; Cancel and closing leave the transaction to the launcher, which
-// rolls it back.
-class TDictionaryTransactionEditForm : public TBaseEditForm {
-    Q_OBJECT
-public:
-    TDictionaryTransactionEditForm(QWidget* Owner, kel::db::Connection* Connection, const QString& Table);
-
-    void SetNewRecord(bool Value) { m_new = Value; }
-    bool NewRecord() const { return m_new; }
-
-protected:
-    void btnOKClick() override;
-    // The checks of OK before the row is stored (the empty name, another
-    // row of the same name); false keeps the editor open.
-    virtual bool CheckRecord() { return true; }
-    // The name control that an empty or taken name sends the focus to.
-    bool RefuseName(QLineEdit* Name, const QString& Message);
-
-private:
-    bool m_new = false;
 };
 
 // "Waluta": name, description and symbol of a currency.
