@@ -15,6 +15,9 @@
 #include "masterdata/currencies/CurrencyWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
 #include "masterdata/dictionaries/DictionaryWindows.h"
+#include "masterdata/invoicetexts/InvoiceTextWindows.h"
+#include "masterdata/languages/LanguageWindows.h"
+#include "masterdata/mailsettings/MailSettingsWindows.h"
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/sql/SqlReportWindows.h"
@@ -50,6 +53,9 @@ int main(int argc, char** argv)
     RegisterVatWindows();
     RegisterWarehouseWindows();
     RegisterBankAccountWindows();
+    RegisterInvoiceTextWindows();
+    RegisterLanguageWindows();
+    RegisterMailSettingsWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
