@@ -1,6 +1,7 @@
 #include "masterdata/common/TransactionEditForm.h"
 
 #include "core/MirtTransactions.h"
+#include "core/vornUtils.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"

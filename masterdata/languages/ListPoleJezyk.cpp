@@ -108,9 +108,11 @@ void TTranslationGrid::CommitPending()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget* editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != viewport())
-        editor = editor->parentWidget();
+    // The cell editor is the viewport's visible child.
+    QWidget* editor = nullptr;
+    for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            editor = w;
     if (!editor)
         return;
     commitData(editor);

@@ -1,6 +1,7 @@
 #include "masterdata/mailsettings/EditSmtp.h"
 
 #include "core/VornAdminCode.h"
+#include "core/vornUtils.h"
 #include "ui/MirtDialog.h"
 
 #include <QButtonGroup>
@@ -104,7 +105,6 @@ TEditSmtpForm::TEditSmtpForm(QWidget* Owner, kel::db::Connection* Connection)
     outer->addWidget(fields);
 
     BindField(edtServer, QStringLiteral("SERVER"));
-    BindField(edtPort, QStringLiteral("PORT"));
     BindField(cbAuthenticate, QStringLiteral("AUTHENTICATE"));
     BindField(edtUser, QStringLiteral("USERNAME"));
     BindField(edtEmail, QStringLiteral("EMAIL"));
@@ -136,6 +136,9 @@ void TEditSmtpForm::FormShow()
     (QEdit->field(QStringLiteral("METHOD")).asInteger() == 1 ? rbOutlook : rbSmtp)->setChecked(true);
     edtSentFolder->setText(QEdit->field(QStringLiteral("SENTFOLDER")).asString());
     edtUnsentFolder->setText(QEdit->field(QStringLiteral("UNSENTFOLDER")).asString());
+    // The port is a number column: the box's text is stored as a number on OK.
+    const kel::db::Field port = QEdit->field(QStringLiteral("PORT"));
+    edtPort->setText(port.isNull() ? QString() : QString::number(port.asInteger()));
     edtPassword->clear();
     m_loading = false;
     methodChanged();
@@ -206,10 +209,10 @@ bool TEditSmtpForm::CheckRecord()
     if (!typed.isEmpty())
         SetFieldValue(QStringLiteral("PASSWORD"), ScrambleShort(typed));
     // The server's columns take no NULL: an empty box stores an empty text.
-    for (const char* f : {"SERVER", "USERNAME", "EMAIL"})
-        if (QEdit->field(QString::fromLatin1(f)).isNull())
-            SetFieldValue(QString::fromLatin1(f), QString());
-    if (QEdit->field(QStringLiteral("PORT")).isNull())
-        SetFieldValue(QStringLiteral("PORT"), 25);
+    SetFieldValue(QStringLiteral("SERVER"), edtServer->text().trimmed());
+    SetFieldValue(QStringLiteral("USERNAME"), edtUser->text().trimmed());
+    SetFieldValue(QStringLiteral("EMAIL"), edtEmail->text().trimmed());
+    const QString port = edtPort->text().trimmed();
+    SetFieldValue(QStringLiteral("PORT"), port.isEmpty() ? 25 : port.toInt());
     return true;
 }

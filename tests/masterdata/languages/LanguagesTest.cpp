@@ -132,12 +132,14 @@ TEST_F(Languages, ATranslationIsWrittenOnLeavingItsRowAndOnClosing)
     };
     TTranslationGrid* grid = window->Grid;
     auto type = [&](int row, const QString& text) {
-        grid->setFocus();
         grid->setCurrentIndex(window->Model->index(row, 1));
-        QTest::keyClick(grid, Qt::Key_F2);
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
-        QTest::keyClicks(editor, text);
+        grid->edit(window->Model->index(row, 1));
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText(text);
     };
     type(0, QStringLiteral("Seller's copy"));
     EXPECT_EQ(stored(first), QString()) << "nothing is written while typing";

@@ -136,7 +136,7 @@ TEST_F(MailSettings, AnonymousAccountsAndTheDesktopMailProgramNeedLess)
         d->edtPassword->clear();
         d->btnOK->click();
     }));
-    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_EQ(recorder().count(), 0u) << (recorder().count() ? recorder().last().text().toStdString() : std::string());
     EXPECT_EQ(stored("AUTHENTICATE || ' ' || SERVER || ' ' || PORT"), QStringLiteral("0 smtp.example.pl 587"));
     EXPECT_EQ(stored("PASSWORD"), QString());
 
