@@ -4,7 +4,6 @@
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtPassword.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
@@ -717,80 +716,56 @@ bool ShowEditUzytkownikForm(int Mode, int& Id, QWidget* Owner, bool Active, cons
                             const QString& FirstName, const QString& Surname, const QString& Login, Query* Query)
 {
     const TLauncherRow& row = Row("ShowEditUzytkownikForm");
-    if (!CheckRight(row) || !Available(row, Owner))
+    const bool isNew = Mode == 0;
+    if (!CheckRight(row, isNew) || !Available(row, Owner))
         return false;
-    TRowDialogInputs inputs;
+    std::unique_ptr<Connection> own = OpenOwnTransaction(Owner);
+    if (!own)
+        return false;
+    int id = Id;
+    if (isNew) {
+        // The new account exists only inside the editor's transaction: it
+        // cannot log in (inactive, no password) and goes with a Cancel.
+        try {
+            id = InsertPlaceholder(*own, QString::fromUtf8(row.Placeholder));
+        } catch (const DbError& e) {
+            ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
+            DropConnection(own);
+            return false;
+        }
+    }
+    TEditorInputs inputs;
     inputs.Launcher = QString::fromLatin1(row.Name);
     inputs.Owner = Owner;
-    inputs.Mode = Mode;
-    inputs.Connection = Query ? &Query->connection() : nullptr;
+    inputs.Connection = own.get();
+    inputs.Modal = true;
+    inputs.Id = id;
+    inputs.IsNew = isNew;
     inputs.Values = {{QStringLiteral("LOGIN"), Login},
                      {QStringLiteral("NAZWISKO"), Surname},
                      {QStringLiteral("IMIE"), FirstName},
                      {QStringLiteral("UWAGI"), Remarks},
-                     {QStringLiteral("B_AKTYWNY"), Active},
-                     {QStringLiteral("Id"), Id}};
-    const TRunResult r = RunWindow(RowDialogFactory(WindowName(row))(inputs), true);
-    if (!Query)
-        return r.Ok();
-    Connection& connection = Query->connection();
-    if (!r.Ok()) {
-        if (Mode == 0) {
-            // The row the caller inserted for the new user goes again.
-            const int id = Id != 0 ? Id : (Query->isOpen() && Query->recNo() >= 0 ? Query->field(QStringLiteral("ID")).asInteger() : 0);
-            Query->cancel();
-            if (id != 0)
-                DM->ExecSQLParamsOn(QStringLiteral("DELETE FROM UZYTKOWNIK WHERE ID = :ID"), {id}, connection);
-            try {
-                RefreshDataSet(*Query, QStringLiteral("ID"), true);
-            } catch (const DbError& e) {
-                ShowError(e.message(), Owner);
-            }
-        }
+                     {QStringLiteral("B_AKTYWNY"), Active}};
+    const TRunResult r = RunWindow(EditorFactory(WindowName(row))(inputs), true);
+    // The editor committed on OK; anything left open is rolled back.
+    DropConnection(own);
+    if (!r.Ok())
         return false;
-    }
-    QVariantMap values = r.Results;
-    const QString password = values.value(QStringLiteral("HASLO")).toString();
-    QStringList fields{QStringLiteral("LOGIN"), QStringLiteral("NAZWISKO"), QStringLiteral("IMIE"),
-                       QStringLiteral("UWAGI"), QStringLiteral("B_AKTYWNY")};
-    // Only a typed password replaces the stored one, and only in its
-    // one-way form.
-    if (!password.isEmpty()) {
+    Id = id;
+    if (Query) {
         try {
-            values.insert(QStringLiteral("HASLO_128"), HashUserPassword(password));
-        } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()), Owner);
-            return false;
+            reloadQuery(*Query, Id);
+        } catch (const DbError& e) {
+            ShowError(e.message(), Owner);
         }
-        fields << QStringLiteral("HASLO_128");
-    }
-    try {
-        runKeepingCallersWork(connection, [&] {
-            if (!EnsureEditMode(*Query))
-                throw DbError(QStringLiteral("Brak rekordu do edycji."));
-            for (const QString& field : fields)
-                if (values.contains(field))
-                    Query->setValue(field, values.value(field));
-            Query->post();
-        });
-    } catch (const DbError& e) {
-        Query->cancel();
-        ShowError(e.message(), Owner);
-        return false;
-    }
-    if (Mode == 0 && Id == 0)
-        Id = sequenceValue(connection, QStringLiteral("UZYTKOWNIK_ID_SEQ"));
-    try {
-        reloadQuery(*Query, Id);
-    } catch (const DbError& e) {
-        ShowError(e.message(), Owner);
     }
     return true;
 }
 static bool run_ShowEditUzytkownikForm(const TLaunchArgs& a)
 {
     int id = a.Id;
-    return ShowEditUzytkownikForm(1, id, a.Owner, true, QString(), QString(), QString(), QString(), nullptr);
+    return ShowEditUzytkownikForm(id == 0 ? 0 : 1, id, a.Owner, true, QString(), QString(), QString(), QString(),
+                                  nullptr);
 }
 
 void ShowEditSymbolTowaruForm(Connection* Connection, int Mode, int GoodsId, const QString& GoodsNameField,
@@ -1160,6 +1135,13 @@ const TLauncherRow kRows[] = {
       true, "Nagłówek dla faktury końcowej", "TEditFakturaKoncowaNaglowekForm"),
     D(ShowEditSzablonPocztaForm, "INSERT INTO SZABLON_POCZTA (TYTUL, TRESC) VALUES (:TYTUL, :TRESC) RETURNING ID",
       false, false, "Szablon wiadomości pocztowej", "TEditSzablonPocztaForm"),
+    // The account of a new user, inactive and without a password until the
+    // editor stores it; always modal.
+    TLauncherRow{.Name = "ShowEditUzytkownikForm", .Kind = K::Editor, .Shape = 'D', .Show = S::Modal,
+                 .Connection = C::OwnTransaction,
+                 .Placeholder = "INSERT INTO UZYTKOWNIK (LOGIN, B_AKTYWNY) VALUES ('Nowy', false) RETURNING ID",
+                 .NewIsModal = true, .Caption = "Nowy pracownik", .WindowClass = "TEditUzytkownikForm",
+                 .Run = &run_ShowEditUzytkownikForm},
     // The statement depends on the goods item: the routine gives it.
     D(ShowEditRecepturaForm, nullptr, false, true, "Receptura", "TEditRecepturaForm"),
     // The statement depends on the owner's kind: the routine gives it.
@@ -1192,7 +1174,7 @@ const TLauncherRow kRows[] = {
               &run_ShowEditGrupaUzytkownikowForm),
     rowDialog("ShowEditKartaWpisForm", "Element karty kontrahenta", "TEditKartaWpisForm", &run_ShowEditKartaWpisForm),
     rowDialog("ShowEditKontoBankoweForm", "Konto bankowe", "TEditKontoBankoweForm", &run_ShowEditKontoBankoweForm),
-    rowDialog("ShowEditUzytkownikForm", "Nowy pracownik", "TEditUzytkownikForm", &run_ShowEditUzytkownikForm),
+
     rowDialog("ShowEditSymbolTowaruForm", "Symbol towaru", "TEditSymbolTowaruForm", &run_ShowEditSymbolTowaruForm),
 
     mainEditor("ShowEditMagazynForm", "Magazyn", "TEditMagazynForm", &run_ShowEditMagazynForm),

@@ -230,7 +230,12 @@ bool ShowEditKartaWpisForm(int Mode, QWidget* Owner, kel::db::Query* Query, int 
                            const QString& Name);
 // The dialog edits DataSource's row itself (CurrencySource lists the currencies).
 bool ShowEditKontoBankoweForm(int Mode, QWidget* Owner, kel::db::Query* DataSource, kel::db::Query* CurrencySource);
-// The caller inserted the row of a new user (Mode 0); Cancel then deletes it.
+// The user editor on a transaction of the launcher's own. For a new user
+// (Mode 0) the launcher inserts the account row (login "Nowy", inactive,
+// no password) inside that transaction, so Cancel, a failure or a lost
+// connection leave no account behind; Id then gets the new account. The
+// editor stores the account itself and commits on OK; a given Query is
+// reloaded afterwards and put on Id.
 bool ShowEditUzytkownikForm(int Mode, int& Id, QWidget* Owner, bool Active, const QString& Remarks,
                             const QString& FirstName, const QString& Surname, const QString& Login,
                             kel::db::Query* Query);
@@ -412,6 +417,11 @@ void CloseReportWaitMessage(QWidget* Window);
 QString DefaultReportWaitText();
 
 // ---- dialogs that collect a few values for a document
+
+// "Akceptacja": another user confirms an operation with his own password;
+// true only when he holds Right (Connection: the caller's, the main one
+// when null). Message replaces the dialog's description when not empty.
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right);
 
 // The currency calculator of the sales invoice, sales order and offer
 // windows, for the document date and its currency. On OK the chosen

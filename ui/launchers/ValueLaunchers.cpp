@@ -1,4 +1,5 @@
-// Launchers of the dialogs that collect a few values for a document.
+// Launchers of the dialogs that collect a few values or a confirmation for a
+// document.
 #include "ui/launchers/FormLauncher.h"
 
 #include "ui/launchers/LauncherShapes.h"
@@ -60,7 +61,22 @@ bool ShowEditCenaNettoForm(QWidget* Owner, Decimal& NetPrice, int& VatId)
     return !NetPrice.isZero() || VatId != 0;
 }
 
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Connection = Connection;
+    run.Values = {{QStringLiteral("Message"), Message}, {QStringLiteral("Right"), Right}};
+    // Without the window nothing is accepted.
+    return RunEditorRow(Row("ShowAkceptacja"), run).Ok();
+}
+
 namespace {
+
+bool run_ShowAkceptacja(const TLaunchArgs& a)
+{
+    return ShowAkceptacja(QString(), a.Owner, a.Connection, 106);
+}
 
 bool run_ShowKalkulatorWalutForm(const TLaunchArgs& a)
 {
@@ -97,6 +113,11 @@ const TLauncherRow kRows[] = {
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
                  .Caption = "Cena netto wybranych pozycji", .WindowClass = "TEditCenaNettoForm",
                  .Run = &run_ShowEditCenaNettoForm},
+    // Another user's password and right on the caller's connection; only
+    // an accepted dialog counts.
+    TLauncherRow{.Name = "ShowAkceptacja", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
+                 .Connection = TConnectionRule::Callers, .Caption = "Akceptacja", .WindowClass = "TAkceptacjaForm",
+                 .Run = &run_ShowAkceptacja},
 };
 
 } // namespace

@@ -447,39 +447,56 @@ TEST_F(RowDialogTest, GoodsGroupWithoutDescriptionLeavesRemarksUntouched)
     }
 }
 
-TEST_F(RowDialogTest, CancelledNewUserTakesTheCallersRowAwayAndATypedPasswordIsStoredOneWay)
+// The row of a new user exists only inside the editor's transaction: an
+// inactive "Nowy" without a password that no other session sees; the
+// editor stores the account and commits it itself.
+TEST_F(RowDialogTest, ANewUsersRowLivesInTheEditorsTransactionOnly)
 {
-    auto users = query(QStringLiteral("UZYTKOWNIK"));
-    users->insert();
-    users->setValue(QStringLiteral("LOGIN"), QStringLiteral("nowy"));
-    users->post();
-    users->locate(QStringLiteral("LOGIN"), QStringLiteral("nowy"));
-    const int inserted = users->field(QStringLiteral("ID")).asInteger();
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM UZYTKOWNIK"));
+    QString placeholder;
+    int fromMain = -1;
+    auto look = [&](TStubForm&, TSeen& Seen) {
+        placeholder = text(*Seen.Connection,
+                           QStringLiteral("SELECT LOGIN || '|' || B_AKTYWNY || '|' || COALESCE(HASLO_128, 'NULL') "
+                                          "FROM UZYTKOWNIK WHERE ID = :ID"),
+                           {Seen.Id});
+        fromMain = count(QStringLiteral("SELECT COUNT(*) FROM UZYTKOWNIK WHERE ID = :ID"), {Seen.Id});
+    };
     {
-        TRowStub stub(row("ShowEditUzytkownikForm"), mrCancel);
+        TRowStub stub(row("ShowEditUzytkownikForm"), mrCancel, {}, look);
         int id = 0;
-        EXPECT_FALSE(ShowEditUzytkownikForm(0, id, nullptr, true, QString(), QString(), QString(), QStringLiteral("nowy"),
-                                            users.get()));
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UZYTKOWNIK WHERE ID = :ID"), {inserted}), 0);
+        EXPECT_FALSE(ShowEditUzytkownikForm(0, id, nullptr, true, QString(), QString(), QString(), QString(), nullptr));
+        EXPECT_TRUE(stub.Seen.IsNew);
+        EXPECT_GT(stub.Seen.Id, 0);
+        EXPECT_EQ(id, 0);
     }
-    users->insert();
-    users->setValue(QStringLiteral("LOGIN"), QStringLiteral("drugi"));
-    users->post();
-    users->locate(QStringLiteral("LOGIN"), QStringLiteral("drugi"));
-    TRowStub stub(row("ShowEditUzytkownikForm"), mrOk,
-                  {{QStringLiteral("LOGIN"), QStringLiteral("drugi")},
-                   {QStringLiteral("NAZWISKO"), QStringLiteral("Wiśniewska")},
-                   {QStringLiteral("B_AKTYWNY"), true},
-                   {QStringLiteral("HASLO"), QStringLiteral("tajne-123")}});
+    EXPECT_EQ(placeholder, QStringLiteral("Nowy|false|NULL"));
+    EXPECT_EQ(fromMain, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UZYTKOWNIK")), before);
+
+    // Confirmed: the editor's commit is what stores the account, and the
+    // caller's query stands on it afterwards.
+    auto users = query(QStringLiteral("UZYTKOWNIK"));
+    TRowStub stub(row("ShowEditUzytkownikForm"), mrOk, {}, [&](TStubForm&, TSeen& Seen) {
+        kel::test::exec(*Seen.Connection,
+                        QStringLiteral("UPDATE UZYTKOWNIK SET LOGIN = 'zapisany', B_AKTYWNY = true WHERE ID = :ID"),
+                        {Seen.Id});
+        Seen.Connection->exec(QStringLiteral("COMMIT"));
+    });
     int id = 0;
-    EXPECT_TRUE(ShowEditUzytkownikForm(0, id, nullptr, true, QString(), QString(), QString(), QStringLiteral("drugi"),
-                                       users.get()));
-    EXPECT_GT(id, 0);
-    const QString stored =
-        value(*DM->MirtConnection, QStringLiteral("SELECT HASLO_128 FROM UZYTKOWNIK WHERE LOGIN = 'drugi'")).toString();
-    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$"))) << stored.toStdString();
-    EXPECT_EQ(value(*DM->MirtConnection, QStringLiteral("SELECT NAZWISKO FROM UZYTKOWNIK WHERE LOGIN = 'drugi'")).toString(),
-              QStringLiteral("Wiśniewska"));
+    EXPECT_TRUE(ShowEditUzytkownikForm(0, id, nullptr, true, QString(), QString(), QString(), QString(), users.get()));
+    EXPECT_EQ(id, stub.Seen.Id);
+    EXPECT_EQ(users->field(QStringLiteral("ID")).asInteger(), id);
+    EXPECT_EQ(text(*DM->MirtConnection, QStringLiteral("SELECT LOGIN FROM UZYTKOWNIK WHERE ID = :ID"), {id}),
+              QStringLiteral("zapisany"));
+    // An existing user's editor gets its id and no new row.
+    TRowStub edit(row("ShowEditUzytkownikForm"), mrCancel);
+    EXPECT_FALSE(ShowEditUzytkownikForm(1, id, nullptr, false, QStringLiteral("uwagi"), QStringLiteral("Jan"),
+                                        QStringLiteral("Nowak"), QStringLiteral("zapisany"), nullptr));
+    EXPECT_FALSE(edit.Seen.IsNew);
+    EXPECT_EQ(edit.Seen.Id, id);
+    EXPECT_EQ(edit.Seen.Values.value(QStringLiteral("NAZWISKO")).toString(), QStringLiteral("Nowak"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM UZYTKOWNIK")), before + 1);
 }
 
 // The goods editor's tab of customer symbols, on its transaction.
