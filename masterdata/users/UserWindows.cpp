@@ -1,6 +1,9 @@
 #include "masterdata/users/UserWindows.h"
 
 #include "masterdata/users/Akceptacja.h"
+#include "masterdata/users/EditGrupaPraw.h"
+#include "masterdata/users/EditGrupaUzytkownikow.h"
+#include "masterdata/users/EditPrawa.h"
 #include "masterdata/users/EditUzytkownik.h"
 #include "masterdata/users/SelectTowarPrzypisz.h"
 #include "platform/db/DbError.h"
@@ -22,6 +25,18 @@ TWindow guarded(QWidget* Owner, Make&& make)
     return TWindow();
 }
 
+template <class Form>
+TWindow groupEditor(const TRowDialogInputs& In, void (Form::*SetId)(int))
+{
+    return guarded(In.Owner, [&] {
+        auto* form = new Form(In.Owner);
+        form->SetNameAndDescription(In.Values.value(QStringLiteral("NAZWA")).toString(),
+                                    In.Values.value(QStringLiteral("OPIS")).toString());
+        (form->*SetId)(In.Values.value(QStringLiteral("Id")).toInt());
+        return TWindow(form, [form] { return form->Values(); });
+    });
+}
+
 } // namespace
 
 void RegisterUserWindows()
@@ -36,6 +51,20 @@ void RegisterUserWindows()
             return TWindow(form);
         });
     });
+    RegisterRowDialog(QStringLiteral("ShowEditGrupaPrawForm"), [](const TRowDialogInputs& In) {
+        return groupEditor<TEditGrupaPrawForm>(In, &TEditGrupaPrawForm::SetGrupaPrawId);
+    });
+    RegisterRowDialog(QStringLiteral("ShowEditGrupaUzytkownikowForm"), [](const TRowDialogInputs& In) {
+        return groupEditor<TEditGrupaUzytkownikowForm>(In, &TEditGrupaUzytkownikowForm::SetGrupaUzytkownikowId);
+    });
+    RegisterEditorWindow(QStringLiteral("ShowEditPrawaForm"), [](const TEditorInputs& In) {
+        return guarded(In.Owner, [&] {
+            auto* form = new TEditPrawaForm(In.Owner);
+            form->SetPrawoId(In.Id);
+            return TWindow(form);
+        });
+    });
+
     RegisterListWindow(QStringLiteral("ShowSelectTowarPrzypiszForm"), [](const TListWindowInputs& In) {
         return TWindow(new TSelectTowarPrzypiszForm(In.Owner, In.Connection,
                                                     In.Values.value(QStringLiteral("UserId")).toInt(),
