@@ -20,6 +20,7 @@
 #include "masterdata/mailsettings/MailSettingsWindows.h"
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
+#include "masterdata/users/UserWindows.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     RegisterSqlReportWindows();
     RegisterCurrencyWindows();
     RegisterGoodsWindows();
+    RegisterUserWindows();
     RegisterBackupWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();

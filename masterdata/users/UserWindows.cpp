@@ -5,6 +5,10 @@
 #include "masterdata/users/EditGrupaUzytkownikow.h"
 #include "masterdata/users/EditPrawa.h"
 #include "masterdata/users/EditUzytkownik.h"
+#include "masterdata/users/ListGrupaPraw.h"
+#include "masterdata/users/ListGrupaUzytkownikow.h"
+#include "masterdata/users/ListPrawa.h"
+#include "masterdata/users/ListUzytkownik.h"
 #include "masterdata/users/SelectTowarPrzypisz.h"
 #include "platform/db/DbError.h"
 #include "ui/MirtDialog.h"
@@ -41,6 +45,19 @@ TWindow groupEditor(const TRowDialogInputs& In, void (Form::*SetId)(int))
 
 void RegisterUserWindows()
 {
+    RegisterListWindow(QStringLiteral("ShowListUzytkownikForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListUzytkownikForm(In.Owner, In.Mode, In.AppWindow));
+    });
+    RegisterListWindow(QStringLiteral("ShowListGrupaPrawForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListGrupaPrawForm(In.Owner, In.Mode, In.AppWindow));
+    });
+    RegisterListWindow(QStringLiteral("ShowListGrupaUzytkownikowForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListGrupaUzytkownikowForm(In.Owner, In.Mode, In.AppWindow));
+    });
+    RegisterListWindow(QStringLiteral("ShowListPrawaForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListPrawaForm(In.Owner, In.Mode, In.AppWindow));
+    });
+
     RegisterEditorWindow(QStringLiteral("ShowEditUzytkownikForm"), [](const TEditorInputs& In) {
         return guarded(In.Owner, [&] {
             auto* form = new TEditUzytkownikForm(In.Owner, In.Connection, In.Id, In.IsNew);
