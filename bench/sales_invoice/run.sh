@@ -4,4 +4,4 @@
 # Usage: bench/sales_invoice/run.sh [build folder] [runs]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-exec "$here/../with-company.sh" "${1:-$here/../../build}" bench_sales kel_bench_sales_invoice --runs "${2:-5}"
+exec "$here/../with-company.sh" "${1:-$here/../../build}" bench_sales kel_bench_sales_invoice --runs "${2:-15}"

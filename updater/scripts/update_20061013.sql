@@ -148,6 +148,8 @@ BEGIN
                  CASE WHEN A_TRYB = 1 THEN -S.ID ELSE S.ID END,
                  S.TYP DESC, S.MMID DESC
     LOOP
+        -- what was taken from the source, summed only for the sources the
+        -- walk reaches
         IF R.TYP = 9 THEN
             SELECT COALESCE(SUM(K.ILOSC), 0) INTO V_POBRANE
               FROM KOSZT K
@@ -213,12 +215,83 @@ BEGIN
 END;
 $$;
 ##
--- Allocates the cost layers of one issuing line (11 issue, 9 move out of
--- its source warehouse, 14 stocktaking shortfall) over the sources that
--- make up the stock just before it, oldest first, and returns the line's
--- cost. The part the stock does not cover is one layer without a source at
--- the goods' purchase price. A line that no longer exists, or no longer
--- issues anything, loses its layers.
+-- The cost layers one issuing line (11 issue, 9 move out of its source
+-- warehouse, 14 stocktaking shortfall) gets, as rows to insert into KOSZT in
+-- the order of NR, without writing anything: the sources that make up the
+-- stock just before the line, taken oldest first, the oldest of them less
+-- what the newest ones hold beyond that stock; the part they do not cover
+-- is one layer without a source at the goods' purchase price. A source
+-- price of 0 is the goods' purchase price too. A line that does not exist
+-- or issues nothing gets no rows. The caller holds the goods item's lock,
+-- deletes the line's old layers first and checks the costing mode. A caller
+-- that has the stock just before the line at hand already may pass it as
+-- A_STAN (KEL_STAN_TOWARU_PRZED of the line otherwise).
+CREATE OR REPLACE FUNCTION KEL_KOSZT_WARSTWY(integer, integer, numeric DEFAULT NULL)
+RETURNS TABLE (NR integer, TYPDOKUMENTU integer, X_DOKUMENT_X_TOWAR integer, ILOSC numeric, CENAZAKUPU numeric,
+               KOSZT numeric, X_TOWAR integer, DATA timestamp, X_KOSZT_MM integer)
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_generic_plan AS
+$$
+#variable_conflict use_column
+DECLARE
+    A_TYP ALIAS FOR $1;
+    A_LINIA ALIAS FOR $2;
+    A_STAN ALIAS FOR $3;
+    V_TOWAR integer;
+    V_ILOSC numeric;
+    V_MAGAZYN integer;
+    V_DATA timestamp;
+    V_CENA0 numeric;
+    V_STAN numeric;
+BEGIN
+    SELECT L.X_TOWAR, L.ILOSC, L.X_MAGAZYN, L.DATA, round(COALESCE(T.CENA_ZAKUPU, 0), 2)
+      INTO V_TOWAR, V_ILOSC, V_MAGAZYN, V_DATA, V_CENA0
+      FROM (SELECT X.X_TOWAR, X.ILOSC, W.X_MAGAZYN, W.DATA
+              FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ WHERE A_TYP = 11 AND X.ID = A_LINIA
+            UNION ALL
+            SELECT X.X_TOWAR, X.ILOSC, M.X_MAGAZYN1, M.DATA
+              FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM WHERE A_TYP = 9 AND X.ID = A_LINIA
+            UNION ALL
+            SELECT X.X_TOWAR, -X.ILOSC, I.X_MAGAZYN, I.DATA
+              FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW WHERE A_TYP = 14 AND X.ID = A_LINIA) L
+      LEFT JOIN TOWAR T ON T.ID = L.X_TOWAR;
+    IF V_TOWAR IS NULL OR V_DATA IS NULL OR COALESCE(V_ILOSC, 0) <= 0 OR A_TYP NOT IN (9, 11, 14) THEN
+        RETURN;
+    END IF;
+    V_CENA0 := COALESCE(V_CENA0, 0);
+    V_STAN := COALESCE(A_STAN, KEL_STAN_TOWARU_PRZED(V_MAGAZYN, V_TOWAR, V_DATA, A_TYP, A_LINIA), 0);
+
+    -- The sources come newest first (N 1); the walk takes them oldest
+    -- first. What the sources hold beyond the stock (never below 0) comes
+    -- off the oldest; each then gives its rest until the line is covered.
+    RETURN QUERY
+    WITH Z AS (
+        SELECT S.N, S.TYP, S.ID, S.ILOSC AS R, S.CENA, S.X_KOSZT_MM,
+               S.ILOSC - CASE WHEN S.N = MAX(S.N) OVER () THEN GREATEST(SUM(S.ILOSC) OVER () - V_STAN, 0)
+                              ELSE 0 END AS DAJE
+          FROM KEL_KOSZT_ZRODLA(V_STAN, V_TOWAR, V_MAGAZYN, V_DATA, A_TYP, A_LINIA, 1)
+               WITH ORDINALITY AS S(TYP, ID, DATA, ILOSC, CENA, X_KOSZT_MM, N)
+    ), B AS (
+        SELECT Z.*, round(CASE WHEN Z.CENA = 0 THEN V_CENA0 ELSE Z.CENA END, 2) AS CENA2,
+               LEAST(Z.DAJE, GREATEST(V_ILOSC - COALESCE(SUM(Z.DAJE) OVER (ORDER BY Z.N DESC
+                                                   ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0), 0)) AS BIERZE
+          FROM Z
+    )
+    SELECT CAST(row_number() OVER (ORDER BY Q.KOLEJNOSC) AS integer), Q.TYP, Q.ID, Q.BIERZE, Q.CENA2,
+           round(Q.CENA2 * Q.BIERZE, 2), V_TOWAR, V_DATA, Q.X_KOSZT_MM
+      FROM (SELECT -B.N AS KOLEJNOSC, B.TYP, B.ID, B.BIERZE, B.CENA2, B.X_KOSZT_MM FROM B WHERE B.BIERZE > 0
+            UNION ALL
+            SELECT 1, 0, 0, V_ILOSC - COALESCE((SELECT SUM(B.BIERZE) FROM B WHERE B.BIERZE > 0), 0), V_CENA0, 0
+             WHERE V_ILOSC > COALESCE((SELECT SUM(B.BIERZE) FROM B WHERE B.BIERZE > 0), 0)) Q
+     ORDER BY Q.KOLEJNOSC;
+END;
+$$;
+##
+-- Allocates the cost layers of one issuing line (see KEL_KOSZT_WARSTWY) in
+-- place of those it had, and returns the line's cost: first in, first out
+-- over the stock that is left. A line that no longer exists, or no longer
+-- issues anything, loses its layers. Nothing is done with layers chosen by
+-- hand (MIRT.ZKART).
 CREATE OR REPLACE FUNCTION KEL_KOSZT_WYD_X_TOWAR(integer, integer) RETURNS numeric
 LANGUAGE plpgsql VOLATILE AS
 $$
@@ -226,92 +299,34 @@ DECLARE
     A_TYP ALIAS FOR $1;
     A_LINIA ALIAS FOR $2;
     V_TOWAR integer;
-    V_ILOSC numeric;
-    V_MAGAZYN integer;
-    V_DATA timestamp;
-    V_STAN numeric;
-    V_NADWYZKA numeric;
-    V_ZOSTALO numeric;
-    V_BIERZE numeric;
-    V_CENA numeric;
-    V_CENA_TOWARU numeric;
     V_WYNIK numeric;
-    Z_TYP integer[];
-    Z_ID integer[];
-    Z_ILOSC numeric[];
-    Z_CENA numeric[];
-    Z_MM integer[];
-    I integer;
 BEGIN
-    IF A_TYP IS NULL OR A_TYP NOT IN (9, 11, 14) OR A_LINIA IS NULL THEN
+    IF A_TYP IS NULL OR A_TYP NOT IN (9, 11, 14) OR A_LINIA IS NULL
+       OR COALESCE((SELECT M.ZKART FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
         RETURN 0;
     END IF;
-    IF COALESCE((SELECT M.ZKART FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
-        RETURN 0;
-    END IF;
-
-    IF A_TYP = 11 THEN
-        SELECT X.X_TOWAR, X.ILOSC, W.X_MAGAZYN, W.DATA INTO V_TOWAR, V_ILOSC, V_MAGAZYN, V_DATA
-          FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ WHERE X.ID = A_LINIA;
-    ELSIF A_TYP = 9 THEN
-        SELECT X.X_TOWAR, X.ILOSC, M.X_MAGAZYN1, M.DATA INTO V_TOWAR, V_ILOSC, V_MAGAZYN, V_DATA
-          FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM WHERE X.ID = A_LINIA;
-    ELSE
-        SELECT X.X_TOWAR, -X.ILOSC, I.X_MAGAZYN, I.DATA INTO V_TOWAR, V_ILOSC, V_MAGAZYN, V_DATA
-          FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW WHERE X.ID = A_LINIA;
-    END IF;
-
+    SELECT L.X_TOWAR INTO V_TOWAR
+      FROM (SELECT X.X_TOWAR FROM WZ_X_TOWAR X WHERE A_TYP = 11 AND X.ID = A_LINIA
+            UNION ALL
+            SELECT X.X_TOWAR FROM MM_X_TOWAR X WHERE A_TYP = 9 AND X.ID = A_LINIA
+            UNION ALL
+            SELECT X.X_TOWAR FROM IW_X_TOWAR X WHERE A_TYP = 14 AND X.ID = A_LINIA) L;
     -- The layers of one item are read and written under its lock; every
     -- statement after it sees what the item's earlier holders committed.
     IF V_TOWAR IS NOT NULL THEN
         PERFORM KEL_LOCK_TOWAR(V_TOWAR);
     END IF;
     DELETE FROM KOSZT K WHERE K.WYD_TYP = A_TYP AND K.X_WYD_X_TOWAR = A_LINIA;
-    IF V_TOWAR IS NULL OR V_DATA IS NULL OR COALESCE(V_ILOSC, 0) <= 0 THEN
-        RETURN 0;
-    END IF;
-
-    SELECT COALESCE(T.CENA_ZAKUPU, 0) INTO V_CENA_TOWARU FROM TOWAR T WHERE T.ID = V_TOWAR;
-    V_CENA_TOWARU := COALESCE(V_CENA_TOWARU, 0);
-    V_STAN := COALESCE(KEL_STAN_TOWARU_PRZED(V_MAGAZYN, V_TOWAR, V_DATA, A_TYP, A_LINIA), 0);
-
-    SELECT array_agg(S.TYP), array_agg(S.ID), array_agg(S.ILOSC), array_agg(S.CENA), array_agg(S.X_KOSZT_MM)
-      INTO Z_TYP, Z_ID, Z_ILOSC, Z_CENA, Z_MM
-      FROM KEL_KOSZT_ZRODLA(V_STAN, V_TOWAR, V_MAGAZYN, V_DATA, A_TYP, A_LINIA, 1) S;
-
-    V_ZOSTALO := V_ILOSC;
-    IF Z_ID IS NOT NULL THEN
-        -- What the newest sources hold beyond the stock has left without a
-        -- layer; it comes off the oldest of them. Never below 0: sources
-        -- that fall short of the stock do not make a source hold more.
-        SELECT GREATEST(COALESCE(SUM(Q), 0) - V_STAN, 0) INTO V_NADWYZKA FROM unnest(Z_ILOSC) Q;
-        FOR I IN REVERSE array_length(Z_ID, 1) .. 1 LOOP
-            EXIT WHEN V_ZOSTALO <= 0;
-            IF Z_ILOSC[I] <= V_NADWYZKA THEN
-                V_NADWYZKA := 0;
-            END IF;
-            V_BIERZE := LEAST(V_ZOSTALO, Z_ILOSC[I] - V_NADWYZKA);
-            V_NADWYZKA := 0;
-            CONTINUE WHEN V_BIERZE <= 0;
-            V_CENA := round(CASE WHEN Z_CENA[I] = 0 THEN V_CENA_TOWARU ELSE Z_CENA[I] END, 2);
-            INSERT INTO KOSZT (WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, CENAZAKUPU,
-                               KOSZT, X_TOWAR, DATA, X_KOSZT_MM)
-            VALUES (A_TYP, A_LINIA, Z_TYP[I], Z_ID[I], V_BIERZE, V_CENA, round(V_CENA * V_BIERZE, 2),
-                    V_TOWAR, V_DATA, Z_MM[I]);
-            V_ZOSTALO := V_ZOSTALO - V_BIERZE;
-        END LOOP;
-    END IF;
-
-    IF V_ZOSTALO > 0 THEN
-        V_CENA := round(V_CENA_TOWARU, 2);
+    WITH NOWE AS (
         INSERT INTO KOSZT (WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, CENAZAKUPU,
                            KOSZT, X_TOWAR, DATA, X_KOSZT_MM)
-        VALUES (A_TYP, A_LINIA, 0, 0, V_ZOSTALO, V_CENA, round(V_CENA * V_ZOSTALO, 2), V_TOWAR, V_DATA, 0);
-    END IF;
-
-    SELECT COALESCE(SUM(K.KOSZT), 0) INTO V_WYNIK
-      FROM KOSZT K WHERE K.WYD_TYP = A_TYP AND K.X_WYD_X_TOWAR = A_LINIA;
-    RETURN V_WYNIK;
+        SELECT A_TYP, A_LINIA, W.TYPDOKUMENTU, W.X_DOKUMENT_X_TOWAR, W.ILOSC, W.CENAZAKUPU, W.KOSZT,
+               W.X_TOWAR, W.DATA, W.X_KOSZT_MM
+          FROM KEL_KOSZT_WARSTWY(A_TYP, A_LINIA) W
+         ORDER BY W.NR
+        RETURNING KOSZT)
+    SELECT SUM(N.KOSZT) INTO V_WYNIK FROM NOWE N;
+    RETURN COALESCE(V_WYNIK, 0);
 END;
 $$;
 ##
@@ -336,11 +351,13 @@ DECLARE
     V_ILE integer := 0;
     R record;
 BEGIN
-    IF A_TOWAR IS NULL OR A_OD IS NULL
-       OR COALESCE((SELECT M.ZKART FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
+    IF A_TOWAR IS NULL OR A_OD IS NULL THEN
         RETURN 0;
     END IF;
     PERFORM KEL_LOCK_TOWAR(A_TOWAR);
+    IF COALESCE((SELECT M.ZKART FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
+        RETURN 0;
+    END IF;
     UPDATE KOSZT K SET X_KOSZT_MM = 0
      WHERE K.X_TOWAR = A_TOWAR AND K.DATA >= A_OD AND K.X_KOSZT_MM <> 0
        AND (K.DATA, K.X_WYD_X_TOWAR, K.WYD_TYP) >= (A_OD, V_POZYCJA, V_TYP);
@@ -349,21 +366,25 @@ BEGIN
             SELECT 11 AS TYP, X.ID, W.DATA, true AS NASZA
               FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ
              WHERE X.X_TOWAR = A_TOWAR AND W.DATA >= A_OD
+               AND (W.DATA, X.ID, 11) >= (A_OD, V_POZYCJA, V_TYP)
             UNION ALL
             SELECT 9, X.ID, M.DATA, true
               FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM
              WHERE X.X_TOWAR = A_TOWAR AND M.DATA >= A_OD
+               AND (M.DATA, X.ID, 9) >= (A_OD, V_POZYCJA, V_TYP)
             UNION ALL
             SELECT 14, X.ID, I.DATA, true
               FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW
              WHERE X.X_TOWAR = A_TOWAR AND I.DATA >= A_OD AND X.ILOSC < 0
+               AND (I.DATA, X.ID, 14) >= (A_OD, V_POZYCJA, V_TYP)
             UNION ALL
             -- lines with layers of the goods from then on, at the date
             -- their document has now when they still issue the goods
             SELECT K.WYD_TYP, K.X_WYD_X_TOWAR, COALESCE(B.DATA, K.DATA), B.DATA IS NOT NULL
               FROM (SELECT DISTINCT Q.WYD_TYP, Q.X_WYD_X_TOWAR, Q.DATA
                       FROM KOSZT Q
-                     WHERE Q.X_TOWAR = A_TOWAR AND Q.DATA >= A_OD AND Q.WYD_TYP IN (9, 11, 14)) K
+                     WHERE Q.X_TOWAR = A_TOWAR AND Q.DATA >= A_OD AND Q.WYD_TYP IN (9, 11, 14)
+                       AND (Q.DATA, Q.X_WYD_X_TOWAR, Q.WYD_TYP) >= (A_OD, V_POZYCJA, V_TYP)) K
               LEFT JOIN LATERAL (
                     SELECT W.DATA FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ
                      WHERE K.WYD_TYP = 11 AND X.ID = K.X_WYD_X_TOWAR AND X.X_TOWAR = A_TOWAR
@@ -405,8 +426,10 @@ CREATE OR REPLACE FUNCTION KOSZT_BEFORE_INSERT() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
 BEGIN
-    IF NEW.TYPDOKUMENTU = 9
-       AND COALESCE((SELECT M.ZKART FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
+    IF NEW.TYPDOKUMENTU IS DISTINCT FROM 9 THEN
+        RETURN NEW;
+    END IF;
+    IF COALESCE((SELECT M.ZKART FROM MIRT M ORDER BY M.ID LIMIT 1), false) THEN
         NEW.X_KOSZT_MM := (SELECT K.ID FROM KOSZT K
                             WHERE K.WYD_TYP = 9 AND K.X_WYD_X_TOWAR = NEW.X_DOKUMENT_X_TOWAR
                               AND K.CENAZAKUPU = NEW.CENAZAKUPU

@@ -127,20 +127,15 @@ DECLARE
     A_DATA ALIAS FOR $3;
     A_TYP ALIAS FOR $4;
     A_POZYCJA ALIAS FOR $5;
-    V_START timestamp;
-    V_STAN numeric;
-    V_POCZATEK numeric;
 BEGIN
-    SELECT M.MAGAZYNSTART_DATA INTO V_START FROM MIRT M LIMIT 1;
-    V_START := COALESCE(V_START, timestamp '1900-01-01');
-    SELECT SUM(R.ILOSC) INTO V_STAN
-      FROM KEL_RUCHY_TOWARU(A_MAGAZYN, A_TOWAR) R
-     WHERE R.DATA >= V_START
-       AND (R.DATA < A_DATA OR (R.DATA = A_DATA AND R.TYP = A_TYP AND R.XID < A_POZYCJA));
-    SELECT SUM(T.START_STAN) INTO V_POCZATEK
-      FROM TOWAR_X_MAGAZYN T
-     WHERE T.X_MAGAZYN = A_MAGAZYN AND T.X_TOWAR = A_TOWAR;
-    RETURN CAST(COALESCE(V_STAN, 0) + COALESCE(V_POCZATEK, 0) AS numeric(15,3));
+    RETURN CAST(
+        COALESCE((SELECT SUM(R.ILOSC)
+                    FROM KEL_RUCHY_TOWARU(A_MAGAZYN, A_TOWAR) R
+                   WHERE R.DATA >= COALESCE((SELECT M.MAGAZYNSTART_DATA FROM MIRT M LIMIT 1), timestamp '1900-01-01')
+                     AND (R.DATA < A_DATA OR (R.DATA = A_DATA AND R.TYP = A_TYP AND R.XID < A_POZYCJA))), 0)
+      + COALESCE((SELECT SUM(T.START_STAN) FROM TOWAR_X_MAGAZYN T
+                   WHERE T.X_MAGAZYN = A_MAGAZYN AND T.X_TOWAR = A_TOWAR), 0)
+        AS numeric(15,3));
 END;
 $$;
 ##
@@ -154,45 +149,6 @@ BEGIN
         INSERT INTO TOWAR_X_MAGAZYN_BUFOR (SESSION_ID, X_MAGAZYN, X_TOWAR)
         VALUES (pg_backend_pid(), $1, $2);
     END IF;
-END;
-$$;
-##
--- Writes the stock of one pair into TOWAR_X_MAGAZYN, creating its row when
--- the pair has none. The caller holds the goods item's lock, so every line
--- that any earlier holder committed is counted. The opening stock is read
--- from the row being written, so an opening stock that another session
--- changes meanwhile is not lost; a stock that did not change is not written.
-CREATE OR REPLACE FUNCTION KEL_STAN_ZAPISZ(integer, integer) RETURNS void
-LANGUAGE plpgsql VOLATILE AS
-$$
-DECLARE
-    A_MAGAZYN ALIAS FOR $1;
-    A_TOWAR ALIAS FOR $2;
-    V_START timestamp;
-    V_RUCHY numeric;
-BEGIN
-    SELECT M.MAGAZYNSTART_DATA INTO V_START FROM MIRT M LIMIT 1;
-    V_START := COALESCE(V_START, timestamp '2000-01-01');
-    FOR I IN 1 .. 2 LOOP
-        SELECT COALESCE(SUM(R.ILOSC), 0) INTO V_RUCHY
-          FROM KEL_RUCHY_TOWARU(A_MAGAZYN, A_TOWAR) R
-         WHERE R.DATA >= V_START;
-        UPDATE TOWAR_X_MAGAZYN T
-           SET ILOSC = CAST(V_RUCHY + COALESCE(T.START_STAN, 0) AS numeric(15,3))
-         WHERE T.X_TOWAR = A_TOWAR AND T.X_MAGAZYN = A_MAGAZYN
-           AND T.ILOSC IS DISTINCT FROM CAST(V_RUCHY + COALESCE(T.START_STAN, 0) AS numeric(15,3));
-        IF FOUND OR EXISTS (SELECT 1 FROM TOWAR_X_MAGAZYN T
-                             WHERE T.X_TOWAR = A_TOWAR AND T.X_MAGAZYN = A_MAGAZYN) THEN
-            RETURN;
-        END IF;
-        INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC)
-        VALUES (A_TOWAR, A_MAGAZYN, CAST(V_RUCHY AS numeric(15,3)))
-        ON CONFLICT (X_TOWAR, X_MAGAZYN) DO NOTHING;
-        IF FOUND THEN
-            RETURN;
-        END IF;
-        -- a row that another session has just made: write the stock into it
-    END LOOP;
 END;
 $$;
 ##
@@ -218,12 +174,20 @@ $$;
 -- invisible here and stay for their own commit, rows that another session
 -- is taking at this moment are skipped (SKIP LOCKED, so no one waits on a
 -- buffer row), and rows a transaction committed without running this are
--- taken by the next run. The goods items are then locked one by one in
--- ascending ID (the lock order of KEL_LOCK_TOWARY) and, under each lock,
--- the item's layers are allocated again from the earliest position noted
--- and its stock rows are recomputed in warehouse order. A second session
--- touching the same item waits at that item until this one commits, then
--- reads what it committed. Returns 0.
+-- taken by the next run.
+-- Every goods item to work on is then locked, in ascending ID (the lock
+-- order of KEL_LOCK_TOWARY): a second session touching one of them waits
+-- there until this one commits, and then reads what it committed. Under the
+-- locks:
+--   * an item whose notes all name one issuing line with nothing after it
+--     in the layer order (the usual save) has only that line allocated, all
+--     such lines of the save in one statement;
+--   * any other item is allocated again from the earliest place noted;
+--   * the stock of all pairs is written at once (no one writes an item's
+--     stock rows without its lock, except a change of the opening stock,
+--     which is read from the row being written so it is not lost); a stock
+--     that did not change is not written.
+-- Returns 0.
 CREATE OR REPLACE FUNCTION PRZELICZ_TOWAR_BUFOR() RETURNS integer
 LANGUAGE plpgsql VOLATILE AS
 $$
@@ -233,25 +197,38 @@ DECLARE
     K_DATA timestamp[];
     K_POZYCJA integer[];
     K_TYP integer[];
+    K_JEDNA boolean[];
+    -- the items of K_TOWAR whose one line alone is allocated; by stock
+    -- pair, the line of the pair (if any) and the stock just before it
+    F_TOWAR integer[];
+    F_POZYCJA integer[];
+    F_TYP integer[];
+    F_STAN numeric[];
     -- stock pairs, by goods item, then warehouse
     S_TOWAR integer[];
     S_MAGAZYN integer[];
-    I integer := 1;
-    J integer := 1;
-    V_TOWAR integer;
-    V_AUTO boolean;
+    S_RUCHY numeric[];
+    V_START timestamp;
+    I integer;
 BEGIN
     WITH U AS (
         DELETE FROM KOSZT_BUFOR B
          WHERE B.ID IN (SELECT Q.ID FROM KOSZT_BUFOR Q FOR UPDATE SKIP LOCKED)
         RETURNING B.X_TOWAR, B.DATA, B.X_POZYCJA, B.TYP)
     SELECT array_agg(D.X_TOWAR ORDER BY D.X_TOWAR), array_agg(D.DATA ORDER BY D.X_TOWAR),
-           array_agg(D.X_POZYCJA ORDER BY D.X_TOWAR), array_agg(D.TYP ORDER BY D.X_TOWAR)
-      INTO K_TOWAR, K_DATA, K_POZYCJA, K_TYP
-      FROM (SELECT DISTINCT ON (U.X_TOWAR) U.X_TOWAR, U.DATA, U.X_POZYCJA, U.TYP
+           array_agg(D.X_POZYCJA ORDER BY D.X_TOWAR), array_agg(D.TYP ORDER BY D.X_TOWAR),
+           array_agg(D.JEDNA ORDER BY D.X_TOWAR)
+      INTO K_TOWAR, K_DATA, K_POZYCJA, K_TYP, K_JEDNA
+      FROM (SELECT U.X_TOWAR,
+                   (array_agg(U.DATA ORDER BY U.DATA, U.X_POZYCJA, U.TYP))[1] AS DATA,
+                   (array_agg(U.X_POZYCJA ORDER BY U.DATA, U.X_POZYCJA, U.TYP))[1] AS X_POZYCJA,
+                   (array_agg(U.TYP ORDER BY U.DATA, U.X_POZYCJA, U.TYP))[1] AS TYP,
+                   -- every note of the item names one and the same issuing line
+                   min(U.TYP) <> 0 AND min(U.TYP) = max(U.TYP) AND min(U.X_POZYCJA) = max(U.X_POZYCJA)
+                       AND min(U.DATA) = max(U.DATA) AS JEDNA
               FROM U
              WHERE U.X_TOWAR IS NOT NULL AND U.DATA IS NOT NULL
-             ORDER BY U.X_TOWAR, U.DATA, U.X_POZYCJA, U.TYP) D;
+             GROUP BY U.X_TOWAR) D;
 
     WITH U AS (
         DELETE FROM TOWAR_X_MAGAZYN_BUFOR B
@@ -263,25 +240,109 @@ BEGIN
       FROM (SELECT DISTINCT U.X_TOWAR, U.X_MAGAZYN FROM U
              WHERE U.X_TOWAR IS NOT NULL AND U.X_MAGAZYN IS NOT NULL) D;
 
-    IF K_TOWAR IS NOT NULL THEN
-        V_AUTO := KEL_KOSZTY_AUTOMATYCZNE();
-    END IF;
-    LOOP
-        V_TOWAR := LEAST(K_TOWAR[I], S_TOWAR[J]);
-        EXIT WHEN V_TOWAR IS NULL;
-        PERFORM KEL_LOCK_TOWAR(V_TOWAR);
-        IF K_TOWAR[I] = V_TOWAR THEN
-            IF V_AUTO THEN
-                PERFORM KEL_KOSZT_PRZELICZ_TOWAR(V_TOWAR, K_DATA[I], K_POZYCJA[I], K_TYP[I]);
-                PERFORM KEL_NRSER_WG_KOSZTOW(V_TOWAR);
-            END IF;
-            I := I + 1;
+    PERFORM KEL_LOCK_TOWARY(COALESCE(K_TOWAR, '{}') || COALESCE(S_TOWAR, '{}'));
+
+    IF K_TOWAR IS NOT NULL AND KEL_KOSZTY_AUTOMATYCZNE() THEN
+        -- One line with nothing after it, and the line (when it still
+        -- exists) issues this item: only that line.
+        SELECT array_agg(N.T) INTO F_TOWAR
+          FROM unnest(K_TOWAR, K_DATA, K_POZYCJA, K_TYP, K_JEDNA) AS N(T, D, P, K, J)
+         WHERE N.J
+           AND NOT EXISTS (SELECT 1 FROM KOSZT Q
+                            WHERE Q.X_TOWAR = N.T AND Q.DATA >= N.D AND Q.WYD_TYP IN (9, 11, 14)
+                              AND (Q.DATA, Q.X_WYD_X_TOWAR, Q.WYD_TYP) > (N.D, N.P, N.K))
+           AND NOT EXISTS (SELECT 1 FROM WZ_X_TOWAR X WHERE N.K = 11 AND X.ID = N.P AND X.X_TOWAR <> N.T
+                           UNION ALL
+                           SELECT 1 FROM MM_X_TOWAR X WHERE N.K = 9 AND X.ID = N.P AND X.X_TOWAR <> N.T
+                           UNION ALL
+                           SELECT 1 FROM IW_X_TOWAR X WHERE N.K = 14 AND X.ID = N.P AND X.X_TOWAR <> N.T);
+        IF F_TOWAR IS NOT NULL THEN
+            DELETE FROM KOSZT K
+             USING unnest(K_TOWAR, K_POZYCJA, K_TYP) AS N(T, P, K)
+             WHERE N.T = ANY (F_TOWAR) AND K.WYD_TYP = N.K AND K.X_WYD_X_TOWAR = N.P;
+            -- The stock just before each of these lines (KEL_STAN_TOWARU_PRZED)
+            -- and the stock of every pair of the buffer from one pass over
+            -- the movements; the lines take their stock from it. A deleted
+            -- line has no pair here: its layers are gone, it gets none.
+            V_START := (SELECT M.MAGAZYNSTART_DATA FROM MIRT M LIMIT 1);
+            WITH L AS (
+                SELECT N.T, N.P, N.K, D.MAGAZYN, D.DATA
+                  FROM unnest(K_TOWAR, K_POZYCJA, K_TYP) AS N(T, P, K)
+                 CROSS JOIN LATERAL (
+                        SELECT W.X_MAGAZYN AS MAGAZYN, W.DATA FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ
+                         WHERE N.K = 11 AND X.ID = N.P
+                        UNION ALL
+                        SELECT M.X_MAGAZYN1, M.DATA FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM
+                         WHERE N.K = 9 AND X.ID = N.P
+                        UNION ALL
+                        SELECT I.X_MAGAZYN, I.DATA FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW
+                         WHERE N.K = 14 AND X.ID = N.P) D
+                 WHERE N.T = ANY (F_TOWAR)
+            ), P AS (
+                SELECT P.T, P.M FROM unnest(S_TOWAR, S_MAGAZYN) AS P(T, M)
+                UNION
+                SELECT L.T, L.MAGAZYN FROM L
+            ), S AS (
+                SELECT P.T, P.M,
+                       COALESCE(SUM(R.ILOSC) FILTER (WHERE R.DATA >= COALESCE(V_START, timestamp '2000-01-01')), 0)
+                           AS RAZEM,
+                       COALESCE(SUM(R.ILOSC) FILTER (
+                           WHERE R.DATA >= COALESCE(V_START, timestamp '1900-01-01')
+                             AND (R.DATA < L.DATA OR (R.DATA = L.DATA AND R.TYP = L.K AND R.XID < L.P))), 0)
+                       + COALESCE((SELECT SUM(T.START_STAN) FROM TOWAR_X_MAGAZYN T
+                                    WHERE T.X_MAGAZYN = P.M AND T.X_TOWAR = P.T), 0) AS PRZED,
+                       MIN(L.P) AS P_LINII, MIN(L.K) AS K_LINII
+                  FROM P
+                  LEFT JOIN L ON L.T = P.T AND L.MAGAZYN = P.M
+                  LEFT JOIN LATERAL KEL_RUCHY_TOWARU(P.M, P.T) R ON true
+                 GROUP BY P.T, P.M
+            )
+            SELECT array_agg(S.T ORDER BY S.T, S.M), array_agg(S.M ORDER BY S.T, S.M),
+                   array_agg(S.RAZEM ORDER BY S.T, S.M),
+                   array_agg(S.P_LINII ORDER BY S.T, S.M), array_agg(S.K_LINII ORDER BY S.T, S.M),
+                   array_agg(S.PRZED ORDER BY S.T, S.M)
+              INTO S_TOWAR, S_MAGAZYN, S_RUCHY, F_POZYCJA, F_TYP, F_STAN
+              FROM S;
+            INSERT INTO KOSZT (WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, CENAZAKUPU,
+                               KOSZT, X_TOWAR, DATA, X_KOSZT_MM)
+            SELECT N.K, N.P, W.TYPDOKUMENTU, W.X_DOKUMENT_X_TOWAR, W.ILOSC, W.CENAZAKUPU, W.KOSZT,
+                   W.X_TOWAR, W.DATA, W.X_KOSZT_MM
+              FROM unnest(S_TOWAR, F_POZYCJA, F_TYP, F_STAN) AS N(T, P, K, STAN)
+             CROSS JOIN LATERAL KEL_KOSZT_WARSTWY(N.K, N.P, N.STAN) W
+             WHERE N.P IS NOT NULL
+             ORDER BY N.T, W.NR;
         END IF;
-        WHILE S_TOWAR[J] = V_TOWAR LOOP
-            PERFORM KEL_STAN_ZAPISZ(S_MAGAZYN[J], V_TOWAR);
-            J := J + 1;
+        FOR I IN 1 .. array_length(K_TOWAR, 1) LOOP
+            IF F_TOWAR IS NULL OR NOT K_TOWAR[I] = ANY (F_TOWAR) THEN
+                PERFORM KEL_KOSZT_PRZELICZ_TOWAR(K_TOWAR[I], K_DATA[I], K_POZYCJA[I], K_TYP[I]);
+            END IF;
         END LOOP;
-    END LOOP;
+        PERFORM KEL_NRSER_WG_KOSZTOW(T.ID) FROM TOWAR T WHERE T.ID = ANY (K_TOWAR) AND T.B_NUMSER ORDER BY T.ID;
+    END IF;
+
+    IF S_TOWAR IS NULL THEN
+        RETURN 0;
+    END IF;
+    IF S_RUCHY IS NULL THEN
+        SELECT M.MAGAZYNSTART_DATA INTO V_START FROM MIRT M LIMIT 1;
+        V_START := COALESCE(V_START, timestamp '2000-01-01');
+        SELECT array_agg(COALESCE((SELECT SUM(R.ILOSC) FROM KEL_RUCHY_TOWARU(P.M, P.T) R WHERE R.DATA >= V_START), 0)
+                         ORDER BY P.N)
+          INTO S_RUCHY
+          FROM unnest(S_TOWAR, S_MAGAZYN) WITH ORDINALITY AS P(T, M, N);
+    END IF;
+    UPDATE TOWAR_X_MAGAZYN T
+       SET ILOSC = CAST(P.R + COALESCE(T.START_STAN, 0) AS numeric(15,3))
+      FROM unnest(S_TOWAR, S_MAGAZYN, S_RUCHY) AS P(T, M, R)
+     WHERE T.X_TOWAR = P.T AND T.X_MAGAZYN = P.M
+       AND T.ILOSC IS DISTINCT FROM CAST(P.R + COALESCE(T.START_STAN, 0) AS numeric(15,3));
+    INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC)
+    SELECT P.T, P.M, CAST(P.R AS numeric(15,3))
+      FROM unnest(S_TOWAR, S_MAGAZYN, S_RUCHY) AS P(T, M, R)
+     WHERE NOT EXISTS (SELECT 1 FROM TOWAR_X_MAGAZYN T WHERE T.X_TOWAR = P.T AND T.X_MAGAZYN = P.M)
+     ORDER BY P.T, P.M
+    ON CONFLICT (X_TOWAR, X_MAGAZYN) DO UPDATE
+       SET ILOSC = CAST(EXCLUDED.ILOSC + COALESCE(TOWAR_X_MAGAZYN.START_STAN, 0) AS numeric(15,3));
     RETURN 0;
 END;
 $$;
@@ -360,6 +421,8 @@ $$;
 -- stamp (A_TYP and A_POZYCJA 0). The allocation itself is noted for
 -- PRZELICZ_TOWAR_BUFOR, which runs it once per goods item, from the
 -- earliest place noted, under the item's lock right before the commit.
+-- Returns 1 when noted, 0 when layers are not kept automatically (chosen by
+-- hand, MIRT.ZKART) or there is nothing to note.
 CREATE OR REPLACE FUNCTION KEL_KOSZTY_OD_DATY(integer, timestamp, integer, integer) RETURNS integer
 LANGUAGE plpgsql VOLATILE AS
 $$
@@ -566,7 +629,8 @@ CREATE TRIGGER WZ_X_TOWAR_AFTER_UPDATE AFTER UPDATE ON WZ_X_TOWAR
 ##
 -- A deleted issue line gives its units back to the issue's warehouse; its
 -- layers go and later allocations of the goods shift when the buffer is
--- recomputed.
+-- recomputed (under the goods item's lock). Layers chosen by hand go at
+-- once.
 CREATE OR REPLACE FUNCTION WZ_X_TOWAR_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
@@ -580,7 +644,9 @@ BEGIN
      WHERE N.ID IN (SELECT H.X_NUMERSERYJNY FROM NUMERSERYJNYHIST H
                      WHERE H.TYPDOKUMENTU = 11 AND H.X_POZYCJA = OLD.ID);
     DELETE FROM NUMERSERYJNYHIST WHERE TYPDOKUMENTU = 11 AND X_POZYCJA = OLD.ID;
-    PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 11, OLD.ID);
+    IF KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 11, OLD.ID) = 0 THEN
+        DELETE FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = OLD.ID;
+    END IF;
     PERFORM KEL_WZ_REALIZACJA_ZO(OLD.X_WZ);
     RETURN NULL;
 END;
@@ -647,7 +713,7 @@ CREATE TRIGGER MM_X_TOWAR_AFTER_UPDATE AFTER UPDATE ON MM_X_TOWAR
 ##
 -- A deleted move line sends the units it carried that still stand in the
 -- target back to the source warehouse; its layers go when the buffer is
--- recomputed.
+-- recomputed, or at once when they were chosen by hand.
 CREATE OR REPLACE FUNCTION MM_X_TOWAR_AFTER_DELETE() RETURNS trigger
 LANGUAGE plpgsql AS
 $$
@@ -664,7 +730,9 @@ BEGIN
        AND N.ID IN (SELECT H.X_NUMERSERYJNY FROM NUMERSERYJNYHIST H
                      WHERE H.TYPDOKUMENTU = 9 AND H.X_POZYCJA = OLD.ID);
     DELETE FROM NUMERSERYJNYHIST WHERE TYPDOKUMENTU = 9 AND X_POZYCJA = OLD.ID;
-    PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 9, OLD.ID);
+    IF KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 9, OLD.ID) = 0 THEN
+        DELETE FROM KOSZT WHERE WYD_TYP = 9 AND X_WYD_X_TOWAR = OLD.ID;
+    END IF;
     RETURN NULL;
 END;
 $$;
@@ -756,8 +824,8 @@ BEGIN
     PERFORM KEL_BUFOR_DODAJ(V_MAGAZYN, OLD.X_TOWAR);
     IF OLD.ILOSC > 0 THEN
         PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 0, 0);
-    ELSE
-        PERFORM KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 14, OLD.ID);
+    ELSIF KEL_KOSZTY_OD_DATY(OLD.X_TOWAR, V_DATA, 14, OLD.ID) = 0 THEN
+        DELETE FROM KOSZT WHERE WYD_TYP = 14 AND X_WYD_X_TOWAR = OLD.ID;
     END IF;
     PERFORM KEL_IW_PRZELICZ_WARTOSC(OLD.X_IW);
     RETURN NULL;
@@ -1115,6 +1183,10 @@ BEGIN
     SELECT array_agg(DISTINCT L.X_TOWAR) INTO V_TOWARY FROM IW_X_TOWAR L WHERE L.X_IW = OLD.ID;
     IF V_TOWARY IS NULL THEN
         RETURN NULL;
+    END IF;
+    IF NOT KEL_KOSZTY_AUTOMATYCZNE() THEN
+        DELETE FROM KOSZT K
+         WHERE K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR IN (SELECT L.ID FROM IW_X_TOWAR L WHERE L.X_IW = OLD.ID);
     END IF;
     DELETE FROM IW_X_TOWAR WHERE X_IW = OLD.ID;
     FOREACH V_TOWAR IN ARRAY V_TOWARY LOOP

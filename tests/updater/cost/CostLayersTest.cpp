@@ -715,4 +715,79 @@ TEST(CostLayers, LineTriggersReallocateAfterABackDatedReceipt)
     db.reset();
 }
 
+// Saves through the installed triggers: the stock buffer allocates a single
+// new line on its own (the usual save) with the opening stock counted, moves
+// a line that changed its goods item off the old item, and leaves the
+// allocation for the last line of a same-time series to that line alone.
+TEST(CostLayers, SavesThroughTheTriggersMatchTheRecomputation)
+{
+    CostDb& db = costDb();
+    db.reset();
+    for (const QString& t : kDocTables)
+        db.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(t));
+    auto save = [&] { db.exec(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()")); };
+    const int other = db.newGoods(QStringLiteral("4.00"), QStringLiteral("0"));
+
+    // Opening stock 10 that no source line covers, a receipt of 5 at 2.00:
+    // an issue of 8 takes the receipt's 5 and 3 without a source.
+    db.exec(QStringLiteral("INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC, START_STAN) VALUES (:T, :M, 10, 10)"),
+            {db.goods(), db.warehouse(1)});
+    const int receipt = db.add(pz(1, "5", "2"));
+    save();
+    const int issue = db.add(wz(2, "8"));
+    save();
+    EXPECT_EQ(db.layers(11, issue),
+              (QStringList{QStringLiteral("10:%1 5.000 2.00 10.00").arg(receipt), QStringLiteral("0:0 3.000 1.50 4.50")}));
+
+    // Three issues of 2 at one time stamp, saved one by one, and a receipt
+    // of 4 before them: each takes what the ones before it left, the third
+    // finds nothing left.
+    const int r2 = db.add(pz(3, "4", "3"));
+    save();
+    std::vector<int> same;
+    for (int i = 0; i < 3; ++i) {
+        same.push_back(db.add(wz(5, "2")));
+        save();
+    }
+    EXPECT_EQ(db.layers(11, same[1]), QStringList{QStringLiteral("10:%1 2.000 3.00 6.00").arg(r2)});
+    EXPECT_EQ(db.layers(11, same[2]), QStringList{QStringLiteral("0:0 2.000 1.50 3.00")});
+
+    // The first of them moves to another goods item: its layers leave this
+    // item, and the third takes what the first gave back.
+    db.exec(QStringLiteral("UPDATE WZ_X_TOWAR SET X_TOWAR = :T WHERE ID = :L"), {other, same[0]});
+    save();
+    EXPECT_EQ(db.layers(11, same[0]), QStringList{QStringLiteral("0:0 2.000 4.00 8.00")});
+    EXPECT_EQ(db.layers(11, same[2]), QStringList{QStringLiteral("10:%1 2.000 3.00 6.00").arg(r2)});
+
+    const QString before = snapshot(db);
+    db.recompute(-400);
+    db.recompute(-400, other);
+    EXPECT_EQ(snapshot(db), before);
+    EXPECT_EQ(check(db).uncovered, 0);
+    EXPECT_EQ(check(db).overdrawn, 0);
+    db.reset();
+}
+
+// With layers chosen by hand nothing is allocated, and a deleted issue line
+// takes its hand-chosen layers with it at once.
+TEST(CostLayers, HandChosenLayersGoWithTheirDeletedLine)
+{
+    CostDb& db = costDb();
+    db.reset();
+    for (const QString& t : kDocTables)
+        db.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(t));
+    db.exec(QStringLiteral("UPDATE MIRT SET ZKART = true"));
+    const int receipt = db.add(pz(1, "10", "2"));
+    const int issue = db.add(wz(2, "4"));
+    db.exec(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+    EXPECT_EQ(db.layers(11, issue), QStringList());
+    db.exec(QStringLiteral("INSERT INTO KOSZT (WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, "
+                           "CENAZAKUPU, KOSZT, X_TOWAR, DATA) VALUES (11, :L, 10, :P, 4, 2, 8, :T, :D)"),
+            {issue, receipt, db.goods(), CostDb::stamp(2)});
+    db.exec(QStringLiteral("DELETE FROM WZ_X_TOWAR WHERE ID = :L"), {issue});
+    db.exec(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+    EXPECT_EQ(db.integer(QStringLiteral("SELECT count(*) FROM KOSZT WHERE X_TOWAR = :T"), {db.goods()}), 0);
+    db.reset();
+}
+
 } // namespace
