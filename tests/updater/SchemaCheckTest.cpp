@@ -402,3 +402,29 @@ TEST_F(Schema, LinkTablesRefuseADuplicatePair)
     }
     tx.exec(QStringLiteral("ROLLBACK"));
 }
+
+// Numbering reads the largest IDX of a year for every new document; on a
+// table of many years that must not read the whole table.
+TEST_F(Schema, LargestNumberOfAYearIsFoundThroughAnIndex)
+{
+    const char* const numbered[] = {"FS", "FZ", "KFS", "KFZ", "PZ", "WZ", "MM", "IW", "KP", "KW", "BP", "BW", "FZW",
+                                    "DZ", "DD", "UZ", "ZO", "ZMO", "ZMW", "OS", "ZP", "NK", "WT"};
+    db::Connection tx(conn->settings());
+    tx.open();
+    tx.exec(QStringLiteral("BEGIN"));
+    // Without a usable index the planner still scans the table, so the plan
+    // shows whether an index serves the lookup.
+    tx.exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+    for (const char* table : numbered) {
+        SCOPED_TRACE(table);
+        db::Query q(tx, QStringLiteral("EXPLAIN SELECT MAX(D.IDX) FROM %1 D "
+                                       "WHERE D.DATA >= TIMESTAMP '2020-01-01' AND D.DATA < TIMESTAMP '2021-01-01'")
+                            .arg(QString::fromLatin1(table)));
+        q.open();
+        QStringList plan;
+        for (; !q.eof(); q.next())
+            plan << q.field(0).asString();
+        EXPECT_FALSE(plan.join(u'\n').contains(QLatin1String("Seq Scan"))) << plan.join(u'\n').toStdString();
+    }
+    tx.exec(QStringLiteral("ROLLBACK"));
+}

@@ -103,6 +103,7 @@ CREATE TABLE KFZ (
     SESSION_ID integer,
     B_BRUTTO boolean DEFAULT false NOT NULL
 );
+CREATE INDEX KFZ_DATA_IDX ON KFZ (DATA);
 CREATE INDEX KFZ_X_FZ_IDX ON KFZ (X_FZ);
 CREATE INDEX KFZ_X_FIRMA_IDX ON KFZ (X_FIRMA);
 ##
@@ -160,6 +161,7 @@ CREATE TABLE FZW (
     X_WALUTA integer,
     IMIENAZWISKO varchar(85)
 );
+CREATE INDEX FZW_DATA_IDX ON FZW (DATA);
 CREATE INDEX FZW_X_FZ_IDX ON FZW (X_FZ);
 ##
 -- Lines of an internal purchase invoice: texts and values as the window

@@ -18,6 +18,7 @@ CREATE TABLE DZ (
     B_PRINTED boolean,
     IMIENAZWISKO varchar(85)
 );
+CREATE INDEX DZ_DATA_IDX ON DZ (DATA);
 CREATE INDEX DZ_X_FIRMA_IDX ON DZ (X_FIRMA);
 ##
 CREATE TABLE DZ_X_POZYCJA (
@@ -57,6 +58,7 @@ CREATE TABLE DD (
     B_PRINTED boolean,
     IMIENAZWISKO varchar(85)
 );
+CREATE INDEX DD_DATA_IDX ON DD (DATA);
 CREATE INDEX DD_X_WZ_IDX ON DD (X_WZ);
 ##
 -- Goods issued (the W columns) and taken back (the P columns) on a proof

@@ -52,6 +52,7 @@ CREATE TABLE ZMO (
     B_EMAILED boolean DEFAULT false,
     NRORG varchar(25)
 );
+CREATE INDEX ZMO_DATA_IDX ON ZMO (DATA);
 CREATE INDEX ZMO_X_FIRMA_IDX ON ZMO (X_FIRMA);
 ##
 CREATE TABLE ZMO_X_POZYCJA (
@@ -116,6 +117,7 @@ CREATE TABLE ZMW (
     B_EMAILED boolean DEFAULT false,
     X_ZMO integer REFERENCES ZMO (ID) ON DELETE SET NULL
 );
+CREATE INDEX ZMW_DATA_IDX ON ZMW (DATA);
 CREATE INDEX ZMW_X_FIRMA_IDX ON ZMW (X_FIRMA);
 ##
 -- A customer order and the purchase order placed for it point to each other.

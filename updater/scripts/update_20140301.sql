@@ -37,6 +37,7 @@ CREATE TABLE OS (
     CREATE_DATE timestamp DEFAULT now(),
     MODIFY_DATE timestamp DEFAULT now()
 );
+CREATE INDEX OS_DATA_IDX ON OS (DATA);
 CREATE INDEX OS_X_FIRMA_IDX ON OS (X_FIRMA);
 ##
 CREATE TABLE OS_X_POZYCJA (
@@ -109,6 +110,7 @@ CREATE TABLE ZP (
     CREATE_DATE timestamp DEFAULT now(),
     MODIFY_DATE timestamp DEFAULT now()
 );
+CREATE INDEX ZP_DATA_IDX ON ZP (DATA);
 ##
 -- The receipt of the product and the issue of the ingredients.
 CREATE TABLE ZP_X_PZ (
