@@ -58,13 +58,28 @@ BEGIN
 END;
 $$;
 ##
-CREATE OR REPLACE FUNCTION ZMO_GET_MAX_IDX() RETURNS integer
-LANGUAGE sql STABLE AS
+-- Largest IDX of the customer orders dated in the year of the given time stamp
+-- (the current year for NULL), 0 when there is none. It takes the numbering
+-- lock of the kind (23) and that year first, so a save that numbers a new
+-- order as this plus one keeps the number to itself until it commits.
+CREATE OR REPLACE FUNCTION ZMO_GET_MAX_IDX(timestamp) RETURNS integer
+LANGUAGE plpgsql VOLATILE AS
 $$
-SELECT COALESCE(MAX(D.IDX), 0) FROM ZMO D
- WHERE D.DATA >= date_trunc('year', localtimestamp)
-   AND D.DATA < date_trunc('year', localtimestamp) + interval '1 year'
+DECLARE
+    V_OD timestamp := date_trunc('year', COALESCE($1, localtimestamp));
+    V_IDX integer;
+BEGIN
+    PERFORM KEL_LOCK_DOC_IDX(23, 0, EXTRACT(YEAR FROM V_OD)::integer);
+    SELECT MAX(D.IDX) INTO V_IDX FROM ZMO D
+     WHERE D.DATA >= V_OD AND D.DATA < V_OD + interval '1 year';
+    RETURN COALESCE(V_IDX, 0);
+END;
 $$;
+##
+-- The same for the current year.
+CREATE OR REPLACE FUNCTION ZMO_GET_MAX_IDX() RETURNS integer
+LANGUAGE sql VOLATILE AS
+$$ SELECT ZMO_GET_MAX_IDX(CAST(NULL AS timestamp)) $$;
 ##
 CREATE OR REPLACE FUNCTION ZMO_X_POZYCJA_GET_MAX_LP(integer) RETURNS integer
 LANGUAGE sql STABLE AS
@@ -308,13 +323,28 @@ BEGIN
 END;
 $$;
 ##
-CREATE OR REPLACE FUNCTION ZMW_GET_MAX_IDX() RETURNS integer
-LANGUAGE sql STABLE AS
+-- Largest IDX of the purchase orders dated in the year of the given time stamp
+-- (the current year for NULL), 0 when there is none. It takes the numbering
+-- lock of the kind (22) and that year first, so a save that numbers a new
+-- order as this plus one keeps the number to itself until it commits.
+CREATE OR REPLACE FUNCTION ZMW_GET_MAX_IDX(timestamp) RETURNS integer
+LANGUAGE plpgsql VOLATILE AS
 $$
-SELECT COALESCE(MAX(D.IDX), 0) FROM ZMW D
- WHERE D.DATA >= date_trunc('year', localtimestamp)
-   AND D.DATA < date_trunc('year', localtimestamp) + interval '1 year'
+DECLARE
+    V_OD timestamp := date_trunc('year', COALESCE($1, localtimestamp));
+    V_IDX integer;
+BEGIN
+    PERFORM KEL_LOCK_DOC_IDX(22, 0, EXTRACT(YEAR FROM V_OD)::integer);
+    SELECT MAX(D.IDX) INTO V_IDX FROM ZMW D
+     WHERE D.DATA >= V_OD AND D.DATA < V_OD + interval '1 year';
+    RETURN COALESCE(V_IDX, 0);
+END;
 $$;
+##
+-- The same for the current year.
+CREATE OR REPLACE FUNCTION ZMW_GET_MAX_IDX() RETURNS integer
+LANGUAGE sql VOLATILE AS
+$$ SELECT ZMW_GET_MAX_IDX(CAST(NULL AS timestamp)) $$;
 ##
 CREATE OR REPLACE FUNCTION ZMW_X_POZYCJA_GET_MAX_LP(integer) RETURNS integer
 LANGUAGE sql STABLE AS

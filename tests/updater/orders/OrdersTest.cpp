@@ -315,6 +315,49 @@ TEST_F(Orders, NewLinesGoToTheEndAndMaxLookups)
     EXPECT_EQ(value(*db, QStringLiteral("SELECT ZMO_GET_MAX_IDX()")).toInt(), 41);
 }
 
+// The largest order number is read for the year of the document's date, and
+// reading it holds that year's numbering of the kind until the transaction
+// ends, so two workstations cannot both number "largest plus one".
+TEST_F(Orders, LargestOrderNumberOfTheDateYearHoldsTheNumbering)
+{
+    for (const QString& kind : {QStringLiteral("ZMO"), QStringLiteral("ZMW")}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString other = kind == QLatin1String("ZMO") ? QStringLiteral("ZMW") : QStringLiteral("ZMO");
+        const int late = order(kind, {QStringLiteral("1")});
+        const int early = order(kind, {QStringLiteral("1")});
+        exec(*db, QStringLiteral("UPDATE %1 SET IDX = 9, DATA = TIMESTAMP '2040-12-31 23:59:59' WHERE ID = :D").arg(kind), {late});
+        exec(*db, QStringLiteral("UPDATE %1 SET IDX = 4, DATA = TIMESTAMP '2041-01-01 00:00' WHERE ID = :D").arg(kind), {early});
+        const auto maxOf = [&](Connection& c, const QString& k, const char* date) {
+            return value(c, QStringLiteral("SELECT %1_GET_MAX_IDX(CAST(:D AS timestamp))").arg(k),
+                         {QString::fromLatin1(date)}).toInt();
+        };
+        EXPECT_EQ(maxOf(*db, kind, "2040-06-01"), 9);
+        EXPECT_EQ(maxOf(*db, kind, "2041-07-15 12:00"), 4);
+        EXPECT_EQ(maxOf(*db, kind, "2042-01-01"), 0);
+
+        Connection holder(kel::test::companyDatabase());
+        holder.open();
+        holder.exec(QStringLiteral("BEGIN"));
+        EXPECT_EQ(maxOf(holder, kind, "2041-03-01"), 4);
+
+        Connection second(kel::test::companyDatabase());
+        second.open();
+        second.exec(QStringLiteral("SET lock_timeout = '300ms'"));
+        try {
+            maxOf(second, kind, "2041-11-30");
+            ADD_FAILURE() << "the year's numbering is held by the first session";
+        } catch (const kel::db::DbError& e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("55P03"));
+        }
+        // Another year and the other kind are numbered apart.
+        EXPECT_EQ(maxOf(second, kind, "2040-11-30"), 9);
+        EXPECT_EQ(maxOf(second, other, "2041-11-30"), 0);
+        holder.exec(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(maxOf(second, kind, "2041-11-30"), 4);
+        exec(*db, QStringLiteral("DELETE FROM %1 WHERE ID IN (:A, :B)").arg(kind), {late, early});
+    }
+}
+
 // Line values follow the invoice rule and the header keeps their totals.
 TEST_F(Orders, LineValuesAndTotals)
 {
