@@ -15,6 +15,12 @@
 
 namespace kel::db {
 
+namespace {
+// How often the server checks, while a statement of a session runs, that
+// the client is still there.
+constexpr int kClientCheckIntervalMs = 5000;
+} // namespace
+
 DbError::DbError(const QString& message, const QString& sqlState, const QString& statement, bool connectionLost)
     : std::runtime_error(message.toStdString())
     , m_message(message)
@@ -70,6 +76,22 @@ void Connection::open()
     }
     // The client speaks UTF-8 whatever the database encoding (WIN1250).
     exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+    // A workstation that dies mid-save leaves its backend holding the save's
+    // locks, and the other workstations wait on them. The server looks for
+    // the client every few seconds while a statement runs (a lock wait
+    // included), and TCP keepalives tell it about a client machine that went
+    // away without closing the connection, so such a backend ends within
+    // seconds and its transaction rolls back. Session settings: sent outside
+    // any transaction, so a later rollback does not undo them.
+    if (serverVersionNum() >= 140000) {
+        QSqlQuery q(m_db);
+        const QString sql = QStringLiteral(
+            "SET client_connection_check_interval = '%1ms'; SET tcp_keepalives_idle = 10; "
+            "SET tcp_keepalives_interval = 5; SET tcp_keepalives_count = 3")
+                                .arg(kClientCheckIntervalMs);
+        if (!q.exec(sql))
+            throw errorFrom(q.lastError(), sql);
+    }
     emit connected();
 }
 

@@ -3,7 +3,15 @@
 #include "platform/db/ScriptProcessor.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace kel;
 using namespace kel::db;
@@ -375,6 +383,62 @@ TEST_F(DbLayer, DroppedConnectionGivesAClearError)
         EXPECT_TRUE(e.isConnectionLost()) << e.sqlState().toStdString() << " " << e.message().toStdString();
         EXPECT_FALSE(e.message().isEmpty());
     }
+}
+
+// A workstation that goes away while its save waits for another one's lock
+// must not keep the locks it already holds: its backend notices the missing
+// client within seconds and its transaction ends.
+TEST_F(DbLayer, BackendOfAVanishedClientEndsWhileWaitingAndFreesItsLocks)
+{
+    const int key = 20626;
+    conn->exec(QStringLiteral("BEGIN"));
+    conn->exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, 2)").arg(key));
+
+    std::promise<std::pair<int, int>> opened;  // backend pid, socket
+    auto waiter = std::async(std::launch::async, [&]() -> QString {
+        Connection c(conn->settings());
+        c.open();
+        c.exec(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(key));
+        opened.set_value({c.backendPid(), PQsocket(c.nativeHandle())});
+        try {
+            c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, 2)").arg(key));
+        } catch (const DbError& e) {
+            return e.sqlState();
+        }
+        return QStringLiteral("got the lock");
+    });
+    const auto [pid, socket] = opened.get_future().get();
+    auto observer = conn->clone();
+    observer->open();
+    const auto waiting = [&]() {
+        Query q(*observer, QStringLiteral("SELECT COUNT(*) AS N FROM pg_stat_activity WHERE pid = :P AND wait_event_type = 'Lock'"));
+        q.setParam(0, pid);
+        q.open();
+        return q.field(QStringLiteral("N")).asInteger() == 1;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!waiting() && t.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waiting());
+
+    // The client machine is gone: its end of the connection closes while the
+    // backend still waits for the lock.
+    ::shutdown(socket, SHUT_RDWR);
+    t.restart();
+    bool freed = false;
+    // The server looks for its client every 5 s.
+    while (!freed && t.elapsed() < 15000) {
+        Query q(*observer, QStringLiteral("SELECT pg_try_advisory_xact_lock(%1, 1) AS F").arg(key));
+        q.open();
+        freed = q.field(QStringLiteral("F")).asBoolean();
+        if (!freed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(freed) << "the lock of the vanished session is still held after " << t.elapsed() << " ms";
+    conn->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_NE(waiter.get(), QStringLiteral("got the lock"));
 }
 
 TEST_F(DbLayer, OpeningWithWrongPasswordFailsWithServerMessage)
