@@ -17,22 +17,6 @@ protected:
         DbFixture::SetUp();
         if (IsSkipped())
             return;
-        // The invoice value functions belong to the sales area; where the
-        // catalogue has none yet, read the line values the test writes.
-        exec(QStringLiteral(
-            "DO $$ BEGIN "
-            "IF to_regprocedure('wartosc_fs_brutto(integer)') IS NULL THEN "
-            "  CREATE FUNCTION WARTOSC_FS_BRUTTO(integer) RETURNS numeric(16,2) LANGUAGE sql AS "
-            "  'SELECT COALESCE(SUM(WARTOSCBRUTTO), 0)::numeric(16,2) FROM FS_X_POZYCJA WHERE X_FS = $1'; "
-            "END IF; "
-            "IF to_regprocedure('wartosc_kfs_brutto(integer)') IS NULL THEN "
-            "  CREATE FUNCTION WARTOSC_KFS_BRUTTO(integer) RETURNS numeric(16,2) LANGUAGE sql AS "
-            "  'SELECT COALESCE(SUM(WARTOSCBRUTTO), 0)::numeric(16,2) FROM KFS_X_POZYCJA WHERE X_KFS = $1'; "
-            "END IF; "
-            "IF to_regprocedure('wartosc_rozliczeniowa_zaliczki(integer)') IS NULL THEN "
-            "  CREATE FUNCTION WARTOSC_ROZLICZENIOWA_ZALICZKI(integer) RETURNS numeric(16,2) LANGUAGE sql AS "
-            "  'SELECT 0::numeric(16,2)'; "
-            "END IF; END $$"));
         klient = firma(QStringLiteral("Odbiorca"));
         zero = vat(QStringLiteral("0"));
     }
