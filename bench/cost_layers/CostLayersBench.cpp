@@ -10,8 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 using namespace kel;
 
@@ -26,6 +30,22 @@ QVariant value(db::Connection& c, const QString& sql, const QVariantList& params
 }
 
 double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// CPU seconds the server process of the session has used so far (the server
+// runs on this machine). On a shared machine the wall-clock times swing with
+// the load; the CPU time of the work itself much less.
+double serverCpu(int pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = f.readAll();
+    // Fields after the command name (which may hold blanks), from field 3 on.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
 
 } // namespace
 
@@ -64,9 +84,12 @@ int main(int argc, char** argv)
     c.exec(QStringLiteral("ANALYZE PZ, PZ_X_TOWAR, WZ, WZ_X_TOWAR"));
 
     QElapsedTimer t;
+    const int pid = value(c, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    double cpu = serverCpu(pid);
     t.start();
     const int n = value(c, QStringLiteral("SELECT KEL_KOSZT_PRZELICZ_TOWAR(:T, timestamp '2000-01-01')"), {goods}).toInt();
     const double all = seconds(t);
+    const double allCpu = serverCpu(pid) - cpu;
     const int layers = value(c, QStringLiteral("SELECT count(*) FROM KOSZT")).toInt();
     c.exec(QStringLiteral("ANALYZE PZ, PZ_X_TOWAR, WZ, WZ_X_TOWAR, KOSZT"));
 
@@ -75,14 +98,25 @@ int main(int argc, char** argv)
         "WITH H AS (INSERT INTO WZ (DATA, X_MAGAZYN, TYP_WYDANIA) VALUES (timestamp '2100-01-01', :M, 0) RETURNING ID) "
         "INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC, LP) SELECT ID, :T, 9, 1 FROM H RETURNING ID"),
         {wh, goods}).toInt();
-    t.restart();
-    value(c, QStringLiteral("SELECT KEL_KOSZT_WYD_X_TOWAR(11, :L)"), {last});
-    const double one = seconds(t);
+    // Allocated again 21 times (each time its layers go and come back, as
+    // for a new line): the median, so one slow call on a busy machine does
+    // not decide the result.
+    std::vector<double> runs;
+    cpu = serverCpu(pid);
+    for (int i = 0; i < 21; ++i) {
+        t.restart();
+        value(c, QStringLiteral("SELECT KEL_KOSZT_WYD_X_TOWAR(11, :L)"), {last});
+        runs.push_back(seconds(t));
+    }
+    std::sort(runs.begin(), runs.end());
+    const double one = runs[runs.size() / 2];
+    const double oneCpu = (serverCpu(pid) - cpu) / 21;
 
     printf("receipts: %d, issue lines: %d, layers: %d\n", receipts, issues, layers);
-    printf("allocation of every issue line in date order: %.2f s, %.3f ms/line (%d lines)\n", all,
-           all * 1000.0 / qMax(n, 1), n);
-    printf("one new issue line after all others: %.3f ms\n", one * 1000.0);
+    printf("allocation of every issue line in date order: %.2f s, %.3f ms/line (%d lines); server CPU %.3f ms/line\n",
+           all, all * 1000.0 / qMax(n, 1), n, allCpu * 1000.0 / qMax(n, 1));
+    printf("one new issue line after all others: %.3f ms (median of 21); server CPU %.3f ms (mean)\n", one * 1000.0,
+           oneCpu * 1000.0);
     fflush(stdout);
     // Where the time of one allocation goes: the stock just before the line
     // and the walk over the sources (the rest is writing the layers).
@@ -108,11 +142,13 @@ int main(int argc, char** argv)
             "INSERT INTO PZ_X_TOWAR (X_PZ, X_TOWAR, ILOSC, CENANETTO, LP) SELECT ID, :T, 50, 0.5, 1 FROM H RETURNING ID"),
             {when, wh, goods});
         QElapsedTimer b;
+        const double before = serverCpu(pid);
         b.start();
         const int lines = value(c, QStringLiteral("SELECT KEL_KOSZT_PRZELICZ_TOWAR(:T, CAST(:D AS timestamp))"),
                                 {goods, when}).toInt();
-        printf("back-dated receipt at %s: %d lines allocated again in %.2f s (%.2f ms/line)\n",
-               qPrintable(when), lines, seconds(b), seconds(b) * 1000.0 / qMax(lines, 1));
+        const double used = serverCpu(pid) - before;
+        printf("back-dated receipt at %s: %d lines allocated again in %.2f s (%.2f ms/line); server CPU %.2f ms/line\n",
+               qPrintable(when), lines, seconds(b), seconds(b) * 1000.0 / qMax(lines, 1), used * 1000.0 / qMax(lines, 1));
     };
 
     const QString middle = value(c, QStringLiteral("SELECT (timestamp '2020-01-01' + :R * interval '5 hours')::text"),
