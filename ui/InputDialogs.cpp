@@ -127,15 +127,22 @@ double ShowInputInt(QWidget* Owner, const QString& Caption, const QString& Promp
 void ShowInputString(QWidget* Owner, const QString& Caption, const QString& Prompt, const QString& Default,
                      QString& Text)
 {
+    Text = ShowInputStringEx(Owner, Caption, Prompt, Default).value_or(QString());
+}
+
+std::optional<QString> ShowInputStringEx(QWidget* Owner, const QString& Caption, const QString& Prompt,
+                                         const QString& Default)
+{
     TInputStringForm form(dialogOwner(Owner));
     g_inputString = &form;
     form.setWindowTitle(Caption);
     form.lblPrompt->setText(Prompt);
     form.edtText->setText(Default);
-    Text.clear();
+    std::optional<QString> result;
     if (form.ShowModal() == mrOk)
-        Text = form.edtText->text();
+        result = form.edtText->text();
     g_inputString = nullptr;
+    return result;
 }
 
 double ShowInputOkres(QWidget* Owner, const QString& Label, const QDate& Date)

@@ -54,6 +54,10 @@ kel::Decimal ShowInputDecimal(QWidget* Owner, const QString& Caption, const QStr
 // Text := the text entered when the dialog ends with OK, else empty.
 void ShowInputString(QWidget* Owner, const QString& Caption, const QString& Prompt, const QString& Default,
                      QString& Text);
+// The same dialog for callers that must tell Cancel from an empty answer:
+// the text entered on OK (possibly empty), nothing on Cancel.
+std::optional<QString> ShowInputStringEx(QWidget* Owner, const QString& Caption, const QString& Prompt,
+                                         const QString& Default);
 // The day chosen (midnight, in the registry's date-time form) when the
 // dialog ends with OK, else ShowInputOkresCancelled.
 constexpr double ShowInputOkresCancelled = -657434.0;

@@ -151,6 +151,21 @@ TEST(InputDialogs, TextDialogReturnsEmptyOnCancel)
     EXPECT_TRUE(text.isEmpty());
 }
 
+TEST(InputDialogs, TheOptionalFormTellsCancelFromAnEmptyAnswer)
+{
+    whenModal([] {
+        CurrentInputStringForm()->edtText->clear();
+        CurrentInputStringForm()->btnOK->click();
+    });
+    const std::optional<QString> empty =
+        ShowInputStringEx(nullptr, QStringLiteral("Nazwa"), QStringLiteral("Podaj nazwę:"), QStringLiteral("x"));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+
+    whenModal([] { CurrentInputStringForm()->btnCancel->click(); });
+    EXPECT_FALSE(ShowInputStringEx(nullptr, QStringLiteral("Nazwa"), QStringLiteral("Podaj nazwę:"), QStringLiteral("x")));
+}
+
 TEST(InputDialogs, AHiddenCallerDoesNotOwnTheDialog)
 {
     QWidget owner;
