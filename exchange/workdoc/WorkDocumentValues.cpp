@@ -252,7 +252,8 @@ QVariant WorkDocumentValueFromText(const QString& Text, QMetaType::Type ColumnTy
         const auto d = decimalOf(t);
         if (!d)
             refuse(Text, FieldName);
-        return QVariant::fromValue(*d);
+        // Numeric columns hold the exact text the server gives them.
+        return QVariant(d->toString());
     }
     switch (ColumnType) {
     case QMetaType::Bool: {

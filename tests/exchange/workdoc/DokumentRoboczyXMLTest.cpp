@@ -185,10 +185,11 @@ TEST(WorkDocumentValues, ReadingTakesFixedAndPolishRegionalForms)
         {"57", QMetaType::Int, QVariant(57)},
         {" -3 ", QMetaType::Short, QVariant(-3)},
         {"9000000000", QMetaType::LongLong, QVariant(qlonglong(9000000000LL))},
-        {"12.5", QMetaType::Double, QVariant::fromValue(Decimal::fromUnits(125, 1))},
-        {"12,5", QMetaType::Double, QVariant::fromValue(Decimal::fromUnits(125, 1))},
-        {"1 234,50", QMetaType::Double, QVariant::fromValue(Decimal::fromUnits(123450, 2))},
-        {"1E-5", QMetaType::Double, QVariant::fromValue(Decimal::fromUnits(1, 5))},
+        // Numbers become the exact text a numeric column holds.
+        {"12.5", QMetaType::Double, QVariant(Decimal::fromUnits(125, 1).toString())},
+        {"12,5", QMetaType::Double, QVariant(Decimal::fromUnits(125, 1).toString())},
+        {"1 234,50", QMetaType::Double, QVariant(Decimal::fromUnits(123450, 2).toString())},
+        {"1E-5", QMetaType::Double, QVariant(Decimal::fromUnits(1, 5).toString())},
         {"True", QMetaType::Bool, QVariant(true)},
         {"false", QMetaType::Bool, QVariant(false)},
         {"-1", QMetaType::Bool, QVariant(true)},
@@ -203,11 +204,8 @@ TEST(WorkDocumentValues, ReadingTakesFixedAndPolishRegionalForms)
         {" as typed ", QMetaType::QString, QVariant(QStringLiteral(" as typed "))},
     };
     for (const auto& c : cases) {
-        const QVariant v = WorkDocumentValueFromText(QString::fromUtf8(c.text), c.type, QStringLiteral("pole"));
-        if (c.value.metaType() == QMetaType::fromType<Decimal>())
-            EXPECT_TRUE(v.value<Decimal>() == c.value.value<Decimal>()) << c.text;
-        else
-            EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(WorkDocumentValueFromText(QString::fromUtf8(c.text), c.type, QStringLiteral("pole")), c.value)
+            << c.text;
     }
 }
 
