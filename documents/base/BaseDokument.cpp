@@ -7,7 +7,9 @@
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "core/vornConversion.h"
+#include "core/MirtDocumentOpener.h"
 #include "documents/base/DocumentEditMark.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/base/DocumentUtils.h"
 #include "documents/base/MirtDocuments.h"
 #include "platform/db/Transaction.h"
@@ -160,6 +162,7 @@ void TBaseDokumentForm::buildWindow()
     if (Connection()) {
         QDokument = CreateQuery(QString());
         QCMD = CreateQuery(QString());
+        qRelativeDocs = CreateQuery(QString());
     }
 
     auto makeAction = [this](const QString& name, const QString& text, int tag) {
@@ -221,7 +224,8 @@ void TBaseDokumentForm::buildWindow()
     btnRelativeDocs->setPopupMode(QToolButton::InstantPopup);
     btnRelativeDocs->setMenu(new QMenu(btnRelativeDocs));
     btnRelativeDocs->setVisible(false);
-    PasekDokumentu->addWidget(btnRelativeDocs)->setVisible(false);
+    m_relativeDocsAction = PasekDokumentu->addWidget(btnRelativeDocs);
+    m_relativeDocsAction->setVisible(false);
     btnRelativeDoc = PasekDokumentu->addAction(QStringLiteral("Dokument powiązany"));
     btnRelativeDoc->setObjectName(QStringLiteral("btnRelativeDoc"));
     btnRelativeDoc->setVisible(false);
@@ -275,6 +279,10 @@ void TBaseDokumentForm::buildWindow()
     connect(actZapiszPDF, &QAction::triggered, this, [this] { actZapiszPDFExecute(); });
     connect(actSendEMail, &QAction::triggered, this, [this] { actSendEMailExecute(); });
     connect(actModify, &QAction::triggered, this, [this] { actModifyExecute(); });
+    connect(actZapiszXML, &QAction::triggered, this, [this] { actZapiszXMLExecute(); });
+    connect(btnRelativeDoc, &QAction::triggered, this, [this] {
+        OpenRelatedDocument(btnRelativeDoc->property("Tag").toInt(), btnRelativeDoc->property("DocumentId").toInt());
+    });
     connect(cmbProfil, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_loadingProfiles || !isVisible())
             return;
@@ -326,6 +334,30 @@ void TBaseDokumentForm::FormShow()
     TBaseDetailForm::FormShow();
     if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
         btnZapisz->setText(QStringLiteral("&Zapisz i zamknij"));
+    offerWorkDocumentAction();
+}
+
+void TBaseDokumentForm::offerWorkDocumentAction()
+{
+    // The Save button is a plain button, except on windows that store work
+    // documents: they get it as the button's drop-down.
+    auto* button = qobject_cast<QToolButton*>(PasekDokumentu->widgetForAction(btnZapisz));
+    if (!button)
+        return;
+    Query* header = nullptr;
+    Query* lines = nullptr;
+    GetWorkDocumentDataSets(header, lines);
+    if (!header) {
+        button->setMenu(nullptr);
+        button->setPopupMode(QToolButton::DelayedPopup);
+        return;
+    }
+    if (!button->menu()) {
+        auto* menu = new QMenu(button);
+        menu->addAction(actZapiszXML);
+        button->setMenu(menu);
+    }
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 // ---------------------------------------------------------------- state
@@ -1090,4 +1122,102 @@ void TBaseDokumentForm::LogDocumentAudit(bool Created, int Right, const QString&
                   (Created ? QStringLiteral("Utworzenie dokumentu ") : QStringLiteral("Modyfikacja dokumentu ")) +
                       QLatin1Char('"') + CaptionText + QLatin1Char('"'),
                   *Connection());
+}
+
+// ---------------------------------------------------------------- related documents
+
+void TBaseDokumentForm::RefreshRelatedDocuments()
+{
+    const QString sql = RelatedDocumentsSql();
+    if (sql.isEmpty() || !qRelativeDocs)
+        return;
+    struct Row {
+        int Kind = 0;
+        int Id = 0;
+        QString Number;
+    };
+    QVector<Row> rows;
+    DbError error{QString()};
+    const bool read = kel::db::RunUnderSavepoint(*Connection(), [&] {
+        qRelativeDocs->setSql(sql);
+        qRelativeDocs->setParam(QStringLiteral("DOC_ID"), DocumentId);
+        qRelativeDocs->open();
+        for (bool more = qRelativeDocs->first(); more; more = qRelativeDocs->next())
+            rows.append({qRelativeDocs->field(QStringLiteral("typdokumentu")).asInteger(),
+                         qRelativeDocs->field(QStringLiteral("x_doc")).asInteger(),
+                         qRelativeDocs->field(QStringLiteral("nr_doc")).asString()});
+    }, &error);
+    qRelativeDocs->close();
+    if (!read) {
+        rows.clear();
+        ShowError(error.message(), this, QStringLiteral("Kel"));
+    }
+
+    PasekDokumentu->setUpdatesEnabled(false);
+    QMenu* menu = btnRelativeDocs->menu();
+    for (QAction* a : menu->actions()) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    auto attach = [](QAction* a, const Row& row) {
+        a->setText(row.Number);
+        a->setToolTip(QStringLiteral("Otwórz dokument „%1”").arg(row.Number));
+        a->setProperty("Tag", row.Kind);
+        a->setProperty("DocumentId", row.Id);
+    };
+    if (rows.size() == 1) {
+        attach(btnRelativeDoc, rows.first());
+        btnRelativeDoc->setVisible(true);
+        btnRelativeDoc->setEnabled(true);
+        m_relativeDocsAction->setVisible(false);
+    } else {
+        btnRelativeDocs->setText(QStringLiteral("Powiązane dokumenty"));
+        for (const Row& row : rows) {
+            QAction* a = menu->addAction(row.Number);
+            attach(a, row);
+            connect(a, &QAction::triggered, this, [this, kind = row.Kind, id = row.Id] { OpenRelatedDocument(kind, id); });
+        }
+        btnRelativeDoc->setVisible(false);
+        btnRelativeDocs->setVisible(!rows.isEmpty());
+        m_relativeDocsAction->setVisible(!rows.isEmpty());
+    }
+    PasekDokumentu->setUpdatesEnabled(true);
+}
+
+void TBaseDokumentForm::OpenRelatedDocument(int RelatedKind, int RelatedId)
+{
+    if (RelatedKind == 0 || RelatedId == 0)
+        return;
+    TOpenDocumentRequest request;
+    request.WindowType = DocumentKindToWindowType(RelatedKind, 0);
+    if (request.WindowType == dwtFS) {
+        DbError error{QString()};
+        bool proForma = false;
+        const bool read = kel::db::RunUnderSavepoint(*Connection(), [&] {
+            Query q(*Connection(), QStringLiteral("SELECT B_PROFORMA FROM FS WHERE ID = :ID"));
+            q.setParam(QStringLiteral("ID"), RelatedId);
+            q.open();
+            proForma = q.field(0).asBoolean();
+        }, &error);
+        if (!read) {
+            ShowError(error.message(), this, QStringLiteral("Kel"));
+            return;
+        }
+        if (proForma)
+            request.Params = {QVariant(FSModeProForma)};
+    }
+    // The related document is a window of its own, not one this window owns.
+    request.Owner = MainForm();
+    request.DocumentId = RelatedId;
+    request.NewDocument = false;
+    request.Modal = false;
+    request.PrintAtOnce = false;
+    request.OwnsConnection = true;
+    try {
+        request.Connection = OpenTransactionConnection(nullptr, true);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this, QStringLiteral("Kel"));
+        return;
+    }
+    OpenDocumentWindow(request);
 }

@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVector>
 
@@ -61,6 +62,9 @@ public:
     // and a spare one, both on the window's connection.
     kel::db::Query* QDokument = nullptr;
     kel::db::Query* QCMD = nullptr;
+    // The related documents (RelatedDocumentsSql), read on the window's
+    // connection and closed again.
+    kel::db::Query* qRelativeDocs = nullptr;
 
     QAction* actDrukuj = nullptr;
     QAction* actZmienNumer = nullptr;
@@ -129,6 +133,10 @@ public:
     int* ResultTarget = nullptr;
     QVariantList Params;
     bool SaveSucceeded = false;
+    // The columns of the header and line datasets a user types: the only
+    // ones a work-document file may set (descendants fill them).
+    QStringList WorkDocumentHeaderColumns;
+    QStringList WorkDocumentLineColumns;
 
     // ---- Virtual operations ----
     virtual void SetModified(bool Value);
@@ -146,15 +154,27 @@ public:
     virtual void EnterEditMode();
     virtual void ClearDocumentFlag(const QString& Table, const QString& Field, int Id);
     virtual bool CanModify() { return true; }
+    // The datasets a work document stores: none in the base. A window that
+    // gives a header is offered "Zapisz jako dokument roboczy" on its Save
+    // button; Lines may stay null (cash and bank documents).
     virtual void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines)
     {
         Header = nullptr;
         Lines = nullptr;
     }
+    // The editors show the header dataset again / the line grid its rows
+    // (after a work document was loaded into them).
     virtual void UpdateHeaderView() {}
+    virtual void UpdateLinesView() {}
     virtual void BeginOperation() { OperationRunning = true; }
     virtual void EndOperation() { OperationRunning = false; }
-    virtual void RefreshRelatedDocuments() {}
+    // Rebuilds the related-document buttons from RelatedDocumentsSql: one
+    // row gives a single button captioned with its number, several a
+    // drop-down "Powiązane dokumenty", none neither.
+    virtual void RefreshRelatedDocuments();
+    // The related documents' SQL, with the parameter :DOC_ID and the fields
+    // x_doc (id), typdokumentu (kind) and nr_doc (number); empty: none.
+    virtual QString RelatedDocumentsSql() const { return QString(); }
     virtual void ShowFirmaWdrazajacaEdit();
     virtual void EnableFirmaWdrazajacaEdit();
     virtual void ShowKontrahentEdit();
@@ -163,7 +183,12 @@ public:
     virtual void ApplyCustomerDefaults();
     virtual void LoadDocument(int Id);
     virtual void PrepareShow(bool& CanShow);
-    virtual void LoadWorkDocument(const QString& FileName) { Q_UNUSED(FileName); }
+    // Reads a work-document file into this new document: refused with
+    // "Nieprawidłowy rodzaj dokumentu." for another kind or subtype; else
+    // the declared header columns, then one line per item linked to this
+    // document. A file that cannot be read or a value that does not fit
+    // changes nothing. Field reactions stay off while it runs.
+    virtual void LoadWorkDocument(const QString& FileName);
 
     // Checks before anything of a save is written; false after telling the
     // user why (the save stops, nothing changed).
@@ -179,6 +204,17 @@ public:
     virtual void SendDocumentByEmail() {}
 
     // ---- Other operations ----
+    // Opens a related document (kind and id; nothing when either is 0) on a
+    // new transaction connection through the document opener; a pro forma
+    // invoice opens in pro forma mode.
+    void OpenRelatedDocument(int RelatedKind, int RelatedId);
+    // Writes the work-document file of the datasets (the current header
+    // record with its pending edits, every line) through a temporary file.
+    // Throws kel::xml::XmlError when the file cannot be written.
+    void SaveWorkDocument(kel::db::Query* Header, kel::db::Query* Lines, const QString& FileName);
+    // The action "Zapisz jako dokument roboczy": asks for the name, checks
+    // it and the folder, asks before replacing a file, writes it.
+    void actZapiszXMLExecute();
     // Stores the customer defaults, commits (stock recalculation first) and
     // starts the next transaction. False when the commit failed: everything
     // of the transaction is gone and the user was told.
@@ -251,7 +287,10 @@ private:
     void restoreNumberAfterFailure(const QString& Number, int Index);
     QList<kel::db::Query*> windowQueries() const;
 
+    void offerWorkDocumentAction();
+
     QVector<kel::db::Query*> m_documentQueries;
+    QAction* m_relativeDocsAction = nullptr;
     int m_editSession = 0;
     bool m_queryPassed = false;
     bool m_closeHandled = false;

@@ -95,6 +95,9 @@ public:
 
     int fieldCount() const { return int(m_columns.size()); }
     QString fieldName(int index) const { return m_columns.value(index); }
+    // The type the driver gives the column (numeric columns are Double,
+    // their values the server's exact text); UnknownType outside the result.
+    QMetaType::Type fieldType(int index) const { return m_types.value(index, QMetaType::UnknownType); }
     bool hasField(const QString& name) const;
     int fieldIndex(const QString& name) const;  // -1 when absent
     Field field(const QString& name) const;      // throws DbError when absent
