@@ -9,6 +9,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/workdocs/WorkDocumentWindows.h"
 #include "maintenance/backup/BackupWindows.h"
 #include "masterdata/bankaccounts/BankAccountWindows.h"
 #include "masterdata/common/CommonMasterWindows.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     RegisterGoodsWindows();
     RegisterUserWindows();
     RegisterBackupWindows();
+    RegisterWorkDocumentWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterCommonMasterWindows();

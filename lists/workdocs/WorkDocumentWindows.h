@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the launcher of the work-document list, "ShowDokumentRoboczyForm".
+void RegisterWorkDocumentWindows();
