@@ -412,6 +412,7 @@ void TMirtMainFloatForm::buildMainMenu()
     QAction* find = addItem(system, QStringLiteral("Znajdź dokument"), QStringLiteral("ShowListPozycjeFiltrForm"), true);
     find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     find->setIconText(QStringLiteral("Znajdź pozycje dokumentów"));
+    addItem(system, QStringLiteral("Dokumenty robocze"), QStringLiteral("ShowDokumentRoboczyForm"));
     QAction* logout = addItem(system, QStringLiteral("Wyloguj"), QString(), true);
     connect(logout, &QAction::triggered, this, &TMirtMainFloatForm::Logout);
     QAction* close = addItem(system, QStringLiteral("Zamknij"), QString(), true);

@@ -538,3 +538,23 @@ TEST(AboutBoxTest, ShowsVersionAndSchema)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("O programie"));
     EXPECT_EQ(form.btnClose->text(), QStringLiteral("&Zamknij"));
 }
+
+TEST_F(MainWindowTest, TheSystemMenuOpensTheWorkDocumentsAfterFindingADocument)
+{
+    int launched = 0;
+    ASSERT_TRUE(RegisterFormLauncher(QStringLiteral("ShowDokumentRoboczyForm"), [&](const TLaunchArgs&) { ++launched; }));
+    TMirtMainFloatForm* f = showForm();
+    QAction* find = f->Action(QStringLiteral("Znajdź dokument"));
+    QAction* work = f->Action(QStringLiteral("Dokumenty robocze"));
+    ASSERT_TRUE(find && work);
+    auto* system = f->findChild<QMenu*>(QStringLiteral("System"));
+    ASSERT_NE(system, nullptr);
+    const QList<QAction*> items = system->actions();
+    const qsizetype at = items.indexOf(find);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, items.size());
+    EXPECT_EQ(items.at(at + 1), work);
+    work->trigger();
+    EXPECT_EQ(launched, 1);
+    RegisterFormLauncher(QStringLiteral("ShowDokumentRoboczyForm"), TFormLauncher());
+}
