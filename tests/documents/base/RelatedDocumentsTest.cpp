@@ -45,12 +45,7 @@ protected:
         if (HasFailure())
             for (const auto& m : recorder().messages())
                 std::cerr << "message: " << m.text().toStdString() << "\n";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TBaseDokumentForm*>(w)) {
-                f->CloseMode = 1;
-                f->close();
-            }
-        test::processEvents(10);
+        test::closeDocumentWindows();
     }
 
     int issue(const QString& number) { return md->issue({.number = number}); }
@@ -61,13 +56,7 @@ protected:
 
     TBaseDokumentForm* open(int windowType, const test::TTestWindowSpec& spec, int id)
     {
-        TScopedDocumentWindow w(windowType, test::testWindow(spec));
-        const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, windowType, OpenTransactionConnection(nullptr, true),
-                                     id, false, {}, {}, 0, false, false, QString(), true);
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
-                return MirtDocumentList().Item(i)->Form.data();
-        return nullptr;
+        return test::openTestWindow(windowType, spec, id);
     }
 
     static bool dropDownShown(TBaseDokumentForm* f)

@@ -8,8 +8,11 @@
 
 #include "documents/base/BaseDokument.h"
 #include "documents/base/DocumentKinds.h"
+#include "core/MirtTransactions.h"
 #include "documents/base/MirtDocuments.h"
+#include "tests/support/Offscreen.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantMap>
@@ -159,6 +162,32 @@ inline TTestWindowSpec goodsIssueSpec()
 inline TDocumentWindowFactory testWindow(const TTestWindowSpec& Spec)
 {
     return [Spec](const TDocumentWindowInputs& In) { return new TTestDocumentForm(In, Spec); };
+}
+
+// A test window of the window type opened through the opener, not
+// modally, on a transaction of its own: the document Id, or a new one
+// (reading File into it when one is given).
+inline TTestDocumentForm* openTestWindow(int WindowType, const TTestWindowSpec& Spec, int Id,
+                                         const QVariantList& Params = {}, const QString& File = QString())
+{
+    TScopedDocumentWindow w(WindowType, testWindow(Spec));
+    const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, WindowType, OpenTransactionConnection(nullptr, true), Id,
+                                 Id == 0, Params, {}, 0, false, !File.isEmpty(), File, true);
+    for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
+        if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
+            return static_cast<TTestDocumentForm*>(MirtDocumentList().Item(i)->Form.data());
+    return nullptr;
+}
+
+// Closes every document window without a question.
+inline void closeDocumentWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TBaseDokumentForm*>(w)) {
+            f->CloseMode = 1;
+            f->close();
+        }
+    processEvents(10);
 }
 
 } // namespace kel::test

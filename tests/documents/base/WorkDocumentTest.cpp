@@ -87,12 +87,7 @@ protected:
         if (HasFailure())
             for (const auto& m : recorder().messages())
                 std::cerr << "message: " << m.text().toStdString() << "\n";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TBaseDokumentForm*>(w)) {
-                f->CloseMode = 1;
-                f->close();
-            }
-        test::processEvents(10);
+        test::closeDocumentWindows();
     }
 
     // A new document of the window type through the opener, reading File
@@ -100,13 +95,7 @@ protected:
     test::TTestDocumentForm* openNew(int windowType, const test::TTestWindowSpec& spec, const QVariantList& params = {},
                                      const QString& file = QString())
     {
-        TScopedDocumentWindow w(windowType, test::testWindow(spec));
-        const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, windowType, OpenTransactionConnection(nullptr, true),
-                                     0, true, params, {}, 0, false, !file.isEmpty(), file, true);
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
-                return static_cast<test::TTestDocumentForm*>(MirtDocumentList().Item(i)->Form.data());
-        return nullptr;
+        return test::openTestWindow(windowType, spec, 0, params, file);
     }
 
     // "Zapisz jako dokument roboczy" with the name typed into its box.
