@@ -31,8 +31,7 @@ class RelatedDocuments : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::dataModule();
         recorder().clear();
         CurrentUserId = -1;

@@ -68,8 +68,7 @@ class WorkDocuments : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::dataModule();
         recorder().clear();
         test::windowLog() = test::TTestWindowLog();

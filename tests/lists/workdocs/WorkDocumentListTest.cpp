@@ -37,8 +37,7 @@ class WorkDocumentList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::dataModule();
         recorder().clear();
         CurrentUserId = -1;
