@@ -125,7 +125,7 @@ void reportStartFailure(const QString& text)
 
 bool RunConsoleProcess(const QString& Program, const QStringList& Arguments, QPlainTextEdit* Memo,
                        QProgressBar* ProgressBar, const QProcessEnvironment& Environment,
-                       TConsoleEncoding Encoding)
+                       TConsoleEncoding Encoding, const QString& WorkingDirectory)
 {
     t_lastError.clear();
     if (Memo)
@@ -152,6 +152,8 @@ bool RunConsoleProcess(const QString& Program, const QStringList& Arguments, QPl
     process.setStandardInputFile(QProcess::nullDevice());
     if (!Environment.isEmpty())
         process.setProcessEnvironment(Environment);
+    if (!WorkingDirectory.isEmpty())
+        process.setWorkingDirectory(WorkingDirectory);
     // In the child: the pipe becomes standard output and error, and the
     // child starts a session of its own, without a terminal (a password
     // prompt fails at once instead of waiting for a terminal nobody sees),

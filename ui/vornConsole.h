@@ -26,10 +26,13 @@ enum class TConsoleEncoding {
 // captioned "Błąd" and gives false.
 // Environment, when not empty, is the child's whole environment: secrets such
 // as PGPASSWORD go there and never into this program's own environment.
+// WorkingDirectory, when not empty, is the program's working folder (ours
+// never changes).
 bool RunConsoleProcess(const QString& Program, const QStringList& Arguments, QPlainTextEdit* Memo,
                        QProgressBar* ProgressBar = nullptr,
                        const QProcessEnvironment& Environment = QProcessEnvironment(),
-                       TConsoleEncoding Encoding = TConsoleEncoding::Local8Bit);
+                       TConsoleEncoding Encoding = TConsoleEncoding::Local8Bit,
+                       const QString& WorkingDirectory = QString());
 
 // The text of the last error of RunConsoleProcess on this thread, else the
 // system's text for errno; empty when there is none.

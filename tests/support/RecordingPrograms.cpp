@@ -38,6 +38,12 @@ QString RecordingPrograms::path(const QString& Name) const
 QString RecordingPrograms::wrap(const QString& Name, const QString& Real, std::optional<int> FailWith,
                                 const QString& PassWhenArgument)
 {
+    return wrap(Name, Real, FailWith, PassWhenArgument.isEmpty() ? QStringList() : QStringList{PassWhenArgument});
+}
+
+QString RecordingPrograms::wrap(const QString& Name, const QString& Real, std::optional<int> FailWith,
+                                const QStringList& PassWhenArguments)
+{
     // Values are written base64-encoded, one per line, so that any text
     // survives the record.
     QString script = QStringLiteral(
@@ -46,7 +52,8 @@ QString RecordingPrograms::wrap(const QString& Name, const QString& Real, std::o
                          "{\n"
                          "  printf 'START %s\\n' %1\n"
                          "  for a in \"$@\"; do printf 'ARG %s\\n' \"$(enc \"$a\")\"; done\n"
-                         "  for v in PGPASSWORD KEL_ARCHIVE_PASSWORD; do\n"
+                         "  printf 'CWD %s\\n' \"$(enc \"$(pwd)\")\"\n"
+                         "  for v in PGPASSWORD KEL_ARCHIVE_PASSWORD KEL_COMPANY_PASSWORD; do\n"
                          "    eval \"set_=\\${$v+x}\"\n"
                          "    if [ -n \"$set_\" ]; then eval \"val_=\\$$v\"; printf 'ENV %s %s\\n' \"$v\" \"$(enc \"$val_\")\"; fi\n"
                          "  done\n"
@@ -54,9 +61,9 @@ QString RecordingPrograms::wrap(const QString& Name, const QString& Real, std::o
                          "} >> %2\n")
                          .arg(shellQuoted(Name), shellQuoted(m_log));
     if (FailWith) {
-        if (!PassWhenArgument.isEmpty())
+        for (const QString& pass : PassWhenArguments)
             script += QStringLiteral("for a in \"$@\"; do [ \"$a\" = %1 ] && exec %2 \"$@\"; done\n")
-                          .arg(shellQuoted(PassWhenArgument), shellQuoted(Real));
+                          .arg(shellQuoted(pass), shellQuoted(Real));
         script += QStringLiteral("echo 'symulowany błąd programu' >&2\nexit %1\n").arg(*FailWith);
     } else {
         script += QStringLiteral("exec %1 \"$@\"\n").arg(shellQuoted(Real));
@@ -77,6 +84,12 @@ QString RecordingPrograms::wrapPostgreSql(const QString& Name, std::optional<int
     return wrap(Name, QDir(PostgreSqlBinFolder()).filePath(Name), FailWith, PassWhenArgument);
 }
 
+QString RecordingPrograms::wrapPostgreSql(const QString& Name, std::optional<int> FailWith,
+                                          const QStringList& PassWhenArguments)
+{
+    return wrap(Name, QDir(PostgreSqlBinFolder()).filePath(Name), FailWith, PassWhenArguments);
+}
+
 QList<RecordedStart> RecordingPrograms::starts() const
 {
     QList<RecordedStart> result;
@@ -87,9 +100,11 @@ QList<RecordedStart> RecordingPrograms::starts() const
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QString line = QString::fromUtf8(raw);
         if (line.startsWith(QLatin1String("START "))) {
-            current = RecordedStart{line.mid(6), {}, {}};
+            current = RecordedStart{line.mid(6), {}, {}, {}};
         } else if (line.startsWith(QLatin1String("ARG "))) {
             current.arguments.append(QString::fromUtf8(QByteArray::fromBase64(raw.mid(4))));
+        } else if (line.startsWith(QLatin1String("CWD "))) {
+            current.workingFolder = QString::fromUtf8(QByteArray::fromBase64(raw.mid(4)));
         } else if (line.startsWith(QLatin1String("ENV "))) {
             const QList<QByteArray> parts = raw.mid(4).split(' ');
             current.secrets.insert(QString::fromUtf8(parts.value(0)),

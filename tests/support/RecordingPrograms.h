@@ -2,7 +2,7 @@
 
 // Stand-ins for outside programs in tests: a private folder of wrapper
 // scripts that record every start (program, arguments, the secrets in its
-// environment) and then run the real program, or end with a chosen exit
+// environment, its working folder) and then run the real program, or end with a chosen exit
 // code instead.
 
 #include <QMap>
@@ -20,7 +20,8 @@ QString PostgreSqlBinFolder();
 struct RecordedStart {
     QString program;                 // the wrapper's name
     QStringList arguments;
-    QMap<QString, QString> secrets;  // PGPASSWORD, KEL_ARCHIVE_PASSWORD when set
+    QMap<QString, QString> secrets;  // PGPASSWORD, KEL_ARCHIVE_PASSWORD, KEL_COMPANY_PASSWORD when set
+    QString workingFolder;
 };
 
 class RecordingPrograms {
@@ -35,6 +36,11 @@ public:
     // The same for a program of the test cluster's folder.
     QString wrapPostgreSql(const QString& Name, std::optional<int> FailWith = std::nullopt,
                            const QString& PassWhenArgument = QString());
+    // The same, passing when any of the arguments is given ("--version"
+    // keeps the version probe working).
+    QString wrap(const QString& Name, const QString& Real, std::optional<int> FailWith,
+                 const QStringList& PassWhenArguments);
+    QString wrapPostgreSql(const QString& Name, std::optional<int> FailWith, const QStringList& PassWhenArguments);
 
     QString folder() const { return m_dir.path(); }
     QString path(const QString& Name) const;

@@ -7,6 +7,7 @@
 #include "maintenance/container/BackupContainer.h"
 #include "platform/db/Query.h"
 #include "tests/maintenance/MaintenanceTestFiles.h"
+#include "tests/maintenance/TestCompanies.h"
 #include "tests/connection/ProfileFolder.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RecordingPrograms.h"
@@ -32,49 +33,16 @@ namespace {
 const QString ArchivePassword = QStringLiteral("Archiwum-1");
 const QString CompanyPassword = QStringLiteral("Hasło firmy 7");
 
-QVariant adminValue(const QString& sql, const QVariantList& params = {})
-{
-    db::Connection c(test::adminSettings());
-    c.open();
-    return test::value(c, sql, params);
-}
-
-bool databaseExists(const QString& name)
-{
-    return adminValue(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :N"), {name}).toInt() == 1;
-}
-
-bool roleExists(const QString& name)
-{
-    return adminValue(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = :N"), {name}).toInt() == 1;
-}
-
-// Databases a run for the company makes under names of its own and must
-// not leave behind (other test programs may be restoring at the same time:
-// only the company role's count).
-int strayDatabases(const QString& company)
-{
-    return adminValue(QStringLiteral("SELECT count(*) FROM pg_database WHERE (datname LIKE 'kel\\_odtw\\_%' "
-                                     "OR datname LIKE 'kel\\_stara\\_%') AND pg_get_userbyid(datdba) = :R"),
-                      {company})
-        .toInt();
-}
-
-void dropCompany(const QString& name)
-{
-    test::adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db::Connection::quoteIdentifier(name)));
-    test::adminExec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(db::Connection::quoteIdentifier(name)));
-}
+using test::adminValue;
+using test::databaseExists;
+using test::dropCompany;
+using test::roleExists;
+using test::strayDatabases;
 
 // A connection as the company's role with the company password.
 std::unique_ptr<db::Connection> openAsCompany(const QString& name)
 {
-    db::ConnectionSettings s = test::adminSettings(name);
-    s.user = name;
-    s.password = CompanyPassword;
-    auto c = std::make_unique<db::Connection>(s);
-    c->open();
-    return c;
+    return test::openAsCompany(name, CompanyPassword);
 }
 
 class RestoreDatabaseTest : public ::testing::Test {
@@ -109,28 +77,7 @@ protected:
     // first row's name is Marker.
     QString makeContainer(const QString& schema, const QString& marker)
     {
-        db::Connection c(*source);
-        c.open();
-        const QString s = db::Connection::quoteIdentifier(schema);
-        c.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1; "
-                              "CREATE TABLE %1.towar (id integer PRIMARY KEY, nazwa varchar(40) NOT NULL); "
-                              "INSERT INTO %1.towar VALUES (1, %2), (2, 'Żółta łódź'), (3, 'Gęś')")
-                   .arg(s, db::Connection::quoteLiteral(marker)));
-        const QString file = QDir(folder.path()).filePath(QStringLiteral("%1.kelb").arg(schema));
-        QProcess dump;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), source->password);
-        dump.setProcessEnvironment(env);
-        dump.setProcessChannelMode(QProcess::MergedChannels);
-        dump.start(QDir(test::PostgreSqlBinFolder()).filePath(QStringLiteral("pg_dump")),
-                   {QStringLiteral("-h"), source->host, QStringLiteral("-p"), QString::number(source->port),
-                    QStringLiteral("-U"), source->user, QStringLiteral("-F"), QStringLiteral("c"), QStringLiteral("-f"),
-                    file, QStringLiteral("-n"), u'"' + schema + u'"', QStringLiteral("-d"), source->database});
-        EXPECT_TRUE(dump.waitForFinished(60000));
-        EXPECT_EQ(dump.exitCode(), 0) << dump.readAll().toStdString();
-        const auto wrapped = maintenance::WrapArchive(file, ArchivePassword, schema);
-        EXPECT_TRUE(wrapped.ok()) << wrapped.Message.toStdString();
-        return file;
+        return test::makeContainer(*source, folder.path(), schema, marker, ArchivePassword);
     }
 
     bool restore(const QString& container, const QString& header, const QString& name,
@@ -148,11 +95,7 @@ protected:
         return s_tmp->entries({QStringLiteral("kel-odtwarzanie-*")});
     }
 
-    QString marker(const QString& name)
-    {
-        auto c = openAsCompany(name);
-        return test::value(*c, QStringLiteral("SELECT nazwa FROM towar WHERE id = 1")).toString();
-    }
+    QString marker(const QString& name) { return test::companyMarker(name, CompanyPassword); }
 
     test::RecordingPrograms recording;
     maintenance::TMaintenancePrograms programs;
