@@ -1,9 +1,12 @@
 #include "maintenance/backup/ConsoleRunForm.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 
 TConsoleRunForm::TConsoleRunForm(QWidget* Owner)
     : TBaseModalForm(Owner)
@@ -16,6 +19,30 @@ TConsoleRunForm::TConsoleRunForm(QWidget* Owner)
     mOutput->setReadOnly(true);
     mOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     mOutput->hide();
+}
+
+QWidget* TConsoleRunForm::MakeProgramWindow(const QString& BandText)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::NonModal);
+    auto* band = new QWidget(ClientArea());
+    band->setObjectName(QStringLiteral("pnlTop"));
+    band->setAutoFillBackground(true);
+    QPalette white = band->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    band->setPalette(white);
+    band->setFixedHeight(48);
+    auto* icon = new QLabel(band);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
+    auto* title = new QLabel(BandText, band);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* layout = new QHBoxLayout(band);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(icon);
+    layout->addWidget(title, 1);
+    return band;
 }
 
 void TConsoleRunForm::SetRunning(bool Running)

@@ -22,6 +22,10 @@ public:
     void reject() override;
 
 protected:
+    // Makes this the main window of a program of its own: a fixed dialog
+    // border without buttons in the title bar, not modal; returns its title
+    // band (white, the text in bold beside an icon) for the caller to place.
+    QWidget* MakeProgramWindow(const QString& BandText);
     // Descendants disable their own fields as well.
     virtual void SetRunning(bool Running);
     void closeEvent(QCloseEvent* event) override;

@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -103,26 +102,9 @@ TKelInstallPostgreSQLMainForm::TKelInstallPostgreSQLMainForm(const QStringList& 
 {
     setObjectName(QStringLiteral("KelInstallPostgreSQLMainForm"));
     setWindowTitle(QStringLiteral("Instalacja bazy danych PostgreSQL"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowModality(Qt::NonModal);
-
-    pnlTop = new QWidget(ClientArea());
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setAutoFillBackground(true);
-    QPalette white = pnlTop->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnlTop->setPalette(white);
-    pnlTop->setFixedHeight(48);
-    auto* icon = new QLabel(pnlTop);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
-    auto* title = new QLabel(QStringLiteral("Parametry instalacji serwera bazy danych PostgreSQL"), pnlTop);
-    QFont bold = title->font();
+    pnlTop = MakeProgramWindow(QStringLiteral("Parametry instalacji serwera bazy danych PostgreSQL"));
+    QFont bold = font();
     bold.setBold(true);
-    title->setFont(bold);
-    auto* top = new QHBoxLayout(pnlTop);
-    top->setContentsMargins(8, 4, 8, 4);
-    top->addWidget(icon);
-    top->addWidget(title, 1);
 
     auto* inputs = new QWidget(ClientArea());
     Label1 = new QLabel(QStringLiteral("Skrócona nazwa firmy (nazwa bazy danych ):"), inputs);

@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -218,27 +217,9 @@ TKelRestoreMainForm::TKelRestoreMainForm(QWidget* Owner)
 {
     setObjectName(QStringLiteral("KelRestoreMainForm"));
     setWindowTitle(QStringLiteral("Kel - Kelmarket"));
-    // A fixed dialog border and no buttons in the title bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowModality(Qt::NonModal);
-
-    pnlTop = new QWidget(ClientArea());
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->setAutoFillBackground(true);
-    QPalette white = pnlTop->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnlTop->setPalette(white);
-    pnlTop->setFixedHeight(48);
-    auto* icon = new QLabel(pnlTop);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
-    auto* title = new QLabel(QStringLiteral("Odzyskiwanie bazy danych z pliku archiwum"), pnlTop);
-    QFont bold = title->font();
+    pnlTop = MakeProgramWindow(QStringLiteral("Odzyskiwanie bazy danych z pliku archiwum"));
+    QFont bold = font();
     bold.setBold(true);
-    title->setFont(bold);
-    auto* top = new QHBoxLayout(pnlTop);
-    top->setContentsMargins(8, 4, 8, 4);
-    top->addWidget(icon);
-    top->addWidget(title, 1);
 
     pnlClient = new QWidget(ClientArea());
     pnlClient->setObjectName(QStringLiteral("pnlInputs"));
