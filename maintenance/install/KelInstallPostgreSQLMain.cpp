@@ -1,7 +1,7 @@
 #include "maintenance/install/KelInstallPostgreSQLMain.h"
 
-#include "connection/KelConnectionApi.h"
-#include "connection/LoginNarzedziaDll.h"
+#include "core/KelConnectionApi.h"
+#include "core/ConnectionProfiles.h"
 #include "core/MirtSettings.h"
 #include "core/vornUtils.h"
 #include "maintenance/restore/MaintenancePrograms.h"

@@ -3,7 +3,7 @@
 // the shipped script itself against the test cluster.
 #include "maintenance/install/KelInstallPostgreSQLMain.h"
 
-#include "connection/LoginNarzedziaDll.h"
+#include "core/ConnectionProfiles.h"
 #include "tests/connection/ProfileFolder.h"
 #include "tests/maintenance/MaintenanceTestFiles.h"
 #include "tests/maintenance/TestCompanies.h"
@@ -373,8 +373,7 @@ TEST_F(ShippedScript, RefusesAPasswordOnTheCommandLine)
 
 TEST_F(ShippedScript, CreatesThePlainCompanyRoleAndItsDatabase)
 {
-    if (!test::haveCluster())
-        GTEST_SKIP() << "no test cluster";
+    ASSERT_TRUE(test::haveCluster()) << "no test cluster";
     const QString company = QStringLiteral("kel_instalacja");
     test::dropCompany(company);
     const db::ConnectionSettings admin = test::adminSettings();

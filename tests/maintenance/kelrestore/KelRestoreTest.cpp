@@ -4,7 +4,7 @@
 #include "maintenance/kelrestore/KelRestoreMain.h"
 #include "maintenance/kelrestore/KelRestorePass.h"
 
-#include "connection/LoginNarzedziaDll.h"
+#include "core/ConnectionProfiles.h"
 #include "core/MirtSettings.h"
 #include "tests/connection/ProfileFolder.h"
 #include "tests/maintenance/MaintenanceTestFiles.h"
@@ -65,8 +65,7 @@ protected:
 
     void SetUp() override
     {
-        if (!test::haveCluster())
-            GTEST_SKIP() << "no test cluster";
+        ASSERT_TRUE(test::haveCluster()) << "no test cluster";
         test::recorder().clear();
         recording.wrapPostgreSql(QStringLiteral("pg_restore"));
         WriteSettingString(QStringLiteral("PostgreSQLBin"), recording.folder());
