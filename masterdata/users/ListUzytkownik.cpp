@@ -1,53 +1,18 @@
 #include "masterdata/users/ListUzytkownik.h"
 
 #include "core/MirtDM.h"
+#include "masterdata/common/MasterGrid.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-// The grid's look with the rows of inactive accounts painted grey.
-class TUserRowDelegate : public TGridDelegate {
-public:
-    TUserRowDelegate(const TListUzytkownikForm* Form, QObject* Parent)
-        : TGridDelegate(Parent)
-        , m_form(Form)
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
-    {
-        TGridDelegate::initStyleOption(Option, Index);
-        const QColor colour = m_form->RowBackground(Index.row());
-        if (colour.isValid())
-            Option->backgroundBrush = colour;
-    }
-    // The grid's style sheet paints the cells itself: the grey goes under it.
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
-    {
-        const QColor colour = m_form->RowBackground(Index.row());
-        if (colour.isValid())
-            Painter->fillRect(Option.rect, colour);
-        TGridDelegate::paint(Painter, Option, Index);
-    }
-
-private:
-    const TListUzytkownikForm* m_form;
-};
-
-} // namespace
 
 TListUzytkownikForm::TListUzytkownikForm(QWidget* Owner, TBaseListMode Mode, int AppWindow)
     : TBaseListForm(Owner, Mode, AppWindow)
@@ -58,7 +23,10 @@ TListUzytkownikForm::TListUzytkownikForm(QWidget* Owner, TBaseListMode Mode, int
     SetListSql(QStringLiteral("SELECT ID, LOGIN, NAZWISKOIMIE, B_AKTYWNY, NAZWISKO, IMIE, UWAGI, IMIENAZWISKO "
                               "FROM V_UZYTKOWNIK WHERE UPPER(COALESCE(LOGIN, '')) LIKE UPPER('%' || :FILTER || '%') "
                               "ORDER BY LOGIN, ID"));
-    GridListaViewTable->setItemDelegate(new TUserRowDelegate(this, GridListaViewTable));
+    // Inactive accounts grey across the whole row.
+    auto* look = new TMasterGridDelegate(GridListaViewTable);
+    look->SetRowBackground([this](int row) { return RowBackground(row); });
+    GridListaViewTable->setItemDelegate(look);
 
     actDodaj->setText(QStringLiteral("Nowy użytkownik"));
     actDodaj->setIconText(QStringLiteral("Nowy użytkownik"));
@@ -112,7 +80,7 @@ QColor TListUzytkownikForm::RowBackground(int Row) const
     if (Row < 0 || Row >= QList->rowCount() || QList->fieldIndex(QStringLiteral("B_AKTYWNY")) < 0)
         return {};
     const QVariant active = QList->value(Row, QStringLiteral("B_AKTYWNY"));
-    return !active.isNull() && !active.toBool() ? InactiveColour() : QColor();
+    return !active.isNull() && !active.toBool() ? InactiveRowColour() : QColor();
 }
 
 void TListUzytkownikForm::UpdateActions()

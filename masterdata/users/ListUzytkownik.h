@@ -22,7 +22,6 @@ public:
     void UpdateActions() override;
     // Rows of inactive accounts are grey in every cell.
     QColor RowBackground(int Row) const;
-    static QColor InactiveColour() { return QColor(0xD4, 0xD4, 0xD4); }
 
     void NowyUzytkownik();
     void ZmienDane();

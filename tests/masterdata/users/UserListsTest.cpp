@@ -1,3 +1,4 @@
+#include "masterdata/common/MasterGrid.h"
 #include "masterdata/users/EditGrupaPraw.h"
 #include "masterdata/users/EditUzytkownik.h"
 #include "masterdata/users/ListGrupaPraw.h"
@@ -107,7 +108,7 @@ TEST_F(UserLists, DeactivationGreysTheRowAndSwapsTheAction)
               QStringLiteral("Czy chcesz deaktywować użytkownika\r\nSzary Jan\r\n - nie będzie miał on dostępu do aplikacji"));
     EXPECT_FALSE(value(*db, QStringLiteral("SELECT B_AKTYWNY FROM UZYTKOWNIK WHERE ID = :ID"), {id}).toBool());
     EXPECT_EQ(users->CurrentId(), id);
-    EXPECT_EQ(users->RowBackground(users->GridListaViewTable->currentIndex().row()), TListUzytkownikForm::InactiveColour());
+    EXPECT_EQ(users->RowBackground(users->GridListaViewTable->currentIndex().row()), InactiveRowColour());
     EXPECT_TRUE(users->actAktywuj->isVisible());
     EXPECT_TRUE(users->actAktywuj->isEnabled());
     EXPECT_FALSE(users->actDeaktywuj->isVisible());
@@ -122,7 +123,7 @@ TEST_F(UserLists, DeactivationGreysTheRowAndSwapsTheAction)
             continue;
         const QRect cell = users->GridListaViewTable->visualRect(users->QList->index(greyRow, c));
         ASSERT_TRUE(cell.isValid()) << c;
-        EXPECT_EQ(painted.pixelColor(cell.right() - 2, cell.center().y()).rgb(), TListUzytkownikForm::InactiveColour().rgb())
+        EXPECT_EQ(painted.pixelColor(cell.right() - 2, cell.center().y()).rgb(), InactiveRowColour().rgb())
             << c;
     }
     grabToPng(users, QStringLiteral("ListUzytkownik"));
