@@ -6,6 +6,9 @@
 #include "ui/MirtDialog.h"
 
 #include <QHeaderView>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTableView>
 
 #include <algorithm>
@@ -125,4 +128,25 @@ bool TMasterListForm::DeleteCurrent(const QString& Sql)
     }
     RefreshList();
     return true;
+}
+
+void TMasterListForm::InsertOwnActions(const ::QList<QAction*>& Actions)
+{
+    QAction* firstSeparator = nullptr;
+    for (QAction* a : pmList->actions())
+        if (a->isSeparator()) {
+            firstSeparator = a;
+            break;
+        }
+    pmList->insertSeparator(firstSeparator);
+    pmList->insertActions(firstSeparator, Actions);
+    QAction* afterDelete = nullptr;
+    const auto bar = BarManager->actions();
+    for (int i = 0; i < bar.size(); ++i)
+        if (bar[i] == actUsun && i + 1 < bar.size())
+            afterDelete = bar[i + 1];
+    BarManager->insertActions(afterDelete, Actions);
+    for (QAction* a : Actions)
+        if (auto* button = qobject_cast<QToolButton*>(BarManager->widgetForAction(a)))
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 }

@@ -60,6 +60,9 @@ protected:
     void FormShow() override;
     // After every run of the list's query: headers, looks, hidden columns.
     virtual void ApplyColumns();
+    // A list's own actions: in the popup after the add, edit and delete
+    // items, set apart by a separator; on the bar after "Usuń", as text.
+    void InsertOwnActions(const ::QList<QAction*>& Actions);
 
 private:
     TListColumns m_columns;

@@ -1,6 +1,8 @@
 #include "masterdata/common/TransactionEditForm.h"
 
+#include "core/MirtDM.h"
 #include "core/MirtTransactions.h"
+#include "masterdata/common/NameCheck.h"
 #include "core/vornUtils.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
@@ -11,6 +13,7 @@
 TDictionaryTransactionEditForm::TDictionaryTransactionEditForm(QWidget* Owner, kel::db::Connection* Connection,
                                                                const QString& Table)
     : TBaseEditForm(Owner, Connection)
+    , m_table(Table)
 {
     SetEditTable(Table);
 }
@@ -20,6 +23,16 @@ bool TDictionaryTransactionEditForm::RefuseName(QLineEdit* Name, const QString& 
     ShowInfo(Message, this, QStringLiteral("Kel"));
     SetFocusSafe(Name, true);
     return false;
+}
+
+bool TDictionaryTransactionEditForm::CheckName(QLineEdit* Name, const QString& EmptyText, const QString& TakenText)
+{
+    Name->setText(Name->text().trimmed());
+    if (Name->text().isEmpty())
+        return RefuseName(Name, EmptyText);
+    if (kel::dict::NameTaken(*DM->MirtConnection, m_table, Name->text(), RecordId()))
+        return RefuseName(Name, TakenText);
+    return true;
 }
 
 void TDictionaryTransactionEditForm::btnOKClick()

@@ -28,7 +28,11 @@ protected:
     virtual bool CheckRecord() { return true; }
     // The name control that an empty or taken name sends the focus to.
     bool RefuseName(QLineEdit* Name, const QString& Message);
+    // The usual name check: the name trimmed, then refused when empty or
+    // when another row of the editor's table carries it.
+    bool CheckName(QLineEdit* Name, const QString& EmptyText, const QString& TakenText);
 
 private:
+    QString m_table;
     bool m_new = false;
 };

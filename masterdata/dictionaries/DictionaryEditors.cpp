@@ -159,12 +159,8 @@ TEditOpakowanieForm::TEditOpakowanieForm(QWidget* Owner, kel::db::Connection* Co
 
 bool TEditOpakowanieForm::CheckRecord()
 {
-    edtNazwa->setText(edtNazwa->text().trimmed());
-    if (edtNazwa->text().isEmpty())
-        return RefuseName(edtNazwa, QStringLiteral("Proszę wprowadzić nazwę dla opakowania."));
-    if (kel::dict::NameTaken(*DM->MirtConnection, QStringLiteral("OPAKOWANIE"), edtNazwa->text(), RecordId()))
-        return RefuseName(edtNazwa, QStringLiteral("Opakowanie o podanej nazwie już istnieje w systemie."));
-    return true;
+    return CheckName(edtNazwa, QStringLiteral("Proszę wprowadzić nazwę dla opakowania."),
+                     QStringLiteral("Opakowanie o podanej nazwie już istnieje w systemie."));
 }
 
 TEditBateriaRodzajForm::TEditBateriaRodzajForm(QWidget* Owner, kel::db::Connection* Connection)
@@ -181,13 +177,8 @@ TEditBateriaRodzajForm::TEditBateriaRodzajForm(QWidget* Owner, kel::db::Connecti
 
 bool TEditBateriaRodzajForm::CheckRecord()
 {
-    edtNazwa->setText(edtNazwa->text().trimmed());
-    if (edtNazwa->text().isEmpty())
-        return RefuseName(edtNazwa, QStringLiteral("Proszę wprowadzić nazwę dla rodzaju baterii, akumulatora."));
-    if (kel::dict::NameTaken(*DM->MirtConnection, QStringLiteral("BATERIA_RODZAJ"), edtNazwa->text(), RecordId()))
-        return RefuseName(edtNazwa,
-                          QStringLiteral("Rodzaj baterii, akumulatora o podanej nazwie już istnieje w systemie."));
-    return true;
+    return CheckName(edtNazwa, QStringLiteral("Proszę wprowadzić nazwę dla rodzaju baterii, akumulatora."),
+                     QStringLiteral("Rodzaj baterii, akumulatora o podanej nazwie już istnieje w systemie."));
 }
 
 TEditBateriaForm::TEditBateriaForm(QWidget* Owner, kel::db::Connection* Connection)

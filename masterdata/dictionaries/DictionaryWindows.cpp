@@ -1,5 +1,6 @@
 #include "masterdata/dictionaries/DictionaryWindows.h"
 
+#include "masterdata/common/MasterWindowRegistration.h"
 #include "masterdata/dictionaries/DictionaryDialogs.h"
 #include "masterdata/dictionaries/DictionaryEditors.h"
 #include "masterdata/dictionaries/DictionaryLists.h"
@@ -8,16 +9,6 @@
 #include <QTableView>
 
 namespace {
-
-template <class List>
-void registerList(const char* Name)
-{
-    RegisterListWindow(QString::fromLatin1(Name), [](const TListWindowInputs& In) {
-        auto* list = new List(In.Owner, In.Mode, In.AppWindow, In.Connection);
-        list->SetMultiSelect(In.MultiSelect);
-        return TWindow(list);
-    });
-}
 
 // An editor of its own row on the main connection; a list that opens it
 // is reloaded on the stored row.
@@ -29,18 +20,6 @@ void registerOwnRowEditor(const char* Name)
         editor->SetRecordId(In.Id);
         if (auto* list = qobject_cast<TBaseListForm*>(In.Owner))
             editor->SetCallerView(list->GridListaViewTable);
-        return TWindow(editor);
-    });
-}
-
-// An editor on the launcher's transaction.
-template <class Editor>
-void registerTransactionEditor(const char* Name)
-{
-    RegisterEditorWindow(QString::fromLatin1(Name), [](const TEditorInputs& In) {
-        auto* editor = new Editor(In.Owner, In.Connection);
-        editor->SetRecordId(In.Id);
-        editor->SetNewRecord(In.IsNew);
         return TWindow(editor);
     });
 }
@@ -59,17 +38,17 @@ void registerRowDialog(const char* Name)
 
 void RegisterDictionaryWindows()
 {
-    registerList<TListWalutaForm>("ShowListWalutaForm");
-    registerList<TListJednostkaMiaryForm>("ShowListJednostkaMiaryForm");
-    registerList<TListFormaPlatnosciForm>("ShowListFormaPlatnosciForm");
-    registerList<TListRabatyForm>("ShowListRabatyForm");
-    registerList<TListTypDokumentuForm>("ShowListTypDokumentuForm");
-    registerList<TListTypKwituForm>("ShowListTypKwituForm");
-    registerList<TListTypRozchoduForm>("ShowListTypRozchoduForm");
-    registerList<TListCechaDefinicjaFloatForm>("ShowListCechaDefinicjaFloatForm");
-    registerList<TListOpakowanieForm>("ShowListOpakowanieForm");
-    registerList<TListBateriaForm>("ShowListBateriaForm");
-    registerList<TListBateriaRodzajForm>("ShowListBateriaRodzajForm");
+    RegisterMasterList<TListWalutaForm>("ShowListWalutaForm");
+    RegisterMasterList<TListJednostkaMiaryForm>("ShowListJednostkaMiaryForm");
+    RegisterMasterList<TListFormaPlatnosciForm>("ShowListFormaPlatnosciForm");
+    RegisterMasterList<TListRabatyForm>("ShowListRabatyForm");
+    RegisterMasterList<TListTypDokumentuForm>("ShowListTypDokumentuForm");
+    RegisterMasterList<TListTypKwituForm>("ShowListTypKwituForm");
+    RegisterMasterList<TListTypRozchoduForm>("ShowListTypRozchoduForm");
+    RegisterMasterList<TListCechaDefinicjaFloatForm>("ShowListCechaDefinicjaFloatForm");
+    RegisterMasterList<TListOpakowanieForm>("ShowListOpakowanieForm");
+    RegisterMasterList<TListBateriaForm>("ShowListBateriaForm");
+    RegisterMasterList<TListBateriaRodzajForm>("ShowListBateriaRodzajForm");
     // The mail window's picker reads the chosen template.
     RegisterListWindow(QStringLiteral("ShowListSzablonPocztaForm"), [](const TListWindowInputs& In) {
         auto* list = new TListSzablonPocztaForm(In.Owner, In.Mode, In.AppWindow, In.Connection);
@@ -81,10 +60,10 @@ void RegisterDictionaryWindows()
     registerOwnRowEditor<TEditWalutaForm>("ShowEditWalutaForm");
     registerOwnRowEditor<TEditCechaDefinicjaFloatForm>("ShowEditCechaDefinicjaFloatForm");
 
-    registerTransactionEditor<TEditOpakowanieForm>("ShowEditOpakowanieForm");
-    registerTransactionEditor<TEditBateriaForm>("ShowEditBateriaForm");
-    registerTransactionEditor<TEditBateriaRodzajForm>("ShowEditBateriaRodzajForm");
-    registerTransactionEditor<TEditSzablonPocztaForm>("ShowEditSzablonPocztaForm");
+    RegisterTransactionEditor<TEditOpakowanieForm>("ShowEditOpakowanieForm");
+    RegisterTransactionEditor<TEditBateriaForm>("ShowEditBateriaForm");
+    RegisterTransactionEditor<TEditBateriaRodzajForm>("ShowEditBateriaRodzajForm");
+    RegisterTransactionEditor<TEditSzablonPocztaForm>("ShowEditSzablonPocztaForm");
 
     registerRowDialog<TEditFormaPlatnosciForm>("ShowEditFormaPlatnosciForm");
     registerRowDialog<TEditRabatForm>("ShowEditRabatForm");

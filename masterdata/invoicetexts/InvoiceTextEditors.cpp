@@ -53,12 +53,8 @@ TEditFakturaOznaczenieForm::TEditFakturaOznaczenieForm(QWidget* Owner, kel::db::
 
 bool TEditFakturaOznaczenieForm::CheckRecord()
 {
-    edtNazwa->setText(edtNazwa->text().trimmed());
-    if (edtNazwa->text().isEmpty())
-        return RefuseName(edtNazwa, QStringLiteral("Proszę wprowadzić dodatkowe oznaczenie dla faktury."));
-    if (kel::dict::NameTaken(*DM->MirtConnection, QStringLiteral("FS_OZNACZENIE"), edtNazwa->text(), RecordId()))
-        return RefuseName(edtNazwa, QStringLiteral("Podane określenie dodatkowe dla fakturu już istnieje w systemie."));
-    return true;
+    return CheckName(edtNazwa, QStringLiteral("Proszę wprowadzić dodatkowe oznaczenie dla faktury."),
+                     QStringLiteral("Podane określenie dodatkowe dla fakturu już istnieje w systemie."));
 }
 
 // ---------------------------------------------------------------- dates and headers

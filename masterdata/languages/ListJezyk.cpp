@@ -5,9 +5,6 @@
 #include "ui/launchers/FormLauncher.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
@@ -43,22 +40,7 @@ TListJezykForm::TListJezykForm(QWidget* Owner, TBaseListMode Mode, int AppWindow
     actWersja->setToolTip(QStringLiteral("Edycja raportu dotycząca typu dokumentu dla wybranej wersji językowej"));
     connect(actWersja, &QAction::triggered, this, [this] { OpenTranslations(); });
     // Popup: add, edit, delete | the translations | the list's own items.
-    QAction* firstSeparator = nullptr;
-    for (QAction* a : pmList->actions())
-        if (a->isSeparator()) {
-            firstSeparator = a;
-            break;
-        }
-    pmList->insertSeparator(firstSeparator);
-    pmList->insertAction(firstSeparator, actWersja);
-    QAction* afterDelete = nullptr;
-    const auto bar = BarManager->actions();
-    for (int i = 0; i < bar.size(); ++i)
-        if (bar[i] == actUsun && i + 1 < bar.size())
-            afterDelete = bar[i + 1];
-    BarManager->insertAction(afterDelete, actWersja);
-    if (auto* button = qobject_cast<QToolButton*>(BarManager->widgetForAction(actWersja)))
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    InsertOwnActions({actWersja});
     UpdateActions();
 }
 

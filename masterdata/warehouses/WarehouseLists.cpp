@@ -5,10 +5,7 @@
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
-#include <QMenu>
 #include <QTableView>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
@@ -56,25 +53,7 @@ TListMagazynForm::TListMagazynForm(QWidget* Owner, TBaseListMode Mode, int AppWi
     connect(actAktywuj, &QAction::triggered, this, [this] { SetCurrentActive(true); });
     connect(actBlokuj, &QAction::triggered, this, [this] { SetCurrentActive(false); });
     // Popup: new, edit, delete | activate, block | the list's own items.
-    QAction* firstSeparator = nullptr;
-    for (QAction* a : pmList->actions())
-        if (a->isSeparator()) {
-            firstSeparator = a;
-            break;
-        }
-    pmList->insertSeparator(firstSeparator);
-    pmList->insertAction(firstSeparator, actAktywuj);
-    pmList->insertAction(firstSeparator, actBlokuj);
-    QAction* afterDelete = nullptr;
-    const auto bar = BarManager->actions();
-    for (int i = 0; i < bar.size(); ++i)
-        if (bar[i] == actUsun && i + 1 < bar.size())
-            afterDelete = bar[i + 1];
-    BarManager->insertAction(afterDelete, actAktywuj);
-    BarManager->insertAction(afterDelete, actBlokuj);
-    for (QAction* a : {actAktywuj, actBlokuj})
-        if (auto* button = qobject_cast<QToolButton*>(BarManager->widgetForAction(a)))
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    InsertOwnActions({actAktywuj, actBlokuj});
     UpdateActions();
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/warehouses/WarehouseWindows.h"
 
+#include "masterdata/common/MasterWindowRegistration.h"
 #include "masterdata/warehouses/SelectAktualnyMagazyn.h"
 #include "masterdata/warehouses/SelectMagazynPrzypisz.h"
 #include "masterdata/warehouses/WarehouseEditors.h"
@@ -7,14 +8,6 @@
 #include "ui/launchers/WindowRegistry.h"
 
 namespace {
-
-template <class List>
-void registerList(const char* Name)
-{
-    RegisterListWindow(QString::fromLatin1(Name), [](const TListWindowInputs& In) {
-        return TWindow(new List(In.Owner, In.Mode, In.AppWindow, In.Connection));
-    });
-}
 
 template <class Editor>
 void registerEditor(const char* Name)
@@ -30,9 +23,9 @@ void registerEditor(const char* Name)
 
 void RegisterWarehouseWindows()
 {
-    registerList<TListMagazynForm>("ShowListMagazynForm");
-    registerList<TListKasaForm>("ShowListKasaForm");
-    registerList<TListBankForm>("ShowListBankForm");
+    RegisterMasterList<TListMagazynForm>("ShowListMagazynForm");
+    RegisterMasterList<TListKasaForm>("ShowListKasaForm");
+    RegisterMasterList<TListBankForm>("ShowListBankForm");
     registerEditor<TEditMagazynForm>("ShowEditMagazynForm");
     registerEditor<TEditKasaForm>("ShowEditKasaForm");
     registerEditor<TEditBankForm>("ShowEditBankForm");
