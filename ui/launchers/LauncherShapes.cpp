@@ -117,6 +117,9 @@ TRunResult RunWindow(TWindow Window, bool Modal,
     result.Opened = true;
     if (!Modal) {
         Window.Form->setAttribute(Qt::WA_DeleteOnClose);
+        // The dialog bases are window-modal for ShowModal; shown beside its
+        // owner, the window must leave the owner usable.
+        Window.Form->setWindowModality(Qt::NonModal);
         Window.Form->show();
         return result;
     }

@@ -138,6 +138,7 @@ TEST_F(RecordEditorTest, NonModalEditorReturnsAtOnceAndItsCallersGridIsRefreshed
     EXPECT_TRUE(ShowEditProfilForm(id, &view, false, &caller));
     ASSERT_TRUE(stub.Seen.Form);
     EXPECT_FALSE(stub.Seen.ShownModally);
+    EXPECT_EQ(stub.Seen.Form->windowModality(), Qt::NonModal) << "the caller stays usable";
     EXPECT_GT(id, 0);
     // The user saves and closes the editor.
     kel::test::exec(*stub.Seen.Connection, QStringLiteral("UPDATE PROFIL SET NAZWA = 'Sklep' WHERE ID = :ID"), {id});
