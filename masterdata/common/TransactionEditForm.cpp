@@ -55,6 +55,8 @@ void TDictionaryTransactionEditForm::btnOKClick()
         SetModified(false);
         AfterSave();
     }
+    if (!SaveBesideRow())
+        return;
     // A commit that fails has rolled everything back and said why.
     SetModalResult(CommitTransaction(connection) ? mrOk : mrCancel);
 }

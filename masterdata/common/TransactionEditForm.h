@@ -26,6 +26,10 @@ protected:
     // The checks of OK before the row is stored (the empty name, another
     // row of the same name); false keeps the editor open.
     virtual bool CheckRecord() { return true; }
+    // What OK stores beside the row, on the editor's connection, after the
+    // row is posted and before the commit (also when the row was not
+    // changed); false keeps the editor open. The caller has said why.
+    virtual bool SaveBesideRow() { return true; }
     // The name control that an empty or taken name sends the focus to.
     bool RefuseName(QLineEdit* Name, const QString& Message);
     // The usual name check: the name trimmed, then refused when empty or
