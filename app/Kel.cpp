@@ -19,6 +19,7 @@
 #include "masterdata/invoicetexts/InvoiceTextWindows.h"
 #include "masterdata/languages/LanguageWindows.h"
 #include "masterdata/mailsettings/MailSettingsWindows.h"
+#include "masterdata/profiles/ProfileWindows.h"
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "masterdata/users/UserWindows.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     RegisterInvoiceTextWindows();
     RegisterLanguageWindows();
     RegisterMailSettingsWindows();
+    RegisterProfileWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
