@@ -1,5 +1,6 @@
 #include "masterdata/profiles/EditProfil.h"
 
+#include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
@@ -131,6 +132,10 @@ void TEditProfilForm::fillWarehouses()
 
 void TEditProfilForm::FormShow()
 {
+    // Another workstation editing the same profile holds its row until it
+    // ends: a post here gives up after a few seconds with the lock's
+    // message instead of freezing the window.
+    Connection()->exec(QStringLiteral("SET lock_timeout = %1").arg(MainLockTimeoutMs));
     fillWarehouses();
     TDictionaryTransactionEditForm::FormShow();
     edtLogo->setText(QEdit->field(QStringLiteral("LOGO")).asString());

@@ -217,6 +217,30 @@ TEST_F(Profiles, ALogoFileIsStoredWholeWithItsPictureType)
     }
 }
 
+// Another workstation holds the profile's row: loading a logo gives up
+// with the lock's message and leaves the editor usable; once the other
+// workstation is done, the same load goes through.
+TEST_F(Profiles, ALogoLoadWaitingForAnotherWorkstationGivesUpAndCanBeRepeated)
+{
+    int id = profile(QStringLiteral("Wspólny"));
+    const QString path = picture(QStringLiteral("wspolny.png"), "PNG");
+    auto other = std::make_unique<kel::db::Connection>(kel::test::companyDatabase());
+    other->open();
+    other->exec(QStringLiteral("BEGIN"));
+    other->exec(QStringLiteral("UPDATE PROFIL SET SYMBOL = 'INN' WHERE ID = %1").arg(id));
+    EXPECT_TRUE(edit(id, [&](TEditProfilForm& d) {
+        EXPECT_FALSE(d.LoadLogo(path));
+        EXPECT_TRUE(recorder().last().text().contains(kel::db::Connection::LockNotAvailableMessage()))
+            << recorder().last().text().toStdString();
+        EXPECT_TRUE(d.edtLogo->text().isEmpty());
+        other->exec(QStringLiteral("COMMIT"));
+        EXPECT_TRUE(d.LoadLogo(path));
+        d.btnOK->click();
+    }));
+    EXPECT_EQ(storedImage(id), bytesOf(path));
+    EXPECT_EQ(value(QStringLiteral("SELECT SYMBOL FROM PROFIL WHERE ID = :ID"), {id}).toString(), QStringLiteral("INN"));
+}
+
 TEST_F(Profiles, ClearingTheLogoEmptiesPathAndPicture)
 {
     const QString path = picture(QStringLiteral("stare.png"), "PNG");
