@@ -284,6 +284,7 @@ TEST_F(Profiles, CancelAfterLoadingALogoRestoresThePreviousOne)
         d.edtNazwa->setText(QStringLiteral("Zmieniony"));
         d.btnCancel->click();
     }));
+    EXPECT_EQ(recorder().count(), 1u) << "the rollback itself says nothing";
     EXPECT_EQ(storedImage(id), oldBytes);
     EXPECT_EQ(value(QStringLiteral("SELECT LOGO || '|' || NAZWA FROM PROFIL WHERE ID = :ID"), {id}).toString(),
               old + QStringLiteral("|Detal"));
