@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -239,6 +240,30 @@ TEST_F(Profiles, ALogoLoadWaitingForAnotherWorkstationGivesUpAndCanBeRepeated)
     }));
     EXPECT_EQ(storedImage(id), bytesOf(path));
     EXPECT_EQ(value(QStringLiteral("SELECT SYMBOL FROM PROFIL WHERE ID = :ID"), {id}).toString(), QStringLiteral("INN"));
+}
+
+// A path longer than the column holds is refused by the database: the
+// editor says so, keeps the logo it had and still saves the rest.
+TEST_F(Profiles, ALogoWhosePathTheRowCannotHoldLeavesTheOldLogo)
+{
+    const QString old = picture(QStringLiteral("stare.png"), "PNG");
+    int id = profile(QStringLiteral("Długi"), bytesOf(old), old);
+    const QString folder = m_dir.filePath(QString(200, QLatin1Char('k')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = picture(QString(200, QLatin1Char('k')) + QStringLiteral("/") + QString(60, QLatin1Char('l'))
+                                     + QStringLiteral(".png"),
+                                 "PNG");
+    ASSERT_GT(path.size(), 255);
+    EXPECT_TRUE(edit(id, [&](TEditProfilForm& d) {
+        d.edtNazwa->setText(QStringLiteral("Długa ścieżka"));
+        EXPECT_FALSE(d.LoadLogo(path));
+        EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Błąd przy zatwierdzaniu zmian")));
+        EXPECT_EQ(d.edtLogo->text(), old);
+        d.btnOK->click();
+    }));
+    EXPECT_EQ(storedImage(id), bytesOf(old));
+    EXPECT_EQ(value(QStringLiteral("SELECT LOGO || '|' || NAZWA FROM PROFIL WHERE ID = :ID"), {id}).toString(),
+              old + QStringLiteral("|Długa ścieżka"));
 }
 
 TEST_F(Profiles, ClearingTheLogoEmptiesPathAndPicture)
