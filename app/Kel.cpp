@@ -20,6 +20,7 @@
 #include "masterdata/languages/LanguageWindows.h"
 #include "masterdata/mailsettings/MailSettingsWindows.h"
 #include "masterdata/profiles/ProfileWindows.h"
+#include "masterdata/settings/SettingsWindows.h"
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "masterdata/users/UserWindows.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     RegisterLanguageWindows();
     RegisterMailSettingsWindows();
     RegisterProfileWindows();
+    RegisterSettingsWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
