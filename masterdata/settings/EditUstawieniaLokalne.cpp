@@ -28,6 +28,8 @@ TEditUstawieniaLokalneForm::TEditUstawieniaLokalneForm(QWidget* Owner)
     pcMain = new QTabWidget(ClientArea());
     pcMain->setObjectName(QStringLiteral("pcMain"));
     outer->addWidget(pcMain);
+    // Wide enough for every tab caption without scroll arrows.
+    pcMain->setMinimumWidth(600);
 
     // Page "Ustawienia lokalne".
     auto* local = new QWidget(pcMain);
@@ -76,6 +78,7 @@ TEditUstawieniaLokalneForm::TEditUstawieniaLokalneForm(QWidget* Owner)
     lv->addWidget(pdf);
     btnResetujUklady = new QPushButton(QStringLiteral("Resetuj zapamiętane układy list"), local);
     btnResetujUklady->setObjectName(QStringLiteral("btnResetujUklady"));
+    btnResetujUklady->setMinimumWidth(btnResetujUklady->fontMetrics().horizontalAdvance(btnResetujUklady->text()) + 24);
     connect(btnResetujUklady, &QPushButton::clicked, this, &TEditUstawieniaLokalneForm::ResetLayouts);
     auto* rl = new QHBoxLayout;
     rl->addWidget(btnResetujUklady);
