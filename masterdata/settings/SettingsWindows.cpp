@@ -2,6 +2,7 @@
 
 #include "masterdata/settings/EditUstawienia.h"
 #include "masterdata/settings/EditUstawieniaLokalne.h"
+#include "masterdata/settings/OpcjeWydrDokument.h"
 #include "ui/launchers/WindowRegistry.h"
 
 void RegisterSettingsWindows()
@@ -11,5 +12,8 @@ void RegisterSettingsWindows()
     });
     RegisterEditorWindow(QStringLiteral("ShowEditUstawieniaLokalneForm"), [](const TEditorInputs& In) {
         return TWindow(new TEditUstawieniaLokalneForm(In.Owner));
+    });
+    RegisterEditorWindow(QStringLiteral("ShowOpcjeWydrukuDokumentu"), [](const TEditorInputs& In) {
+        return TWindow(new TOpcjeWydrukuDokumentu(In.Owner));
     });
 }

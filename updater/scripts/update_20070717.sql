@@ -122,4 +122,14 @@ CREATE TABLE PARAMETRY_WYDRUKU (
 );
 CREATE INDEX PARAMETRY_WYDRUKU_TYP_IDX ON PARAMETRY_WYDRUKU (TYPDOKUMENTU, D_PARAMETR);
 ##
+-- The texts and flags of the print options window, which only updates
+-- rows: every company starts with each of them, empty or "False".
+INSERT INTO PARAMETRY_WYDRUKU (TYPDOKUMENTU, D_PARAMETR, WARTOSC)
+SELECT V.TYP, V.NR, V.WARTOSC
+  FROM (VALUES (0, 1, ''), (0, 2, ''), (0, 3, ''), (0, 4, ''), (0, 5, ''), (0, 6, ''), (0, 7, ''),
+               (0, 9, 'False'), (3, 1, 'False'), (3, 2, ''), (3, 3, 'False'), (3, 4, ''), (3, 5, 'False'),
+               (3, 6, 'False'), (3, 7, ''), (3, 8, 'False'), (3, 9, 'False'), (11, 1, ''), (11, 2, ''),
+               (11, 3, 'False')) AS V (TYP, NR, WARTOSC)
+ WHERE NOT EXISTS (SELECT 1 FROM PARAMETRY_WYDRUKU P WHERE P.TYPDOKUMENTU = V.TYP AND P.D_PARAMETR = V.NR);
+##
 UPDATE MIRT SET WERSJABAZY = 20070717
