@@ -34,7 +34,9 @@ TemplateOpener g_opener;
 
 constexpr int PageGap = 12;  // pixels between pages in the preview
 
-QString proposedPdfName(const QString& title)
+} // namespace
+
+QString ProposedPdfFileName(const QString& title)
 {
     QString name = title.isEmpty() ? QStringLiteral("raport") : title;
     for (QChar c : QStringLiteral("/\\*?:\"<>|\r\n"))
@@ -43,8 +45,6 @@ QString proposedPdfName(const QString& title)
         name += QStringLiteral(".pdf");
     return name;
 }
-
-} // namespace
 
 void SetReportPreviewHook(PreviewHook hook)
 {
@@ -364,7 +364,7 @@ void ReportPreviewForm::print()
 
 void ReportPreviewForm::savePdf()
 {
-    const QString proposed = proposedPdfName(m_request.title);
+    const QString proposed = ProposedPdfFileName(m_request.title);
     const QString file = g_pdfChooser ? g_pdfChooser(proposed, this)
                                       : QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz jako PDF"), proposed,
                                                                      QStringLiteral("Dokumenty PDF (*.pdf)"));

@@ -35,6 +35,10 @@ struct PreviewRequest {
 // modal preview window. Printing or saving from the preview is the
 // user's own business; the caller learns nothing of it.
 void ShowReportPreview(const PreviewRequest& request);
+// The file name a PDF saved from the preview is proposed under: the
+// report's name (its title) with the characters a file name cannot hold
+// replaced, and ".pdf" added when missing.
+QString ProposedPdfFileName(const QString& title);
 using PreviewHook = std::function<void(const PreviewRequest&)>;
 void SetReportPreviewHook(PreviewHook hook);
 
