@@ -323,43 +323,37 @@ void TOpcjeWydrukuDokumentu::RefreshHeaders()
     UpdateHeaderMenu();
 }
 
-void TOpcjeWydrukuDokumentu::AddHeader(int Kind)
+namespace {
+
+// The header editor of a kind through its launcher (id 0: a new header).
+bool openHeaderEditor(int Kind, int Id, QWidget* Owner)
 {
-    int id = 0;
     switch (Kind) {
     case 0:
-        ShowEditFakturaNaglowekForm(id, nullptr, true, this);
-        break;
+        return ShowEditFakturaNaglowekForm(Id, nullptr, true, Owner);
     case 1:
-        ShowEditFakturaZaliczkowaNaglowekForm(id, nullptr, true, this);
-        break;
+        return ShowEditFakturaZaliczkowaNaglowekForm(Id, nullptr, true, Owner);
     case 2:
-        ShowEditFakturaKoncowaNaglowekForm(id, nullptr, true, this);
-        break;
+        return ShowEditFakturaKoncowaNaglowekForm(Id, nullptr, true, Owner);
     default:
-        return;
+        return false;
     }
+}
+
+} // namespace
+
+void TOpcjeWydrukuDokumentu::AddHeader(int Kind)
+{
+    openHeaderEditor(Kind, 0, this);
     RefreshHeaders();
 }
 
 void TOpcjeWydrukuDokumentu::EditHeader()
 {
-    int id = CurrentHeaderId();
+    const int id = CurrentHeaderId();
     if (id == 0)
         return;
-    switch (CurrentHeaderKind()) {
-    case 0:
-        ShowEditFakturaNaglowekForm(id, nullptr, true, this);
-        break;
-    case 1:
-        ShowEditFakturaZaliczkowaNaglowekForm(id, nullptr, true, this);
-        break;
-    case 2:
-        ShowEditFakturaKoncowaNaglowekForm(id, nullptr, true, this);
-        break;
-    default:
-        return;
-    }
+    openHeaderEditor(CurrentHeaderKind(), id, this);
     RefreshHeaders();
 }
 

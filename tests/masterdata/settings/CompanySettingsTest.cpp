@@ -166,6 +166,28 @@ TEST_F(CompanySettings, AFailedCompanyUpdateLeavesTheOptionsUnchanged)
     EXPECT_EQ(count(QStringLiteral("SELECT 1")), 1);
 }
 
+// Another workstation holding the settings row (a schema update, another
+// save) makes this save wait at most the lock timeout, then say so in
+// Polish and store nothing; after the other one ends the save goes through.
+TEST_F(CompanySettings, ASaveWaitingForAnotherWorkstationGivesUpWithAMessage)
+{
+    auto other = std::make_unique<kel::db::Connection>(kel::test::companyDatabase());
+    other->open();
+    other->exec(QStringLiteral("BEGIN; SELECT * FROM MIRT FOR UPDATE"));
+    auto f = open();
+    f->edtMiastoKlient->setText(QStringLiteral("Opole"));
+    f->btnOK->click();
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+    EXPECT_TRUE(recorder().last().text().contains(kel::db::Connection::LockNotAvailableMessage()))
+        << recorder().last().text().toStdString();
+    other->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_NE(mirt(QStringLiteral("MIASTO_KLIENT")), QStringLiteral("Opole"));
+    f->btnOK->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(mirt(QStringLiteral("MIASTO_KLIENT")), QStringLiteral("Opole"));
+}
+
 // Every option goes to its column and comes back into its control, both
 // ways; the shortage acceptance is written also while it is hidden.
 TEST_F(CompanySettings, EveryOptionRoundTrips)
