@@ -195,12 +195,21 @@ BEGIN
 END;
 $$;
 ##
--- Up to a time stamp: sources and layers dated up to it.
+-- Up to a time stamp: sources and layers dated up to it. -1 when a stock
+-- is there but no source line with anything left stands behind it (an
+-- opening stock only): the caller must neither refuse the issue nor take
+-- a layer silently then.
 CREATE OR REPLACE FUNCTION COUNT_PRZYJECIA(numeric, integer, integer, timestamp) RETURNS integer
 LANGUAGE plpgsql STABLE AS
 $$
+DECLARE
+    V_ILE integer;
 BEGIN
-    RETURN (SELECT count(*) FROM KEL_KOSZT_ZRODLA($1, $2, $3, $4, 0, 0, 2));
+    IF COALESCE($1, 0) <= 0 THEN
+        RETURN 0;
+    END IF;
+    V_ILE := (SELECT count(*) FROM KEL_KOSZT_ZRODLA($1, $2, $3, $4, 0, 0, 2));
+    RETURN CASE WHEN V_ILE = 0 THEN -1 ELSE V_ILE END;
 END;
 $$;
 ##
