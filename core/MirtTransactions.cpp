@@ -1,8 +1,11 @@
 #include "MirtTransactions.h"
 
 #include "MirtDM.h"
+#include "MirtSettings.h"
 
 #include "platform/db/Transaction.h"
+
+#include <algorithm>
 
 using kel::db::Connection;
 using kel::db::DbError;
@@ -12,6 +15,11 @@ Connection* OpenTransactionConnection(QObject* owner, bool startTx)
     std::unique_ptr<Connection> c = DM->MirtConnection->clone();
     c->setAutoCommit(false);
     c->open();
+    // A window's transaction may run into rows another window or
+    // workstation holds in its own open transaction; it gives up after the
+    // workstation's limit and the statement reports the lock (SQLSTATE
+    // 55P03) instead of freezing the window.
+    c->exec(QStringLiteral("SET lock_timeout = %1").arg(TransactionLockTimeoutMs()));
     // A connection whose transaction did not start is no transaction
     // connection: the caller gets the error, never a connection that
     // would run its changes outside one.
@@ -20,6 +28,11 @@ Connection* OpenTransactionConnection(QObject* owner, bool startTx)
     Connection* raw = c.release();
     raw->setParent(owner);
     return raw;
+}
+
+int TransactionLockTimeoutMs()
+{
+    return std::max(0, ReadSettingInt(QStringLiteral("TransactionLockTimeoutMs"), MainLockTimeoutMs));
 }
 
 bool StartTransaction(Connection& connection)
@@ -48,8 +61,16 @@ bool commit(Connection& connection, bool settleStock)
     // statements showed their own error boxes) or whose stock buffer could
     // not be settled must not look stored.
     kel::db::TransactionGuard tx(connection);
-    if (!IsTransactionUsable(connection) || (settleStock && !RecalcGoodsBuffer(connection)))
+    if (!IsTransactionUsable(connection))
         return false;
+    if (settleStock) {
+        // The stock settlement waits for another save's settlement of the
+        // same goods (a short wait, right before that save's commit) rather
+        // than failing the whole document on the window's lock limit.
+        if (!DM->ExecSQLFmtOn(QStringLiteral("SET LOCAL lock_timeout = 0"), {}, connection)
+            || !RecalcGoodsBuffer(connection))
+            return false;
+    }
     try {
         tx.commit();
     } catch (const DbError& e) {

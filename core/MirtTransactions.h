@@ -14,6 +14,11 @@ class QObject;
 // left open then).
 kel::db::Connection* OpenTransactionConnection(QObject* owner, bool startTx);
 bool StartTransaction(kel::db::Connection& connection);
+// How long a statement of a transaction connection waits for a row lock
+// before it fails with the lock message (milliseconds; workstation setting
+// TransactionLockTimeoutMs, 5 s by default; 0 waits without limit). The
+// stock settlement of CommitTransaction always waits.
+int TransactionLockTimeoutMs();
 // Settles the goods stock buffer, then commits. False, with everything
 // rolled back, when a statement of the transaction failed earlier or the
 // recalculation fails: a failed transaction is never reported as stored.
