@@ -95,6 +95,7 @@ void TAkceptacjaForm::btnOKClick()
     int wait = 0;
     switch (m_logic.Check(cbUzytkownik->currentData().toInt(), edtHaslo->text(), m_right, true, &wait)) {
     case TAkceptacjaVerdict::Accepted:
+        m_acceptedUserId = cbUzytkownik->currentData().toInt();
         SetModalResult(mrOk);
         return;
     case TAkceptacjaVerdict::NoRight:

@@ -23,6 +23,9 @@ public:
     // Replaces the default description when Message is not empty.
     void SetMessage(const QString& Message);
 
+    // The account that accepted (0 until one has).
+    int AcceptedUserId() const { return m_acceptedUserId; }
+
     static QString DefaultMessage();
     static QString WrongPasswordText();
 
@@ -37,4 +40,5 @@ protected:
 private:
     TAkceptacjaLogic m_logic;
     int m_right = 0;
+    int m_acceptedUserId = 0;
 };

@@ -90,6 +90,6 @@ void RegisterUserWindows()
     RegisterEditorWindow(QStringLiteral("ShowAkceptacja"), [](const TEditorInputs& In) {
         auto* form = new TAkceptacjaForm(In.Owner, In.Connection, In.Values.value(QStringLiteral("Right")).toInt());
         form->SetMessage(In.Values.value(QStringLiteral("Message")).toString());
-        return TWindow(form);
+        return TWindow(form, [form] { return QVariantMap{{QStringLiteral("USER_ID"), form->AcceptedUserId()}}; });
     });
 }

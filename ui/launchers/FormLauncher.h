@@ -422,6 +422,32 @@ QString DefaultReportWaitText();
 // true only when he holds Right (Connection: the caller's, the main one
 // when null). Message replaces the dialog's description when not empty.
 bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right);
+// The same; AcceptedUserId gets the account that accepted (0 when none).
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right,
+                    int* AcceptedUserId);
+
+// ---- stock issue: cost batches, serial numbers, issuing warehouses
+
+// The cost batches of a goods item in one warehouse (0: every warehouse
+// where it has stock) at a moment, for the goods list and the sales
+// picker, on a transaction connection of its own. A view, no result.
+void ShowCostLotsOfGoods(QWidget* Owner, int GoodsId, int WarehouseId, const QDateTime& At,
+                         const kel::Decimal& Quantity);
+// The same over the warehouses of a list that hold the goods (an empty
+// list shows an empty window), for the warehouse reports.
+void ShowCostLotsForWarehouses(QWidget* Owner, int GoodsId, const QList<int>& WarehouseIds, const QDateTime& At);
+// The serial numbers of a document line (kind, line, document) on the
+// caller's Connection: committed on close or not, limited to a warehouse
+// (OneWarehouseOnly), read-only or editable.
+void ShowEditNumerySeryjneForm(int Kind, int LineId, int DocumentId, bool CommitOnClose, int WarehouseId,
+                               bool OneWarehouseOnly, bool ReadOnly, kel::db::Connection* Connection, QWidget* Owner);
+// "Wydanie towaru": the issuing warehouse (and cost batch) of every goods
+// line of a sales invoice, on the invoice window's Connection. With
+// negative stock allowed and one warehouse only, the lines without an
+// existing warehouse get the current one and no dialog is shown. True on OK.
+bool ShowEditMagazynDlaPozycjiFormFS(QWidget* Owner, int InvoiceId, kel::db::Connection* Connection);
+// The same for the returned lines of a purchase correction.
+bool ShowEditMagazynDlaPozycjiFormKFZ(QWidget* Owner, int CorrectionId, kel::db::Connection* Connection);
 
 // The currency calculator of the sales invoice, sales order and offer
 // windows, for the document date and its currency. On OK the chosen

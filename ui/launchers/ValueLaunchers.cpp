@@ -2,9 +2,18 @@
 // document.
 #include "ui/launchers/FormLauncher.h"
 
+#include "core/Login.h"
+#include "core/MirtDM.h"
+#include "core/MirtUtils.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "ui/MirtDialog.h"
 #include "ui/launchers/LauncherShapes.h"
 
 using kel::Decimal;
+using kel::db::Connection;
+using kel::db::Query;
 using namespace kel::launch;
 
 int ShowKalkulatorWalutForm(int& CurrencyId, Decimal& Rate, QDate& RateDate, QWidget* Owner, Decimal& CrossRate,
@@ -63,12 +72,139 @@ bool ShowEditCenaNettoForm(QWidget* Owner, Decimal& NetPrice, int& VatId)
 
 bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right)
 {
+    return ShowAkceptacja(Message, Owner, Connection, Right, nullptr);
+}
+
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right,
+                    int* AcceptedUserId)
+{
+    if (AcceptedUserId)
+        *AcceptedUserId = 0;
     TEditorRun run;
     run.Owner = Owner;
     run.Connection = Connection;
     run.Values = {{QStringLiteral("Message"), Message}, {QStringLiteral("Right"), Right}};
     // Without the window nothing is accepted.
-    return RunEditorRow(Row("ShowAkceptacja"), run).Ok();
+    const TRunResult r = RunEditorRow(Row("ShowAkceptacja"), run);
+    if (r.Ok() && AcceptedUserId)
+        *AcceptedUserId = r.Results.value(QStringLiteral("USER_ID")).toInt();
+    return r.Ok();
+}
+
+// ---- stock issue
+
+namespace {
+
+// The batch views of the goods list and the reports read on a transaction
+// of their own, opened only once the window is known to exist.
+void runOnOwnTransaction(const char* Name, QWidget* Owner, int GoodsId, const QVariantMap& Values)
+{
+    const TLauncherRow& row = Row(Name);
+    if (!CheckRight(row) || !Available(row, Owner))
+        return;
+    std::unique_ptr<Connection> own = OpenOwnTransaction(Owner);
+    if (!own)
+        return;
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = GoodsId;
+    run.Connection = own.get();
+    run.Values = Values;
+    run.RightChecked = true;
+    RunEditorRow(row, run);
+    DropConnection(own);
+}
+
+bool runWarehouseDialog(const char* Name, QWidget* Owner, int DocumentId, Connection* Connection)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = DocumentId;
+    run.Connection = Connection;
+    run.Values = {{QStringLiteral("DocumentId"), DocumentId}};
+    return RunEditorRow(Row(Name), run).Ok();
+}
+
+} // namespace
+
+void ShowCostLotsOfGoods(QWidget* Owner, int GoodsId, int WarehouseId, const QDateTime& At, const Decimal& Quantity)
+{
+    runOnOwnTransaction("ShowCostLotsOfGoods", Owner, GoodsId,
+                        {{QStringLiteral("GoodsId"), GoodsId},
+                         {QStringLiteral("WarehouseId"), WarehouseId},
+                         {QStringLiteral("At"), At},
+                         {QStringLiteral("Quantity"), QVariant::fromValue(Quantity)}});
+}
+
+void ShowCostLotsForWarehouses(QWidget* Owner, int GoodsId, const QList<int>& WarehouseIds, const QDateTime& At)
+{
+    runOnOwnTransaction("ShowCostLotsForWarehouses", Owner, GoodsId,
+                        {{QStringLiteral("GoodsId"), GoodsId},
+                         {QStringLiteral("WarehouseIds"), QVariant::fromValue(WarehouseIds)},
+                         {QStringLiteral("At"), At}});
+}
+
+void ShowEditNumerySeryjneForm(int Kind, int LineId, int DocumentId, bool CommitOnClose, int WarehouseId,
+                               bool OneWarehouseOnly, bool ReadOnly, Connection* Connection, QWidget* Owner)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = LineId;
+    run.Connection = Connection;
+    run.Values = {{QStringLiteral("Kind"), Kind},
+                  {QStringLiteral("LineId"), LineId},
+                  {QStringLiteral("DocumentId"), DocumentId},
+                  {QStringLiteral("CommitOnClose"), CommitOnClose},
+                  {QStringLiteral("WarehouseId"), WarehouseId},
+                  {QStringLiteral("OneWarehouseOnly"), OneWarehouseOnly},
+                  {QStringLiteral("ReadOnly"), ReadOnly}};
+    RunEditorRow(Row("ShowEditNumerySeryjneForm"), run);
+}
+
+bool ShowEditMagazynDlaPozycjiFormFS(QWidget* Owner, int InvoiceId, Connection* Connection)
+{
+    kel::db::Connection& c = Connection ? *Connection : *DM->MirtConnection;
+    if (MirtValues.B_BRAKIMAGAZYNOWE) {
+        bool single = false;
+        kel::db::DbError error{QString()};
+        // One warehouse and negative stock allowed: nothing to choose. A
+        // line without any warehouse is a line whose warehouse does not
+        // exist too.
+        auto step = [&] {
+            Query count(c, QStringLiteral("SELECT COUNT(*) FROM MAGAZYN"));
+            count.open();
+            single = count.field(0).asInteger() == 1;
+            if (!single)
+                return;
+            Query q(c, QStringLiteral("UPDATE FS_X_POZYCJA SET X_MAGAZYN = :M WHERE X_FS = :FS "
+                                      "AND (X_MAGAZYN IS NULL OR X_MAGAZYN NOT IN (SELECT ID FROM MAGAZYN))"));
+            q.setParams({GetCurrentWarehouse(), InvoiceId});
+            q.exec();
+        };
+        bool ok = true;
+        if (c.inTransaction()) {
+            ok = kel::db::RunUnderSavepoint(c, step, &error);
+        } else {
+            try {
+                step();
+            } catch (const kel::db::DbError& e) {
+                error = e;
+                ok = false;
+            }
+        }
+        if (!ok) {
+            ShowError(error.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+            return false;
+        }
+        if (single)
+            return true;
+    }
+    return runWarehouseDialog("ShowEditMagazynDlaPozycjiFormFS", Owner, InvoiceId, Connection);
+}
+
+bool ShowEditMagazynDlaPozycjiFormKFZ(QWidget* Owner, int CorrectionId, Connection* Connection)
+{
+    return runWarehouseDialog("ShowEditMagazynDlaPozycjiFormKFZ", Owner, CorrectionId, Connection);
 }
 
 namespace {
@@ -91,6 +227,34 @@ bool run_ShowEditMultiCenaForm(const TLaunchArgs& a)
     QVariant discount, currency, markup, price;
     bool isMarkup = false;
     return ShowEditMultiCenaForm(a.Owner, discount, isMarkup, currency, markup, price);
+}
+
+bool run_ShowCostLotsOfGoods(const TLaunchArgs& a)
+{
+    ShowCostLotsOfGoods(a.Owner, a.Id, 0, QDateTime::currentDateTime(), Decimal());
+    return true;
+}
+
+bool run_ShowCostLotsForWarehouses(const TLaunchArgs& a)
+{
+    ShowCostLotsForWarehouses(a.Owner, a.Id, {}, QDateTime::currentDateTime());
+    return true;
+}
+
+bool run_ShowEditNumerySeryjneForm(const TLaunchArgs& a)
+{
+    ShowEditNumerySeryjneForm(0, a.Id, 0, false, 0, false, true, a.Connection, a.Owner);
+    return true;
+}
+
+bool run_ShowEditMagazynDlaPozycjiFormFS(const TLaunchArgs& a)
+{
+    return ShowEditMagazynDlaPozycjiFormFS(a.Owner, a.Id, a.Connection);
+}
+
+bool run_ShowEditMagazynDlaPozycjiFormKFZ(const TLaunchArgs& a)
+{
+    return ShowEditMagazynDlaPozycjiFormKFZ(a.Owner, a.Id, a.Connection);
 }
 
 bool run_ShowEditCenaNettoForm(const TLaunchArgs& a)
@@ -118,6 +282,25 @@ const TLauncherRow kRows[] = {
     TLauncherRow{.Name = "ShowAkceptacja", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
                  .Connection = TConnectionRule::Callers, .Caption = "Akceptacja", .WindowClass = "TAkceptacjaForm",
                  .Run = &run_ShowAkceptacja},
+    // The cost batches of a goods item: the goods list's and the reports'
+    // views read on a transaction of their own.
+    TLauncherRow{.Name = "ShowCostLotsOfGoods", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
+                 .Connection = TConnectionRule::OwnTransaction, .Caption = "Ceny zakupów z dokumentu przyjęcia",
+                 .WindowClass = "TSelectKosztForm", .Run = &run_ShowCostLotsOfGoods},
+    TLauncherRow{.Name = "ShowCostLotsForWarehouses", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::OwnTransaction,
+                 .Caption = "Ceny zakupów z dokumentu przyjęcia", .WindowClass = "TSelectKosztForm",
+                 .Run = &run_ShowCostLotsForWarehouses},
+    TLauncherRow{.Name = "ShowEditNumerySeryjneForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Numery seryjne",
+                 .WindowClass = "TEditNumerySeryjneForm", .Run = &run_ShowEditNumerySeryjneForm},
+    // The issuing warehouse of every line, on the document's transaction.
+    TLauncherRow{.Name = "ShowEditMagazynDlaPozycjiFormFS", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Wydanie towaru",
+                 .WindowClass = "TEditMagazynDlaPozycjiForm", .Run = &run_ShowEditMagazynDlaPozycjiFormFS},
+    TLauncherRow{.Name = "ShowEditMagazynDlaPozycjiFormKFZ", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Wydanie towaru",
+                 .WindowClass = "TEditMagazynDlaPozycjiForm", .Run = &run_ShowEditMagazynDlaPozycjiFormKFZ},
 };
 
 } // namespace
