@@ -7,6 +7,7 @@
 #include "core/MirtUtils.h"
 #include "documents/base/MirtDocuments.h"
 #include "exchange/nbp/KursyNBP.h"
+#include "documents/stock/StockWindows.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     RegisterWorkDocumentWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
+    RegisterStockWindows();
     RegisterCommonMasterWindows();
     RegisterDictionaryWindows();
     RegisterVatWindows();
