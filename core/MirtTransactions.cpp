@@ -13,13 +13,15 @@ using kel::db::DbError;
 Connection* OpenTransactionConnection(QObject* owner, bool startTx)
 {
     std::unique_ptr<Connection> c = DM->MirtConnection->clone();
-    c->setAutoCommit(false);
+    c->setAutoCommit(true);
     c->open();
     // A window's transaction may run into rows another window or
     // workstation holds in its own open transaction; it gives up after the
     // workstation's limit and the statement reports the lock (SQLSTATE
-    // 55P03) instead of freezing the window.
+    // 55P03) instead of freezing the window. Set for the session, outside
+    // any transaction, so that no rollback takes it back.
     c->exec(QStringLiteral("SET lock_timeout = %1").arg(TransactionLockTimeoutMs()));
+    c->setAutoCommit(false);
     // A connection whose transaction did not start is no transaction
     // connection: the caller gets the error, never a connection that
     // would run its changes outside one.

@@ -131,6 +131,11 @@ TEST_F(IssueLineWithLot, TheSecondWorkstationStopsWithinTheLockLimitWithTheMessa
     std::unique_ptr<kel::db::Connection> one(OpenTransactionConnection(nullptr, true));
     std::unique_ptr<kel::db::Connection> two(OpenTransactionConnection(nullptr, true));
     WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+    // The limit belongs to the session: a rolled-back transaction keeps it.
+    EXPECT_EQ(kel::test::text(*two, QStringLiteral("SELECT current_setting('lock_timeout')")), QStringLiteral("800ms"));
+    two->exec(QStringLiteral("ROLLBACK"));
+    two->exec(QStringLiteral("START TRANSACTION"));
+    EXPECT_EQ(kel::test::text(*two, QStringLiteral("SELECT current_setting('lock_timeout')")), QStringLiteral("800ms"));
 
     // The first window issues a serial-numbered unit of the first delivery
     // and keeps its transaction open; the second wants the same unit.
