@@ -237,3 +237,36 @@ TEST_F(WarehouseDialogs, OneWarehouseAndNegativeStockNeedNoDialog)
     EXPECT_EQ(dialogs, 1);
     tx->exec(QStringLiteral("ROLLBACK"));
 }
+
+TEST_F(WarehouseDialogs, APurchaseCorrectionChoosesTheWarehouseOfItsReturnedLinesOnly)
+{
+    const int w = Warehouse(QStringLiteral("Zwroty"));
+    const int g = Goods(QStringLiteral("Zwracany"));
+    const int service = Goods(QStringLiteral("Transport"), QStringLiteral("TR"), QStringLiteral("0"), false, 2);
+    const int kfz = kel::test::insertId(*c, QStringLiteral("INSERT INTO KFZ (DATA, NR, X_FIRMA) VALUES "
+                                                           "(CAST('2030-11-20 10:00' AS timestamp), 'K/1', :F)"),
+                                        {Supplier(QStringLiteral("Dostawca"))});
+    auto line = [&](int goods, const char* qty) {
+        return kel::test::insertId(*c, QStringLiteral("INSERT INTO KFZ_X_POZYCJA (X_KFZ, X_TOWAR, ILOSC, CENANETTO, LP) "
+                                                      "VALUES (:K, :T, CAST(:Q AS numeric), 2.00, 1)"),
+                                   {kfz, goods, QString::fromLatin1(qty)});
+    };
+    const int returned = line(g, "-2");
+    line(g, "3");
+    line(service, "-1");
+    std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+    TEditMagazynDlaPozycjiLogic logic(*tx, TEditMagazynDlaPozycjiLogic::Document::PurchaseCorrection, kfz);
+    QList<TIssueWarehouseLine> lines = logic.Lines();
+    ASSERT_EQ(lines.size(), 1) << "only goods that go back to the supplier";
+    EXPECT_EQ(lines[0].Id, returned);
+    EXPECT_EQ(lines[0].WarehouseText, QStringLiteral("<Wybierz magazyn>"));
+    EXPECT_EQ(logic.LinesWithoutWarehouse(), 1);
+    lines[0].WarehouseId = w;
+    lines[0].CostKind = 10;  // a correction's lines carry no batch
+    logic.PostLine(lines[0]);
+    EXPECT_EQ(logic.LinesWithoutWarehouse(), 0);
+    EXPECT_EQ(logic.Lines()[0].WarehouseText, unique(QStringLiteral("Zwroty")));
+    // Written on the correction's transaction only.
+    EXPECT_TRUE(value(*c, QStringLiteral("SELECT X_MAGAZYN FROM KFZ_X_POZYCJA WHERE ID = :ID"), {returned}).isNull());
+    tx->exec(QStringLiteral("ROLLBACK"));
+}
