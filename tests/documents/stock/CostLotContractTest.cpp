@@ -77,17 +77,7 @@ TEST_F(CostLotContract, BatchesOfTheStockOldestFirstLessOnlyTheInvoicesOwnReserv
     Issue(w, QStringLiteral("2030-02-03 10:00"), g, QStringLiteral("3"));
 
     // An invoice that reserved 2 of the second batch and has not issued them.
-    kel::test::MasterData::Invoice inv;
-    inv.customer = md->customer();
-    const int fs = md->invoice(inv);
-    kel::test::MasterData::InvoiceLine line;
-    line.goods = g;
-    line.qty = QStringLiteral("2");
-    line.netPrice = QStringLiteral("5.00");
-    line.warehouse = w;
-    const int fsLine = md->invoiceLine(fs, line);
-    exec(*c, QStringLiteral("UPDATE FS_X_POZYCJA SET KOSZT_TYPDOKUMENTU = 10, KOSZT_IDDOKUMENTU = :L WHERE ID = :ID"),
-         {second, fsLine});
+    const int fs = ReservingInvoice(g, w, second, QStringLiteral("2"));
 
     TCostLotLogic logic(*c);
     auto rows = [&](int invoice) {

@@ -129,17 +129,7 @@ TEST_F(PickCostLotTest, MethodCountAndSilentFlagDecide)
 
 TEST_F(PickCostLotTest, TheInvoicesUnissuedLinesReduceOnlyWhatIsOfferedToIt)
 {
-    kel::test::MasterData::Invoice inv;
-    inv.customer = md->customer();
-    const int fs = md->invoice(inv);
-    kel::test::MasterData::InvoiceLine line;
-    line.goods = one;
-    line.qty = QStringLiteral("7");
-    line.netPrice = QStringLiteral("5.00");
-    line.warehouse = w;
-    const int fsLine = md->invoiceLine(fs, line);
-    exec(*c, QStringLiteral("UPDATE FS_X_POZYCJA SET KOSZT_TYPDOKUMENTU = 10, KOSZT_IDDOKUMENTU = :L WHERE ID = :ID"),
-         {oneLine, fsLine});
+    const int fs = ReservingInvoice(one, w, oneLine, QStringLiteral("7"));
     const QDateTime issue = at(QStringLiteral("2030-05-10 12:00"));
     TCostLot lot;
     ASSERT_TRUE(PickCostLotWith({true, false}, nullptr, one, w, true, fs, c, issue, Decimal(1), lot));

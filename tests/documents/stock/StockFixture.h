@@ -140,6 +140,25 @@ protected:
         return line;
     }
 
+    // A sales invoice whose one line reserves Qty of the goods in the
+    // receipt batch LotLine and has not issued it; returns the invoice.
+    int ReservingInvoice(int GoodsId, int WarehouseId, int LotLine, const QString& Qty)
+    {
+        kel::test::MasterData::Invoice inv;
+        inv.customer = md->customer();
+        const int fs = md->invoice(inv);
+        kel::test::MasterData::InvoiceLine line;
+        line.goods = GoodsId;
+        line.qty = Qty;
+        line.netPrice = QStringLiteral("5.00");
+        line.warehouse = WarehouseId;
+        const int fsLine = md->invoiceLine(fs, line);
+        kel::test::exec(*c, QStringLiteral("UPDATE FS_X_POZYCJA SET KOSZT_TYPDOKUMENTU = 10, KOSZT_IDDOKUMENTU = :L "
+                                           "WHERE ID = :ID"),
+                        {LotLine, fsLine});
+        return fs;
+    }
+
     void Settle() { kel::test::exec(*c, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()")); }
 
     // The KOSZT rows of an issuing line as "kind:line qty price".
