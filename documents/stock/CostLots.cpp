@@ -36,15 +36,15 @@ bool runRequest(Connection& C, QWidget* Owner, Step&& Step_)
 {
     DbError error{QString()};
     bool ok = true;
-    if (C.inTransaction()) {
-        ok = kel::db::RunUnderSavepoint(C, Step_, &error);
-    } else {
-        try {
+    try {
+        if (C.inTransaction())
+            ok = kel::db::RunUnderSavepoint(C, Step_, &error);
+        else
             Step_();
-        } catch (const DbError& e) {
-            error = e;
-            ok = false;
-        }
+    } catch (const DbError& e) {
+        // Also a transaction that failed before: no savepoint can be set.
+        error = e;
+        ok = false;
     }
     if (!ok)
         ShowError(error.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);

@@ -182,15 +182,14 @@ bool ShowEditMagazynDlaPozycjiFormFS(QWidget* Owner, int InvoiceId, Connection* 
             q.exec();
         };
         bool ok = true;
-        if (c.inTransaction()) {
-            ok = kel::db::RunUnderSavepoint(c, step, &error);
-        } else {
-            try {
+        try {
+            if (c.inTransaction())
+                ok = kel::db::RunUnderSavepoint(c, step, &error);
+            else
                 step();
-            } catch (const kel::db::DbError& e) {
-                error = e;
-                ok = false;
-            }
+        } catch (const kel::db::DbError& e) {
+            error = e;
+            ok = false;
         }
         if (!ok) {
             ShowError(error.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);

@@ -5,10 +5,14 @@
 
 #include "documents/stock/SelectKoszt.h"
 
+#include "core/MirtTransactions.h"
+#include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
 
 #include <QPushButton>
 #include <QTableView>
+
+#include <memory>
 
 using namespace kel::stocktest;
 using kel::Decimal;
@@ -136,4 +140,27 @@ TEST_F(PickCostLotTest, TheInvoicesUnissuedLinesReduceOnlyWhatIsOfferedToIt)
     EXPECT_EQ(lot.Available, Decimal(3));
     ASSERT_TRUE(PickCostLotWith({true, false}, nullptr, one, w, true, -1, c, issue, Decimal(1), lot));
     EXPECT_EQ(lot.Available, Decimal(10));
+}
+
+TEST_F(PickCostLotTest, AFailedStatementAnswersFalseAndLeavesTheDocumentsTransactionAsItWas)
+{
+    std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+    exec(*tx, QStringLiteral("INSERT INTO MAGAZYN (NAZWA) VALUES ('z okna dokumentu')"));
+    TCostLot lot;
+    // No date: nothing to draw on; the window's earlier work stays.
+    recorder().clear();
+    EXPECT_FALSE(PickCostLotWith({true, false}, nullptr, many, w, true, -1, tx.get(), QDateTime(), Decimal(1), lot));
+    EXPECT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+    EXPECT_EQ(kel::test::value(*tx, QStringLiteral("SELECT COUNT(*) FROM MAGAZYN WHERE NAZWA = 'z okna dokumentu'")).toInt(), 1);
+    // A transaction that failed before: no savepoint, still no crash.
+    try {
+        tx->exec(QStringLiteral("SELECT 1/0"));
+    } catch (const kel::db::DbError&) {
+    }
+    recorder().clear();
+    EXPECT_FALSE(PickCostLotWith({true, false}, nullptr, many, w, true, -1, tx.get(),
+                                 at(QStringLiteral("2030-05-10 12:00")), Decimal(1), lot));
+    EXPECT_EQ(recorder().count(), 1u);
+    tx->exec(QStringLiteral("ROLLBACK"));
 }
