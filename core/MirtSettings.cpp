@@ -323,6 +323,10 @@ const std::vector<WorkstationSetting>& WorkstationSettings()
         add({"DOKUMENT_ROBOCZY_KATALOG", "ELZABKAT", "SERWER_PROXY_ADRES", "SERWER_PROXY_PORT", "SERWER_PROXY_LOGIN",
              "SERWER_PROXY_HASLO", "PRNN1"},
             T, QString());
+        // The data-collector program (empty: ciph8000 in ELZABKAT) and how
+        // long it may run, in seconds.
+        add({"ELZABPROG"}, T, QString());
+        add({"ELZABCZAS"}, I, 300);
         add({"ODOK_KOPIE_0"}, I, 2);
         add({"ODOK_KOPIE_1"}, I, 1);
         add({"ODOK_KOPIE_2"}, I, 2);
