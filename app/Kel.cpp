@@ -15,6 +15,8 @@
 #include "masterdata/bankaccounts/BankAccountWindows.h"
 #include "masterdata/common/CommonMasterWindows.h"
 #include "masterdata/currencies/CurrencyWindows.h"
+#include "masterdata/goods/GoodsWindows.h"
+#include "masterdata/goodstools/GoodsToolWindows.h"
 #include "masterdata/dictionaries/DictionaryWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
 #include "masterdata/invoicetexts/InvoiceTextWindows.h"
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
     RegisterSqlReportWindows();
     RegisterCurrencyWindows();
     RegisterGoodsWindows();
+    RegisterGoodsToolWindows();
     RegisterUserWindows();
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the windows of the goods tools behind their launcher rows.
+void RegisterGoodsToolWindows();
