@@ -1,6 +1,8 @@
 #include "masterdata/goodstools/MergeGoods.h"
 
 #include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/vornConversion.h"
 #include "ui/MirtDialog.h"
@@ -15,6 +17,8 @@
 namespace kel::goodstools {
 
 namespace {
+
+constexpr int RightModifyGoods = 523;
 
 TMergeStep repoint(const char* table, const char* column, const char* message)
 {
@@ -127,6 +131,10 @@ QString RunMergeSteps(TDM& Dm, kel::db::Connection& Connection, int SourceId, in
 bool MergeGoods(QWidget* Owner, int SourceId)
 {
     using namespace kel::goodstools;
+    // "Modyfikacja towarów": checked here as well as by the list, so that no
+    // caller can merge without it.
+    if (!HasRight(CurrentUserId, RightModifyGoods, true))
+        return false;
     TDM& dm = *DM;
     std::unique_ptr<kel::db::Connection> connection(OpenTransactionConnection(nullptr, true));
     auto rollback = [&] {

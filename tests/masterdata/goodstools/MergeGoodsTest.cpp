@@ -5,6 +5,7 @@
 #include "masterdata/goodstools/MergeGoods.h"
 
 #include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -52,6 +53,7 @@ protected:
         ASSERT_TRUE(kel::test::haveCluster()) << "no test cluster";
         c = kel::test::dataModule().MirtConnection;
         recorder().clear();
+        CurrentUserId = -1;  // the built-in administrator
         md.emplace(*c);
         magA = md->warehouse(QStringLiteral("Merge A"));
         magB = md->warehouse(QStringLiteral("Merge B"));
@@ -167,4 +169,22 @@ TEST_F(GoodsMerge, AFailureAtALateStepLeavesBothItemsAsTheyWereAndNamesTheStep)
     for (const auto& m : recorder().messages())
         serverTextShown |= m.text().contains(QStringLiteral("odmowa usunięcia"));
     EXPECT_TRUE(serverTextShown) << "the shared error box shows the server's text";
+}
+
+TEST_F(GoodsMerge, AUserWithoutTheRightToModifyGoodsIsRefusedBeforeThePicker)
+{
+    const QString before = state();
+    bool pickerShown = false;
+    TScopedWindow stub(QStringLiteral("ShowSelectTowarForm"), TListWindowFactory([&](const TListWindowInputs& In) {
+                           pickerShown = true;
+                           return TWindow(new TPickerStub(In.Owner, mrCancel));
+                       }));
+    CurrentUserId = md->user(QStringLiteral("bezprawa"));
+    const bool merged = MergeGoods(nullptr, source);
+    CurrentUserId = -1;
+    EXPECT_FALSE(merged);
+    EXPECT_FALSE(pickerShown);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_EQ(state(), before);
 }
