@@ -19,6 +19,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -86,6 +87,46 @@ bool PrintLabels(QPrinter& Printer, const QImage& Image, const TLabelSettings& S
     return painter.end();
 }
 
+namespace {
+
+// Values of enumerations and Booleans are chosen from their list.
+class TValueDelegate : public QStyledItemDelegate {
+public:
+    TValueDelegate(QObject* Parent, std::function<QStringList(int Row)> Allowed)
+        : QStyledItemDelegate(Parent)
+        , m_allowed(std::move(Allowed))
+    {
+    }
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        const QStringList allowed = m_allowed(Index.row());
+        if (allowed.isEmpty())
+            return QStyledItemDelegate::createEditor(Parent, Option, Index);
+        auto* combo = new QComboBox(Parent);
+        combo->addItems(allowed);
+        return combo;
+    }
+    void setEditorData(QWidget* Editor, const QModelIndex& Index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(Editor))
+            combo->setCurrentIndex(std::max(0, combo->findText(Index.data().toString(), Qt::MatchFixedString)));
+        else
+            QStyledItemDelegate::setEditorData(Editor, Index);
+    }
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(Editor))
+            Model->setData(Index, combo->currentText());
+        else
+            QStyledItemDelegate::setModelData(Editor, Model, Index);
+    }
+
+private:
+    std::function<QStringList(int)> m_allowed;
+};
+
+}  // namespace
+
 }  // namespace kel::goodstools
 
 TEditKodKreskowyForm::TEditKodKreskowyForm(QWidget* Owner)
@@ -112,6 +153,10 @@ TEditKodKreskowyForm::TEditKodKreskowyForm(QWidget* Owner)
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setColumnWidth(0, 170);
     params->setMinimumWidth(400);
+    Grid->setItemDelegateForColumn(1, new TValueDelegate(Grid, [this](int Row) {
+        return m_symbology && Row >= 0 && Row < m_symbology->Params.size() ? m_symbology->Params[Row].Allowed
+                                                                            : QStringList();
+    }));
     paramsLayout->addWidget(Grid);
     btnDomyslne = new QPushButton(QStringLiteral("Paramtery domyślne"), params);
     paramsLayout->addWidget(btnDomyslne);
@@ -195,7 +240,10 @@ TEditKodKreskowyForm::TEditKodKreskowyForm(QWidget* Owner)
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
         if (m_loading || Item->column() != 1)
             return;
-        SetParamValue(Grid->item(Item->row(), 0)->text(), Item->text());
+        // The grid is rebuilt afterwards, so not while its item still reports.
+        const QString name = Grid->item(Item->row(), 0)->text();
+        const QString value = Item->text();
+        QMetaObject::invokeMethod(this, [this, name, value] { SetParamValue(name, value); }, Qt::QueuedConnection);
     });
     connect(btnDomyslne, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
     connect(btnWyczysc, &QPushButton::clicked, this, [this] {

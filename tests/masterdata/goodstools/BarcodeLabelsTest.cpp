@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -203,7 +204,11 @@ TEST_F(LabelWindow, OpensWithTheGoodsCodeStoresOnlyEditsAndRestoresDefaults)
     EXPECT_FALSE(form.btnDrukuj->isEnabled());
     EXPECT_EQ(stored(ean, QStringLiteral("Barcode")), QStringLiteral("590A12341234"));
 
-    form.SetParamValue(QStringLiteral("DisplayText"), QStringLiteral("dtNone"));
+    // Typed into the grid like the user would.
+    for (int r = 0; r < form.Grid->rowCount(); ++r)
+        if (form.Grid->item(r, 0)->text() == QStringLiteral("DisplayText"))
+            form.Grid->item(r, 1)->setText(QStringLiteral("dtNone"));
+    kel::test::processEvents();
     EXPECT_FALSE(form.ParamEnabled(QStringLiteral("TextFont")));
     EXPECT_EQ(stored(ean, QStringLiteral("DISPLAYTEXT")), QStringLiteral("dtNone"));
 
