@@ -36,6 +36,10 @@ TMergeStep remove(const char* table, const char* column, const char* message)
 QList<TMergeStep> buildSteps()
 {
     QList<TMergeStep> steps;
+    // A goods item another workstation holds (an open card, a document
+    // being saved) makes the merge give up instead of freezing the window.
+    steps << TMergeStep{QStringLiteral("SELECT set_config('lock_timeout', :TIMEOUT, true)"),
+                        QStringLiteral("Błąd scalania towaru: DD_X_TOWAR.X_TOWARW")};
     // Opening stock. A failure here has no message of its own: the merge
     // then stops naming the first re-pointing step, as the aborted
     // transaction would refuse that one anyway.
@@ -90,6 +94,10 @@ QList<TMergeStep> buildSteps()
           << remove("UZYTKOWNIK_X_FIRMA_X_TOWAR", "X_TOWAR",
                     "Błąd scalania towaru: UZYTKOWNIK_X_FIRMA_X_TOWAR.X_TOWAR")
           << remove("ZAPOTRZEBOWANIE", "X_TOWAR", "Błąd scalania towaru: ZAPOTRZEBOWANIE.X_TOWAR")
+          // The moved lines left the source in the stock buffer; settled at
+          // the commit it would get stock rows again after its own are gone.
+          << TMergeStep{QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"),
+                        QStringLiteral("Błąd scalania towaru: TOWAR_X_MAGAZYN.X_TOWAR")}
           << remove("TOWAR_X_MAGAZYN", "X_TOWAR", "Błąd scalania towaru: TOWAR_X_MAGAZYN.X_TOWAR")
           << remove("TOWAR", "ID", "Błąd scalania towaru: TOWAR.ID");
 
@@ -120,6 +128,8 @@ QString RunMergeSteps(TDM& Dm, kel::db::Connection& Connection, int SourceId, in
             params << SourceId;
         if (target >= 0 && source >= 0 && source < target)
             params << TargetId;
+        if (sql.contains(QLatin1String(":TIMEOUT")))
+            params = {QStringLiteral("%1ms").arg(MainLockTimeoutMs)};
         if (!Dm.ExecSQLParamsOn(sql, params, Connection, {}, true, Owner))
             return step.Message;
     }

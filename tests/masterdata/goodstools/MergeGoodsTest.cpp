@@ -14,6 +14,7 @@
 #include "ui/BaseModalForm.h"
 #include "ui/launchers/WindowRegistry.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,9 @@ protected:
 
 TEST_F(GoodsMerge, AddsOpeningStockMovesReferencesAndDeletesTheSource)
 {
+    // A receipt of the source moves with its stock and cost layer.
+    const int pz = md->receipt({.warehouse = magB});
+    const int pzLine = md->receiptLine(pz, source, QStringLiteral("5"));
     int excluded = 0;
     auto stub = picker(mrOk, &excluded);
     recorder().answer(ModalResult::Yes);
@@ -129,8 +133,13 @@ TEST_F(GoodsMerge, AddsOpeningStockMovesReferencesAndDeletesTheSource)
     EXPECT_EQ(start(target, magB), QStringLiteral("2.000"));
     EXPECT_EQ(start(target, magC), QStringLiteral("4.000")) << "a warehouse only the source had moves over";
     EXPECT_EQ(value(*c, QStringLiteral("SELECT X_TOWAR FROM FS_X_POZYCJA WHERE ID = :L"), {line}).toInt(), target);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT X_TOWAR FROM PZ_X_TOWAR WHERE ID = :L"), {pzLine}).toInt(), target);
+    EXPECT_EQ(text(*c, QStringLiteral("SELECT ILOSC::text FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :T AND X_MAGAZYN = :M"),
+                   {target, magB}),
+              QStringLiteral("7.000")) << "opening 2 and the receipt's 5";
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM TOWAR WHERE ID = :S"), {source}).toInt(), 0);
-    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :S"), {source}).toInt(), 0);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :S"), {source}).toInt(), 0)
+        << "no stock rows of the deleted source come back at the commit";
 }
 
 TEST_F(GoodsMerge, CancellingThePickerOrAnsweringNoChangesNothing)
@@ -186,5 +195,24 @@ TEST_F(GoodsMerge, AUserWithoutTheRightToModifyGoodsIsRefusedBeforeThePicker)
     EXPECT_FALSE(pickerShown);
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(GoodsMerge, AGoodsItemAnotherWorkstationHoldsEndsTheMergeWithinTheLockTimeout)
+{
+    auto other = kel::test::openCompany();
+    other->exec(QStringLiteral("BEGIN"));
+    exec(*other, QStringLiteral("SELECT ID FROM TOWAR WHERE ID = :S FOR UPDATE"), {source});
+    const QString before = state();
+    auto stub = picker(mrOk);
+    recorder().answer(ModalResult::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    const bool merged = MergeGoods(nullptr, source);
+    const qint64 waited = clock.elapsed();
+    other->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_FALSE(merged);
+    EXPECT_LT(waited, MainLockTimeoutMs + 5000);
+    EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Błąd scalania towaru:\n")));
     EXPECT_EQ(state(), before);
 }
