@@ -17,6 +17,7 @@
 #include "masterdata/currencies/CurrencyWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
 #include "masterdata/goodstools/GoodsToolWindows.h"
+#include "masterdata/customers/CustomerWindows.h"
 #include "masterdata/dictionaries/DictionaryWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
 #include "masterdata/invoicetexts/InvoiceTextWindows.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     RegisterMailSettingsWindows();
     RegisterProfileWindows();
     RegisterSettingsWindows();
+    RegisterCustomerWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);

@@ -1,0 +1,91 @@
+// Opens the customer list over 100,000 customers with two salespeople each
+// and reports the time to the first paint of the grid and to a filter by
+// NIP digits. Run it with bench/with-cluster.sh build/bin/bench_customer_list
+// (a cluster with the template company database, as scripts/test builds).
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "masterdata/customers/ListKontrahenci.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTextStream>
+
+namespace {
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
+        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
+               "KEL_TEST_PGPASSWORD\n";
+        return 2;
+    }
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    int rc = 0;
+    try {
+        DM = new TDM(&app);
+        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_customers")));
+        kel::db::Connection& c = *DM->MirtConnection;
+        CurrentUserId = -1;
+        kel::db::Query fill(c, QStringLiteral(
+            "INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, MIASTO, FIRMA_ADRES, TELEFON) "
+            "SELECT 'Firma handlowa nr ' || g || ' sp. z o.o.', 'Firma ' || lpad(g::text, 6, '0') || ' żółta', "
+            "lpad((g * 7)::text, 3, '0') || '-' || lpad((g % 1000)::text, 3, '0') || '-11-22', 'Łódź', "
+            "'ul. Długa ' || g, '42 ' || g FROM generate_series(1, :N) g"));
+        fill.setParam(QStringLiteral("N"), rows);
+        fill.exec();
+        c.exec(QStringLiteral("INSERT INTO UZYTKOWNIK (LOGIN, IMIE, NAZWISKO) VALUES ('b1', 'Jan', 'Nowak'), ('b2', 'Ewa', 'Lis')"));
+        c.exec(QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) SELECT F.ID, U.ID FROM FIRMA F, "
+                              "UZYTKOWNIK U WHERE U.LOGIN IN ('b1', 'b2') AND F.ID > 0"));
+        c.exec(QStringLiteral("ANALYZE FIRMA"));
+        c.exec(QStringLiteral("ANALYZE FIRMA_X_UZYTKOWNIK"));
+
+        QElapsedTimer t;
+        t.start();
+        TListKontrahenciFloatForm form(nullptr, lmBrowse, 0);
+        form.resize(1000, 600);
+        PaintWatch watch;
+        form.GridListaViewTable->viewport()->installEventFilter(&watch);
+        form.show();
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 firstPaint = t.elapsed();
+
+        t.restart();
+        form.SetFilterParams(QStringLiteral("0070"));
+        form.RefreshList();
+        QCoreApplication::processEvents();
+        const qint64 filtered = t.elapsed();
+
+        out << "customers:               " << rows << " (two salespeople each)\n"
+            << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)") << "\n"
+            << "filter by NIP digits:    " << filtered << " ms (" << form.QList->rowCount() << " rows shown)\n";
+        form.hide();
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        rc = 1;
+    }
+    out.flush();
+    kel::test::dropCreatedDatabases();
+    return rc;
+}

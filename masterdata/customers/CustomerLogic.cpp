@@ -1,0 +1,376 @@
+#include "masterdata/customers/CustomerLogic.h"
+
+#include "core/MirtRights.h"
+#include "core/VornAdminCode.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace kel::customers {
+
+using db::Connection;
+using db::DbError;
+using db::Query;
+
+namespace {
+
+constexpr int RightNewCustomer = 512;
+constexpr int RightChangeCustomer = 513;
+constexpr int RightDeleteCustomer = 514;
+
+QString idList(const QList<int>& Ids)
+{
+    QStringList out;
+    for (int id : Ids)
+        out << QString::number(id);  // integers only: nothing of the user's text
+    return out.join(QStringLiteral(", "));
+}
+
+QString quoted(const QString& S) { return QStringLiteral("\"%1\"").arg(S); }
+
+} // namespace
+
+QString AuditGroup() { return QStringLiteral("Kartoteka kontrahentów"); }
+
+QString NipDigits(const QString& Text)
+{
+    QString out;
+    for (QChar ch : Text)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            out += ch;
+    return out;
+}
+
+TNipCheck CheckNip(const QString& Text)
+{
+    if (Text.trimmed().isEmpty())
+        return TNipCheck::Empty;
+    return NipDigits(Text).size() == 10 ? TNipCheck::Valid : TNipCheck::Wrong;
+}
+
+bool NipTaken(Connection& C, const QString& Digits, int OwnId)
+{
+    Query q(C, QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE SAMECYFRY(NIP) = :NIP AND ID <> :ID"));
+    q.setParam(QStringLiteral("NIP"), Digits);
+    q.setParam(QStringLiteral("ID"), OwnId);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+bool SymbolTaken(Connection& C, const QString& Symbol, int OwnId)
+{
+    Query q(C, QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE UPPER(SYMBOL) = UPPER(:SYMBOL) AND ID <> :ID"));
+    q.setParam(QStringLiteral("SYMBOL"), Symbol);
+    q.setParam(QStringLiteral("ID"), OwnId);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+QString SymbolTakenMessage(const QString& Symbol)
+{
+    return QStringLiteral("Kontrahent o symbolu '%1' jest już wprowadzony.\r\nSymbol kontrahenta musi być unikalny.")
+        .arg(Symbol);
+}
+
+TPasswordOutcome CheckWebPassword(const QString& Password, const QString& Confirmation, bool PasswordStored)
+{
+    TPasswordOutcome out;
+    if (Password.isEmpty() && Confirmation.isEmpty()) {
+        if (!PasswordStored)
+            out.Error = QStringLiteral("Hasło nie może być puste.");
+        return out;
+    }
+    if (!PasswordStored && (Password.isEmpty() || Confirmation.isEmpty())) {
+        out.Error = QStringLiteral("Hasło nie może być puste.");
+        out.FocusConfirmation = !Password.isEmpty();
+        return out;
+    }
+    if (Password != Confirmation) {
+        out.Error = QStringLiteral("Błędne potwierdzenie hasła.");
+        out.FocusConfirmation = true;
+        return out;
+    }
+    out.Stored = EncodeHexPassword(Password);
+    return out;
+}
+
+QStringList ChangeAuditTexts(const QVariantMap& Before, const QVariantMap& After, const QString& ShortName)
+{
+    static const QStringList basic = {
+        QStringLiteral("NAZWA"),          QStringLiteral("NAZWAZWYCZAJOWA"), QStringLiteral("NIP"),
+        QStringLiteral("REGON"),          QStringLiteral("TELEFON"),         QStringLiteral("FAX"),
+        QStringLiteral("EMAIL"),          QStringLiteral("UWAGI"),           QStringLiteral("KONTAKT"),
+        QStringLiteral("MIASTO"),         QStringLiteral("X_WOJEWODZTWO"),   QStringLiteral("KRAJ"),
+        QStringLiteral("KOD"),            QStringLiteral("NRDOSTAWCY"),      QStringLiteral("ADRESDOSTAWY"),
+        QStringLiteral("SYMBOL"),         QStringLiteral("WWW"),             QStringLiteral("FORMA_PLATNOSCI"),
+        QStringLiteral("NIPE"),           QStringLiteral("KONTO"),           QStringLiteral("FIRMA_ADRES"),
+        QStringLiteral("X_KONTOBANKOWE"), QStringLiteral("UWAGI_EKSPORT"),   QStringLiteral("UWAGI_TRANSPORT"),
+        QStringLiteral("PODPIS_SPRZEDAJACY"), QStringLiteral("PODPIS_ODBIERAJACY")};
+    auto changed = [&](const QString& f) {
+        const QVariant a = Before.value(f), b = After.value(f);
+        if (a.isNull() != b.isNull())
+            return !(a.toString().isEmpty() && b.toString().isEmpty());
+        return a.toString() != b.toString();
+    };
+    QStringList out;
+    const QString name = quoted(ShortName);
+    for (const QString& f : basic)
+        if (changed(f))
+            out << QStringLiteral("Modyfikacja kontrahenta %1 - zmiana podstawowych danych").arg(name);
+    if (changed(QStringLiteral("X_RABAT")))
+        out << QStringLiteral("Modyfikacja kontrahenta %1 - zmiana domyślnego rabatu").arg(name);
+    if (changed(QStringLiteral("D_CENA")))
+        out << QStringLiteral("Modyfikacja kontrahenta %1 - zmiana zestawu cen").arg(name);
+    return out;
+}
+
+QString CreationAuditText(const QString& ShortName)
+{
+    return QStringLiteral("Utworzenie kontrahenta %1").arg(quoted(ShortName));
+}
+
+QString GroupAuditText(const QString& ShortName, const QString& Group, bool Linked)
+{
+    return Linked ? QStringLiteral("Modyfikacja kontrahenta %1 - przyporządkowanie do grupy %2").arg(quoted(ShortName), Group)
+                  : QStringLiteral("Modyfikacja kontrahenta %1 - wyłączenie z grupy %2").arg(quoted(ShortName), Group);
+}
+
+QString SalespersonAuditText(const QString& ShortName, const QString& User)
+{
+    return QStringLiteral("Modyfikacja kontrahenta %1 - zmiana prowadzącego na %2").arg(quoted(ShortName), User);
+}
+
+QString DeletionAuditText(const QString& ShortName)
+{
+    return QStringLiteral("Usunięcie kontrahenta %1").arg(quoted(ShortName));
+}
+
+bool ToggleGroup(Connection& C, int Customer, int Group)
+{
+    Query q(C, QStringLiteral("SELECT USTAWGRUPEFIRMY(:F, :G)"));
+    q.setParam(QStringLiteral("F"), Customer);
+    q.setParam(QStringLiteral("G"), Group);
+    q.open();
+    return q.field(0).asBoolean();
+}
+
+void ToggleSalesperson(Connection& C, int Customer, int User)
+{
+    Query q(C, QStringLiteral("SELECT USTAWPROWADZACEGO(:F, :U)"));
+    q.setParam(QStringLiteral("F"), Customer);
+    q.setParam(QStringLiteral("U"), User);
+    q.open();
+}
+
+bool SalespersonLinked(Connection& C, int Customer, int User)
+{
+    Query q(C, QStringLiteral("SELECT CzyPrzypisanyPracownik(:F, :U)"));
+    q.setParam(QStringLiteral("F"), Customer);
+    q.setParam(QStringLiteral("U"), User);
+    q.open();
+    return q.field(0).asBoolean();
+}
+
+TDeleteOutcome DeleteCustomers(Connection& C, const QList<int>& Ids, int UserId, const std::function<void()>& Step)
+{
+    TDeleteOutcome out;
+    for (int id : Ids) {
+        if (Step)
+            Step();
+        Query row(C, QStringLiteral("SELECT NAZWA, NAZWAZWYCZAJOWA FROM FIRMA WHERE ID = :ID"));
+        row.setParam(QStringLiteral("ID"), id);
+        row.open();
+        if (row.isEmpty())
+            continue;
+        const QString name = row.field(QStringLiteral("NAZWA")).asString();
+        const QString shortName = row.field(QStringLiteral("NAZWAZWYCZAJOWA")).asString();
+        // Each delete stands alone: a refused one (rows kept by the foreign
+        // keys) leaves the others and the connection usable.
+        auto remove = [&] {
+            Query del(C, QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"));
+            del.setParam(QStringLiteral("ID"), id);
+            del.exec();
+        };
+        bool done = true;
+        if (C.inTransaction()) {
+            done = db::RunUnderSavepoint(C, remove);
+        } else {
+            try {
+                remove();
+            } catch (const DbError&) {
+                done = false;
+            }
+        }
+        if (done) {
+            out.Deleted << id;
+            LogUserAction(RightDeleteCustomer, AuditGroup(), UserId, DeletionAuditText(shortName), C);
+        } else if (!out.Refused.contains(name)) {
+            out.Refused << name;
+        }
+    }
+    return out;
+}
+
+QString RefusedDeleteMessage(const QStringList& Names)
+{
+    QString joined = Names.join(QStringLiteral(", "));
+    if (joined.size() > 100)
+        joined = joined.left(97) + QStringLiteral("...");
+    return QStringLiteral("Firmy \"%1\" nie mogą zostać usunięte. \r\n Istnieją pozwiązane dane.").arg(joined);
+}
+
+QString BulkSetList(const TBulkEdit& E, QVariantMap* P)
+{
+    QStringList items;
+    auto bind = [&](const QString& Item, const QString& Name, const QVariant& V) {
+        items << Item;
+        if (P)
+            P->insert(Name, V);
+    };
+    if (E.PaymentForm)
+        bind(QStringLiteral("FORMA_PLATNOSCI = :FORMA_PLATNOSCI"), QStringLiteral("FORMA_PLATNOSCI"), *E.PaymentForm);
+    if (E.Discount)
+        bind(QStringLiteral("X_RABAT = :X_RABAT"), QStringLiteral("X_RABAT"), *E.Discount);
+    if (E.PriceKind)
+        bind(QStringLiteral("D_CENA = :D_CENA"), QStringLiteral("D_CENA"), *E.PriceKind);
+    if (E.Hidden)
+        items << (*E.Hidden ? QStringLiteral("UKRYTY = True") : QStringLiteral("UKRYTY = False"));
+    if (E.BankAccount)
+        bind(QStringLiteral("X_KONTOBANKOWE = :X_KONTOBANKOWE"), QStringLiteral("X_KONTOBANKOWE"), *E.BankAccount);
+    if (E.ExportRemarks)
+        bind(QStringLiteral("UWAGI_EKSPORT = :UWAGI_EKSPORT"), QStringLiteral("UWAGI_EKSPORT"), *E.ExportRemarks);
+    if (E.LastPurchasePrice)
+        items << (*E.LastPurchasePrice ? QStringLiteral("B_OSTATNIA_CENA_ZAKUPU = True")
+                                       : QStringLiteral("B_OSTATNIA_CENA_ZAKUPU = False"));
+    if (E.LastSalePrice)
+        items << (*E.LastSalePrice ? QStringLiteral("B_OSTATNIA_CENA_SPRZEDAZY = True")
+                                   : QStringLiteral("B_OSTATNIA_CENA_SPRZEDAZY = False"));
+    if (E.Profile) {
+        if (E.Profile->isNull())
+            items << QStringLiteral("X_PROFIL = NULL");
+        else
+            bind(QStringLiteral("X_PROFIL = :X_PROFIL"), QStringLiteral("X_PROFIL"), E.Profile->toInt());
+    }
+    if (E.Gross) {
+        if (E.Gross->isNull())
+            items << QStringLiteral("B_BRUTTO = NULL");
+        else
+            items << (E.Gross->toBool() ? QStringLiteral("B_BRUTTO = TRUE") : QStringLiteral("B_BRUTTO = FALSE"));
+    }
+    return items.join(QStringLiteral(",\n"));
+}
+
+QList<QList<int>> SplitIds(const QList<int>& Ids, int Size)
+{
+    QList<QList<int>> out;
+    for (int i = 0; i < Ids.size(); i += Size)
+        out << Ids.mid(i, Size);
+    return out;
+}
+
+std::optional<QString> RunBulkEdit(Connection& Tx, const QList<int>& Ids, const TBulkEdit& Edit,
+                                   const std::function<void(const QString&)>& OnStatement)
+{
+    QVariantMap params;
+    const QString set = BulkSetList(Edit, &params);
+    QList<int> groups;
+    for (int g : Edit.Groups)
+        if (g != 0 && !groups.contains(g))
+            groups << g;
+    try {
+        for (const QList<int>& chunk : SplitIds(Ids)) {
+            const QString in = idList(chunk);
+            if (!set.isEmpty()) {
+                const QString sql = QStringLiteral("UPDATE FIRMA SET\n%1\nWHERE ID IN ( %2 )").arg(set, in);
+                if (OnStatement)
+                    OnStatement(sql);
+                Query q(Tx, sql);
+                for (auto it = params.cbegin(); it != params.cend(); ++it)
+                    q.setParam(it.key(), it.value());
+                q.exec();
+            }
+            for (int g : groups) {
+                const QString sql = QStringLiteral(
+                                        "INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) SELECT F.ID, :G FROM FIRMA F "
+                                        "WHERE F.ID IN ( %1 ) AND NOT EXISTS (SELECT 1 FROM FIRMA_X_GRUPAFIRM L "
+                                        "WHERE L.X_FIRMA = F.ID AND L.X_GRUPAFIRM = :G)")
+                                        .arg(in);
+                if (OnStatement)
+                    OnStatement(sql);
+                Query q(Tx, sql);
+                q.setParam(QStringLiteral("G"), g);
+                q.exec();
+            }
+        }
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return std::nullopt;
+}
+
+void InsertCardIds(Connection& Tx, const QList<int>& Ids)
+{
+    if (Ids.isEmpty())
+        return;
+    Query q(Tx, QStringLiteral("INSERT INTO TEMP_ID (ID) SELECT ID FROM FIRMA WHERE ID IN ( %1 )").arg(idList(Ids)));
+    q.exec();
+}
+
+int SetGroupBankAccount(Connection& C, int Group, int Account)
+{
+    Query q(C, QStringLiteral("UPDATE FIRMA SET X_KONTOBANKOWE = :K WHERE ID IN "
+                              "(SELECT X_FIRMA FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM = :G)"));
+    q.setParam(QStringLiteral("K"), Account);
+    q.setParam(QStringLiteral("G"), Group);
+    return q.exec();
+}
+
+QString PickerSql()
+{
+    return QStringLiteral(
+        "SELECT DISTINCT F.* FROM V_FIRMA F "
+        "WHERE (F.NAZWAZWYCZAJOWA ILIKE '%' || COALESCE(:FILTER, '') || '%' OR F.ADRES ILIKE '%' || COALESCE(:FILTER, '') || '%' "
+        "OR F.SYMBOL ILIKE '%' || COALESCE(:FILTER, '') || '%' OR SAMECYFRY(F.NIP) ILIKE '%' || COALESCE(:FILTER, '') || '%') "
+        "AND (:WSZYSTKIE OR EXISTS (SELECT 1 FROM FIRMA_X_GRUPAFIRM G WHERE G.X_FIRMA = F.ID AND G.X_GRUPAFIRM = :GRUPA_ID)) "
+        "AND F.ID > 0 AND (NOT COALESCE(F.UKRYTY, false) OR :POKAZUKRYTYCH) AND F.ID <> :WITHOUT_ID "
+        "AND (:X_UZYTKOWNIK = 0 OR EXISTS (SELECT 1 FROM FIRMA_X_UZYTKOWNIK U WHERE U.X_FIRMA = F.ID "
+        "AND U.X_UZYTKOWNIK = :X_UZYTKOWNIK)) "
+        "ORDER BY F.NAZWAZWYCZAJOWA");
+}
+
+QString CustomerListSql()
+{
+    return QStringLiteral(
+        "SELECT F.*, "
+        "(COALESCE(F.NIP, '') = '' AND COALESCE(F.NUMERVAT, '') = '') AS B_NIP, "
+        "CASE WHEN COALESCE(F.NIP, '') <> '' THEN F.NIP ELSE F.NUMERVAT END AS NRNIP, "
+        "GET_FIRMA_PROWADZI(F.ID) AS PROWADZI, P.NAZWA AS PROFIL, "
+        "CASE WHEN F.B_BRUTTO THEN 'BRUTTO' WHEN NOT F.B_BRUTTO THEN 'NETTO' ELSE '' END AS BRUTTO, "
+        "GET_FIRMA_ID(F.ID) AS FIRMA_ID "
+        "FROM V_FIRMA F LEFT JOIN PROFIL P ON P.ID = F.X_PROFIL "
+        "WHERE (F.NAZWAZWYCZAJOWA ILIKE '%' || COALESCE(:FILTER, '') || '%' OR F.ADRES ILIKE '%' || COALESCE(:FILTER, '') || '%' "
+        "OR F.SYMBOL ILIKE '%' || COALESCE(:FILTER, '') || '%' OR F.EMAIL ILIKE '%' || COALESCE(:FILTER, '') || '%' "
+        "OR SAMECYFRY(F.NIP) ILIKE '%' || COALESCE(:FILTER, '') || '%') "
+        "AND (:WSZYSTKIE OR EXISTS (SELECT 1 FROM FIRMA_X_GRUPAFIRM G WHERE G.X_FIRMA = F.ID AND G.X_GRUPAFIRM = :GRUPA_ID)) "
+        "AND F.ID > 0 AND (NOT COALESCE(F.UKRYTY, false) OR :POKAZUKRYTYCH) "
+        "AND (:X_UZYTKOWNIK = 0 OR EXISTS (SELECT 1 FROM FIRMA_X_UZYTKOWNIK U WHERE U.X_FIRMA = F.ID "
+        "AND U.X_UZYTKOWNIK = :X_UZYTKOWNIK)) "
+        "ORDER BY F.NAZWAZWYCZAJOWA");
+}
+
+QString CardListSql()
+{
+    return QStringLiteral(
+        "SELECT F.* FROM V_FIRMA F WHERE F.ID > 0 "
+        "AND (:WSZYSTKIE OR EXISTS (SELECT 1 FROM FIRMA_X_GRUPAFIRM G WHERE G.X_FIRMA = F.ID AND G.X_GRUPAFIRM = :GRUPA_ID)) "
+        "AND (NOT COALESCE(F.UKRYTY, false) OR :POKAZUKRYTYCH) ORDER BY F.NAZWAZWYCZAJOWA");
+}
+
+QString PaymentFormsSql()
+{
+    return QStringLiteral(
+        "SELECT ID, CAST(CASE WHEN DNI IS NULL THEN NAZWA ELSE NAZWA || ' (płatność dni: ' || DNI || ')' END "
+        "AS varchar(120)) AS NAZWA FROM FORMAPLATNOSCI ORDER BY (ID <> -1000), 2");
+}
+
+} // namespace kel::customers

@@ -1,0 +1,289 @@
+#include "masterdata/customers/CustomerLogic.h"
+
+#include "core/MirtTransactions.h"
+#include "core/VornAdminCode.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "tests/masterdata/customers/CustomersFixture.h"
+
+using namespace kel::test;
+using namespace kel::customers;
+
+namespace {
+
+class CustomerLogic : public CustomersFixture {};
+
+TEST(CustomerNip, TenDigitsWithAnySeparatorsPassNineAreRefusedEmptyIsNotChecked)
+{
+    struct Case { const char* nip; TNipCheck expected; };
+    for (const Case& c : {Case{"123-456-78-90", TNipCheck::Valid}, Case{"1234567890", TNipCheck::Valid},
+                          Case{"123-45-67-890", TNipCheck::Valid}, Case{"123-456-78-9", TNipCheck::Wrong},
+                          Case{"12345678901", TNipCheck::Wrong}, Case{"", TNipCheck::Empty},
+                          Case{"   ", TNipCheck::Empty}, Case{"PL", TNipCheck::Wrong}})
+        EXPECT_EQ(CheckNip(QString::fromLatin1(c.nip)), c.expected) << c.nip;
+}
+
+TEST(CustomerPassword, TheBoxesStartEmptyAndATypedPasswordNeedsItsConfirmation)
+{
+    struct Case {
+        const char* password; const char* confirmation; bool stored;
+        const char* error; bool focusConfirmation; bool stores;
+    };
+    const Case cases[] = {
+        {"", "", true, "", false, false},                                // two empty boxes keep the stored one
+        {"", "", false, "Hasło nie może być puste.", false, false},      // nothing stored, nothing typed
+        {"abc", "", false, "Hasło nie może być puste.", true, false},
+        {"abc", "", true, "Błędne potwierdzenie hasła.", true, false},
+        {"", "abc", true, "Błędne potwierdzenie hasła.", true, false},
+        {"abc", "abd", false, "Błędne potwierdzenie hasła.", true, false},
+        {"abc", "abc", false, "", false, true},
+        {"abc", "abc", true, "", false, true},
+    };
+    for (const Case& c : cases) {
+        const auto out = CheckWebPassword(QString::fromUtf8(c.password), QString::fromUtf8(c.confirmation), c.stored);
+        const QString label = QStringLiteral("%1/%2/%3").arg(QString::fromUtf8(c.password), QString::fromUtf8(c.confirmation)).arg(c.stored);
+        EXPECT_EQ(out.Error, QString::fromUtf8(c.error)) << label.toStdString();
+        EXPECT_EQ(out.FocusConfirmation, c.focusConfirmation) << label.toStdString();
+        EXPECT_EQ(out.Stored.has_value(), c.stores) << label.toStdString();
+    }
+    // Stored in the form the web system reads back.
+    EXPECT_EQ(DecodeHexPassword(*CheckWebPassword(QStringLiteral("zażółć"), QStringLiteral("zażółć"), false).Stored),
+              QStringLiteral("zażółć"));
+}
+
+TEST(CustomerAudit, OneEntryPerChangedFieldAndNoneForAnUnchangedCard)
+{
+    const QVariantMap before{{QStringLiteral("NAZWA"), QStringLiteral("A")},
+                             {QStringLiteral("NIP"), QVariant()},
+                             {QStringLiteral("TELEFON"), QStringLiteral("1")},
+                             {QStringLiteral("X_RABAT"), 1},
+                             {QStringLiteral("NOTATKA"), QStringLiteral("x")}};
+    EXPECT_TRUE(ChangeAuditTexts(before, before, QStringLiteral("Abc")).isEmpty());
+    QVariantMap after = before;
+    after[QStringLiteral("NAZWA")] = QStringLiteral("B");
+    after[QStringLiteral("NIP")] = QString();  // Null to empty is no change
+    after[QStringLiteral("TELEFON")] = QStringLiteral("2");
+    after[QStringLiteral("X_RABAT")] = 2;
+    after[QStringLiteral("NOTATKA")] = QStringLiteral("y");  // not audited
+    EXPECT_EQ(ChangeAuditTexts(before, after, QStringLiteral("Abc")),
+              QStringList({QStringLiteral("Modyfikacja kontrahenta \"Abc\" - zmiana podstawowych danych"),
+                           QStringLiteral("Modyfikacja kontrahenta \"Abc\" - zmiana podstawowych danych"),
+                           QStringLiteral("Modyfikacja kontrahenta \"Abc\" - zmiana domyślnego rabatu")}));
+}
+
+TEST_F(CustomerLogic, NipDigitsOfAnotherCustomerAreTakenWhateverTheSeparators)
+{
+    const int a = customer(unique(QStringLiteral("NipA")), QStringLiteral("777-000-11-22"));
+    const int b = customer(unique(QStringLiteral("NipB")));
+    EXPECT_TRUE(NipTaken(main(), QStringLiteral("7770001122"), b));
+    EXPECT_FALSE(NipTaken(main(), QStringLiteral("7770001122"), a));  // its own NIP
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {a, b});
+}
+
+TEST_F(CustomerLogic, SymbolsAreComparedWhateverTheCaseAndBound)
+{
+    const int a = customer(unique(QStringLiteral("SymA")));
+    const QString symbol = unique(QStringLiteral("Sym'ol"));
+    exec(QStringLiteral("UPDATE FIRMA SET SYMBOL = :S WHERE ID = :ID"), {symbol, a});
+    const int b = customer(unique(QStringLiteral("SymB")));
+    EXPECT_TRUE(SymbolTaken(main(), symbol.toUpper(), b));
+    EXPECT_FALSE(SymbolTaken(main(), symbol, a));
+    EXPECT_FALSE(SymbolTaken(main(), symbol + QStringLiteral("x"), b));
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {a, b});
+}
+
+TEST_F(CustomerLogic, DeletingTwoOfWhichOneHasDocumentsDeletesOneAuditsItAndNamesTheOther)
+{
+    const QString freeName = unique(QStringLiteral("Wolny"));
+    const QString usedName = unique(QStringLiteral("Zajety"));
+    const int free = customer(freeName);
+    const int used = customer(usedName);
+    // The invoice names it as its recipient, which the database keeps.
+    const int fs = md().invoice({.customer = used});
+    exec(QStringLiteral("UPDATE FS SET X_ODBIORCA = :F WHERE ID = :FS"), {used, fs});
+    const TDeleteOutcome out = DeleteCustomers(main(), {free, used}, CurrentUserId);
+    EXPECT_EQ(out.Deleted, QList<int>{free});
+    EXPECT_EQ(out.Refused, QStringList{usedName + QStringLiteral(" sp. z o.o.")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE ID IN (:A, :B)"), {free, used}), 1);
+    EXPECT_EQ(auditCount(QStringLiteral("Usunięcie kontrahenta \"%1\"").arg(freeName)), 1);
+    EXPECT_EQ(auditCount(QStringLiteral("Usunięcie kontrahenta \"%1\"").arg(usedName)), 0);
+}
+
+TEST(CustomerDelete, LongListsOfRefusedNamesAreCutTo97AndDots)
+{
+    EXPECT_EQ(RefusedDeleteMessage({QStringLiteral("A"), QStringLiteral("B")}),
+              QStringLiteral("Firmy \"A, B\" nie mogą zostać usunięte. \r\n Istnieją pozwiązane dane."));
+    QStringList many;
+    for (int i = 0; i < 20; ++i)
+        many << QStringLiteral("Firma%1").arg(i);
+    const QString text = RefusedDeleteMessage(many);
+    const QString joined = many.join(QStringLiteral(", "));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"") + joined.left(97) + QStringLiteral("...\""))) << text.toStdString();
+}
+
+class CustomerBulk : public CustomersFixture {
+protected:
+    void SetUp() override
+    {
+        CustomersFixture::SetUp();
+        if (IsSkipped())
+            return;
+        for (int i = 0; i < 65; ++i)
+            ids << customer(unique(QStringLiteral("Bulk")));
+        exec(QStringLiteral("UPDATE FIRMA SET UKRYTY = true WHERE ID = ANY(string_to_array(:I, ',')::int[])"),
+             {idText()});
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = ANY(string_to_array(:I, ',')::int[])"), {idText()});
+        CustomersFixture::TearDown();
+    }
+    QString idText() const
+    {
+        QStringList s;
+        for (int id : ids)
+            s << QString::number(id);
+        return s.join(QLatin1Char(','));
+    }
+    int countOf(const QString& Where, const QVariantList& More = {})
+    {
+        QVariantList p{idText()};
+        p << More;
+        return count(QStringLiteral("SELECT COUNT(*) FROM FIRMA F WHERE F.ID = ANY(string_to_array(:I, ',')::int[]) AND ")
+                         + Where,
+                     p);
+    }
+    // Runs the edit on a transaction of its own, as the dialog does.
+    std::optional<QString> run(const TBulkEdit& Edit, QStringList* Seen = nullptr,
+                               std::function<void(const QString&)> Hook = {})
+    {
+        std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+        auto error = RunBulkEdit(*tx, ids, Edit, [&](const QString& sql) {
+            if (Seen)
+                *Seen << sql;
+            if (Hook)
+                Hook(sql);
+        });
+        if (error)
+            RollbackTransaction(*tx);
+        else
+            CommitTransaction(*tx);
+        return error;
+    }
+    QList<int> ids;
+};
+
+TEST_F(CustomerBulk, SixtyFiveCustomersAreChangedInThreeStatementsOfThirtyThirtyAndFive)
+{
+    QStringList seen;
+    TBulkEdit edit;
+    edit.Hidden = false;
+    EXPECT_FALSE(run(edit, &seen));
+    ASSERT_EQ(seen.size(), 3);
+    const int sizes[] = {30, 30, 5};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(seen.at(i).section(QStringLiteral("IN ("), 1).count(QLatin1Char(',')) + 1, sizes[i]) << seen.at(i).toStdString();
+    // Only "Widoczność" with "Ukryty?" unticked: all of them visible.
+    EXPECT_EQ(countOf(QStringLiteral("NOT F.UKRYTY")), 65);
+}
+
+TEST_F(CustomerBulk, SetItemsFollowTheDialogsOrderAndTextsAreBound)
+{
+    TBulkEdit edit;
+    edit.Gross = QVariant();
+    edit.ExportRemarks = QStringLiteral("O'Brien); DROP TABLE FIRMA; --");
+    edit.PriceKind = 2;
+    edit.Hidden = true;
+    QVariantMap params;
+    EXPECT_EQ(BulkSetList(edit, &params),
+              QStringLiteral("D_CENA = :D_CENA,\nUKRYTY = True,\nUWAGI_EKSPORT = :UWAGI_EKSPORT,\nB_BRUTTO = NULL"));
+    EXPECT_FALSE(run(edit));
+    EXPECT_EQ(countOf(QStringLiteral("F.UWAGI_EKSPORT = :U AND F.D_CENA = 2 AND F.B_BRUTTO IS NULL"),
+                      {*edit.ExportRemarks}),
+              65);
+}
+
+TEST_F(CustomerBulk, GroupLinksAreAddedOnlyWhereMissingAndNeverRemoved)
+{
+    const int g = group(unique(QStringLiteral("Grupa")));
+    const int other = group(unique(QStringLiteral("Inna")));
+    exec(QStringLiteral("INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) VALUES (:A, :G), (:A, :O)"),
+         {ids.at(0), g, other});
+    TBulkEdit edit;
+    edit.Groups = {g, g};
+    EXPECT_FALSE(run(edit));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM = :G"), {g}), 65);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM = :G"), {other}), 1);
+    exec(QStringLiteral("DELETE FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM IN (:G, :O)"), {g, other});
+    exec(QStringLiteral("DELETE FROM GRUPAFIRM WHERE ID IN (:G, :O)"), {g, other});
+}
+
+TEST_F(CustomerBulk, AFailedStatementStopsTheRunAndLeavesEveryCustomerUnchanged)
+{
+    QStringList seen;
+    TBulkEdit edit;
+    edit.Hidden = false;
+    int n = 0;
+    const auto error = run(edit, &seen, [&](const QString&) {
+        if (++n == 2)
+            throw kel::db::DbError(QStringLiteral("serwer odmówił"));
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, QStringLiteral("serwer odmówił"));
+    EXPECT_EQ(seen.size(), 2);  // nothing ran after the failure
+    EXPECT_EQ(countOf(QStringLiteral("F.UKRYTY")), 65);
+}
+
+TEST_F(CustomerLogic, GroupBankAccountChangesEveryCustomerOfTheGroupAndNothingForAnEmptyOne)
+{
+    const int bank = insertId(main(), QStringLiteral("INSERT INTO KONTOBANKOWE (BANK, NRKONTA, B_AKTYWNE) VALUES ('Bank', '11 2222', 1)"));
+    const int full = group(unique(QStringLiteral("Pelna")));
+    const int empty = group(unique(QStringLiteral("Pusta")));
+    const int a = customer(unique(QStringLiteral("GrA")));
+    const int b = customer(unique(QStringLiteral("GrB")));
+    const int outside = customer(unique(QStringLiteral("GrC")));
+    exec(QStringLiteral("INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) VALUES (:A, :G), (:B, :G)"), {a, full, b});
+    EXPECT_EQ(SetGroupBankAccount(main(), empty, bank), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE X_KONTOBANKOWE = :K"), {bank}), 0);
+    EXPECT_EQ(SetGroupBankAccount(main(), full, bank), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE X_KONTOBANKOWE = :K AND ID IN (:A, :B)"), {bank, a, b}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE X_KONTOBANKOWE IS NULL AND ID = :C"), {outside}), 1);
+    exec(QStringLiteral("DELETE FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM = :G"), {full});
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B, :C)"), {a, b, outside});
+    exec(QStringLiteral("DELETE FROM GRUPAFIRM WHERE ID IN (:G, :E)"), {full, empty});
+    exec(QStringLiteral("DELETE FROM KONTOBANKOWE WHERE ID = :K"), {bank});
+}
+
+TEST_F(CustomerLogic, PickerFindsADashedNipByItsDigitsAndKeepsSalesmenToTheirCustomers)
+{
+    const QString name = unique(QStringLiteral("Wybor"));
+    const int mine = customer(name, QStringLiteral("981-234-56-70"));
+    const int hidden = customer(name + QStringLiteral("_ukryty"), QStringLiteral("9812345670"));
+    exec(QStringLiteral("UPDATE FIRMA SET UKRYTY = true WHERE ID = :ID"), {hidden});
+    const int salesman = md().user(unique(QStringLiteral("hand")));
+    exec(QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) VALUES (:F, :U)"), {mine, salesman});
+    const int notMine = customer(unique(QStringLiteral("Obcy")), QStringLiteral("981-234-56-70"));
+    auto ids = [&](const QString& filter, int user, bool hiddenToo) {
+        kel::db::Query q(main(), PickerSql());
+        q.setParam(QStringLiteral("FILTER"), filter);
+        q.setParam(QStringLiteral("GRUPA_ID"), 0);
+        q.setParam(QStringLiteral("WSZYSTKIE"), true);
+        q.setParam(QStringLiteral("POKAZUKRYTYCH"), hiddenToo);
+        q.setParam(QStringLiteral("WITHOUT_ID"), 0);
+        q.setParam(QStringLiteral("X_UZYTKOWNIK"), user);
+        q.open();
+        QList<int> out;
+        for (bool ok = q.first(); ok; ok = q.next())
+            out << q.field(QStringLiteral("ID")).asInteger();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(ids(QStringLiteral("12345"), 0, false), (QList<int>{mine, notMine}));
+    EXPECT_EQ(ids(QStringLiteral("12345"), 0, true), (QList<int>{mine, hidden, notMine}));
+    EXPECT_EQ(ids(QStringLiteral("12345"), salesman, true), QList<int>{mine});
+    exec(QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_UZYTKOWNIK = :U"), {salesman});
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B, :C)"), {mine, hidden, notMine});
+}
+
+} // namespace

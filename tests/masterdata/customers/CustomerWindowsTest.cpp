@@ -1,0 +1,472 @@
+// The customer card through its launcher, seen from a second session as
+// another workstation would see it; the list, the bulk edit, the business
+// cards and the group list driven offscreen.
+#include "masterdata/customers/CustomerGroups.h"
+#include "masterdata/customers/CustomerPrints.h"
+#include "masterdata/customers/EditKlient.h"
+#include "masterdata/customers/ListKontrahenci.h"
+#include "masterdata/customers/SelectKontrahent.h"
+
+#include "core/Login.h"
+#include "core/VornAdminCode.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "tests/masterdata/customers/CustomersFixture.h"
+#include "ui/GridLook.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace kel::test;
+using kel::ui::ModalResult;
+
+namespace {
+
+std::string saidSoFar()
+{
+    std::string said;
+    for (const auto& m : recorder().messages())
+        said += m.text().toStdString() + "\n";
+    return said;
+}
+
+// Runs Body on the first shown window of type T from a timer (a modal window
+// runs its own loop); Body must end the window.
+template <class T>
+void whenShown(std::function<void(T&)> Body)
+{
+    auto* timer = new QTimer(qApp);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, Body, started] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* t = qobject_cast<T*>(w);
+            if (t && t->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                Body(*t);
+                if (t->isVisible()) {
+                    ADD_FAILURE() << "the window stayed open; messages:\n" << saidSoFar();
+                    t->reject();
+                }
+                return;
+            }
+        }
+        if (started->elapsed() > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "window never shown";
+        }
+    });
+    timer->start(20);
+}
+
+class CustomerCard : public CustomersFixture {
+protected:
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TEditKlientForm*>(w); f && f->isVisible())
+                f->btnCancel->click();
+        processEvents(20);
+        CustomersFixture::TearDown();
+    }
+    TEditKlientForm* openCard(int Id)
+    {
+        int id = Id;
+        ShowEditKlientForm(id, nullptr, false, nullptr);
+        processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TEditKlientForm*>(w); f && f->isVisible() && f->CustomerId() == Id)
+                return f;
+        ADD_FAILURE() << "no card for " << Id;
+        return nullptr;
+    }
+    static void type(QLineEdit* E, const QString& Text)
+    {
+        E->setText(Text);
+        E->textEdited(Text);
+    }
+    int lastFirma() { return count(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM FIRMA")); }
+    int lastLog() { return count(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM KELLOG")); }
+    QStringList logsAfter(int Id)
+    {
+        kel::db::Query q(main(), QStringLiteral("SELECT OPIS FROM KELLOG WHERE ID > :ID ORDER BY ID"));
+        q.setParams({Id});
+        q.open();
+        QStringList out;
+        for (bool more = q.first(); more; more = q.next())
+            out << q.field(0).asString();
+        return out;
+    }
+};
+
+TEST_F(CustomerCard, ANewCustomerStartsPolishWithTheCompanysCityAndIsSavedWithItsCreationEntry)
+{
+    MirtValues.MIASTO_KLIENT = QStringLiteral("Łódź");
+    const QString name = unique(QStringLiteral("Nowy"));
+    const int log = lastLog();
+    whenShown<TEditKlientForm>([&](TEditKlientForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("--nowy kontrahent--"));
+        EXPECT_TRUE(f.chkPolska->isChecked());
+        EXPECT_FALSE(f.chkUE->isChecked());
+        EXPECT_EQ(f.edtKraj->text(), QStringLiteral("Polska"));
+        EXPECT_EQ(f.edtMiasto->text(), QStringLiteral("Łódź"));
+        EXPECT_TRUE(f.edtNip->isEnabled());
+        EXPECT_FALSE(f.edtNumerVat->isEnabled());
+        EXPECT_FALSE(f.actSprzedaz->isVisible());  // nothing to show for a new customer
+        grabToPng(&f, QStringLiteral("customer_card_new"));
+        // Polska and UE exclude each other.
+        f.chkUE->setChecked(true);
+        EXPECT_FALSE(f.chkPolska->isChecked());
+        EXPECT_TRUE(f.edtKraj->text().isEmpty());
+        f.chkPolska->setChecked(true);
+        EXPECT_FALSE(f.chkUE->isChecked());
+        type(f.edtNazwaZwyczajowa, name);
+        f.memNazwa->setPlainText(name + QStringLiteral(" S.A."));
+        type(f.edtNip, QStringLiteral("526-000-12-46"));
+        f.btnOK->click();
+    });
+    int id = 0;
+    ASSERT_TRUE(ShowEditKlientForm(id, nullptr, true, nullptr)) << saidSoFar();
+    EXPECT_EQ(kel::test::text(other(), QStringLiteral("SELECT NIP || '|' || KRAJ || '|' || MIASTO FROM FIRMA WHERE ID = :ID"), {id}),
+              QStringLiteral("526-000-12-46|Polska|Łódź"));
+    EXPECT_EQ(logsAfter(log), QStringList{QStringLiteral("Utworzenie kontrahenta \"%1\"").arg(name)});
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
+}
+
+TEST_F(CustomerCard, CancellingANewCustomerWithGroupsPersonsAndSalespeopleLeavesNoRowAnywhere)
+{
+    const int g = group(unique(QStringLiteral("GrupaCancel")));
+    const int salesman = md().user(unique(QStringLiteral("prow")));
+    const int before = lastFirma();
+    const int log = lastLog();
+    int seen = 0;
+    // The person editor of the card, on the card's connection.
+    whenShown<TEditKlientForm>([&](TEditKlientForm& f) {
+        seen = f.CustomerId();
+        type(f.edtNazwaZwyczajowa, unique(QStringLiteral("Anulowany")));
+        f.memNazwa->setPlainText(QStringLiteral("Anulowany"));
+        for (int r = 0; r < f.grdGrupy->rowCount(); ++r)
+            if (f.grdGrupy->item(r, 0)->data(Qt::UserRole).toInt() == g)
+                f.ToggleGroup(r);
+        for (int r = 0; r < f.grdProwadzacy->rowCount(); ++r)
+            if (f.grdProwadzacy->item(r, 0)->data(Qt::UserRole).toInt() == salesman)
+                f.ToggleSalesperson(r);
+        whenShown<TEditOsobaForm>([&](TEditOsobaForm& p) {
+            type(p.edtNazwisko, QStringLiteral("Nowak"));
+            type(p.edtImie, QStringLiteral("Anna"));
+            p.btnOK->click();
+        });
+        f.NewPerson();
+        processEvents(20);
+        EXPECT_EQ(f.grdOsoby->rowCount(), 1);
+        EXPECT_EQ(f.grdOsoby->currentRow(), 0);  // put on the new person
+        // The second workstation sees none of it while the card is open.
+        EXPECT_EQ(kel::test::value(other(), QStringLiteral("SELECT COUNT(*) FROM OSOBA WHERE X_FIRMA = :F"), {seen}).toInt(), 0);
+        f.btnCancel->click();
+    });
+    int id = 0;
+    EXPECT_FALSE(ShowEditKlientForm(id, nullptr, true, nullptr));
+    ASSERT_GT(seen, before);
+    for (const char* sql : {"SELECT COUNT(*) FROM FIRMA WHERE ID = :F", "SELECT COUNT(*) FROM FIRMA_X_GRUPAFIRM WHERE X_FIRMA = :F",
+                            "SELECT COUNT(*) FROM OSOBA WHERE X_FIRMA = :F", "SELECT COUNT(*) FROM FIRMA_X_UZYTKOWNIK WHERE X_FIRMA = :F",
+                            "SELECT COUNT(*) FROM UZYTKOWNIK_X_FIRMA_X_TOWAR WHERE X_FIRMA = :F"})
+        EXPECT_EQ(kel::test::value(other(), QString::fromLatin1(sql), {seen}).toInt(), 0) << sql;
+    EXPECT_TRUE(logsAfter(log).isEmpty());
+    exec(QStringLiteral("DELETE FROM GRUPAFIRM WHERE ID = :G"), {g});
+}
+
+TEST_F(CustomerCard, NipChecksRefuseNineDigitsAskAboutAnotherCustomersDigitsAndForeignCustomersKeepNoNip)
+{
+    const int first = customer(unique(QStringLiteral("NipPierwszy")), QStringLiteral("111-222-33-44"));
+    const int edited = customer(unique(QStringLiteral("NipDrugi")));
+    {
+        TEditKlientForm* f = openCard(edited);
+        ASSERT_TRUE(f);
+        type(f->edtNip, QStringLiteral("111-222-33-4"));
+        f->btnOK->click();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(shownTexts().value(0), QStringLiteral("Błędny numer NIP"));
+        recorder().clear();
+        // The same digits as the first customer's: asked; Yes saves.
+        type(f->edtNip, QStringLiteral("1112223344"));
+        recorder().answer(ModalResult::Yes);
+        f->btnOK->click();
+        EXPECT_EQ(shownTexts().value(0), QStringLiteral("Numer NIP nie jest unikalny. Kontynuować zapis mimo to?"));
+        EXPECT_FALSE(f->isVisible());
+    }
+    EXPECT_EQ(kel::test::text(other(), QStringLiteral("SELECT NIP FROM FIRMA WHERE ID = :ID"), {edited}), QStringLiteral("1112223344"));
+    recorder().clear();
+    {
+        TEditKlientForm* f = openCard(edited);
+        ASSERT_TRUE(f);
+        f->chkPolska->setChecked(false);
+        type(f->edtNumerVat, QStringLiteral("DE123"));
+        f->btnOK->click();
+        EXPECT_FALSE(f->isVisible()) << saidSoFar();
+    }
+    EXPECT_TRUE(kel::test::value(other(), QStringLiteral("SELECT NIP FROM FIRMA WHERE ID = :ID"), {edited}).isNull());
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {first, edited});
+}
+
+TEST_F(CustomerCard, ADuplicateSymbolIsRefusedForANewCustomerButAcceptedForAnExistingOne)
+{
+    const QString symbol = unique(QStringLiteral("SYM"));
+    const int holder = customer(unique(QStringLiteral("Posiadacz")));
+    exec(QStringLiteral("UPDATE FIRMA SET SYMBOL = :S WHERE ID = :ID"), {symbol, holder});
+    whenShown<TEditKlientForm>([&](TEditKlientForm& f) {
+        type(f.edtNazwaZwyczajowa, unique(QStringLiteral("Duplikat")));
+        f.memNazwa->setPlainText(QStringLiteral("Duplikat"));
+        type(f.edtSymbol, symbol.toLower());
+        f.btnOK->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(shownTexts().value(0), kel::customers::SymbolTakenMessage(symbol.toLower()));
+        f.btnCancel->click();
+    });
+    int id = 0;
+    EXPECT_FALSE(ShowEditKlientForm(id, nullptr, true, nullptr));
+    const int existing = customer(unique(QStringLiteral("Istniejacy")));
+    TEditKlientForm* f = openCard(existing);
+    ASSERT_TRUE(f);
+    type(f->edtSymbol, symbol);
+    f->btnOK->click();
+    EXPECT_FALSE(f->isVisible()) << saidSoFar();
+    EXPECT_EQ(kel::test::text(other(), QStringLiteral("SELECT SYMBOL FROM FIRMA WHERE ID = :ID"), {existing}), symbol);
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {holder, existing});
+}
+
+TEST_F(CustomerCard, AuditWritesOneEntryPerChangedFieldWithTheSaveAndNothingWithCancel)
+{
+    const QString name = unique(QStringLiteral("Audyt"));
+    const int id = customer(name);
+    int log = lastLog();
+    {
+        TEditKlientForm* f = openCard(id);
+        ASSERT_TRUE(f);
+        type(f->edtTelefon, QStringLiteral("42 000 00 00"));
+        type(f->edtEmail, QStringLiteral("a@b.pl"));
+        f->btnCancel->click();
+    }
+    EXPECT_TRUE(logsAfter(log).isEmpty());
+    {
+        TEditKlientForm* f = openCard(id);
+        ASSERT_TRUE(f);
+        type(f->edtTelefon, QStringLiteral("42 000 00 00"));
+        type(f->edtEmail, QStringLiteral("a@b.pl"));
+        f->btnOK->click();
+        EXPECT_FALSE(f->isVisible()) << saidSoFar();
+    }
+    const QString entry = QStringLiteral("Modyfikacja kontrahenta \"%1\" - zmiana podstawowych danych").arg(name);
+    EXPECT_EQ(logsAfter(log), QStringList({entry, entry}));
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
+}
+
+TEST_F(CustomerCard, TheWebPasswordIsNeverShownAndATypedOneNeedsItsConfirmation)
+{
+    const int id = customer(unique(QStringLiteral("Web")));
+    exec(QStringLiteral("UPDATE FIRMA SET EKEL_HASLO = :H WHERE ID = :ID"), {EncodeHexPassword(QStringLiteral("stare")), id});
+    TEditKlientForm* f = openCard(id);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->edtHaslo->text().isEmpty());
+    EXPECT_TRUE(f->edtPotwierdzenie->text().isEmpty());
+    f->pcMain->setCurrentWidget(f->tsEkel);
+    type(f->edtHaslo, QStringLiteral("nowe"));
+    f->btnOK->click();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(shownTexts().value(0), QStringLiteral("Błędne potwierdzenie hasła."));
+    type(f->edtPotwierdzenie, QStringLiteral("nowe"));
+    f->btnOK->click();
+    EXPECT_FALSE(f->isVisible()) << saidSoFar();
+    EXPECT_EQ(DecodeHexPassword(kel::test::text(other(), QStringLiteral("SELECT EKEL_HASLO FROM FIRMA WHERE ID = :ID"), {id})),
+              QStringLiteral("nowe"));
+    // Two empty boxes on the tab keep the stored password.
+    f = openCard(id);
+    ASSERT_TRUE(f);
+    f->pcMain->setCurrentWidget(f->tsEkel);
+    f->btnOK->click();
+    EXPECT_FALSE(f->isVisible()) << saidSoFar();
+    EXPECT_EQ(DecodeHexPassword(kel::test::text(other(), QStringLiteral("SELECT EKEL_HASLO FROM FIRMA WHERE ID = :ID"), {id})),
+              QStringLiteral("nowe"));
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
+}
+
+TEST_F(CustomerCard, TheBalanceConfirmationGoesThroughThePrintDialogWithTheCustomerAndToday)
+{
+    const int id = customer(unique(QStringLiteral("Saldo")));
+    QString usedTemplate;
+    int printed = 0;
+    QDate date;
+    kel::customers::TCustomerPrints saved = kel::customers::CustomerPrints();
+    kel::customers::CustomerPrints() = {[&](QWidget*, const QString& T, QWidget* Detail) {
+                                            usedTemplate = T;
+                                            return Detail != nullptr;
+                                        },
+                                        [&](int C, kel::db::Connection&, const QDate& D) {
+                                            printed = C;
+                                            date = D;
+                                        },
+                                        {}};
+    TEditKlientForm* f = openCard(id);
+    ASSERT_TRUE(f);
+    f->PrintBalanceConfirmation();
+    kel::customers::CustomerPrints() = saved;
+    EXPECT_EQ(usedTemplate, QStringLiteral("Saldo.fr3"));
+    EXPECT_EQ(printed, id);
+    EXPECT_EQ(date, QDate::currentDate());
+    f->btnCancel->click();
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
+}
+
+// ---- business cards
+
+class BusinessCards : public CustomersFixture {};
+
+TEST_F(BusinessCards, TheIdsStayInThePrintsTransactionAndAreGoneAfterwards)
+{
+    const int a = customer(unique(QStringLiteral("Wiz")));
+    const int before = kel::test::value(other(), QStringLiteral("SELECT COUNT(*) FROM TEMP_ID")).toInt();
+    int seenInside = -1, seenOutside = -1, copies = 0;
+    kel::customers::TCustomerPrints saved = kel::customers::CustomerPrints();
+    kel::customers::CustomerPrints() = {[](QWidget*, const QString& T, QWidget*) { return T == QStringLiteral("Wizytowki.fr3"); },
+                                        {},
+                                        [&](kel::db::Connection& Tx, int Copies) {
+                                            copies = Copies;
+                                            seenInside = kel::test::value(Tx, QStringLiteral("SELECT COUNT(*) FROM TEMP_ID WHERE ID = :A"), {a}).toInt();
+                                            seenOutside = kel::test::value(other(), QStringLiteral("SELECT COUNT(*) FROM TEMP_ID WHERE ID = :A"), {a}).toInt();
+                                        }};
+    auto print = [&](bool Tick) {
+        TSelectKontrahentDrukForm form(nullptr);
+        form.show();
+        processEvents();
+        form.SetAll(false);
+        for (int r = 0; r < form.grdKontrahenci->rowCount(); ++r)
+            if (Tick && form.grdKontrahenci->item(r, 0)->data(Qt::UserRole).toInt() == a)
+                form.SetTicked(r, true);
+        form.edtLiczbaKopii->setValue(2);
+        form.btnOK->click();
+    };
+    print(true);
+    EXPECT_EQ(seenInside, 1);
+    EXPECT_EQ(seenOutside, 0);
+    EXPECT_EQ(copies, 2);
+    // Nothing ticked still prints, an empty list.
+    seenInside = -1;
+    print(false);
+    EXPECT_EQ(seenInside, 0);
+    kel::customers::CustomerPrints() = saved;
+    EXPECT_EQ(kel::test::value(other(), QStringLiteral("SELECT COUNT(*) FROM TEMP_ID")).toInt(), before);
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {a});
+}
+
+TEST_F(BusinessCards, AFailedInsertStopsThePrintWithTheMessage)
+{
+    const int a = customer(unique(QStringLiteral("WizBlad")));
+    bool printed = false;
+    kel::customers::TCustomerPrints saved = kel::customers::CustomerPrints();
+    kel::customers::CustomerPrints() = {[&](QWidget*, const QString&, QWidget*) { return printed = true; }, {}, {}};
+    exec(QStringLiteral("ALTER TABLE TEMP_ID ADD CONSTRAINT T_TEMP_ID_PROBA CHECK (ID < 0)"));
+    {
+        TSelectKontrahentDrukForm form(nullptr);
+        form.show();
+        processEvents();
+        for (int r = 0; r < form.grdKontrahenci->rowCount(); ++r)
+            if (form.grdKontrahenci->item(r, 0)->data(Qt::UserRole).toInt() == a)
+                form.SetTicked(r, true);
+        form.btnOK->click();
+        EXPECT_TRUE(form.isVisible());
+    }
+    exec(QStringLiteral("ALTER TABLE TEMP_ID DROP CONSTRAINT T_TEMP_ID_PROBA"));
+    kel::customers::CustomerPrints() = saved;
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(recorder().messages().size(), 1u);
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {a});
+}
+
+// ---- list and bulk edit
+
+class CustomerList : public CustomersFixture {};
+
+TEST_F(CustomerList, ShowsTheComputedColumnsAndEditIsOffForTwoSelectedRows)
+{
+    const QString name = unique(QStringLiteral("Lista"));
+    const int a = customer(name, QStringLiteral("123-456-78-90"));
+    const int b = customer(name + QStringLiteral("_detal"));
+    TListKontrahenciFloatForm list(nullptr, lmBrowse, 0);
+    list.show();
+    processEvents();
+    list.SetFilterParams(name);
+    list.OpenList();
+    processEvents();
+    ASSERT_EQ(list.QList->rowCount(), 2);
+    EXPECT_EQ(list.QList->value(0, QStringLiteral("nrnip")).toString(), QStringLiteral("123-456-78-90"));
+    EXPECT_FALSE(list.QList->value(0, QStringLiteral("b_nip")).toBool());
+    EXPECT_TRUE(list.QList->value(1, QStringLiteral("b_nip")).toBool());
+    EXPECT_EQ(list.QList->value(0, QStringLiteral("firma_id")).toString(), QStringLiteral("%1").arg(a, 12, 10, QLatin1Char('0')));
+    list.GridListaViewTable->selectAll();
+    list.UpdateActions();
+    EXPECT_FALSE(list.actEdytuj->isEnabled());
+    EXPECT_TRUE(list.actGrupowaZmiana->isEnabled());
+    grabToPng(&list, QStringLiteral("customer_list"));
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {a, b});
+}
+
+TEST_F(CustomerList, TheBulkEditNeedsAValueForEverySwitchThatIsOn)
+{
+    const int g = group(unique(QStringLiteral("GrupaBulk")));
+    const int a = customer(unique(QStringLiteral("BulkOk")));
+    TEditGrupowoKlientForm d(nullptr, {a});
+    EXPECT_FALSE(d.btnOK->isEnabled());
+    d.chkGrupy->setChecked(true);
+    EXPECT_FALSE(d.btnOK->isEnabled());  // groups on, none ticked
+    for (int i = 0; i < d.lstGrupy->count(); ++i)
+        if (d.lstGrupy->item(i)->data(Qt::UserRole).toInt() == g)
+            d.lstGrupy->item(i)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(d.btnOK->isEnabled());
+    d.chkUwagiEksport->setChecked(true);
+    EXPECT_FALSE(d.btnOK->isEnabled());
+    d.memUwagiEksport->setPlainText(QStringLiteral("  "));
+    EXPECT_FALSE(d.btnOK->isEnabled());
+    d.memUwagiEksport->setPlainText(QStringLiteral("Eksport"));
+    EXPECT_TRUE(d.btnOK->isEnabled());
+    d.show();
+    processEvents();
+    grabToPng(&d, QStringLiteral("customer_bulk_edit"));
+    d.btnOK->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA_X_GRUPAFIRM WHERE X_FIRMA = :A AND X_GRUPAFIRM = :G"), {a, g}), 1);
+    EXPECT_EQ(kel::test::text(main(), QStringLiteral("SELECT UWAGI_EKSPORT FROM FIRMA WHERE ID = :A"), {a}), QStringLiteral("Eksport"));
+    exec(QStringLiteral("DELETE FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM = :G"), {g});
+    exec(QStringLiteral("DELETE FROM GRUPAFIRM WHERE ID = :G"), {g});
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :A"), {a});
+}
+
+TEST_F(CustomerList, DeletingAGroupAsksWithItsName)
+{
+    const QString name = unique(QStringLiteral("GrupaDoUsuniecia"));
+    const int g = group(name);
+    TListGrupaFirmForm list(nullptr, lmBrowse, 0);
+    list.show();
+    processEvents();
+    if (!list.ListOpen())
+        list.OpenList();
+    ASSERT_TRUE(LocateRecord(list.GridListaViewTable, QStringLiteral("id"), g));
+    recorder().answer(ModalResult::Yes);
+    list.DeleteGroup();
+    EXPECT_EQ(shownTexts().value(0), QStringLiteral("Czy chcesz usunąć pozycję „%1”?").arg(name));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GRUPAFIRM WHERE ID = :G"), {g}), 0);
+}
+
+} // namespace
