@@ -341,14 +341,24 @@ QString PickerSql()
 QString CustomerListSql()
 {
     return QStringLiteral(
-        "SELECT F.*, "
+        // The columns the grid and its commands use, not the whole row: the
+        // register is large and every column costs its transfer.
+        "SELECT F.ID, F.NAZWAZWYCZAJOWA, F.SYMBOL, F.ADRES, F.MIASTO, F.KOD, F.KRAJ, F.TELEFON, "
+        "F.EMAIL, F.KONTO, F.B_BRUTTO, F.FIRMA_ADRES, "
         "(COALESCE(F.NIP, '') = '' AND COALESCE(F.NUMERVAT, '') = '') AS B_NIP, "
         "CASE WHEN COALESCE(F.NIP, '') <> '' THEN F.NIP ELSE F.NUMERVAT END AS NRNIP, "
-        "GET_FIRMA_PROWADZI(F.ID) AS PROWADZI, P.NAZWA AS PROFIL, "
-        "CASE WHEN F.B_BRUTTO THEN 'BRUTTO' WHEN NOT F.B_BRUTTO THEN 'NETTO' ELSE '' END AS BRUTTO, "
+        "COALESCE(PR.PROWADZI, '') AS PROWADZI, P.NAZWA AS PROFIL, "
         "GET_FIRMA_ID(F.ID) AS FIRMA_ID "
         "FROM V_FIRMA F LEFT JOIN PROFIL P ON P.ID = F.X_PROFIL "
-        "WHERE (F.NAZWAZWYCZAJOWA ILIKE '%' || COALESCE(:FILTER, '') || '%' OR F.ADRES ILIKE '%' || COALESCE(:FILTER, '') || '%' "
+        // The salespeople of every customer in one grouped pass, as
+        // GET_FIRMA_PROWADZI gives them for one: a call per row would cost
+        // the list seconds over a large register.
+        "LEFT JOIN (SELECT L.X_FIRMA, string_agg(TRIM(CONCAT_WS(' ', NULLIF(TRIM(U.IMIE), ''), "
+        "NULLIF(TRIM(U.NAZWISKO), ''))), ',' || chr(13) || chr(10) ORDER BY U.NAZWISKO, U.IMIE, U.ID) AS PROWADZI "
+        "FROM FIRMA_X_UZYTKOWNIK L JOIN UZYTKOWNIK U ON U.ID = L.X_UZYTKOWNIK GROUP BY L.X_FIRMA) PR "
+        "ON PR.X_FIRMA = F.ID "
+        "WHERE (COALESCE(:FILTER, '') = '' OR F.NAZWAZWYCZAJOWA ILIKE '%' || COALESCE(:FILTER, '') || '%' "
+        "OR F.ADRES ILIKE '%' || COALESCE(:FILTER, '') || '%' "
         "OR F.SYMBOL ILIKE '%' || COALESCE(:FILTER, '') || '%' OR F.EMAIL ILIKE '%' || COALESCE(:FILTER, '') || '%' "
         "OR SAMECYFRY(F.NIP) ILIKE '%' || COALESCE(:FILTER, '') || '%') "
         "AND (:WSZYSTKIE OR EXISTS (SELECT 1 FROM FIRMA_X_GRUPAFIRM G WHERE G.X_FIRMA = F.ID AND G.X_GRUPAFIRM = :GRUPA_ID)) "

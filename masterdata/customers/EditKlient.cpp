@@ -153,7 +153,7 @@ void TEditKlientForm::SetInputs(int Id, bool IsNew, bool Modal)
 
 void TEditKlientForm::build()
 {
-    resize(780, 600);
+    resize(800, 700);
     auto* outer = new QHBoxLayout(ClientArea());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -345,6 +345,7 @@ QWidget* TEditKlientForm::buildDane()
     edtNazwaZwyczajowa = lineEdit(100, page, "edtNazwaZwyczajowa");
     f->addRow(QStringLiteral("Nazwa w systemie:"), edtNazwaZwyczajowa);
     memNazwa = memo(page, "memNazwa", 50);
+    memNazwa->setMaximumHeight(70);
     f->addRow(QStringLiteral("Nazwa pełna:"), memNazwa);
     auto* flags = new QHBoxLayout;
     chkPolska = new QCheckBox(QStringLiteral("Polska"), page);

@@ -54,7 +54,8 @@ TListKontrahenciFloatForm::TListKontrahenciFloatForm(QWidget* Owner, TBaseListMo
 {
     setObjectName(QStringLiteral("ListKontrahenciFloatForm"));
     setWindowTitle(QStringLiteral("Kontrahenci - KONTRAHENCI"));
-    resize(1000, 560);
+    // Wide enough for the group filter beside the commands.
+    resize(1260, 600);
     SetMultiSelect(true);
     SetListSql(CustomerListSql());
     SetParam(QStringLiteral("FILTER"), QString());
