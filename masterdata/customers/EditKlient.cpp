@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -153,7 +154,7 @@ void TEditKlientForm::SetInputs(int Id, bool IsNew, bool Modal)
 
 void TEditKlientForm::build()
 {
-    resize(800, 700);
+    resize(800, 660);
     auto* outer = new QHBoxLayout(ClientArea());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -217,6 +218,8 @@ void TEditKlientForm::build()
     pcMain = new QTabWidget(ClientArea());
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setTabPosition(QTabWidget::West);
+    // Nine tabs down the side: tight enough that all of them fit the height.
+    pcMain->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 2px; }"));
     right->addWidget(pcMain, 1);
 
     tsDane = buildDane();
@@ -330,7 +333,10 @@ void TEditKlientForm::build()
 QWidget* TEditKlientForm::buildDane()
 {
     auto* page = new QWidget(this);
-    auto* f = new QFormLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    auto* f = new QFormLayout;
+    outer->addLayout(f);
+    outer->addStretch(1);
     auto* top = new QHBoxLayout;
     edtSymbol = lineEdit(50, page, "edtSymbol");
     edtId = lineEdit(0, page, "edtId");
