@@ -27,8 +27,9 @@ struct TCustomerPrints {
     std::function<void(db::Connection& Tx, int Copies)> PrintWizytowki;
 };
 
-// The hooks in use. Until the printing side sets them the dialog tells the
-// user that printing is not available yet and prints nothing.
+// The hooks in use: the program's print dialog (the chosen output mode is
+// kept for the next one); the outputs print nothing until the report side
+// sets them.
 TCustomerPrints& CustomerPrints();
 
 QString SaldoTemplate();      // "Saldo.fr3"
