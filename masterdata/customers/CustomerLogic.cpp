@@ -94,7 +94,8 @@ TPasswordOutcome CheckWebPassword(const QString& Password, const QString& Confir
     return out;
 }
 
-QStringList ChangeAuditTexts(const QVariantMap& Before, const QVariantMap& After, const QString& ShortName)
+namespace {
+const QStringList& basicFields()
 {
     static const QStringList basic = {
         QStringLiteral("NAZWA"),          QStringLiteral("NAZWAZWYCZAJOWA"), QStringLiteral("NIP"),
@@ -106,6 +107,19 @@ QStringList ChangeAuditTexts(const QVariantMap& Before, const QVariantMap& After
         QStringLiteral("NIPE"),           QStringLiteral("KONTO"),           QStringLiteral("FIRMA_ADRES"),
         QStringLiteral("X_KONTOBANKOWE"), QStringLiteral("UWAGI_EKSPORT"),   QStringLiteral("UWAGI_TRANSPORT"),
         QStringLiteral("PODPIS_SPRZEDAJACY"), QStringLiteral("PODPIS_ODBIERAJACY")};
+    return basic;
+}
+} // namespace
+
+const QStringList& AuditedFields()
+{
+    static const QStringList all = basicFields() + QStringList{QStringLiteral("X_RABAT"), QStringLiteral("D_CENA")};
+    return all;
+}
+
+QStringList ChangeAuditTexts(const QVariantMap& Before, const QVariantMap& After, const QString& ShortName)
+{
+    const QStringList& basic = basicFields();
     auto changed = [&](const QString& f) {
         const QVariant a = Before.value(f), b = After.value(f);
         if (a.isNull() != b.isNull())

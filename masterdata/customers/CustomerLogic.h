@@ -51,6 +51,9 @@ TPasswordOutcome CheckWebPassword(const QString& Password, const QString& Confir
 
 // ---- audit
 
+// The card's fields whose change is audited, in the order of the entries.
+const QStringList& AuditedFields();
+
 // One text per changed field of the card (values by field name, before and
 // after), with the customer's short name.
 QStringList ChangeAuditTexts(const QVariantMap& Before, const QVariantMap& After, const QString& ShortName);

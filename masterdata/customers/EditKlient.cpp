@@ -7,6 +7,7 @@
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/VornAdminCode.h"
+#include "masterdata/common/RotatedCaption.h"
 #include "masterdata/customers/CustomerLogic.h"
 #include "masterdata/customers/CustomerPrints.h"
 #include "platform/db/DbError.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -49,34 +49,6 @@ namespace {
 
 constexpr int RightChangeCustomer = 513;
 constexpr int RightNewCustomer = 512;
-
-class TRotatedCaption : public QWidget {
-public:
-    TRotatedCaption(const QString& Text, QWidget* Parent)
-        : QWidget(Parent)
-        , m_text(Text)
-    {
-        setFixedWidth(26);
-        QFont f = font();
-        f.setBold(true);
-        f.setPointSizeF(std::max(f.pointSizeF(), 9.0) + 3);
-        setFont(f);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Mid));
-        p.setPen(palette().color(QPalette::Light));
-        p.translate(width() / 2 + fontMetrics().ascent() / 2 - 1, height() - 12);
-        p.rotate(-90);
-        p.drawText(0, 0, m_text);
-    }
-
-private:
-    QString m_text;
-};
 
 QLineEdit* lineEdit(int MaxLength, QWidget* Parent, const char* Name)
 {
@@ -112,22 +84,6 @@ QWidget* titled(const QString& Title, QWidget* Body, QWidget* Parent)
 void dbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-}
-
-const QStringList& recordFields()
-{
-    static const QStringList fields = {
-        QStringLiteral("NAZWA"),          QStringLiteral("NAZWAZWYCZAJOWA"), QStringLiteral("NIP"),
-        QStringLiteral("REGON"),          QStringLiteral("TELEFON"),         QStringLiteral("FAX"),
-        QStringLiteral("EMAIL"),          QStringLiteral("UWAGI"),           QStringLiteral("KONTAKT"),
-        QStringLiteral("MIASTO"),         QStringLiteral("X_WOJEWODZTWO"),   QStringLiteral("KRAJ"),
-        QStringLiteral("KOD"),            QStringLiteral("NRDOSTAWCY"),      QStringLiteral("ADRESDOSTAWY"),
-        QStringLiteral("SYMBOL"),         QStringLiteral("WWW"),             QStringLiteral("FORMA_PLATNOSCI"),
-        QStringLiteral("NIPE"),           QStringLiteral("KONTO"),           QStringLiteral("FIRMA_ADRES"),
-        QStringLiteral("X_KONTOBANKOWE"), QStringLiteral("UWAGI_EKSPORT"),   QStringLiteral("UWAGI_TRANSPORT"),
-        QStringLiteral("PODPIS_SPRZEDAJACY"), QStringLiteral("PODPIS_ODBIERAJACY"), QStringLiteral("X_RABAT"),
-        QStringLiteral("D_CENA")};
-    return fields;
 }
 
 } // namespace
@@ -919,7 +875,7 @@ QVariantMap TEditKlientForm::currentValues() const
     QVariantMap out;
     if (!QEdit || !QEdit->isOpen())
         return out;
-    for (const QString& f : recordFields())
+    for (const QString& f : AuditedFields())
         if (QEdit->hasField(f))
             out.insert(f, QEdit->field(f).value());
     return out;

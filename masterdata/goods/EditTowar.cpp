@@ -8,6 +8,7 @@
 #include "core/vornUtils.h"
 #include "masterdata/common/AmountEdit.h"
 #include "masterdata/common/MarkupEdit.h"
+#include "masterdata/common/RotatedCaption.h"
 #include "masterdata/goods/EditTowarLinks.h"
 #include "masterdata/goods/EditTowarLogic.h"
 #include "masterdata/goods/ListKodZbiorczy.h"
@@ -46,36 +47,6 @@ using kel::db::DbError;
 using kel::db::Query;
 
 namespace {
-
-// The caption down the left edge of the card.
-class TRotatedCaption : public QWidget {
-public:
-    TRotatedCaption(const QString& Text, QWidget* Parent)
-        : QWidget(Parent)
-        , m_text(Text)
-    {
-        setFixedWidth(26);
-        QFont f = font();
-        f.setBold(true);
-        // A font given in pixels has no point size (-1).
-        f.setPointSizeF(std::max(f.pointSizeF(), 9.0) + 3);
-        setFont(f);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Mid));
-        p.setPen(palette().color(QPalette::Light));
-        p.translate(width() / 2 + fontMetrics().ascent() / 2 - 1, height() - 12);
-        p.rotate(-90);
-        p.drawText(0, 0, m_text);
-    }
-
-private:
-    QString m_text;
-};
 
 QLabel* label(const QString& Text, QWidget* Buddy, QWidget* Parent)
 {
