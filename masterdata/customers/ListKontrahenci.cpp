@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 
 using namespace kel::customers;
@@ -43,6 +44,20 @@ void dbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
+
+// The group filter refreshes its entries before it drops down when groups
+// were added or removed meanwhile.
+class TGroupCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> BeforePopup;
+    void showPopup() override
+    {
+        if (BeforePopup)
+            BeforePopup();
+        QComboBox::showPopup();
+    }
+};
 
 int xUser() { return HasRight(CurrentUserId, RightOnlyAssignedCustomers, false) ? CurrentUserId : 0; }
 
@@ -96,7 +111,18 @@ TListKontrahenciFloatForm::TListKontrahenciFloatForm(QWidget* Owner, TBaseListMo
     auto* groupLabel = new QLabel(QStringLiteral("&Grupa:"), BarManager);
     groupLabel->setContentsMargins(4, 0, 4, 0);
     BarManager->addWidget(groupLabel);
-    cbGrupa = new QComboBox(BarManager);
+    auto* groups = new TGroupCombo(BarManager);
+    groups->BeforePopup = [this] {
+        try {
+            Query q(QueryConnection(), QStringLiteral("SELECT COUNT(*) FROM GRUPAFIRM"));
+            q.open();
+            if (q.field(0).asInteger() + 1 != cbGrupa->count())
+                fillGroups();
+        } catch (const DbError& e) {
+            dbError(e, this);
+        }
+    };
+    cbGrupa = groups;
     cbGrupa->setObjectName(QStringLiteral("cbGrupa"));
     cbGrupa->setToolTip(QStringLiteral("Wybierz kontrahentów ze wskazanej grupy"));
     cbGrupa->setMinimumWidth(160);

@@ -421,6 +421,15 @@ TEST_F(CustomerList, ShowsTheComputedColumnsAndEditIsOffForTwoSelectedRows)
     EXPECT_FALSE(list.actEdytuj->isEnabled());
     EXPECT_TRUE(list.actGrupowaZmiana->isEnabled());
     grabToPng(&list, QStringLiteral("customer_list"));
+    // A group added meanwhile is in the filter when it drops down.
+    list.cbGrupa->showPopup();
+    list.cbGrupa->hidePopup();
+    const int entries = list.cbGrupa->count();
+    const int g = group(unique(QStringLiteral("GrupaPozniej")));
+    list.cbGrupa->showPopup();
+    EXPECT_EQ(list.cbGrupa->count(), entries + 1);
+    list.cbGrupa->hidePopup();
+    exec(QStringLiteral("DELETE FROM GRUPAFIRM WHERE ID = :G"), {g});
     exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {a, b});
 }
 
