@@ -239,10 +239,12 @@ void TEditKlientForm::build()
     grdProwadzacy->setColumnHidden(4, true);
     grdProwadzacy->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grdProwadzacy->verticalHeader()->hide();
-    grdProwadzacy->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdProwadzacy->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(grdProwadzacy, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
         if (i->column() == 0)
             ToggleSalesperson(i->row());
+        else if (i->column() == 3)
+            SetCommission(i->row(), i->text());
     });
     connect(grdProwadzacy, &QTableWidget::cellClicked, this, [this](int r, int c) {
         if (c == 2)
@@ -745,8 +747,8 @@ void TEditKlientForm::loadSalespeople()
     try {
         Query q(*Connection(),
                 QStringLiteral("SELECT U.ID, CAST(COALESCE(U.NAZWISKO, '') || ' ' || COALESCE(U.IMIE, '') AS varchar(100)) "
-                               "AS NAZWISKOIMIE, (L.ID IS NOT NULL) AS PR, L.PROGPROC, COALESCE(U.B_AKTYWNY, true) "
-                               "AS B_AKTYWNY FROM UZYTKOWNIK U LEFT JOIN FIRMA_X_UZYTKOWNIK L ON L.X_UZYTKOWNIK = U.ID "
+                               "AS NAZWISKOIMIE, (L.ID IS NOT NULL) AS PR, L.PROGPROC, COALESCE(U.B_AKTYWNY, true) AS B_AKTYWNY, L.ID AS XID "
+                               "FROM UZYTKOWNIK U LEFT JOIN FIRMA_X_UZYTKOWNIK L ON L.X_UZYTKOWNIK = U.ID "
                                "AND L.X_FIRMA = :F ORDER BY U.NAZWISKO, U.IMIE"));
         q.setParam(QStringLiteral("F"), CustomerId());
         q.open();
@@ -765,7 +767,13 @@ void TEditKlientForm::loadSalespeople()
             grdProwadzacy->setItem(r, 1, new QTableWidgetItem(q.field(1).asString()));
             grdProwadzacy->setItem(r, 2, new QTableWidgetItem(linked ? QStringLiteral("Towary") : QString()));
             const QString percent = q.field(3).isNull() ? QString() : QStringLiteral("%1 %").arg(q.field(3).asDecimal().toString().section(QLatin1Char('.'), 0, 0));
-            grdProwadzacy->setItem(r, 3, new QTableWidgetItem(percent));
+            auto* commission = new QTableWidgetItem(percent);
+            commission->setData(Qt::UserRole, q.field(5).isNull() ? 0 : q.field(5).asInteger());
+            Qt::ItemFlags commissionFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (editable && linked)
+                commissionFlags |= Qt::ItemIsEditable;
+            commission->setFlags(commissionFlags);
+            grdProwadzacy->setItem(r, 3, commission);
             grdProwadzacy->setItem(r, 4, new QTableWidgetItem(q.field(4).asBoolean() ? QStringLiteral("1") : QStringLiteral("0")));
             if (!q.field(4).asBoolean())
                 for (int c = 0; c < 4; ++c)
@@ -792,6 +800,32 @@ void TEditKlientForm::ToggleSalesperson(int Row)
                           *Connection());
     } catch (const DbError& e) {
         dbError(e, this);
+    }
+    QTimer::singleShot(0, this, [this] { loadSalespeople(); });
+}
+
+void TEditKlientForm::SetCommission(int Row, const QString& Text)
+{
+    if (Row < 0 || Row >= grdProwadzacy->rowCount() || !HasRight(CurrentUserId, 1002, false))
+        return;
+    const int link = grdProwadzacy->item(Row, 3)->data(Qt::UserRole).toInt();
+    if (link == 0)
+        return;
+    QString digits = Text;
+    digits.remove(QLatin1Char('%')).remove(QLatin1Char(' '));
+    bool ok = true;
+    const int percent = digits.isEmpty() ? 0 : digits.toInt(&ok);
+    if (!ok || percent < 0 || percent > 100) {
+        ShowError(QStringLiteral("Błędnie zdefiniowana liczba"), this, QStringLiteral("Kel"), 400, 180);
+    } else {
+        kel::db::DbError error{QString()};
+        if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
+                Query q(*Connection(), QStringLiteral("UPDATE FIRMA_X_UZYTKOWNIK SET PROGPROC = :P WHERE ID = :ID"));
+                q.setParam(QStringLiteral("P"), digits.isEmpty() ? QVariant() : QVariant(percent));
+                q.setParam(QStringLiteral("ID"), link);
+                q.exec();
+            }, &error))
+            dbError(error, this);
     }
     QTimer::singleShot(0, this, [this] { loadSalespeople(); });
 }

@@ -121,6 +121,8 @@ public:
     void ToggleGroup(int Row);
     void ToggleSalesperson(int Row);
     void SalespersonGoods(int Row);
+    // The commission percent of a linked salesperson ("5", "5 %"; empty: none).
+    void SetCommission(int Row, const QString& Text);
     void NewPerson();
     void ChangePerson();
     void DeletePerson();

@@ -166,6 +166,14 @@ TEST_F(CustomerCard, CancellingANewCustomerWithGroupsPersonsAndSalespeopleLeaves
         for (int r = 0; r < f.grdProwadzacy->rowCount(); ++r)
             if (f.grdProwadzacy->item(r, 0)->data(Qt::UserRole).toInt() == salesman)
                 f.ToggleSalesperson(r);
+        processEvents(20);
+        for (int r = 0; r < f.grdProwadzacy->rowCount(); ++r)
+            if (f.grdProwadzacy->item(r, 0)->data(Qt::UserRole).toInt() == salesman) {
+                EXPECT_EQ(f.grdProwadzacy->item(r, 2)->text(), QStringLiteral("Towary"));
+                f.SetCommission(r, QStringLiteral("7 %"));
+            }
+        EXPECT_EQ(kel::test::value(*f.Connection(), QStringLiteral("SELECT PROGPROC FROM FIRMA_X_UZYTKOWNIK WHERE X_FIRMA = :F"),
+                                   {f.CustomerId()}).toDouble(), 7.0);
         whenShown<TEditOsobaForm>([&](TEditOsobaForm& p) {
             type(p.edtNazwisko, QStringLiteral("Nowak"));
             type(p.edtImie, QStringLiteral("Anna"));
