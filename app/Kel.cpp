@@ -28,6 +28,7 @@
 #include "masterdata/users/UserWindows.h"
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
+#include "reports/output/MirtReports.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     RegisterFiscalSettingsWindows();
     RegisterAuditWindows();
     RegisterSqlReportWindows();
+    RegisterDocumentOutput();
     RegisterCurrencyWindows();
     RegisterGoodsWindows();
     RegisterGoodsToolWindows();

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -206,6 +207,17 @@ void TMirtQueryList::RefreshAll(const QString& KeyField)
 
 // ---------------------------------------------------------------- TBaseForm
 
+static std::vector<TBaseFormCompanionFactory>& companionFactories()
+{
+    static std::vector<TBaseFormCompanionFactory> factories;
+    return factories;
+}
+
+void AddBaseFormCompanionFactory(TBaseFormCompanionFactory Factory)
+{
+    companionFactories().push_back(std::move(Factory));
+}
+
 TBaseForm::TBaseForm(QWidget* Owner)
     : QDialog(Owner)
 {
@@ -266,6 +278,8 @@ void TBaseForm::init(QWidget* Owner, kel::db::Connection* Connection, bool Expli
         const QRect g = Owner->frameGeometry();
         MoveInsideScreen(this, QPoint(g.left() + g.width(), g.top()));
     }
+    for (const TBaseFormCompanionFactory& make : companionFactories())
+        make(*this);
 }
 
 TBaseForm::~TBaseForm()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The base of every window of the main program: the connection its queries
 // work on, the common look, stored grid layouts, the status bar, the
 // floating or docked placing, a modal run that blocks only the owner, the
@@ -83,6 +85,15 @@ public:
 private:
     QVector<QPointer<QTableView>> m_queries;
 };
+
+class TBaseForm;
+
+// Objects of higher layers that every base window owns (the document output
+// engine): each factory runs when a window is created and makes its
+// object a child of the window, so it is freed with the window. The
+// program registers them at start; ui/ knows nothing of their kinds.
+using TBaseFormCompanionFactory = std::function<void(TBaseForm& Form)>;
+void AddBaseFormCompanionFactory(TBaseFormCompanionFactory Factory);
 
 class TBaseForm : public QDialog {
     Q_OBJECT

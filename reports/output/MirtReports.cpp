@@ -14,6 +14,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
+#include "ui/BaseForm.h"
 #include "ui/MirtDialog.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,15 @@ TMirtReports::TMirtReports(QWidget* OwnerForm)
 }
 
 TMirtReports::~TMirtReports() = default;
+
+void RegisterDocumentOutput()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AddBaseFormCompanionFactory([](TBaseForm& Form) { new TMirtReports(&Form); });
+}
 
 TMirtReports* TMirtReports::Of(QWidget* OwnerForm)
 {

@@ -112,6 +112,10 @@ void UnregisterRawPrintout(const QString& Kind);
 bool HasRawPrintout(const QString& Kind);
 } // namespace kel::reports
 
+// Gives every base window its engine when it is created (the program
+// calls it once at start).
+void RegisterDocumentOutput();
+
 // What a kind routine hands to the output sequence.
 struct TOutputRequest {
     // The kind's name (the raw printout is registered under it).

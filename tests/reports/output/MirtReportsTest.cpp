@@ -4,6 +4,7 @@
 
 #include "core/MirtGlobals.h"
 #include "platform/report/ReportPrepare.h"
+#include "ui/BaseForm.h"
 
 #include "core/vornConversion.h"
 
@@ -185,6 +186,16 @@ TEST_F(Output, TheEngineIsOnePerWindowAndGoesWithIt)
     EXPECT_EQ(a->GetMailCustomer(), -1);
     owner.reset();
     EXPECT_TRUE(a.isNull());
+
+    // A base window has its engine from its creation on.
+    RegisterDocumentOutput();
+    auto form = std::make_unique<TBaseForm>(nullptr);
+    QPointer<TMirtReports> made = form->findChild<TMirtReports*>();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(TMirtReports::Of(form.get()), made.data());
+    EXPECT_EQ(made->OwnerForm(), form.get());
+    form.reset();
+    EXPECT_TRUE(made.isNull());
 }
 
 TEST_F(Output, ARawPrintoutReplacesTheTemplateOnlyWhenPrinting)
