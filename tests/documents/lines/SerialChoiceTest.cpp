@@ -1,5 +1,6 @@
 // Choosing the pieces of an issue, a move and a return line on the
 // document's connection, and what a rollback leaves.
+#include "documents/lines/SerialChoiceForm.h"
 #include "documents/lines/SerialNumbers.h"
 
 #include "core/MirtDM.h"
@@ -9,7 +10,12 @@
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+
+#include <QListWidget>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -218,4 +224,48 @@ TEST_F(SerialChoice, TwoWorkstationsCannotTakeOnePiece)
     EXPECT_EQ(second.available().size(), 2);
     ASSERT_TRUE(RollbackTransaction(*two));
     EXPECT_EQ(inWarehouse(*c, a), 2);
+}
+
+TEST_F(SerialChoice, DialogOffersTheMissingPiecesAndKeepsAWrongCountOpen)
+{
+    std::unique_ptr<Connection> tx(OpenTransactionConnection(nullptr, true));
+    auto f = std::make_unique<TSerialChoiceForm>(nullptr, tx.get(), issueLine(*tx, 3), false, false);
+    // The question comes once the window is on screen; declined, nothing
+    // is taken and the window will not close.
+    kel::test::recorder().clear();
+    kel::test::recorder().answer(kel::ui::ModalResult::No);
+    f->show();
+    kel::test::processEvents(50);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Numery seryjne do wydania"));
+    EXPECT_EQ(f->GridDostepne->count(), 3);
+    ASSERT_EQ(kel::test::recorder().count(), 1u);
+    EXPECT_TRUE(kel::test::recorder().last().text().contains(QStringLiteral("mniejsza od zadeklarowanej")));
+    EXPECT_EQ(f->GridPozycja->count(), 0);
+    kel::test::recorder().clear();
+    f->btnCancel->click();
+    ASSERT_EQ(kel::test::recorder().count(kel::ui::DialogKind::Error), 1u);
+    EXPECT_EQ(kel::test::recorder().last().text(), SerialTexts(TSerialChoice::Issue).WrongCount);
+    EXPECT_TRUE(f->isVisible());
+
+    // Accepted: all three are taken, the counter says so, and it closes.
+    kel::test::recorder().clear();
+    kel::test::recorder().answer(kel::ui::ModalResult::Yes);
+    f->AfterFirstPaint();
+    EXPECT_EQ(f->GridPozycja->count(), 3);
+    EXPECT_EQ(f->GridDostepne->count(), 0);
+    EXPECT_EQ(f->lblLicznik->text(), QStringLiteral("Wydano 3 szt. z 3"));
+    // One more down on a full line says so and changes nothing.
+    f->GridPozycja->setCurrentRow(0);
+    f->MoveUp();
+    f->GridDostepne->setCurrentRow(0);
+    f->MoveDown();
+    EXPECT_EQ(f->GridPozycja->count(), 3);
+    const QString png = kel::test::grabToPng(f.get(), QStringLiteral("SerialChoice"));
+    EXPECT_TRUE(kel::test::untidyPlaces(f.get()).isEmpty()) << kel::test::untidyPlaces(f.get()).join(u'\n').toStdString();
+    kel::test::recorder().clear();
+    f->btnOK->click();
+    EXPECT_EQ(kel::test::recorder().count(), 0u);
+    EXPECT_EQ(f->ModalResult(), mrOk);
+    ASSERT_TRUE(RollbackTransaction(*tx));
+    EXPECT_EQ(inWarehouse(*c, a), 3);
 }
