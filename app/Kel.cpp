@@ -6,6 +6,7 @@
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/lines/EditNumerySeryjne.h"
 #include "documents/stock/StockWindows.h"
 #include "exchange/nbp/KursyNBP.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();
+    RegisterLineWindows();
     RegisterCommonMasterWindows();
     RegisterDictionaryWindows();
     RegisterVatWindows();

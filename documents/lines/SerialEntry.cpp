@@ -80,9 +80,9 @@ void TSerialEntry::clear(const QList<int>& Ids)
     setNumbers(rows);
 }
 
-QList<TSerialRow> TSerialEntry::generate(int Current, const QString& Number, int Count)
+QList<TSerialRow> TSerialEntry::generate(const QList<TSerialRow>& Rows, int Current, const QString& Number, int Count)
 {
-    const QList<TSerialRow> plan = PlanGeneration(rows(), Current, Number, Count);
+    const QList<TSerialRow> plan = PlanGeneration(Rows, Current, Number, Count);
     setNumbers(plan);
     return plan;
 }

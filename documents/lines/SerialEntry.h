@@ -19,8 +19,9 @@ public:
     // An empty number is stored as the blank mark. Throws DbError.
     void setNumbers(const QList<TSerialRow>& Rows);
     void clear(const QList<int>& Ids);
-    // Generates from the row at Current of rows(); the rows written.
-    QList<TSerialRow> generate(int Current, const QString& Number, int Count);
+    // Generates from the row at Current of Rows, the list as the user sees
+    // it (a typed number may since have moved in the order); the rows written.
+    QList<TSerialRow> generate(const QList<TSerialRow>& Rows, int Current, const QString& Number, int Count);
 
 private:
     kel::db::Connection& m_c;

@@ -1,4 +1,5 @@
 // The entry of a receipt line's numbers and the internal invoice's rate.
+#include "documents/lines/EditNumerySeryjne.h"
 #include "documents/lines/SerialEntry.h"
 
 #include "core/MirtDM.h"
@@ -6,9 +7,15 @@
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
 
+#include <QAction>
 #include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +78,7 @@ TEST_F(SerialEntry, GenerationWritesFollowingNumbersAndARollbackTakesThemBack)
     rows = e.rows();
     ASSERT_EQ(rows[0].Number, QStringLiteral("Z'9b"));
     EXPECT_EQ(GenerationLimit(rows, 1), 5);
-    const QList<TSerialRow> written = e.generate(1, QStringLiteral("SN0098"), 5);
+    const QList<TSerialRow> written = e.generate(rows, 1, QStringLiteral("SN0098"), 5);
     ASSERT_EQ(written.size(), 5);
     EXPECT_EQ(numbers(*tx, e), (QStringList{QStringLiteral("SN0098"), QStringLiteral("SN0099"), QStringLiteral("SN0100"),
                                             QStringLiteral("SN0101"), QStringLiteral("SN0102"), QStringLiteral("Z'9b")}));
@@ -122,4 +129,65 @@ TEST_F(SerialEntry, InternalInvoiceProposesTheBasicRateOfItsDate)
     ASSERT_TRUE(RollbackTransaction(*tx));
     EXPECT_EQ(AdditionalLineText(QStringLiteral("Transport"), QString()), QStringLiteral("Transport "));
     EXPECT_EQ(AdditionalLineText(QStringLiteral("Transport"), QStringLiteral("2 km")), QStringLiteral("Transport 2 km"));
+}
+
+TEST_F(SerialEntry, WindowGeneratesFromTheCurrentRowAndReadOnlyEditsNothing)
+{
+    std::unique_ptr<Connection> tx(OpenTransactionConnection(nullptr, true));
+    TEditNumerySeryjneForm::TInputs in;
+    in.Kind = 10;
+    in.LineId = line;
+    in.WarehouseId = w;
+    in.OneWarehouseOnly = true;
+    in.ReadOnly = false;
+    in.CommitOnClose = false;
+    auto f = std::make_unique<TEditNumerySeryjneForm>(nullptr, tx.get(), in);
+    ASSERT_EQ(f->Grid->rowCount(), 6);
+    EXPECT_EQ(f->Grid->item(0, 0)->text(), BlankSerialNumber);
+    EXPECT_TRUE(f->btnOK->isVisibleTo(f.get()));
+
+    // A number typed in place is stored at once on the document's connection.
+    f->Grid->item(2, 0)->setText(QStringLiteral("A9b"));
+    EXPECT_EQ(numbers(*tx, *std::make_unique<TSerialEntry>(*tx, 10, line, w, true)).first(), QStringLiteral("A9b"));
+
+    QString proposed;
+    int limit = 0;
+    f->AskParameters = [&](const QString& Number, int Limit) -> std::optional<std::pair<QString, int>> {
+        proposed = Number;
+        limit = Limit;
+        return std::make_pair(QStringLiteral("0098"), Limit);
+    };
+    f->Grid->setCurrentCell(1, 0);
+    f->Generate();
+    EXPECT_EQ(limit, 5);
+    QStringList shown;
+    for (int i = 0; i < f->Grid->rowCount(); ++i)
+        shown << f->Grid->item(i, 0)->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("0098"), QStringLiteral("0099"), QStringLiteral("0100"), QStringLiteral("0101"),
+                                  QStringLiteral("0102"), QStringLiteral("A9b")}));
+    // Back on the row the generation started from.
+    EXPECT_EQ(f->Grid->currentRow(), 0);
+    kel::test::grabToPng(f.get(), QStringLiteral("EditNumerySeryjne"));
+
+    // The parameters dialog: OK only while the number ends in a digit.
+    TSerialParametersDialog d(nullptr, BlankSerialNumber, 1);
+    EXPECT_TRUE(d.edtNumer->text().isEmpty());
+    EXPECT_FALSE(d.btnOK->isEnabled());
+    d.edtNumer->setText(QStringLiteral("AB-7"));
+    EXPECT_TRUE(d.btnOK->isEnabled());
+    d.edtNumer->setText(QStringLiteral("AB-7x"));
+    EXPECT_FALSE(d.btnOK->isEnabled());
+    EXPECT_EQ(d.edtLiczba->maximum(), 1);
+
+    // Read-only: nothing to save, nothing to change.
+    in.ReadOnly = true;
+    TEditNumerySeryjneForm ro(nullptr, tx.get(), in);
+    EXPECT_FALSE(ro.btnOK->isVisibleTo(&ro));
+    EXPECT_EQ(ro.btnCancel->text(), QStringLiteral("Zamknij"));
+    EXPECT_EQ(ro.Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(ro.actGeneruj->isEnabled());
+    ro.Grid->setCurrentCell(0, 0);
+    ro.ClearSelected();
+    EXPECT_EQ(ro.Grid->item(0, 0)->text(), QStringLiteral("0098"));
+    ASSERT_TRUE(RollbackTransaction(*tx));
 }
