@@ -329,7 +329,12 @@ void ImportTowarPricesFromXls(const QString& FileName, QWidget* Owner)
             bool ok = false;
             const double value = vatText.toDouble(&ok);
             if (ok && std::isfinite(value) && std::fabs(value) < 1000) {
-                const int rate = static_cast<int>(std::trunc(value));
+                // A legacy .xls keeps no cell formats, so a rate shown as
+                // "23%" arrives as its fraction 0.23: no rate lies between
+                // 0 and 1 per cent, so such a value is read as that fraction.
+                const bool fraction = value > 0 && value < 1 && !sheet->text(r, 5).contains(QLatin1Char('%'));
+                const int rate = fraction ? static_cast<int>(std::lround(value * 100))
+                                          : static_cast<int>(std::trunc(value));
                 if (lastRate && *lastRate == rate) {
                     vatId = lastVatId;
                 } else {

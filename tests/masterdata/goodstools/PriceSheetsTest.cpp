@@ -234,6 +234,23 @@ TEST_F(PriceSheets, GoodsPriceImportFindsBySymbolOrNameAndCreatesTheRest)
         << "an empty row creates no goods";
 }
 
+// A legacy .xls carries no cell formats: its percentage cells arrive as
+// fractions and must still give the rate they show.
+TEST_F(PriceSheets, AVatFractionOfALegacySheetReadsAsItsPercentage)
+{
+    const QString path = sheetFile(QStringLiteral("ulamki.xls"));
+    ASSERT_TRUE(writeXlsFixture(path, {{"Nazwa", "Symbol", "Cena", "Cena 1", "Cena 2", "VAT", "Waluta"},
+                                       {tag + " siedem", tag + "F7", 2, "", "", 0.07, ""},
+                                       {tag + " dwadzieścia dziewięć", tag + "F29", 2, "", "", 0.29, ""}}));
+    ImportTowarPricesFromXls(path, nullptr);
+    auto vat = [&](const QString& symbol) {
+        return text(*c, QStringLiteral("SELECT V.VAT::text FROM TOWAR T JOIN VAT V ON V.ID = T.X_VAT WHERE T.SYMBOL = :S"),
+                    {symbol});
+    };
+    EXPECT_EQ(vat(tag + QStringLiteral("F7")), QStringLiteral("7.00"));
+    EXPECT_EQ(vat(tag + QStringLiteral("F29")), QStringLiteral("29.00")) << "0.29 * 100 is not truncated to 28";
+}
+
 TEST_F(PriceSheets, AnExportedGoodsSheetImportsBackUnchanged)
 {
     const int vat8 = md->vatRate(QStringLiteral("8"));
