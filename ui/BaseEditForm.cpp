@@ -1,6 +1,7 @@
 #include "ui/BaseEditForm.h"
 
 #include "core/MirtDM.h"
+#include "platform/db/Transaction.h"
 #include "ui/DecimalEdit.h"
 #include "ui/MessageSink.h"
 #include "ui/MirtDialog.h"
@@ -196,8 +197,19 @@ void TBaseEditForm::btnOKClick()
             SetModalResult(mrNone);
             return;
         }
+        // Inside the window's own transaction the write goes under a
+        // savepoint: a failure (another workstation holding the row past the
+        // lock timeout, a refused value) undoes only this write, so the
+        // window's other work stays and OK can be pressed again.
         try {
-            QEdit->post();
+            kel::db::Connection& c = QEdit->connection();
+            if (c.inTransaction()) {
+                kel::db::Savepoint step(c);
+                QEdit->post();
+                step.release();
+            } else {
+                QEdit->post();
+            }
         } catch (const kel::db::DbError& e) {
             QueryPostError(e.message());
             SetModalResult(mrNone);

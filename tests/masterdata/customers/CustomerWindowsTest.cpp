@@ -8,6 +8,7 @@
 #include "masterdata/customers/SelectKontrahent.h"
 
 #include "core/Login.h"
+#include "core/MirtSettings.h"
 #include "core/VornAdminCode.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -280,6 +282,63 @@ TEST_F(CustomerCard, AuditWritesOneEntryPerChangedFieldWithTheSaveAndNothingWith
     }
     const QString entry = QStringLiteral("Modyfikacja kontrahenta \"%1\" - zmiana podstawowych danych").arg(name);
     EXPECT_EQ(logsAfter(log), QStringList({entry, entry}));
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
+}
+
+// Two workstations on one customer: each card writes only the fields it
+// changed, so neither undoes the other's save; a card whose save meets the
+// row held by another workstation waits at most the lock limit, says so,
+// keeps its work and saves at the next OK.
+TEST_F(CustomerCard, TwoWorkstationsKeepEachOthersChangesAndAHeldRowIsWaitedForWithinTheLimit)
+{
+    const int id = customer(unique(QStringLiteral("Dwa")));
+    exec(QStringLiteral("UPDATE FIRMA SET TELEFON = '1', MIASTO = 'Radom' WHERE ID = :ID"), {id});
+    auto openAnother = [&] {
+        QSet<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            before.insert(w);
+        int shown = id;
+        ShowEditKlientForm(shown, nullptr, false, nullptr);
+        processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TEditKlientForm*>(w); f && f->isVisible() && !before.contains(w))
+                return f;
+        return static_cast<TEditKlientForm*>(nullptr);
+    };
+    auto stored = [&] {
+        return kel::test::text(other(), QStringLiteral("SELECT TELEFON || '|' || MIASTO FROM FIRMA WHERE ID = :ID"), {id});
+    };
+    TEditKlientForm* a = openAnother();
+    TEditKlientForm* b = openAnother();
+    ASSERT_TRUE(a && b && a != b);
+    type(a->edtTelefon, QStringLiteral("2"));
+    type(b->edtMiasto, QStringLiteral("Kielce"));
+    a->btnOK->click();
+    EXPECT_FALSE(a->isVisible()) << saidSoFar();
+    b->btnOK->click();
+    EXPECT_FALSE(b->isVisible()) << saidSoFar();
+    EXPECT_EQ(stored(), QStringLiteral("2|Kielce"));
+
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 400);
+    TEditKlientForm* c = openAnother();
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+    ASSERT_TRUE(c);
+    other().exec(QStringLiteral("BEGIN"));
+    kel::test::exec(other(), QStringLiteral("UPDATE FIRMA SET TELEFON = '3' WHERE ID = :ID"), {id});
+    type(c->edtMiasto, QStringLiteral("Płock"));
+    QElapsedTimer waited;
+    waited.start();
+    c->btnOK->click();
+    EXPECT_LT(waited.elapsed(), 4000);
+    EXPECT_TRUE(c->isVisible());
+    ASSERT_FALSE(recorder().messages().empty());
+    EXPECT_TRUE(recorder().messages().back().text().contains(kel::db::Connection::LockNotAvailableMessage()))
+        << saidSoFar();
+    other().exec(QStringLiteral("COMMIT"));
+    recorder().clear();
+    c->btnOK->click();
+    EXPECT_FALSE(c->isVisible()) << saidSoFar();
+    EXPECT_EQ(stored(), QStringLiteral("3|Płock"));
     exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
 }
 
