@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QToolBar>
 
@@ -69,8 +71,11 @@ TListKontrahenciFloatForm::TListKontrahenciFloatForm(QWidget* Owner, TBaseListMo
 {
     setObjectName(QStringLiteral("ListKontrahenciFloatForm"));
     setWindowTitle(QStringLiteral("Kontrahenci - KONTRAHENCI"));
-    // Wide enough for the group filter beside the commands.
-    resize(1260, 600);
+    // Wide enough for the group filter beside the commands, as far as the
+    // screen allows; on a narrower screen the bar's overflow button holds
+    // what does not fit.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(std::min(1440, screen ? screen->availableGeometry().width() : 1440), 600);
     SetMultiSelect(true);
     SetListSql(CustomerListSql());
     SetParam(QStringLiteral("FILTER"), QString());

@@ -487,6 +487,10 @@ TEST_F(CustomerList, ShowsTheComputedColumnsAndEditIsOffForTwoSelectedRows)
     list.UpdateActions();
     EXPECT_FALSE(list.actEdytuj->isEnabled());
     EXPECT_TRUE(list.actGrupowaZmiana->isEnabled());
+    // At its own width every command and the group filter fit on the bar.
+    list.resize(1440, 600);
+    processEvents();
+    EXPECT_TRUE(list.cbGrupa->isVisible());
     grabToPng(&list, QStringLiteral("customer_list"));
     // A group added meanwhile is in the filter when it drops down.
     list.cbGrupa->showPopup();
