@@ -2,6 +2,7 @@
 // and reports the time to the first paint of the grid and to a filter by
 // NIP digits. Run it with bench/with-cluster.sh build/bin/bench_customer_list
 // (a cluster with the template company database, as scripts/test builds).
+#include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "masterdata/customers/ListKontrahenci.h"
@@ -13,21 +14,6 @@
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTextStream>
-
-namespace {
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,12 +50,7 @@ int main(int argc, char** argv)
         t.start();
         TListKontrahenciFloatForm form(nullptr, lmBrowse, 0);
         form.resize(1000, 600);
-        PaintWatch watch;
-        form.GridListaViewTable->viewport()->installEventFilter(&watch);
-        form.show();
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 firstPaint = t.elapsed();
+        const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
 
         t.restart();
         form.SetFilterParams(QStringLiteral("0070"));

@@ -1,6 +1,7 @@
 // Opens a list window over 100,000 rows and reports the time to the first
 // paint of the grid, to scrolling to the last row, and to a server-side
 // filter. Run it with bench/with-cluster.sh build/bin/bench_list_window.
+#include "bench/support/FirstPaint.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 #include "ui/BaseListForm.h"
@@ -25,18 +26,6 @@ public:
         setWindowTitle(QStringLiteral("Towary"));
         SetListSql(QStringLiteral("SELECT ID, NAZWA, SYMBOL, CENA FROM T_BENCH "
                                   "WHERE UPPER(NAZWA) LIKE UPPER('%' || :FILTER || '%') ORDER BY ID"));
-    }
-};
-
-// Waits for the first paint of a widget.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
     }
 };
 
@@ -70,12 +59,7 @@ int main(int argc, char** argv)
         t.start();
         TBenchListForm form(&conn);
         form.resize(800, 600);
-        PaintWatch watch;
-        form.GridListaViewTable->viewport()->installEventFilter(&watch);
-        form.show();
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 firstPaint = t.elapsed();
+        const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
 
         t.restart();
         QTableView* grid = form.GridListaViewTable;
