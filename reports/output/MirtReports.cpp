@@ -437,6 +437,14 @@ int TMirtReports::RunOutput(const TOutputRequest& Rq)
     if (!LoadTemplate(Rq.TemplateName))
         return orFailed;
     Report& R = *m_report;
+    // Every document template carries its printout on the page the
+    // routines fill; a template without it would print nothing and say
+    // nothing, so the user is told which file is at fault.
+    if (!Rq.DatePage.isEmpty() && !R.findPage(Rq.DatePage)) {
+        ShowError(QStringLiteral("Szablon wydruku %1 nie zawiera strony \"%2\": dokument nie został wydrukowany.")
+                      .arg(QFileInfo(m_templatePath).fileName(), Rq.DatePage));
+        return orFailed;
+    }
     SetReportVariable(R, QStringLiteral("MIASTO_DOK"), MirtValues.MIASTO_DOK);
     if (Rq.PrintsWorkstation)
         SetReportVariable(R, QStringLiteral("STANOWISKO"), ReadSettingString(QStringLiteral("PRNN1"), QString()));

@@ -135,7 +135,9 @@ struct TOutputRequest {
     int ProfileId = 0;
     bool LogoFlag = false;
     QStringList LogoPictures{QStringLiteral("BMP_LOGO")};
-    // The page whose DATA_n memos get the short date format.
+    // The page the routines fill: its DATA_n memos get the short date
+    // format and its logo pictures are loaded. A template without it is
+    // refused (error box, result 3, no audit); empty: no such page needed.
     QString DatePage = QStringLiteral("Strona");
     bool PrintsWorkstation = false;  // STANOWISKO = setting PRNN1
     bool HasMail = true;

@@ -94,6 +94,39 @@ TEST_F(Output, AMissingTemplateIsNamedWithTheTemplatesFolder)
     EXPECT_EQ(auditRows(), 0);
 }
 
+TEST_F(Output, ATemplateWithoutItsPageIsRefusedNamingTheFileInEveryMode)
+{
+    writeTemplate(QStringLiteral("NotaOdsetkowa.xml"), QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report title="Nota" units="mm">
+  <page name="Strona1">
+    <title name="Glowka" height="10"><memo name="DATA_1" left="0" top="0" width="50" height="5">x</memo></title>
+  </page>
+</report>
+)"));
+    QTemporaryDir out;
+    kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
+    int previews = 0;
+    kel::report::SetReportPreviewHook([&](const kel::report::PreviewRequest&) { ++previews; });
+    for (int mode : {omPrint, omPreview, omPdf}) {
+        SCOPED_TRACE(mode);
+        recorder().clear();
+        reports->SetOutputMode(mode);
+        TOutputRequest r = request(QStringLiteral("NO 1/26"));
+        r.TemplateName = QStringLiteral("NotaOdsetkowa.fr3");
+        bool filled = false;
+        r.Fill = [&](kel::report::Report&) { filled = true; };
+        EXPECT_EQ(reports->RunOutput(r), orFailed);
+        EXPECT_FALSE(filled);
+        ASSERT_EQ(recorder().count(), 1u);
+        EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+        EXPECT_EQ(recorder().last().text(),
+                  QStringLiteral("Szablon wydruku NotaOdsetkowa.xml nie zawiera strony \"Strona\": dokument nie został wydrukowany."));
+    }
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(auditRows(), 0);
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
 TEST_F(Output, ThePdfShowsThePlaceOfIssueAndAShortDate)
 {
     QTemporaryDir out;
