@@ -477,7 +477,7 @@ int TMirtReports::RunOutput(const TOutputRequest& Rq)
     };
 
     if (m_mode == omPrint && MirtValues.DIGLA) {
-        if (auto raw = kel::reports::rawPrintout(Rq.Kind)) {
+        if (auto raw = Rq.RawText ? Rq.RawText : kel::reports::rawPrintout(Rq.Kind)) {
             const int result = raw(GetDialogOwner()) ? orPrinted : orFailed;
             audit(result);
             return result;

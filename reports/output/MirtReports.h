@@ -139,6 +139,11 @@ struct TOutputRequest {
     // format and its logo pictures are loaded. A template without it is
     // refused (error box, result 3, no audit); empty: no such page needed.
     QString DatePage = QStringLiteral("Strona");
+    // The kind's raw text printout of this one document, used instead of
+    // the template when the workstation prints raw text (DIGLA) in mode 0;
+    // when empty, the printout registered under Kind (if any). True when
+    // it printed.
+    kel::reports::RawPrintout RawText;
     bool PrintsWorkstation = false;  // STANOWISKO = setting PRNN1
     bool HasMail = true;
     // Audit: the kind's right and group; no entry when Audit is false.

@@ -249,6 +249,15 @@ TEST_F(Output, ARawPrintoutReplacesTheTemplateOnlyWhenPrinting)
     rawOk = false;
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 2/05"))), orFailed);
     EXPECT_EQ(auditRows(QStringLiteral("%FS 2/05%")), 0);
+    // The document's own printout (it knows which document) wins over the
+    // kind's registered one.
+    int own = 0;
+    TOutputRequest r = request(QStringLiteral("FS 3/05"));
+    r.RawText = [&](QWidget*) { ++own; return true; };
+    EXPECT_EQ(reports->RunOutput(r), orPrinted);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(raw, 2);
+    EXPECT_EQ(auditRows(QStringLiteral("Wydruk dokumentu \"FS 3/05\"")), 1);
     kel::reports::UnregisterRawPrintout(QStringLiteral("FS"));
 }
 
