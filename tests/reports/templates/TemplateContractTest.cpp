@@ -94,7 +94,10 @@ TEST(TemplateContracts, EveryTemplateHoldsWhatItsRoutineTouches)
         SCOPED_TRACE(c.Template.toStdString());
         QString error;
         auto R = loadShipped(c.Template, error);
-        ASSERT_TRUE(R) << error.toStdString();
+        if (!R) {
+            ADD_FAILURE() << error.toStdString();
+            continue;
+        }
         for (const QString& p : c.Pages)
             EXPECT_TRUE(R->findPage(p)) << "page " << p.toStdString();
         for (const QString& b : c.Bands) {

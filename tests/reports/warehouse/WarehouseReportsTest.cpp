@@ -1,0 +1,341 @@
+// The warehouse printouts over fixture documents, on the shipped
+// templates: template choice, the variables each fills, the lines each
+// lists, PDFs read back, and the audit entry of each.
+
+#include "reports/warehouse/WarehouseReports.h"
+
+#include "core/MirtRights.h"
+#include "platform/report/ReportPrepare.h"
+#include "platform/report/ReportRender.h"
+#include "tests/reports/output/ReportsFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace kel::reports;
+using kel::test::recorder;
+
+namespace {
+
+class Warehouse : public kel::test::ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The shipped templates, as the program finds them.
+        kel::report::SetReportTemplatesFolder(QString());
+        printParam(3, 3, QStringLiteral("False"));
+        printParam(11, 3, QStringLiteral("False"));
+        kel::report::SetReportPreviewHook([this](const kel::report::PreviewRequest& r) {
+            previewed = kel::report::DumpReport(*r.report);
+            previews++;
+        });
+        warehouse = md().warehouse(QStringLiteral("Magazyn Główny"), QStringLiteral("MG"));
+    }
+    void TearDown() override
+    {
+        SetWZTextPrinter({});
+        ReportsTest::TearDown();
+    }
+
+    void printParam(int kind, int number, const QString& value)
+    {
+        exec(QStringLiteral("DELETE FROM PARAMETRY_WYDRUKU WHERE TYPDOKUMENTU = %1 AND D_PARAMETR = %2").arg(kind).arg(number));
+        value_(QStringLiteral("INSERT INTO PARAMETRY_WYDRUKU (TYPDOKUMENTU, D_PARAMETR, WARTOSC) VALUES (:T, :P, :W) RETURNING ID"),
+               {kind, number, value});
+    }
+    QVariant value_(const QString& sql, const QVariantList& params) { return value(sql, params); }
+    void run(const QString& sql, const QVariantList& params) { value(sql + QStringLiteral(" RETURNING 1"), params); }
+
+    int customer(const QString& supplierNumber = {})
+    {
+        const int id = md().customer({.name = QStringLiteral("Sklep Pod Dębem"), .nip = QStringLiteral("727-000-11-22"),
+                                      .street = QStringLiteral("ul. Źródlana 2"), .postCode = QStringLiteral("90-001"),
+                                      .city = QStringLiteral("Łódź")});
+        run(QStringLiteral("UPDATE FIRMA SET NRDOSTAWCY = :N, ADRESDOSTAWY = 'ul. Magazynowa 7, Zgierz' WHERE ID = :I"),
+            {supplierNumber, id});
+        return id;
+    }
+    int goods(const QString& name, const QString& symbol, const QString& barcode = {})
+    {
+        const int id = md().goods({.name = name, .symbol = symbol});
+        run(QStringLiteral("UPDATE TOWAR SET KODKRESKOWY = :K, PKWIU = '25.94.11' WHERE ID = :I"), {barcode, id});
+        return id;
+    }
+    // A goods issue with two lines: 4 × 12.50 in 6 cartons (carton 1) and
+    // 10 × 3.15 in 4 cartons (carton 2), and 2 pallets.
+    int issue(int firm, int subtype = 0)
+    {
+        const int wz = md().issue({.warehouse = warehouse, .date = QStringLiteral("2026-12-14 09:30"),
+                                   .number = QStringLiteral("7/2026"), .customer = firm, .subtype = subtype});
+        run(QStringLiteral("UPDATE WZ SET PALET = 2, DATADOSTAWY = DATE '2026-12-20', NRZAMOWIENIA = 'ZAM/77', "
+                           "UWAGI = 'Dostawa do rampy' WHERE ID = :I"),
+            {wz});
+        const int a = goods(QStringLiteral("Śruba M6 ocynkowana"), QStringLiteral("SR-M6"), QStringLiteral("5901234123457"));
+        const int b = goods(QStringLiteral("Nakrętka M6"), QStringLiteral("NK-M6"), QStringLiteral("5907777000017"));
+        const int la = md().issueLine(wz, a, QStringLiteral("4"));
+        const int lb = md().issueLine(wz, b, QStringLiteral("10"));
+        run(QStringLiteral("UPDATE WZ_X_TOWAR SET CENANETTO = 12.5, KARTONOW = 6, NRKARTONU = 1, WAGANETTO = 1.2, "
+                           "WZE_WAGA_BRUTTO = 1.5 WHERE ID = :I"),
+            {la});
+        run(QStringLiteral("UPDATE WZ_X_TOWAR SET CENANETTO = 3.15, KARTONOW = 4, NRKARTONU = 2, WAGANETTO = 0.8, "
+                           "WZE_WAGA_BRUTTO = 1 WHERE ID = :I"),
+            {lb});
+        return wz;
+    }
+
+    // Preview: the prepared pages as text.
+    int preview(const std::function<int()>& print)
+    {
+        reports->SetOutputMode(omPreview);
+        previewed.clear();
+        return print();
+    }
+    // PDF into a fresh folder: the text of the one file written.
+    QString pdfText(const std::function<int()>& print, const QString& expectedFile, const QString& pngName = {})
+    {
+        kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
+        reports->SetOutputMode(omPdf);
+        EXPECT_EQ(print(), orSaved);
+        const QString file = m_out.filePath(expectedFile);
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString() << " in " << QDir(m_out.path()).entryList().join(u',').toStdString();
+        if (!pngName.isEmpty()) {
+            // The first page, to be looked at.
+            QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
+            if (folder.isEmpty())
+                folder = QDir::currentPath();
+            QDir().mkpath(folder);
+            kel::test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                          QStringLiteral("1"), QStringLiteral("-singlefile"), file,
+                                                          QDir(folder).filePath(pngName)});
+        }
+        return kel::test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    }
+    QString variable(const QString& name) const
+    {
+        return reports->CurrentReport() ? reports->CurrentReport()->variable(name).toString() : QStringLiteral("<none>");
+    }
+    int audits(int right, const QString& group, const QString& like)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE X_PRAWA = :R AND GRUPA = :G AND OPIS LIKE :O AND ID > :I"),
+                     {right, group, like, m_lastLog});
+    }
+
+    QTemporaryDir m_out;
+    QString previewed;
+    int previews = 0;
+    int warehouse = 0;
+};
+
+TEST_F(Warehouse, TheTemplateOfEachKindAndVariant)
+{
+    struct Case {
+        int kind;
+        bool grouped;
+        bool internalWithPrices;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, false, false, "WZ.fr3"},           {1, false, false, "WZ_BCEN.fr3"},
+        {2, true, false, "WZ_TOWARY.fr3"},     {3, false, true, "WZ_WEWN.fr3"},
+        {3, false, false, "WZ_WEWN_BCEN.fr3"}, {4, true, false, "WZ_KARTONY_G.fr3"},
+        {4, false, false, "WZ_KARTONY.fr3"},   {6, true, false, "WZ_TRANSPORT_G.fr3"},
+        {6, false, false, "WZ_TRANSPORT.fr3"}, {5, false, false, ""},
+        {5, true, true, ""},                   {7, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        printParam(11, 3, c.internalWithPrices ? QStringLiteral("true") : QStringLiteral("False"));
+        EXPECT_EQ(GetWZTemplate(c.kind, c.grouped), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(GetPZTemplate(0), QStringLiteral("PZ.fr3"));
+    EXPECT_EQ(GetPZTemplate(1), QStringLiteral("PZ_WEWN.fr3"));
+    EXPECT_EQ(GetPZTemplate(2), QString());
+    EXPECT_EQ(GetMMTemplate(false), QStringLiteral("MM.fr3"));
+    EXPECT_EQ(GetMMTemplate(true), QStringLiteral("MM_ZAMIENNIK.fr3"));
+}
+
+TEST_F(Warehouse, CartonsAndTransportFollowTheIssuesGrouping)
+{
+    const int wz = issue(customer());
+    for (int grouped : {1, 0}) {
+        run(QStringLiteral("UPDATE WZ SET B_WZE_GRUPUJ_KARTONY = :G WHERE ID = :I"), {grouped, wz});
+        for (int kind : {4, 6}) {
+            SCOPED_TRACE(QStringLiteral("kind %1 grouped %2").arg(kind).arg(grouped).toStdString());
+            EXPECT_EQ(preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, kind, 1); }), orFailed);
+            const QString file = QFileInfo(reports->TemplatePath()).fileName();
+            EXPECT_EQ(file, QStringLiteral("%1%2.xml").arg(kind == 4 ? u"WZ_KARTONY" : u"WZ_TRANSPORT", grouped ? u"_G" : u""));
+            EXPECT_TRUE(previewed.contains(QStringLiteral("Śruba M6 ocynkowana"))) << previewed.toStdString();
+            // Grouped: a caption per carton, and the cartons in order.
+            EXPECT_EQ(previewed.contains(QStringLiteral("\"Nr kartonu 2\"")), grouped == 1) << previewed.toStdString();
+        }
+    }
+    EXPECT_TRUE(recorder().messages().empty());
+}
+
+TEST_F(Warehouse, AnIssueKindWithoutATemplateIsRefused)
+{
+    const int wz = issue(customer());
+    kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
+    reports->SetOutputMode(omPdf);
+    EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, 5, 1), orFailed);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Brak szablonu wydruku dla tego rodzaju wydania (5)."));
+    EXPECT_TRUE(QDir(m_out.path()).isEmpty());
+    EXPECT_EQ(auditRows(), 0);
+}
+
+TEST_F(Warehouse, TheBarcodeFlagAndTheBarcodeParameter)
+{
+    const int wz = issue(customer());
+    struct Case {
+        bool flag;
+        const char* param;
+        const char* variable;
+        bool barcodeLine;
+        bool barcodeColumn;
+    };
+    const Case cases[] = {
+        {true, "True", "1", false, true},   // the flag wins over 3/3: a column, no line under the name
+        {false, "True", "0", true, false},  // 3/3: "KOD PAS.:" under each name
+        {false, "False", "0", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        printParam(3, 3, QString::fromLatin1(c.param));
+        preview([&] { return PrintWZ(*reports, wz, main(), 0, c.flag, -1, false, 0, 1); });
+        EXPECT_EQ(variable(QStringLiteral("KODKRESKOWY")), QString::fromLatin1(c.variable));
+        EXPECT_EQ(previewed.contains(QStringLiteral("Śruba M6 ocynkowana\\nKOD PAS.: 5901234123457")), c.barcodeLine)
+            << previewed.toStdString();
+        EXPECT_EQ(previewed.contains(QStringLiteral("\"Kod kreskowy\"")), c.barcodeColumn);
+        EXPECT_EQ(previewed.contains(QStringLiteral("\"SR-M6\"")), !c.barcodeColumn);
+    }
+}
+
+TEST_F(Warehouse, DeliveryLabelsOnlyForACustomerWithASupplierNumber)
+{
+    for (const QString& number : {QStringLiteral("  "), QStringLiteral("DOST-991")}) {
+        SCOPED_TRACE(number.toStdString());
+        const int wz = issue(customer(number));
+        preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1); });
+        const bool labels = !number.trimmed().isEmpty();
+        EXPECT_EQ(variable(QStringLiteral("AD")), labels ? QStringLiteral("Adres dostawy:") : QString());
+        EXPECT_EQ(variable(QStringLiteral("ND")), labels ? QStringLiteral("Nr dostawcy:") : QString());
+        EXPECT_EQ(variable(QStringLiteral("NZ")), labels ? QStringLiteral("Do zamówienia:") : QString());
+        EXPECT_EQ(previewed.contains(QStringLiteral("Adres dostawy: ul. Magazynowa 7, Zgierz")), labels);
+        EXPECT_EQ(previewed.contains(QStringLiteral("Do zamówienia: ZAM/77")), labels);
+    }
+}
+
+TEST_F(Warehouse, VolumeWeightDeliveryDateAndInvoiceOfAnIssue)
+{
+    const int firm = customer();
+    const int wz = issue(firm);
+    // 10 cartons and 2 pallets: 10 × 0.015 + 2 × 0.192 = 0.534.
+    run(QStringLiteral("INSERT INTO WZ_KARTON (X_WZ, NRKARTONU, WAGABRUTTO) VALUES (:W, 1, 2.5), (:W, 2, NULL), "
+                       "(:W, 3, 1.125)"),
+        {wz});
+    const int fs = md().invoice({.customer = firm, .date = QStringLiteral("2026-12-13 10:00"), .number = QStringLiteral("FS 12/2026")});
+    run(QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+    preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1); });
+    EXPECT_EQ(variable(QStringLiteral("OBJETOSC")), QStringLiteral("0,53"));
+    EXPECT_EQ(variable(QStringLiteral("WAGA_BRUTTO_SUMA")), QStringLiteral("3,625"));
+    const auto shortDate = [](int y, int m, int d) { return kel::report::DisplayFormat::shortDate().apply(QDate(y, m, d)); };
+    EXPECT_EQ(variable(QStringLiteral("DATA_DOSTAWY")), QStringLiteral("Data dostawy: ") + shortDate(2026, 12, 20));
+    EXPECT_EQ(variable(QStringLiteral("WZ_NR_FAKTURY")), QStringLiteral("do faktury VAT nr FS 12/2026 z dnia ") + shortDate(2026, 12, 13));
+    // The cartons specification words it from its fields, in the printout language.
+    preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 6, 1); });
+    EXPECT_EQ(variable(QStringLiteral("WZ_NR_FAKTURY")),
+              QStringLiteral("dostawa do faktury VAT nr FS 12/2026 z dnia ") + shortDate(2026, 12, 13));
+    // Without a delivery date or invoice both stay empty.
+    run(QStringLiteral("UPDATE WZ SET DATADOSTAWY = NULL WHERE ID = :I"), {wz});
+    run(QStringLiteral("DELETE FROM WZ_X_FS WHERE X_WZ = :I"), {wz});
+    preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1); });
+    EXPECT_EQ(variable(QStringLiteral("DATA_DOSTAWY")), QString());
+    EXPECT_EQ(variable(QStringLiteral("WZ_NR_FAKTURY")), QString());
+}
+
+TEST_F(Warehouse, AnIssueReadsItsOwnUnsavedTransaction)
+{
+    // Printed from its window before it is saved, the issue and its
+    // cartons exist only on the window's connection.
+    auto c = kel::test::openCompany();
+    c->exec(QStringLiteral("BEGIN"));
+    kel::test::MasterData own(*c);
+    const int wz = own.issue({.warehouse = warehouse, .number = QStringLiteral("9/2026"), .customer = customer()});
+    const int g = own.goods({.name = QStringLiteral("Klej"), .symbol = QStringLiteral("KL")});
+    const int line = own.issueLine(wz, g, QStringLiteral("1"));
+    kel::test::value(*c, QStringLiteral("UPDATE WZ_X_TOWAR SET KARTONOW = 10 WHERE ID = :I RETURNING 1"), {line});
+    preview([&] { return PrintWZ(*reports, wz, *c, 0, false, -1, false, 0, 1); });
+    EXPECT_EQ(variable(QStringLiteral("OBJETOSC")), QStringLiteral("0,15"));
+    EXPECT_TRUE(previewed.contains(QStringLiteral("WZ 9/2026"))) << previewed.toStdString();
+    c->exec(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(Warehouse, TheIssueAsAPdfWithItsAuditEntry)
+{
+    const int wz = issue(customer(QStringLiteral("DOST-991")));
+    const QString text =
+        pdfText([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1); }, QStringLiteral("WZ 7_2026.pdf"),
+                QStringLiteral("WZ"));
+    for (const QString& expected : {QStringLiteral("WZ 7/2026"), QStringLiteral("Sklep Pod Dębem"), QStringLiteral("Źródlana"),
+                                    QStringLiteral("Śruba M6 ocynkowana"), QStringLiteral("Nakrętka M6"),
+                                    QStringLiteral("50,00"), QStringLiteral("31,50"), QStringLiteral("81,50"),
+                                    QStringLiteral("Magazyn Główny"), QStringLiteral("Strona 1 z 1")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("Eksport dokumentu \"WZ 7/2026\" do pliku pdf")), 1);
+}
+
+TEST_F(Warehouse, EveryIssueTemplatePrints)
+{
+    // Each variant fills from the same queries: none may name a field or
+    // variable the routine does not give.
+    const int wz = issue(customer(QStringLiteral("DOST-991")));
+    run(QStringLiteral("UPDATE WZ SET B_WZE_GRUPUJ_KARTONY = 1 WHERE ID = :I"), {wz});
+    struct Case {
+        int kind;
+        bool grouped;
+        QString png;
+    };
+    for (const Case& c : {Case{1, false, "WZ_BCEN"}, Case{2, false, "WZ_TOWARY"}, Case{3, false, "WZ_WEWN_BCEN"},
+                          Case{4, true, "WZ_KARTONY_G"}, Case{6, true, "WZ_TRANSPORT_G"}}) {
+        SCOPED_TRACE(c.png.toStdString());
+        QTemporaryDir out;
+        kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
+        reports->SetOutputMode(omPdf);
+        EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, c.kind, 1), orSaved);
+        QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
+        if (!folder.isEmpty())
+            kel::test::runTool(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-singlefile"),
+                                out.filePath(QDir(out.path()).entryList(QDir::Files).value(0)), QDir(folder).filePath(c.png)});
+    }
+    printParam(11, 3, QStringLiteral("True"));
+    EXPECT_EQ(preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 3, 1); }), orFailed);
+    EXPECT_EQ(QFileInfo(reports->TemplatePath()).fileName(), QStringLiteral("WZ_WEWN.xml"));
+    EXPECT_FALSE(previewed.isEmpty());
+    EXPECT_TRUE(recorder().messages().empty()) << shownTexts().join(u'\n').toStdString();
+}
+
+TEST_F(Warehouse, ATranslatedCartonsSpecification)
+{
+    const int wz = issue(customer());
+    const int language = value(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('angielski') RETURNING ID")).toInt();
+    for (auto [field, text] : {std::pair{3078, "PACKING LIST"}, std::pair{3081, "From warehouse:"},
+                               std::pair{3085, "Goods"}, std::pair{3079, "Seller:"}, std::pair{3083, "Received by:"}})
+        run(QStringLiteral("INSERT INTO POLE_JEZYK (X_JEZYK, X_POLE, TLUMACZENIE) VALUES (:J, :P, :T) "
+                           "ON CONFLICT (X_JEZYK, X_POLE) DO UPDATE SET TLUMACZENIE = EXCLUDED.TLUMACZENIE"),
+            {language, field, QString::fromLatin1(text)});
+    preview([&] { return PrintWZ(*reports, wz, main(), 0, false, language, false, 4, 1); });
+    for (const QString& expected : {QStringLiteral("\"PACKING LIST\""), QStringLiteral("\"From warehouse: Magazyn Główny\""),
+                                    QStringLiteral("\"Goods\""), QStringLiteral("\"Seller:\""), QStringLiteral("Received by:\"")})
+        EXPECT_TRUE(previewed.contains(expected)) << expected.toStdString() << "\n" << previewed.toStdString();
+    // A caption without a translation keeps its Polish text.
+    EXPECT_TRUE(previewed.contains(QStringLiteral("\"Symbol\"")));
+}
+
+} // namespace
