@@ -5,6 +5,7 @@
 #include "reports/warehouse/WarehouseReports.h"
 
 #include "core/MirtRights.h"
+#include "core/vornConversion.h"
 #include "platform/report/ReportPrepare.h"
 #include "platform/report/ReportRender.h"
 #include "tests/reports/output/ReportsFixture.h"
@@ -33,6 +34,10 @@ protected:
             previews++;
         });
         warehouse = md().warehouse(QStringLiteral("Magazyn Główny"), QStringLiteral("MG"));
+        MirtValues.MIASTO_DOK = QStringLiteral("Łódź");
+        exec(QStringLiteral("INSERT INTO PODMIOT (NAZWA) SELECT 'x' WHERE NOT EXISTS (SELECT 1 FROM PODMIOT)"));
+        exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia Żółw Sp. z o.o.', ADRES = 'ul. Łąkowa 1', "
+                            "NIP = '725-111-22-33'"));
     }
     void TearDown() override
     {
@@ -336,6 +341,217 @@ TEST_F(Warehouse, ATranslatedCartonsSpecification)
         EXPECT_TRUE(previewed.contains(expected)) << expected.toStdString() << "\n" << previewed.toStdString();
     // A caption without a translation keeps its Polish text.
     EXPECT_TRUE(previewed.contains(QStringLiteral("\"Symbol\"")));
+}
+
+// ---- the other documents and the reports
+
+TEST_F(Warehouse, EachDocumentAsAPdfWithItsAuditEntry)
+{
+    const int firm = customer();
+    const int a = goods(QStringLiteral("Śruba M6 ocynkowana"), QStringLiteral("SR-M6"));
+    const int b = goods(QStringLiteral("Nakrętka M6"), QStringLiteral("NK-M6"));
+    const int second = md().warehouse(QStringLiteral("Magazyn Zachodni"), QStringLiteral("MZ"));
+
+    const int pz = md().receipt({.warehouse = warehouse, .number = QStringLiteral("3/2026"), .supplier = firm});
+    md().receiptLine(pz, a, QStringLiteral("5"), QStringLiteral("7.20"));
+    const int fz = value(QStringLiteral("INSERT INTO FZ (NR, NRORG, DATA, DATAWYSTAWIENIA, X_FIRMA) VALUES "
+                                        "('FZ 1/2026', 'FV/55/2026', '2026-12-10', DATE '2026-12-10', :F) RETURNING ID"),
+                         {firm})
+                       .toInt();
+    run(QStringLiteral("INSERT INTO PZ_X_FZ (X_PZ, X_FZ) VALUES (:P, :F)"), {pz, fz});
+
+    const int mm = value(QStringLiteral("INSERT INTO MM (DATA, NR, X_MAGAZYN1, X_MAGAZYN2, B_ZAMIENNIK) VALUES "
+                                        "('2026-12-15 08:00', '4/2026', :A, :B, true) RETURNING ID"),
+                         {warehouse, second})
+                       .toInt();
+    run(QStringLiteral("INSERT INTO MM_X_TOWAR (X_MM, X_TOWAR, ILOSC, ILOSC_ZAMIENNIK, CENANETTO, LP) VALUES "
+                       "(:M, :T, 3, 2, 7.2, 1)"),
+        {mm, a});
+
+    const int fzw = value(QStringLiteral("INSERT INTO FZW (DATA, NR, X_FZ, X_WALUTA, KURS, RABAT, WARTOSCNETTO, KWOTAVAT, "
+                                         "WARTOSCBRUTTO) VALUES ('2026-12-12 12:00', '2/2026', :F, -1, 1, 5, 100, 23, 123) "
+                                         "RETURNING ID"),
+                          {fz})
+                        .toInt();
+    run(QStringLiteral("INSERT INTO FZW_X_POZYCJA (X_FZW, TOWAR, JM, VAT, CENANETTO, ILOSC, WARTOSCNETTOEU, WARTOSCNETTOZL, "
+                       "WARTOSCBRUTTOZL) VALUES (:F, 'Śruba M6 ocynkowana', 'szt', '23%', 20, 5, 100, 100, 123)"),
+        {fzw});
+
+    const int zo = value(QStringLiteral("INSERT INTO ZO (DATA, NR, X_FIRMA) VALUES ('2026-12-11 10:00', '5/2026', :F) RETURNING ID"),
+                         {firm})
+                       .toInt();
+    run(QStringLiteral("INSERT INTO ZO_X_TOWAR (X_ZO, X_TOWAR, ILOSC, ILOSCDOREALIZACJI, LP, X_MAGAZYN) VALUES "
+                       "(:Z, :T, 12, 8, 1, :M)"),
+        {zo, b, warehouse});
+
+    const int dd = value(QStringLiteral("INSERT INTO DD (DATA, NR, X_FIRMA) VALUES ('2026-12-09 10:00', '6/2026', :F) RETURNING ID"),
+                         {firm})
+                       .toInt();
+    run(QStringLiteral("INSERT INTO DD_X_TOWAR (X_DD, X_TOWARW, ILOSCW, X_TOWARP, ILOSCP) VALUES (:D, :A, 7, :B, 2)"),
+        {dd, a, b});
+
+    const QString invoiceDate = kel::report::DisplayFormat::shortDate().apply(QDate(2026, 12, 10));
+    struct Case {
+        QString png;
+        std::function<int()> print;
+        QString file;
+        QStringList texts;
+        int right;  // 0: no audit entry
+        QString group;
+        QString audited;
+    };
+    const Case cases[] = {
+        {"PZ", [&] { return PrintPZ(*reports, pz, main(), 0, false, 0, 1); }, "PZ 3_2026.pdf",
+         {"PZ 3/2026", "Do faktury zakupu nr FV/55/2026 z dnia " + invoiceDate, "Dostawca", "Sklep Pod Dębem",
+          "Hurtownia Żółw Sp. z o.o.", "Śruba M6 ocynkowana", "36,00"},
+         402, "Dokumenty magazynowe", "PZ 3/2026"},
+        {"MM_ZAMIENNIK", [&] { return PrintMM(*reports, mm, main(), 0, false, 1); }, "MM 4_2026.pdf",
+         {"MM 4/2026", "Z magazynu: Magazyn Główny", "Do magazynu: Magazyn Zachodni", "zamiennika", "21,60"},
+         402, "Dokumenty magazynowe", "MM 4/2026"},
+        {"FZW", [&] { return PrintFZW(*reports, fzw, main(), 0, false, 1); }, "FAKTURA VAT wewnętrzna WNT_2_2026.pdf",
+         {"FAKTURA VAT wewnętrzna WNT/2/2026", "Z rabatem 5%", "Wartość brutto: 123,00 zł",
+          "Słownie: " + AmountInWords(QStringLiteral("zł"), kel::Decimal(123)), "Data faktury zakupu FV/55/2026: " + invoiceDate,
+          "Sklep Pod Dębem"},
+         202, "Dokumenty zakupu", "FAKTURA VAT wewnętrzna WNT/2/2026"},
+        {"ZO", [&] { return PrintZO(*reports, zo, main(), 1); }, "",
+         {"5/2026", "Zamawiający", "Sklep Pod Dębem", "Nakrętka M6", "Magazyn Główny"}, 402, "Dokumenty magazynowe", "%5/2026"},
+        {"DD", [&] { return PrintDD(*reports, dd, main(), 0, false, 1); }, "DOWÓD DOSTAWY-ODBIORU 6_2026.pdf",
+         {"DOWÓD DOSTAWY-ODBIORU 6/2026", "Śruba M6 ocynkowana", "Nakrętka M6", "Odbiorca", "Sklep Pod Dębem"}, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png.toStdString());
+        QTemporaryDir out;
+        kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
+        reports->SetOutputMode(omPdf);
+        ASSERT_EQ(c.print(), orSaved) << shownTexts().join(u'\n').toStdString();
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        if (!c.file.isEmpty())
+            EXPECT_EQ(files[0], c.file);
+        const QString pdf = out.filePath(files[0]);
+        const QString text = kel::test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        // Columns of the layout may pad a text with blanks of their own.
+        for (const QString& expected : c.texts)
+            EXPECT_TRUE(text.simplified().contains(expected.simplified())) << expected.toStdString() << "\n" << text.toStdString();
+        if (c.right)
+            EXPECT_EQ(audits(c.right, c.group, QStringLiteral("Eksport dokumentu \"%1\" do pliku pdf").arg(c.audited)), 1);
+        else
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS LIKE :O AND ID > :I"),
+                            {QStringLiteral("%6/2026%"), m_lastLog}),
+                      0);
+        const QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
+        if (!folder.isEmpty())
+            kel::test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                          QStringLiteral("-singlefile"), pdf, QDir(folder).filePath(c.png)});
+    }
+    EXPECT_TRUE(recorder().messages().empty()) << shownTexts().join(u'\n').toStdString();
+}
+
+TEST_F(Warehouse, AStocktakingListsAllLinesOrOnlyTheDifferences)
+{
+    const int iw = value(QStringLiteral("INSERT INTO IW (DATA, NR, X_MAGAZYN) VALUES ('2026-12-31 18:00', '1/2026', :M) RETURNING ID"),
+                         {warehouse})
+                       .toInt();
+    const int same = goods(QStringLiteral("Podkładka 6"), QStringLiteral("PD-6"));
+    const int less = goods(QStringLiteral("Wkręt 4x30"), QStringLiteral("WK-430"));
+    const int more = goods(QStringLiteral("Kołek 8"), QStringLiteral("KL-8"));
+    run(QStringLiteral("INSERT INTO IW_X_TOWAR (X_IW, X_TOWAR, STAN, STANPO, ILOSC, CENANETTO, LP) VALUES "
+                       "(:I, :A, 10, 10, 0, 1, 1), (:I, :B, 10, 7, -3, 2, 2), (:I, :C, 4, 5.5, 1.5, 4, 3)"),
+        {iw, same, less, more});
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all);
+        preview([&] { return PrintIW(*reports, iw, main(), 0, all, 1); });
+        EXPECT_EQ(previewed.contains(QStringLiteral("Podkładka 6")), all) << previewed.toStdString();
+        EXPECT_TRUE(previewed.contains(QStringLiteral("Wkręt 4x30")));
+        EXPECT_TRUE(previewed.contains(QStringLiteral("Kołek 8")));
+        // The value of the differences: -3 × 2 + 1.5 × 4.
+        EXPECT_TRUE(previewed.contains(QStringLiteral("\"-6,00\"")));
+        EXPECT_TRUE(previewed.contains(QStringLiteral("\"0,00\"")));
+    }
+    const QString text = pdfText([&] { return PrintIW(*reports, iw, main(), 0, false, 1); }, QStringLiteral("IW 1_2026.pdf"),
+                                 QStringLiteral("IW"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Magazyn: Magazyn Główny"))) << text.toStdString();
+    EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("%IW 1/2026%")), 1);
+}
+
+TEST_F(Warehouse, TheWriteOffReportFiltersByPeriodTypeAndCustomer)
+{
+    const int firm = customer();
+    const int other = md().customer({.name = QStringLiteral("Inny Odbiorca")});
+    const int broken = value(QStringLiteral("INSERT INTO TYPROZCHODU (NAZWA) VALUES ('Uszkodzenie') RETURNING ID")).toInt();
+    const int expired = value(QStringLiteral("INSERT INTO TYPROZCHODU (NAZWA) VALUES ('Przeterminowanie') RETURNING ID")).toInt();
+    auto writeOff = [&](const QString& date, const QString& nr, int customerId, int type, const QString& name, int subtype = 1) {
+        const int wz = md().issue({.warehouse = warehouse, .date = date, .number = nr, .customer = customerId, .subtype = subtype});
+        const int line = md().issueLine(wz, goods(name, name.left(5)), QStringLiteral("2"));
+        run(QStringLiteral("UPDATE WZ_X_TOWAR SET X_TYPROZCHODU = :T, CENAZAKUPU = 4.25 WHERE ID = :I"), {type, line});
+    };
+    writeOff(QStringLiteral("2026-11-03 10:00"), QStringLiteral("L1"), firm, broken, QStringLiteral("Szkło rozbite"));
+    writeOff(QStringLiteral("2026-11-30 23:59"), QStringLiteral("L2"), other, expired, QStringLiteral("Jogurt stary"));
+    writeOff(QStringLiteral("2026-12-01 00:00"), QStringLiteral("L3"), firm, broken, QStringLiteral("Poza okresem"));
+    writeOff(QStringLiteral("2026-11-10 10:00"), QStringLiteral("S1"), firm, broken, QStringLiteral("Zwykła sprzedaż"), 0);
+    struct Case {
+        int customerId;
+        int type;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {0, 0, {"Szkło rozbite", "Jogurt stary"}, {"Poza okresem", "Zwykła sprzedaż"}},
+        {0, broken, {"Szkło rozbite"}, {"Jogurt stary"}},
+        {other, 0, {"Jogurt stary"}, {"Szkło rozbite"}},
+    };
+    for (const Case& c : cases) {
+        preview([&] {
+            return PrintRaportStrat(*reports, c.customerId, c.customerId ? QStringLiteral("Inny Odbiorca") : QString(), 1,
+                                    QDate(2026, 11, 30), QDate(2026, 11, 1), QString(), c.type);
+        });
+        for (const QString& t : c.shown)
+            EXPECT_TRUE(previewed.contains(t)) << t.toStdString() << "\n" << previewed.toStdString();
+        for (const QString& t : c.hidden)
+            EXPECT_FALSE(previewed.contains(t)) << t.toStdString();
+        EXPECT_EQ(variable(QStringLiteral("FIRMA")),
+                  c.customerId ? QStringLiteral("Dotyczy kontrahenta: Inny Odbiorca") : QString());
+    }
+    const QString text = pdfText(
+        [&] {
+            return PrintRaportStrat(*reports, 0, QString(), 1, QDate(2026, 11, 30), QDate(2026, 11, 1),
+                                    QStringLiteral("Uszkodzenie"), broken);
+        },
+        QStringLiteral("Raport likwidacji.pdf"), QStringLiteral("RaportStrat"));
+    for (const QString& t : {QStringLiteral("RAPORT LIKWIDACJI TOWARÓW"), QStringLiteral("Hurtownia Żółw"),
+                             QStringLiteral("Rodzaj rozchodu: Uszkodzenie"), QStringLiteral("8,50")})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(audits(602, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("%\"Raport likwidacji\"%")), 1);
+}
+
+TEST_F(Warehouse, TheSalesCostReportHasItsTitleAndListsOnlyGroupsWithACost)
+{
+    const int group = value(QStringLiteral("INSERT INTO GRUPATOWAROW (NAZWA) VALUES ('Grupa bez kosztu') RETURNING ID")).toInt();
+    const int item = goods(QStringLiteral("Towar w grupie"), QStringLiteral("TG"));
+    run(QStringLiteral("INSERT INTO TOWAR_X_GRUPATOWAROW (X_GRUPATOWAROW, X_TOWAR) VALUES (:G, :T)"), {group, item});
+    const QString text = pdfText(
+        [&] { return PrintRaportKoszty(*reports, main(), 1, QDate(2026, 12, 31), QDate(2026, 12, 1)); },
+        QStringLiteral("Koszty.pdf"), QStringLiteral("RaportKoszty"));
+    const auto d = [](int m, int day) { return kel::report::DisplayFormat::shortDate().apply(QDate(2026, m, day)); };
+    EXPECT_TRUE(text.contains(QStringLiteral("RAPORT KOSZTÓW SPRZEDAŻY ZA OKRES: %1 - %2").arg(d(12, 1), d(12, 31))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Grupa bez kosztu")));
+    EXPECT_EQ(audits(603, QStringLiteral("Zestawienia"), QStringLiteral("%\"Koszty\"%")), 1);
+}
+
+TEST_F(Warehouse, TheRawTextPrintoutOfAnIssueGetsTheDocument)
+{
+    const int wz = issue(customer());
+    int printed = -1;
+    SetWZTextPrinter([&](int id, kel::db::Connection&, QWidget*) {
+        printed = id;
+        return true;
+    });
+    MirtValues.DIGLA = true;
+    reports->SetOutputMode(omPrint);
+    EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1), orPrinted);
+    EXPECT_EQ(printed, wz);
+    EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("Wydruk dokumentu \"WZ 7/2026\"")), 1);
 }
 
 } // namespace
