@@ -11,6 +11,7 @@
 #include "tests/reports/output/ReportsFixture.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace kel::reports;
@@ -295,35 +296,71 @@ TEST_F(Warehouse, TheIssueAsAPdfWithItsAuditEntry)
     EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("Eksport dokumentu \"WZ 7/2026\" do pliku pdf")), 1);
 }
 
-TEST_F(Warehouse, EveryIssueTemplatePrints)
+TEST_F(Warehouse, EveryWarehouseDocumentTemplatePrints)
 {
-    // Each variant fills from the same queries: none may name a field or
-    // variable the routine does not give.
-    const int wz = issue(customer(QStringLiteral("DOST-991")));
-    run(QStringLiteral("UPDATE WZ SET B_WZE_GRUPUJ_KARTONY = 1 WHERE ID = :I"), {wz});
+    // Each variant fills from its kind's queries: none may name a field or
+    // variable the routine does not give. The first page of each is kept
+    // as a picture to be looked at.
+    const int firm = customer(QStringLiteral("DOST-991"));
+    const int wz = issue(firm);
+    const int pz = md().receipt({.warehouse = warehouse, .number = QStringLiteral("3/2026"), .supplier = firm});
+    md().receiptLine(pz, goods(QStringLiteral("Kołek 8"), QStringLiteral("KL-8")), QStringLiteral("5"));
+    const int mm = value(QStringLiteral("INSERT INTO MM (DATA, NR, X_MAGAZYN1, X_MAGAZYN2) VALUES "
+                                        "('2026-12-15 08:00', '4/2026', :A, :A) RETURNING ID"),
+                         {warehouse})
+                       .toInt();
     struct Case {
-        int kind;
-        bool grouped;
-        QString png;
+        std::function<int()> print;
+        std::function<void()> before;
     };
-    for (const Case& c : {Case{1, false, "WZ_BCEN"}, Case{2, false, "WZ_TOWARY"}, Case{3, false, "WZ_WEWN_BCEN"},
-                          Case{4, true, "WZ_KARTONY_G"}, Case{6, true, "WZ_TRANSPORT_G"}}) {
-        SCOPED_TRACE(c.png.toStdString());
+    auto wzKind = [&](int kind, int grouped, const char* internalWithPrices = "False") {
+        return Case{[&, kind] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, kind, 1); },
+                    [&, grouped, internalWithPrices] {
+                        run(QStringLiteral("UPDATE WZ SET B_WZE_GRUPUJ_KARTONY = :G WHERE ID = :I"), {grouped, wz});
+                        printParam(11, 3, QString::fromLatin1(internalWithPrices));
+                    }};
+    };
+    auto mmKind = [&](bool substitutes) {
+        return Case{[&] { return PrintMM(*reports, mm, main(), 0, false, 1); },
+                    [&, substitutes] { run(QStringLiteral("UPDATE MM SET B_ZAMIENNIK = :B WHERE ID = :I"), {substitutes, mm}); }};
+    };
+    const std::vector<Case> cases{
+        wzKind(0, 0), wzKind(1, 0), wzKind(2, 0), wzKind(3, 0, "True"), wzKind(3, 0), wzKind(4, 0), wzKind(4, 1),
+        wzKind(6, 0), wzKind(6, 1),
+        {[&] { return PrintPZ(*reports, pz, main(), 0, false, 0, 1); }, [] {}},
+        {[&] { return PrintPZ(*reports, pz, main(), 0, false, 1, 1); }, [] {}},
+        mmKind(false), mmKind(true),
+    };
+    QSet<QString> printed;
+    for (const Case& c : cases) {
+        c.before();
         QTemporaryDir out;
         kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
         reports->SetOutputMode(omPdf);
-        EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, c.kind, 1), orSaved);
-        QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
-        if (!folder.isEmpty())
-            kel::test::runTool(QStringLiteral("pdftoppm"),
-                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-singlefile"),
-                                out.filePath(QDir(out.path()).entryList(QDir::Files).value(0)), QDir(folder).filePath(c.png)});
+        const int result = c.print();
+        const QString name = QFileInfo(reports->TemplatePath()).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(result, orSaved) << shownTexts().join(u'\n').toStdString();
+        printed.insert(name);
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        const QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
+        if (!folder.isEmpty() && !files.isEmpty())
+            kel::test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                                          QStringLiteral("-singlefile"), out.filePath(files[0]),
+                                                          QDir(folder).filePath(name)});
     }
-    printParam(11, 3, QStringLiteral("True"));
-    EXPECT_EQ(preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 3, 1); }), orFailed);
-    EXPECT_EQ(QFileInfo(reports->TemplatePath()).fileName(), QStringLiteral("WZ_WEWN.xml"));
-    EXPECT_FALSE(previewed.isEmpty());
+    EXPECT_EQ(printed.size(), 13);
     EXPECT_TRUE(recorder().messages().empty()) << shownTexts().join(u'\n').toStdString();
+}
+
+TEST_F(Warehouse, AReceiptKindWithoutATemplateIsRefused)
+{
+    const int pz = md().receipt({.warehouse = warehouse, .number = QStringLiteral("8/2026")});
+    reports->SetOutputMode(omPreview);
+    EXPECT_EQ(PrintPZ(*reports, pz, main(), 0, false, 2, 1), orFailed);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Brak szablonu wydruku dla tego rodzaju przyjęcia (2)."));
+    EXPECT_EQ(previews, 0);
 }
 
 TEST_F(Warehouse, ATranslatedCartonsSpecification)
