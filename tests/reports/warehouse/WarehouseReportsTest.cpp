@@ -566,6 +566,23 @@ TEST_F(Warehouse, TheSalesCostReportHasItsTitleAndListsOnlyGroupsWithACost)
     const int group = value(QStringLiteral("INSERT INTO GRUPATOWAROW (NAZWA) VALUES ('Grupa bez kosztu') RETURNING ID")).toInt();
     const int item = goods(QStringLiteral("Towar w grupie"), QStringLiteral("TG"));
     run(QStringLiteral("INSERT INTO TOWAR_X_GRUPATOWAROW (X_GRUPATOWAROW, X_TOWAR) VALUES (:G, :T)"), {group, item});
+    // A group whose goods were sold in the period at a cost: 3 sold for
+    // 60.00 net, delivered by an issue whose cost layer is 40.00; a sale
+    // outside the period counts neither way.
+    const int sold = value(QStringLiteral("INSERT INTO GRUPATOWAROW (NAZWA) VALUES ('Elektronarzędzia') RETURNING ID")).toInt();
+    const int drill = goods(QStringLiteral("Wiertarka"), QStringLiteral("WT"));
+    run(QStringLiteral("INSERT INTO TOWAR_X_GRUPATOWAROW (X_GRUPATOWAROW, X_TOWAR) VALUES (:G, :T)"), {sold, drill});
+    const int firm = customer();
+    for (const auto& [date, net, cost] : {std::tuple{"2026-12-05 10:00", "60", "40"}, std::tuple{"2026-11-28 10:00", "500", "300"}}) {
+        const int fs = md().invoice({.customer = firm, .date = QString::fromLatin1(date)});
+        const int line = md().invoiceLine(fs, {.goods = drill, .qty = QStringLiteral("3"), .netPrice = QStringLiteral("20")});
+        run(QStringLiteral("UPDATE FS_X_POZYCJA SET WARTOSCNETTO = CAST(:N AS numeric) WHERE ID = :I"), {QString::fromLatin1(net), line});
+        const int wz = md().issue({.warehouse = warehouse, .date = QString::fromLatin1(date), .customer = firm});
+        const int wzLine = md().issueLine(wz, drill, QStringLiteral("3"), line);
+        run(QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+        run(QStringLiteral("INSERT INTO KOSZT (WYD_TYP, X_WYD_X_TOWAR, X_TOWAR, ILOSC, KOSZT) VALUES (11, :L, :T, 3, CAST(:K AS numeric))"),
+            {wzLine, drill, QString::fromLatin1(cost)});
+    }
     const QString text = pdfText(
         [&] { return PrintRaportKoszty(*reports, main(), 1, QDate(2026, 12, 31), QDate(2026, 12, 1)); },
         QStringLiteral("Koszty.pdf"), QStringLiteral("RaportKoszty"));
@@ -573,6 +590,8 @@ TEST_F(Warehouse, TheSalesCostReportHasItsTitleAndListsOnlyGroupsWithACost)
     EXPECT_TRUE(text.contains(QStringLiteral("RAPORT KOSZTÓW SPRZEDAŻY ZA OKRES: %1 - %2").arg(d(12, 1), d(12, 31))))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Grupa bez kosztu")));
+    const QString line = text.section(QStringLiteral("Elektronarzędzia"), 1).section(QLatin1Char('\n'), 0, 0).simplified();
+    EXPECT_EQ(line, QStringLiteral("3 60,00 40,00 20,00")) << text.toStdString();
     EXPECT_EQ(audits(603, QStringLiteral("Zestawienia"), QStringLiteral("%\"Koszty\"%")), 1);
 }
 
