@@ -94,6 +94,30 @@ std::function<QString(Report&)> numberOf(Query& Head)
     return [&Head](Report&) { return Head.isEmpty() ? QString() : Head.field(QStringLiteral("numer")).asString(); };
 }
 
+// A text column of a one-row head query (empty when there is no row).
+QString headText(const Query& Head, const char* Field)
+{
+    return Head.isEmpty() ? QString() : Head.field(QLatin1String(Field)).asString();
+}
+
+// What every document printout of this family asks: the number from its
+// head query, STANOWISKO, no mail unless the kind mails; the audit right
+// and group of the kind.
+TOutputRequest documentRequest(const QString& Kind, const QString& Template, int Copies, Query& Head, int Right,
+                               const QString& Group)
+{
+    TOutputRequest rq;
+    rq.Kind = Kind;
+    rq.TemplateName = Template;
+    rq.Copies = Copies;
+    rq.PrintsWorkstation = true;
+    rq.HasMail = false;
+    rq.Right = Right;
+    rq.Group = Group;
+    rq.Number = numberOf(Head);
+    return rq;
+}
+
 // The text after a print parameter that is not blank, with a line break.
 QString printTextLine(int Kind, int Number)
 {
@@ -217,27 +241,20 @@ int PrintWZ(TMirtReports& Reports, int WzId, Connection& C, int ProfileId, bool 
                               {{"OPIS_NUMER", printTextLine(11, 1)}, {"OPIS_ODBIORCA", printTextLine(11, 2)}, {"DOC_ID", WzId}});
     queries.add(QStringLiteral("frTowaryWZ"), QString::fromLatin1(WzLinesSql), {{"T_TYP", tTyp}, {"WZ_ID", WzId}, {"GRUPUJ", grouped}});
 
-    TOutputRequest rq;
-    rq.Kind = QStringLiteral("WZ");
-    rq.TemplateName = templateName;
-    rq.Copies = Copies;
+    TOutputRequest rq = documentRequest(QStringLiteral("WZ"), templateName, Copies, head, 402, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
-    rq.PrintsWorkstation = true;
+    rq.HasMail = true;
     rq.CustomerId = head.isEmpty() ? -1 : head.field(QStringLiteral("x_firma")).asInteger();
-    rq.Right = 402;
-    rq.Group = WarehouseGroup;
-    rq.Number = numberOf(head);
     if (auto printer = wzTextPrinter())
         rq.RawText = [printer, WzId, &C](QWidget* Parent) { return printer(WzId, C, Parent); };
     rq.Fill = [&](Report& R) {
         queries.attach(R);
         auto set = [&](const QString& name, const QString& text) { TMirtReports::SetReportVariable(R, name, text); };
-        auto headText = [&](const char* f) { return head.isEmpty() ? QString() : head.field(QLatin1String(f)).asString(); };
-        SetPartyBlocks(R, C, rq.CustomerId, headText("sprzedawca_opis"), headText("nabywca_opis"));
+        SetPartyBlocks(R, C, rq.CustomerId, headText(head, "sprzedawca_opis"), headText(head, "nabywca_opis"));
         if (Barcode)
             set(QStringLiteral("KODKRESKOWY"), QStringLiteral("1"));
-        const bool supplierNumber = !headText("nrdostawcy").trimmed().isEmpty();
+        const bool supplierNumber = !headText(head, "nrdostawcy").trimmed().isEmpty();
         set(QStringLiteral("AD"), supplierNumber ? QStringLiteral("Adres dostawy:") : QString());
         set(QStringLiteral("ND"), supplierNumber ? QStringLiteral("Nr dostawcy:") : QString());
         set(QStringLiteral("NZ"), supplierNumber ? QStringLiteral("Do zamówienia:") : QString());
@@ -311,27 +328,20 @@ int PrintPZ(TMirtReports& Reports, int PzId, Connection& C, int ProfileId, bool 
                                "WHERE T.X_PZ = :DOC_ID ORDER BY T.LP, T.ID"),
                 {{"DOC_ID", PzId}});
 
-    TOutputRequest rq;
-    rq.Kind = QStringLiteral("PZ");
-    rq.TemplateName = templateName;
-    rq.Copies = Copies;
+    TOutputRequest rq = documentRequest(QStringLiteral("PZ"), templateName, Copies, head, 402, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
-    rq.PrintsWorkstation = true;
+    rq.HasMail = true;
     rq.CustomerId = head.isEmpty() ? -1 : head.field(QStringLiteral("x_firma")).asInteger();
-    rq.Right = 402;
-    rq.Group = WarehouseGroup;
-    rq.Number = numberOf(head);
     if (auto printer = pzTextPrinter())
         rq.RawText = [printer, PzId, &C](QWidget* Parent) { return printer(PzId, C, Parent); };
     rq.Fill = [&](Report& R) {
         queries.attach(R);
-        auto headText = [&](const char* f) { return head.isEmpty() ? QString() : head.field(QLatin1String(f)).asString(); };
         // The supplier delivers to the company: its block is the seller's.
-        QString supplier = headText("sprzedawca_opis");
+        QString supplier = headText(head, "sprzedawca_opis");
         if (supplier.trimmed().isEmpty() && rq.CustomerId > 0)
             GetCounterpartyData(*DM, rq.CustomerId, C, supplier);
-        SetPartyBlocks(R, C, 0, headText("nabywca_opis"), QString());
+        SetPartyBlocks(R, C, 0, headText(head, "nabywca_opis"), QString());
         const QString company = R.variable(QStringLiteral("SPRZEDAWCA")).toString();
         TMirtReports::SetReportVariable(R, QStringLiteral("SPRZEDAWCA"), supplier);
         TMirtReports::SetReportVariable(R, QStringLiteral("NABYWCA"), company);
@@ -380,17 +390,9 @@ int PrintMM(TMirtReports& Reports, int MmId, Connection& C, int ProfileId, bool 
                                "LEFT JOIN JEDNOSTKAMIARY J ON J.ID = COALESCE(T.X_JEDNOSTKAMIARY, G.X_JEDNOSTKAMIARY) "
                                "WHERE T.X_MM = :DOC_ID ORDER BY T.LP, T.ID"),
                 {{"DOC_ID", MmId}});
-    TOutputRequest rq;
-    rq.Kind = QStringLiteral("MM");
-    rq.TemplateName = GetMMTemplate(substitutes);
-    rq.Copies = Copies;
+    TOutputRequest rq = documentRequest(QStringLiteral("MM"), GetMMTemplate(substitutes), Copies, head, 402, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
-    rq.PrintsWorkstation = true;
-    rq.HasMail = false;
-    rq.Right = 402;
-    rq.Group = WarehouseGroup;
-    rq.Number = numberOf(head);
     rq.Fill = [&](Report& R) {
         queries.attach(R);
         SetPartyBlocks(R, C, 0);
@@ -423,17 +425,9 @@ int PrintIW(TMirtReports& Reports, int IwId, Connection& C, int ProfileId, bool 
                                "AND (CAST(:ALL AS boolean) OR COALESCE(T.STANPO, 0) <> COALESCE(T.STAN, 0)) "
                                "ORDER BY T.LP, T.ID"),
                 {{"IW_ID", IwId}, {"ALL", AllLines}});
-    TOutputRequest rq;
-    rq.Kind = QStringLiteral("IW");
-    rq.TemplateName = GetIWTemplate();
-    rq.Copies = Copies;
+    TOutputRequest rq = documentRequest(QStringLiteral("IW"), GetIWTemplate(), Copies, head, 402, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = true;
-    rq.PrintsWorkstation = true;
-    rq.HasMail = false;
-    rq.Right = 402;
-    rq.Group = WarehouseGroup;
-    rq.Number = numberOf(head);
     rq.Fill = [&](Report& R) {
         queries.attach(R);
         SetPartyBlocks(R, C, 0);
@@ -462,15 +456,9 @@ int PrintZO(TMirtReports& Reports, int ZoId, Connection& C, int Copies)
                                "LEFT JOIN MAGAZYN M ON M.ID = T.X_MAGAZYN "
                                "WHERE T.X_ZO = :ZO_ID ORDER BY T.LP, T.ID"),
                 {{"ZO_ID", ZoId}});
-    TOutputRequest rq;
-    rq.Kind = QStringLiteral("ZO");
-    rq.TemplateName = GetZOTemplate();
-    rq.Copies = Copies;
+    TOutputRequest rq = documentRequest(QStringLiteral("ZO"), GetZOTemplate(), Copies, head, 402, WarehouseGroup);
+    rq.PrintsWorkstation = false;
     rq.LogoPictures.clear();
-    rq.HasMail = false;
-    rq.Right = 402;
-    rq.Group = WarehouseGroup;
-    rq.Number = numberOf(head);
     const int customer = head.isEmpty() ? 0 : head.field(QStringLiteral("x_firma")).asInteger();
     rq.Fill = [&](Report& R) {
         queries.attach(R);
@@ -506,17 +494,10 @@ int PrintFZW(TMirtReports& Reports, int FzwId, Connection& C, int ProfileId, boo
                        "COALESCE(D.KWOTAVAT, 0) AS KWOTAVAT, COALESCE(D.WARTOSCBRUTTO, 0) AS WARTOSCBRUTTO "
                        "FROM FZW D WHERE D.ID = :FZW_ID"),
         {{"FZW_ID", FzwId}});
-    TOutputRequest rq;
-    rq.Kind = QStringLiteral("FZW");
-    rq.TemplateName = GetFZWTemplate();
-    rq.Copies = Copies;
+    TOutputRequest rq =
+        documentRequest(QStringLiteral("FZW"), GetFZWTemplate(), Copies, head, 202, QStringLiteral("Dokumenty zakupu"));
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
-    rq.PrintsWorkstation = true;
-    rq.HasMail = false;
-    rq.Right = 202;
-    rq.Group = QStringLiteral("Dokumenty zakupu");
-    rq.Number = numberOf(head);
     rq.Fill = [&](Report& R) {
         queries.attach(R);
         auto set = [&](const QString& name, const QString& text) { TMirtReports::SetReportVariable(R, name, text); };
@@ -559,19 +540,14 @@ int PrintDD(TMirtReports& Reports, int DdId, Connection& C, int ProfileId, bool 
                                "WHERE X.X_DD = :DD_ID AND D.X_FIRMA IS NOT DISTINCT FROM CAST(:FIRMA_ID AS integer) "
                                "ORDER BY X.ID"),
                 {{"DD_ID", DdId}, {"FIRMA_ID", customer > 0 ? QVariant(customer) : QVariant(QMetaType(QMetaType::Int))}});
-    TOutputRequest rq;
-    rq.Kind = QStringLiteral("DD");
-    rq.TemplateName = GetDDTemplate();
-    rq.Copies = Copies;
+    TOutputRequest rq = documentRequest(QStringLiteral("DD"), GetDDTemplate(), Copies, head, 0, QString());
+    rq.PrintsWorkstation = false;
+    rq.Audit = false;
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
-    rq.HasMail = false;
-    rq.Audit = false;
-    rq.Number = numberOf(head);
     rq.Fill = [&](Report& R) {
         queries.attach(R);
-        auto headText = [&](const char* f) { return head.isEmpty() ? QString() : head.field(QLatin1String(f)).asString(); };
-        SetPartyBlocks(R, C, customer, headText("sprzedawca_opis"), headText("nabywca_opis"));
+        SetPartyBlocks(R, C, customer, headText(head, "sprzedawca_opis"), headText(head, "nabywca_opis"));
     };
     return Reports.RunOutput(rq);
 }
