@@ -9,6 +9,8 @@
 #include "platform/report/ReportPrepare.h"
 #include "platform/report/ReportRender.h"
 #include "tests/reports/output/ReportsFixture.h"
+#include "tests/reports/output/SmtpTestServer.h"
+#include "core/VornAdminCode.h"
 
 #include <QDir>
 #include <QSet>
@@ -608,6 +610,71 @@ TEST_F(Warehouse, TheRawTextPrintoutOfAnIssueGetsTheDocument)
     EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1), orPrinted);
     EXPECT_EQ(printed, wz);
     EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("Wydruk dokumentu \"WZ 7/2026\"")), 1);
+}
+
+// ---- mail
+
+class WarehouseMail : public Warehouse {
+protected:
+    void SetUp() override
+    {
+        Warehouse::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(sent.isValid() && unsent.isValid());
+        const int user = md().user(QStringLiteral("magazyn%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000));
+        CurrentUserId = user;
+        value(QStringLiteral("UPDATE SMTP SET SERVER = '127.0.0.1', PORT = :P, AUTHENTICATE = 0, EMAIL = 'biuro@firma.pl', "
+                             "USERNAME = 'jan', PASSWORD = :W, SENTFOLDER = :S, UNSENTFOLDER = :U, METHOD = 0 "
+                             "WHERE X_UZYTKOWNIK = :X RETURNING ID"),
+              {server.port(), ScrambleShort(QStringLiteral("tajne")), sent.path(), unsent.path(), user});
+        kel::reports::SetMailMessageDialog([this](QWidget*, int customer, const QStringList& files, TMailMessage& m) {
+            dialogCustomer = customer;
+            dialogFiles = files;
+            m.To = QStringLiteral("sklep@example.com");
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        kel::reports::SetMailMessageDialog({});
+        CurrentUserId = -1;
+        Warehouse::TearDown();
+    }
+    kel::test::SmtpTestServer server;
+    QTemporaryDir sent, unsent;
+    int dialogCustomer = 0;
+    QStringList dialogFiles;
+};
+
+TEST_F(WarehouseMail, AnIssueIsMailedToItsCustomerAMoveIsNot)
+{
+    const int firm = customer();
+    const int wz = issue(firm);
+    reports->SetOutputMode(omMail);
+    ASSERT_EQ(reports->GetOutputMode(), omMail) << shownTexts().join(u'\n').toStdString();
+    recorder().clear();
+    EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1), orMailed);
+    EXPECT_EQ(dialogCustomer, firm);
+    EXPECT_EQ(dialogFiles, QStringList{QStringLiteral("WZ 7_2026.pdf")});
+    const auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].recipients, QStringList{QStringLiteral("sklep@example.com")});
+    EXPECT_TRUE(messages[0].data.contains("application/pdf"));
+    EXPECT_EQ(QDir(sent.path()).entryList(QDir::Files), QStringList{QStringLiteral("WZ 7_2026.pdf")});
+    EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("Wysłanie dokumentu \"WZ 7/2026\" pocztą")), 1);
+
+    // A move has no mail: nothing is made, nothing sent, nothing audited.
+    const int mm = value(QStringLiteral("INSERT INTO MM (DATA, NR, X_MAGAZYN1, X_MAGAZYN2) VALUES "
+                                        "('2026-12-15 08:00', '4/2026', :A, :A) RETURNING ID"),
+                         {warehouse})
+                       .toInt();
+    dialogCustomer = 0;
+    EXPECT_EQ(PrintMM(*reports, mm, main(), 0, false, 1), orFailed);
+    EXPECT_EQ(dialogCustomer, 0);
+    EXPECT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(QDir(unsent.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("%MM 4/2026%")), 0);
 }
 
 } // namespace
