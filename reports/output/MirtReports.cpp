@@ -170,7 +170,9 @@ Band* TMirtReports::FindPageFooter(const Report* R, const QString& Name) { retur
 void TMirtReports::LoadLogo(Page* P, bool LogoFlag, int ProfileId, const QString& PictureName)
 {
     Picture* picture = P && P->report() ? P->report()->findPicture(P, PictureName) : nullptr;
-    if (ProfileId != 0) {
+    // Ids of 0 and below name no profile (printouts without a document
+    // profile pass -1): the logo file stands in for them.
+    if (ProfileId > 0) {
         kel::db::Query q(*DM->MirtConnection, QStringLiteral("SELECT IMAGE FROM PROFIL WHERE ID = :ID"));
         q.setParams({ProfileId});
         q.open();

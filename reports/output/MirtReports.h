@@ -199,7 +199,7 @@ public:
     static kel::report::Band* FindFooter(const kel::report::Report* Report, const QString& Name);
     static kel::report::Band* FindPageFooter(const kel::report::Report* Report, const QString& Name);
 
-    // The profile's image (any non-zero profile), else the logo file when
+    // The profile's image (a profile id above 0), else the logo file when
     // the flag is set and the file exists, else the template's picture.
     void LoadLogo(kel::report::Page* Page, bool LogoFlag, int ProfileId, const QString& PictureName);
     static void AlignLogo(kel::report::Picture* Picture);

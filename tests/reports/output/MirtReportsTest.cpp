@@ -168,6 +168,8 @@ TEST_F(Output, TheProfileImageWinsOverTheLogoFlag)
         {"profile, flag off", profile, false, logoFile, Qt::blue, 40},
         {"profile, flag on", profile, true, logoFile, Qt::blue, 40},
         {"no profile, flag on", 0, true, logoFile, Qt::green, 30},
+        {"profile -1, flag on", -1, true, logoFile, Qt::green, 30},
+        {"profile -1, flag off", -1, false, logoFile, Qt::red, 8},
         {"no profile, flag on, no file", 0, true, files.filePath(QStringLiteral("brak.png")), Qt::red, 8},
         {"no profile, flag off", 0, false, logoFile, Qt::red, 8},
     };
