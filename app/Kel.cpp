@@ -1,4 +1,5 @@
 // The Kel program: start-up, login, main window, orderly end.
+#include "app/PrintHooks.h"
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     RegisterProfileWindows();
     RegisterSettingsWindows();
     RegisterCustomerWindows();
+    WireCustomerPrintHooks();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);

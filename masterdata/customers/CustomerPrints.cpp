@@ -47,6 +47,9 @@ TCustomerPrints& CustomerPrints()
     return prints;
 }
 
+int CustomerOutputMode() { return s_outputMode; }
+void SetCustomerOutputMode(int Mode) { s_outputMode = Mode; }
+
 QString SaldoTemplate() { return QStringLiteral("Saldo.fr3"); }
 QString WizytowkiTemplate() { return QStringLiteral("Wizytowki.fr3"); }
 

@@ -32,6 +32,11 @@ struct TCustomerPrints {
 // sets them.
 TCustomerPrints& CustomerPrints();
 
+// The output mode (print, preview, PDF, mail: the print dialog's numbers)
+// the last customer print dialog ended with; the outputs print in it.
+int CustomerOutputMode();
+void SetCustomerOutputMode(int Mode);
+
 QString SaldoTemplate();      // "Saldo.fr3"
 QString WizytowkiTemplate();  // "Wizytowki.fr3"
 
