@@ -459,30 +459,32 @@ TEST_F(Money, EveryTemplatePrintsThroughItsRoutine)
     kel::test::exec(*tx, QStringLiteral("INSERT INTO TEMP_ID (ID) VALUES (:A)"), QVariantList{customer});
 
     reports->SetOutputMode(omPdf);
+    // Each with its audit right in "Dokumenty finansowe", 0 for none.
     const struct {
         const char* file;
+        int right;
         std::function<int()> print;
     } cases[] = {
-        {"KP_JEDNA", [&] { return money::PrintKP(*reports, cash("KP", "21/2026", "1234.50"), main(), 0, false, true, 1); }},
-        {"KP", [&] { return money::PrintKP(*reports, cash("KP", "22/2026", "150.00", eur), main(), 0, true, true, 1); }},
-        {"KW_JEDNA", [&] { return money::PrintKW(*reports, cash("KW", "23/2026", "80.00"), main(), 0, false, true, 1); }},
-        {"KW", [&] { return money::PrintKW(*reports, cash("KW", "24/2026", "80.00"), main(), 0, true, true, 1); }},
-        {"BP", [&] { return money::PrintBP(*reports, cash("BP", "25/2026", "5000.00"), main(), 0, true, 1); }},
-        {"BW", [&] { return money::PrintBW(*reports, cash("BW", "26/2026", "700.00"), main(), 0, true, 1); }},
-        {"ZOBOWIAZANIE", [&] { return money::PrintZobowiazanie(*reports, z, main(), true, 1); }},
-        {"RAPORT_WEZWANIE", [&] { return money::PrintWezwanie(*reports, w, main(), 1); }},
-        {"RaportNota", [&] {
+        {"KP_JEDNA", 312, [&] { return money::PrintKP(*reports, cash("KP", "21/2026", "1234.50"), main(), 0, false, true, 1); }},
+        {"KP", 312, [&] { return money::PrintKP(*reports, cash("KP", "22/2026", "150.00", eur), main(), 0, true, true, 1); }},
+        {"KW_JEDNA", 312, [&] { return money::PrintKW(*reports, cash("KW", "23/2026", "80.00"), main(), 0, false, true, 1); }},
+        {"KW", 312, [&] { return money::PrintKW(*reports, cash("KW", "24/2026", "80.00"), main(), 0, true, true, 1); }},
+        {"BP", 322, [&] { return money::PrintBP(*reports, cash("BP", "25/2026", "5000.00"), main(), 0, true, 1); }},
+        {"BW", 322, [&] { return money::PrintBW(*reports, cash("BW", "26/2026", "700.00"), main(), 0, true, 1); }},
+        {"ZOBOWIAZANIE", 352, [&] { return money::PrintZobowiazanie(*reports, z, main(), true, 1); }},
+        {"RAPORT_WEZWANIE", 332, [&] { return money::PrintWezwanie(*reports, w, main(), 1); }},
+        {"RaportNota", 332, [&] {
              return money::PrintRaportNota(*reports, customer, QStringLiteral("Odsetki ustawowe za 4 dni zwłoki"), 1,
                                            kel::Decimal::parse(QStringLiteral("0.06")).value(),
                                            QStringLiteral("FS 51/2026"));
          }},
-        {"NotaOdsetkowa", [&] { return money::PrintNotaOdsetkowa(*reports, nota, 1, 0, main()); }},
-        {"Saldo", [&] { return money::PrintSaldo(*reports, customer, main(), QDate(2026, 12, 31)); }},
-        {"Wizytowki", [&] { return money::PrintWizytowki(*reports, *tx, 1); }},
-        {"N", [&] { return money::PrintNaleznosciKlienta(*reports, customer, main()); }},
-        {"Z", [&] { return money::PrintZobowiazaniaKlienta(*reports, customer, main()); }},
-        {"RN", [&] { return money::PrintRozliczenieNaleznosci(*reports, {n1, n2}, main()); }},
-        {"RZ", [&] { return money::PrintRozliczenieZobowiazan(*reports, {z}, main()); }},
+        {"NotaOdsetkowa", 332, [&] { return money::PrintNotaOdsetkowa(*reports, nota, 1, 0, main()); }},
+        {"Saldo", 0, [&] { return money::PrintSaldo(*reports, customer, main(), QDate(2026, 12, 31)); }},
+        {"Wizytowki", 0, [&] { return money::PrintWizytowki(*reports, *tx, 1); }},
+        {"N", 0, [&] { return money::PrintNaleznosciKlienta(*reports, customer, main()); }},
+        {"Z", 0, [&] { return money::PrintZobowiazaniaKlienta(*reports, customer, main()); }},
+        {"RN", 0, [&] { return money::PrintRozliczenieNaleznosci(*reports, {n1, n2}, main()); }},
+        {"RZ", 0, [&] { return money::PrintRozliczenieZobowiazan(*reports, {z}, main()); }},
     };
     const QString artifacts = qEnvironmentVariable("KEL_TEST_ARTIFACTS", QDir::currentPath()) + QStringLiteral("/money");
     QDir().mkpath(artifacts);
@@ -492,7 +494,14 @@ TEST_F(Money, EveryTemplatePrintsThroughItsRoutine)
         for (const QString& f : QDir(out.path()).entryList(QDir::Files))
             QFile::remove(out.filePath(f));
         const QStringList before;
+        const int lastLog = count(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM KELLOG"));
         EXPECT_EQ(c.print(), orSaved);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE ID > :I"), {lastLog}), c.right ? 1 : 0);
+        if (c.right)
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE ID > :I AND X_PRAWA = :R AND GRUPA = "
+                                           "'Dokumenty finansowe' AND OPIS LIKE 'Eksport dokumentu%'"),
+                            {lastLog, c.right}),
+                      1);
         EXPECT_EQ(recorder().count(), 0u) << (recorder().count() ? recorder().last().text().toStdString() : "");
         for (const QString& f : QDir(out.path()).entryList(QDir::Files))
             if (!before.contains(f)) {
