@@ -95,6 +95,18 @@ TOutputRequest baseRequest(const QString& kind, const QString& templateName, int
     return r;
 }
 
+CashTextPrinter& kpTextPrinter()
+{
+    static CashTextPrinter printer;
+    return printer;
+}
+
+CashTextPrinter& kwTextPrinter()
+{
+    static CashTextPrinter printer;
+    return printer;
+}
+
 int printCash(TMirtReports& out, int kind, const QString& kindName, const QString& templateName, int id,
               Connection& connection, int profileId, bool twoOnPage, bool logoFlag, int copies, int right,
               bool hasMail)
@@ -109,11 +121,17 @@ int printCash(TMirtReports& out, int kind, const QString& kindName, const QStrin
         r.LogoPictures.append(QStringLiteral("BMP_LOGO_2"));
     r.Right = right;
     r.HasMail = hasMail;
+    // The raw printout runs after Fill, which has read the amount.
+    QString words;
+    const CashTextPrinter printer = kind == 7 ? kpTextPrinter() : kind == 8 ? kwTextPrinter() : CashTextPrinter();
+    if (printer)
+        r.RawText = [printer, id, &connection, &words](QWidget* Parent) { return printer(id, connection, words, Parent); };
     r.Fill = [&](Report& R) {
         qs.attach(R);
         partiesFrom(R, connection, doc);
         const QString currency = doc.field(QStringLiteral("WALUTA")).asString();
-        setVar(R, QStringLiteral("KWOTASLOWNIE"), AmountInWords(currency, decimalOf(doc.field(QStringLiteral("KWOTA")))));
+        words = AmountInWords(currency, decimalOf(doc.field(QStringLiteral("KWOTA"))));
+        setVar(R, QStringLiteral("KWOTASLOWNIE"), words);
         QStringList memos{QStringLiteral("KWOTA")};
         if (twoOnPage)
             memos << QStringLiteral("KWOTA_1");
@@ -128,6 +146,9 @@ int printCash(TMirtReports& out, int kind, const QString& kindName, const QStrin
 }
 
 } // namespace
+
+void SetKPTextPrinter(CashTextPrinter Printer) { kpTextPrinter() = std::move(Printer); }
+void SetKWTextPrinter(CashTextPrinter Printer) { kwTextPrinter() = std::move(Printer); }
 
 QString AmountFormat(const QString& Currency)
 {

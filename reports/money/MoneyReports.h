@@ -21,6 +21,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace kel::db {
 class Connection;
 }
@@ -52,6 +56,14 @@ int PrintKW(TMirtReports& Out, int KwId, db::Connection& Connection, int Profile
             int Copies);
 int PrintBP(TMirtReports& Out, int BpId, db::Connection& Connection, int ProfileId, bool LogoFlag, int Copies);
 int PrintBW(TMirtReports& Out, int BwId, db::Connection& Connection, int ProfileId, bool LogoFlag, int Copies);
+
+// The raw text printouts of cash documents (workstations that print raw
+// text): filled in by the raw-text printing family, given the document and
+// its amount in words. True when the document reached the printer.
+using CashTextPrinter = std::function<bool(int DocumentId, db::Connection& Connection, const QString& AmountInWords,
+                                           QWidget* Parent)>;
+void SetKPTextPrinter(CashTextPrinter Printer);
+void SetKWTextPrinter(CashTextPrinter Printer);
 
 // ---- Payables, demands and interest ----
 int PrintZobowiazanie(TMirtReports& Out, int ZobowiazanieId, db::Connection& Connection, bool LogoFlag, int Copies);

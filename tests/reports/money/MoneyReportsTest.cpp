@@ -513,4 +513,29 @@ TEST_F(Money, EveryTemplatePrintsThroughItsRoutine)
     RollbackTransaction(*tx);
 }
 
+TEST_F(Money, ARawTextWorkstationPrintsTheCashReceiptAsTextWithItsAmountInWords)
+{
+    int printedId = 0;
+    QString printedWords;
+    money::SetKPTextPrinter([&](int id, kel::db::Connection&, const QString& words, QWidget*) {
+        printedId = id;
+        printedWords = words;
+        return true;
+    });
+    const int kp = cash(QStringLiteral("KP"), QStringLiteral("30/2026"), QStringLiteral("12.00"));
+    reports->SetOutputMode(omPreview);
+    dump.clear();
+    money::PrintKP(*reports, kp, main(), 0, false, false, 1);
+    EXPECT_EQ(printedId, 0);  // only printing goes raw
+    EXPECT_FALSE(dump.isEmpty());
+
+    MirtValues.DIGLA = true;
+    reports->SetOutputMode(omPrint);
+    EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orPrinted);
+    EXPECT_EQ(printedId, kp);
+    EXPECT_TRUE(printedWords.startsWith(QStringLiteral("dwanaście zł"))) << printedWords.toStdString();
+    EXPECT_EQ(audit(312, QStringLiteral("Wydruk dokumentu \"DOWÓD WPŁATY (KP) 30/2026\"")), 1);
+    money::SetKPTextPrinter({});
+}
+
 } // namespace
