@@ -112,7 +112,8 @@ int printCash(TMirtReports& out, int kind, const QString& kindName, const QStrin
               bool hasMail)
 {
     Queries qs;
-    Query& doc = qs.add(connection, QStringLiteral("Dokument") + kindName, sql::DokumentKasowy(kind), {{QStringLiteral("DOC_ID"), id}});
+    Query& doc = qs.add(connection, QStringLiteral("Dokument") + kindName, sql::DokumentKasowy(kind),
+                        {{QStringLiteral("DOC_ID"), id}});
     TOutputRequest r = baseRequest(kindName, templateName, copies);
     r.PrintsWorkstation = true;
     r.ProfileId = profileId;
@@ -125,7 +126,9 @@ int printCash(TMirtReports& out, int kind, const QString& kindName, const QStrin
     QString words;
     const CashTextPrinter printer = kind == 7 ? kpTextPrinter() : kind == 8 ? kwTextPrinter() : CashTextPrinter();
     if (printer)
-        r.RawText = [printer, id, &connection, &words](QWidget* Parent) { return printer(id, connection, words, Parent); };
+        r.RawText = [printer, id, &connection, &words](QWidget* Parent) {
+            return printer(id, connection, words, Parent);
+        };
     r.Fill = [&](Report& R) {
         qs.attach(R);
         partiesFrom(R, connection, doc);
@@ -207,7 +210,8 @@ int PrintBW(TMirtReports& Out, int BwId, Connection& Connection, int ProfileId, 
 int PrintZobowiazanie(TMirtReports& Out, int ZobowiazanieId, Connection& Connection, bool LogoFlag, int Copies)
 {
     Queries qs;
-    Query& doc = qs.add(Connection, QStringLiteral("Zobowiazanie"), sql::Zobowiazanie(), {{QStringLiteral("DOC_ID"), ZobowiazanieId}});
+    Query& doc = qs.add(Connection, QStringLiteral("Zobowiazanie"), sql::Zobowiazanie(),
+                        {{QStringLiteral("DOC_ID"), ZobowiazanieId}});
     TOutputRequest r = baseRequest(QStringLiteral("ZOBOWIAZANIE"), GetZobowiazanieTemplate(), Copies);
     r.PrintsWorkstation = true;
     // No profile behind a payable: with the flag the logo file prints.
@@ -229,8 +233,10 @@ int PrintZobowiazanie(TMirtReports& Out, int ZobowiazanieId, Connection& Connect
 int PrintWezwanie(TMirtReports& Out, int WezwanieId, Connection& Connection, int Copies)
 {
     Queries qs;
-    Query& doc = qs.add(Connection, QStringLiteral("Wezwanie"), sql::Wezwanie(), {{QStringLiteral("ID_WEZWANIE"), WezwanieId}});
-    qs.add(Connection, QStringLiteral("WezwanieNaleznosc"), sql::WezwanieNaleznosc(), {{QStringLiteral("ID_WEZWANIE"), WezwanieId}});
+    Query& doc = qs.add(Connection, QStringLiteral("Wezwanie"), sql::Wezwanie(),
+                        {{QStringLiteral("ID_WEZWANIE"), WezwanieId}});
+    qs.add(Connection, QStringLiteral("WezwanieNaleznosc"), sql::WezwanieNaleznosc(),
+           {{QStringLiteral("ID_WEZWANIE"), WezwanieId}});
     TOutputRequest r = baseRequest(QStringLiteral("WEZWANIE"), GetWezwanieTemplate(), Copies);
     r.PrintsWorkstation = true;
     r.LogoPictures.clear();
@@ -305,7 +311,8 @@ int PrintNotaOdsetkowa(TMirtReports& Out, int NotaId, int Copies, int ProfileId,
 int PrintSaldo(TMirtReports& Out, int CustomerId, Connection& Connection, const QDate& Date)
 {
     Queries qs;
-    qs.add(Connection, QStringLiteral("Salda"), sql::Salda(), {{QStringLiteral("FIRMA_ID"), CustomerId}, {QStringLiteral("DATA"), Date}});
+    qs.add(Connection, QStringLiteral("Salda"), sql::Salda(),
+           {{QStringLiteral("FIRMA_ID"), CustomerId}, {QStringLiteral("DATA"), Date}});
     Query& sum = qs.add(Connection, QStringLiteral("SaldaSuma"), sql::SaldaSuma(),
                         {{QStringLiteral("FIRMA_ID"), CustomerId}, {QStringLiteral("DATA"), Date}});
     TOutputRequest r = baseRequest(QStringLiteral("Saldo"), GetSaldoTemplate(), 1);
@@ -367,7 +374,8 @@ int printStatement(TMirtReports& out, const QString& kind, const QString& templa
 {
     Queries qs;
     Query& items = qs.add(connection, stem, itemsSql, {{QStringLiteral("IDS"), QVariant::fromValue(ids)}});
-    qs.add(connection, stem + QStringLiteral("Szczegoly"), detailsSql, {{QStringLiteral("IDS"), QVariant::fromValue(ids)}});
+    qs.add(connection, stem + QStringLiteral("Szczegoly"), detailsSql,
+           {{QStringLiteral("IDS"), QVariant::fromValue(ids)}});
     TOutputRequest r = baseRequest(kind, templateName, 1);
     r.PrintsWorkstation = true;
     r.LogoPictures.clear();
