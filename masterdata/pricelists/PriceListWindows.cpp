@@ -1,0 +1,7 @@
+#include "masterdata/pricelists/PriceListWindows.h"
+
+#include "ui/launchers/WindowRegistry.h"
+
+void RegisterPriceListWindows()
+{
+}
