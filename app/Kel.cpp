@@ -18,6 +18,7 @@
 #include "masterdata/common/CommonMasterWindows.h"
 #include "masterdata/currencies/CurrencyWindows.h"
 #include "masterdata/customers/CustomerWindows.h"
+#include "masterdata/pricelists/PriceListWindows.h"
 #include "masterdata/dictionaries/DictionaryWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     RegisterSettingsWindows();
     RegisterCustomerWindows();
     WireCustomerPrintHooks();
+    RegisterPriceListWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
