@@ -2,6 +2,7 @@
 
 #include "masterdata/common/MasterWindowRegistration.h"
 #include "masterdata/pricelists/EditCennik.h"
+#include "masterdata/pricelists/EditCeny.h"
 #include "masterdata/pricelists/ListCennik.h"
 #include "masterdata/pricelists/SelectCenniki.h"
 
@@ -28,5 +29,12 @@ void RegisterPriceListWindows()
     RegisterListWindow(QStringLiteral("ShowSelectTowarDoCennikaKontrahentaForm"), [](const TListWindowInputs& In) {
         return TWindow(new TSelectTowarDoCennikaKontrahentaForm(
             In.Owner, In.Values.value(QStringLiteral("CustomerId")).toInt(), In.Connection));
+    });
+    RegisterEditorWindow(QStringLiteral("ShowEditCenyForm"), [](const TEditorInputs& In) {
+        return TWindow(new TEditCenyForm(In.Owner));
+    });
+    RegisterEditorWindow(QStringLiteral("ShowEditCenaMinMaxForm"), [](const TEditorInputs& In) {
+        auto* dialog = new TEditCenaMinMaxForm(In.Owner);
+        return TWindow(dialog, [dialog] { return dialog->Values(); });
     });
 }

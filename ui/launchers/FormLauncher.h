@@ -464,6 +464,18 @@ int ShowKalkulatorWalutForm(int& CurrencyId, kel::Decimal& Rate, QDate& RateDate
 // when above 0). True on OK.
 bool ShowEditMultiCenaForm(QWidget* Owner, QVariant& DiscountId, bool& IsMarkup, QVariant& CurrencyId,
                            QVariant& Markup, QVariant& Price);
+// Prices for the goods or groups selected in the sales-price window
+// ("Cenniki towarów"). Every output is cleared first (0, Null, false); on
+// OK each holds what the dialog gives: the amounts (0 for an empty box),
+// the chosen currency, the markup switch and the markup (the leading
+// digits of its text, 0 when they do not convert). True on OK.
+struct TCenaMinMaxValues {
+    kel::Decimal Min, Max, Suggested, Price1, Price2, Purchase;
+    QVariant CurrencyId;
+    bool IsMarkup = false;
+    int Markup = 0;
+};
+bool ShowEditCenaMinMaxForm(QWidget* Owner, TCenaMinMaxValues& Values);
 // The net price and VAT rate an invoice window applies to its selected
 // lines. Both are cleared first; on OK each is the value of its ticked box
 // (0 for a box left clear). True when OK and either is not 0.

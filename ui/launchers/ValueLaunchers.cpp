@@ -56,6 +56,31 @@ bool ShowEditMultiCenaForm(QWidget* Owner, QVariant& DiscountId, bool& IsMarkup,
     return true;
 }
 
+bool ShowEditCenaMinMaxForm(QWidget* Owner, TCenaMinMaxValues& Values)
+{
+    Values = TCenaMinMaxValues();
+    TEditorRun run;
+    run.Owner = Owner;
+    const TRunResult r = RunEditorRow(Row("ShowEditCenaMinMaxForm"), run);
+    if (!r.Ok())
+        return false;
+    const QVariantMap& v = r.Results;
+    auto amount = [&v](const char* Key) {
+        const QVariant value = v.value(QString::fromLatin1(Key));
+        return value.canConvert<Decimal>() && !value.isNull() ? value.value<Decimal>() : Decimal();
+    };
+    Values.Min = amount("MIN");
+    Values.Max = amount("MAX");
+    Values.Suggested = amount("SUGGESTED");
+    Values.Price1 = amount("PRICE1");
+    Values.Price2 = amount("PRICE2");
+    Values.Purchase = amount("PURCHASE");
+    Values.CurrencyId = v.value(QStringLiteral("CURRENCY_ID"));
+    Values.IsMarkup = v.value(QStringLiteral("IS_MARKUP")).toBool();
+    Values.Markup = v.value(QStringLiteral("MARKUP")).toInt();
+    return true;
+}
+
 bool ShowEditCenaNettoForm(QWidget* Owner, Decimal& NetPrice, int& VatId)
 {
     NetPrice = Decimal();
@@ -228,6 +253,12 @@ bool run_ShowEditMultiCenaForm(const TLaunchArgs& a)
     return ShowEditMultiCenaForm(a.Owner, discount, isMarkup, currency, markup, price);
 }
 
+bool run_ShowEditCenaMinMaxForm(const TLaunchArgs& a)
+{
+    TCenaMinMaxValues values;
+    return ShowEditCenaMinMaxForm(a.Owner, values);
+}
+
 bool run_ShowCostLotsOfGoods(const TLaunchArgs& a)
 {
     ShowCostLotsOfGoods(a.Owner, a.Id, 0, QDateTime::currentDateTime(), Decimal());
@@ -272,6 +303,10 @@ const TLauncherRow kRows[] = {
     TLauncherRow{.Name = "ShowEditMultiCenaForm", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
                  .Caption = "Cena specjalna", .WindowClass = "TEditMultiCenaForm", .Run = &run_ShowEditMultiCenaForm},
+    TLauncherRow{.Name = "ShowEditCenaMinMaxForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
+                 .Caption = "Cenniki towarów", .WindowClass = "TEditCenaMinMaxForm",
+                 .Run = &run_ShowEditCenaMinMaxForm},
     TLauncherRow{.Name = "ShowEditCenaNettoForm", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
                  .Caption = "Cena netto wybranych pozycji", .WindowClass = "TEditCenaNettoForm",
