@@ -1,5 +1,7 @@
 #include "masterdata/pricelists/EditCeny.h"
 
+#include <algorithm>
+
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -50,6 +53,40 @@ const QHash<QString, TCell>& writableCells()
     };
     return cells;
 }
+
+// The currency cell is chosen from the currency list.
+class TCurrencyDelegate : public QStyledItemDelegate {
+public:
+    TCurrencyDelegate(const QHash<int, QString>& Currencies, QObject* Parent)
+        : QStyledItemDelegate(Parent)
+        , m_currencies(Currencies)
+    {
+    }
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* combo = new QComboBox(Parent);
+        combo->addItem(QString(), QVariant());
+        QList<int> ids = m_currencies.keys();
+        std::sort(ids.begin(), ids.end(),
+                  [this](int A, int B) { return m_currencies.value(A) < m_currencies.value(B); });
+        for (int id : ids)
+            combo->addItem(m_currencies.value(id), id);
+        return combo;
+    }
+    void setEditorData(QWidget* Editor, const QModelIndex& Index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(Editor);
+        const int at = combo->findData(Index.data(Qt::EditRole));
+        combo->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override
+    {
+        Model->setData(Index, static_cast<QComboBox*>(Editor)->currentData(), Qt::EditRole);
+    }
+
+private:
+    const QHash<int, QString>& m_currencies;
+};
 
 TAmountEdit* amountEdit(QWidget* Parent, const char* Name)
 {
@@ -186,7 +223,7 @@ TEditCenyForm::TEditCenyForm(QWidget* Owner)
     grdCeny->setObjectName(QStringLiteral("grdCeny"));
     grdCeny->Model()->SetGrouping(QStringLiteral("GRUPA_ID"), QStringLiteral("GRUPA"));
     using K = TGridColumn::TKind;
-    TGridColumn currency{QStringLiteral("X_WALUTA"), QStringLiteral("Waluta"), K::Text, false, 70};
+    TGridColumn currency{QStringLiteral("X_WALUTA"), QStringLiteral("Waluta"), K::Text, true, 70};
     currency.Display = [this](const QVariant& V) { return V.isNull() ? QString() : m_currencies.value(V.toInt()); };
     grdCeny->SetColumns({{QStringLiteral("NAZWA"), QStringLiteral("Nazwa towaru"), K::Text, false, 240},
                          {QStringLiteral("SYMBOL"), QStringLiteral("Symbol"), K::Text, false, 90},
@@ -207,6 +244,7 @@ TEditCenyForm::TEditCenyForm(QWidget* Owner)
                          currency,
                          {QStringLiteral("B_NARZUT"), QStringLiteral("Narzut?"), K::Check, true, 65},
                          {QStringLiteral("NARZUT"), QStringLiteral("Narzut %"), K::Integer, true, 70}});
+    grdCeny->setItemDelegateForColumn(14, new TCurrencyDelegate(m_currencies, grdCeny));
     grdCeny->Model()->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
         StoreCell(Row, Field, Value);
         return false;  // the grid shows what the database holds after the refresh

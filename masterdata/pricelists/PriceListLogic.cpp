@@ -1,5 +1,6 @@
 #include "masterdata/pricelists/PriceListLogic.h"
 
+#include "masterdata/goods/GoodsQueries.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -76,11 +77,7 @@ QString otherPrice(bool Gross)
 
 QString IdArray(const QList<int>& Ids)
 {
-    QStringList parts;
-    parts.reserve(Ids.size());
-    for (int id : Ids)
-        parts << QString::number(id);
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+    return goods::IdArrayParam(Ids);
 }
 
 QChar NormalizedLetter(const QVariant& Stored)

@@ -187,5 +187,26 @@ TEST_F(PriceListWindows, TheCopyCancelledLeavesNothingAndTheCopyAcceptedIsListed
     grabToPng(list.get(), QStringLiteral("pricelist-list"));
 }
 
+// The lines have no foreign key to their list: deleting a list takes them
+// with it instead of leaving them behind.
+TEST_F(PriceListWindows, DeletingAListAsksAndTakesItsLines)
+{
+    const QString name = unique(QStringLiteral("Usuwany"));
+    const int id = addLine(priceList(name), goods(unique(QStringLiteral("Linia")), QStringLiteral("3.00")));
+    TListWindowInputs in;
+    in.Launcher = QStringLiteral("ShowListCennikFloatForm");
+    TWindow w = ListWindowFactory(in.Launcher)(in);
+    std::unique_ptr<TListCennikFloatForm> list(qobject_cast<TListCennikFloatForm*>(w.Form));
+    showActive(list.get());
+    list->RefreshList(id);
+    ASSERT_EQ(list->CurrentId(), id);
+    recorder().answer(ui::ModalResult::Yes);
+    list->DeleteRecord();
+    ASSERT_FALSE(recorder().messages().empty());
+    EXPECT_EQ(recorder().messages().front().text(), QStringLiteral("Czy chcesz usunąć cennik „%1”?").arg(name));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CENNIK WHERE ID = :ID"), {id}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CENNIK_X_TOWAR WHERE X_CENNIK = :ID"), {id}), 0);
+}
+
 } // namespace
 } // namespace kel::test

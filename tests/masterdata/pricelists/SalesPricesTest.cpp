@@ -156,6 +156,9 @@ TEST_F(SalesPrices, CellsAreWrittenAtOnceAndAMarkupWithoutTheSwitchIsDiscarded)
     EXPECT_EQ(state(m_loose), QStringLiteral("-|f|-"));
     EXPECT_TRUE(w->StoreCell(row, QStringLiteral("CENA_MIN"), QStringLiteral("1 234,5")));
     EXPECT_EQ(state(m_loose), QStringLiteral("1234.50|f|-"));
+    const int eur = md().currency(unique(QStringLiteral("EUR")), QStringLiteral("€"));
+    EXPECT_TRUE(w->StoreCell(row, QStringLiteral("X_WALUTA"), eur));
+    EXPECT_EQ(count(QStringLiteral("SELECT X_WALUTA FROM TOWAR WHERE ID = :ID"), {m_loose}), eur);
     EXPECT_FALSE(w->StoreCell(row, QStringLiteral("CENA_MAX"), QStringLiteral("abc")));
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("„abc” nie jest ceną.")});
 }
