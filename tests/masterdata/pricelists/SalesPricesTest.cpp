@@ -5,6 +5,7 @@
 #include "masterdata/pricelists/EditCeny.h"
 #include "masterdata/pricelists/PriceListGrid.h"
 #include "tests/ui/framework/FormsFixture.h"
+#include "ui/launchers/FormLauncher.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -172,6 +173,17 @@ TEST_F(SalesPrices, ClosingWritesTheAuditEntry)
         w->close();
     }
     EXPECT_EQ(count(audit), before + 1);
+    // Opened from the menu through its launcher row, modally.
+    bool shown = false;
+    whenModal([&shown] {
+        auto* w = qobject_cast<TEditCenyForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        shown = true;
+        w->close();
+    });
+    ShowEditCenyForm(nullptr, true);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(count(audit), before + 2);
 }
 
 } // namespace
