@@ -1,0 +1,273 @@
+#include "reports/base/ReportGrid.h"
+
+#include "core/MirtGridLayout.h"
+#include "core/MirtUtils.h"
+#include "platform/base/Decimal.h"
+#include "platform/db/SqlText.h"
+#include "ui/GridLook.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::ForegroundRole && RowForeground && index.isValid()) {
+        const QColor colour = RowForeground(*this, index.row());
+        if (colour.isValid())
+            return colour;
+    }
+    return kel::db::QueryModel::data(index, role);
+}
+
+TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const QString& Name)
+    : QWidget(Parent)
+    , m_connection(&Connection)
+{
+    setObjectName(QStringLiteral("grid") + Name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    View = new QTableView(this);
+    View->setObjectName(Name);
+    Model = new TReportQueryModel(Connection, View);
+    View->setModel(Model);
+    ApplyGridLook(View);
+    View->setSortingEnabled(false);
+    View->installEventFilter(this);
+    layout->addWidget(View, 1);
+
+    FooterView = new QTableView(this);
+    FooterView->setObjectName(Name + QStringLiteral("Footer"));
+    SetGridViewTag(FooterView, GridTagNoStore);
+    m_footerModel = new QStandardItemModel(FooterView);
+    FooterView->setModel(m_footerModel);
+    ApplyGridLook(FooterView);
+    FooterView->horizontalHeader()->setVisible(false);
+    FooterView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FooterView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FooterView->setFocusPolicy(Qt::NoFocus);
+    FooterView->setSelectionMode(QAbstractItemView::NoSelection);
+    FooterView->setFixedHeight(23);
+    FooterView->setVisible(false);
+    layout->addWidget(FooterView);
+
+    connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFooterWidths(); });
+    connect(View->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { syncFooterWidths(); });
+    connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, FooterView->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(View, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit RowActivated(index.row());
+    });
+}
+
+void TReportGrid::SetColumns(const QVector<TReportColumn>& Columns)
+{
+    m_columns = Columns;
+    bool sums = false;
+    for (const TReportColumn& c : m_columns)
+        sums = sums || c.Sum;
+    FooterView->setVisible(sums);
+    if (m_open)
+        applyColumns();
+}
+
+void TReportGrid::SetParam(const QString& Name, const QVariant& Value)
+{
+    m_params.insert(Name.toUpper(), Value);
+}
+
+QVariant TReportGrid::Param(const QString& Name) const
+{
+    return m_params.value(Name.toUpper());
+}
+
+void TReportGrid::Open()
+{
+    QVariantList values;
+    for (const QString& name : kel::db::parseParameters(m_sql).names)
+        values.append(m_params.value(name));
+    m_open = false;
+    try {
+        Model->setSql(m_sql, values);
+    } catch (...) {
+        Model->clear();
+        updateFooter();
+        emit Closed();
+        throw;
+    }
+    FetchAllRows(Model);
+    m_open = true;
+    applyColumns();
+    updateFooter();
+    if (Model->rowCount() > 0 && !View->currentIndex().isValid())
+        View->setCurrentIndex(Model->index(0, 0));
+    emit Opened();
+}
+
+void TReportGrid::Close()
+{
+    Model->clear();
+    m_open = false;
+    updateFooter();
+    emit Closed();
+}
+
+void TReportGrid::Refresh()
+{
+    const int row = CurrentRow();
+    Open();
+    if (row >= 0 && row < Model->rowCount())
+        View->setCurrentIndex(Model->index(row, View->currentIndex().column() < 0 ? 0 : View->currentIndex().column()));
+}
+
+bool TReportGrid::IsEmpty() const
+{
+    return !m_open || Model->rowCount() == 0;
+}
+
+int TReportGrid::RowCount() const
+{
+    return m_open ? Model->rowCount() : 0;
+}
+
+QVariant TReportGrid::Value(int Row, const QString& Field) const
+{
+    return Model->value(Row, Field.toLower());
+}
+
+int TReportGrid::CurrentRow() const
+{
+    if (IsEmpty())
+        return -1;
+    const QModelIndex index = View->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+QVariant TReportGrid::CurrentValue(const QString& Field) const
+{
+    const int row = CurrentRow();
+    return row < 0 ? QVariant() : Value(row, Field);
+}
+
+QStringList TReportGrid::FooterTexts() const
+{
+    return m_footer;
+}
+
+QString TReportGrid::FooterText(const QString& Field) const
+{
+    const int column = Model->fieldIndex(Field.toLower());
+    return column >= 0 ? m_footer.value(column) : QString();
+}
+
+void TReportGrid::applyColumns()
+{
+    QHeaderView* header = View->horizontalHeader();
+    TGridDelegate* delegate = GridDelegate(View);
+    const int count = Model->columnCount();
+    QVector<bool> listed(count, false);
+    int visual = 0;
+    for (const TReportColumn& c : m_columns) {
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (logical < 0)
+            continue;
+        listed[logical] = true;
+        Model->setHeader(c.Field.toLower(), c.Caption);
+        if (delegate && c.Decimals >= 0)
+            delegate->setNumericColumn(logical, c.Decimals);
+        header->setSectionHidden(logical, false);
+        const int from = header->visualIndex(logical);
+        if (from != visual)
+            header->moveSection(from, visual);
+        ++visual;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!listed[i])
+            header->setSectionHidden(i, true);
+    if (!m_layoutRestored) {
+        // The stored layout can be applied only once the columns exist;
+        // without one the columns fit their captions and values.
+        m_layoutRestored = true;
+        View->resizeColumnsToContents();
+        for (int i = 0; i < count; ++i)
+            if (!header->isSectionHidden(i))
+                header->resizeSection(i, std::min(std::max(header->sectionSize(i) + 12, 80), 400));
+        RestoreGridLayout(View);
+    }
+}
+
+void TReportGrid::updateFooter()
+{
+    const int count = m_open ? Model->columnCount() : 0;
+    m_footer = QStringList();
+    for (int i = 0; i < count; ++i)
+        m_footer.append(QString());
+    bool any = false;
+    for (const TReportColumn& c : m_columns) {
+        if (!c.Sum)
+            continue;
+        const int column = Model->fieldIndex(c.Field.toLower());
+        if (column < 0)
+            continue;
+        kel::Decimal sum;
+        for (int row = 0; row < Model->rowCount(); ++row) {
+            const QVariant v = Model->value(row, column);
+            if (v.isNull())
+                continue;
+            if (const auto d = kel::Decimal::parse(v.toString().trimmed()))
+                sum += *d;
+        }
+        m_footer[column] = FormatDecimalGrouped(sum, c.Decimals >= 0 ? c.Decimals : 2);
+        any = true;
+    }
+    m_footerModel->clear();
+    if (count > 0 && any) {
+        QList<QStandardItem*> items;
+        for (int i = 0; i < count; ++i) {
+            auto* item = new QStandardItem(m_footer[i]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            items.append(item);
+        }
+        m_footerModel->appendRow(items);
+    }
+    syncFooterWidths();
+}
+
+void TReportGrid::syncFooterWidths()
+{
+    QHeaderView* header = View->horizontalHeader();
+    QHeaderView* footer = FooterView->horizontalHeader();
+    footer->setStretchLastSection(header->stretchLastSection());
+    const int count = std::min(header->count(), footer->count());
+    for (int i = 0; i < count; ++i) {
+        footer->setSectionHidden(i, header->isSectionHidden(i));
+        footer->resizeSection(i, header->sectionSize(i));
+    }
+    for (int visual = 0; visual < count; ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const int from = footer->visualIndex(logical);
+        if (from != visual)
+            footer->moveSection(from, visual);
+    }
+}
+
+bool TReportGrid::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == View && Event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && CurrentRow() >= 0) {
+            emit RowActivated(CurrentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

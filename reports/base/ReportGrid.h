@@ -1,0 +1,93 @@
+#pragma once
+
+// The read-only grid of a report: one SELECT with ":NAME" parameters shown
+// in a list grid with the report's columns in their order and captions
+// (the other fields of the query stay hidden, for keys and drill-down),
+// and a footer row with the sums of the columns that have one.
+
+#include "platform/db/QueryModel.h"
+
+#include <QColor>
+#include <QVariantMap>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class QStandardItemModel;
+class QTableView;
+
+struct TReportColumn {
+    QString Field;
+    QString Caption;
+    int Decimals = -1;  // a number shown with so many decimals; -1: as the value comes
+    bool Sum = false;   // summed in the footer
+};
+
+// The model of a report grid: rows may be drawn in a colour of their own.
+class TReportQueryModel : public kel::db::QueryModel {
+    Q_OBJECT
+public:
+    using kel::db::QueryModel::QueryModel;
+    std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+};
+
+class TReportGrid : public QWidget {
+    Q_OBJECT
+public:
+    // Name names the view, whose column layout is stored per user.
+    TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const QString& Name);
+
+    QTableView* View = nullptr;
+    QTableView* FooterView = nullptr;
+    TReportQueryModel* Model = nullptr;
+
+    void SetSql(const QString& Sql) { m_sql = Sql; }
+    const QString& Sql() const { return m_sql; }
+    void SetColumns(const QVector<TReportColumn>& Columns);
+    const QVector<TReportColumn>& Columns() const { return m_columns; }
+    void SetParam(const QString& Name, const QVariant& Value);
+    QVariant Param(const QString& Name) const;
+
+    // Runs the query with the parameters; a failure (DbError) leaves the
+    // grid closed and empty and reaches the caller.
+    void Open();
+    void Close();
+    // Runs the same query again, keeping the current row where it still is.
+    void Refresh();
+    bool IsOpen() const { return m_open; }
+    bool IsEmpty() const;
+    int RowCount() const;
+    QVariant Value(int Row, const QString& Field) const;
+    int CurrentRow() const;
+    QVariant CurrentValue(const QString& Field) const;
+
+    // The footer's texts by logical column of the model (empty where no sum).
+    QStringList FooterTexts() const;
+    // The sum of a column (0 when empty).
+    QString FooterText(const QString& Field) const;
+
+signals:
+    void Opened();
+    void Closed();
+    // A double click or Enter on a row.
+    void RowActivated(int Row);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void applyColumns();
+    void updateFooter();
+    void syncFooterWidths();
+
+    kel::db::Connection* m_connection;
+    QString m_sql;
+    QVariantMap m_params;
+    QVector<TReportColumn> m_columns;
+    QStandardItemModel* m_footerModel = nullptr;
+    QStringList m_footer;
+    bool m_open = false;
+    bool m_layoutRestored = false;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+// The parameter dialog of a report: the period panel of the base dialog
+// and lookup combo boxes whose first row is "all" (identifier 0). The
+// remembered identifiers are named integer values under the dialog's key;
+// one that is no longer in its list gives "all". "Wykonaj" is enabled only
+// while every combo box holds a value. The results (period, identifiers
+// and caption fragments) are handed back only on OK.
+
+#include "ui/BaseRaportParamForm.h"
+
+#include <QVariantMap>
+#include <QVector>
+
+class QComboBox;
+class QFormLayout;
+
+class TReportParamDialog : public TBaseRaportParamForm {
+    Q_OBJECT
+public:
+    TReportParamDialog(QWidget* Owner, const QString& Name);
+
+    struct Lookup {
+        QComboBox* Combo = nullptr;
+        QString ValueName;    // the remembered value's and the result's name
+        QString Sql;          // ID and NAZWA of the real rows, by name
+        QString AllCaption;   // "<Wszystkie>" or "<Wszyscy>"
+        QString Prefix;       // the fragment before the chosen name
+        QString AllFragment;  // the fragment of the "all" row
+    };
+
+    // A combo box under the period panel, captioned Label.
+    QComboBox* AddLookup(const QString& Label, const QString& ValueName, const QString& Sql, const QString& AllCaption,
+                         const QString& Prefix, const QString& AllFragment);
+    // The chosen identifier (0 for "all", -1 when the combo is empty).
+    int LookupId(const QString& ValueName) const;
+    QString LookupFragment(const QString& ValueName) const;
+    // Chooses the row of Id ("all" when it is not in the list).
+    void SetLookupId(const QString& ValueName, int Id);
+
+    // The report's current values (DateFrom, DateTo, PeriodKind and the
+    // lookups' identifiers by their names).
+    virtual void SetValues(const QString& Caption, const QVariantMap& Values);
+    // What OK hands back: DateFrom, DateTo, PeriodKind, WholePeriod, and
+    // per lookup its identifier and "<name>Fragment".
+    virtual QVariantMap Results() const;
+
+    bool ValidateParams() override;
+    void LoadSettings() override;
+    void SaveSettings() override;
+
+protected:
+    QFormLayout* FieldsLayout() const { return m_fields; }
+    // Fills the combo boxes (the "all" row first, then the rows by name).
+    void OpenLookups();
+    void UpdateOkButton();
+    void btnOKClick() override;
+
+private:
+    const Lookup* find(const QString& ValueName) const;
+
+    QVector<Lookup> m_lookups;
+    QFormLayout* m_fields = nullptr;
+};
+
+// Registers the plain period dialog behind ShowBaseRaportParamForm.
+void RegisterBaseReportParamDialog();
