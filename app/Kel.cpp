@@ -33,6 +33,7 @@
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/output/MirtReports.h"
 #include "reports/sql/SqlReportWindows.h"
+#include "reports/warehouse_value/WarehouseValueReports.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
 #include "ui/MirtMainFloatForm.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     RegisterCustomerWindows();
     WireCustomerPrintHooks();
     RegisterPriceListWindows();
+    RegisterWarehouseValueReportWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);

@@ -1,0 +1,164 @@
+// The warehouse value reports and the purchased services report against a
+// company database: each test runs inside a transaction rolled back at its
+// end, so the reports, which sum over the whole company, see only its rows.
+
+#include "reports/warehouse_value/WarehouseValueQueries.h"
+#include "reports/warehouse_value/WarehouseValueReports.h"
+#include "tests/reports/base/ReportFixture.h"
+#include "tests/support/RecordingOpener.h"
+
+#include "reports/base/ReportPeriod.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
+
+#include <QTableView>
+
+using namespace kel::test;
+
+namespace {
+
+class WarehouseValue : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        exec(QStringLiteral("BEGIN"));
+    }
+    void TearDown() override
+    {
+        if (DM && DM->MirtConnection && DM->MirtConnection->inTransaction())
+            exec(QStringLiteral("ROLLBACK"));
+        ReportFixture::TearDown();
+    }
+    void registerWindows() override { RegisterWarehouseValueReportWindows(); }
+
+    // A cost row of an issue line, as the cost allocation leaves it.
+    void cost(int IssueLine, int Goods, const QString& Qty, const QString& Price)
+    {
+        exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, WYD_TYP, X_TOWAR, ILOSC, CENAZAKUPU, KOSZT) "
+                            "VALUES (:L, 11, :T, CAST(:I AS numeric), CAST(:C AS numeric), "
+                            "round(CAST(:I AS numeric) * CAST(:C AS numeric), 2))"),
+             {IssueLine, Goods, Qty, Price});
+    }
+    // Opens Report for March 2031 (or the days given) through its first dialog.
+    template <class Report>
+    void run(Report& R, const QDate& From = QDate(2031, 3, 1), const QDate& To = QDate(2031, 3, 31))
+    {
+        dialogs.next(true, [=](TReportParamDialog& d) {
+            d.OkresPanel->SetCRokChecked(false);
+            d.OkresPanel->SetCOkresChecked(true);
+            d.OkresPanel->SetCDataOdValue(From);
+            d.OkresPanel->SetCDataDoValue(To);
+        });
+        R.show();
+        ASSERT_TRUE(waitFor([&] { return R.FirstShowDone(); }));
+    }
+    static QString text(const QVariant& V) { return V.isNull() ? QStringLiteral("NULL") : V.toString(); }
+};
+
+TEST_F(WarehouseValue, DocumentValuesAreSignedByKindAndAKindWithoutDocumentsIsEmpty)
+{
+    const int mag = md().warehouse(QStringLiteral("Wartości"));
+    const int item = md().goods();
+    const int pz = md().receipt({.warehouse = mag, .date = QStringLiteral("2031-03-02 08:00")});
+    md().receiptLine(pz, item, QStringLiteral("10"), QStringLiteral("2.00"));
+    const int back = md().receipt({.warehouse = mag, .date = QStringLiteral("2031-03-31 23:59:59.5"), .subtype = 2});
+    md().receiptLine(back, item, QStringLiteral("1"), QStringLiteral("2.00"));
+    const int wz = md().issue({.warehouse = mag, .date = QStringLiteral("2031-03-05 10:00")});
+    cost(md().issueLine(wz, item, QStringLiteral("3")), item, QStringLiteral("3"), QStringLiteral("2.00"));
+    const int ret = md().issue({.warehouse = mag, .date = QStringLiteral("2031-03-06 10:00"), .subtype = 2});
+    cost(md().issueLine(ret, item, QStringLiteral("1")), item, QStringLiteral("1"), QStringLiteral("2.00"));
+    // Outside: the day after the period.
+    const int later = md().issue({.warehouse = mag, .date = QStringLiteral("2031-04-01 00:00")});
+    cost(md().issueLine(later, item, QStringLiteral("1")), item, QStringLiteral("1"), QStringLiteral("2.00"));
+
+    TRaportDokumentyMagazynoweSumaForm report(nullptr, 0);
+    run(report);
+    TReportGrid& g = *report.gridDok;
+    ASSERT_EQ(g.RowCount(), 6);
+    const QStringList expected = {QStringLiteral("Wydania zewnętrzne=-6.00"), QStringLiteral("Rozchód wewnętrzny=NULL"),
+                                  QStringLiteral("Zwroty zakupów=-2.00"), QStringLiteral("Przyjęcia zewnętrzne=20.00"),
+                                  QStringLiteral("Przyjęcia wewnętrzne=NULL"), QStringLiteral("Zwroty sprzedaży=2.00")};
+    QStringList seen;
+    for (int row = 0; row < g.RowCount(); ++row)
+        seen << g.Value(row, QStringLiteral("OPIS")).toString() + QLatin1Char('=') +
+                    text(g.Value(row, QStringLiteral("WARTOSC")));
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(g.Value(0, QStringLiteral("TYP_DOKUMENTU")).toString().isEmpty());
+    EXPECT_EQ(g.FooterText(QStringLiteral("WARTOSC")), QStringLiteral("14,00"));
+    EXPECT_EQ(lastAudit(), QStringLiteral("Wartość dokumentów magazynowych wg typów - ZESTAWIENIA [2031-03-01 - 2031-03-31]"));
+}
+
+TEST_F(WarehouseValue, AnEmptiedWarehouseKeepsItsOpeningValueAndALastDayReceiptCountsAtClosing)
+{
+    const int emptied = md().warehouse(QStringLiteral("Bilans A"));
+    const int filled = md().warehouse(QStringLiteral("Bilans B"));
+    const int item = md().goods();
+    const int pz = md().receipt({.warehouse = emptied, .date = QStringLiteral("2031-02-10 09:00")});
+    md().receiptLine(pz, item, QStringLiteral("10"), QStringLiteral("2.00"));
+    const int wz = md().issue({.warehouse = emptied, .date = QStringLiteral("2031-03-15 10:00")});
+    md().issueLine(wz, item, QStringLiteral("10"));
+    const int late = md().receipt({.warehouse = filled, .date = QStringLiteral("2031-03-31 23:59:59.999")});
+    md().receiptLine(late, item, QStringLiteral("5"), QStringLiteral("3.00"));
+    // A receipt at midnight after the period belongs to the next one.
+    const int next = md().receipt({.warehouse = filled, .date = QStringLiteral("2031-04-01 00:00")});
+    md().receiptLine(next, item, QStringLiteral("7"), QStringLiteral("1.00"));
+
+    TRaportBilansMagazynForm report(nullptr, 0);
+    run(report);
+    TReportGrid& g = *report.gridMagazyn;
+    QStringList rows;
+    for (int row = 0; row < g.RowCount(); ++row)
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(g.Value(row, QStringLiteral("MAGAZYN")).toString(),
+                         g.Value(row, QStringLiteral("WARTOSC_OTWARCIE")).toString(),
+                         g.Value(row, QStringLiteral("WARTOSC_ZAMKNIECIE")).toString(),
+                         g.Value(row, QStringLiteral("ROZNICA")).toString());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Bilans A 20.00 0.00 -20.00"), QStringLiteral("Bilans B 0.00 15.00 15.00")}));
+    EXPECT_EQ(g.FooterText(QStringLiteral("ROZNICA")), QStringLiteral("-5,00"));
+    EXPECT_EQ(report.PrintTitle(), QStringLiteral("Wartość magazynów za okres od 2031-03-01 do 2031-03-31"));
+    grabToPng(&report, QStringLiteral("RaportBilansMagazynForm"));
+}
+
+TEST_F(WarehouseValue, ServicesListInvoiceLinesAndFreePayablesAndOpenEachAsItsKind)
+{
+    const int supplier = md().customer({.name = QStringLiteral("Usługodawca"), .supplier = true});
+    const int service = md().goods({.name = QStringLiteral("Transport"), .symbol = QStringLiteral("TR"), .kind = 1});
+    const int fz = insertId(main(), QStringLiteral("INSERT INTO FZ (NRORG, X_FIRMA, DATAWYSTAWIENIA, KURSWALUTY) "
+                                                   "VALUES ('FV/7/2031', :F, DATE '2031-03-31', 1)"),
+                            {supplier});
+    exec(QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:F, :T, 2, 12.50)"),
+         {fz, service});
+    const int payable = insertId(main(), QStringLiteral("INSERT INTO ZOBOWIAZANIE (DATA, DOKUMENT, NR, ZOBOWIAZANIE, "
+                                                        "X_FIRMA, TYPDOKUMENTU) VALUES (TIMESTAMP '2031-03-01 00:00', "
+                                                        "'Sprzątanie', 'Z/1', 40.00, :F, 0)"),
+                                 {supplier});
+
+    TRaportUslugiForm report(nullptr, 0);
+    run(report);
+    TReportGrid& g = *report.gridRaport;
+    ASSERT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.Value(0, QStringLiteral("TYPDOKUMENTU")).toInt(), 0);
+    EXPECT_EQ(g.Value(0, QStringLiteral("KONTRAHENT")).toString(), QStringLiteral("Usługodawca"));
+    EXPECT_EQ(g.Value(1, QStringLiteral("TYTULEM")).toString(), QStringLiteral("Transport"));
+    EXPECT_EQ(g.Value(1, QStringLiteral("KWOTA")).toString(), QStringLiteral("25.00"));
+    EXPECT_EQ(g.FooterText(QStringLiteral("KWOTA")), QStringLiteral("65,00"));
+
+    RecordingOpener opener;
+    report.OpenRow(1);
+    ASSERT_EQ(opener.requests.size(), 1u);
+    EXPECT_EQ(opener.requests[0].WindowType, 4);
+    EXPECT_EQ(opener.requests[0].DocumentId, fz);
+
+    int editedPayable = 0;
+    TScopedWindow editor(QStringLiteral("ShowEditZobowiazanieForm"), TEditorFactory([&](const TEditorInputs& In) {
+                             editedPayable = In.Id;
+                             return TWindow();
+                         }));
+    report.OpenRow(0);
+    EXPECT_EQ(editedPayable, payable);
+}
+
+} // namespace
