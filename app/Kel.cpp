@@ -32,6 +32,7 @@
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/output/MirtReports.h"
+#include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "ui/MirtDialog.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     WireCustomerPrintHooks();
     RegisterPriceListWindows();
     RegisterWarehouseValueReportWindows();
+    RegisterGoodsSoldReportWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
