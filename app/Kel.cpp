@@ -32,6 +32,7 @@
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/output/MirtReports.h"
+#include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     RegisterPriceListWindows();
     RegisterWarehouseValueReportWindows();
     RegisterGoodsSoldReportWindows();
+    RegisterCustomerHistoryWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
