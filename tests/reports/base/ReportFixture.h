@@ -75,6 +75,15 @@ private:
     std::vector<Step> m_queue;
 };
 
+// Ticks the date range of the dialog's period panel and sets its days.
+inline void choosePeriod(TReportParamDialog& Dialog, const QDate& From, const QDate& To)
+{
+    Dialog.OkresPanel->SetCRokChecked(false);
+    Dialog.OkresPanel->SetCOkresChecked(true);
+    Dialog.OkresPanel->SetCDataOdValue(From);
+    Dialog.OkresPanel->SetCDataDoValue(To);
+}
+
 class ReportFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -126,6 +135,34 @@ protected:
 
 private:
     std::optional<MasterData> m_md;
+};
+
+// A report test whose rows are written inside a transaction rolled back at
+// the test's end, on the connection the reports read: a report that sums
+// over the whole company sees the test's rows only.
+class RolledBackReportFixture : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        exec(QStringLiteral("BEGIN"));
+    }
+    void TearDown() override
+    {
+        if (DM && DM->MirtConnection && DM->MirtConnection->inTransaction())
+            exec(QStringLiteral("ROLLBACK"));
+        ReportFixture::TearDown();
+    }
+    // The cost row of an issue line, as the cost allocation leaves it.
+    void issueCost(int IssueLine, int Goods, const QString& Qty, const QString& Price)
+    {
+        exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, WYD_TYP, X_TOWAR, ILOSC, CENAZAKUPU, KOSZT) "
+                            "VALUES (:L, 11, :T, CAST(:I AS numeric), CAST(:C AS numeric), "
+                            "round(CAST(:I AS numeric) * CAST(:C AS numeric), 2))"),
+             {IssueLine, Goods, Qty, Price});
+    }
 };
 
 } // namespace kel::test

@@ -82,14 +82,6 @@ public:
     TReportAudit pattern = TReportAudit::Range;
 };
 
-void choosePeriod(TReportParamDialog& Dialog, const QDate& From, const QDate& To)
-{
-    Dialog.OkresPanel->SetCRokChecked(false);
-    Dialog.OkresPanel->SetCOkresChecked(true);
-    Dialog.OkresPanel->SetCDataOdValue(From);
-    Dialog.OkresPanel->SetCDataDoValue(To);
-}
-
 } // namespace
 
 class ReportWindow : public ReportFixture {

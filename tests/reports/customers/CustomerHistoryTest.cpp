@@ -16,21 +16,8 @@ using namespace kel::test;
 
 namespace {
 
-class CustomerHistory : public ReportFixture {
+class CustomerHistory : public RolledBackReportFixture {
 protected:
-    void SetUp() override
-    {
-        ReportFixture::SetUp();
-        if (IsSkipped())
-            return;
-        exec(QStringLiteral("BEGIN"));
-    }
-    void TearDown() override
-    {
-        if (DM && DM->MirtConnection && DM->MirtConnection->inTransaction())
-            exec(QStringLiteral("ROLLBACK"));
-        ReportFixture::TearDown();
-    }
     void registerWindows() override { RegisterCustomerHistoryWindows(); }
 
     // Shows the window and sets its period to March 2031.

@@ -15,41 +15,24 @@ using namespace kel::test;
 
 namespace {
 
-class GoodsSold : public ReportFixture {
+class GoodsSold : public RolledBackReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        RolledBackReportFixture::SetUp();
         if (IsSkipped())
             return;
-        exec(QStringLiteral("BEGIN"));
         WriteRegString(key(), TRaportSprzedazTowarowParamForm::WarehouseIdsValue(), QStringLiteral("*"));
         WriteRegInt(key(), TRaportSprzedazTowarowParamForm::ProfileIdValue(), 0);
-    }
-    void TearDown() override
-    {
-        if (DM && DM->MirtConnection && DM->MirtConnection->inTransaction())
-            exec(QStringLiteral("ROLLBACK"));
-        ReportFixture::TearDown();
     }
     void registerWindows() override { RegisterGoodsSoldReportWindows(); }
     static QString key() { return QStringLiteral("\\Software\\VORN\\KEL\\REPORTS_PARAM\\RaportSprzedazTowarowParamForm"); }
 
-    void cost(int IssueLine, int Goods, const QString& Qty, const QString& Price)
-    {
-        exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, WYD_TYP, X_TOWAR, ILOSC, CENAZAKUPU, KOSZT) "
-                            "VALUES (:L, 11, :T, CAST(:I AS numeric), CAST(:C AS numeric), "
-                            "round(CAST(:I AS numeric) * CAST(:C AS numeric), 2))"),
-             {IssueLine, Goods, Qty, Price});
-    }
     // The first dialog, for March 2031; Before may change the warehouses.
     void run(TRaportSprzedazTowarowForm& R, std::function<void(TRaportSprzedazTowarowParamForm&)> Before = {})
     {
         dialogs.next(true, [Before](TReportParamDialog& d) {
-            d.OkresPanel->SetCRokChecked(false);
-            d.OkresPanel->SetCOkresChecked(true);
-            d.OkresPanel->SetCDataOdValue(QDate(2031, 3, 1));
-            d.OkresPanel->SetCDataDoValue(QDate(2031, 3, 31));
+            choosePeriod(d, QDate(2031, 3, 1), QDate(2031, 3, 31));
             if (Before)
                 Before(static_cast<TRaportSprzedazTowarowParamForm&>(d));
         });
@@ -81,16 +64,16 @@ protected:
         wzInvoiced = md().issue({.warehouse = magA, .date = QStringLiteral("2031-03-10 12:00"),
                                  .number = QStringLiteral("W/1"), .customer = customer});
         exec(QStringLiteral("UPDATE WZ SET IDX = 1 WHERE ID = :ID"), {wzInvoiced});
-        cost(md().issueLine(wzInvoiced, hammer, QStringLiteral("2"), line), hammer, QStringLiteral("2"),
+        issueCost(md().issueLine(wzInvoiced, hammer, QStringLiteral("2"), line), hammer, QStringLiteral("2"),
              QStringLiteral("4.00"));
         wzOpen = md().issue({.warehouse = magA, .date = QStringLiteral("2031-03-31 23:59:59.9"),
                              .number = QStringLiteral("W/2"), .customer = customer});
         exec(QStringLiteral("UPDATE WZ SET IDX = 2 WHERE ID = :ID"), {wzOpen});
-        cost(md().issueLine(wzOpen, drill, QStringLiteral("1")), drill, QStringLiteral("1"), QStringLiteral("50.00"));
+        issueCost(md().issueLine(wzOpen, drill, QStringLiteral("1")), drill, QStringLiteral("1"), QStringLiteral("50.00"));
         const int other = md().issue({.warehouse = magB, .date = QStringLiteral("2031-03-12 12:00"),
                                       .number = QStringLiteral("W/3"), .customer = customer});
         exec(QStringLiteral("UPDATE WZ SET IDX = 3 WHERE ID = :ID"), {other});
-        cost(md().issueLine(other, hammer, QStringLiteral("5")), hammer, QStringLiteral("5"), QStringLiteral("4.00"));
+        issueCost(md().issueLine(other, hammer, QStringLiteral("5")), hammer, QStringLiteral("5"), QStringLiteral("4.00"));
     }
     int magA = 0, magB = 0, hammer = 0, drill = 0, fs = 0, wzInvoiced = 0, wzOpen = 0;
 };

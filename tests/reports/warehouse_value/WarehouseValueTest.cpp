@@ -17,41 +17,15 @@ using namespace kel::test;
 
 namespace {
 
-class WarehouseValue : public ReportFixture {
+class WarehouseValue : public RolledBackReportFixture {
 protected:
-    void SetUp() override
-    {
-        ReportFixture::SetUp();
-        if (IsSkipped())
-            return;
-        exec(QStringLiteral("BEGIN"));
-    }
-    void TearDown() override
-    {
-        if (DM && DM->MirtConnection && DM->MirtConnection->inTransaction())
-            exec(QStringLiteral("ROLLBACK"));
-        ReportFixture::TearDown();
-    }
     void registerWindows() override { RegisterWarehouseValueReportWindows(); }
 
-    // A cost row of an issue line, as the cost allocation leaves it.
-    void cost(int IssueLine, int Goods, const QString& Qty, const QString& Price)
-    {
-        exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, WYD_TYP, X_TOWAR, ILOSC, CENAZAKUPU, KOSZT) "
-                            "VALUES (:L, 11, :T, CAST(:I AS numeric), CAST(:C AS numeric), "
-                            "round(CAST(:I AS numeric) * CAST(:C AS numeric), 2))"),
-             {IssueLine, Goods, Qty, Price});
-    }
     // Opens Report for March 2031 (or the days given) through its first dialog.
     template <class Report>
     void run(Report& R, const QDate& From = QDate(2031, 3, 1), const QDate& To = QDate(2031, 3, 31))
     {
-        dialogs.next(true, [=](TReportParamDialog& d) {
-            d.OkresPanel->SetCRokChecked(false);
-            d.OkresPanel->SetCOkresChecked(true);
-            d.OkresPanel->SetCDataOdValue(From);
-            d.OkresPanel->SetCDataDoValue(To);
-        });
+        dialogs.next(true, [=](TReportParamDialog& d) { choosePeriod(d, From, To); });
         R.show();
         ASSERT_TRUE(waitFor([&] { return R.FirstShowDone(); }));
     }
@@ -67,12 +41,12 @@ TEST_F(WarehouseValue, DocumentValuesAreSignedByKindAndAKindWithoutDocumentsIsEm
     const int back = md().receipt({.warehouse = mag, .date = QStringLiteral("2031-03-31 23:59:59.5"), .subtype = 2});
     md().receiptLine(back, item, QStringLiteral("1"), QStringLiteral("2.00"));
     const int wz = md().issue({.warehouse = mag, .date = QStringLiteral("2031-03-05 10:00")});
-    cost(md().issueLine(wz, item, QStringLiteral("3")), item, QStringLiteral("3"), QStringLiteral("2.00"));
+    issueCost(md().issueLine(wz, item, QStringLiteral("3")), item, QStringLiteral("3"), QStringLiteral("2.00"));
     const int ret = md().issue({.warehouse = mag, .date = QStringLiteral("2031-03-06 10:00"), .subtype = 2});
-    cost(md().issueLine(ret, item, QStringLiteral("1")), item, QStringLiteral("1"), QStringLiteral("2.00"));
+    issueCost(md().issueLine(ret, item, QStringLiteral("1")), item, QStringLiteral("1"), QStringLiteral("2.00"));
     // Outside: the day after the period.
     const int later = md().issue({.warehouse = mag, .date = QStringLiteral("2031-04-01 00:00")});
-    cost(md().issueLine(later, item, QStringLiteral("1")), item, QStringLiteral("1"), QStringLiteral("2.00"));
+    issueCost(md().issueLine(later, item, QStringLiteral("1")), item, QStringLiteral("1"), QStringLiteral("2.00"));
 
     TRaportDokumentyMagazynoweSumaForm report(nullptr, 0);
     run(report);
