@@ -135,4 +135,87 @@ TEST_F(WarehouseValue, ServicesListInvoiceLinesAndFreePayablesAndOpenEachAsItsKi
     EXPECT_EQ(editedPayable, payable);
 }
 
+// The per-warehouse value through the database's own valuation, one call
+// per goods item and bound: what the one-set valuation of the report must
+// give.
+QString referenceBalanceSql()
+{
+    return QStringLiteral(
+        "WITH B AS (SELECT CAST(:OD AS timestamp) AS OTW, CAST(:DO AS timestamp) AS ZAM, "
+        "                  COALESCE((SELECT M.MAGAZYNSTART_DATA FROM MIRT M LIMIT 1), timestamp '1900-01-01') AS START), "
+        "H AS (SELECT H.X_TOWAR, H.X_MAGAZYN, SUM(CASE WHEN H.DATA < B.OTW THEN H.ILOSC ELSE 0 END) AS ILOSC_OTW, "
+        "             SUM(H.ILOSC) AS ILOSC_ZAM "
+        "        FROM V_TOWARHIST_WDOC H CROSS JOIN B JOIN TOWAR T ON T.ID = H.X_TOWAR "
+        "       WHERE T.ID > 0 AND COALESCE(T.B_USLUGA, 0) = 0 AND H.DATA >= B.START AND H.DATA < B.ZAM "
+        "       GROUP BY H.X_TOWAR, H.X_MAGAZYN) "
+        "SELECT M.NAZWA, "
+        "       round(SUM(CASE WHEN H.ILOSC_OTW <> 0 THEN KEL_KOSZT_ZAKUPU(H.ILOSC_OTW, H.X_TOWAR, H.X_MAGAZYN, "
+        "                 B.OTW - interval '1 microsecond') ELSE 0 END), 2)::text || ' ' || "
+        "       round(SUM(CASE WHEN H.ILOSC_ZAM <> 0 THEN KEL_KOSZT_ZAKUPU(H.ILOSC_ZAM, H.X_TOWAR, H.X_MAGAZYN, "
+        "                 B.ZAM - interval '1 microsecond') ELSE 0 END), 2)::text AS WARTOSCI "
+        "  FROM H CROSS JOIN B JOIN MAGAZYN M ON M.ID = H.X_MAGAZYN "
+        " WHERE H.ILOSC_OTW <> 0 OR H.ILOSC_ZAM <> 0 "
+        " GROUP BY M.NAZWA ORDER BY M.NAZWA");
+}
+
+TEST_F(WarehouseValue, TheOneSetValuationGivesWhatTheDatabasesValuationGivesItemByItem)
+{
+    const int w1 = md().warehouse(QStringLiteral("Wycena 1"));
+    const int w2 = md().warehouse(QStringLiteral("Wycena 2"));
+    const int a = md().goods({.name = QStringLiteral("Wycena A"), .symbol = QStringLiteral("WA")});
+    const int b = md().goods({.name = QStringLiteral("Wycena B"), .symbol = QStringLiteral("WB")});
+    auto receipt = [&](int Warehouse, const char* Date, int Goods, const char* Qty, const char* Price) {
+        const int pz = md().receipt({.warehouse = Warehouse, .date = QString::fromLatin1(Date)});
+        return md().receiptLine(pz, Goods, QString::fromLatin1(Qty), QString::fromLatin1(Price));
+    };
+    const int first = receipt(w1, "2031-01-05 08:00", a, "5", "2.00");
+    receipt(w1, "2031-02-01 08:00", a, "5", "3.00");
+    // Two sources at one time stamp, and one inside the period.
+    receipt(w1, "2031-02-20 08:00", a, "1", "7.00");
+    receipt(w1, "2031-02-20 08:00", a, "2", "1.50");
+    receipt(w1, "2031-03-10 08:00", a, "4", "5.00");
+    // An issue of 6 drawing 5 from the oldest receipt and 1 from the next.
+    const int wz = md().issue({.warehouse = w1, .date = QStringLiteral("2031-02-15 10:00")});
+    const int line = md().issueLine(wz, a, QStringLiteral("6"));
+    exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, WYD_TYP, X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, "
+                        "CENAZAKUPU, KOSZT, DATA) VALUES (:L, 11, :T, 10, :P, 5, 2.00, 10.00, TIMESTAMP '2031-02-15 10:00')"),
+         {line, a, first});
+    // A stock-taking surplus, and a stock beyond every source (opening stock).
+    const int iw = insertId(main(), QStringLiteral("INSERT INTO IW (DATA, X_MAGAZYN) VALUES (TIMESTAMP '2031-03-20 09:00', :M)"),
+                            {w2});
+    exec(QStringLiteral("INSERT INTO IW_X_TOWAR (X_IW, X_TOWAR, ILOSC, CENANETTO) VALUES (:I, :T, 3, 6.00)"), {iw, a});
+    receipt(w2, "2031-01-10 08:00", b, "2", "4.00");
+    exec(QStringLiteral("INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, START_STAN, START_DATA) "
+                        "VALUES (:T, :M, 10, DATE '2030-12-31') "
+                        "ON CONFLICT (X_TOWAR, X_MAGAZYN) DO UPDATE SET START_STAN = 10, START_DATA = DATE '2030-12-31'"),
+         {b, w2});
+
+    const TReportPeriod period = HalfOpenPeriod(QDate(2031, 3, 1), QDate(2031, 3, 31));
+    kel::db::Query reference(main(), referenceBalanceSql());
+    reference.setParam(QStringLiteral("OD"), period.From);
+    reference.setParam(QStringLiteral("DO"), period.Until);
+    reference.open();
+    QStringList expected;
+    for (bool more = reference.first(); more; more = reference.next())
+        if (reference.field(0).asString().startsWith(QStringLiteral("Wycena")))
+            expected << reference.field(0).asString() + QLatin1Char(' ') + reference.field(1).asString();
+
+    kel::db::Query report(main(), WarehouseBalanceSql());
+    report.setParam(QStringLiteral("OD"), period.From);
+    report.setParam(QStringLiteral("DO"), period.Until);
+    report.setParam(QStringLiteral("MAGAZYNSTART"), QVariant());
+    report.open();
+    QStringList seen;
+    for (bool more = report.first(); more; more = report.next())
+        if (report.field(QStringLiteral("MAGAZYN")).asString().startsWith(QStringLiteral("Wycena")))
+            seen << QStringLiteral("%1 %2 %3").arg(report.field(QStringLiteral("MAGAZYN")).asString(),
+                                                   report.field(QStringLiteral("WARTOSC_OTWARCIE")).asString(),
+                                                   report.field(QStringLiteral("WARTOSC_ZAMKNIECIE")).asString());
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen, expected);
+    // By hand: opening in 1 is 4x3.00 + 1x7.00 + 2x1.50 = 22.00; in 2, 2x4.00 and 10 more at 4.00.
+    EXPECT_EQ(seen[0], QStringLiteral("Wycena 1 22.00 42.00"));
+    EXPECT_EQ(seen[1], QStringLiteral("Wycena 2 48.00 66.00"));
+}
+
 } // namespace
