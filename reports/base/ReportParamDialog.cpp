@@ -3,12 +3,17 @@
 #include "core/MirtDM.h"
 #include "core/MirtSettings.h"
 #include "platform/db/Query.h"
+#include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TReportParamDialog::TReportParamDialog(QWidget* Owner, const QString& Name)
@@ -71,6 +76,99 @@ void TReportParamDialog::SetLookupId(const QString& ValueName, int Id)
     l->Combo->setCurrentIndex(index >= 0 ? index : l->Combo->findData(0));
 }
 
+QLineEdit* TReportParamDialog::AddCustomerField(const QString& Label, const QString& ValueName)
+{
+    auto* edit = new QLineEdit(m_fields->parentWidget());
+    edit->setObjectName(QStringLiteral("edt") + ValueName);
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(220);
+    edit->setText(QStringLiteral("<Wszyscy>"));
+    QAction* button = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    connect(button, &QAction::triggered, this, [this, ValueName] { PickCustomer(ValueName, QString()); });
+    edit->installEventFilter(this);
+    m_fields->addRow(new QLabel(Label, m_fields->parentWidget()), edit);
+    m_customers.append({edit, ValueName, 0, QString()});
+    resize(std::max(width(), 360), sizeHint().height());
+    return edit;
+}
+
+TReportParamDialog::Customer* TReportParamDialog::findCustomer(const QString& ValueName)
+{
+    for (Customer& c : m_customers)
+        if (c.ValueName == ValueName)
+            return &c;
+    return nullptr;
+}
+
+const TReportParamDialog::Customer* TReportParamDialog::findCustomer(const QString& ValueName) const
+{
+    return const_cast<TReportParamDialog*>(this)->findCustomer(ValueName);
+}
+
+int TReportParamDialog::CustomerId(const QString& ValueName) const
+{
+    const Customer* c = findCustomer(ValueName);
+    return c ? c->Id : 0;
+}
+
+QString TReportParamDialog::CustomerFragment(const QString& ValueName) const
+{
+    const Customer* c = findCustomer(ValueName);
+    return QStringLiteral(", kontrahent: ") + (c && c->Id != 0 ? c->Name : QStringLiteral("<Wszyscy>"));
+}
+
+void TReportParamDialog::SetCustomerId(const QString& ValueName, int Id)
+{
+    Customer* c = findCustomer(ValueName);
+    if (!c)
+        return;
+    c->Id = 0;
+    c->Name.clear();
+    if (Id != 0) {
+        kel::db::Query q(QueryConnection(),
+                         QStringLiteral("SELECT COALESCE(NAZWAZWYCZAJOWA, NAZWA) AS NAZWA FROM FIRMA WHERE ID = :ID"));
+        q.setParam(QStringLiteral("ID"), Id);
+        q.open();
+        if (!q.isEmpty()) {
+            c->Id = Id;
+            c->Name = q.field(QStringLiteral("NAZWA")).asString();
+        }
+    }
+    c->Edit->setText(c->Id != 0 ? c->Name : QStringLiteral("<Wszyscy>"));
+}
+
+void TReportParamDialog::PickCustomer(const QString& ValueName, const QString& FilterText)
+{
+    Customer* c = findCustomer(ValueName);
+    if (!c)
+        return;
+    // The picker gives back the none value on Cancel: the field keeps its customer.
+    int id = c->Id;
+    if (ShowSelectKontrahentForm(id, this, FilterText, -1) && id > 0)
+        SetCustomerId(ValueName, id);
+}
+
+bool TReportParamDialog::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        for (const Customer& c : m_customers) {
+            if (c.Edit != Watched)
+                continue;
+            auto* key = static_cast<QKeyEvent*>(Event);
+            const QString text = key->text();
+            if (key->key() == Qt::Key_Backspace || text == QLatin1String(".")) {
+                SetCustomerId(c.ValueName, 0);
+                return true;
+            }
+            if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+                PickCustomer(c.ValueName, text);
+                return true;
+            }
+        }
+    }
+    return TBaseRaportParamForm::eventFilter(Watched, Event);
+}
+
 void TReportParamDialog::OpenLookups()
 {
     for (const Lookup& l : m_lookups) {
@@ -98,6 +196,8 @@ void TReportParamDialog::SetValues(const QString& Caption, const QVariantMap& Va
     OpenLookups();
     for (const Lookup& l : m_lookups)
         SetLookupId(l.ValueName, Values.value(l.ValueName, 0).toInt());
+    for (const Customer& c : m_customers)
+        SetCustomerId(c.ValueName, Values.value(c.ValueName, 0).toInt());
 }
 
 QVariantMap TReportParamDialog::Results() const
@@ -110,6 +210,10 @@ QVariantMap TReportParamDialog::Results() const
     for (const Lookup& l : m_lookups) {
         r.insert(l.ValueName, LookupId(l.ValueName));
         r.insert(l.ValueName + QStringLiteral("Fragment"), LookupFragment(l.ValueName));
+    }
+    for (const Customer& c : m_customers) {
+        r.insert(c.ValueName, c.Id);
+        r.insert(c.ValueName + QStringLiteral("Fragment"), CustomerFragment(c.ValueName));
     }
     return r;
 }

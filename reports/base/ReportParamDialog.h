@@ -13,6 +13,7 @@
 #include <QVector>
 
 class QComboBox;
+class QLineEdit;
 class QFormLayout;
 
 class TReportParamDialog : public TBaseRaportParamForm {
@@ -32,6 +33,18 @@ public:
     // A combo box under the period panel, captioned Label.
     QComboBox* AddLookup(const QString& Label, const QString& ValueName, const QString& Sql, const QString& AllCaption,
                          const QString& Prefix, const QString& AllFragment);
+    // The customer filter: a read-only field with the customer's short
+    // name ("<Wszyscy>" for 0). Its button, or a printable character typed
+    // into it (handed over as the filter text), opens the customer picker;
+    // Backspace or "." resets it to all customers.
+    QLineEdit* AddCustomerField(const QString& Label, const QString& ValueName);
+    int CustomerId(const QString& ValueName) const;
+    // ", kontrahent: <short name>" or ", kontrahent: <Wszyscy>".
+    QString CustomerFragment(const QString& ValueName) const;
+    void SetCustomerId(const QString& ValueName, int Id);
+    // Opens the picker for the field (FilterText: what was typed).
+    void PickCustomer(const QString& ValueName, const QString& FilterText);
+
     // The chosen identifier (0 for "all", -1 when the combo is empty).
     int LookupId(const QString& ValueName) const;
     QString LookupFragment(const QString& ValueName) const;
@@ -50,6 +63,7 @@ public:
     void SaveSettings() override;
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     QFormLayout* FieldsLayout() const { return m_fields; }
     // Fills the combo boxes (the "all" row first, then the rows by name).
     void OpenLookups();
@@ -58,8 +72,17 @@ protected:
 
 private:
     const Lookup* find(const QString& ValueName) const;
+    struct Customer {
+        QLineEdit* Edit = nullptr;
+        QString ValueName;
+        int Id = 0;
+        QString Name;
+    };
+    Customer* findCustomer(const QString& ValueName);
+    const Customer* findCustomer(const QString& ValueName) const;
 
     QVector<Lookup> m_lookups;
+    QVector<Customer> m_customers;
     QFormLayout* m_fields = nullptr;
 };
 

@@ -6,12 +6,16 @@
 #include "tests/reports/base/ReportFixture.h"
 #include "ui/BaseForm.h"
 #include "ui/MirtGridExport.h"
+#include "ui/BaseModalForm.h"
+#include "ui/launchers/WindowRegistry.h"
 
 #include "core/MirtSettings.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QTabWidget>
@@ -286,4 +290,58 @@ TEST_F(LookupDialog, ARememberedWarehouseDeletedSinceComesBackAsAllAndAnEmptyCom
     d->LoadSettings();
     EXPECT_EQ(d->LookupId(QStringLiteral("MAGAZYN_ID")), 0);
     EXPECT_EQ(d->Results().value(QStringLiteral("MAGAZYN_IDFragment")).toString(), QStringLiteral("wszystkie magazyny"));
+}
+
+namespace {
+// A picker that ends itself at once with Result.
+class TClosingPicker : public TBaseModalForm {
+public:
+    TClosingPicker(QWidget* Owner, int Result_)
+        : TBaseModalForm(Owner)
+        , Result(Result_)
+    {
+    }
+    int Result;
+
+protected:
+    void FormShow() override
+    {
+        TBaseModalForm::FormShow();
+        QTimer::singleShot(0, this, [this] { done(Result); });
+    }
+};
+} // namespace
+
+TEST_F(LookupDialog, TheCustomerFieldPicksOnATypedCharacterKeepsItsCustomerOnCancelAndResetsOnBackspace)
+{
+    const int customer = md().customer({.name = QStringLiteral("Kowalski i S-ka"), .shortName = QStringLiteral("Kowalski")});
+    QString filter;
+    int answer = customer;
+    int result = mrOk;
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"), TListWindowFactory([&](const TListWindowInputs& In) {
+                             filter = In.Values.value(QStringLiteral("FilterText")).toString();
+                             return TWindow(new TClosingPicker(In.Owner, result),
+                                            [&] { return QVariantMap{{QStringLiteral("ID"), answer}}; });
+                         }));
+    TReportParamDialog d(nullptr, QStringLiteral("TestCustomerParamForm"));
+    QLineEdit* edit = d.AddCustomerField(QStringLiteral("Kontrahent:"), QStringLiteral("KONTRAHENT_ID"));
+    d.SetValues(QStringLiteral("Raport"), {});
+    EXPECT_EQ(edit->text(), QStringLiteral("<Wszyscy>"));
+    EXPECT_EQ(d.CustomerFragment(QStringLiteral("KONTRAHENT_ID")), QStringLiteral(", kontrahent: <Wszyscy>"));
+
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+    QCoreApplication::sendEvent(edit, &k);
+    EXPECT_EQ(filter, QStringLiteral("k"));
+    EXPECT_EQ(d.CustomerId(QStringLiteral("KONTRAHENT_ID")), customer);
+    EXPECT_EQ(edit->text(), QStringLiteral("Kowalski"));
+    EXPECT_EQ(d.Results().value(QStringLiteral("KONTRAHENT_IDFragment")).toString(), QStringLiteral(", kontrahent: Kowalski"));
+
+    result = mrCancel;
+    d.PickCustomer(QStringLiteral("KONTRAHENT_ID"), QString());
+    EXPECT_EQ(d.CustomerId(QStringLiteral("KONTRAHENT_ID")), customer) << "a cancelled pick keeps the customer";
+
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &back);
+    EXPECT_EQ(d.CustomerId(QStringLiteral("KONTRAHENT_ID")), 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("<Wszyscy>"));
 }
