@@ -7,6 +7,7 @@
 #include "ui/GridLook.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -209,6 +210,7 @@ void TReportGrid::updateFooter()
     for (int i = 0; i < count; ++i)
         m_footer.append(QString());
     bool any = false;
+    QHash<int, kel::Decimal> sums;
     for (const TReportColumn& c : m_columns) {
         if (!c.Sum)
             continue;
@@ -224,18 +226,28 @@ void TReportGrid::updateFooter()
                 sum += *d;
         }
         m_footer[column] = FormatDecimalGrouped(sum, c.Decimals >= 0 ? c.Decimals : 2);
+        sums.insert(column, sum);
         any = true;
     }
     m_footerModel->clear();
     if (count > 0 && any) {
+        // The sums go in the server's number form and the footer's delegate
+        // shows them as the grid shows its numbers.
+        TGridDelegate* delegate = GridDelegate(FooterView);
         QList<QStandardItem*> items;
-        for (int i = 0; i < count; ++i) {
-            auto* item = new QStandardItem(m_footer[i]);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            QFont bold = item->font();
+        for (int i = 0; i < count; ++i)
+            items.append(new QStandardItem());
+        for (const TReportColumn& c : m_columns) {
+            const int column = Model->fieldIndex(c.Field.toLower());
+            if (!c.Sum || column < 0)
+                continue;
+            const int decimals = c.Decimals >= 0 ? c.Decimals : 2;
+            items[column]->setData(sums.value(column).toString(decimals), Qt::DisplayRole);
+            QFont bold = items[column]->font();
             bold.setBold(true);
-            item->setFont(bold);
-            items.append(item);
+            items[column]->setFont(bold);
+            if (delegate)
+                delegate->setNumericColumn(column, decimals);
         }
         m_footerModel->appendRow(items);
     }

@@ -13,6 +13,8 @@
 
 #include <QTableView>
 
+#include "ui/BaseForm.h"
+
 using namespace kel::test;
 
 namespace {
@@ -216,6 +218,28 @@ TEST_F(WarehouseValue, TheOneSetValuationGivesWhatTheDatabasesValuationGivesItem
     // By hand: opening in 1 is 4x3.00 + 1x7.00 + 2x1.50 = 22.00; in 2, 2x4.00 and 10 more at 4.00.
     EXPECT_EQ(seen[0], QStringLiteral("Wycena 1 22.00 42.00"));
     EXPECT_EQ(seen[1], QStringLiteral("Wycena 2 48.00 66.00"));
+}
+
+TEST_F(WarehouseValue, TheMenuLauncherOpensTheReportBesideTheMainWindowWithItsOwnTaskbarButton)
+{
+    QWidget mainWindow;
+    mainWindow.resize(1000, 700);
+    SetMainForm(&mainWindow);
+    dialogs.next(false);
+    ShowRaportBilansMagazynForm(&mainWindow, false, 1);
+    TRaportBilansMagazynForm* report = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        report = mainWindow.findChild<TRaportBilansMagazynForm*>();
+        return report && report->FirstShowDone();
+    }));
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->OwnTaskbarWindow());
+    EXPECT_TRUE(report->FitHeight());
+    EXPECT_EQ(dialogs.lastOwner, &mainWindow);
+    EXPECT_TRUE(report->gridMagazyn->IsEmpty()) << "cancelled: nothing run";
+    report->close();
+    delete report;
+    SetMainForm(nullptr);
 }
 
 } // namespace
