@@ -188,11 +188,13 @@ void TReportParamDialog::OpenLookups()
 
 void TReportParamDialog::SetValues(const QString& Caption, const QVariantMap& Values)
 {
-    SetParams(Caption, Values.value(QStringLiteral("DateFrom")).toDateTime(),
-              Values.value(QStringLiteral("DateTo")).toDateTime());
+    // The kind first: it loads the panel's remembered values, which the
+    // report's own dates then replace.
     const auto kind = TOkresRodzaj(Values.value(QStringLiteral("PeriodKind"), int(orAll)).toInt());
     OkresPanel->SetControlAlignment(kind == orAll ? caVer : caHor);
     OkresPanel->SetOkresRodzaj(kind);
+    SetParams(Caption, Values.value(QStringLiteral("DateFrom")).toDateTime(),
+              Values.value(QStringLiteral("DateTo")).toDateTime());
     OpenLookups();
     for (const Lookup& l : m_lookups)
         SetLookupId(l.ValueName, Values.value(l.ValueName, 0).toInt());

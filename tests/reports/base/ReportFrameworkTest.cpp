@@ -125,6 +125,14 @@ TEST_F(ReportWindow, CancellingTheFirstDialogLeavesAnEmptyWindowThatCanAskAgain)
     EXPECT_EQ(report.runs, 1);
     EXPECT_EQ(report.first->RowCount(), 2);
     EXPECT_TRUE(report.actExport->isEnabled());
+
+    // Cancel hands nothing back: the report keeps its period and rows.
+    dialogs.next(false, [](TReportParamDialog& d) { choosePeriod(d, QDate(2019, 1, 1), QDate(2019, 1, 31)); });
+    report.actWykonajPonownie->trigger();
+    EXPECT_EQ(dialogs.seen, 3);
+    EXPECT_EQ(report.DateFrom.date(), QDate(2020, 3, 1));
+    EXPECT_EQ(report.runs, 1);
+    EXPECT_EQ(report.first->RowCount(), 2);
 }
 
 TEST_F(ReportWindow, ARunKeepsTheLastDaysLateDocumentSumsTheFooterAndWritesItsAudit)
