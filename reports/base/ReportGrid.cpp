@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
@@ -94,6 +95,7 @@ void TReportGrid::Open()
     for (const QString& name : kel::db::parseParameters(m_sql).names)
         values.append(m_params.value(name));
     m_open = false;
+    keepHeaderState();
     try {
         Model->setSql(m_sql, values);
     } catch (...) {
@@ -105,6 +107,9 @@ void TReportGrid::Open()
     FetchAllRows(Model);
     m_open = true;
     applyColumns();
+    // A reopened query resets the columns: the user's widths and order come back.
+    if (!m_headerState.isEmpty() && m_headerColumns == Model->columnCount())
+        View->horizontalHeader()->restoreState(m_headerState);
     updateFooter();
     if (Model->rowCount() > 0 && !View->currentIndex().isValid())
         View->setCurrentIndex(Model->index(0, 0));
@@ -113,6 +118,7 @@ void TReportGrid::Open()
 
 void TReportGrid::Close()
 {
+    keepHeaderState();
     Model->clear();
     m_open = false;
     updateFooter();
@@ -193,14 +199,33 @@ void TReportGrid::applyColumns()
             header->setSectionHidden(i, true);
     if (!m_layoutRestored) {
         // The stored layout can be applied only once the columns exist;
-        // without one the columns fit their captions and values.
+        // without one the columns fit their captions and values, which can
+        // be measured only once the grid is on screen.
         m_layoutRestored = true;
-        View->resizeColumnsToContents();
-        for (int i = 0; i < count; ++i)
-            if (!header->isSectionHidden(i))
-                header->resizeSection(i, std::min(std::max(header->sectionSize(i) + 12, 80), 400));
-        RestoreGridLayout(View);
+        if (View->isVisible())
+            fitColumns();
+        else
+            QTimer::singleShot(0, this, [this] { fitColumns(); });
     }
+}
+
+void TReportGrid::keepHeaderState()
+{
+    if (Model->columnCount() == 0)
+        return;
+    m_headerState = View->horizontalHeader()->saveState();
+    m_headerColumns = Model->columnCount();
+}
+
+void TReportGrid::fitColumns()
+{
+    QHeaderView* header = View->horizontalHeader();
+    View->resizeColumnsToContents();
+    for (int i = 0; i < header->count(); ++i)
+        if (!header->isSectionHidden(i))
+            header->resizeSection(i, std::min(std::max(header->sectionSize(i) + 12, 80), 400));
+    RestoreGridLayout(View);
+    syncFooterWidths();
 }
 
 void TReportGrid::updateFooter()

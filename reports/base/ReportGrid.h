@@ -7,6 +7,7 @@
 
 #include "platform/db/QueryModel.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QVariantMap>
 #include <QVector>
@@ -79,6 +80,8 @@ protected:
 
 private:
     void applyColumns();
+    void fitColumns();
+    void keepHeaderState();
     void updateFooter();
     void syncFooterWidths();
 
@@ -90,4 +93,6 @@ private:
     QStringList m_footer;
     bool m_open = false;
     bool m_layoutRestored = false;
+    QByteArray m_headerState;
+    int m_headerColumns = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/sheet/Workbook.h"
 
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QComboBox>
@@ -147,6 +148,13 @@ TEST_F(ReportWindow, ARunKeepsTheLastDaysLateDocumentSumsTheFooterAndWritesItsAu
     EXPECT_EQ(lastAudit(), QStringLiteral("Raport próbny - ZESTAWIENIA [2020-03-01 - 2020-03-31]"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(report.waitMessage.isNull()) << "the wait message is closed after the run";
+
+    // A new run keeps the widths the user gave the columns.
+    QHeaderView* header = report.first->View->horizontalHeader();
+    const int column = report.first->Model->fieldIndex(QStringLiteral("nazwa"));
+    header->resizeSection(column, 333);
+    ASSERT_TRUE(report.ExecuteReport());
+    EXPECT_EQ(header->sectionSize(column), 333);
 }
 
 TEST_F(ReportWindow, EqualDatesAreCaptionedAsOneDay)
