@@ -55,6 +55,12 @@ TPriceCoupling::TPriceCoupling(Connection& C, TAccess Access, bool GrossPrices, 
 {
 }
 
+TPriceCoupling::~TPriceCoupling()
+{
+    if (onDestroyed)
+        onDestroyed();
+}
+
 void TPriceCoupling::run(bool WriteGross)
 {
     if (!m_bound || m_writing)

@@ -36,6 +36,12 @@ public:
     };
 
     TPriceCoupling(kel::db::Connection& C, TAccess Access, bool GrossPrices, QWidget* Owner = nullptr);
+    ~TPriceCoupling();
+    TPriceCoupling(const TPriceCoupling&) = delete;
+    TPriceCoupling& operator=(const TPriceCoupling&) = delete;
+
+    // Runs when the coupling ends, so handlers bound to it can stop.
+    std::function<void()> onDestroyed;
 
     bool grossPrices() const { return m_gross; }
     // Handlers run only once the editors are bound.
