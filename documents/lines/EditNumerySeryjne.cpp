@@ -1,5 +1,7 @@
 #include "documents/lines/EditNumerySeryjne.h"
 
+#include "documents/lines/SerialChoiceForm.h"
+
 #include "core/MirtTransactions.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -54,6 +56,9 @@ TEditNumerySeryjneForm::TEditNumerySeryjneForm(QWidget* Owner, kel::db::Connecti
     setWindowTitle(QStringLiteral("Edycja numerów seryjnych"));
     resize(420, 420);
     auto* layout = new QVBoxLayout(ClientArea());
+    lblDokument = new QLabel(ClientArea());
+    lblDokument->hide();
+    layout->addWidget(lblDokument);
     lblTowar = new QLabel(ClientArea());
     layout->addWidget(lblTowar);
     Grid = new QTableWidget(0, 1, ClientArea());
@@ -113,6 +118,9 @@ TEditNumerySeryjneForm::TEditNumerySeryjneForm(QWidget* Owner, kel::db::Connecti
         q.open();
         if (!q.isEmpty())
             lblTowar->setText(QStringLiteral("Towar: %1 [%2]").arg(q.field(0).asString(), q.field(1).asString()));
+        const QString header = SerialDocumentHeader(QueryConnection(), m_in.Kind, m_in.DocumentId);
+        lblDokument->setText(header);
+        lblDokument->setVisible(!header.isEmpty());
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
@@ -216,5 +224,24 @@ void RegisterLineWindows()
         i.ReadOnly = In.Values.value(QStringLiteral("ReadOnly"), true).toBool();
         i.CommitOnClose = In.Values.value(QStringLiteral("CommitOnClose")).toBool();
         return TWindow(new TEditNumerySeryjneForm(In.Owner, In.Connection, i));
+    });
+    RegisterEditorWindow(QStringLiteral("ShowNumerySeryjneDlaDokumentu"), [](const TEditorInputs& In) {
+        const auto value = [&In](const char* Name) { return In.Values.value(QLatin1String(Name)); };
+        const auto choice = SerialChoiceForKind(value("Kind").toInt());
+        if (!choice)
+            return TWindow();
+        TSerialLine l;
+        l.Choice = *choice;
+        // A move writes its own kind whatever the caller calls it.
+        l.Kind = *choice == TSerialChoice::Move ? 9 : value("Kind").toInt();
+        l.LineId = value("LineId").toInt();
+        l.DocumentId = value("DocumentId").toInt();
+        l.GoodsId = value("GoodsId").toInt();
+        l.Declared = value("Declared").toInt();
+        l.SourceKind = value("SourceKind").toInt();
+        l.SourceLine = value("SourceLine").toInt();
+        l.WarehouseId = value("WarehouseId").toInt();
+        return TWindow(new TSerialChoiceForm(In.Owner, In.Connection, l, value("ReadOnly").toBool(),
+                                             value("CommitOnClose").toBool()));
     });
 }

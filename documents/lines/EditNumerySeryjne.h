@@ -45,6 +45,7 @@ public:
     };
     TEditNumerySeryjneForm(QWidget* Owner, kel::db::Connection* Connection, const TInputs& In);
 
+    QLabel* lblDokument = nullptr;
     QLabel* lblTowar = nullptr;
     QTableWidget* Grid = nullptr;
     QAction* actWyczysc = nullptr;

@@ -1,5 +1,7 @@
 #include "documents/lines/SerialChoiceForm.h"
 
+#include "documents/lines/SerialEntry.h"
+
 #include "core/MirtTransactions.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -46,6 +48,9 @@ TSerialChoiceForm::TSerialChoiceForm(QWidget* Owner, kel::db::Connection* Connec
     setWindowTitle(SerialTexts(Line.Choice).Caption);
     resize(520, 400);
     auto* layout = new QVBoxLayout(ClientArea());
+    lblDokument = new QLabel(ClientArea());
+    lblDokument->hide();
+    layout->addWidget(lblDokument);
     lblTowar = new QLabel(ClientArea());
     layout->addWidget(lblTowar);
 
@@ -99,6 +104,9 @@ TSerialChoiceForm::TSerialChoiceForm(QWidget* Owner, kel::db::Connection* Connec
         if (!q.isEmpty())
             lblTowar->setText(QStringLiteral("Towar: %1 [%2]\r\nMagazyn: %3")
                                   .arg(q.field(0).asString(), q.field(1).asString(), q.field(2).asString()));
+        const QString header = SerialDocumentHeader(QueryConnection(), Line.Kind, Line.DocumentId);
+        lblDokument->setText(header);
+        lblDokument->setVisible(!header.isEmpty());
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }

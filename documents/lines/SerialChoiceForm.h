@@ -19,6 +19,7 @@ public:
     TSerialChoiceForm(QWidget* Owner, kel::db::Connection* Connection, const kel::lines::TSerialLine& Line,
                       bool ReadOnly, bool CommitOnClose);
 
+    QLabel* lblDokument = nullptr;
     QLabel* lblTowar = nullptr;
     QLabel* lblLicznik = nullptr;
     QListWidget* GridDostepne = nullptr;

@@ -104,4 +104,20 @@ QString AdditionalLineText(const QString& Name, const QString& Extra)
     return QStringLiteral("%1 %2").arg(Name, Extra);
 }
 
+QString SerialDocumentHeader(kel::db::Connection& Connection, int Kind, int DocumentId)
+{
+    // A move shows twice in the view (source and target); the source first.
+    kel::db::Query q(Connection, QStringLiteral("SELECT D.NUMER, D.DATA, F.NAZWA FROM V_DOKMAGAZYN D "
+                                                "LEFT JOIN FIRMA F ON F.ID = D.X_FIRMA "
+                                                "WHERE D.ID = :ID AND D.TYP = :TYP ORDER BY D.PRIORYTET LIMIT 1"));
+    q.setParam(QStringLiteral("ID"), DocumentId);
+    q.setParam(QStringLiteral("TYP"), Kind);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return QStringLiteral("Dokument: %1\r\nData: %2\r\nKontrahent: %3")
+        .arg(q.field(0).asString(), q.field(1).asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")),
+             q.field(2).asString());
+}
+
 }  // namespace kel::lines

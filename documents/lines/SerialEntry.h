@@ -29,6 +29,11 @@ private:
     bool m_oneWarehouse;
 };
 
+// The header lines of the serial-number windows: "Dokument:", "Data:" and
+// "Kontrahent:" of the warehouse document of that kind; empty when no such
+// document is known. Throws DbError.
+QString SerialDocumentHeader(kel::db::Connection& Connection, int Kind, int DocumentId);
+
 // The VAT rate an internal invoice proposes: the basic rate valid on its
 // date, else the first rate by name (0 when there is none).
 int ProposedInternalInvoiceVat(kel::db::Connection& Connection, const QDateTime& DocumentDate);

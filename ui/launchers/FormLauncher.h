@@ -441,6 +441,14 @@ void ShowCostLotsForWarehouses(QWidget* Owner, int GoodsId, const QList<int>& Wa
 // (OneWarehouseOnly), read-only or editable.
 void ShowEditNumerySeryjneForm(int Kind, int LineId, int DocumentId, bool CommitOnClose, int WarehouseId,
                                bool OneWarehouseOnly, bool ReadOnly, kel::db::Connection* Connection, QWidget* Owner);
+// The pieces an issue (kinds 11 and 15), move (9) or return receipt (10)
+// line takes, chosen on the document's Connection: Declared pieces of the
+// goods from the source line's batch (SourceKind, SourceLine), in the
+// document's warehouse. Any other kind opens nothing and gives 0; else the
+// window's modal result.
+int ShowNumerySeryjneDlaDokumentu(int Kind, int LineId, int DocumentId, int GoodsId, int Declared, int SourceKind,
+                                  int SourceLine, int WarehouseId, bool ReadOnly, bool CommitOnClose,
+                                  kel::db::Connection* Connection, QWidget* Owner);
 // "Wydanie towaru": the issuing warehouse (and cost batch) of every goods
 // line of a sales invoice, on the invoice window's Connection. With
 // negative stock allowed and one warehouse only, the lines without an

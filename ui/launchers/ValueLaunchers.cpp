@@ -186,6 +186,30 @@ void ShowEditNumerySeryjneForm(int Kind, int LineId, int DocumentId, bool Commit
     RunEditorRow(Row("ShowEditNumerySeryjneForm"), run);
 }
 
+int ShowNumerySeryjneDlaDokumentu(int Kind, int LineId, int DocumentId, int GoodsId, int Declared, int SourceKind,
+                                  int SourceLine, int WarehouseId, bool ReadOnly, bool CommitOnClose,
+                                  Connection* Connection, QWidget* Owner)
+{
+    // Only these kinds take pieces out of, across or back into a warehouse.
+    if (Kind != 9 && Kind != 10 && Kind != 11 && Kind != 15)
+        return 0;
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = LineId;
+    run.Connection = Connection;
+    run.Values = {{QStringLiteral("Kind"), Kind},
+                  {QStringLiteral("LineId"), LineId},
+                  {QStringLiteral("DocumentId"), DocumentId},
+                  {QStringLiteral("GoodsId"), GoodsId},
+                  {QStringLiteral("Declared"), Declared},
+                  {QStringLiteral("SourceKind"), SourceKind},
+                  {QStringLiteral("SourceLine"), SourceLine},
+                  {QStringLiteral("WarehouseId"), WarehouseId},
+                  {QStringLiteral("ReadOnly"), ReadOnly},
+                  {QStringLiteral("CommitOnClose"), CommitOnClose}};
+    return RunEditorRow(Row("ShowNumerySeryjneDlaDokumentu"), run).ModalResult;
+}
+
 bool ShowEditMagazynDlaPozycjiFormFS(QWidget* Owner, int InvoiceId, Connection* Connection)
 {
     kel::db::Connection& c = Connection ? *Connection : *DM->MirtConnection;
@@ -277,6 +301,11 @@ bool run_ShowEditNumerySeryjneForm(const TLaunchArgs& a)
     return true;
 }
 
+bool run_ShowNumerySeryjneDlaDokumentu(const TLaunchArgs& a)
+{
+    return ShowNumerySeryjneDlaDokumentu(0, a.Id, 0, 0, 0, 0, 0, 0, true, false, a.Connection, a.Owner) == 1;
+}
+
 bool run_ShowEditMagazynDlaPozycjiFormFS(const TLaunchArgs& a)
 {
     return ShowEditMagazynDlaPozycjiFormFS(a.Owner, a.Id, a.Connection);
@@ -328,6 +357,9 @@ const TLauncherRow kRows[] = {
     TLauncherRow{.Name = "ShowEditNumerySeryjneForm", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Numery seryjne",
                  .WindowClass = "TEditNumerySeryjneForm", .Run = &run_ShowEditNumerySeryjneForm},
+    TLauncherRow{.Name = "ShowNumerySeryjneDlaDokumentu", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Numery seryjne",
+                 .WindowClass = "TEditWydajNumerySeryjneForm", .Run = &run_ShowNumerySeryjneDlaDokumentu},
     // The issuing warehouse of every line, on the document's transaction.
     TLauncherRow{.Name = "ShowEditMagazynDlaPozycjiFormFS", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Wydanie towaru",

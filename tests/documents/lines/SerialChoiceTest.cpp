@@ -2,6 +2,8 @@
 // document's connection, and what a rollback leaves.
 #include "documents/lines/SerialChoiceForm.h"
 #include "documents/lines/SerialNumbers.h"
+#include "documents/lines/EditNumerySeryjne.h"
+#include "documents/lines/SerialEntry.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtTransactions.h"
@@ -12,7 +14,11 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+#include "tests/ui/framework/FormsFixture.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -268,4 +274,45 @@ TEST_F(SerialChoice, DialogOffersTheMissingPiecesAndKeepsAWrongCountOpen)
     EXPECT_EQ(f->ModalResult(), mrOk);
     ASSERT_TRUE(RollbackTransaction(*tx));
     EXPECT_EQ(inWarehouse(*c, a), 3);
+}
+
+TEST_F(SerialChoice, LauncherOpensTheDialogOfTheKindWithTheDocumentHeader)
+{
+    if (!WindowRegistered(QStringLiteral("ShowNumerySeryjneDlaDokumentu")))
+        RegisterLineWindows();
+    const int customer = md->customer({.name = QStringLiteral("Odbiorca Seryjny")});
+    std::unique_ptr<Connection> tx(OpenTransactionConnection(nullptr, true));
+    TSerialLine l = issueLine(*tx, 2);
+    kel::test::exec(*tx, QStringLiteral("UPDATE WZ SET X_FIRMA = :F WHERE ID = :W"), QVariantList{customer, l.DocumentId});
+
+    // Kinds that move no piece open nothing.
+    for (int kind : {4, 5, 14})
+        EXPECT_EQ(ShowNumerySeryjneDlaDokumentu(kind, l.LineId, l.DocumentId, goods, 2, 10, pzLine, a, false, false,
+                                                tx.get(), nullptr),
+                  0)
+            << kind;
+
+    QString header, caption;
+    kel::test::recorder().answer(kel::ui::ModalResult::Yes);
+    whenModal([&] {
+        auto* f = qobject_cast<TSerialChoiceForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(f);
+        caption = f->windowTitle();
+        header = f->lblDokument->text();
+        kel::test::processEvents(50);
+        kel::test::grabToPng(f, QStringLiteral("SerialChoiceHeader"));
+        f->btnOK->click();
+    });
+    EXPECT_EQ(ShowNumerySeryjneDlaDokumentu(11, l.LineId, l.DocumentId, goods, 2, 10, pzLine, a, false, false, tx.get(),
+                                            nullptr),
+              1);
+    EXPECT_EQ(caption, QStringLiteral("Numery seryjne do wydania"));
+    EXPECT_TRUE(header.contains(QStringLiteral("Data: 10.01.2030"))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("Kontrahent: Odbiorca Seryjny"))) << header.toStdString();
+    EXPECT_TRUE(header.startsWith(QStringLiteral("Dokument: "))) << header.toStdString();
+    // The pieces were taken on the document's transaction only.
+    EXPECT_EQ(inWarehouse(*tx, a), 1);
+    EXPECT_EQ(inWarehouse(*c, a), 3);
+    ASSERT_TRUE(RollbackTransaction(*tx));
+    EXPECT_TRUE(SerialDocumentHeader(*c, 11, -12345).isEmpty());
 }
