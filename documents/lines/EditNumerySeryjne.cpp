@@ -1,6 +1,7 @@
 #include "documents/lines/EditNumerySeryjne.h"
 
 #include "documents/lines/SerialChoiceForm.h"
+#include "documents/lines/SerialViews.h"
 
 #include "core/MirtTransactions.h"
 #include "platform/db/DbError.h"
@@ -214,6 +215,7 @@ void TEditNumerySeryjneForm::btnCancelClick()
 
 void RegisterLineWindows()
 {
+    RegisterSerialViewWindows();
     RegisterEditorWindow(QStringLiteral("ShowEditNumerySeryjneForm"), [](const TEditorInputs& In) {
         TEditNumerySeryjneForm::TInputs i;
         i.Kind = In.Values.value(QStringLiteral("Kind")).toInt();

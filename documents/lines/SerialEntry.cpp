@@ -116,7 +116,7 @@ QString SerialDocumentHeader(kel::db::Connection& Connection, int Kind, int Docu
     if (q.isEmpty())
         return {};
     return QStringLiteral("Dokument: %1\r\nData: %2\r\nKontrahent: %3")
-        .arg(q.field(0).asString(), q.field(1).asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")),
+        .arg(q.field(0).asString(), q.field(1).asDateTime().date().toString(QStringLiteral("yyyy-MM-dd")),
              q.field(2).asString());
 }
 

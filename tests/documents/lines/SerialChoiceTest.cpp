@@ -307,7 +307,7 @@ TEST_F(SerialChoice, LauncherOpensTheDialogOfTheKindWithTheDocumentHeader)
                                             nullptr),
               1);
     EXPECT_EQ(caption, QStringLiteral("Numery seryjne do wydania"));
-    EXPECT_TRUE(header.contains(QStringLiteral("Data: 10.01.2030"))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("Data: 2030-01-10"))) << header.toStdString();
     EXPECT_TRUE(header.contains(QStringLiteral("Kontrahent: Odbiorca Seryjny"))) << header.toStdString();
     EXPECT_TRUE(header.startsWith(QStringLiteral("Dokument: "))) << header.toStdString();
     // The pieces were taken on the document's transaction only.
