@@ -2,6 +2,7 @@
 
 #include "documents/lines/SerialChoiceForm.h"
 #include "documents/lines/SerialViews.h"
+#include "documents/lines/InvoiceLineDialogs.h"
 
 #include "core/MirtTransactions.h"
 #include "platform/db/DbError.h"
@@ -216,6 +217,7 @@ void TEditNumerySeryjneForm::btnCancelClick()
 void RegisterLineWindows()
 {
     RegisterSerialViewWindows();
+    RegisterInvoiceLineDialogs();
     RegisterEditorWindow(QStringLiteral("ShowEditNumerySeryjneForm"), [](const TEditorInputs& In) {
         TEditNumerySeryjneForm::TInputs i;
         i.Kind = In.Values.value(QStringLiteral("Kind")).toInt();

@@ -441,6 +441,11 @@ void ShowCostLotsForWarehouses(QWidget* Owner, int GoodsId, const QList<int>& Wa
 // (OneWarehouseOnly), read-only or editable.
 void ShowEditNumerySeryjneForm(int Kind, int LineId, int DocumentId, bool CommitOnClose, int WarehouseId,
                                bool OneWarehouseOnly, bool ReadOnly, kel::db::Connection* Connection, QWidget* Owner);
+// "Faktura wewnętrzna": the exchange rate and VAT rate an internal invoice
+// of DocumentDate applies to its lines; the currency is shown, not
+// changed. True on OK (the dialog has no cancel).
+bool ShowEditParametryFZWForm(QWidget* Owner, kel::Decimal& Rate, int& VatId, int& CurrencyId,
+                              const QDateTime& DocumentDate);
 // The pieces an issue (kinds 11 and 15), move (9) or return receipt (10)
 // line takes, chosen on the document's Connection: Declared pieces of the
 // goods from the source line's batch (SourceKind, SourceLine), in the

@@ -186,6 +186,22 @@ void ShowEditNumerySeryjneForm(int Kind, int LineId, int DocumentId, bool Commit
     RunEditorRow(Row("ShowEditNumerySeryjneForm"), run);
 }
 
+bool ShowEditParametryFZWForm(QWidget* Owner, Decimal& Rate, int& VatId, int& CurrencyId, const QDateTime& DocumentDate)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Values = {{QStringLiteral("Rate"), QVariant::fromValue(Rate)},
+                  {QStringLiteral("CurrencyId"), CurrencyId},
+                  {QStringLiteral("DocumentDate"), DocumentDate}};
+    const TRunResult r = RunEditorRow(Row("ShowEditParametryFZWForm"), run);
+    if (!r.Ok())
+        return false;
+    Rate = r.Results.value(QStringLiteral("Rate")).value<Decimal>();
+    VatId = r.Results.value(QStringLiteral("VatId")).toInt();
+    CurrencyId = r.Results.value(QStringLiteral("CurrencyId"), CurrencyId).toInt();
+    return true;
+}
+
 int ShowNumerySeryjneDlaDokumentu(int Kind, int LineId, int DocumentId, int GoodsId, int Declared, int SourceKind,
                                   int SourceLine, int WarehouseId, bool ReadOnly, bool CommitOnClose,
                                   Connection* Connection, QWidget* Owner)
@@ -301,6 +317,13 @@ bool run_ShowEditNumerySeryjneForm(const TLaunchArgs& a)
     return true;
 }
 
+bool run_ShowEditParametryFZWForm(const TLaunchArgs& a)
+{
+    Decimal rate(1);
+    int vat = 0, currency = 0;
+    return ShowEditParametryFZWForm(a.Owner, rate, vat, currency, QDateTime::currentDateTime());
+}
+
 bool run_ShowNumerySeryjneDlaDokumentu(const TLaunchArgs& a)
 {
     return ShowNumerySeryjneDlaDokumentu(0, a.Id, 0, 0, 0, 0, 0, 0, true, false, a.Connection, a.Owner) == 1;
@@ -357,6 +380,10 @@ const TLauncherRow kRows[] = {
     TLauncherRow{.Name = "ShowEditNumerySeryjneForm", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Numery seryjne",
                  .WindowClass = "TEditNumerySeryjneForm", .Run = &run_ShowEditNumerySeryjneForm},
+    TLauncherRow{.Name = "ShowEditParametryFZWForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
+                 .Caption = "Faktura wewnętrzna", .WindowClass = "TEditParametryFZWForm",
+                 .Run = &run_ShowEditParametryFZWForm},
     TLauncherRow{.Name = "ShowNumerySeryjneDlaDokumentu", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Numery seryjne",
                  .WindowClass = "TEditWydajNumerySeryjneForm", .Run = &run_ShowNumerySeryjneDlaDokumentu},

@@ -22,3 +22,10 @@ CREATE TABLE OSOBA (
     NAZWISKO varchar(60)
 );
 CREATE INDEX OSOBA_X_FIRMA_IDX ON OSOBA (X_FIRMA);
+##
+-- Texts of the additional invoice lines (lines without VAT), kept in a
+-- small dictionary the additional-line picker maintains.
+CREATE TABLE POZYCJEDODATKOWE (
+    ID serial PRIMARY KEY,
+    NAZWA varchar(250)
+);
