@@ -121,7 +121,8 @@ void TLineBinding::fieldChanged(const QString& Field)
 
 void TLineBinding::editorChanged(QWidget* Editor)
 {
-    if (m_loading || !m_row)
+    // An editor of an earlier binding keeps its signal; it writes nothing now.
+    if (m_loading || !m_row || !m_editors.contains(Editor))
         return;
     QWidget* outer = m_typing;
     m_typing = Editor;

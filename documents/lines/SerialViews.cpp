@@ -10,6 +10,7 @@
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -185,7 +186,9 @@ TListNumerSeryjnyForm::TListNumerSeryjnyForm(QWidget* Owner, TBaseListMode Mode,
     actUsun->setVisible(false);
     actEdytuj->setText(QStringLiteral("Historia numeru"));
     actEdytuj->setIconText(QStringLiteral("Historia numeru"));
-    edtZnajdz->setPlaceholderText(QStringLiteral("Znajdź numer seryjny:"));
+    for (auto* label : BarManager->findChildren<QLabel*>())
+        if (label->buddy() == edtZnajdz || label->text() == QStringLiteral("&Filtruj:"))
+            label->setText(QStringLiteral("&Znajdź numer seryjny:"));
     connect(actEdytuj, &QAction::triggered, this, &TListNumerSeryjnyForm::showHistory);
 }
 

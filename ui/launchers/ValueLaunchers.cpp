@@ -326,7 +326,8 @@ bool run_ShowEditParametryFZWForm(const TLaunchArgs& a)
 
 bool run_ShowNumerySeryjneDlaDokumentu(const TLaunchArgs& a)
 {
-    return ShowNumerySeryjneDlaDokumentu(0, a.Id, 0, 0, 0, 0, 0, 0, true, false, a.Connection, a.Owner) == 1;
+    // By name alone: the issue view of a line, read-only, as the invoice windows open it.
+    return ShowNumerySeryjneDlaDokumentu(11, a.Id, 0, 0, 0, 0, 0, 0, true, false, a.Connection, a.Owner) == 1;
 }
 
 bool run_ShowEditMagazynDlaPozycjiFormFS(const TLaunchArgs& a)

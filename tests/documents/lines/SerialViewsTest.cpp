@@ -149,4 +149,5 @@ TEST_F(SerialViews, ListShowsNothingUntilANumberIsTyped)
     EXPECT_EQ(f.QList->value(0, QStringLiteral("NAZWA")).toString(), QStringLiteral("Kamera %1").arg(s_serial));
     EXPECT_EQ(typed(QString()), 0);
     EXPECT_EQ(f.actEdytuj->text(), QStringLiteral("Historia numeru"));
+    kel::test::grabToPng(&f, QStringLiteral("ListNumerSeryjny"));
 }
