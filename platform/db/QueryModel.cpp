@@ -26,7 +26,9 @@ void QueryModel::clear()
     m_query = QSqlQuery();
     m_fields.clear();
     m_captions.clear();
-    m_total = m_shown = 0;
+    m_total = m_shown = m_sourceTotal = 0;
+    m_arranged = false;
+    m_order.clear();
     endResetModel();
 }
 
@@ -65,9 +67,50 @@ void QueryModel::refresh()
         qsizetype old = oldFields.indexOf(name);
         m_captions.append(old >= 0 ? oldCaptions[old] : name);
     }
-    m_total = std::max(0, m_query.size());
+    m_sourceTotal = std::max(0, m_query.size());
+    arrange();
     m_shown = std::min(m_total, m_block);
     endResetModel();
+}
+
+void QueryModel::arrange()
+{
+    m_arranged = false;
+    m_order.clear();
+    if (m_arranger) {
+        if (std::optional<QVector<int>> order = m_arranger(*this)) {
+            m_order = std::move(*order);
+            m_arranged = true;
+        }
+    }
+    m_total = m_arranged ? int(m_order.size()) : m_sourceTotal;
+}
+
+void QueryModel::rearrange()
+{
+    beginResetModel();
+    const int shown = m_shown;
+    arrange();
+    // The view keeps what it had fetched, so a sort does not jump back to
+    // the first block.
+    m_shown = std::min(m_total, std::max(shown, m_block));
+    endResetModel();
+}
+
+int QueryModel::sourceRow(int row) const
+{
+    if (row < 0 || row >= m_total)
+        return -1;
+    return m_arranged ? m_order[row] : row;
+}
+
+QVariant QueryModel::sourceValue(int sourceRow, int column) const
+{
+    if (sourceRow < 0 || sourceRow >= m_sourceTotal || column < 0 || column >= m_fields.size())
+        return QVariant();
+    if (!m_query.seek(sourceRow))
+        return QVariant();
+    return m_query.value(column);
 }
 
 void QueryModel::setHeader(const QString& field, const QString& caption)
@@ -91,11 +134,7 @@ QString QueryModel::fieldName(int column) const
 
 QVariant QueryModel::value(int row, int column) const
 {
-    if (row < 0 || row >= m_total || column < 0 || column >= m_fields.size())
-        return QVariant();
-    if (!m_query.seek(row))
-        return QVariant();
-    return m_query.value(column);
+    return sourceValue(sourceRow(row), column);
 }
 
 QVariant QueryModel::value(int row, const QString& field) const

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
+#include <QVector>
 
 namespace kel::db {
 
@@ -37,6 +39,20 @@ public:
 
     void setBlockSize(int rows) { m_block = rows > 0 ? rows : 1; }
 
+    // The rows the view sees may be a sorted or narrowed selection of the
+    // server's answer. The arranger gets the model (read it through
+    // sourceRowCount and sourceValue) and returns the source rows in the
+    // order to show, or nothing for the answer as it came. It runs after
+    // every refresh and on rearrange(); row numbers everywhere else in the
+    // model (value, findRow, rowCount) are rows of the arranged view.
+    using RowArranger = std::function<std::optional<QVector<int>>(const QueryModel&)>;
+    void setRowArranger(RowArranger arranger) { m_arranger = std::move(arranger); }
+    void rearrange();
+    int sourceRowCount() const { return m_sourceTotal; }
+    QVariant sourceValue(int sourceRow, int column) const;
+    // The source row behind a row of the view (-1 outside it).
+    int sourceRow(int row) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -51,8 +67,14 @@ private:
     mutable QSqlQuery m_query;
     QStringList m_fields;
     QStringList m_captions;
-    int m_total = 0;
+    void arrange();
+
+    int m_total = 0;       // rows of the view
+    int m_sourceTotal = 0; // rows of the server's answer
     int m_shown = 0;
+    bool m_arranged = false;
+    QVector<int> m_order;
+    RowArranger m_arranger;
     int m_block = 1000;
 };
 

@@ -1,0 +1,195 @@
+#include "FormsFixture.h"
+#include "platform/db/QueryModel.h"
+#include "ui/DecimalEdit.h"
+#include "ui/DocumentGrid.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using kel::Decimal;
+using kel::test::recorder;
+
+namespace {
+
+// Five documents whose numbers sort wrongly as text and whose amounts
+// sort wrongly as text too ("100.00" before "20.00").
+const QString kSql = QStringLiteral(
+    "SELECT * FROM (VALUES "
+    "(1, 'FV 9/2017', CAST(20.00 AS numeric(16,2)), TRUE), "
+    "(2, 'FV 10/2017', CAST(100.00 AS numeric(16,2)), FALSE), "
+    "(3, 'FV 1/2018', CAST(5.50 AS numeric(16,2)), TRUE), "
+    "(4, 'FV 2/2017', NULL, FALSE), "
+    "(5, 'FV 11/2016', CAST(1234.56 AS numeric(16,2)), TRUE)) AS T(ID, NUMER, WARTOSC, B_PF)");
+
+class DocumentGridTest : public FormsFixture {
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        host = std::make_unique<QWidget>();
+        auto* l = new QVBoxLayout(host.get());
+        view = new QTableView(host.get());
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        l->addWidget(view);
+        model = new kel::db::QueryModel(*conn, view);
+        view->setModel(model);
+        grid = new TDocumentGrid(view, model);
+        l->addWidget(grid->Footer());
+        grid->AddColumn(QStringLiteral("b_pf"), QStringLiteral("Paragon"));
+        grid->AddColumn(QStringLiteral("numer"), QStringLiteral("Numer"));
+        grid->AddColumn(QStringLiteral("wartosc"), QStringLiteral("Wartość"));
+        grid->SetCheckColumn(QStringLiteral("b_pf"));
+        grid->SetDocNumberColumn(QStringLiteral("numer"));
+        grid->SetRangeColumn(QStringLiteral("wartosc"));
+        grid->SetFooter(QStringLiteral("wartosc"), TDocumentGrid::FooterSum, QStringLiteral(",#0.00"));
+        grid->SetFooter(QStringLiteral("numer"), TDocumentGrid::FooterCount, QStringLiteral(",#0 dokumentów"));
+        model->setSql(kSql);
+    }
+
+    QStringList column(const QString& Field)
+    {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->value(r, Field).toString();
+        return out;
+    }
+
+    std::unique_ptr<QWidget> host;
+    QTableView* view = nullptr;
+    kel::db::QueryModel* model = nullptr;
+    TDocumentGrid* grid = nullptr;
+};
+
+} // namespace
+
+TEST(DocumentGridFormats, DisplayFormatsOfTheLists)
+{
+    struct Case {
+        const char* value;
+        const char* format;
+        QString text;
+    };
+    const Case cases[] = {
+        {"1234567.5", ",#0.00", QStringLiteral("1 234 567,50")},
+        {"0", ",0.00 zł", QStringLiteral("0,00 zł")},
+        {"-1234.5", ",0.00 zł", QStringLiteral("-1 234,50 zł")},
+        {"1200", ",#0 dokumentów", QStringLiteral("1 200 dokumentów")},
+        {"2.5", ",0.000", QStringLiteral("2,500")},
+    };
+    for (const Case& c : cases) {
+        QString got = FormatDisplayValue(*Decimal::parse(QString::fromLatin1(c.value)), QString::fromUtf8(c.format));
+        // The group separator is the locale's blank: compare with blanks unified.
+        got.replace(QChar(0x00A0), QLatin1Char(' '));
+        EXPECT_EQ(got, c.text) << c.value << " " << c.format;
+    }
+}
+
+TEST_F(DocumentGridTest, ShowsOnlyDeclaredColumnsInOrderWithTheirCaptions)
+{
+    const int id = model->fieldIndex(QStringLiteral("id"));
+    EXPECT_TRUE(view->isColumnHidden(id));
+    EXPECT_EQ(view->horizontalHeader()->visualIndex(model->fieldIndex(QStringLiteral("b_pf"))), 0);
+    EXPECT_EQ(model->headerData(model->fieldIndex(QStringLiteral("wartosc")), Qt::Horizontal).toString(),
+              QStringLiteral("Wartość"));
+    // The check glyph for true, nothing for false.
+    auto* d = qobject_cast<TDocumentGridDelegate*>(view->itemDelegate());
+    ASSERT_NE(d, nullptr);
+    QStyleOptionViewItem o;
+    d->initStyleOption(&o, model->index(0, model->fieldIndex(QStringLiteral("b_pf"))));
+    EXPECT_EQ(o.text, QStringLiteral("\u2714"));
+    d->initStyleOption(&o, model->index(1, model->fieldIndex(QStringLiteral("b_pf"))));
+    EXPECT_TRUE(o.text.isEmpty());
+    // A reopened query keeps the layout.
+    model->setSql(kSql);
+    EXPECT_TRUE(view->isColumnHidden(model->fieldIndex(QStringLiteral("id"))));
+}
+
+TEST_F(DocumentGridTest, NumbersSortByYearAndSequenceAndAmountsByValue)
+{
+    grid->SortBy(QStringLiteral("numer"));
+    EXPECT_EQ(column(QStringLiteral("numer")), (QStringList{QStringLiteral("FV 11/2016"), QStringLiteral("FV 2/2017"),
+                                                            QStringLiteral("FV 9/2017"), QStringLiteral("FV 10/2017"),
+                                                            QStringLiteral("FV 1/2018")}));
+    grid->SortBy(QStringLiteral("numer"), Qt::DescendingOrder);
+    EXPECT_EQ(column(QStringLiteral("numer")).first(), QStringLiteral("FV 1/2018"));
+    grid->SortBy(QStringLiteral("wartosc"));
+    EXPECT_EQ(column(QStringLiteral("id")), (QStringList{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("1"),
+                                                         QStringLiteral("2"), QStringLiteral("5")}));
+    // The sort survives a reopening of the query.
+    model->setSql(kSql);
+    EXPECT_EQ(column(QStringLiteral("id")).last(), QStringLiteral("5"));
+}
+
+TEST_F(DocumentGridTest, FooterSumsAllRowsOrOnlyTheSelectedOnes)
+{
+    auto footer = [&](const QString& f) { return grid->FooterText(f).replace(QChar(0x00A0), QLatin1Char(' ')); };
+    EXPECT_EQ(footer(QStringLiteral("wartosc")), QStringLiteral("1 360,06"));
+    EXPECT_EQ(footer(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
+    // One selected row still sums the whole list; two sum only themselves.
+    view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(footer(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(footer(QStringLiteral("wartosc")), QStringLiteral("120,00"));
+    EXPECT_EQ(footer(QStringLiteral("numer")), QStringLiteral("2 dokumentów"));
+}
+
+TEST_F(DocumentGridTest, RangeFilterNarrowsTheGridAndItsFooter)
+{
+    TRangeBounds asked;
+    bool confirm = true;
+    TRangeBounds answer{std::nullopt, Decimal(100)};
+    grid->RangeAsker = [&](QWidget*, TRangeBounds& b) {
+        asked = b;
+        if (confirm)
+            b = answer;
+        return confirm;
+    };
+    bool handled = false;
+    EXPECT_TRUE(grid->FilterColumnByRange(nullptr, QStringLiteral("wartosc"), handled, QStringLiteral("wartosc")));
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(asked.IsEmpty());
+    // Up to 100: 20, 100 and 5.50; the empty value is outside any bound.
+    EXPECT_EQ(column(QStringLiteral("id")), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(grid->FooterText(QStringLiteral("numer")), QStringLiteral("3 dokumentów"));
+    // The dialog starts from the bounds in force; Cancel keeps them.
+    confirm = false;
+    handled = false;
+    EXPECT_FALSE(grid->FilterColumnByRange(nullptr, QStringLiteral("wartosc"), handled, QStringLiteral("numer")));
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(asked, answer);
+    EXPECT_EQ(model->rowCount(), 3);
+    // A column without a range filter asks nothing.
+    EXPECT_FALSE(grid->FilterColumnByRange(nullptr, QStringLiteral("numer"), handled, QStringLiteral("numer")));
+    grid->SetRange(QStringLiteral("wartosc"), TRangeBounds{});
+    EXPECT_EQ(model->rowCount(), 5);
+}
+
+TEST_F(DocumentGridTest, RangeDialogRefusesAnUpperBoundBelowTheLower)
+{
+    TInputRangeForm form;
+    form.edtOd->setText(QStringLiteral("50"));
+    form.edtDo->setText(QStringLiteral("10"));
+    EXPECT_FALSE(form.Confirm());
+    ASSERT_EQ(recorder().count(), 1);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Błędny zakres wartości."));
+    form.edtDo->clear();
+    EXPECT_TRUE(form.Confirm());
+    EXPECT_EQ(form.Bounds(), (TRangeBounds{Decimal(50), std::nullopt}));
+}
+
+TEST_F(DocumentGridTest, ColumnChooserListsAllButBarredColumns)
+{
+    grid->SetColumnChoosable(QStringLiteral("numer"), false);
+    std::unique_ptr<QMenu> menu(grid->ColumnChooserMenu(nullptr));
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Paragon"), QStringLiteral("Wartość")}));
+    menu->actions().at(1)->setChecked(false);
+    EXPECT_TRUE(view->isColumnHidden(model->fieldIndex(QStringLiteral("wartosc"))));
+    EXPECT_FALSE(grid->ColumnVisible(QStringLiteral("wartosc")));
+}

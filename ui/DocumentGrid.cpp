@@ -1,0 +1,534 @@
+#include "ui/DocumentGrid.h"
+
+#include "core/MirtUtils.h"
+#include "platform/db/QueryModel.h"
+#include "ui/DecimalEdit.h"
+#include "ui/MirtDialog.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+#include <numeric>
+
+using kel::Decimal;
+
+namespace {
+
+const QString kRangeError = QStringLiteral("Błędny zakres wartości.");
+
+std::optional<Decimal> decimalOf(const QVariant& Value)
+{
+    if (Value.isNull() || !Value.isValid())
+        return std::nullopt;
+    switch (Value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Decimal(Value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Decimal::fromDouble(Value.toDouble());
+    default:
+        return Decimal::parse(Value.toString());
+    }
+}
+
+} // namespace
+
+// ---- TInputRangeForm ----
+
+TInputRangeForm::TInputRangeForm(QWidget* Owner)
+    : TBaseModalForm(Owner)
+{
+    setObjectName(QStringLiteral("InputRangeForm"));
+    setWindowTitle(QStringLiteral("Zakres wartości"));
+    resize(300, 130);
+    btnOK->setText(QStringLiteral("OK"));
+    auto* grid = new QGridLayout(ClientArea());
+    auto* lblOd = new QLabel(QStringLiteral("Wartości większe lub równe od:"), ClientArea());
+    auto* lblDo = new QLabel(QStringLiteral("Wartości mniejsze lub równe od:"), ClientArea());
+    edtOd = new TDecimalEdit(2, 14, ClientArea());
+    edtOd->setObjectName(QStringLiteral("edtOd"));
+    edtDo = new TDecimalEdit(2, 14, ClientArea());
+    edtDo->setObjectName(QStringLiteral("edtDo"));
+    lblOd->setBuddy(edtOd);
+    lblDo->setBuddy(edtDo);
+    grid->addWidget(lblOd, 0, 0);
+    grid->addWidget(edtOd, 0, 1);
+    grid->addWidget(lblDo, 1, 0);
+    grid->addWidget(edtDo, 1, 1);
+    grid->setRowStretch(2, 1);
+}
+
+void TInputRangeForm::SetBounds(const TRangeBounds& Bounds)
+{
+    edtOd->setValue(Bounds.Lower);
+    edtDo->setValue(Bounds.Upper);
+}
+
+TRangeBounds TInputRangeForm::Bounds() const
+{
+    return TRangeBounds{edtOd->value(), edtDo->value()};
+}
+
+void TInputRangeForm::FormShow()
+{
+    TBaseModalForm::FormShow();
+    edtOd->setFocus();
+}
+
+void TInputRangeForm::btnOKClick()
+{
+    const TRangeBounds b = Bounds();
+    if (b.Lower && b.Upper && *b.Upper < *b.Lower) {
+        ShowError(kRangeError, this);
+        SetModalResult(mrNone);
+        edtDo->setFocus();
+        return;
+    }
+    TBaseModalForm::btnOKClick();
+}
+
+bool TInputRangeForm::Confirm()
+{
+    SetModalResult(OkModalResult());
+    btnOKClick();
+    return ModalResult() == mrOk;
+}
+
+bool ShowInputRangeForm(QWidget* Owner, TRangeBounds& Bounds)
+{
+    TInputRangeForm form(Owner);
+    form.SetBounds(Bounds);
+    if (form.ShowModal() != mrOk)
+        return false;
+    Bounds = form.Bounds();
+    return true;
+}
+
+// ---- formats ----
+
+QString FormatDisplayValue(const Decimal& Value, const QString& Format)
+{
+    // ",#0.00 zł": a leading comma groups thousands, the zeros after the
+    // point are the decimals, the rest is text shown after the number.
+    int i = 0;
+    const bool grouped = Format.startsWith(QLatin1Char(','));
+    if (grouped)
+        ++i;
+    while (i < Format.size() && (Format[i] == QLatin1Char('#') || Format[i] == QLatin1Char('0')))
+        ++i;
+    int decimals = 0;
+    if (i < Format.size() && Format[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < Format.size() && (Format[i] == QLatin1Char('0') || Format[i] == QLatin1Char('#'))) {
+            ++decimals;
+            ++i;
+        }
+    }
+    const QString suffix = Format.mid(i);
+    QString number = grouped ? FormatDecimalGrouped(Value, decimals) : Value.toString(decimals).replace('.', ',');
+    return number + suffix;
+}
+
+// ---- delegate ----
+
+void TDocumentGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    TGridDelegate::initStyleOption(option, index);
+    const auto it = m_check.constFind(index.column());
+    if (it == m_check.constEnd())
+        return;
+    const QVariant v = index.data(Qt::DisplayRole);
+    option->text = (!v.isNull() && v.toBool()) ? QStringLiteral("\u2714") : QString();
+    option->displayAlignment = Qt::AlignCenter;
+    if (it.value())
+        option->palette.setColor(QPalette::Text, Qt::red), option->palette.setColor(QPalette::HighlightedText, Qt::red);
+}
+
+// ---- footer ----
+
+// One line under the grid, each text under its column, moving with the
+// header as columns are resized, moved or scrolled.
+class TGridFooter : public QWidget {
+public:
+    TGridFooter(QTableView* View, TDocumentGrid* Grid)
+        : QWidget(View->parentWidget())
+        , m_view(View)
+        , m_grid(Grid)
+    {
+        setObjectName(QStringLiteral("GridFooter"));
+        setFixedHeight(View->fontMetrics().height() + 8);
+        QHeaderView* h = View->horizontalHeader();
+        connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
+        connect(h, &QHeaderView::sectionMoved, this, [this] { update(); });
+        connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
+        connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(Grid, &TDocumentGrid::FooterChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        p.setPen(palette().mid().color());
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().buttonText().color());
+        QHeaderView* h = m_view->horizontalHeader();
+        const int offset = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+        for (const QString& field : m_grid->Columns()) {
+            const QString text = m_grid->FooterText(field);
+            if (text.isEmpty())
+                continue;
+            const int col = m_view->model() ? static_cast<kel::db::QueryModel*>(m_view->model())->fieldIndex(field) : -1;
+            if (col < 0 || m_view->isColumnHidden(col))
+                continue;
+            const QRect cell(offset + h->sectionViewportPosition(col), 0, h->sectionSize(col), height());
+            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    }
+
+private:
+    QTableView* m_view;
+    TDocumentGrid* m_grid;
+};
+
+// ---- grid ----
+
+TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObject* Parent)
+    : QObject(Parent ? Parent : View)
+    , m_view(View)
+    , m_model(Model)
+{
+    m_delegate = new TDocumentGridDelegate(View);
+    View->setItemDelegate(m_delegate);
+    m_footer = new TGridFooter(View, this);
+    RangeAsker = [](QWidget* Owner, TRangeBounds& Bounds) { return ShowInputRangeForm(Owner, Bounds); };
+    Model->setRowArranger([this](const kel::db::QueryModel& M) { return arrange(M); });
+    connect(Model, &QAbstractItemModel::modelReset, this, [this] {
+        ApplyColumns();
+        updateFooter();
+    });
+    connect(View->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateFooter(); });
+    QHeaderView* h = View->horizontalHeader();
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    connect(h, &QHeaderView::sectionClicked, this, &TDocumentGrid::headerClicked);
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(h, &QWidget::customContextMenuRequested, this, &TDocumentGrid::headerMenu);
+}
+
+QWidget* TDocumentGrid::Footer() const
+{
+    return m_footer;
+}
+
+int TDocumentGrid::column(const QString& Field) const
+{
+    return m_model->fieldIndex(Field);
+}
+
+void TDocumentGrid::AddColumn(const QString& Field, const QString& Caption, bool Visible)
+{
+    const QString f = Field.toLower();
+    if (!m_columns.contains(f))
+        m_columns.append(f);
+    m_captions.insert(f, Caption);
+    if (Visible)
+        m_hidden.remove(f);
+    else
+        m_hidden.insert(f);
+}
+
+void TDocumentGrid::SetCheckColumn(const QString& Field, bool Red)
+{
+    m_check.insert(Field.toLower(), Red);
+}
+
+void TDocumentGrid::SetDocNumberColumn(const QString& Field)
+{
+    m_docNumber.insert(Field.toLower());
+}
+
+void TDocumentGrid::SetNumericColumn(const QString& Field, int Decimals)
+{
+    m_numeric.insert(Field.toLower(), Decimals);
+}
+
+void TDocumentGrid::SetRangeColumn(const QString& Field)
+{
+    m_range.insert(Field.toLower());
+    if (!m_numeric.contains(Field.toLower()))
+        m_numeric.insert(Field.toLower(), 2);
+}
+
+void TDocumentGrid::SetFooter(const QString& Field, TFooterKind Kind, const QString& Format)
+{
+    m_footerKinds.insert(Field.toLower(), qMakePair(Kind, Format));
+}
+
+void TDocumentGrid::SetColumnVisible(const QString& Field, bool Visible)
+{
+    const QString f = Field.toLower();
+    if (Visible)
+        m_hidden.remove(f);
+    else
+        m_hidden.insert(f);
+    const int col = column(f);
+    if (col >= 0)
+        m_view->setColumnHidden(col, !Visible);
+    m_footer->update();
+}
+
+bool TDocumentGrid::ColumnVisible(const QString& Field) const
+{
+    const QString f = Field.toLower();
+    return m_columns.contains(f) && !m_hidden.contains(f);
+}
+
+void TDocumentGrid::SetColumnChoosable(const QString& Field, bool Choosable)
+{
+    if (Choosable)
+        m_barred.remove(Field.toLower());
+    else
+        m_barred.insert(Field.toLower());
+}
+
+QMenu* TDocumentGrid::ColumnChooserMenu(QWidget* Parent)
+{
+    auto* menu = new QMenu(QStringLiteral("Wybór kolumn"), Parent);
+    for (const QString& f : m_columns) {
+        if (m_barred.contains(f))
+            continue;
+        QAction* a = menu->addAction(m_captions.value(f));
+        a->setCheckable(true);
+        a->setChecked(!m_hidden.contains(f));
+        a->setData(f);
+        connect(a, &QAction::toggled, this, [this, f](bool on) { SetColumnVisible(f, on); });
+    }
+    return menu;
+}
+
+void TDocumentGrid::ApplyColumns()
+{
+    m_delegate->ClearColumns();
+    QHeaderView* h = m_view->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_view->setColumnHidden(c, true);
+    int visual = 0;
+    for (const QString& f : m_columns) {
+        const int c = column(f);
+        if (c < 0)
+            continue;
+        m_model->setHeader(f, m_captions.value(f));
+        m_view->setColumnHidden(c, m_hidden.contains(f));
+        const int from = h->visualIndex(c);
+        if (from != visual)
+            h->moveSection(from, visual);
+        ++visual;
+        if (m_check.contains(f))
+            m_delegate->SetCheckColumn(c, m_check.value(f));
+        if (m_numeric.contains(f))
+            m_delegate->setNumericColumn(c, m_numeric.value(f));
+    }
+}
+
+void TDocumentGrid::SortBy(const QString& Field, Qt::SortOrder Order)
+{
+    m_sortField = Field.toLower();
+    m_sortOrder = Order;
+    const QVariant key = CurrentKeyValue(m_view, QStringLiteral("id"));
+    m_model->rearrange();
+    if (key.isValid())
+        LocateRecord(m_view, QStringLiteral("id"), key);
+}
+
+void TDocumentGrid::headerClicked(int Section)
+{
+    const QString f = m_model->fieldName(Section);
+    if (f.isEmpty())
+        return;
+    const Qt::SortOrder order =
+        (f == m_sortField && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
+    SortBy(f, order);
+    m_view->horizontalHeader()->setSortIndicatorShown(true);
+    m_view->horizontalHeader()->setSortIndicator(Section, order);
+}
+
+void TDocumentGrid::headerMenu(const QPoint& Pos)
+{
+    QHeaderView* h = m_view->horizontalHeader();
+    const QString f = m_model->fieldName(h->logicalIndexAt(Pos));
+    QMenu menu(m_view);
+    if (m_range.contains(f)) {
+        QAction* all = menu.addAction(QStringLiteral("(Wszystkie)"));
+        connect(all, &QAction::triggered, this, [this, f] { SetRange(f, TRangeBounds{}); });
+        QAction* custom = menu.addAction(QStringLiteral("(Niestandardowy...)"));
+        connect(custom, &QAction::triggered, this, [this, f] {
+            bool handled = false;
+            FilterColumnByRange(m_view->window(), f, handled, f);
+        });
+        menu.addSeparator();
+    }
+    menu.addMenu(ColumnChooserMenu(&menu));
+    menu.exec(h->mapToGlobal(Pos));
+}
+
+void TDocumentGrid::SetRange(const QString& Field, const TRangeBounds& Bounds)
+{
+    const QString f = Field.toLower();
+    if (Bounds.IsEmpty())
+        m_ranges.remove(f);
+    else
+        m_ranges.insert(f, Bounds);
+    m_model->rearrange();
+}
+
+void TDocumentGrid::ClearRanges()
+{
+    m_ranges.clear();
+    m_model->rearrange();
+}
+
+bool TDocumentGrid::FilterColumnByRange(QWidget* Owner, const QString& Field, bool& Handled, const QString& Requested)
+{
+    const QString f = Field.toLower();
+    if (!m_range.contains(f))
+        return false;
+    if (Requested.toLower() == f)
+        Handled = true;
+    TRangeBounds bounds = Range(f);
+    if (!RangeAsker || !RangeAsker(Owner, bounds))
+        return false;
+    SetRange(f, bounds);
+    return true;
+}
+
+std::optional<QVector<int>> TDocumentGrid::arrange(const kel::db::QueryModel& Model) const
+{
+    const bool sorting = !m_sortField.isEmpty() && Model.fieldIndex(m_sortField) >= 0;
+    if (!sorting && m_ranges.isEmpty())
+        return std::nullopt;
+    const int n = Model.sourceRowCount();
+    QVector<int> rows;
+    rows.reserve(n);
+    // Range filters: a row shows when every bounded column holds a value
+    // inside its bounds (an empty value is inside no bounds).
+    QVector<QPair<int, TRangeBounds>> filters;
+    for (auto it = m_ranges.constBegin(); it != m_ranges.constEnd(); ++it) {
+        const int c = Model.fieldIndex(it.key());
+        if (c >= 0)
+            filters.append(qMakePair(c, it.value()));
+    }
+    for (int r = 0; r < n; ++r) {
+        bool in = true;
+        for (const auto& [c, b] : filters) {
+            const std::optional<Decimal> v = decimalOf(Model.sourceValue(r, c));
+            if (!v || !b.Contains(*v)) {
+                in = false;
+                break;
+            }
+        }
+        if (in)
+            rows.append(r);
+    }
+    if (!sorting)
+        return rows;
+
+    const int c = Model.fieldIndex(m_sortField);
+    const bool desc = m_sortOrder == Qt::DescendingOrder;
+    // Each row's value is read once; the comparison is that of the column
+    // kind: document numbers by year and sequence, amounts as exact
+    // decimals (the server sends them as text), the rest by value. Empty
+    // values come first.
+    if (m_docNumber.contains(m_sortField)) {
+        QCollator collator;
+        QVector<QString> keys(n);
+        for (int r : rows)
+            keys[r] = DocNumberSortKey(Model.sourceValue(r, c).toString());
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const int cmp = collator.compare(keys[a], keys[b]);
+            return desc ? cmp > 0 : cmp < 0;
+        });
+    } else if (m_numeric.contains(m_sortField)) {
+        QVector<std::optional<Decimal>> keys(n);
+        for (int r : rows)
+            keys[r] = decimalOf(Model.sourceValue(r, c));
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const auto& x = desc ? keys[b] : keys[a];
+            const auto& y = desc ? keys[a] : keys[b];
+            if (!x || !y)
+                return !x && y;
+            return *x < *y;
+        });
+    } else {
+        QVector<QVariant> keys(n);
+        for (int r : rows)
+            keys[r] = Model.sourceValue(r, c);
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const QVariant& x = desc ? keys[b] : keys[a];
+            const QVariant& y = desc ? keys[a] : keys[b];
+            if (x.isNull() || y.isNull())
+                return x.isNull() && !y.isNull();
+            return CompareVariantValues(x, y) < 0;
+        });
+    }
+    return rows;
+}
+
+QVector<int> TDocumentGrid::FooterRows() const
+{
+    QVector<int> rows;
+    const QModelIndexList selected =
+        m_view->selectionModel() ? m_view->selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.size() > 1) {
+        for (const QModelIndex& i : selected)
+            rows.append(i.row());
+        return rows;
+    }
+    rows.resize(m_model->totalRowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+void TDocumentGrid::updateFooter()
+{
+    m_footerTexts.clear();
+    if (m_footerKinds.isEmpty() || m_model->columnCount() == 0) {
+        emit FooterChanged();
+        return;
+    }
+    const QVector<int> rows = FooterRows();
+    for (auto it = m_footerKinds.constBegin(); it != m_footerKinds.constEnd(); ++it) {
+        const int c = column(it.key());
+        if (c < 0)
+            continue;
+        Decimal total;
+        if (it.value().first == FooterCount) {
+            total = Decimal(qsizetype(rows.size()));
+        } else {
+            for (int r : rows)
+                if (std::optional<Decimal> v = decimalOf(m_model->value(r, c)))
+                    total += *v;
+        }
+        m_footerTexts.insert(it.key(), FormatDisplayValue(total, it.value().second));
+    }
+    emit FooterChanged();
+}
+
+QString TDocumentGrid::FooterText(const QString& Field) const
+{
+    return m_footerTexts.value(Field.toLower());
+}

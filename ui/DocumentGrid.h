@@ -1,0 +1,178 @@
+#pragma once
+
+// What every document list adds to its grid: sorting by a header click
+// (document numbers by year and sequence, other columns by value), a range
+// filter of amount columns with its dialog, a footer with the sums of the
+// amount columns and the count of rows (over the selected rows when several
+// are selected), check glyphs for flag columns and a column chooser in
+// which a column can be barred.
+//
+// Columns are named by the field of the list's query, so the settings
+// survive every reopening of the query (a reopened query gives new column
+// numbers).
+
+#include "platform/base/Decimal.h"
+#include "ui/BaseModalForm.h"
+#include "ui/GridLook.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QTableView;
+class TDecimalEdit;
+
+namespace kel::db {
+class QueryModel;
+}
+
+// The bounds of a range filter; an empty bound is no bound.
+struct TRangeBounds {
+    std::optional<kel::Decimal> Lower;
+    std::optional<kel::Decimal> Upper;
+    bool IsEmpty() const { return !Lower && !Upper; }
+    bool Contains(const kel::Decimal& Value) const
+    {
+        return (!Lower || Value >= *Lower) && (!Upper || Value <= *Upper);
+    }
+    bool operator==(const TRangeBounds&) const = default;
+};
+
+// "Zakres wartości": the two bounds of a range filter. OK with both bounds
+// and the upper below the lower says "Błędny zakres wartości." and stays.
+class TInputRangeForm : public TBaseModalForm {
+    Q_OBJECT
+public:
+    explicit TInputRangeForm(QWidget* Owner = nullptr);
+    TDecimalEdit* edtOd = nullptr;
+    TDecimalEdit* edtDo = nullptr;
+
+    void SetBounds(const TRangeBounds& Bounds);
+    TRangeBounds Bounds() const;
+    // Presses OK as the user would; true when the window accepted.
+    bool Confirm();
+
+protected:
+    void btnOKClick() override;
+    void FormShow() override;
+};
+
+// Shows the dialog with Bounds; true (and Bounds changed) on OK.
+bool ShowInputRangeForm(QWidget* Owner, TRangeBounds& Bounds);
+
+// The text of a footer value in a display format of the lists: ",#0.00",
+// ",0.00 zł", ",0.000", ",#0 dokumentów" (grouped thousands, the decimals
+// the format has, the text that follows it).
+QString FormatDisplayValue(const kel::Decimal& Value, const QString& Format);
+
+// The cell painter of the document lists: flags as a check glyph (red
+// where the list says so), numbers in the Polish form.
+class TDocumentGridDelegate : public TGridDelegate {
+    Q_OBJECT
+public:
+    using TGridDelegate::TGridDelegate;
+    void SetCheckColumn(int Column, bool Red) { m_check.insert(Column, Red); }
+    void ClearColumns() { m_check.clear(); }
+    bool IsCheckColumn(int Column) const { return m_check.contains(Column); }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    QHash<int, bool> m_check;
+};
+
+class TGridFooter;
+
+class TDocumentGrid : public QObject {
+    Q_OBJECT
+public:
+    enum TFooterKind { NoFooter, FooterSum, FooterCount };
+
+    TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObject* Parent = nullptr);
+
+    QTableView* View() const { return m_view; }
+    // The widget to lay out under the grid.
+    QWidget* Footer() const;
+
+    // The grid shows the fields declared here, in this order; the others
+    // (ids, flags the rules read) stay hidden.
+    void AddColumn(const QString& Field, const QString& Caption, bool Visible = true);
+    QStringList Columns() const { return m_columns; }
+    QString Caption(const QString& Field) const { return m_captions.value(Field.toLower()); }
+    void SetCheckColumn(const QString& Field, bool Red = false);
+    void SetDocNumberColumn(const QString& Field);
+    // Numbers shown with Decimals decimals (numeric columns arrive as text).
+    void SetNumericColumn(const QString& Field, int Decimals = 2);
+    void SetRangeColumn(const QString& Field);
+    bool IsRangeColumn(const QString& Field) const { return m_range.contains(Field.toLower()); }
+    void SetFooter(const QString& Field, TFooterKind Kind, const QString& Format);
+
+    void SetColumnVisible(const QString& Field, bool Visible);
+    bool ColumnVisible(const QString& Field) const;
+    // A barred column is hidden from the column chooser.
+    void SetColumnChoosable(const QString& Field, bool Choosable);
+    bool ColumnChoosable(const QString& Field) const { return !m_barred.contains(Field.toLower()); }
+    // The chooser: a check entry per column that may be chosen.
+    QMenu* ColumnChooserMenu(QWidget* Parent);
+
+    // Sorting; an empty field gives the order of the query.
+    void SortBy(const QString& Field, Qt::SortOrder Order = Qt::AscendingOrder);
+    QString SortField() const { return m_sortField; }
+    Qt::SortOrder SortOrder() const { return m_sortOrder; }
+
+    // Range filters of amount columns.
+    void SetRange(const QString& Field, const TRangeBounds& Bounds);
+    TRangeBounds Range(const QString& Field) const { return m_ranges.value(Field.toLower()); }
+    void ClearRanges();
+    bool Filtered() const { return !m_ranges.isEmpty(); }
+    // The range routine of an amount column: when Requested is Field the
+    // grid's own filter dialog is marked handled; the dialog (Asker, by
+    // default TInputRangeForm) gets the current bounds, and OK puts the new
+    // ones in force. False when the column has no range filter or the user
+    // cancelled.
+    bool FilterColumnByRange(QWidget* Owner, const QString& Field, bool& Handled, const QString& Requested);
+    std::function<bool(QWidget*, TRangeBounds&)> RangeAsker;
+
+    // The footer text of a field ("" where it has none).
+    QString FooterText(const QString& Field) const;
+    // Rows the footer counts: the selected rows when several are selected,
+    // else every row the grid shows.
+    QVector<int> FooterRows() const;
+
+    // Puts the column looks on the current model columns; runs after every
+    // reopening of the query by itself.
+    void ApplyColumns();
+
+signals:
+    void FooterChanged();
+
+private:
+    std::optional<QVector<int>> arrange(const kel::db::QueryModel& Model) const;
+    void updateFooter();
+    void headerClicked(int Section);
+    void headerMenu(const QPoint& Pos);
+    int column(const QString& Field) const;
+
+    QTableView* m_view;
+    kel::db::QueryModel* m_model;
+    TDocumentGridDelegate* m_delegate;
+    TGridFooter* m_footer;
+    QStringList m_columns;
+    QHash<QString, QString> m_captions;
+    QSet<QString> m_hidden;
+    QSet<QString> m_barred;
+    QHash<QString, bool> m_check;
+    QHash<QString, int> m_numeric;
+    QSet<QString> m_docNumber;
+    QSet<QString> m_range;
+    QHash<QString, QPair<TFooterKind, QString>> m_footerKinds;
+    QHash<QString, QString> m_footerTexts;
+    QHash<QString, TRangeBounds> m_ranges;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
