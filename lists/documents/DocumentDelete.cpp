@@ -1,0 +1,217 @@
+#include "lists/documents/DocumentDelete.h"
+
+#include "core/KelException.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "core/MirtTransactions.h"
+#include "documents/stock/CostLots.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "ui/MirtDialog.h"
+#include "ui/WaitCursor.h"
+
+#include <memory>
+
+using kel::db::Connection;
+using kel::db::Query;
+
+namespace {
+
+// Names come from the fixed kind descriptions, never from the user; they
+// are quoted all the same (the schema's names are lower case).
+QString ident(const QString& Name)
+{
+    return Connection::quoteIdentifier(Name.toLower());
+}
+
+int execOn(Connection& C, const QString& Sql, const QVariantList& Params)
+{
+    Query q(C, Sql);
+    q.setParams(Params);
+    return q.exec();
+}
+
+QList<QPair<int, QString>> rowsOf(Connection& C, const QString& Sql, const QVariantList& Params)
+{
+    Query q(C, Sql);
+    q.setParams(Params);
+    q.open();
+    QList<QPair<int, QString>> out;
+    for (bool more = q.first(); more; more = q.next())
+        out.append(qMakePair(q.field(0).asInteger(), q.field(1).asString()));
+    return out;
+}
+
+struct TPaymentKind {
+    int Kind;
+    const char* Table;
+};
+// Bank receipts first, then cash receipts.
+const TPaymentKind kPayments[] = {{1, "BP"}, {7, "KP"}};
+
+} // namespace
+
+TDocumentDeleteKind SalesInvoiceDeleteKind()
+{
+    TDocumentDeleteKind k;
+    k.Kind = 3;
+    k.Table = QStringLiteral("FS");
+    // The lines have no reference to the header the server could cascade
+    // on: they go explicitly, before it.
+    k.LineTables = {QStringLiteral("FS_X_POZYCJA"), QStringLiteral("FS_X_POZYCJADODATKOWA")};
+    k.LineColumn = QStringLiteral("X_FS");
+    k.IssueLinkTable = QStringLiteral("WZ_X_FS");
+    k.ConfirmText = QStringLiteral("Czy chcesz usunąć dokument „%1”?");
+    k.ConfirmDefaultYes = false;
+    k.IssuesQuestion = QStringLiteral("Czy usunąć również wszystkie dokumenty magazynowe\r\nzwiązane z tą fakturą?");
+    k.SettlementsQuestion =
+        QStringLiteral("Czy usunąć również wszystkie dokumenty rozliczeniowe\r\nzwiązane z tą fakturą?");
+    k.ErrorText = QStringLiteral("Błąd przy usuwaniu faktury „%1”");
+    k.AuditRight = 104;
+    k.AuditGroup = QStringLiteral("Dokumenty sprzedaży");
+    return k;
+}
+
+TDocumentDeleter::TDocumentDeleter(TDocumentDeleteKind Kind)
+    : m_kind(std::move(Kind))
+{
+    IssueGuard = [](Connection& C, int WzId, const QString& Number) {
+        return CostLotDeleteRefusal(C, 11, true, WzId, Number, CurrentCostLotMethod().NegativeStock);
+    };
+}
+
+QString TDocumentDeleter::EditedElsewhereMessage()
+{
+    return QStringLiteral("Dokument jest edytowany na innym stanowisku.");
+}
+
+QString TDocumentDeleter::SettlesOthersMessage()
+{
+    return QStringLiteral("Dokument %1 rozlicza również inne dokumenty i nie został usunięty.");
+}
+
+TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const
+{
+    TDocumentDeleteOutcome out;
+    const QString table = ident(m_kind.Table);
+    const QString link = ident(m_kind.LineColumn);
+
+    // The document first: a window of another workstation that changed it
+    // holds its row until it saves or cancels. The wait is bounded by the
+    // connection's lock timeout, and nothing has been touched before it.
+    try {
+        Query lock(Tx, QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID FOR UPDATE").arg(table));
+        lock.setParam(QStringLiteral("ID"), Id);
+        lock.open();
+        if (lock.isEmpty())
+            throw kel::KelException(QStringLiteral("Dokument został już usunięty na innym stanowisku."));
+    } catch (const kel::db::DbError& e) {
+        if (e.sqlState() == QLatin1String("55P03"))
+            throw kel::KelException(EditedElsewhereMessage());
+        throw;
+    }
+
+    if (WithIssues && !m_kind.IssueLinkTable.isEmpty()) {
+        const auto issues = rowsOf(Tx,
+                                   QStringLiteral("SELECT W.ID, KEL_DOC_NR(11, COALESCE(W.TYP_WYDANIA, 0), W.NR) "
+                                                  "FROM WZ W WHERE W.ID IN (SELECT L.X_WZ FROM %1 L WHERE L.%2 = :ID) "
+                                                  "ORDER BY W.ID")
+                                       .arg(ident(m_kind.IssueLinkTable), link),
+                                   {Id});
+        for (const auto& [wz, number] : issues) {
+            const QString refusal = IssueGuard ? IssueGuard(Tx, wz, number) : QString();
+            if (!refusal.isEmpty()) {
+                out.Notices << refusal;
+                continue;
+            }
+            execOn(Tx, QStringLiteral("DELETE FROM WZ WHERE ID = :ID"), {wz});
+            out.DeletedIssues << wz;
+        }
+    }
+
+    if (WithSettlements) {
+        const QString receivables =
+            QStringLiteral("SELECT N.ID FROM NALEZNOSC N WHERE N.TYPDOKUMENTU = :K AND N.X_DOKUMENT = :ID");
+        for (const TPaymentKind& p : kPayments) {
+            const auto payments =
+                rowsOf(Tx,
+                       QStringLiteral("SELECT P.ID, P.NR FROM %1 P WHERE P.ID IN ("
+                                      "SELECT R.X_DOKUMENT FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
+                                      "AND R.X_NALEZNOSC IN (%2)) ORDER BY P.ID")
+                           .arg(ident(QString::fromLatin1(p.Table)), receivables),
+                       {p.Kind, m_kind.Kind, Id});
+            // Two or more payments: none of them goes, only the settlements.
+            if (payments.size() != 1)
+                continue;
+            const auto& [payment, nr] = payments.first();
+            // The payment's delete trigger removes every settlement of it;
+            // when it settles other documents too, they would reopen.
+            const int others =
+                rowsOf(Tx,
+                       QStringLiteral("SELECT COUNT(*), '' FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
+                                      "AND R.X_DOKUMENT = :D AND R.X_NALEZNOSC NOT IN (%1)")
+                           .arg(receivables),
+                       {p.Kind, payment, m_kind.Kind, Id})
+                    .first()
+                    .first;
+            if (others > 0) {
+                out.Notices << SettlesOthersMessage().arg(nr);
+                continue;
+            }
+            execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(ident(QString::fromLatin1(p.Table))),
+                   {payment});
+            out.DeletedPayments << payment;
+        }
+        execOn(Tx, QStringLiteral("DELETE FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC IN (%1)").arg(receivables),
+               {m_kind.Kind, Id});
+        execOn(Tx, QStringLiteral("DELETE FROM NALEZNOSC WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :ID"),
+               {m_kind.Kind, Id});
+    }
+
+    for (const QString& lines : m_kind.LineTables)
+        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(ident(lines), link), {Id});
+    if (!m_kind.IssueLinkTable.isEmpty())
+        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(ident(m_kind.IssueLinkTable), link), {Id});
+    if (execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {Id}) != 1)
+        throw kel::KelException(QStringLiteral("Dokument został już usunięty na innym stanowisku."));
+    return out;
+}
+
+bool TDocumentDeleter::Run(QWidget* Owner, const TDocumentDeleteRow& Row) const
+{
+    if (Row.Id == 0)
+        return false;
+    if (!AskQuestion(m_kind.ConfirmText.arg(Row.Numer), Owner, m_kind.ConfirmDefaultYes))
+        return false;
+
+    std::unique_ptr<Connection> tx;
+    QString failure;
+    TDocumentDeleteOutcome outcome;
+    try {
+        tx.reset(OpenTransactionConnection(nullptr, true));
+        const bool issues = !m_kind.IssueLinkTable.isEmpty() && AskQuestion(m_kind.IssuesQuestion, Owner, true);
+        const bool settlements = AskQuestion(m_kind.SettlementsQuestion, Owner, true);
+        {
+            TWaitCursor wait;
+            outcome = Delete(*tx, Row.Id, issues, settlements);
+        }
+        if (!CommitTransaction(*tx))
+            failure = QStringLiteral("Transakcja została wycofana.");
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        if (tx)
+            RollbackTransaction(*tx);
+        ShowInfo(m_kind.ErrorText.arg(Row.Nr) + QStringLiteral("\r\n") + failure, Owner, QStringLiteral("Kel"));
+        return false;
+    }
+    tx.reset();
+    // The audit entry tells what was stored: only after the commit.
+    LogUserAction(m_kind.AuditRight, m_kind.AuditGroup, CurrentUserId,
+                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Row.Numer), *DM->MirtConnection);
+    for (const QString& notice : outcome.Notices)
+        ShowInfo(notice, Owner, QStringLiteral("Kel"));
+    return true;
+}

@@ -1,0 +1,274 @@
+// Deleting an invoice with its goods issue, its payments, settlements and
+// lines: one transaction, stock given back, one audit entry after the
+// commit; payments that settle more than this invoice are kept; a failure
+// at any step leaves everything as it was; a document another workstation
+// holds is refused after the lock timeout.
+#include "tests/documents/stock/StockFixture.h"
+
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "lists/documents/DocumentDelete.h"
+#include "platform/db/Query.h"
+
+#include <QElapsedTimer>
+
+using namespace kel::stocktest;
+using kel::test::exec;
+using kel::test::insertId;
+using kel::test::recorder;
+using kel::test::value;
+using kel::ui::ModalResult;
+
+namespace {
+
+class DocumentDelete : public StockFixture {
+protected:
+    void SetUp() override
+    {
+        StockFixture::SetUp();
+        AuditLogActive = true;
+        w = Warehouse();
+        g = Goods(QStringLiteral("Wiertarka"), QStringLiteral("W"), QStringLiteral("10.00"));
+        Receipt(w, QStringLiteral("2030-11-01 10:00"), g, QStringLiteral("10"), QStringLiteral("10.00"));
+        customer = md->customer();
+    }
+
+    // An invoice of 3 units with its additional line, issued by one WZ,
+    // with a receivable of 36.90.
+    int Invoice(const QString& Nr)
+    {
+        kel::test::MasterData::Invoice inv;
+        inv.customer = customer;
+        inv.number = Nr;
+        inv.date = QStringLiteral("2030-11-05 10:00");
+        const int fs = md->invoice(inv);
+        kel::test::MasterData::InvoiceLine line;
+        line.goods = g;
+        line.qty = QStringLiteral("3");
+        line.netPrice = QStringLiteral("10.00");
+        line.warehouse = w;
+        const int fsLine = md->invoiceLine(fs, line);
+        exec(*c, QStringLiteral("INSERT INTO FS_X_POZYCJADODATKOWA (OPIS, WARTOSC, X_FS) VALUES ('Transport', 5, :F)"),
+             {fs});
+        kel::test::MasterData::Issue is;
+        is.warehouse = w;
+        is.date = QStringLiteral("2030-11-05 10:00");
+        is.customer = customer;
+        const int wz = md->issue(is);
+        md->issueLine(wz, g, QStringLiteral("3"), fsLine);
+        exec(*c, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+        Settle();
+        receivable[fs] = Receivable(fs);
+        issueOf[fs] = wz;
+        return fs;
+    }
+
+    int Receivable(int Fs)
+    {
+        const QVariant existing =
+            value(*c, QStringLiteral("SELECT ID FROM NALEZNOSC WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT = :F"), {Fs});
+        if (!existing.isNull())
+            return existing.toInt();
+        return insertId(*c, QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, NALEZNOSC, KWOTA) "
+                                           "VALUES (3, :F, :C, 36.90, 36.90)"),
+                        {Fs, customer});
+    }
+
+    // A cash receipt settling the given invoices with Amount each.
+    int Kp(const QString& Nr, const QList<int>& Invoices, const QString& Amount = QStringLiteral("10.00"))
+    {
+        const int kp = insertId(*c, QStringLiteral("INSERT INTO KP (DATA, NR, KWOTA, X_FIRMA) "
+                                                   "VALUES (CAST('2030-11-06' AS timestamp), :N, 50, :C)"),
+                                {Nr, customer});
+        for (int fs : Invoices) {
+            const int t = value(*c, QStringLiteral("SELECT COALESCE(MAX(TRANSAKCJA), 0) + 1 FROM ROZLICZENIENALEZNOSCI"))
+                              .toInt();
+            exec(*c, QStringLiteral("INSERT INTO ROZLICZENIENALEZNOSCI (X_NALEZNOSC, TYPDOKUMENTU, X_DOKUMENT, KWOTA, "
+                                    "TRANSAKCJA, DATAROZLICZENIA) VALUES (:N, 7, :K, CAST(:A AS numeric), :T, "
+                                    "CURRENT_DATE)"),
+                 {receivable[fs], kp, Amount, t});
+        }
+        return kp;
+    }
+
+    int count(const QString& Sql, const QVariantList& Params) { return value(*c, Sql, Params).toInt(); }
+    // What is left of the goods' receipt: issued quantities take its cost layers.
+    int stock()
+    {
+        return 10 - count(QStringLiteral("SELECT COALESCE(SUM(ILOSC), 0)::int FROM KOSZT WHERE X_TOWAR = :G AND WYD_TYP = 11"),
+                          {g});
+    }
+    int audits(const QString& Numer)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS = :O"),
+                     {QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Numer)});
+    }
+    bool exists(const QString& Table, int Id)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = :ID").arg(Table), {Id}) == 1;
+    }
+
+    TDocumentDeleteRow row(int Fs, const QString& Nr) { return TDocumentDeleteRow{Fs, Nr, QStringLiteral("FV ") + Nr}; }
+
+    void answerYesToAll()
+    {
+        recorder().answer(ModalResult::Yes);  // the confirmation
+        recorder().answer(ModalResult::Yes);  // goods issues
+        recorder().answer(ModalResult::Yes);  // settlement documents
+    }
+
+    int w = 0, g = 0, customer = 0;
+    QHash<int, int> receivable, issueOf;
+};
+
+} // namespace
+
+TEST_F(DocumentDelete, InvoiceGoesWithItsIssueLinesAndOnlyKpInOneTransaction)
+{
+    const QString nr = unique(QStringLiteral("1/2030"));
+    const int fs = Invoice(nr);
+    const int kp = Kp(QStringLiteral("KP 1"), {fs});
+    ASSERT_EQ(stock(), 7);
+    answerYesToAll();
+
+    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)));
+
+    EXPECT_FALSE(exists(QStringLiteral("FS"), fs));
+    EXPECT_FALSE(exists(QStringLiteral("WZ"), issueOf[fs]));
+    EXPECT_FALSE(exists(QStringLiteral("KP"), kp));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"), {fs}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_FS = :F"), {fs}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NALEZNOSC WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT = :F"), {fs}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs]}), 0);
+    EXPECT_EQ(stock(), 10);
+    EXPECT_EQ(audits(QStringLiteral("FV ") + nr), 1);
+    EXPECT_EQ(recorder().pendingAnswers(), 0u);
+}
+
+TEST_F(DocumentDelete, PaymentsThatAreNotTheOnlyOneOrSettleOthersAreKept)
+{
+    // Two KP on one invoice: both stay, the settlements go.
+    const QString nr1 = unique(QStringLiteral("2/2030"));
+    const int fs1 = Invoice(nr1);
+    const int kpA = Kp(QStringLiteral("KP A"), {fs1});
+    const int kpB = Kp(QStringLiteral("KP B"), {fs1});
+    answerYesToAll();
+    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs1, nr1)));
+    EXPECT_TRUE(exists(QStringLiteral("KP"), kpA));
+    EXPECT_TRUE(exists(QStringLiteral("KP"), kpB));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs1]}), 0);
+
+    // One KP settling two invoices: it stays, the other invoice keeps its
+    // settlement, and the user is told.
+    const QString nr2 = unique(QStringLiteral("3/2030"));
+    const QString nr3 = unique(QStringLiteral("4/2030"));
+    const int fs2 = Invoice(nr2);
+    const int fs3 = Invoice(nr3);
+    const int kp = Kp(QStringLiteral("KP C"), {fs2, fs3});
+    recorder().clear();
+    answerYesToAll();
+    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs2, nr2)));
+    EXPECT_TRUE(exists(QStringLiteral("KP"), kp));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs3]}), 1);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Dokument KP C rozlicza również inne dokumenty i nie został usunięty."));
+}
+
+TEST_F(DocumentDelete, NoToTheLinkedDocumentsKeepsThem)
+{
+    const QString nr = unique(QStringLiteral("5/2030"));
+    const int fs = Invoice(nr);
+    const int kp = Kp(QStringLiteral("KP D"), {fs});
+    recorder().answer(ModalResult::Yes);
+    recorder().answer(ModalResult::No);
+    recorder().answer(ModalResult::No);
+    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)));
+    EXPECT_FALSE(exists(QStringLiteral("FS"), fs));
+    EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+    EXPECT_TRUE(exists(QStringLiteral("KP"), kp));
+    EXPECT_EQ(stock(), 7);
+}
+
+TEST_F(DocumentDelete, NoToTheQuestionOrAnEmptyRowDoesNothing)
+{
+    const QString nr = unique(QStringLiteral("6/2030"));
+    const int fs = Invoice(nr);
+    EXPECT_FALSE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, TDocumentDeleteRow{}));
+    EXPECT_EQ(recorder().count(), 0u);
+    recorder().answer(ModalResult::No);
+    EXPECT_FALSE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)));
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Czy chcesz usunąć dokument „FV %1”?").arg(nr));
+    EXPECT_TRUE(exists(QStringLiteral("FS"), fs));
+}
+
+TEST_F(DocumentDelete, AFailureAtAnyStepLeavesEverythingAsItWas)
+{
+    // The server refuses one delete at a time; each run must stop there,
+    // roll everything back, write no audit entry and name NR once.
+    const char* tables[] = {"WZ", "KP", "ROZLICZENIENALEZNOSCI", "NALEZNOSC", "FS_X_POZYCJA",
+                            "FS_X_POZYCJADODATKOWA", "WZ_X_FS", "FS"};
+    int round = 0;
+    for (const char* t : tables) {
+        const QString table = QString::fromLatin1(t);
+        SCOPED_TRACE(table.toStdString());
+        const QString nr = unique(QStringLiteral("E%1/2030").arg(++round));
+        const int fs = Invoice(nr);
+        const int kp = Kp(QStringLiteral("KP ") + table, {fs});
+        exec(*c, QStringLiteral("CREATE OR REPLACE FUNCTION TEST_ODMOWA() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN RAISE EXCEPTION 'odmowa usunięcia'; END $$; "
+                                "DROP TRIGGER IF EXISTS TEST_ODMOWA ON %1; "
+                                "CREATE TRIGGER TEST_ODMOWA BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION TEST_ODMOWA()")
+                 .arg(table));
+        recorder().clear();
+        answerYesToAll();
+        const bool deleted = TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr));
+        exec(*c, QStringLiteral("DROP TRIGGER TEST_ODMOWA ON %1").arg(table));
+
+        EXPECT_FALSE(deleted);
+        EXPECT_TRUE(exists(QStringLiteral("FS"), fs));
+        EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+        EXPECT_TRUE(exists(QStringLiteral("KP"), kp));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"), {fs}), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"),
+                        {receivable[fs]}),
+                  1);
+        EXPECT_EQ(stock(), 7);
+        EXPECT_EQ(audits(QStringLiteral("FV ") + nr), 0);
+        ASSERT_EQ(recorder().count(kel::ui::DialogKind::Info), 1u);
+        EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Błąd przy usuwaniu faktury „%1”\r\n").arg(nr)));
+        EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("odmowa usunięcia")));
+        // Put the stock of this round's issue back for the next round.
+        exec(*c, QStringLiteral("DELETE FROM WZ WHERE ID = :W"), {issueOf[fs]});
+        Settle();
+    }
+}
+
+TEST_F(DocumentDelete, AnInvoiceHeldByAnotherWorkstationIsRefusedAfterTheTimeout)
+{
+    const QString nr = unique(QStringLiteral("7/2030"));
+    const int fs = Invoice(nr);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 800);
+    // The other workstation's document window has changed the invoice and
+    // not saved yet.
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    exec(*other, QStringLiteral("UPDATE FS SET UWAGI = 'w edycji' WHERE ID = :F"), {fs});
+
+    answerYesToAll();
+    QElapsedTimer t;
+    t.start();
+    const bool deleted = TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr));
+    const qint64 waited = t.elapsed();
+    RollbackTransaction(*other);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+
+    EXPECT_FALSE(deleted);
+    EXPECT_GE(waited, 700);
+    EXPECT_LT(waited, 4000);
+    EXPECT_TRUE(recorder().last().text().endsWith(QStringLiteral("\r\nDokument jest edytowany na innym stanowisku.")));
+    EXPECT_TRUE(exists(QStringLiteral("FS"), fs));
+    EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+    EXPECT_EQ(audits(QStringLiteral("FV ") + nr), 0);
+}
