@@ -12,6 +12,7 @@
 #include "exchange/nbp/KursyNBP.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/sales/SalesListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
 #include "maintenance/backup/BackupWindows.h"
 #include "masterdata/bankaccounts/BankAccountWindows.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     RegisterUserWindows();
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
+    RegisterSalesListWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();

@@ -187,7 +187,7 @@ protected:
         p.drawLine(0, 0, width(), 0);
         p.setPen(palette().buttonText().color());
         QHeaderView* h = m_view->horizontalHeader();
-        const int offset = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+        const int offset = m_view->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
         for (const QString& field : m_grid->Columns()) {
             const QString text = m_grid->FooterText(field);
             if (text.isEmpty())
@@ -338,8 +338,14 @@ void TDocumentGrid::ApplyColumns()
         if (from != visual)
             h->moveSection(from, visual);
         ++visual;
-        if (m_check.contains(f))
+        if (m_check.contains(f)) {
             m_delegate->SetCheckColumn(c, m_check.value(f));
+            // A glyph needs little room; the caption shows as the hint.
+            if (!m_sized.contains(f)) {
+                m_sized.insert(f);
+                h->resizeSection(c, 26);
+            }
+        }
         if (m_numeric.contains(f))
             m_delegate->setNumericColumn(c, m_numeric.value(f));
     }

@@ -170,6 +170,7 @@ private:
     QHash<QString, int> m_numeric;
     QSet<QString> m_docNumber;
     QSet<QString> m_range;
+    QSet<QString> m_sized;  // check columns given their narrow width once
     QHash<QString, QPair<TFooterKind, QString>> m_footerKinds;
     QHash<QString, QString> m_footerTexts;
     QHash<QString, TRangeBounds> m_ranges;

@@ -178,6 +178,9 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A narrow column's caption is still readable as its hint.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal)
+        return m_captions.value(section);
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)

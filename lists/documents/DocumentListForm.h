@@ -1,0 +1,101 @@
+#pragma once
+
+// The base of the document lists: the documents of one kind dated within
+// the period of the panel, with the standard parameters (period, filter,
+// own customers of right 516, customer group), the grid features of
+// TDocumentGrid, settings under Lists\<window name>, and the actions that
+// open, create, print, export, mail and delete the current row's document
+// through the document opener, each on a transaction connection of its own
+// handed to the document window.
+
+#include "lists/documents/DocumentDelete.h"
+#include "ui/BaseListForm.h"
+#include "ui/DocumentGrid.h"
+
+#include <QVariantList>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class TOkresPanel;
+
+// The rights and kinds of one list (0: the list has no such right).
+struct TDocumentListKind {
+    int Kind = 0;               // kind of KEL_DOC_NR and of NALEZNOSC
+    int WindowType = 0;         // window type code the opener opens
+    int RightNew = 0;
+    int RightPrint = 0;
+    int RightDelete = 0;
+    int RightListPrint = 0;
+    int RightSettle = 0;
+    int ItemSearchKind = 0;     // 0: no item search
+    bool Payable = false;       // the document makes a payable, not a receivable
+    std::optional<TDocumentDeleteKind> Delete;
+};
+
+class TDocumentListForm : public TBaseListForm {
+    Q_OBJECT
+public:
+    TDocumentListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection,
+                      TDocumentListKind Kind);
+
+    const TDocumentListKind& ListKind() const { return m_kind; }
+    TDocumentGrid* Grid = nullptr;
+    TOkresPanel* OkresPanel = nullptr;
+    QComboBox* cbGrupa = nullptr;
+    QAction* actDrukujDokument = nullptr;  // the row's document
+    QAction* actRozliczenie = nullptr;     // its settlement history
+    QAction* actFiltrPozycje = nullptr;    // the item search
+    QToolBar* BarFilters = nullptr;        // the second toolbar: period, group, list's own filters
+
+    // True once FormShow has run: until then the filters' change handlers
+    // do nothing, so that setting them at show opens the list only once.
+    bool Shown() const { return m_shown; }
+
+    // The settings key of this window: Lists\<window name>.
+    QString SettingsKey() const;
+
+    // The window parameters of a new document (pro forma 36, advance 37);
+    // the list's views change them.
+    QVariantList NewDocumentParams;
+
+    // The actions; each does nothing on an empty list (no question, no
+    // connection). They are public so that callers and tests can run them.
+    void OpenCurrentDocument();
+    void NewDocument();
+    // 1 print, 3 save as PDF, 4 send by e-mail.
+    void OutputCurrentDocument(int Action);
+    void DeleteCurrentDocument();
+    void ShowSettlementHistory();
+    void ShowItemSearch();
+
+    // The row's value of Field (invalid when the list is empty).
+    QVariant CurrentValue(const QString& Field) const;
+
+    void UpdateActions() override;
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+    // Sets the standard parameters from the panel, the group and right 516.
+    void SetStandardParams();
+    // The list's own parameters and combos, before the query opens at show.
+    virtual void PrepareShow() {}
+    // The hint over a cell ("" for the column's own caption).
+    virtual QString GetColumnHint(const QString& Field, int Row) { Q_UNUSED(Field); Q_UNUSED(Row); return {}; }
+    // Reopens the list with the current parameters (hourglass cursor);
+    // nothing before the window was shown.
+    void ReopenList();
+    // Corrections of the row's document, for the hint of a link column.
+    QString CorrectionsHint(const QString& Sql, int Id);
+
+private:
+    void wireRights();
+    void periodChanged();
+    kel::db::Connection* openTransaction();
+
+    TDocumentListKind m_kind;
+    bool m_shown = false;
+};

@@ -1,0 +1,313 @@
+// The sales invoice list over committed invoices of one year of its own:
+// the values of advance and final invoices, the views, the group and
+// own-customer restrictions, the purchase-origin mode, the actions on an
+// empty list, the sort and range filter in the real window, and a look.
+#include "lists/sales/ListFaktury.h"
+
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "platform/db/QueryModel.h"
+#include "tests/support/DataModule.h"
+#include "tests/support/MasterData.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/Offscreen.h"
+#include "tests/support/SqlHelpers.h"
+#include "ui/OkresPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using kel::test::exec;
+using kel::test::insertId;
+using kel::test::recorder;
+using kel::test::value;
+
+namespace {
+
+constexpr int kUser = 947;
+
+class ListFaktury : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        kel::test::dataModule();
+        kel::db::Connection& c = *DM->MirtConnection;
+        exec(c, QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN, B_AKTYWNY) VALUES (:U, 'test_faktury', true) "
+                               "ON CONFLICT (ID) DO NOTHING"),
+             {kUser});
+        exec(c, QStringLiteral("DELETE FROM FS WHERE DATA >= '2041-01-01' AND DATA < '2042-01-01'"));
+    }
+
+    void SetUp() override
+    {
+        recorder().clear();
+        c = DM->MirtConnection;
+        md.emplace(*c);
+        year = 2041;
+        CurrentUserId = kUser;
+        setRights({101, 102, 103, 104, 105, 306});
+        DeleteRegKey(TBaseListForm::ListsKey());
+    }
+
+    void TearDown() override
+    {
+        exec(*c, QStringLiteral("DELETE FROM FS WHERE DATA >= '2041-01-01' AND DATA < '2042-01-01'"));
+        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
+        LoadPrawaUzytkownika();
+        CurrentUserId = -1;
+        md.reset();
+    }
+
+    void setRights(const QList<int>& Rights)
+    {
+        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
+        for (int r : Rights)
+            exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {kUser, r});
+        LoadPrawa();
+        LoadPrawaUzytkownika();
+    }
+
+    int customer(const QString& Name)
+    {
+        kel::test::MasterData::Customer cu;
+        cu.name = Name;
+        cu.shortName = Name;
+        return md->customer(cu);
+    }
+
+    // An invoice of the test year with gross Gross; Extra sets other columns.
+    int invoice(int Customer, const QString& Nr, const QString& Gross, const QString& Extra = QString())
+    {
+        const int fs = insertId(*c, QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, NR, IDX, X_FIRMA, WARTOSCBRUTTO, "
+                                                   "KURSWALUTY, X_FORMAPLATNOSCI) VALUES (CAST(:D AS timestamp), TRUE, FALSE, "
+                                                   ":N, :I, :C, CAST(:G AS numeric), 1, 0)"),
+                                {QStringLiteral("%1-03-%2 12:00").arg(year).arg(10 + ++serial, 2, 10, QLatin1Char('0')),
+                                 Nr + QStringLiteral("/%1").arg(year), serial, Customer, Gross});
+        // The header's values are the sums of its lines.
+        kel::test::MasterData::InvoiceLine line;
+        line.vat = md->vatRate(QStringLiteral("0"));
+        line.netPrice = Gross;
+        md->invoiceLine(fs, line);
+        if (!Extra.isEmpty())
+            exec(*c, QStringLiteral("UPDATE FS SET %1 WHERE ID = :ID").arg(Extra), {fs});
+        return fs;
+    }
+
+    void receivable(int Fs, const QString& Due, const QString& Open)
+    {
+        exec(*c, QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, NALEZNOSC, KWOTA) "
+                                "VALUES (3, :F, CAST(:D AS numeric), CAST(:K AS numeric))"),
+             {Fs, Due, Open});
+    }
+
+    // The window, shown offscreen, on the test year only.
+    std::unique_ptr<TListFakturyFloatForm> show(int PurchaseId = 0, const QString& PurchaseNumber = QString(),
+                                                int View = 0)
+    {
+        auto list = std::make_unique<TListFakturyFloatForm>(nullptr, lmBrowse, 0, nullptr, PurchaseId, PurchaseNumber);
+        list->OkresPanel->SetCRokChecked(false);
+        list->OkresPanel->SetCOkresChecked(true);
+        list->OkresPanel->SetCDataOdValue(QDate(year, 1, 1));
+        list->OkresPanel->SetCDataDoValue(QDate(year, 12, 31));
+        WriteRegInt(TBaseListForm::ListsKey() + QStringLiteral("\\ListFakturyFloatForm"), QStringLiteral("WIDOK_FS"), View);
+        list->show();
+        kel::test::processEvents();
+        return list;
+    }
+
+    QStringList column(TListFakturyFloatForm& L, const QString& Field)
+    {
+        QStringList out;
+        for (int r = 0; r < L.QList->rowCount(); ++r)
+            out << L.QList->value(r, Field).toString();
+        return out;
+    }
+
+    QString valueOf(TListFakturyFloatForm& L, int Id, const QString& Field)
+    {
+        const int row = L.QList->findRow(QStringLiteral("id"), Id);
+        return row < 0 ? QStringLiteral("<brak>") : L.QList->value(row, Field).toString();
+    }
+
+    kel::db::Connection* c = nullptr;
+    std::optional<kel::test::MasterData> md;
+    int year = 2041;
+    int serial = 0;
+};
+
+} // namespace
+
+TEST_F(ListFaktury, ValuesOfAdvanceFinalAndForeignInvoices)
+{
+    const int k = customer(QStringLiteral("Wartości"));
+    const int plain = invoice(k, QStringLiteral("1"), QStringLiteral("123.00"));
+    receivable(plain, QStringLiteral("123.00"), QStringLiteral("23.00"));
+    const int advance = invoice(k, QStringLiteral("2"), QStringLiteral("1000.00"), QStringLiteral("B_ZALICZKA = TRUE, ZALICZKA = 300"));
+    exec(*c, QStringLiteral("UPDATE FS SET X_FS_ZALICZKA_DODATKOWA = :A WHERE ID = :A"), {advance});
+    const int final = invoice(k, QStringLiteral("3"), QStringLiteral("1000.00"), QStringLiteral("X_FS_ZALICZKA = ID"));
+    exec(*c, QStringLiteral("UPDATE FS SET X_FS_ZALICZKA = :A WHERE ID = :F"), {advance, final});
+    receivable(final, QStringLiteral("700.00"), QStringLiteral("700.00"));
+    const int eur = invoice(k, QStringLiteral("4"), QStringLiteral("50.00"), QStringLiteral("KURSWALUTY = 4.5"));
+    const int cancelled = invoice(k, QStringLiteral("5"), QStringLiteral("10.00"), QStringLiteral("B_ANULOWANO = TRUE"));
+
+    auto list = show();
+    EXPECT_EQ(valueOf(*list, plain, QStringLiteral("wartoscbruttorabat")), QStringLiteral("123.00"));
+    EXPECT_EQ(valueOf(*list, plain, QStringLiteral("kwota")), QStringLiteral("23.00"));
+    EXPECT_EQ(valueOf(*list, advance, QStringLiteral("wartoscbruttorabat")), QStringLiteral("300.00"));
+    EXPECT_EQ(valueOf(*list, final, QStringLiteral("wartoscbruttorabat")), QStringLiteral("700.00"));
+    // The advance's chain has its final invoice: its number shows, the flag does not.
+    EXPECT_EQ(valueOf(*list, advance, QStringLiteral("fk_numer")), QStringLiteral("FS 3/2041"));
+    EXPECT_EQ(valueOf(*list, advance, QStringLiteral("b_nofk")), QStringLiteral("false"));
+    EXPECT_EQ(valueOf(*list, eur, QStringLiteral("wartoscbrutto_pln")), QStringLiteral("225.00"));
+    EXPECT_TRUE(list->QList->value(list->QList->findRow(QStringLiteral("id"), eur), QStringLiteral("kwota")).isNull());
+    EXPECT_TRUE(list->QList->value(list->QList->findRow(QStringLiteral("id"), eur), QStringLiteral("kwota_pln")).isNull());
+    EXPECT_EQ(valueOf(*list, cancelled, QStringLiteral("nazwazwyczajowa")), QStringLiteral("ANULOWANO"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
+}
+
+TEST_F(ListFaktury, ViewsShowTheirKindsAndAChangeBeforeShowOpensNothing)
+{
+    const int k = customer(QStringLiteral("Widoki"));
+    const int vat = invoice(k, QStringLiteral("1"), QStringLiteral("10.00"));
+    const int advance = invoice(k, QStringLiteral("2"), QStringLiteral("10.00"), QStringLiteral("B_ZALICZKA = TRUE, ZALICZKA = 5"));
+    const int proforma = invoice(k, QStringLiteral("3"), QStringLiteral("10.00"), QStringLiteral("B_PROFORMA = TRUE"));
+
+    TListFakturyFloatForm hidden(nullptr, lmBrowse, 0, nullptr);
+    hidden.cbWidok->setCurrentIndex(2);
+    EXPECT_FALSE(hidden.ListOpen());
+    EXPECT_EQ(hidden.QList->columnCount(), 0);
+
+    auto list = show();
+    QStringList ids = column(*list, QStringLiteral("id"));
+    EXPECT_TRUE(ids.contains(QString::number(vat)));
+    EXPECT_TRUE(ids.contains(QString::number(advance)));
+    EXPECT_FALSE(ids.contains(QString::number(proforma)));
+    EXPECT_TRUE(list->Grid->ColumnVisible(QStringLiteral("fk_numer")));
+
+    list->cbWidok->setCurrentIndex(1);
+    EXPECT_EQ(column(*list, QStringLiteral("id")), QStringList{QString::number(proforma)});
+    EXPECT_EQ(list->actDodaj->text(), QStringLiteral("Nowa faktura pro forma"));
+    EXPECT_EQ(list->NewDocumentParams, QVariantList{36});
+    EXPECT_FALSE(list->Grid->ColumnVisible(QStringLiteral("nrproforma")));
+    EXPECT_FALSE(list->Grid->ColumnChoosable(QStringLiteral("nrproforma")));
+    EXPECT_FALSE(list->Grid->ColumnVisible(QStringLiteral("fk_numer")));
+
+    list->cbWidok->setCurrentIndex(2);
+    EXPECT_EQ(column(*list, QStringLiteral("id")), QStringList{QString::number(advance)});
+    EXPECT_EQ(list->NewDocumentParams, QVariantList{37});
+    EXPECT_TRUE(list->Grid->ColumnChoosable(QStringLiteral("nrproforma")));
+    list->close();
+    // The view is kept for the next opening.
+    EXPECT_EQ(ReadRegInt(TBaseListForm::ListsKey() + QStringLiteral("\\ListFakturyFloatForm"), QStringLiteral("WIDOK_FS"), 0), 2);
+}
+
+TEST_F(ListFaktury, GroupAndOwnCustomerRestrictions)
+{
+    const int inGroup = customer(QStringLiteral("W grupie"));
+    const int other = customer(QStringLiteral("Poza grupą"));
+    const int group = insertId(*c, QStringLiteral("INSERT INTO GRUPAFIRM (NAZWA) VALUES ('Grupa listy faktur')"), {});
+    exec(*c, QStringLiteral("INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) VALUES (:F, :G)"), {inGroup, group});
+    const int a = invoice(inGroup, QStringLiteral("1"), QStringLiteral("10.00"));
+    const int b = invoice(other, QStringLiteral("2"), QStringLiteral("10.00"));
+
+    auto list = show();
+    EXPECT_EQ(list->cbGrupa->itemText(0), QStringLiteral("<Wszystkie>"));
+    EXPECT_EQ(list->QList->rowCount(), 2);
+    list->cbGrupa->setCurrentIndex(list->cbGrupa->findData(group));
+    EXPECT_EQ(column(*list, QStringLiteral("id")), QStringList{QString::number(a)});
+    list.reset();
+
+    // Right 516: only the customers assigned to the user.
+    setRights({101, 516});
+    exec(*c, QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) VALUES (:F, :U)"), {other, kUser});
+    list = show();
+    EXPECT_EQ(column(*list, QStringLiteral("id")), QStringList{QString::number(b)});
+    list.reset();
+    exec(*c, QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_UZYTKOWNIK = :U"), {kUser});
+    // The built-in administrator never holds the restriction.
+    CurrentUserId = -1;
+    list = show();
+    EXPECT_EQ(list->QList->rowCount(), 2);
+}
+
+TEST_F(ListFaktury, PurchaseOriginModeShowsOnlyInvoicesOfThePurchase)
+{
+    const int k = customer(QStringLiteral("Zakup"));
+    invoice(k, QStringLiteral("1"), QStringLiteral("10.00"));
+    invoice(k, QStringLiteral("2"), QStringLiteral("10.00"));
+    // A purchase invoice whose goods were never sold.
+    const int fz = insertId(*c, QStringLiteral("INSERT INTO FZ (DATA, NR) VALUES (CAST('2041-02-01' AS timestamp), 'Z/1')"), {});
+
+    auto list = show(fz, QStringLiteral("FZ Z/1"));
+    EXPECT_EQ(list->QList->rowCount(), 0);
+    EXPECT_TRUE(list->chkZakup->isChecked());
+    EXPECT_EQ(list->chkZakup->text(), QStringLiteral("dla FZ Z/1"));
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Faktury - SPRZEDAŻ z dokumentu zakupu FZ Z/1 "));
+    EXPECT_FALSE(list->OkresPanel->chkOkres->isChecked());
+
+    list->chkZakup->setChecked(false);
+    EXPECT_GE(list->QList->rowCount(), 2);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Faktury - SPRZEDAŻ"));
+}
+
+TEST_F(ListFaktury, ActionsOnAnEmptyListAskNothingAndOpenNoConnection)
+{
+    year = 2041;
+    auto list = show();
+    ASSERT_EQ(list->QList->rowCount(), 0);
+    const int sessions = value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity")).toInt();
+    list->OpenCurrentDocument();
+    list->OutputCurrentDocument(1);
+    list->DeleteCurrentDocument();
+    list->ShowSettlementHistory();
+    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity")).toInt(), sessions);
+    EXPECT_FALSE(list->actEdytuj->isEnabled());
+    EXPECT_FALSE(list->actUsun->isEnabled());
+    EXPECT_FALSE(list->actDrukujDokument->isEnabled());
+}
+
+TEST_F(ListFaktury, RightsAndRowStateDecideTheActions)
+{
+    const int k = customer(QStringLiteral("Akcje"));
+    const int proforma = invoice(k, QStringLiteral("1"), QStringLiteral("10.00"), QStringLiteral("B_PROFORMA = TRUE"));
+    Q_UNUSED(proforma);
+    setRights({101, 103});
+    auto list = show(0, QString(), 1);
+    ASSERT_EQ(list->QList->rowCount(), 1);
+    list->GridListaViewTable->setCurrentIndex(list->QList->index(0, list->QList->fieldIndex(QStringLiteral("numer"))));
+    list->UpdateActions();
+    EXPECT_FALSE(list->actDodaj->isEnabled());   // no 102
+    EXPECT_FALSE(list->actUsun->isEnabled());    // no 104
+    EXPECT_TRUE(list->actDrukujDokument->isEnabled());
+    EXPECT_TRUE(list->actPFnaFV->isVisible());   // a pro forma
+    EXPECT_FALSE(list->actAnuluj->isVisible());  // neither 104 nor for a pro forma
+    EXPECT_FALSE(list->actKorekta->isVisible());
+}
+
+TEST_F(ListFaktury, SortAndRangeFilterInTheWindowAndALook)
+{
+    const int k = customer(QStringLiteral("Sortowanie Łódź"));
+    invoice(k, QStringLiteral("9"), QStringLiteral("90.00"));
+    invoice(k, QStringLiteral("10"), QStringLiteral("100.00"));
+    invoice(k, QStringLiteral("11"), QStringLiteral("5.00"), QStringLiteral("B_PF = TRUE, NRPAR = 'P/11'"));
+    auto list = show();
+    list->Grid->SortBy(QStringLiteral("numer"));
+    EXPECT_EQ(column(*list, QStringLiteral("numer")),
+              (QStringList{QStringLiteral("FS 9/2041"), QStringLiteral("FS 10/2041"), QStringLiteral("FS 11/2041")}));
+    list->Grid->SetRange(QStringLiteral("wartoscbruttorabat"), TRangeBounds{kel::Decimal(50), std::nullopt});
+    EXPECT_EQ(list->QList->rowCount(), 2);
+    list->Grid->SetRange(QStringLiteral("wartoscbruttorabat"), TRangeBounds{});
+    list->resize(1200, 400);
+    kel::test::processEvents(50);
+    const QString png = kel::test::grabToPng(list.get(), QStringLiteral("ListFakturyFloatForm"));
+    EXPECT_FALSE(png.isEmpty());
+}
