@@ -54,13 +54,18 @@ QString intArray(const QList<int>& Ids)
 
 QString SalesInvoiceListSql()
 {
-    // One row per invoice: the receivable and the final invoice of an
-    // advance chain are taken once each (LIMIT 1), so no DISTINCT over the
-    // whole answer is needed.
+    // One row per invoice: the receivable, the profile and the final
+    // invoice of an advance chain are taken once each (the first by id), so
+    // no DISTINCT over the whole answer is needed. The per-invoice values
+    // come from set-wise joins rather than a lookup per row, which keeps a
+    // list of a hundred thousand invoices quick to open.
     return QStringLiteral(
         "SELECT * FROM ("
         "SELECT F.ID, F.NR, F.DATA, F.IDX, "
-        "CAST(KEL_DOC_NR(3, CASE WHEN COALESCE(F.B_PROFORMA, FALSE) THEN 2 ELSE 0 END, F.NR) AS VARCHAR(25)) AS NUMER, "
+        // KEL_DOC_NR is the kind's prefix, a blank and NR: the two prefixes
+        // are read once for the whole answer.
+        "CAST(CASE WHEN COALESCE(F.B_PROFORMA, FALSE) THEN (SELECT GetSkrotTypuDokumentu(3, 2)) "
+        "ELSE (SELECT GetSkrotTypuDokumentu(3, 0)) END || ' ' || F.NR AS VARCHAR(25)) AS NUMER, "
         "V.WARTOSC AS WARTOSCBRUTTORABAT, "
         "CAST(V.WARTOSC * F.KURSWALUTY AS NUMERIC(16,2)) AS WARTOSCBRUTTO_PLN, "
         "CASE WHEN COALESCE(F.B_ANULOWANO, FALSE) THEN 'ANULOWANO' ELSE K.NAZWAZWYCZAJOWA END AS NAZWAZWYCZAJOWA, "
@@ -73,7 +78,7 @@ QString SalesInvoiceListSql()
         "F.B_FS, F.B_PF, F.ZAREJ, F.B_PROFORMA, F.B_ANULOWANO, F.B_ZALICZKA, F.ZALICZKA, F.B_FE, F.B_BRUTTO, "
         "F.NRPAR, F.NRPROFORMA, F.NRDF, F.IMIENAZWISKO, F.X_FORMAPLATNOSCI, F.X_FS_ZALICZKA, "
         "F.X_FS_ZALICZKA_DODATKOWA, "
-        "EXISTS (SELECT 1 FROM KFS C WHERE C.X_FS = F.ID) AS B_KFS, "
+        "F.ID IN (SELECT C.X_FS FROM KFS C WHERE C.X_FS IS NOT NULL) AS B_KFS, "
         "CASE WHEN COALESCE(F.X_ZMO, 0) <> 0 THEN KEL_DOC_NR(23, 0, Z.NR) ELSE '' END AS ZMO_NUMER, "
         "COALESCE(F.X_ZMO, 0) AS X_ZMO, "
         "CASE WHEN COALESCE(F.X_OS, 0) <> 0 THEN KEL_DOC_NR(24, 0, O.NR) ELSE '' END AS OS_NUMER, "
@@ -83,26 +88,30 @@ QString SalesInvoiceListSql()
         "CASE WHEN F.X_FS_ZALICZKA_DODATKOWA IS NOT NULL THEN COALESCE(FK.NUMER, '') ELSE '' END AS FK_NUMER, "
         "(F.X_FS_ZALICZKA_DODATKOWA IS NOT NULL AND FK.ID IS NULL) AS B_NOFK, "
         "CASE WHEN K.B_POLSKA THEN 'PL' WHEN K.B_UE THEN 'UE' ELSE '' END AS REGION, "
-        "GET_PROFIL_SYMBOL(3, F.ID) AS PROFIL_SYMBOL, "
+        // GET_PROFIL_SYMBOL(3, F.ID): the document's latest profile link.
+        "CAST(PR.SYMBOL AS VARCHAR(3)) AS PROFIL_SYMBOL, "
         "DATE_TRUNC('MONTH', F.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
-        "P.ZW AS B_VAT_ZW, "
-        "(P.ZW AND COALESCE(F.UWAGI_VAT_ZW, '') = '') AS B_UWAGI_VAT_ZW "
+        "COALESCE(P.ZW, FALSE) AS B_VAT_ZW, "
+        "(COALESCE(P.ZW, FALSE) AND COALESCE(F.UWAGI_VAT_ZW, '') = '') AS B_UWAGI_VAT_ZW "
         "FROM FS F "
         "LEFT JOIN FIRMA K ON K.ID = F.X_FIRMA "
-        "LEFT JOIN LATERAL (SELECT R.ID, R.KWOTA, R.NALEZNOSC, R.TERMINPLATNOSCI, R.B_ROZLICZ_ISTNIEJACYM "
-        "  FROM NALEZNOSC R WHERE R.X_DOKUMENT = F.ID AND R.TYPDOKUMENTU = 3 ORDER BY R.ID LIMIT 1) N ON TRUE "
-        "LEFT JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_ZALICZKA, FALSE) THEN F.ZALICZKA "
+        "LEFT JOIN (SELECT DISTINCT ON (R.X_DOKUMENT) R.X_DOKUMENT, R.ID, R.KWOTA, R.NALEZNOSC, R.TERMINPLATNOSCI, "
+        "  R.B_ROZLICZ_ISTNIEJACYM FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 ORDER BY R.X_DOKUMENT, R.ID) N "
+        "  ON N.X_DOKUMENT = F.ID "
+        "CROSS JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_ZALICZKA, FALSE) THEN F.ZALICZKA "
         "  WHEN F.X_FS_ZALICZKA IS NOT NULL THEN N.NALEZNOSC ELSE F.WARTOSCBRUTTO END AS NUMERIC(16,2)) AS WARTOSC) V "
-        "  ON TRUE "
+        "LEFT JOIN (SELECT DISTINCT ON (D.X_DOKUMENT) D.X_DOKUMENT, P.SYMBOL FROM PROFIL_X_DOKUMENT D "
+        "  JOIN PROFIL P ON P.ID = D.X_PROFIL WHERE D.TYP = 3 ORDER BY D.X_DOKUMENT, D.ID DESC) PR "
+        "  ON PR.X_DOKUMENT = F.ID "
         "LEFT JOIN WALUTA W ON W.ID = F.X_WALUTA "
         "LEFT JOIN ZMO Z ON Z.ID = F.X_ZMO "
         "LEFT JOIN OS O ON O.ID = F.X_OS "
         "LEFT JOIN FS_OZNACZENIE M ON M.ID = F.X_FS_OZNACZENIE "
-        "LEFT JOIN LATERAL (SELECT SUM(L.ILOSC) AS ILOSC, COALESCE(BOOL_OR(L.X_VAT = -6), FALSE) AS ZW "
-        "  FROM FS_X_POZYCJA L WHERE L.X_FS = F.ID) P ON TRUE "
-        "LEFT JOIN LATERAL (SELECT G.ID, KEL_DOC_NR(3, 0, G.NR) AS NUMER FROM FS G "
-        "  WHERE F.X_FS_ZALICZKA_DODATKOWA IS NOT NULL AND G.X_FS_ZALICZKA = F.X_FS_ZALICZKA_DODATKOWA "
-        "  ORDER BY G.ID LIMIT 1) FK ON TRUE "
+        "LEFT JOIN (SELECT L.X_FS, SUM(L.ILOSC) AS ILOSC, BOOL_OR(L.X_VAT = -6) AS ZW "
+        "  FROM FS_X_POZYCJA L GROUP BY L.X_FS) P ON P.X_FS = F.ID "
+        "LEFT JOIN (SELECT DISTINCT ON (G.X_FS_ZALICZKA) G.X_FS_ZALICZKA, G.ID, KEL_DOC_NR(3, 0, G.NR) AS NUMER "
+        "  FROM FS G WHERE G.X_FS_ZALICZKA IS NOT NULL ORDER BY G.X_FS_ZALICZKA, G.ID) FK "
+        "  ON FK.X_FS_ZALICZKA = F.X_FS_ZALICZKA_DODATKOWA "
         "WHERE F.DATA >= :OD AND F.DATA < :DO AND F.B_FS"
         ") L "
         "WHERE (NUMER ILIKE '%' || :FILTER || '%' OR NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "

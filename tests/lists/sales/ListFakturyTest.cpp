@@ -8,6 +8,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
+#include "documents/base/MirtDocuments.h"
 #include "platform/db/QueryModel.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
@@ -310,4 +311,40 @@ TEST_F(ListFaktury, SortAndRangeFilterInTheWindowAndALook)
     kel::test::processEvents(50);
     const QString png = kel::test::grabToPng(list.get(), QStringLiteral("ListFakturyFloatForm"));
     EXPECT_FALSE(png.isEmpty());
+}
+
+TEST_F(ListFaktury, OpenNewAndPrintGoThroughTheOpenerOnAnOwnedConnection)
+{
+    const int k = customer(QStringLiteral("Otwieranie"));
+    const int fs = invoice(k, QStringLiteral("1"), QStringLiteral("10.00"));
+    // The invoice window: its inputs are kept, no window is made (the
+    // opener then frees the connection it was handed).
+    QList<TDocumentWindowInputs> opened;
+    TScopedDocumentWindow stub(3, [&](const TDocumentWindowInputs& In) {
+        opened << In;
+        EXPECT_NE(In.Connection, DM->MirtConnection);
+        EXPECT_TRUE(In.Connection && In.Connection->inTransaction());
+        return nullptr;
+    });
+    auto list = show();
+    ASSERT_EQ(list->QList->rowCount(), 1);
+    list->GridListaViewTable->setCurrentIndex(list->QList->index(0, list->QList->fieldIndex(QStringLiteral("numer"))));
+
+    list->OpenCurrentDocument();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].WindowType, 3);
+    EXPECT_TRUE(opened[0].Params.isEmpty());
+
+    // A new pro forma: the view's window parameter 36.
+    list->cbWidok->setCurrentIndex(1);
+    list->NewDocument();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].Params, QVariantList{36});
+
+    list->cbWidok->setCurrentIndex(0);
+    list->GridListaViewTable->setCurrentIndex(list->QList->index(0, list->QList->fieldIndex(QStringLiteral("numer"))));
+    list->OutputCurrentDocument(3);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(list->CurrentId(), fs);  // the refresh keeps the row
+    EXPECT_EQ(recorder().count(), 0u);
 }

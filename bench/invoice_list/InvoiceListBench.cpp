@@ -1,0 +1,167 @@
+// Opens the sales invoice list over 100,000 invoices with 300,000 lines
+// (or the numbers given) and reports the time to the first paint of the
+// grid, from a filter keystroke to the repaint, and of a sort by number.
+// Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
+// --test-template && build/bin/bench_invoice_list [invoices] [lines]'.
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "lists/sales/ListFaktury.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
+#include "tests/support/TestDatabase.h"
+#include "ui/OkresPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTextStream>
+#include <QTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void waitForPaint(PaintWatch& Watch)
+{
+    Watch.painted = false;
+    while (!Watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
+        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
+               "KEL_TEST_PGPASSWORD\n";
+        return 2;
+    }
+    const int invoices = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 300000;
+    int rc = 0;
+    try {
+        DM = new TDM(&app);
+        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_invoices")));
+        kel::db::Connection& c = *DM->MirtConnection;
+        CurrentUserId = -1;
+        c.exec(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES) "
+                              "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
+                              "lpad(g::text, 10, '7'), 'ul. Polna ' || g FROM generate_series(1, 2000) g"));
+        // The rows go in with the user triggers off: what is measured is
+        // the list, not the saving of the invoices.
+        const char* filled[] = {"FS", "FS_X_POZYCJA", "NALEZNOSC"};
+        for (const char* t : filled)
+            c.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
+        kel::db::Query fs(c, QStringLiteral(
+            "INSERT INTO FS (DATA, B_FS, B_PF, NR, IDX, X_FIRMA, WARTOSCBRUTTO, KURSWALUTY, X_FORMAPLATNOSCI, "
+            "B_PROFORMA, B_ZALICZKA) "
+            "SELECT TIMESTAMP '2020-01-01' + (g % 2190) * INTERVAL '1 day', TRUE, g % 7 = 0, "
+            "(g % 5000 + 1) || '/' || (2020 + (g % 2190) / 365), g, "
+            "(SELECT MIN(ID) FROM FIRMA) + g % 2000, (g % 997) * 3.21, 1, 0, FALSE, g % 50 = 0 "
+            "FROM generate_series(1, :N) g"));
+        fs.setParam(QStringLiteral("N"), invoices);
+        fs.exec();
+        kel::db::Query pos(c, QStringLiteral(
+            "INSERT INTO FS_X_POZYCJA (X_FS, LP, ILOSC, CENANETTO, WARTOSCBRUTTO, X_VAT) "
+            "SELECT F.ID, 1, 1 + g % 5, 10, 12.30, CASE WHEN g % 40 = 0 THEN -6 ELSE 1 END "
+            "FROM generate_series(1, :L) g JOIN FS F ON F.IDX = 1 + g % :N"));
+        pos.setParams({lines, invoices});
+        pos.exec();
+        c.exec(QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, NALEZNOSC, KWOTA, "
+                              "TERMINPLATNOSCI) SELECT 3, ID, X_FIRMA, WARTOSCBRUTTO, WARTOSCBRUTTO / 2, "
+                              "DATA::date + 14 FROM FS"));
+        for (const char* t : filled)
+            c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
+        for (const char* t : {"FIRMA", "FS", "FS_X_POZYCJA", "NALEZNOSC"})
+            c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
+
+        QElapsedTimer t;
+        if (qEnvironmentVariableIsSet("KEL_BENCH_PLAN")) {
+            // The server's plan of the first opening (all dates, no filter).
+            QString sql = SalesInvoiceListSql();
+            const QList<QPair<QString, QString>> literals = {
+                {QStringLiteral(":TYLKO_PRZYPISANI_KONTRAHENCI"), QStringLiteral("FALSE")},
+                {QStringLiteral(":X_FORMAPLATNOSCI"), QStringLiteral("0")},
+                {QStringLiteral(":PROFORMA"), QStringLiteral("FALSE")},
+                {QStringLiteral(":ZALICZKA"), QStringLiteral("FALSE")},
+                {QStringLiteral(":GRUPA_ID"), QStringLiteral("0")},
+                {QStringLiteral(":USER_ID"), QStringLiteral("0")},
+                {QStringLiteral(":FILTER"), QStringLiteral("''")},
+                {QStringLiteral(":ALL"), QStringLiteral("TRUE")},
+                {QStringLiteral(":IDS"), QStringLiteral("'{}'")},
+                {QStringLiteral(":FV"), QStringLiteral("TRUE")},
+                {QStringLiteral(":OD"), QStringLiteral("TIMESTAMP '1900-01-01'")},
+                {QStringLiteral(":DO"), QStringLiteral("TIMESTAMP '3000-01-01'")}};
+            for (const auto& [name, literal] : literals)
+                sql.replace(name, literal);
+            QSqlQuery plan(c.database());
+            plan.exec(QStringLiteral("EXPLAIN ANALYZE ") + sql);
+            while (plan.next())
+                out << plan.value(0).toString() << "\n";
+            out << plan.lastError().text() << "\n";
+        }
+        t.start();
+        TListFakturyFloatForm form(nullptr, lmBrowse, 0, nullptr);
+        form.resize(1200, 700);
+        PaintWatch watch;
+        form.GridListaViewTable->viewport()->installEventFilter(&watch);
+        form.show();
+        waitForPaint(watch);
+        const qint64 firstPaint = t.elapsed();
+        const int shown = form.QList->totalRowCount();
+
+        // A keystroke in the filter box: the list waits for the typing to
+        // pause (450 ms), then queries again. Measured from the timer's
+        // end to the repaint, and whole.
+        t.restart();
+        form.edtZnajdz->setText(QStringLiteral("Klient 0012"));
+        bool ran = false;
+        QObject::connect(form.tmrFilter, &QTimer::timeout, [&] { ran = true; });
+        while (!ran)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForPaint(watch);
+        const qint64 filterWhole = t.elapsed();
+        const qint64 filterRepaint = filterWhole - form.tmrFilter->interval();
+        const int filtered = form.QList->totalRowCount();
+
+        form.edtZnajdz->clear();
+        form.tmrFilter->stop();
+        form.RefreshList();
+        t.restart();
+        form.Grid->SortBy(QStringLiteral("numer"));
+        waitForPaint(watch);
+        const qint64 sorted = t.elapsed();
+
+        out << "invoices / lines:          " << invoices << " / " << lines << " (" << shown << " shown)\n"
+            << "open to first paint:       " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)") << "\n"
+            << "filter keystroke, repaint: " << filterRepaint << " ms after the typing pause"
+            << (filterRepaint < 500 ? "" : "  (over 0.5 s)") << ", " << filterWhole << " ms with it ("
+            << filtered << " rows)\n"
+            << "sort by number:            " << sorted << " ms\n";
+        form.hide();
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        rc = 1;
+    }
+    out.flush();
+    kel::test::dropCreatedDatabases();
+    return rc;
+}
