@@ -425,7 +425,8 @@ bool TDocumentGrid::FilterColumnByRange(QWidget* Owner, const QString& Field, bo
 std::optional<QVector<int>> TDocumentGrid::arrange(const kel::db::QueryModel& Model) const
 {
     const bool sorting = !m_sortField.isEmpty() && Model.fieldIndex(m_sortField) >= 0;
-    if (!sorting && m_ranges.isEmpty())
+    const int order = m_defaultOrder.isEmpty() ? -1 : Model.fieldIndex(m_defaultOrder);
+    if (!sorting && m_ranges.isEmpty() && order < 0)
         return std::nullopt;
     const int n = Model.sourceRowCount();
     QVector<int> rows;
@@ -449,6 +450,12 @@ std::optional<QVector<int>> TDocumentGrid::arrange(const kel::db::QueryModel& Mo
         }
         if (in)
             rows.append(r);
+    }
+    if (order >= 0) {
+        QVector<qlonglong> keys(n);
+        for (int r : rows)
+            keys[r] = Model.sourceValue(r, order).toLongLong();
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     }
     if (!sorting)
         return rows;

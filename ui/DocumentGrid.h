@@ -123,6 +123,10 @@ public:
     // Sorting; an empty field gives the order of the query.
     void SortBy(const QString& Field, Qt::SortOrder Order = Qt::AscendingOrder);
     QString SortField() const { return m_sortField; }
+    // The order of the rows before (and under) any sort of the user: an
+    // integer field ascending. A list whose query numbers its rows this way
+    // spares the server the sort of its whole wide answer.
+    void SetDefaultOrder(const QString& Field) { m_defaultOrder = Field.toLower(); }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
     // Range filters of amount columns.
@@ -175,5 +179,6 @@ private:
     QHash<QString, QString> m_footerTexts;
     QHash<QString, TRangeBounds> m_ranges;
     QString m_sortField;
+    QString m_defaultOrder;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

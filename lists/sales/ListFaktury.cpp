@@ -61,7 +61,7 @@ QString SalesInvoiceListSql()
     // list of a hundred thousand invoices quick to open.
     return QStringLiteral(
         "SELECT * FROM ("
-        "SELECT F.ID, F.NR, F.DATA, F.IDX, "
+        "SELECT F.ID, F.NR, F.DATA, F.IDX, ORD.LP, "
         // KEL_DOC_NR is the kind's prefix, a blank and NR: the two prefixes
         // are read once for the whole answer.
         "CAST(CASE WHEN COALESCE(F.B_PROFORMA, FALSE) THEN (SELECT GetSkrotTypuDokumentu(3, 2)) "
@@ -94,6 +94,11 @@ QString SalesInvoiceListSql()
         "COALESCE(P.ZW, FALSE) AS B_VAT_ZW, "
         "(COALESCE(P.ZW, FALSE) AND COALESCE(F.UWAGI_VAT_ZW, '') = '') AS B_UWAGI_VAT_ZW "
         "FROM FS F "
+        // The list's order, newest year first and then by index: numbered
+        // over the narrow keys; the grid shows the rows by LP, so the wide
+        // answer itself is never sorted on the server.
+        "JOIN (SELECT S.ID, ROW_NUMBER() OVER (ORDER BY EXTRACT(YEAR FROM S.DATA) DESC, S.IDX DESC, S.ID DESC) AS LP "
+        "  FROM FS S WHERE S.DATA >= :OD AND S.DATA < :DO AND S.B_FS) ORD ON ORD.ID = F.ID "
         "LEFT JOIN FIRMA K ON K.ID = F.X_FIRMA "
         "LEFT JOIN (SELECT DISTINCT ON (R.X_DOKUMENT) R.X_DOKUMENT, R.ID, R.KWOTA, R.NALEZNOSC, R.TERMINPLATNOSCI, "
         "  R.B_ROZLICZ_ISTNIEJACYM FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 ORDER BY R.X_DOKUMENT, R.ID) N "
@@ -122,8 +127,7 @@ QString SalesInvoiceListSql()
         "AND (COALESCE(B_ZALICZKA, FALSE) = :ZALICZKA OR :FV) "
         "AND (X_FORMAPLATNOSCI = :X_FORMAPLATNOSCI OR :X_FORMAPLATNOSCI = 0) "
         "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(X_FIRMA, :USER_ID)) OR (:USER_ID = 0)) "
-        "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(X_FIRMA, :GRUPA_ID)) "
-        "ORDER BY EXTRACT(YEAR FROM DATA) DESC, IDX DESC");
+        "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(X_FIRMA, :GRUPA_ID))");
 }
 
 QList<int> SalesInvoicesOfPurchase(kel::db::Connection& Connection, int PurchaseInvoiceId)
@@ -202,6 +206,7 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     for (const char* f : {"b_wz", "b_nofk", "b_spz"})
         Grid->SetCheckColumn(QString::fromLatin1(f), true);
     Grid->SetDocNumberColumn(QStringLiteral("numer"));
+    Grid->SetDefaultOrder(QStringLiteral("lp"));
     Grid->SetRangeColumn(QStringLiteral("wartoscbruttorabat"));
     Grid->SetRangeColumn(QStringLiteral("kwota"));
     Grid->SetNumericColumn(QStringLiteral("kwota_pln"));

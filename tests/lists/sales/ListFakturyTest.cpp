@@ -301,6 +301,9 @@ TEST_F(ListFaktury, SortAndRangeFilterInTheWindowAndALook)
     invoice(k, QStringLiteral("10"), QStringLiteral("100.00"));
     invoice(k, QStringLiteral("11"), QStringLiteral("5.00"), QStringLiteral("B_PF = TRUE, NRPAR = 'P/11'"));
     auto list = show();
+    // The list's own order: the latest index first.
+    EXPECT_EQ(column(*list, QStringLiteral("numer")),
+              (QStringList{QStringLiteral("FS 11/2041"), QStringLiteral("FS 10/2041"), QStringLiteral("FS 9/2041")}));
     list->Grid->SortBy(QStringLiteral("numer"));
     EXPECT_EQ(column(*list, QStringLiteral("numer")),
               (QStringList{QStringLiteral("FS 9/2041"), QStringLiteral("FS 10/2041"), QStringLiteral("FS 11/2041")}));
