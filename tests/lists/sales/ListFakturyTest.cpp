@@ -3,6 +3,8 @@
 // own-customer restrictions, the purchase-origin mode, the actions on an
 // empty list, the sort and range filter in the real window, and a look.
 #include "lists/sales/ListFaktury.h"
+#include "lists/sales/SalesListWindows.h"
+#include "ui/launchers/WindowRegistry.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -350,4 +352,22 @@ TEST_F(ListFaktury, OpenNewAndPrintGoThroughTheOpenerOnAnOwnedConnection)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(list->CurrentId(), fs);  // the refresh keeps the row
     EXPECT_EQ(recorder().count(), 0u);
+}
+
+TEST_F(ListFaktury, TheCatalogueRowOpensTheListAndItsPurchaseOriginVariant)
+{
+    RegisterSalesListWindows();
+    const TListWindowFactory factory = ListWindowFactory(QStringLiteral("ShowListFakturyFloatForm"));
+    ASSERT_TRUE(factory);
+    TListWindowInputs in;
+    in.Launcher = QStringLiteral("ShowListFakturyFloatFormFiltered");
+    in.Values = {{QStringLiteral("FilterKey"), 77}, {QStringLiteral("FilterText"), QStringLiteral("FZ 5/2041")}};
+    std::unique_ptr<TBaseForm> form(factory(in).Form);
+    auto* list = qobject_cast<TListFakturyFloatForm*>(form.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->PurchaseId(), 77);
+    in.Launcher = QStringLiteral("ShowListFakturyFloatForm");
+    in.Values.clear();
+    std::unique_ptr<TBaseForm> plain(factory(in).Form);
+    EXPECT_EQ(qobject_cast<TListFakturyFloatForm*>(plain.get())->PurchaseId(), 0);
 }
