@@ -58,6 +58,7 @@ protected:
         CurrentUserId = kUser;
         setRights({101, 102, 103, 104, 105, 306});
         DeleteRegKey(TBaseListForm::ListsKey());
+        DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
     }
 
     void TearDown() override
@@ -111,18 +112,29 @@ protected:
              {Fs, Due, Open});
     }
 
-    // The window, shown offscreen, on the test year only.
+    // The window, shown offscreen, on the test year only (the period panel
+    // takes its remembered values at the first show, so the year is chosen
+    // after it, as the user would).
     std::unique_ptr<TListFakturyFloatForm> show(int PurchaseId = 0, const QString& PurchaseNumber = QString(),
                                                 int View = 0)
     {
         auto list = std::make_unique<TListFakturyFloatForm>(nullptr, lmBrowse, 0, nullptr, PurchaseId, PurchaseNumber);
-        list->OkresPanel->SetCRokChecked(false);
-        list->OkresPanel->SetCOkresChecked(true);
-        list->OkresPanel->SetCDataOdValue(QDate(year, 1, 1));
-        list->OkresPanel->SetCDataDoValue(QDate(year, 12, 31));
         WriteRegInt(TBaseListForm::ListsKey() + QStringLiteral("\\ListFakturyFloatForm"), QStringLiteral("WIDOK_FS"), View);
         list->show();
         kel::test::processEvents();
+        if (PurchaseId == 0) {
+            list->OkresPanel->SetCOkresChecked(true);
+            list->OkresPanel->SetCDataOdValue(QDate(year, 1, 1));
+            list->OkresPanel->SetCDataDoValue(QDate(year, 12, 31));
+            list->OkresPanel->Apply();
+            emit list->OkresPanel->OnChange();
+            // The list runs on the test year alone, half-open at its end.
+            const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+            EXPECT_EQ(list->Param(QStringLiteral("OD")).toDateTime().toString(format),
+                      QStringLiteral("%1-01-01 00:00:00").arg(year));
+            EXPECT_EQ(list->Param(QStringLiteral("DO")).toDateTime().toString(format),
+                      QStringLiteral("%1-01-01 00:00:00").arg(year + 1));
+        }
         return list;
     }
 
