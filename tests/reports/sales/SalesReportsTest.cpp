@@ -1,0 +1,360 @@
+// The sales invoice printouts over fixture invoices, on the shipped
+// templates: template choice, copy passes and their marks, the currency,
+// receipt, export and declaration texts, and PDFs read back.
+
+#include "reports/sales/SalesReports.h"
+
+#include "platform/report/ReportRender.h"
+#include "tests/reports/output/ReportsFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace kel::reports;
+using kel::test::recorder;
+
+namespace {
+
+class Sales : public kel::test::ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        if (IsSkipped())
+            return;
+        kel::report::SetReportTemplatesFolder(QString());
+        for (int p : {1, 3, 7, 8, 9})
+            printParam(3, p, QStringLiteral("False"));
+        printParam(3, 5, QStringLiteral("True"));
+        printParam(3, 6, QStringLiteral("True"));
+        kel::report::SetReportPreviewHook([this](const kel::report::PreviewRequest& r) {
+            previews.push_back(kel::report::DumpReport(*r.report));
+        });
+        MirtValues.MIASTO_DOK = QStringLiteral("Łódź");
+        exec(QStringLiteral("INSERT INTO PODMIOT (NAZWA) SELECT 'x' WHERE NOT EXISTS (SELECT 1 FROM PODMIOT)"));
+        exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia Żółw Sp. z o.o.', ADRES = 'ul. Łąkowa 1', "
+                            "NIP = '725-111-22-33'"));
+        firm = md().customer({.name = QStringLiteral("Sklep Pod Dębem"), .nip = QStringLiteral("727-000-11-22"),
+                              .street = QStringLiteral("ul. Źródlana 2"), .postCode = QStringLiteral("90-001"),
+                              .city = QStringLiteral("Łódź")});
+        vat8 = md().vatRate(QStringLiteral("8"));
+        vat0 = md().vatRate(QStringLiteral("0"));
+    }
+
+    void printParam(int kind, int number, const QString& text)
+    {
+        exec(QStringLiteral("DELETE FROM PARAMETRY_WYDRUKU WHERE TYPDOKUMENTU = %1 AND D_PARAMETR = %2").arg(kind).arg(number));
+        value(QStringLiteral("INSERT INTO PARAMETRY_WYDRUKU (TYPDOKUMENTU, D_PARAMETR, WARTOSC) VALUES (:T, :P, :W) "
+                             "RETURNING ID"),
+              {kind, number, text});
+    }
+    void run(const QString& sql, const QVariantList& params) { value(sql + QStringLiteral(" RETURNING 1"), params); }
+
+    // 2 × 100.00 at 23 % and 1 × 50.00 at 8 %: 250.00 net, 50.00 VAT, 300.00 gross.
+    int invoice(int currency = 0, const QString& rate = QStringLiteral("1"), bool taxed = true)
+    {
+        const int fs = md().invoice({.customer = firm, .date = QStringLiteral("2026-12-14 09:30"),
+                                     .number = QStringLiteral("12/2026"), .currency = currency, .rate = rate});
+        md().invoiceLine(fs, {.goods = md().goods({.name = QStringLiteral("Śruba M6 ocynkowana"), .symbol = QStringLiteral("SR-M6")}),
+                              .vat = taxed ? std::optional<int>() : std::optional<int>(vat0),
+                              .qty = QStringLiteral("2"), .netPrice = QStringLiteral("100.00")});
+        md().invoiceLine(fs, {.goods = md().goods({.name = QStringLiteral("Nakrętka M6"), .symbol = QStringLiteral("NK-M6")}),
+                              .vat = taxed ? vat8 : vat0, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("50.00")});
+        return fs;
+    }
+    kel::Decimal gross(int fs)
+    {
+        return *kel::Decimal::parse(value(QStringLiteral("SELECT SUM(WARTOSCBRUTTO) FROM FS_X_POZYCJA WHERE X_FS = :I"), {fs})
+                                        .toString());
+    }
+    int print(int fs, int marking, bool receipt = false, int language = -1, bool duplicate = false, int kind = 0)
+    {
+        return PrintFS(*reports, kind, fs, 0, receipt, language, false, duplicate, marking, main(), 1,
+                       QStringLiteral("zł"), gross(fs), false);
+    }
+    // PDF mode into a fresh folder: the files written, in name order.
+    QStringList pdf(const std::function<int()>& printIt, int expected = orSaved)
+    {
+        kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
+        reports->SetOutputMode(omPdf);
+        EXPECT_EQ(printIt(), expected);
+        return QDir(m_out.path()).entryList(QDir::Files, QDir::Name);
+    }
+    QString pdfText(const QString& file, const QString& pngName = {})
+    {
+        const QString path = m_out.filePath(file);
+        if (!pngName.isEmpty()) {
+            QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
+            if (folder.isEmpty())
+                folder = QDir::currentPath();
+            kel::test::runTool(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-f"),
+                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                path, QDir(folder).filePath(pngName)});
+        }
+        return kel::test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    }
+    QString variable(const QString& name) const
+    {
+        return reports->CurrentReport() ? reports->CurrentReport()->variable(name).toString() : QStringLiteral("<none>");
+    }
+    int preview(const std::function<int()>& printIt)
+    {
+        reports->SetOutputMode(omPreview);
+        previews.clear();
+        return printIt();
+    }
+
+    QTemporaryDir m_out;
+    std::vector<QString> previews;
+    int firm = 0;
+    int vat8 = 0;
+    int vat0 = 0;
+};
+
+TEST_F(Sales, TheTemplateOfEachKindGrossFlagAndParameters)
+{
+    struct Case {
+        int kind;
+        bool gross;
+        bool grossWithNet;  // 3/9
+        bool discounts;     // 3/6
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, false, false, true, "FS.fr3"},
+        {0, true, false, true, "FS_BRUTTO.fr3"},
+        {0, false, false, false, "FS_BEZ_RABATU.fr3"},
+        {0, true, false, false, "FS_BEZ_RABATU_BRUTTO.fr3"},
+        {0, true, true, true, "FS_BRUTTO_NETTO.fr3"},
+        {0, true, true, false, "FS_BRUTTO_NETTO.fr3"},
+        // Gross with net values only for gross invoices.
+        {0, false, true, true, "FS.fr3"},
+        {0, false, true, false, "FS_BEZ_RABATU.fr3"},
+        {1, false, false, true, "FS_ZALICZKA.fr3"},
+        {1, true, true, false, "FS_ZALICZKA.fr3"},
+        {2, true, false, true, "FS_ZALICZKAPO.fr3"},
+        {2, false, true, false, "FS_ZALICZKAPO.fr3"},
+        {3, false, false, true, ""},
+        {-1, true, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1 gross %2 3/9 %3 3/6 %4").arg(c.kind).arg(c.gross).arg(c.grossWithNet).arg(c.discounts).toStdString());
+        printParam(3, 9, c.grossWithNet ? QStringLiteral("True") : QStringLiteral("False"));
+        printParam(3, 6, c.discounts ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(GetFSTemplate(c.kind, c.gross), QString::fromUtf8(c.name));
+    }
+}
+
+TEST_F(Sales, TheMarkingTextOfEachMarkingPassAndDuplicate)
+{
+    const QDate day(2026, 12, 15);
+    struct Case {
+        int marking;
+        std::vector<int> passes;
+        std::vector<const char*> texts;       // per pass
+        std::vector<const char*> duplicates;  // per pass
+    };
+    const Case cases[] = {
+        {0, {1}, {"ORYGINAŁ / KOPIA / DUPLIKAT"}, {"ORYGINAŁ / KOPIA / DUPLIKAT"}},
+        {1, {0, 1}, {"ORYGINAŁ", "KOPIA"},
+         {"DUPLIKAT wystawiony w dniu 2026-12-15 - ORYGINAŁ", "DUPLIKAT wystawiony w dniu 2026-12-15 - KOPIA"}},
+        {2, {1}, {""}, {"DUPLIKAT wystawiony w dniu 2026-12-15"}},
+        {3, {0}, {"ORYGINAŁ"}, {"DUPLIKAT wystawiony w dniu 2026-12-15 - ORYGINAŁ"}},
+        {4, {1}, {"KOPIA"}, {"DUPLIKAT wystawiony w dniu 2026-12-15 - KOPIA"}},
+        {5, {}, {}, {}},
+        {-1, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marking);
+        EXPECT_EQ(CopyPasses(c.marking), c.passes);
+        for (size_t i = 0; i < c.passes.size(); ++i) {
+            EXPECT_EQ(PrintTypeText(c.marking, c.passes[i], false, day, -1, main()), QString::fromUtf8(c.texts[i]));
+            EXPECT_EQ(PrintTypeText(c.marking, c.passes[i], true, day, -1, main()), QString::fromUtf8(c.duplicates[i]));
+        }
+    }
+    // The corrections keep the unaccented all-in-one words.
+    EXPECT_EQ(PrintTypeText(0, 1, false, day, -1, main(), false), QStringLiteral("ORYGINAL / KOPIA / DUPLIKAT"));
+}
+
+TEST_F(Sales, MarkingOneWritesTheOriginalAndTheCopyAndAnswersTheSecond)
+{
+    const int fs = invoice();
+    const QStringList files = pdf([&] { return print(fs, 1); });
+    ASSERT_EQ(files.size(), 2) << files.join(u',').toStdString();
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(" KOPIA.pdf"))) << files[0].toStdString();
+    EXPECT_TRUE(files[1].endsWith(QStringLiteral(" ORYGINAŁ.pdf"))) << files[1].toStdString();
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("Faktura VAT 12"))) << files[0].toStdString();
+    EXPECT_TRUE(pdfText(files[1]).contains(QStringLiteral("ORYGINAŁ")));
+    const QString copy = pdfText(files[0]);
+    EXPECT_TRUE(copy.contains(QStringLiteral("KOPIA")));
+    EXPECT_FALSE(copy.contains(QStringLiteral("ORYGINAŁ")));
+    // Each output is audited under the number, without the mark.
+    EXPECT_EQ(auditRows(QStringLiteral("%Faktura VAT 12/2026%")), 2);
+    EXPECT_EQ(auditRows(QStringLiteral("%KOPIA%")) + auditRows(QStringLiteral("%ORYGINA%")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE X_PRAWA = 102 AND GRUPA = :G AND ID > :I"),
+                    {QStringLiteral("Dokumenty sprzedaży"), m_lastLog}),
+              2);
+    EXPECT_TRUE(recorder().messages().empty());
+}
+
+TEST_F(Sales, MarkingZeroIsOneCopyCarryingAllThreeWords)
+{
+    const int fs = invoice();
+    const QStringList files = pdf([&] { return print(fs, 0); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(" KOPIA.pdf"))) << files[0].toStdString();
+    EXPECT_EQ(variable(QStringLiteral("PrintType")), QStringLiteral("ORYGINAŁ / KOPIA / DUPLIKAT"));
+}
+
+TEST_F(Sales, ADuplicateWithoutAMarkShowsOnlyTheDuplicateAndItsIssuer)
+{
+    const int fs = invoice();
+    run(QStringLiteral("UPDATE FS SET IMIENAZWISKO = 'Anna Nowak', IMIENAZWISKO_DUPLIKAT = 'Piotr Wiśniewski' WHERE ID = :I"), {fs});
+    reports->SetDuplicateDate(QDate(2026, 12, 15));
+    const QStringList files = pdf([&] { return print(fs, 2, false, -1, true); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(variable(QStringLiteral("PrintType")), QStringLiteral("DUPLIKAT wystawiony w dniu 2026-12-15"));
+    const QString text = pdfText(files[0]);
+    EXPECT_TRUE(text.contains(QStringLiteral("Piotr Wiśniewski"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Anna Nowak"))) << text.toStdString();
+}
+
+TEST_F(Sales, AnUnknownMarkingOutputsNothing)
+{
+    const int fs = invoice();
+    const QStringList files = pdf([&] { return print(fs, 7); }, orFailed);
+    EXPECT_TRUE(files.isEmpty());
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Nieznany napis na wydruku (7)."));
+    EXPECT_EQ(auditRows(), 0);
+}
+
+TEST_F(Sales, AMissingTemplateStopsAtTheFirstPass)
+{
+    const int fs = invoice();
+    QTemporaryDir empty;
+    kel::report::SetReportTemplatesFolder(empty.path());
+    const QStringList files = pdf([&] { return print(fs, 1); }, orFailed);
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_EQ(recorder().count(), 1u);  // one box, not one per pass
+    EXPECT_EQ(auditRows(), 0);
+}
+
+TEST_F(Sales, TheBackgroundIsOnTheOriginalOnly)
+{
+    const int fs = invoice();
+    const QString picture = m_out.filePath(QStringLiteral("tlo.png"));
+    writeRed(picture, 20, 20);
+    printParam(3, 7, picture);
+    EXPECT_EQ(preview([&] { return print(fs, 1); }), orFailed);
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_TRUE(previews[0].contains(QStringLiteral(" background"))) << previews[0].left(300).toStdString();
+    EXPECT_FALSE(previews[1].contains(QStringLiteral(" background")));
+    preview([&] { return print(fs, 4); });
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_FALSE(previews[0].contains(QStringLiteral(" background")));
+}
+
+TEST_F(Sales, APlnInvoiceReadsBackWithItsPartiesRatesTotalAndWords)
+{
+    const int fs = invoice();
+    const QStringList files = pdf([&] { return print(fs, 3); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(" ORYGINAŁ.pdf")));
+    const QString text = pdfText(files[0], QStringLiteral("sales_fs.png"));
+    for (const char* expected : {"Faktura VAT 12/2026", "ORYGINAŁ", "Hurtownia Żółw Sp. z o.o.", "Sklep Pod Dębem",
+                                 "Śruba M6 ocynkowana", "Nakrętka M6", "23%", "8%", "250,00", "50,00", "300,00",
+                                 "trzysta", "Łódź"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    // A PLN invoice has no currency lines.
+    EXPECT_EQ(variable(QStringLiteral("KURS_PL")), QString());
+    EXPECT_EQ(variable(QStringLiteral("WALUTA_DOKUMENTU")), QString());
+    EXPECT_EQ(variable(QStringLiteral("ILOSC_OPAKOWAN")), QString());
+}
+
+TEST_F(Sales, ACurrencyInvoiceShowsTheRateOnlyWithVatLines)
+{
+    printParam(3, 8, QStringLiteral("True"));
+    const int eur = md().currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    const int taxed = invoice(eur, QStringLiteral("4.2500"));
+    run(QStringLiteral("UPDATE FS SET DATAKURSU = DATE '2026-12-13' WHERE ID = :I"), {taxed});
+    const QStringList files = pdf([&] { return print(taxed, 3); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(variable(QStringLiteral("KURS_PL")),
+              QStringLiteral("Wartość podatku VAT wyliczona wg kursu EUR z dnia 2026-12-13 1 EUR = 4,2500 PLN"));
+    EXPECT_EQ(variable(QStringLiteral("WALUTA_DOKUMENTU")), QStringLiteral("Waluta: "));
+    EXPECT_EQ(variable(QStringLiteral("WALUTA_SYMBOL")), QStringLiteral("€"));
+    const QString text = pdfText(files[0]);
+    EXPECT_TRUE(text.contains(QStringLiteral("Wartość faktury w PLN wynosi 1 275,00 wg kursu EUR"))) << text.toStdString();
+
+    const int untaxed = invoice(eur, QStringLiteral("4.2500"), false);
+    preview([&] { return print(untaxed, 3); });
+    EXPECT_EQ(variable(QStringLiteral("KURS_PL")), QString());
+    EXPECT_FALSE(variable(QStringLiteral("WALUTA")).isEmpty());
+}
+
+TEST_F(Sales, AReceiptIsNumberedAsAReceipt)
+{
+    const int fs = invoice();
+    run(QStringLiteral("UPDATE FS SET NRPAR = 'P/77' WHERE ID = :I"), {fs});
+    preview([&] { return print(fs, 3, true); });
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(previews[0].contains(QStringLiteral("PARAGON P/77"))) << previews[0].toStdString();
+}
+
+TEST_F(Sales, AnExportInvoiceTakesWeightsFromTheIssueLinesWithoutCartons)
+{
+    const int fs = invoice();
+    run(QStringLiteral("UPDATE FS SET B_FE = true WHERE ID = :I"), {fs});
+    const int warehouse = md().warehouse(QStringLiteral("Magazyn Główny"), QStringLiteral("MG"));
+    const int wz = md().issue({.warehouse = warehouse, .date = QStringLiteral("2026-12-14 09:00"),
+                               .number = QStringLiteral("7/2026"), .customer = firm});
+    const int line = md().issueLine(wz, md().goods(), QStringLiteral("3"));
+    run(QStringLiteral("UPDATE WZ_X_TOWAR SET WAGANETTO = 12.5, WZE_WAGA_BRUTTO = 14.25, KARTONOW = 3 WHERE ID = :I"), {line});
+    run(QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+    preview([&] { return print(fs, 3); });
+    EXPECT_EQ(variable(QStringLiteral("ILOSC_OPAKOWAN")),
+              QStringLiteral("Waga netto:  12,50 kg\r\nWaga brutto: 14,25 kg\r\nLiczba opakowań ogółem: 3 szt.\r\n"));
+
+    // Weighed cartons win over the lines.
+    run(QStringLiteral("UPDATE WZ_X_TOWAR SET NRKARTONU = 1 WHERE ID = :I"), {line});
+    run(QStringLiteral("INSERT INTO WZ_KARTON (X_WZ, NRKARTONU, WAGABRUTTO) VALUES (:W, 1, 15.1)"), {wz});
+    preview([&] { return print(fs, 3); });
+    EXPECT_EQ(variable(QStringLiteral("ILOSC_OPAKOWAN")),
+              QStringLiteral("Waga netto:  12,50 kg\r\nWaga brutto: 15,10 kg\r\nLiczba opakowań ogółem: 1 szt.\r\n"));
+}
+
+TEST_F(Sales, TheDeclarationAndTheRemarksPrintAsTyped)
+{
+    const int fs = invoice();
+    printParam(3, 1, QStringLiteral("True"));
+    printParam(3, 2, QStringLiteral("Towar wydano #DATA# [Page#] IIF(1,\"a\",\"b\")"));
+    run(QStringLiteral("UPDATE FS SET UWAGI = 'Uwaga: [TotalPages#] \"cytat\"' WHERE ID = :I"), {fs});
+    const int group = value(QStringLiteral("INSERT INTO GRUPAFIRM (NAZWA, KOMENTARZ_WYDRUK) VALUES ('Hurt', 'Rabat [KWOTA] stały') "
+                                           "RETURNING ID"), {}).toInt();
+    run(QStringLiteral("INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) VALUES (:F, :G)"), {firm, group});
+    const QStringList files = pdf([&] { return print(fs, 3); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(variable(QStringLiteral("DEKLARACJA")), QStringLiteral("Towar wydano 2026-12-14 [Page#] IIF(1,\"a\",\"b\")"));
+    const QString text = pdfText(files[0]);
+    for (const char* expected : {"Towar wydano 2026-12-14 [Page#] IIF(1,\"a\",\"b\")", "Uwaga: [TotalPages#] \"cytat\"",
+                                 "Rabat [KWOTA] stały", "UWAGI"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(Sales, ALanguageWithoutTranslationsPrintsPolish)
+{
+    const int fs = invoice();
+    const int language = value(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('Klingoński') RETURNING ID"), {}).toInt();
+    const QStringList files = pdf([&] { return print(fs, 1, false, language); });
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(variable(QStringLiteral("PrintType")), QStringLiteral("KOPIA"));
+    EXPECT_EQ(variable(QStringLiteral("FS_BRUTTO")), QStringLiteral("Wartość podatku VAT wyliczana od kwoty brutto"));
+    const QString text = pdfText(files[1]);
+    EXPECT_TRUE(text.contains(QStringLiteral("ORYGINAŁ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Faktura VAT 12/2026")));
+}
+
+} // namespace
