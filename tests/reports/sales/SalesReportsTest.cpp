@@ -87,6 +87,7 @@ protected:
             QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
             if (folder.isEmpty())
                 folder = QDir::currentPath();
+            QDir().mkpath(folder);
             kel::test::runTool(QStringLiteral("pdftoppm"),
                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-f"),
                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
