@@ -147,6 +147,33 @@ TEST_F(Sales, TheTemplateOfEachKindGrossFlagAndParameters)
     }
 }
 
+TEST_F(Sales, EachInvoiceLayoutPrintsItsPriceAndDiscountColumns)
+{
+    const int fs = invoice();
+    struct Case {
+        bool gross;
+        bool discounts;
+        const char* file;
+    };
+    for (const Case c : {Case{false, true, "FS.xml"}, Case{true, true, "FS_BRUTTO.xml"}, Case{false, false, "FS_BEZ_RABATU.xml"},
+                         Case{true, false, "FS_BEZ_RABATU_BRUTTO.xml"}}) {
+        SCOPED_TRACE(c.file);
+        printParam(3, 6, c.discounts ? QStringLiteral("True") : QStringLiteral("False"));
+        EXPECT_EQ(preview([&] {
+                      return PrintFS(*reports, 0, fs, 0, false, -1, false, false, 3, main(), 1, QStringLiteral("zł"),
+                                     gross(fs), c.gross);
+                  }),
+                  orFailed);
+        EXPECT_EQ(QFileInfo(reports->TemplatePath()).fileName(), QString::fromUtf8(c.file));
+        ASSERT_EQ(previews.size(), 1u);
+        EXPECT_EQ(previews[0].contains(QStringLiteral("Cena jedn.")), c.gross);
+        EXPECT_EQ(previews[0].contains(QStringLiteral("Rabat %")), c.discounts);
+        EXPECT_EQ(previews[0].contains(QStringLiteral("wyliczana od kwoty brutto")), c.gross);
+        EXPECT_TRUE(previews[0].contains(QStringLiteral("Śruba M6 ocynkowana")));
+    }
+    EXPECT_TRUE(recorder().messages().empty());
+}
+
 TEST_F(Sales, TheMarkingTextOfEachMarkingPassAndDuplicate)
 {
     const QDate day(2026, 12, 15);

@@ -28,13 +28,19 @@ TemplateContract invoice(const QString& name)
                                      QStringLiteral("STANOWISKO"), QStringLiteral("MIASTO_DOK")}};
 }
 
+// Gross prices: the note that VAT is counted from gross.
+TemplateContract grossInvoice(const QString& name)
+{
+    TemplateContract c = invoice(name);
+    c.Memos += QStringLiteral("FS_BRUTTO");
+    return c;
+}
+
 const ContractRows rows{
     invoice(QStringLiteral("FS.fr3")),
-    [] {
-        TemplateContract c = invoice(QStringLiteral("FS_BRUTTO.fr3"));
-        c.Memos += QStringLiteral("FS_BRUTTO");
-        return c;
-    }(),
+    invoice(QStringLiteral("FS_BEZ_RABATU.fr3")),
+    grossInvoice(QStringLiteral("FS_BRUTTO.fr3")),
+    grossInvoice(QStringLiteral("FS_BEZ_RABATU_BRUTTO.fr3")),
 };
 
 } // namespace
