@@ -385,4 +385,24 @@ TEST_F(Sales, ALanguageWithoutTranslationsPrintsPolish)
     EXPECT_TRUE(text.contains(QStringLiteral("Faktura VAT 12/2026")));
 }
 
+TEST_F(Sales, ATranslatedInvoiceShowsItsCaptionsAndTheDigitWordAmount)
+{
+    const int fs = invoice();
+    const int language = value(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('English') RETURNING ID"), {}).toInt();
+    for (const auto& [field, text] : std::vector<std::pair<int, QString>>{
+             {3004, QStringLiteral("ORIGINAL")}, {3011, QStringLiteral("Description")}, {-3, QStringLiteral("three")},
+             {-10, QStringLiteral("zero")}, {3030, QStringLiteral("In words:")}})
+        run(QStringLiteral("INSERT INTO POLE_JEZYK (X_JEZYK, X_POLE, TLUMACZENIE) VALUES (:J, :P, :T) "
+                                "ON CONFLICT (X_JEZYK, X_POLE) DO UPDATE SET TLUMACZENIE = EXCLUDED.TLUMACZENIE"),
+            {language, field, text});
+    const QStringList files = pdf([&] { return print(fs, 3, false, language); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(variable(QStringLiteral("PrintType")), QStringLiteral("ORIGINAL"));
+    EXPECT_EQ(variable(QStringLiteral("KWOTA_SLOWNIE")), QStringLiteral("three.zero.zero 00/100"));
+    const QString text = pdfText(files[0]);
+    for (const char* expected : {"ORIGINAL", "Description", "In words: three.zero.zero 00/100"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Nazwa towaru")));
+}
+
 } // namespace
