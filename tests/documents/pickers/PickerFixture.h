@@ -1,0 +1,62 @@
+#pragma once
+
+// The pickers' tests: the stock fixture's documents, a document's own
+// transaction connection for the picker, and a way to act inside a modal
+// window.
+#include "tests/documents/stock/StockFixture.h"
+
+#include "core/MirtTransactions.h"
+#include "documents/pickers/WarehousePicker.h"
+#include "platform/db/QueryModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace kel::pickertest {
+
+// Runs Body on the first shown window of type T from a timer (a modal one
+// runs inside its own loop); Body must end the window.
+template <class T>
+void whenShown(std::function<void(T&)> Body)
+{
+    auto* timer = new QTimer(qApp);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, Body, started] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* t = qobject_cast<T*>(w);
+            if (t && t->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                Body(*t);
+                if (t->isVisible()) {
+                    ADD_FAILURE() << "the window stayed open";
+                    t->reject();
+                }
+                return;
+            }
+        }
+        if (started->elapsed() > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "window never shown";
+        }
+    });
+    timer->start(20);
+}
+
+// The names of the listed rows whose ids are among Ids, in list order.
+inline QStringList listedAmong(TBaseListForm& Picker, const QList<int>& Ids)
+{
+    QStringList names;
+    for (int r = 0; r < Picker.QList->rowCount(); ++r)
+        if (Ids.contains(Picker.QList->value(r, QStringLiteral("id")).toInt()))
+            names << Picker.QList->value(r, QStringLiteral("nazwa")).toString();
+    return names;
+}
+
+} // namespace kel::pickertest
