@@ -60,7 +60,8 @@ TWarehousePickerForm::TWarehousePickerForm(QWidget* Owner, kel::db::Connection* 
 {
     setWindowTitle(QStringLiteral("Znajdź towar"));
     btnCancel->setText(QStringLiteral("Zamknij"));
-    resize(900, 520);
+    // Small enough for an 800 x 600 screen; the width is remembered per picker.
+    resize(780, 460);
     SetParam(kGrupa, 0);
     SetParam(kUkryte, false);
     SetParam(kZerowe, false);

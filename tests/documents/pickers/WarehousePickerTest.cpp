@@ -141,6 +141,7 @@ TEST_F(WarehousePicker, FilterTable)
                                                   << " hidden " << k.hidden;
     }
     kel::test::grabToPng(&p, QStringLiteral("warehouse_picker_base"));
+    EXPECT_TRUE(kel::test::untidyPlaces(&p).isEmpty()) << kel::test::untidyPlaces(&p).join(u'\n').toStdString();
     p.close();
 }
 
