@@ -21,6 +21,7 @@
 #include "masterdata/customers/CustomerWindows.h"
 #include "masterdata/dictionaries/DictionaryWindows.h"
 #include "masterdata/goods/GoodsWindows.h"
+#include "masterdata/goodslist/GoodsListWindows.h"
 #include "masterdata/goodstools/GoodsToolWindows.h"
 #include "masterdata/invoicetexts/InvoiceTextWindows.h"
 #include "masterdata/languages/LanguageWindows.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     RegisterCurrencyWindows();
     RegisterGoodsWindows();
     RegisterGoodsToolWindows();
+    RegisterGoodsListWindows();
     RegisterUserWindows();
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
