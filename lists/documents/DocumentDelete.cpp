@@ -1,5 +1,7 @@
 #include "lists/documents/DocumentDelete.h"
 
+#include "lists/documents/ConfirmUsunFSForm.h"
+
 #include "core/KelException.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -8,6 +10,7 @@
 #include "documents/stock/CostLots.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "ui/BaseModalForm.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 
@@ -70,6 +73,7 @@ TDocumentDeleteKind SalesInvoiceDeleteKind()
     k.ErrorText = QStringLiteral("Błąd przy usuwaniu faktury „%1”");
     k.AuditRight = 104;
     k.AuditGroup = QStringLiteral("Dokumenty sprzedaży");
+    k.ReceiptSplit = true;
     return k;
 }
 
@@ -78,6 +82,18 @@ TDocumentDeleter::TDocumentDeleter(TDocumentDeleteKind Kind)
 {
     IssueGuard = [](Connection& C, int WzId, const QString& Number) {
         return CostLotDeleteRefusal(C, 11, true, WzId, Number, CurrentCostLotMethod().NegativeStock);
+    };
+    AskReceiptSplit = [](QWidget* Owner) {
+        switch (TConfirmUsunFSForm::Ask(Owner)) {
+        case mrAll:
+            return TReceiptSplit::Both;
+        case mrYes:
+            return TReceiptSplit::ReceiptOnly;
+        case mrNo:
+            return TReceiptSplit::InvoiceOnly;
+        default:
+            return TReceiptSplit::Cancel;
+        }
     };
 }
 
@@ -91,17 +107,18 @@ QString TDocumentDeleter::SettlesOthersMessage()
     return QStringLiteral("Dokument %1 rozlicza również inne dokumenty i nie został usunięty.");
 }
 
-TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const
+QString TDocumentDeleter::ChangedElsewhereMessage()
 {
-    TDocumentDeleteOutcome out;
-    const QString table = ident(m_kind.Table);
-    const QString link = ident(m_kind.LineColumn);
+    return QStringLiteral("Dokument został zmieniony na innym stanowisku. Odśwież listę i spróbuj ponownie.");
+}
 
+void TDocumentDeleter::lockRow(Connection& Tx, int Id) const
+{
     // The document first: a window of another workstation that changed it
     // holds its row until it saves or cancels. The wait is bounded by the
     // connection's lock timeout, and nothing has been touched before it.
     try {
-        Query lock(Tx, QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID FOR UPDATE").arg(table));
+        Query lock(Tx, QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID FOR UPDATE").arg(ident(m_kind.Table)));
         lock.setParam(QStringLiteral("ID"), Id);
         lock.open();
         if (lock.isEmpty())
@@ -111,6 +128,39 @@ TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool Wit
             throw kel::KelException(EditedElsewhereMessage());
         throw;
     }
+}
+
+QString TDocumentDeleter::DeleteSide(Connection& Tx, int Id, TReceiptSplit Side) const
+{
+    if (!m_kind.ReceiptSplit || (Side != TReceiptSplit::ReceiptOnly && Side != TReceiptSplit::InvoiceOnly))
+        throw kel::KelException(QStringLiteral("Tego dokumentu nie można usunąć częściowo."));
+    lockRow(Tx, Id);
+    const QString table = ident(m_kind.Table);
+    Query row(Tx, QStringLiteral("SELECT COALESCE(B_FS, FALSE), COALESCE(B_PF, FALSE), NRPAR FROM %1 WHERE ID = :ID")
+                      .arg(table));
+    row.setParam(QStringLiteral("ID"), Id);
+    row.open();
+    if (!row.field(0).asBoolean() || !row.field(1).asBoolean())
+        throw kel::KelException(ChangedElsewhereMessage());
+    const QString receiptNr = row.field(2).asString();
+    if (Side == TReceiptSplit::ReceiptOnly)
+        execOn(Tx,
+               QStringLiteral("UPDATE %1 SET B_PF = FALSE, ZAREJ = FALSE, NRPAR = NULL, IDXPAR = NULL WHERE ID = :ID")
+                   .arg(table),
+               {Id});
+    else
+        // The row stays as the receipt, known by the receipt's number.
+        execOn(Tx, QStringLiteral("UPDATE %1 SET B_FS = FALSE, IDX = 0, NR = NRPAR WHERE ID = :ID").arg(table), {Id});
+    return receiptNr;
+}
+
+TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const
+{
+    TDocumentDeleteOutcome out;
+    const QString table = ident(m_kind.Table);
+    const QString link = ident(m_kind.LineColumn);
+
+    lockRow(Tx, Id);
 
     if (WithIssues && !m_kind.IssueLinkTable.isEmpty()) {
         const auto issues = rowsOf(Tx,
@@ -178,40 +228,70 @@ TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool Wit
     return out;
 }
 
-bool TDocumentDeleter::Run(QWidget* Owner, const TDocumentDeleteRow& Row) const
+bool TDocumentDeleter::inOwnTransaction(QWidget* Owner, const TDocumentDeleteRow& Row,
+                                        const std::function<void(Connection&)>& Body) const
 {
-    if (Row.Id == 0)
-        return false;
-    if (!AskQuestion(m_kind.ConfirmText.arg(Row.Numer), Owner, m_kind.ConfirmDefaultYes))
-        return false;
-
     std::unique_ptr<Connection> tx;
     QString failure;
-    TDocumentDeleteOutcome outcome;
     try {
         tx.reset(OpenTransactionConnection(nullptr, true));
-        const bool issues = !m_kind.IssueLinkTable.isEmpty() && AskQuestion(m_kind.IssuesQuestion, Owner, true);
-        const bool settlements = AskQuestion(m_kind.SettlementsQuestion, Owner, true);
-        {
-            TWaitCursor wait;
-            outcome = Delete(*tx, Row.Id, issues, settlements);
-        }
+        Body(*tx);
         if (!CommitTransaction(*tx))
             failure = QStringLiteral("Transakcja została wycofana.");
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!failure.isEmpty()) {
-        if (tx)
-            RollbackTransaction(*tx);
-        ShowInfo(m_kind.ErrorText.arg(Row.Nr) + QStringLiteral("\r\n") + failure, Owner, QStringLiteral("Kel"));
-        return false;
-    }
-    tx.reset();
+    if (failure.isEmpty())
+        return true;
+    if (tx)
+        RollbackTransaction(*tx);
+    ShowInfo(m_kind.ErrorText.arg(Row.Nr) + QStringLiteral("\r\n") + failure, Owner, QStringLiteral("Kel"));
+    return false;
+}
+
+void TDocumentDeleter::audit(const QString& Number) const
+{
     // The audit entry tells what was stored: only after the commit.
     LogUserAction(m_kind.AuditRight, m_kind.AuditGroup, CurrentUserId,
-                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Row.Numer), *DM->MirtConnection);
+                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Number), *DM->MirtConnection);
+}
+
+TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDeleteRow& Row) const
+{
+    if (Row.Id == 0)
+        return TDocumentDeleteResult::Nothing;
+    if (!AskQuestion(m_kind.ConfirmText.arg(Row.Numer), Owner, m_kind.ConfirmDefaultYes))
+        return TDocumentDeleteResult::Nothing;
+    if (m_kind.ReceiptSplit && Row.HasReceipt) {
+        const TReceiptSplit side = AskReceiptSplit ? AskReceiptSplit(Owner) : TReceiptSplit::Cancel;
+        if (side == TReceiptSplit::Cancel)
+            return TDocumentDeleteResult::Nothing;
+        if (side != TReceiptSplit::Both) {
+            QString receiptNr;
+            if (!inOwnTransaction(Owner, Row, [&](Connection& Tx) { receiptNr = DeleteSide(Tx, Row.Id, side); }))
+                return TDocumentDeleteResult::Failed;
+            // Either side is a document of its own that is gone: it is
+            // audited as a deletion, named as the receivables name a receipt.
+            if (side == TReceiptSplit::ReceiptOnly) {
+                audit(QStringLiteral("PARAGON ") + receiptNr);
+                return TDocumentDeleteResult::ReceiptDeleted;
+            }
+            audit(Row.Numer);
+            return TDocumentDeleteResult::InvoiceDeleted;
+        }
+    }
+
+    TDocumentDeleteOutcome outcome;
+    const bool stored = inOwnTransaction(Owner, Row, [&](Connection& Tx) {
+        const bool issues = !m_kind.IssueLinkTable.isEmpty() && AskQuestion(m_kind.IssuesQuestion, Owner, true);
+        const bool settlements = AskQuestion(m_kind.SettlementsQuestion, Owner, true);
+        TWaitCursor wait;
+        outcome = Delete(Tx, Row.Id, issues, settlements);
+    });
+    if (!stored)
+        return TDocumentDeleteResult::Failed;
+    audit(Row.Numer);
     for (const QString& notice : outcome.Notices)
         ShowInfo(notice, Owner, QStringLiteral("Kel"));
-    return true;
+    return TDocumentDeleteResult::Deleted;
 }

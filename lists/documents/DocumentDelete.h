@@ -28,6 +28,9 @@ struct TDocumentDeleteKind {
     QString ErrorText;             // "%1" is NR; the cause follows on the next line
     int AuditRight = 0;
     QString AuditGroup;
+    // The row may carry a fiscal receipt besides the invoice (B_PF with
+    // B_FS): the user then chooses which side goes.
+    bool ReceiptSplit = false;
 };
 
 // The sales invoice of the invoice list.
@@ -37,7 +40,15 @@ struct TDocumentDeleteRow {
     int Id = 0;
     QString Nr;      // NR, named in the error text
     QString Numer;   // the displayed number, named in the question and the audit entry
+    bool HasReceipt = false;  // the row also carries a fiscal receipt (B_PF)
 };
+
+// What goes of a row that is an invoice and a receipt at once.
+enum class TReceiptSplit { Both, ReceiptOnly, InvoiceOnly, Cancel };
+
+// What Run did; the list reopens after Deleted and refreshes keeping the
+// row after the others but Nothing.
+enum class TDocumentDeleteResult { Nothing, Deleted, ReceiptDeleted, InvoiceDeleted, Failed };
 
 // What the deletion did besides the document itself.
 struct TDocumentDeleteOutcome {
@@ -63,16 +74,41 @@ public:
     // refused with EditedElsewhereMessage().
     TDocumentDeleteOutcome Delete(kel::db::Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const;
 
+    // Removes one side of a row that is an invoice and a receipt, on an
+    // open transaction of Tx, never committed here: ReceiptOnly leaves the
+    // invoice, InvoiceOnly leaves a receipt whose number becomes the row's
+    // NR. Everything else of the row (lines, issues, receivable) stays.
+    // Refuses, changing nothing, when the row is no longer both (another
+    // workstation removed a side meanwhile), since removing the other side
+    // too would leave a row that is neither. Returns the receipt's number
+    // as the row had it.
+    QString DeleteSide(kel::db::Connection& Tx, int Id, TReceiptSplit Side) const;
+
+    // Which side of a row with a receipt goes; by default the question
+    // window "Usuń fakturę/paragon".
+    std::function<TReceiptSplit(QWidget* Owner)> AskReceiptSplit;
+
     // The whole action: asks, opens its own transaction connection, deletes,
     // commits, writes the audit entry on the main connection after the
     // commit and tells the notices; on a failure rolls back and shows the
-    // kind's error once. True when the document was deleted. Nothing is
-    // asked or opened for an empty row.
-    bool Run(QWidget* Owner, const TDocumentDeleteRow& Row) const;
+    // kind's error once. A row with a receipt of a kind with ReceiptSplit
+    // asks which side goes after the confirmation; one side goes on its own
+    // transaction connection too, with its audit entry after the commit.
+    // Nothing is asked or opened for an empty row.
+    TDocumentDeleteResult Run(QWidget* Owner, const TDocumentDeleteRow& Row) const;
 
     static QString EditedElsewhereMessage();
     static QString SettlesOthersMessage();
+    static QString ChangedElsewhereMessage();
 
 private:
+    // Takes the document's row for this transaction (bounded wait).
+    void lockRow(kel::db::Connection& Tx, int Id) const;
+    // Runs Body on a transaction connection of its own and commits; on a
+    // failure rolls back, shows the kind's error once and returns false.
+    bool inOwnTransaction(QWidget* Owner, const TDocumentDeleteRow& Row,
+                          const std::function<void(kel::db::Connection&)>& Body) const;
+    void audit(const QString& Number) const;
+
     TDocumentDeleteKind m_kind;
 };

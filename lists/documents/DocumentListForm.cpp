@@ -256,9 +256,22 @@ void TDocumentListForm::DeleteCurrentDocument()
     row.Id = CurrentId();
     row.Nr = CurrentValue(QStringLiteral("nr")).toString();
     row.Numer = CurrentValue(QStringLiteral("numer")).toString();
-    if (TDocumentDeleter(*m_kind.Delete).Run(this, row)) {
+    row.HasReceipt = m_kind.Delete->ReceiptSplit && CurrentValue(QStringLiteral("b_pf")).toBool();
+    TDocumentDeleter deleter(*m_kind.Delete);
+    if (ReceiptSplitAsker)
+        deleter.AskReceiptSplit = ReceiptSplitAsker;
+    switch (deleter.Run(this, row)) {
+    case TDocumentDeleteResult::Nothing:
+        break;
+    case TDocumentDeleteResult::Deleted:
         CloseList();
         OpenList();
+        break;
+    default:
+        // One side went, or nothing did: the row shows what it is now (an
+        // invoice without its receipt stays; a receipt alone leaves the list).
+        RefreshList(row.Id);
+        break;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -67,6 +68,9 @@ public:
     // 1 print, 3 save as PDF, 4 send by e-mail.
     void OutputCurrentDocument(int Action);
     void DeleteCurrentDocument();
+    // Which side of a row with a receipt the delete removes; unset: the
+    // engine's question window. Tests answer through it.
+    std::function<TReceiptSplit(QWidget*)> ReceiptSplitAsker;
     void ShowSettlementHistory();
     void ShowItemSearch();
 

@@ -132,7 +132,7 @@ TEST_F(DocumentDelete, InvoiceGoesWithItsIssueLinesAndOnlyKpInOneTransaction)
     ASSERT_EQ(stock(), 7);
     answerYesToAll();
 
-    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)));
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)), TDocumentDeleteResult::Deleted);
 
     EXPECT_FALSE(exists(QStringLiteral("FS"), fs));
     EXPECT_FALSE(exists(QStringLiteral("WZ"), issueOf[fs]));
@@ -155,7 +155,7 @@ TEST_F(DocumentDelete, PaymentsThatAreNotTheOnlyOneOrSettleOthersAreKept)
     const int kpA = Kp(QStringLiteral("KP A"), {fs1});
     const int kpB = Kp(QStringLiteral("KP B"), {fs1});
     answerYesToAll();
-    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs1, nr1)));
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs1, nr1)), TDocumentDeleteResult::Deleted);
     EXPECT_TRUE(exists(QStringLiteral("KP"), kpA));
     EXPECT_TRUE(exists(QStringLiteral("KP"), kpB));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs1]}), 0);
@@ -169,7 +169,7 @@ TEST_F(DocumentDelete, PaymentsThatAreNotTheOnlyOneOrSettleOthersAreKept)
     const int kp = Kp(QStringLiteral("KP C"), {fs2, fs3});
     recorder().clear();
     answerYesToAll();
-    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs2, nr2)));
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs2, nr2)), TDocumentDeleteResult::Deleted);
     EXPECT_TRUE(exists(QStringLiteral("KP"), kp));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs3]}), 1);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Dokument KP C rozlicza również inne dokumenty i nie został usunięty."));
@@ -183,7 +183,7 @@ TEST_F(DocumentDelete, NoToTheLinkedDocumentsKeepsThem)
     recorder().answer(ModalResult::Yes);
     recorder().answer(ModalResult::No);
     recorder().answer(ModalResult::No);
-    ASSERT_TRUE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)));
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)), TDocumentDeleteResult::Deleted);
     EXPECT_FALSE(exists(QStringLiteral("FS"), fs));
     EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
     EXPECT_TRUE(exists(QStringLiteral("KP"), kp));
@@ -194,10 +194,10 @@ TEST_F(DocumentDelete, NoToTheQuestionOrAnEmptyRowDoesNothing)
 {
     const QString nr = unique(QStringLiteral("6/2030"));
     const int fs = Invoice(nr);
-    EXPECT_FALSE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, TDocumentDeleteRow{}));
+    EXPECT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, TDocumentDeleteRow{}), TDocumentDeleteResult::Nothing);
     EXPECT_EQ(recorder().count(), 0u);
     recorder().answer(ModalResult::No);
-    EXPECT_FALSE(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)));
+    EXPECT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)), TDocumentDeleteResult::Nothing);
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Czy chcesz usunąć dokument „FV %1”?").arg(nr));
     EXPECT_TRUE(exists(QStringLiteral("FS"), fs));
@@ -223,7 +223,8 @@ TEST_F(DocumentDelete, AFailureAtAnyStepLeavesEverythingAsItWas)
                  .arg(table));
         recorder().clear();
         answerYesToAll();
-        const bool deleted = TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr));
+        const bool deleted =
+            TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)) == TDocumentDeleteResult::Deleted;
         exec(*c, QStringLiteral("DROP TRIGGER TEST_ODMOWA ON %1").arg(table));
 
         EXPECT_FALSE(deleted);
@@ -259,7 +260,8 @@ TEST_F(DocumentDelete, AnInvoiceHeldByAnotherWorkstationIsRefusedAfterTheTimeout
     answerYesToAll();
     QElapsedTimer t;
     t.start();
-    const bool deleted = TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr));
+    const bool deleted =
+            TDocumentDeleter(SalesInvoiceDeleteKind()).Run(nullptr, row(fs, nr)) == TDocumentDeleteResult::Deleted;
     const qint64 waited = t.elapsed();
     RollbackTransaction(*other);
     WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
@@ -271,4 +273,126 @@ TEST_F(DocumentDelete, AnInvoiceHeldByAnotherWorkstationIsRefusedAfterTheTimeout
     EXPECT_TRUE(exists(QStringLiteral("FS"), fs));
     EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
     EXPECT_EQ(audits(QStringLiteral("FV ") + nr), 0);
+}
+
+namespace {
+
+// The invoice of Invoice(), also registered as fiscal receipt "P 5/2030".
+struct ReceiptSide {
+    TReceiptSplit choice;
+    bool rowStays;
+    bool fs, pf, zarej;       // the row's flags afterwards
+    const char* nr;           // NR afterwards ("" the invoice's own)
+    const char* nrpar;        // NRPAR afterwards (nullptr: NULL)
+    int idx;                  // IDX afterwards
+    const char* audited;      // the audit entry's number ("" the invoice's, nullptr none)
+};
+
+} // namespace
+
+TEST_F(DocumentDelete, ARowWithAReceiptLosesTheSideTheUserChose)
+{
+    const ReceiptSide cases[] = {
+        {TReceiptSplit::ReceiptOnly, true, true, false, false, "", nullptr, 17, "PARAGON P 5/2030"},
+        {TReceiptSplit::InvoiceOnly, true, false, true, true, "P 5/2030", "P 5/2030", 0, ""},
+        {TReceiptSplit::Cancel, true, true, true, true, "", "P 5/2030", 17, nullptr},
+        {TReceiptSplit::Both, false, false, false, false, "", nullptr, 0, ""},
+    };
+    int round = 0;
+    for (const ReceiptSide& k : cases) {
+        SCOPED_TRACE(round);
+        const QString nr = unique(QStringLiteral("R%1/2030").arg(++round));
+        const int fs = Invoice(nr);
+        exec(*c, QStringLiteral("UPDATE FS SET B_PF = TRUE, ZAREJ = TRUE, NRPAR = 'P 5/2030', IDXPAR = 5, IDX = 17 "
+                                "WHERE ID = :F"),
+             {fs});
+        exec(*c, QStringLiteral("DELETE FROM KELLOG"));
+        recorder().clear();
+        recorder().answer(ModalResult::Yes);  // the confirmation
+        if (k.choice == TReceiptSplit::Both) {
+            recorder().answer(ModalResult::Yes);
+            recorder().answer(ModalResult::Yes);
+        }
+        TDocumentDeleter deleter(SalesInvoiceDeleteKind());
+        int asked = 0;
+        deleter.AskReceiptSplit = [&](QWidget*) { ++asked; return k.choice; };
+        TDocumentDeleteRow r = row(fs, nr);
+        r.HasReceipt = true;
+        deleter.Run(nullptr, r);
+
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(recorder().pendingAnswers(), 0u);
+        ASSERT_EQ(exists(QStringLiteral("FS"), fs), k.rowStays);
+        if (k.rowStays) {
+            kel::db::Query q(*c, QStringLiteral("SELECT B_FS, B_PF, COALESCE(ZAREJ, FALSE), NR, NRPAR, IDXPAR, IDX "
+                                                "FROM FS WHERE ID = :F"));
+            q.setParams({fs});
+            q.open();
+            EXPECT_EQ(q.field(0).asBoolean(), k.fs);
+            EXPECT_EQ(q.field(1).asBoolean(), k.pf);
+            EXPECT_EQ(q.field(2).asBoolean(), k.zarej);
+            EXPECT_EQ(q.field(3).asString(), *k.nr ? QString::fromUtf8(k.nr) : nr);
+            EXPECT_EQ(q.field(4).isNull(), k.nrpar == nullptr);
+            if (k.nrpar) {
+                EXPECT_EQ(q.field(4).asString(), QString::fromUtf8(k.nrpar));
+            }
+            EXPECT_EQ(q.field(5).isNull(), !k.pf);
+            EXPECT_EQ(q.field(6).asInteger(), k.idx);
+            // One side went; what the sale moved and owes stays.
+            EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+            EXPECT_TRUE(exists(QStringLiteral("NALEZNOSC"), receivable[fs]));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}), 1);
+        }
+        const int entries = count(QStringLiteral("SELECT COUNT(*) FROM KELLOG"), {});
+        if (!k.audited) {
+            EXPECT_EQ(entries, 0);
+        } else {
+            EXPECT_EQ(entries, 1);
+            EXPECT_EQ(audits(*k.audited ? QString::fromUtf8(k.audited) : QStringLiteral("FV ") + nr), 1);
+        }
+        Settle();
+    }
+}
+
+TEST_F(DocumentDelete, OnlyARowWithAReceiptAsksWhichSideGoes)
+{
+    const QString nr = unique(QStringLiteral("8/2030"));
+    const int fs = Invoice(nr);
+    TDocumentDeleter deleter(SalesInvoiceDeleteKind());
+    int asked = 0;
+    deleter.AskReceiptSplit = [&](QWidget*) { ++asked; return TReceiptSplit::ReceiptOnly; };
+    answerYesToAll();
+    EXPECT_EQ(deleter.Run(nullptr, row(fs, nr)), TDocumentDeleteResult::Deleted);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(exists(QStringLiteral("FS"), fs));
+}
+
+TEST_F(DocumentDelete, ASideIsNotRemovedWhenTheOtherIsAlreadyGone)
+{
+    // The list still shows both sides, but another workstation has removed
+    // one meanwhile: removing the other too would leave a row that is
+    // neither (and, for the invoice, with no number at all).
+    const QString nr = unique(QStringLiteral("9/2030"));
+    const int fs = Invoice(nr);
+    for (const TReceiptSplit side : {TReceiptSplit::InvoiceOnly, TReceiptSplit::ReceiptOnly}) {
+        // The side the user keeps is the one already gone.
+        const bool receiptLeft = side == TReceiptSplit::ReceiptOnly;
+        exec(*c, QStringLiteral("UPDATE FS SET B_FS = :S, B_PF = :P, NRPAR = :N WHERE ID = :F"),
+             {!receiptLeft, receiptLeft, receiptLeft ? QVariant(QStringLiteral("P 6/2030")) : QVariant(), fs});
+        const QVariant before = value(*c, QStringLiteral("SELECT ROW(B_FS, B_PF, NR, NRPAR, IDX)::text FROM FS WHERE ID = :F"), {fs});
+        recorder().clear();
+        recorder().answer(ModalResult::Yes);
+        TDocumentDeleter deleter(SalesInvoiceDeleteKind());
+        deleter.AskReceiptSplit = [&](QWidget*) { return side; };
+        TDocumentDeleteRow r = row(fs, nr);
+        r.HasReceipt = true;
+
+        EXPECT_EQ(deleter.Run(nullptr, r), TDocumentDeleteResult::Failed);
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT ROW(B_FS, B_PF, NR, NRPAR, IDX)::text FROM FS WHERE ID = :F"), {fs}),
+                  before);
+        EXPECT_EQ(audits(QStringLiteral("FV ") + nr), 0);
+        ASSERT_EQ(recorder().count(kel::ui::DialogKind::Info), 1u);
+        EXPECT_EQ(recorder().last().text(), QStringLiteral("Błąd przy usuwaniu faktury „%1”\r\n").arg(nr) +
+                                                TDocumentDeleter::ChangedElsewhereMessage());
+    }
 }

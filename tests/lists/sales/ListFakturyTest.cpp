@@ -383,3 +383,39 @@ TEST_F(ListFaktury, TheCatalogueRowOpensTheListAndItsPurchaseOriginVariant)
     std::unique_ptr<TBaseForm> plain(factory(in).Form);
     EXPECT_EQ(qobject_cast<TListFakturyFloatForm*>(plain.get())->PurchaseId(), 0);
 }
+
+TEST_F(ListFaktury, DeletingOneSideOfAnInvoiceWithAReceiptKeepsTheRowInItsPlace)
+{
+    const int k = customer(QStringLiteral("Paragony"));
+    const int keepsInvoice = invoice(k, QStringLiteral("1"), QStringLiteral("10.00"),
+                                     QStringLiteral("B_PF = TRUE, NRPAR = 'P/1', IDXPAR = 1"));
+    const int keepsReceipt = invoice(k, QStringLiteral("2"), QStringLiteral("20.00"),
+                                     QStringLiteral("B_PF = TRUE, NRPAR = 'P/2', IDXPAR = 2"));
+    const int other = invoice(k, QStringLiteral("3"), QStringLiteral("30.00"));
+    auto list = show();
+    ASSERT_EQ(list->QList->rowCount(), 3);
+    const auto choose = [&](int Id, TReceiptSplit Side) {
+        list->GridListaViewTable->setCurrentIndex(
+            list->QList->index(list->QList->findRow(QStringLiteral("id"), Id), list->QList->fieldIndex(QStringLiteral("numer"))));
+        list->ReceiptSplitAsker = [Side](QWidget*) { return Side; };
+        recorder().answer(kel::ui::ModalResult::Yes);
+        list->DeleteCurrentDocument();
+        EXPECT_EQ(recorder().pendingAnswers(), 0u);
+    };
+
+    choose(keepsInvoice, TReceiptSplit::ReceiptOnly);
+    // Still an invoice, now without its receipt, and still the current row.
+    EXPECT_EQ(list->QList->rowCount(), 3);
+    EXPECT_EQ(list->CurrentId(), keepsInvoice);
+    EXPECT_EQ(valueOf(*list, keepsInvoice, QStringLiteral("b_pf")), QStringLiteral("false"));
+    EXPECT_EQ(valueOf(*list, keepsInvoice, QStringLiteral("nrpar")), QString());
+
+    choose(keepsReceipt, TReceiptSplit::InvoiceOnly);
+    // A receipt alone belongs to the receipt list.
+    EXPECT_EQ(list->QList->rowCount(), 2);
+    EXPECT_EQ(valueOf(*list, keepsReceipt, QStringLiteral("numer")), QStringLiteral("<brak>"));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT NR || ' ' || IDX FROM FS WHERE ID = :F AND NOT B_FS AND B_PF"), {keepsReceipt})
+                  .toString(),
+              QStringLiteral("P/2 0"));
+    EXPECT_EQ(valueOf(*list, other, QStringLiteral("b_pf")), QStringLiteral("false"));
+}
