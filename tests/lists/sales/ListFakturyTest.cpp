@@ -19,9 +19,12 @@
 #include "tests/support/SqlHelpers.h"
 #include "ui/OkresPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QTableView>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -418,4 +421,40 @@ TEST_F(ListFaktury, DeletingOneSideOfAnInvoiceWithAReceiptKeepsTheRowInItsPlace)
                   .toString(),
               QStringLiteral("P/2 0"));
     EXPECT_EQ(valueOf(*list, other, QStringLiteral("b_pf")), QStringLiteral("false"));
+}
+
+TEST_F(ListFaktury, HintsNameTheCorrectionsAndTheReceipt)
+{
+    const int k = customer(QStringLiteral("Podpowiedzi"));
+    const int corrected = invoice(k, QStringLiteral("1"), QStringLiteral("10.00"),
+                                  QStringLiteral("B_PF = TRUE, NRPAR = 'P/7'"));
+    const int plain = invoice(k, QStringLiteral("2"), QStringLiteral("10.00"));
+    // Two corrections, stored out of their order of date.
+    exec(*c, QStringLiteral("INSERT INTO KFS (DATA, NR, X_FS) VALUES (CAST(:D AS timestamp), 'KFS 2/2041', :F), "
+                            "(CAST(:E AS timestamp), 'KFS 1/2041', :F)"),
+         {QStringLiteral("%1-05-02 10:00").arg(year), corrected, QStringLiteral("%1-05-01 10:00").arg(year)});
+    auto list = show();
+    list->resize(1200, 400);
+    kel::test::processEvents(50);
+    // What the tool tip over a cell would show, as the user hovers it.
+    const auto hintOver = [&](int Id, const QString& Field) {
+        // A hidden tip keeps its text until it has faded out.
+        QToolTip::hideText();
+        kel::test::processEvents(400);
+        QTableView* view = list->GridListaViewTable;
+        const QModelIndex index =
+            list->QList->index(list->QList->findRow(QStringLiteral("id"), Id), list->QList->fieldIndex(Field));
+        const QPoint pos = view->visualRect(index).center();
+        EXPECT_TRUE(view->viewport()->rect().contains(pos)) << Field.toStdString();
+        QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hintOver(corrected, QStringLiteral("b_kfs")),
+              QStringLiteral("Faktury korygujące:\r\nKFS 1/2041\r\nKFS 2/2041"));
+    EXPECT_EQ(hintOver(corrected, QStringLiteral("b_pf")),
+              QStringLiteral("Do faktury został wystawiony paragon P/7"));
+    // No correction: no list of them.
+    EXPECT_FALSE(hintOver(plain, QStringLiteral("b_kfs")).startsWith(QStringLiteral("Faktury korygujące")));
+    QToolTip::hideText();
 }
