@@ -267,17 +267,12 @@ TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDelet
         if (side == TReceiptSplit::Cancel)
             return TDocumentDeleteResult::Nothing;
         if (side != TReceiptSplit::Both) {
-            QString receiptNr;
-            if (!inOwnTransaction(Owner, Row, [&](Connection& Tx) { receiptNr = DeleteSide(Tx, Row.Id, side); }))
+            if (!inOwnTransaction(Owner, Row, [&](Connection& Tx) { DeleteSide(Tx, Row.Id, side); }))
                 return TDocumentDeleteResult::Failed;
-            // Either side is a document of its own that is gone: it is
-            // audited as a deletion, named as the receivables name a receipt.
-            if (side == TReceiptSplit::ReceiptOnly) {
-                audit(QStringLiteral("PARAGON ") + receiptNr);
-                return TDocumentDeleteResult::ReceiptDeleted;
-            }
-            audit(Row.Numer);
-            return TDocumentDeleteResult::InvoiceDeleted;
+            // The row itself stays (one side of it is dropped), so no
+            // deletion is written to the audit log.
+            return side == TReceiptSplit::ReceiptOnly ? TDocumentDeleteResult::ReceiptDeleted
+                                                      : TDocumentDeleteResult::InvoiceDeleted;
         }
     }
 

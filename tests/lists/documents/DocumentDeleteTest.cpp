@@ -293,8 +293,8 @@ struct ReceiptSide {
 TEST_F(DocumentDelete, ARowWithAReceiptLosesTheSideTheUserChose)
 {
     const ReceiptSide cases[] = {
-        {TReceiptSplit::ReceiptOnly, true, true, false, false, "", nullptr, 17, "PARAGON P 5/2030"},
-        {TReceiptSplit::InvoiceOnly, true, false, true, true, "P 5/2030", "P 5/2030", 0, ""},
+        {TReceiptSplit::ReceiptOnly, true, true, false, false, "", nullptr, 17, nullptr},
+        {TReceiptSplit::InvoiceOnly, true, false, true, true, "P 5/2030", "P 5/2030", 0, nullptr},
         {TReceiptSplit::Cancel, true, true, true, true, "", "P 5/2030", 17, nullptr},
         {TReceiptSplit::Both, false, false, false, false, "", nullptr, 0, ""},
     };
