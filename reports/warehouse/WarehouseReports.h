@@ -30,7 +30,7 @@ enum TWZPrintKind : int {
     wzNoPrices = 1,
     wzGoodsOnly = 2,
     wzInternal = 3,   // internal issue (with or without prices, print parameter 11/3)
-    wzCartons = 4,    // cartons specification, in the printout language
+    wzCartons = 4,    // packing list of the cartons, in the printout language
     wzExport = 5,     // has no template of its own
     wzTransport = 6,  // transport document, in the printout language
 };

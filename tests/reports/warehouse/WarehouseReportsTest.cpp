@@ -255,7 +255,7 @@ TEST_F(Warehouse, VolumeWeightDeliveryDateAndInvoiceOfAnIssue)
     const auto shortDate = [](int y, int m, int d) { return kel::report::DisplayFormat::shortDate().apply(QDate(y, m, d)); };
     EXPECT_EQ(variable(QStringLiteral("DATA_DOSTAWY")), QStringLiteral("Data dostawy: ") + shortDate(2026, 12, 20));
     EXPECT_EQ(variable(QStringLiteral("WZ_NR_FAKTURY")), QStringLiteral("do faktury VAT nr FS 12/2026 z dnia ") + shortDate(2026, 12, 13));
-    // The cartons specification words it from its fields, in the printout language.
+    // The cartons packing list words it from its fields, in the printout language.
     preview([&] { return PrintWZ(*reports, wz, main(), 0, false, -1, false, 6, 1); });
     EXPECT_EQ(variable(QStringLiteral("WZ_NR_FAKTURY")),
               QStringLiteral("dostawa do faktury VAT nr FS 12/2026 z dnia ") + shortDate(2026, 12, 13));
@@ -365,7 +365,7 @@ TEST_F(Warehouse, AReceiptKindWithoutATemplateIsRefused)
     EXPECT_EQ(previews, 0);
 }
 
-TEST_F(Warehouse, ATranslatedCartonsSpecification)
+TEST_F(Warehouse, ATranslatedCartonsPackingList)
 {
     const int wz = issue(customer());
     const int language = value(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('angielski') RETURNING ID")).toInt();
