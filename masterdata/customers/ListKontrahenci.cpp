@@ -7,6 +7,7 @@
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/vornUtils.h"
+#include "masterdata/common/GroupCombo.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -168,13 +169,8 @@ void TListKontrahenciFloatForm::fillGroups()
 {
     const QSignalBlocker block(cbGrupa);
     const QVariant current = cbGrupa->currentData();
-    cbGrupa->clear();
-    cbGrupa->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        Query q(QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM GRUPAFIRM ORDER BY NAZWA"));
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            cbGrupa->addItem(q.field(1).asString(), q.field(0).asInteger());
+        kel::dict::FillGroupCombo(cbGrupa, QueryConnection(), QStringLiteral("GRUPAFIRM"));
     } catch (const DbError& e) {
         dbError(e, this);
     }

@@ -4,6 +4,7 @@
 #include "core/vornUtils.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
+#include "masterdata/common/GroupCombo.h"
 #include "masterdata/customers/CustomerLogic.h"
 #include "masterdata/customers/CustomerPrints.h"
 #include "platform/db/DbError.h"
@@ -44,18 +45,11 @@ void dbError(const DbError& e, QWidget* Owner)
 
 void fillGroupCombo(QComboBox* Box, kel::db::Connection& C, QWidget* Owner)
 {
-    const QSignalBlocker block(Box);
-    Box->clear();
-    Box->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        Query q(C, QStringLiteral("SELECT ID, NAZWA FROM GRUPAFIRM ORDER BY NAZWA"));
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            Box->addItem(q.field(1).asString(), q.field(0).asInteger());
+        kel::dict::FillGroupCombo(Box, C, QStringLiteral("GRUPAFIRM"));
     } catch (const DbError& e) {
         dbError(e, Owner);
     }
-    Box->setCurrentIndex(0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "masterdata/goods/SelectTowar.h"
 
 #include "core/vornUtils.h"
+#include "masterdata/common/GroupCombo.h"
 #include "masterdata/goods/EditTowarLogic.h"
 #include "masterdata/goods/GoodsQueries.h"
 #include "platform/db/DbError.h"
@@ -78,18 +79,11 @@ void TSelectTowarForm::FormShow()
 
 void TSelectTowarForm::fillGroups()
 {
-    const QSignalBlocker block(cbGrupa);
-    cbGrupa->clear();
-    cbGrupa->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        kel::db::Query q(QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM GRUPATOWAROW ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            cbGrupa->addItem(q.field(1).asString(), q.field(0).asInteger());
+        kel::dict::FillGroupCombo(cbGrupa, QueryConnection(), QStringLiteral("GRUPATOWAROW"));
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     }
-    cbGrupa->setCurrentIndex(0);
 }
 
 void TSelectTowarForm::selectionChanged()

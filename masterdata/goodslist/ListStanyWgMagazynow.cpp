@@ -3,6 +3,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtTransactions.h"
+#include "masterdata/common/GroupCombo.h"
 #include "masterdata/common/MasterGrid.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
@@ -80,17 +81,11 @@ QString TListStanyWgMagazynowForm::ListTitle() const
 
 void TListStanyWgMagazynowForm::fillGroups()
 {
-    cbGrupa->clear();
-    cbGrupa->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        kel::db::Query q(QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM GRUPATOWAROW ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            cbGrupa->addItem(q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("ID")).asInteger());
+        kel::dict::FillGroupCombo(cbGrupa, QueryConnection(), QStringLiteral("GRUPATOWAROW"));
     } catch (const kel::db::DbError& e) {
         DM->ShowExecError(e, QString(), true, this);
     }
-    cbGrupa->setCurrentIndex(0);
 }
 
 void TListStanyWgMagazynowForm::Reopen()

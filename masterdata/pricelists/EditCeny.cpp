@@ -6,6 +6,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "masterdata/common/AmountEdit.h"
+#include "masterdata/common/GroupCombo.h"
 #include "masterdata/common/MarkupEdit.h"
 #include "masterdata/pricelists/PriceListGrid.h"
 #include "masterdata/pricelists/PriceListLogic.h"
@@ -300,18 +301,11 @@ void TEditCenyForm::loadCurrencies()
 
 void TEditCenyForm::fillGroups()
 {
-    const QSignalBlocker block(cbGrupa);
-    cbGrupa->clear();
-    cbGrupa->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        kel::db::Query q(*DM->MirtConnection, QStringLiteral("SELECT ID, NAZWA FROM GRUPATOWAROW ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            cbGrupa->addItem(q.field(1).asString(), q.field(0).asInteger());
+        kel::dict::FillGroupCombo(cbGrupa, *DM->MirtConnection, QStringLiteral("GRUPATOWAROW"));
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
-    cbGrupa->setCurrentIndex(0);
 }
 
 void TEditCenyForm::OpenRows()

@@ -2,6 +2,7 @@
 
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
+#include "masterdata/common/GroupCombo.h"
 #include "masterdata/goods/GoodsQueries.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -57,14 +58,8 @@ void TPriceListPickerBase::fillGroups()
     if (!cbGrupa)
         return;
     const QSignalBlocker block(cbGrupa);
-    cbGrupa->clear();
-    cbGrupa->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        // The table is one of the program's own group tables, never user text.
-        kel::db::Query q(QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM %1 ORDER BY NAZWA, ID").arg(m_groupTable));
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            cbGrupa->addItem(q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("ID")).asInteger());
+        kel::dict::FillGroupCombo(cbGrupa, QueryConnection(), m_groupTable);
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
