@@ -6,7 +6,9 @@
 
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
+#include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
+#include "documents/base/DocumentNumbering.h"
 #include "tests/support/CompanyTest.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MessageRecorder.h"
@@ -366,6 +368,33 @@ TEST(PaymentDocumentsTwoWorkstations, CashReceiptsOfOneDeskGetConsecutiveNumbers
     test::exec(*seed, QStringLiteral("DELETE FROM NALEZNOSC WHERE ID IN (:A, :B)"), {forA, forB});
     test::exec(*seed, QStringLiteral("DELETE FROM KASA WHERE ID = :K"), {desk});
     seed->exec(QStringLiteral("UPDATE MIRT SET DOCNR = 0"));
+}
+
+// A workstation that keeps the series locked too long: the second one is
+// told so, writes nothing and can go on in its transaction.
+TEST(PaymentDocumentsTwoWorkstations, AWaitThatRunsOutIsReportedAndWritesNothing)
+{
+    ASSERT_TRUE(test::haveCluster()) << "no test cluster";
+    test::dataModule();
+    recorder().clear();
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    auto a = test::openCompany();
+    a->exec(QStringLiteral("BEGIN"));
+    LockDocumentNumbering(*a, {{7, 0, 2046}});
+
+    auto b = test::openCompany();
+    b->exec(QStringLiteral("BEGIN"));
+    const int n = test::insertId(*b, QStringLiteral("INSERT INTO NALEZNOSC (DATA, DOKUMENT, NALEZNOSC, KWOTA) "
+                                                    "VALUES ('2046-01-01', 'FS', 10, 10)"));
+    int t = 5;
+    EXPECT_EQ(CreateKPForReceivable(n, *b, false, t, false, QDateTime(QDate(2046, 1, 2), QTime(8, 0)), Decimal(10)), -1);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Numer dokumentu nadaje w tej chwili inne stanowisko")));
+    EXPECT_EQ(test::value(*b, QStringLiteral("SELECT count(*) FROM KP WHERE EXTRACT(YEAR FROM DATA) = 2046")).toInt(), 0);
+    EXPECT_EQ(test::text(*b, QStringLiteral("SELECT KWOTA FROM NALEZNOSC WHERE ID = :I"), {n}), QStringLiteral("10.00"));
+    b->exec(QStringLiteral("ROLLBACK"));
+    a->exec(QStringLiteral("ROLLBACK"));
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30);
 }
 
 } // namespace
