@@ -348,7 +348,11 @@ int settleWithPaymentDocument(const TPaymentKind& P, int DocumentId, int ItemId,
         update.open();
         if (update.isEmpty())
             return;
-        settle(P, DocumentId, ItemId, TransactionId, Amount, C);
+        // Deleting a payment document deletes every settlement row of its
+        // transactions: rows under a shared 0 would take other documents'
+        // settlements with them.
+        const int transaction = TransactionId != 0 ? TransactionId : DM->NextVal(QStringLiteral("TRANSAKCJA_SEQ"));
+        settle(P, DocumentId, ItemId, transaction, Amount, C);
         audit(P, update.field(0).asString(), C);
         result = DocumentId;
     });

@@ -86,7 +86,8 @@ int CreateBWForPayable(int PayableId, kel::db::Connection& Connection, bool Plac
                        bool AmountInTitle, const kel::Decimal& Amount);
 
 // Each Settle routine settles one more item against an existing payment
-// document for at most Amount, under TransactionId as given, and adds the
+// document for at most Amount, under TransactionId (0: a new one for this
+// settlement alone, never 0 itself), and adds the
 // item's document (and the amount, with AmountInTitle) as a new line of the
 // document's title. The document's own amount is not changed: a caller that
 // adds an item raises it first. KP and BP are audited, KW and BW not.

@@ -270,6 +270,32 @@ TEST_F(PaymentDocuments, AMissingItemOrDocumentWritesNothing)
     EXPECT_EQ(recorder().count(), 0u);
 }
 
+// Deleting a payment document deletes the settlements of its transactions;
+// settling without a transaction number must not tie unrelated documents
+// together under one.
+TEST_F(PaymentDocuments, SettlingWithoutATransactionNumberKeepsDocumentsApart)
+{
+    const int first = receivable("10.00");
+    const int second = receivable("10.00");
+    const auto kp = [&] {
+        return test::insertId(c(), QStringLiteral("INSERT INTO KP (DATA, NR, KWOTA, X_FIRMA) VALUES ('2030-01-01', '1', 10, :F)"),
+                              {customer});
+    };
+    const int kp1 = kp();
+    const int kp2 = kp();
+    ASSERT_EQ(SettleReceivableWithKP(kp1, first, c(), 0, false, money("10.00")), kp1);
+    ASSERT_EQ(SettleReceivableWithKP(kp2, second, c(), 0, false, money("10.00")), kp2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC IN (:A, :B) "
+                                   "AND COALESCE(TRANSAKCJA, 0) = 0"),
+                    {first, second}),
+              0);
+
+    test::exec(c(), QStringLiteral("DELETE FROM KP WHERE ID = :K"), {kp1});
+    EXPECT_EQ(open("NALEZNOSC", first), QStringLiteral("10.00"));
+    EXPECT_EQ(open("NALEZNOSC", second), QStringLiteral("0.00")) << "the other KP's settlement stays";
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {second}), 1);
+}
+
 // A statement failing half way (here the settlement, after the KP has been
 // inserted and numbered) undoes the routine alone: one error, no KP, no
 // settlement, no audit entry, and the caller's own work goes on.
