@@ -154,6 +154,11 @@ TEST_F(PaymentDocuments, SeveralReceivablesInOneKPSettleWhatIsOpenUnderOneTransa
     EXPECT_EQ(open("NALEZNOSC", first), QStringLiteral("40.00")) << "100 against a KP of 60 leaves 40";
     EXPECT_EQ(column("KP", "NR", kp), QStringLiteral("- Nowy dokument"));
     EXPECT_EQ(column("KP", "IDX", kp), QStringLiteral("0")) << "a placeholder takes no index of the series";
+    TNumberingRequest atSave;  // what its window asks for at the first save
+    atSave.NumberingTable = QStringLiteral("KP");
+    atSave.CashDeskId = column("KP", "X_KASA", kp).toInt();
+    atSave.Date = at("2030-12-31 10:00");
+    EXPECT_EQ(NextDocumentNumber(c(), atSave).Idx, 1) << "no gap is left in the series";
 
     test::exec(c(), QStringLiteral("UPDATE KP SET KWOTA = KWOTA + 25 WHERE ID = :K"), {kp});
     EXPECT_EQ(SettleReceivableWithKP(kp, second, c(), transaction, true, money("25.00")), kp);
