@@ -355,6 +355,9 @@ TEST(PaymentDocumentsTwoWorkstations, CashReceiptsOfOneDeskGetConsecutiveNumbers
     ASSERT_TRUE(test::haveCluster()) << "no test cluster";
     test::dataModule();
     recorder().clear();
+    // The audit insert goes through the data module's shared query, which
+    // belongs to the main thread.
+    AuditLogActive = false;
     auto seed = test::openCompany();
     seed->exec(QStringLiteral("UPDATE MIRT SET DOCNR = 1"));
     const int firm = test::MasterData(*seed).customer();
