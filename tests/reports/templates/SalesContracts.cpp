@@ -36,11 +36,46 @@ TemplateContract grossInvoice(const QString& name)
     return c;
 }
 
+// An advance invoice: its specification's total instead of the rate
+// summary, the advance per rate and the earlier advances.
+TemplateContract advanceInvoice()
+{
+    TemplateContract c = invoice(QStringLiteral("FS_ZALICZKA.fr3"));
+    c.Bands = QStringList{QStringLiteral("title:Naglowek"), QStringLiteral("header:NaglowekTowarow"),
+                          QStringLiteral("masterData:Towary"), QStringLiteral("footer:SumaTowarow"),
+                          QStringLiteral("masterData:Zaliczka"), QStringLiteral("masterData:StawkiZaliczki"),
+                          QStringLiteral("footer:SumaStawkiZaliczki")};
+    c.Datasets.removeAll(QStringLiteral("frGrupowaneVatFS"));
+    c.Datasets += {QStringLiteral("frZaliczka"), QStringLiteral("frZaliczkaSuma")};
+    c.Variables += QStringLiteral("ZALICZKI");
+    return c;
+}
+
+// A final invoice: its lines and rates with the advances, the advances
+// collected and the VAT after them.
+TemplateContract finalInvoice()
+{
+    TemplateContract c = invoice(QStringLiteral("FS_ZALICZKAPO.fr3"));
+    c.Bands = QStringList{QStringLiteral("title:Naglowek"), QStringLiteral("header:NaglowekTowarow"),
+                          QStringLiteral("masterData:Towary"), QStringLiteral("masterData:StawkiVat"),
+                          QStringLiteral("masterData:Zaliczki"), QStringLiteral("masterData:StawkiPoZaliczkach")};
+    c.Datasets = QStringList{QStringLiteral("frDokumentFS"), QStringLiteral("frPozycjeFSZaliczkaPo"),
+                             QStringLiteral("frPozycjeFSZaliczkaPoGrupowanieVat"),
+                             QStringLiteral("frPozycjeFSZaliczkaPoSumaVat"), QStringLiteral("frPozycjeDodatkoweFS"),
+                             QStringLiteral("frFakturyZaliczkoweKorekty"), QStringLiteral("frZaliczkaPo"),
+                             QStringLiteral("frZaliczkaPoSuma")};
+    c.Variables += {QStringLiteral("FS_ZALICZKA"), QStringLiteral("ZALICZKA")};
+    return c;
+}
+
 const ContractRows rows{
     invoice(QStringLiteral("FS.fr3")),
     invoice(QStringLiteral("FS_BEZ_RABATU.fr3")),
     grossInvoice(QStringLiteral("FS_BRUTTO.fr3")),
     grossInvoice(QStringLiteral("FS_BEZ_RABATU_BRUTTO.fr3")),
+    grossInvoice(QStringLiteral("FS_BRUTTO_NETTO.fr3")),
+    advanceInvoice(),
+    finalInvoice(),
 };
 
 } // namespace
