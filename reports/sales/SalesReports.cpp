@@ -9,6 +9,7 @@
 #include "platform/report/ReportTemplate.h"
 #include "reports/output/MirtReports.h"
 #include "reports/output/TemplateBlocks.h"
+#include "reports/sales/AdvanceInvoiceData.h"
 #include "ui/MirtDialog.h"
 
 #include <memory>
@@ -45,6 +46,13 @@ public:
         q->open();
         m_items.push_back({Dataset, std::move(q)});
         return *m_items.back().query;
+    }
+    Query* find(const QString& Dataset) const
+    {
+        for (const auto& item : m_items)
+            if (item.dataset == Dataset)
+                return item.query.get();
+        return nullptr;
     }
     void attach(Report& R) const
     {
@@ -193,31 +201,31 @@ QString packagesText(Connection& C, int FsId, int Language)
            crlf;
 }
 
-// The earlier advance invoices of the same chain, listed on an advance
-// invoice.
-QString earlierAdvancesText(Connection& C, int FsId, const QVariant& ChainHead, const QString& Currency, int Language)
+// The earlier advance invoices of the chain (the rows of
+// frFakturyZaliczkowe), listed on an advance invoice; a line break alone
+// when there are none.
+QString earlierAdvancesText(Connection& C, Query* Advances, const QString& Currency, int Language)
 {
-    Query q(C, QStringLiteral(
-                   "SELECT A.NR, to_char(A.DATA, 'YYYY-MM-DD') AS DATA, COALESCE(A.ZALICZKA, 0) AS ZALICZKA FROM FS A "
-                   "WHERE A.ID <> :DOC_ID AND COALESCE(A.B_ZALICZKA, false) "
-                   "AND (A.ID = CAST(:FS_ZALICZKA AS integer) OR A.X_FS_ZALICZKA_DODATKOWA = CAST(:FS_ZALICZKA AS integer)) "
-                   "AND A.ID < :DOC_ID ORDER BY A.DATA, A.ID"));
-    q.setParam(QStringLiteral("DOC_ID"), FsId);
-    q.setParam(QStringLiteral("FS_ZALICZKA"), ChainHead);
-    q.open();
     const QString crlf = QStringLiteral("\r\n");
-    if (ChainHead.isNull() || q.isEmpty())
+    if (!Advances || Advances->isEmpty())
         return crlf;
     QString text = fieldText(C, Language, 3039, QStringLiteral("Poprzednie zaliczki do ww specyfikacji:"));
     const QString of = fieldText(C, Language, 3040, QStringLiteral("z faktury zaliczkowej"));
     const QString dated = fieldText(C, Language, 3041, QStringLiteral("z dnia"));
-    for (bool ok = q.first(); ok; ok = q.next()) {
-        const QString amount = FormatNumber(q.field(QStringLiteral("zaliczka")).asDecimal(), u",#0.00").trimmed();
-        text += crlf + amount + QLatin1Char(' ') + Currency + QLatin1Char(' ') + of + QLatin1Char(' ') +
-                q.field(QStringLiteral("nr")).asString() + QLatin1Char(' ') + dated + QLatin1Char(' ') +
-                q.field(QStringLiteral("data")).asString();
+    for (bool ok = Advances->first(); ok; ok = Advances->next()) {
+        const QString amount = FormatNumber(Advances->field(QStringLiteral("wartoscbrutto")).asDecimal(), u",#0.00").trimmed();
+        const QString number = Advances->field(QStringLiteral("nr")).asString();
+        const QString date = Advances->field(QStringLiteral("data")).value().toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        text += crlf + QStringList{amount, Currency, of, number, dated, date}.join(QLatin1Char(' '));
     }
+    Advances->first();
     return text + crlf;
+}
+
+FSTextPrinter& fsTextPrinter()
+{
+    static FSTextPrinter p;
+    return p;
 }
 
 struct FsCall {
@@ -257,9 +265,19 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
     queries.add(QStringLiteral("frGrupowaneVatFS"), QString::fromUtf8(FsVatSql), {{"DOC_ID", A.FsId}});
     queries.add(QStringLiteral("frSumaFS"), QString::fromUtf8(FsSumSql), {{"DOC_ID", A.FsId}});
     queries.add(QStringLiteral("frPozycjeDodatkoweFS"), QString::fromUtf8(FsExtraLinesSql), {{"DOC_ID", A.FsId}});
+    for (const TDatasetQuery& d : AdvanceDatasets(A.Kind, A.FsId, tTyp, customer, headValue("x_fs_zaliczka_dodatkowa"),
+                                                  QString::fromUtf8(FsLinesSql)))
+        queries.add(d.Dataset, d.Sql, d.Params);
+
+    TFSTextArguments raw;
+    raw.FsId = A.FsId;
+    raw.Kind = A.Kind;
+    raw.Amount = FormatNumber(A.Amount, u",#0.00").trimmed();
 
     TOutputRequest rq;
     rq.Kind = QStringLiteral("FS");
+    if (auto printer = fsTextPrinter())
+        rq.RawText = [printer, &raw, &C](QWidget* Parent) { return printer(raw, C, Parent); };
     rq.TemplateName = GetFSTemplate(A.Kind, A.Gross);
     rq.Copies = A.Copies;
     rq.PrintsWorkstation = true;
@@ -325,7 +343,7 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
         set(QStringLiteral("FS_PODSUMOWANIE"), L == -1 ? QStringLiteral("Podsumowanie: ") : tr(3100, {}));
 
         if (A.Kind == fsAdvance)
-            set(QStringLiteral("ZALICZKI"), earlierAdvancesText(C, A.FsId, headValue("x_fs_zaliczka_dodatkowa"), currency, L));
+            set(QStringLiteral("ZALICZKI"), earlierAdvancesText(C, queries.find(QStringLiteral("frFakturyZaliczkowe")), currency, L));
         if (A.Kind == fsFinal) {
             Row advance(C, QStringLiteral("SELECT NR, to_char(DATA, 'YYYY-MM-DD') AS DATA, ZALICZKA FROM FS "
                                           "WHERE ID = CAST(:ID AS integer)"),
@@ -347,6 +365,8 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
         QString words;
         TMirtReports::AmountInWordsInLanguage(currency, L, words, A.Amount);
         set(QStringLiteral("KWOTA_SLOWNIE"), words);
+        raw.Currency = currency;
+        raw.AmountInWords = words;
 
         set(QStringLiteral("WALUTA"),
             PrintParamBoolean(*DM, 3, 8) && foreign
@@ -366,6 +386,7 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
                 declaration.replace(at, 6, headValue("data").toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
             if (!declaration.isEmpty())
                 set(QStringLiteral("DEKLARACJA"), declaration);
+            raw.Declaration = declaration;
         }
         set(QStringLiteral("KOMENTARZ_GRUPA"),
             Row(C, QStringLiteral("SELECT G.KOMENTARZ_WYDRUK AS K FROM FIRMA_X_GRUPAFIRM X JOIN GRUPAFIRM G "
@@ -380,7 +401,8 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
         set(QStringLiteral("NZ"),
             headText("nrzamowienia").trimmed().isEmpty() ? QString() : tr(3036, QStringLiteral("Do zamówienia:")));
 
-        set(QStringLiteral("PrintType"), PrintTypeText(A.Marking, Pass, A.Duplicate, Reports.DuplicateDate(), L, C));
+        raw.PrintType = PrintTypeText(A.Marking, Pass, A.Duplicate, Reports.DuplicateDate(), L, C);
+        set(QStringLiteral("PrintType"), raw.PrintType);
         set(QStringLiteral("ILOSC_OPAKOWAN"),
             !head.isEmpty() && head.field(QStringLiteral("b_fe")).asBoolean() ? packagesText(C, A.FsId, L) : QString());
 
@@ -399,6 +421,8 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
 }
 
 } // namespace
+
+void SetFSTextPrinter(FSTextPrinter Printer) { fsTextPrinter() = std::move(Printer); }
 
 QString GetFSTemplate(int Kind, bool Gross)
 {

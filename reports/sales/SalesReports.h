@@ -14,8 +14,10 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
+class QWidget;
 class TMirtReports;
 
 namespace kel::db {
@@ -63,5 +65,22 @@ QString PrintTypeText(int Marking, int Pass, bool Duplicate, const QDate& Duplic
 int PrintFS(TMirtReports& Reports, int Kind, int FsId, int ProfileId, bool Receipt, int Language, bool LogoFlag,
             bool Duplicate, int Marking, kel::db::Connection& Connection, int Copies, const QString& CurrencySymbol,
             const kel::Decimal& Amount, bool Gross);
+
+// The raw text printout of an invoice (workstations that print raw text,
+// DIGLA, in print mode): filled in by the raw-text printing family, called
+// once per copy pass instead of the template, with what the pass made of
+// the invoice. True when the invoice reached the printer.
+struct TFSTextArguments {
+    int FsId = 0;
+    int Kind = fsInvoice;
+    QString Amount;         // the amount to pay, ",#0.00"
+    QString Currency;       // the invoice's currency code
+    QString Declaration;    // empty when none is printed
+    QString AmountInWords;  // in the printout language
+    QString PrintType;      // the pass's marking text
+};
+using FSTextPrinter =
+    std::function<bool(const TFSTextArguments& Arguments, kel::db::Connection& Connection, QWidget* Parent)>;
+void SetFSTextPrinter(FSTextPrinter Printer);
 
 } // namespace kel::reports
