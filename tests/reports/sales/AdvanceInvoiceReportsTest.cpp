@@ -4,58 +4,24 @@
 // arguments.
 
 #include "reports/sales/AdvanceInvoiceData.h"
-#include "reports/sales/SalesReports.h"
 
 #include "platform/db/Query.h"
-#include "platform/report/ReportRender.h"
-#include "tests/reports/output/ReportsFixture.h"
+#include "tests/reports/sales/SalesFixture.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <memory>
 
 using namespace kel::reports;
 using kel::test::recorder;
 
 namespace {
 
-class Advances : public kel::test::ReportsTest {
+class Advances : public kel::test::SalesTest {
 protected:
-    void SetUp() override
-    {
-        ReportsTest::SetUp();
-        if (IsSkipped())
-            return;
-        kel::report::SetReportTemplatesFolder(QString());
-        for (int p : {1, 3, 7, 8, 9})
-            printParam(3, p, QStringLiteral("False"));
-        printParam(3, 5, QStringLiteral("True"));
-        printParam(3, 6, QStringLiteral("True"));
-        kel::report::SetReportPreviewHook([this](const kel::report::PreviewRequest& r) {
-            previews.push_back(kel::report::DumpReport(*r.report));
-        });
-        MirtValues.MIASTO_DOK = QStringLiteral("Łódź");
-        exec(QStringLiteral("INSERT INTO PODMIOT (NAZWA) SELECT 'x' WHERE NOT EXISTS (SELECT 1 FROM PODMIOT)"));
-        exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia Żółw Sp. z o.o.', ADRES = 'ul. Łąkowa 1', "
-                            "NIP = '725-111-22-33'"));
-        firm = md().customer({.name = QStringLiteral("Sklep Pod Dębem"), .nip = QStringLiteral("727-000-11-22"),
-                              .street = QStringLiteral("ul. Źródlana 2"), .postCode = QStringLiteral("90-001"),
-                              .city = QStringLiteral("Łódź")});
-        vat8 = md().vatRate(QStringLiteral("8"));
-    }
     void TearDown() override
     {
         SetFSTextPrinter({});
-        ReportsTest::TearDown();
+        SalesTest::TearDown();
     }
-
-    void printParam(int kind, int number, const QString& text)
-    {
-        exec(QStringLiteral("DELETE FROM PARAMETRY_WYDRUKU WHERE TYPDOKUMENTU = %1 AND D_PARAMETR = %2").arg(kind).arg(number));
-        value(QStringLiteral("INSERT INTO PARAMETRY_WYDRUKU (TYPDOKUMENTU, D_PARAMETR, WARTOSC) VALUES (:T, :P, :W) "
-                             "RETURNING ID"),
-              {kind, number, text});
-    }
-    void run(const QString& sql, const QVariantList& params) { value(sql + QStringLiteral(" RETURNING 1"), params); }
 
     // The next invoice of the chain made from Source as the invoice window
     // makes it, then dated and numbered.
@@ -100,32 +66,6 @@ protected:
         return PrintFS(*reports, kind, fs, 0, false, -1, false, false, marking, main(), 1, QStringLiteral("zł"), amount,
                        gross);
     }
-    QStringList pdf(const std::function<int()>& printIt, int expected = orSaved)
-    {
-        kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
-        reports->SetOutputMode(omPdf);
-        EXPECT_EQ(printIt(), expected);
-        return QDir(m_out.path()).entryList(QDir::Files, QDir::Name);
-    }
-    // The text of a written PDF; its first page also as a PNG among the
-    // test artifacts, to be looked at.
-    QString pdfText(const QString& file, const QString& pngName)
-    {
-        const QString path = m_out.filePath(file);
-        QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
-        if (folder.isEmpty())
-            folder = QDir::currentPath();
-        QDir().mkpath(folder);
-        kel::test::runTool(QStringLiteral("pdftoppm"),
-                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-f"),
-                            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                            path, QDir(folder).filePath(pngName)});
-        return kel::test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    }
-    QString variable(const QString& name) const
-    {
-        return reports->CurrentReport() ? reports->CurrentReport()->variable(name).toString() : QStringLiteral("<none>");
-    }
     // One dataset of the invoice's kind, opened as the routine opens it.
     std::unique_ptr<kel::db::Query> dataset(int kind, int fs, const QString& name)
     {
@@ -147,10 +87,6 @@ protected:
     }
     static kel::Decimal dec(const kel::db::Query& q, const char* field) { return q.field(QLatin1String(field)).asDecimal(); }
 
-    QTemporaryDir m_out;
-    std::vector<QString> previews;
-    int firm = 0;
-    int vat8 = 0;
     int first = 0;
     int second = 0;
     int final = 0;
@@ -219,7 +155,7 @@ TEST_F(Advances, AnAdvanceInvoiceReadsBackWithItsAdvanceAndTheEarlierOnes)
               QStringLiteral("Poprzednie zaliczki do ww specyfikacji:\r\n100,00 PLN z faktury zaliczkowej Z1/2026 z dnia "
                              "2026-11-02\r\n"));
     EXPECT_EQ(variable(QStringLiteral("DATA_SPRZEDAZY")), QStringLiteral("Wpłata zaliczki:"));
-    const QString text = pdfText(files[0], QStringLiteral("sales_fs_zaliczka.png"));
+    const QString text = pdfText(files[0], QStringLiteral("sales_fs_zaliczka"));
     for (const char* expected : {"Z2/2026", "ORYGINAŁ", "Specyfikacja faktury do zaliczki wg zamówienia",
                                  "Regał magazynowy", "Półka dodatkowa", "Pobrana zaliczka tytułem ww specyfikacji",
                                  "Zaliczka do zamówienia wg specyfikacji faktury",
@@ -240,7 +176,7 @@ TEST_F(Advances, AFinalInvoiceReadsBackWithTheAdvancesAndTheRest)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(QFileInfo(reports->TemplatePath()).fileName(), QStringLiteral("FS_ZALICZKAPO.xml"));
     EXPECT_EQ(variable(QStringLiteral("FS_ZALICZKA")), QStringLiteral("Z2/2026 z dnia 2026-11-20"));
-    const QString text = pdfText(files[0], QStringLiteral("sales_fs_zaliczkapo.png"));
+    const QString text = pdfText(files[0], QStringLiteral("sales_fs_zaliczkapo"));
     for (const char* expected : {"K1/2026", "Do faktury zaliczkowej: Z2/2026 z dnia 2026-11-20", "Regał magazynowy",
                                  "Zestawienie pobranych zaliczek", "FS Z1/2026", "FS Z2/2026", "KFS KZ1/2026", "-20,00",
                                  "130,00", "Naliczenie podatku VAT po uwzględnieniu dokumentów zaliczkowych", "116,00",
