@@ -10,11 +10,13 @@ namespace {
 // invoice, as the paid advances are counted; WSZYSTKIE takes every one.
 const char* const ChainSql =
     "FROM FS A JOIN FS D ON D.ID = :DOC_ID "
-    "WHERE COALESCE(A.B_ZALICZKA, false) AND A.ID <> D.ID "
-    "AND (A.ID = CAST(:FS_ZALICZKA AS integer) OR A.X_FS_ZALICZKA_DODATKOWA = CAST(:FS_ZALICZKA AS integer) "
-    "     OR EXISTS (SELECT 1 FROM FS_X_POZYCJA AP JOIN FS_X_POZYCJA DP "
-    "                ON DP.X_FS_X_POZYCJA_ZALICZKA = COALESCE(AP.X_FS_X_POZYCJA_ZALICZKA, AP.ID) "
-    "                WHERE AP.X_FS = A.ID AND DP.X_FS = D.ID)) "
+    "WHERE A.ID IN (SELECT CAST(:FS_ZALICZKA AS integer) "
+    "  UNION SELECT H.ID FROM FS H WHERE H.X_FS_ZALICZKA_DODATKOWA = CAST(:FS_ZALICZKA AS integer) "
+    "  UNION SELECT AP.X_FS FROM FS_X_POZYCJA DP JOIN FS_X_POZYCJA AP ON AP.ID = DP.X_FS_X_POZYCJA_ZALICZKA "
+    "        WHERE DP.X_FS = D.ID "
+    "  UNION SELECT AP.X_FS FROM FS_X_POZYCJA DP JOIN FS_X_POZYCJA AP "
+    "        ON AP.X_FS_X_POZYCJA_ZALICZKA = DP.X_FS_X_POZYCJA_ZALICZKA WHERE DP.X_FS = D.ID) "
+    "AND COALESCE(A.B_ZALICZKA, false) AND A.ID <> D.ID "
     "AND (CAST(:WSZYSTKIE AS boolean) OR A.DATA < D.DATA)";
 
 // What an advance invoice collected: its advance rows, else its amount.
