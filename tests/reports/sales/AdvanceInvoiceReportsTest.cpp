@@ -94,16 +94,26 @@ protected:
 
 TEST_F(Advances, TheFinalInvoiceAsksForWhatTheAdvancesLeft)
 {
-    chain();
-    // Paid on the 23 % line: 100.00 - 20.00 corrected + 50.00.
-    auto sums = dataset(2, final, QStringLiteral("frPozycjeFSZaliczkaPoSumaVat"));
-    ASSERT_TRUE(sums && !sums->isEmpty());
-    EXPECT_EQ(dec(*sums, "wartoscbrutto").toString(2), QStringLiteral("300.00"));
-    EXPECT_EQ(dec(*sums, "zaliczka_brutto").toString(2), QStringLiteral("130.00"));
-    auto left = dataset(2, final, QStringLiteral("frZaliczkaPoSuma"));
-    ASSERT_TRUE(left && !left->isEmpty());
-    EXPECT_EQ(dec(*left, "sumabrutto"), leftToPay(final));
-    EXPECT_EQ(dec(*left, "sumabrutto").toString(2), QStringLiteral("170.00"));
+    // At gross prices the advances come off the gross, at net prices off
+    // the net before VAT: the rates after the advances add up to what the
+    // invoice asks for either way.
+    for (bool grossPrices : {true, false}) {
+        SCOPED_TRACE(grossPrices ? "gross prices" : "net prices");
+        run(QStringLiteral("UPDATE MIRT SET B_VATBRUTTO = :B"), {grossPrices});
+        chain();
+        ASSERT_EQ(value(QStringLiteral("SELECT B_BRUTTO FROM FS WHERE ID = :I"), {final}).toBool(), grossPrices);
+        // Paid on the 23 % line: 100.00 - 20.00 corrected + 50.00.
+        auto sums = dataset(2, final, QStringLiteral("frPozycjeFSZaliczkaPoSumaVat"));
+        ASSERT_TRUE(sums && !sums->isEmpty());
+        EXPECT_EQ(dec(*sums, "wartoscbrutto").toString(2), QStringLiteral("300.00"));
+        EXPECT_EQ(dec(*sums, "zaliczka_brutto").toString(2), QStringLiteral("130.00"));
+        auto left = dataset(2, final, QStringLiteral("frZaliczkaPoSuma"));
+        ASSERT_TRUE(left && !left->isEmpty());
+        EXPECT_EQ(dec(*left, "sumabrutto"), leftToPay(final));
+        EXPECT_EQ(dec(*left, "sumabrutto").toString(2), QStringLiteral("170.00"));
+        EXPECT_EQ(dec(*left, "sumanetto") + dec(*left, "sumavat"), dec(*left, "sumabrutto"));
+    }
+    run(QStringLiteral("UPDATE MIRT SET B_VATBRUTTO = false"), {});
 
     // Per line, what the advances took off it.
     auto lines = dataset(2, final, QStringLiteral("frPozycjeFSZaliczkaPo"));
