@@ -201,12 +201,12 @@ TEST_F(Advances, AGrossInvoiceWithNetValuesShowsBothPrices)
     const int fs = md().invoice({.customer = firm, .date = QStringLiteral("2026-12-14 09:30"), .number = QStringLiteral("3/2026")});
     md().invoiceLine(fs, {.goods = md().goods({.name = QStringLiteral("Śruba M6")}), .qty = QStringLiteral("2"),
                           .grossPrice = QStringLiteral("12.30")});
-    reports->SetOutputMode(omPreview);
-    print(fsInvoice, fs, 3, *kel::Decimal::parse(QStringLiteral("24.60")), true);
+    const QStringList files = pdf([&] { return print(fsInvoice, fs, 3, *kel::Decimal::parse(QStringLiteral("24.60")), true); });
+    ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(QFileInfo(reports->TemplatePath()).fileName(), QStringLiteral("FS_BRUTTO_NETTO.xml"));
-    ASSERT_EQ(previews.size(), 1u);
+    const QString text = pdfText(files[0], QStringLiteral("sales_fs_brutto_netto"));
     for (const char* expected : {"Cena netto", "Cena jedn.", "10,00", "12,30", "24,60", "wyliczana od kwoty brutto"})
-        EXPECT_TRUE(previews[0].contains(QString::fromUtf8(expected))) << expected;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 TEST_F(Advances, TheRawTextPrintoutGetsWhatEachPassMade)
