@@ -544,29 +544,44 @@ void WriteChosenCostLot(Connection& C, bool DeliveryChoice, int IssueKind, int I
 {
     if (!DeliveryChoice)
         return;
+    if (WriteChosenCostLots(C, DeliveryChoice, IssueKind, {{IssueLineId, SourceKind, SourceLineId, Price}}) != 1)
+        throw DbError(QStringLiteral("Pozycja wydania %1 nie istnieje.").arg(IssueLineId));
+}
+
+int WriteChosenCostLots(Connection& C, bool DeliveryChoice, int IssueKind, const QList<TChosenCostLot>& Lots)
+{
+    if (!DeliveryChoice || Lots.isEmpty())
+        return 0;
     const TIssueTable* table = nullptr;
     for (const TIssueTable& t : kIssueTables)
         if (t.Kind == IssueKind)
             table = &t;
     if (!table)
         throw DbError(QStringLiteral("Nieznany rodzaj pozycji wydania: %1").arg(IssueKind));
-    Query del(C, QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = :T AND X_WYD_X_TOWAR = :L"));
-    del.setParams({IssueKind, IssueLineId});
+    QStringList lines, kinds, sources, prices;
+    for (const TChosenCostLot& l : Lots) {
+        lines << QString::number(l.IssueLineId);
+        kinds << QString::number(l.SourceKind);
+        sources << QString::number(l.SourceLineId);
+        prices << l.Price.toString();
+    }
+    auto array = [](const QStringList& items) { return QString(u'{' + items.join(u',') + u'}'); };
+    Query del(C, QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = :T AND X_WYD_X_TOWAR = ANY(CAST(:L AS integer[]))"));
+    del.setParams({IssueKind, array(lines)});
     del.exec();
     // The quantity, goods and date come from the line and its document as
     // they stand in this transaction, so the row cannot disagree with them.
     Query ins(C, QStringLiteral("INSERT INTO KOSZT (WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, "
                                 "CENAZAKUPU, KOSZT, X_TOWAR, DATA) "
-                                "SELECT :T, X.ID, :ZT, :ZL, X.ILOSC, CAST(:C AS numeric), "
-                                "round(X.ILOSC * CAST(:C1 AS numeric), 2), X.X_TOWAR, H.DATA "
-                                "FROM %1 X JOIN %2 H ON H.ID = X.%3 WHERE X.ID = :L")
+                                "SELECT :T, X.ID, G.ZT, G.ZL, X.ILOSC, G.C, round(X.ILOSC * G.C, 2), X.X_TOWAR, H.DATA "
+                                "FROM unnest(CAST(:L AS integer[]), CAST(:ZT AS integer[]), CAST(:ZL AS integer[]), "
+                                "            CAST(:C AS numeric[])) WITH ORDINALITY AS G(L, ZT, ZL, C, NR) "
+                                "JOIN %1 X ON X.ID = G.L JOIN %2 H ON H.ID = X.%3 ORDER BY G.NR")
                      .arg(C.quoteIdentifier(QString::fromLatin1(table->LineTable).toLower()),
                           C.quoteIdentifier(QString::fromLatin1(table->HeaderTable).toLower()),
                           C.quoteIdentifier(QString::fromLatin1(table->HeaderColumn).toLower())));
-    ins.setParams({IssueKind, SourceKind, SourceLineId, QVariant::fromValue(Price), QVariant::fromValue(Price),
-                   IssueLineId});
-    if (ins.exec() != 1)
-        throw DbError(QStringLiteral("Pozycja wydania %1 nie istnieje.").arg(IssueLineId));
+    ins.setParams({IssueKind, array(lines), array(kinds), array(sources), array(prices)});
+    return ins.exec();
 }
 
 bool PostIssueLineWithCostLot(QWidget* Owner, Connection& C, bool DeliveryChoice, int IssueKind,

@@ -169,6 +169,20 @@ QString CostLotDeleteRefusal(kel::db::Connection& Connection, int Kind, bool Doc
 void WriteChosenCostLot(kel::db::Connection& Connection, bool DeliveryChoice, int IssueKind, int IssueLineId,
                         int SourceKind, int SourceLineId, const kel::Decimal& Price);
 
+// The chosen batch of one issuing line, for WriteChosenCostLots.
+struct TChosenCostLot {
+    int IssueLineId = 0;
+    int SourceKind = 0;
+    int SourceLineId = 0;
+    kel::Decimal Price;
+};
+
+// WriteChosenCostLot for many lines of one kind in two statements (the
+// generators that write whole documents). The number of rows written;
+// nothing in FIFO mode. Throws DbError.
+int WriteChosenCostLots(kel::db::Connection& Connection, bool DeliveryChoice, int IssueKind,
+                        const QList<TChosenCostLot>& Lots);
+
 // Posts one issuing line and its delivery-choice row together: InsertLine
 // writes the line and returns its id from the insert (RETURNING); both
 // run under one savepoint, so either both are written or neither. On a
