@@ -1,0 +1,58 @@
+#pragma once
+
+// How every generator of this folder runs its writes: under a savepoint of
+// the caller's transaction. A database error or a refusal undoes the step
+// alone, is shown once, and the generator answers that nothing was made;
+// the caller's transaction goes on.
+
+#include "core/KelException.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+#include "ui/MirtDialog.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kel::generators {
+
+// A generator that stops on purpose (a check refused) with the text shown.
+class ERefused : public kel::KelException {
+public:
+    using kel::KelException::KelException;
+};
+
+template <class Step>
+bool RunUnderGeneratorSavepoint(QWidget* Owner, kel::db::Connection& Connection, Step&& step)
+{
+    QString message;
+    QString caption = QStringLiteral("Kel");
+    try {
+        kel::db::Savepoint sp(Connection);
+        try {
+            step();
+            sp.release();
+            return true;
+        } catch (const kel::db::DbError& e) {
+            message = e.message();
+            caption = QStringLiteral("Wywołanie ExecSQL");
+        } catch (const kel::KelException& e) {
+            message = e.message();
+        }
+        sp.rollback();
+    } catch (const kel::db::DbError& e) {
+        // The savepoint itself could not be set or rolled back: the
+        // caller's transaction had already failed.
+        message = e.message();
+        caption = QStringLiteral("Wywołanie ExecSQL");
+    }
+    ShowError(message, Owner, caption, 400, 180);
+    return false;
+}
+
+// "{1,2,3}" for a bound integer[] or numeric[] parameter.
+inline QString ArrayText(const QStringList& Items)
+{
+    return QString(u'{' + Items.join(u',') + u'}');
+}
+
+} // namespace kel::generators

@@ -1,0 +1,211 @@
+#include "documents/generators/ReturnGenerators.h"
+
+#include "documents/base/DocumentNumbering.h"
+#include "documents/generators/GeneratorRun.h"
+#include "documents/stock/CostLots.h"
+#include "documents/stock/EditBrakTowaru.h"
+#include "core/Login.h"
+#include "core/MirtGlobals.h"
+#include "platform/base/Decimal.h"
+#include "platform/db/Query.h"
+#include "ui/MirtDialog.h"
+#include "ui/launchers/FormLauncher.h"
+
+using kel::Decimal;
+using kel::db::Connection;
+using kel::db::Query;
+using kel::generators::RunUnderGeneratorSavepoint;
+
+namespace {
+
+// The correction's goods lines that return goods (negative quantity).
+const char* const kReturnedLines =
+    "FROM KFZ_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
+    "WHERE P.X_KFZ = :KFZ AND P.ILOSC < 0 AND COALESCE(T.B_USLUGA, 0) = 0";
+
+} // namespace
+
+bool ConfirmStockShortageKFZ(QWidget* CorrectionWindow, Connection& C, int KfzId, const TIssueAnswers& Answers)
+{
+    TStockShortage shortage(C, MirtValues.B_BRAKIMAGAZYNOWE, MirtValues.B_AKCEPTACJA_BRAKOW);
+    const bool read = RunUnderGeneratorSavepoint(CorrectionWindow, C, [&] {
+        // Lines of one goods item in one warehouse draw on the same stock.
+        Query q(C, QStringLiteral("SELECT T.NAZWA, T.SYMBOL, CAST(R.ZWROT - R.STAN AS text) "
+                                  "  FROM (SELECT P.X_TOWAR, COALESCE(P.X_MAGAZYN, 0) AS X_MAGAZYN, MIN(P.LP) AS LP, "
+                                  "               -SUM(P.ILOSC) AS ZWROT, "
+                                  "               CAST(COALESCE((SELECT SUM(S.ILOSC) FROM TOWAR_X_MAGAZYN S "
+                                  "                               WHERE S.X_TOWAR = P.X_TOWAR "
+                                  "                                 AND S.X_MAGAZYN = P.X_MAGAZYN), 0) "
+                                  "                    AS numeric(15,3)) AS STAN ") +
+                       QString::fromLatin1(kReturnedLines) +
+                       QStringLiteral("         GROUP BY P.X_TOWAR, P.X_MAGAZYN) R "
+                                      "  JOIN TOWAR T ON T.ID = R.X_TOWAR "
+                                      " WHERE R.ZWROT > R.STAN ORDER BY R.LP, T.ID"));
+        q.setParam(0, KfzId);
+        q.open();
+        for (bool ok = q.first(); ok; ok = q.next())
+            shortage.Add({q.field(0).asString(), q.field(1).asString(), q.field(2).asDecimal()});
+    });
+    if (!read)
+        return false;
+    if (!shortage.Short())
+        return true;
+    if (Answers.ShortageAccepted)
+        return *Answers.ShortageAccepted && MirtValues.B_BRAKIMAGAZYNOWE;
+    return shortage.Confirm(CorrectionWindow, QStringLiteral("Korekta zakupu (id %1)").arg(KfzId));
+}
+
+int CreateZEZFromKFZ(QWidget* CorrectionWindow, int KfzId, Connection& C, const TIssueAnswers& Answers)
+{
+    int returned = 0;
+    int linked = 0;
+    if (!RunUnderGeneratorSavepoint(CorrectionWindow, C, [&] {
+            Query q(C, QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K2) ") +
+                           QString::fromLatin1(kReturnedLines));
+            q.setParams({KfzId, KfzId});
+            q.open();
+            returned = q.field(0).asInteger();
+            linked = q.field(1).asInteger();
+        }))
+        return 0;
+    if (returned == 0)
+        return 0;
+    const bool create = Answers.IssueGoods
+                            ? *Answers.IssueGoods
+                            : AskQuestion(QStringLiteral("Czy utworzyć dokument magazynowy\r\ndla korygowanych ilości towaru?"),
+                                          CorrectionWindow, true, QStringLiteral("Kel"));
+    if (!create || linked > 0)
+        return 0;
+    const bool chosen = Answers.WarehousesChosen ? *Answers.WarehousesChosen
+                                                 : ShowEditMagazynDlaPozycjiFormKFZ(CorrectionWindow, KfzId, &C);
+    if (!chosen)
+        return 0;
+    if (!ConfirmStockShortageKFZ(CorrectionWindow, C, KfzId, Answers)) {
+        ShowInfo(QStringLiteral("Brak wystarczającej ilości towaru do zwrotu\r\nna wskazanym magazynie"),
+                 CorrectionWindow, QStringLiteral("Kel"), 400, 180, QString(), true);
+        return 0;
+    }
+
+    int wz = 0;
+    const bool ok = RunUnderGeneratorSavepoint(CorrectionWindow, C, [&] {
+        Query kfz(C, QStringLiteral("SELECT K.DATA, K.X_FIRMA, "
+                                    "       (SELECT COALESCE(P.X_MAGAZYN, 0) ") +
+                          QString::fromLatin1(kReturnedLines) +
+                          QStringLiteral(" ORDER BY P.LP, P.ID LIMIT 1) FROM KFZ K WHERE K.ID = :K2"));
+        kfz.setParams({KfzId, KfzId});
+        kfz.open();
+        if (kfz.isEmpty())
+            throw kel::generators::ERefused(QStringLiteral("Korekta (id %1) nie istnieje.").arg(KfzId));
+        const QDateTime date = kfz.field(0).asDateTime();
+        const int supplier = kfz.field(1).asInteger();
+        const int warehouse = kfz.field(2).asInteger();
+
+        TNumberingRequest request;
+        request.NumberingTable = QStringLiteral("WZ");
+        request.Subtype = 2;
+        request.Date = date;
+        const TAssignedNumber number = NextDocumentNumber(C, request);
+        Query ins(C, QStringLiteral("INSERT INTO WZ (TYP_WYDANIA, IDX, NR, DATA, X_FIRMA, X_MAGAZYN, X_UZYTKOWNIK) "
+                                    "VALUES (2, :IDX, :NR, :D, :F, :M, :U) RETURNING ID"));
+        ins.setParams({number.Idx, number.Number, date, supplier > 0 ? QVariant(supplier) : QVariant(),
+                       warehouse > 0 ? QVariant(warehouse) : QVariant(), CurrentUserId});
+        ins.open();
+        wz = ins.field(0).asInteger();
+        Query link(C, QStringLiteral("INSERT INTO WZ_X_KFZ (X_WZ, X_KFZ) VALUES (:WZ, :KFZ)"));
+        link.setParams({wz, KfzId});
+        link.exec();
+
+        // The lines numbered in the insert itself; each returned line comes
+        // back with the receipt line of the corrected purchase-invoice line,
+        // its batch.
+        Query lines(C, QStringLiteral(
+                           "WITH SRC AS (SELECT row_number() OVER (ORDER BY P.LP, P.ID) AS LP, P.X_TOWAR, "
+                           "                    -P.ILOSC AS ILOSC, P.X_JEDNOSTKAMIARY, R.ID AS ZRODLO, "
+                           "                    CAST(COALESCE(R.CENANETTO, 0) AS text) AS CENA ") +
+                        QString::fromLatin1(kReturnedLines).replace(QStringLiteral("WHERE"),
+                                                                    QStringLiteral(
+                                                                        "LEFT JOIN LATERAL (SELECT Z.ID, Z.CENANETTO FROM PZ_X_TOWAR Z "
+                                                                        "WHERE Z.X_FZ_X_POZYCJA = P.X_FZ_X_POZYCJA "
+                                                                        "ORDER BY Z.ID LIMIT 1) R ON P.X_FZ_X_POZYCJA IS NOT NULL "
+                                                                        "WHERE")) +
+                        QStringLiteral("), "
+                                       "INS AS (INSERT INTO WZ_X_TOWAR (X_WZ, LP, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY) "
+                                       "        SELECT :WZ, LP, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY FROM SRC ORDER BY LP "
+                                       "        RETURNING ID, LP) "
+                                       "SELECT INS.ID, COALESCE(SRC.ZRODLO, 0), SRC.CENA FROM INS JOIN SRC ON SRC.LP = INS.LP "
+                                       "ORDER BY INS.LP"));
+        lines.setParams({KfzId, wz});
+        lines.open();
+        QList<TChosenCostLot> lots;
+        for (bool more = lines.first(); more; more = lines.next()) {
+            const int source = lines.field(1).asInteger();
+            lots << TChosenCostLot{lines.field(0).asInteger(), source > 0 ? int(clkReceipt) : int(clkNone), source,
+                                   lines.field(2).asDecimal()};
+        }
+        WriteChosenCostLots(C, MirtValues.ZKART, clkIssue, lots);
+    });
+    return ok ? wz : 0;
+}
+
+int CreateKFZFromZEZ(QWidget* Owner, int WzId, Connection& C)
+{
+    int linked = 0;
+    if (!RunUnderGeneratorSavepoint(Owner, C, [&] {
+            Query q(C, QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_WZ = :WZ"));
+            q.setParam(0, WzId);
+            q.open();
+            linked = q.field(0).asInteger();
+        }))
+        return 0;
+    if (linked > 0) {
+        ShowInfo(QStringLiteral("Dla dokumentu ZEZ istnieje już dokument KFZ."), Owner, QStringLiteral("Kel"), 400,
+                 180, QString(), true);
+        return 0;
+    }
+    int kfz = 0;
+    const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] {
+        // The purchase invoice of the receipt the goods are returned from.
+        Query src(C, QStringLiteral("SELECT W.X_FIRMA, F.ID AS X_FZ "
+                                    "  FROM WZ W "
+                                    "  LEFT JOIN LATERAL (SELECT PF.X_FZ FROM ZEZ_X_PZ Z JOIN PZ_X_FZ PF ON PF.X_PZ = Z.X_PZ "
+                                    "                      WHERE Z.X_WZ = W.ID ORDER BY Z.ID, PF.ID LIMIT 1) L ON true "
+                                    "  LEFT JOIN FZ F ON F.ID = L.X_FZ "
+                                    " WHERE W.ID = :WZ"));
+        src.setParam(0, WzId);
+        src.open();
+        if (src.isEmpty())
+            throw kel::generators::ERefused(QStringLiteral("Dokument ZEZ (id %1) nie istnieje.").arg(WzId));
+        const int fz = src.field(QStringLiteral("X_FZ")).asInteger();
+        // A foreign-currency invoice's correction is worth what the invoice
+        // was: its rate goes with its currency (1.00 only without one).
+        Query ins(C, QStringLiteral(
+                         "INSERT INTO KFZ (NR, X_FZ, X_FIRMA, DATA, X_UZYTKOWNIK, TERMINPLATNOSCI, X_WALUTA, "
+                         "                 X_FORMAPLATNOSCI, KURSWALUTY, DATAKURSU, B_BRUTTO) "
+                         "SELECT '- Nowy dokument', F.ID, W.X_FIRMA, CAST(CURRENT_DATE AS timestamp), :U, "
+                         "       CURRENT_DATE + COALESCE(FP.DNI, 0), COALESCE(F.X_WALUTA, :WAL), F.X_FORMAPLATNOSCI, "
+                         "       CASE WHEN F.ID IS NOT NULL THEN COALESCE(F.KURSWALUTY, 1) ELSE 1.00 END, "
+                         "       F.DATAKURSU, COALESCE(F.B_BRUTTO, false) "
+                         "  FROM WZ W LEFT JOIN FZ F ON F.ID = :FZ "
+                         "  LEFT JOIN FORMAPLATNOSCI FP ON FP.ID = F.X_FORMAPLATNOSCI "
+                         " WHERE W.ID = :WZ RETURNING ID"));
+        ins.setParams({CurrentUserId, MirtValues.X_WALUTA != 0 ? QVariant(MirtValues.X_WALUTA) : QVariant(),
+                       fz > 0 ? QVariant(fz) : QVariant(), WzId});
+        ins.open();
+        kfz = ins.field(0).asInteger();
+        Query lines(C, QStringLiteral(
+                           "INSERT INTO KFZ_X_POZYCJA (X_KFZ, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, X_VAT_OLD, CENANETTO_OLD, "
+                           "                           CENANETTO, ILOSC, ILOSC_OLD, LP, B_Z_FZ) "
+                           "SELECT :KFZ, L.X_TOWAR, L.X_JEDNOSTKAMIARY, COALESCE(L.X_VAT, T.X_VAT), "
+                           "       COALESCE(L.X_VAT, T.X_VAT), "
+                           "       (SELECT MAX(K.CENAZAKUPU) FROM KOSZT K WHERE K.WYD_TYP = 11 AND K.X_WYD_X_TOWAR = L.ID), "
+                           "       0, -L.ILOSC, L.ILOSC, L.LP, :ZFZ "
+                           "  FROM WZ_X_TOWAR L JOIN TOWAR T ON T.ID = L.X_TOWAR "
+                           " WHERE L.X_WZ = :WZ ORDER BY L.LP, L.ID"));
+        lines.setParams({kfz, fz > 0, WzId});
+        lines.exec();
+        Query link(C, QStringLiteral("INSERT INTO WZ_X_KFZ (X_WZ, X_KFZ) VALUES (:WZ, :KFZ)"));
+        link.setParams({WzId, kfz});
+        link.exec();
+    });
+    return ok ? kfz : 0;
+}
