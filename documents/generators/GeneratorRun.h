@@ -5,6 +5,7 @@
 // alone, is shown once, and the generator answers that nothing was made;
 // the caller's transaction goes on.
 
+#include "documents/generators/IssueGenerators.h"
 #include "core/KelException.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
@@ -48,6 +49,16 @@ bool RunUnderGeneratorSavepoint(QWidget* Owner, kel::db::Connection& Connection,
     ShowError(message, Owner, caption, 400, 180);
     return false;
 }
+
+enum class TShortageOutcome { Refused, NothingShort, Accepted };
+
+// The shortage dialog over the rows of a statement (name, symbol and the
+// missing quantity as text, in their order). An answer given in advance
+// stands for the dialog, but lets a shortage through only when negative
+// stock is allowed. A failed read is shown and refuses.
+TShortageOutcome ConfirmShortageRows(QWidget* Window, kel::db::Connection& Connection, const QString& Sql,
+                                     const QVariantList& Params, const QString& Document,
+                                     const TIssueAnswers& Answers);
 
 // "{1,2,3}" for a bound integer[] or numeric[] parameter.
 inline QString ArrayText(const QStringList& Items)

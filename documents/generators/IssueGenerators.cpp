@@ -2,6 +2,7 @@
 
 #include "documents/base/DocumentNumbering.h"
 #include "documents/generators/GeneratorRun.h"
+#include "documents/pickers/StocktakingCheck.h"
 #include "documents/stock/CostLots.h"
 #include "documents/stock/EditBrakTowaru.h"
 #include "documents/stock/SelectMagazyn.h"
@@ -15,7 +16,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 
 using kel::Decimal;
 using kel::db::Connection;
@@ -24,6 +24,9 @@ using kel::db::Query;
 using kel::generators::ArrayText;
 using kel::generators::ERefused;
 using kel::generators::RunUnderGeneratorSavepoint;
+using kel::generators::ConfirmShortageRows;
+using kel::generators::TShortageOutcome;
+using kel::pickers::CheckCanModifyDocDate;
 
 namespace {
 
@@ -86,6 +89,30 @@ bool assignWarehouseToLinesWithout(QWidget* Owner, Connection& C, int FsId, int 
 
 } // namespace
 
+namespace kel::generators {
+
+TShortageOutcome ConfirmShortageRows(QWidget* Window, Connection& C, const QString& Sql, const QVariantList& Params,
+                                     const QString& Document, const TIssueAnswers& Answers)
+{
+    TStockShortage shortage(C, MirtValues.B_BRAKIMAGAZYNOWE, MirtValues.B_AKCEPTACJA_BRAKOW);
+    const bool read = RunUnderGeneratorSavepoint(Window, C, [&] {
+        Query q(C, Sql);
+        q.setParams(Params);
+        q.open();
+        for (bool ok = q.first(); ok; ok = q.next())
+            shortage.Add({q.field(0).asString(), q.field(1).asString(), q.field(2).asDecimal()});
+    });
+    if (!read)
+        return TShortageOutcome::Refused;
+    if (!shortage.Short())
+        return TShortageOutcome::NothingShort;
+    const bool accepted = Answers.ShortageAccepted ? *Answers.ShortageAccepted && MirtValues.B_BRAKIMAGAZYNOWE
+                                                   : shortage.Confirm(Window, Document);
+    return accepted ? TShortageOutcome::Accepted : TShortageOutcome::Refused;
+}
+
+} // namespace kel::generators
+
 QString StocktakingAfterSourceText()
 {
     return QStringLiteral("Dokument WZ nie może zostać wygenerowany na podstawie wybranego dokumentu.\r\n"
@@ -93,90 +120,44 @@ QString StocktakingAfterSourceText()
                           "dokument źródłowy");
 }
 
-bool CheckCanModifyDocDate(int Kind, int DocId, int MagazynId, Connection& Connection, const QDateTime& Date)
-{
-    auto ask = [&] {
-        Query q(Connection, QStringLiteral("SELECT CAST(canModifyDocDate(CAST(:TYPDOKUMENTU AS integer), "
-                                           "CAST(:DOKUMENTID AS integer), CAST(:MAGAZYNID AS integer), "
-                                           "CAST(:DATA_DOKUMENTU AS timestamp)) AS text)"));
-        q.setParams({Kind, DocId, MagazynId, Date});
-        q.open();
-        return q.field(0).asString();
-    };
-    QString answer;
-    if (Connection.inTransaction()) {
-        kel::db::Savepoint sp(Connection);
-        answer = ask();
-        sp.release();
-    } else {
-        answer = ask();
-    }
-    return answer.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
-}
-
 // ---------------------------------------------------------------- invoice
 
 bool ConfirmStockShortageFS(QWidget* InvoiceWindow, Connection& C, int FsId, const TIssueAnswers& Answers)
 {
-    TStockShortage shortage(C, MirtValues.B_BRAKIMAGAZYNOWE, MirtValues.B_AKCEPTACJA_BRAKOW);
     QString document;
-    const bool read = readUnderSavepoint(InvoiceWindow, C, [&] {
-        // What is still to issue is counted per goods item and warehouse
-        // over all lines of the invoice, so each pair is one row at most.
-        Query q(C, QStringLiteral(
-                       "SELECT T.NAZWA, T.SYMBOL, X.X_TOWAR, COALESCE(X.X_MAGAZYN, 0) AS X_MAGAZYN, "
-                       "       CAST(SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA_ILOSC(X.ID, X.X_MAGAZYN) AS text) AS ILOSCDOWYDANIA, "
-                       "       CAST(COALESCE((SELECT SUM(S.ILOSC) FROM TOWAR_X_MAGAZYN S "
-                       "                       WHERE S.X_TOWAR = X.X_TOWAR AND S.X_MAGAZYN = X.X_MAGAZYN), 0) "
-                       "            AS numeric(15,3)) AS STAN "
-                       "  FROM FS_X_POZYCJA X JOIN TOWAR T ON T.ID = X.X_TOWAR "
-                       " WHERE X.X_FS = :FS AND COALESCE(T.B_USLUGA, 0) = 0 "
-                       " ORDER BY X.LP, X.ID"));
-        q.setParam(0, FsId);
-        q.open();
-        QSet<QPair<int, int>> seen;
-        for (bool ok = q.first(); ok; ok = q.next()) {
-            const QPair<int, int> key{q.field(QStringLiteral("X_TOWAR")).asInteger(),
-                                      q.field(QStringLiteral("X_MAGAZYN")).asInteger()};
-            const Decimal toIssue = q.field(QStringLiteral("ILOSCDOWYDANIA")).asDecimal();
-            const Decimal stock = q.field(QStringLiteral("STAN")).asDecimal();
-            if (seen.contains(key) || !(stock < toIssue))
-                continue;
-            seen.insert(key);
-            shortage.Add({q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("SYMBOL")).asString(),
-                          toIssue - stock});
-        }
-        document = invoiceText(C, FsId);
-    });
-    if (!read)
+    if (!readUnderSavepoint(InvoiceWindow, C, [&] { document = invoiceText(C, FsId); }))
         return false;
-    if (!shortage.Short())
-        return true;
-
-    bool accepted = false;
-    if (Answers.ShortageAccepted)
-        // Without negative stock nothing short may be issued, whatever was
-        // answered before.
-        accepted = *Answers.ShortageAccepted && MirtValues.B_BRAKIMAGAZYNOWE;
-    else
-        accepted = shortage.Confirm(InvoiceWindow, document);
-    if (!accepted)
-        return false;
+    // What is still to issue is counted per goods item and warehouse over
+    // all lines of the invoice, so each pair is one row at most.
+    const TShortageOutcome outcome = ConfirmShortageRows(
+        InvoiceWindow, C,
+        QStringLiteral("SELECT NAZWA, SYMBOL, CAST(ILOSCDOWYDANIA - STAN AS text) FROM ("
+                       "  SELECT DISTINCT ON (X.X_TOWAR, COALESCE(X.X_MAGAZYN, 0)) T.NAZWA, T.SYMBOL, X.LP, X.ID, "
+                       "         SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA_ILOSC(X.ID, X.X_MAGAZYN) AS ILOSCDOWYDANIA, "
+                       "         CAST(COALESCE((SELECT SUM(S.ILOSC) FROM TOWAR_X_MAGAZYN S "
+                       "                         WHERE S.X_TOWAR = X.X_TOWAR AND S.X_MAGAZYN = X.X_MAGAZYN), 0) "
+                       "              AS numeric(15,3)) AS STAN "
+                       "    FROM FS_X_POZYCJA X JOIN TOWAR T ON T.ID = X.X_TOWAR "
+                       "   WHERE X.X_FS = :FS AND COALESCE(T.B_USLUGA, 0) = 0 "
+                       "   ORDER BY X.X_TOWAR, COALESCE(X.X_MAGAZYN, 0), X.LP, X.ID) R "
+                       " WHERE ILOSCDOWYDANIA > STAN ORDER BY LP, ID"),
+        {FsId}, document, Answers);
+    if (outcome != TShortageOutcome::Accepted)
+        return outcome == TShortageOutcome::NothingShort;
 
     int warehouse = 0;
     if (Answers.ShortageWarehouse) {
         warehouse = *Answers.ShortageWarehouse;
     } else {
         int count = 0;
-        if (!readUnderSavepoint(InvoiceWindow, C, [&] {
-                count = queryInt(C, QStringLiteral("SELECT COUNT(*) FROM MAGAZYN"), {});
-            }))
-            return false;
         bool linesWithout = false;
         if (!readUnderSavepoint(InvoiceWindow, C, [&] {
-                linesWithout = queryInt(C, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :FS "
-                                                          "AND COALESCE(X_MAGAZYN, 0) <= 0"),
-                                        {FsId}) > 0;
+                Query q(C, QStringLiteral("SELECT (SELECT COUNT(*) FROM MAGAZYN), EXISTS (SELECT 1 FROM FS_X_POZYCJA "
+                                          "WHERE X_FS = :FS AND COALESCE(X_MAGAZYN, 0) <= 0)"));
+                q.setParam(0, FsId);
+                q.open();
+                count = q.field(0).asInteger();
+                linesWithout = q.field(1).asBoolean();
             }))
             return false;
         if (!linesWithout)
@@ -476,27 +457,17 @@ bool confirmNegativeStock(QWidget* Window, Connection& C, const QString& LinesSq
 {
     // Without negative stock allowed nothing short may leave, a move no
     // more than an issue.
-    TStockShortage shortage(C, MirtValues.B_BRAKIMAGAZYNOWE, MirtValues.B_AKCEPTACJA_BRAKOW);
-    const bool read = readUnderSavepoint(Window, C, [&] {
-        Query q(C, QStringLiteral("SELECT T.NAZWA, T.SYMBOL, CAST(-S.STAN AS text) AS BRAKUJE "
-                                  "  FROM (SELECT L.X_TOWAR, MIN(L.NR) AS NR FROM (") +
-                       LinesSql +
-                       QStringLiteral(") L GROUP BY L.X_TOWAR) G "
-                                      "  JOIN TOWAR T ON T.ID = G.X_TOWAR "
-                                      " CROSS JOIN LATERAL (SELECT KEL_STAN_TOWARU(CAST(:M AS integer), G.X_TOWAR) AS STAN) S "
-                                      " WHERE COALESCE(T.B_USLUGA, 0) = 0 AND S.STAN < 0 ORDER BY G.NR"));
-        q.setParams({DocumentId, WarehouseId});
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            shortage.Add({q.field(0).asString(), q.field(1).asString(), q.field(2).asDecimal()});
-    });
-    if (!read)
-        return false;
-    if (!shortage.Short())
-        return true;
-    if (Answers.ShortageAccepted)
-        return *Answers.ShortageAccepted && MirtValues.B_BRAKIMAGAZYNOWE;
-    return shortage.Confirm(Window, Document);
+    return ConfirmShortageRows(
+               Window, C,
+               QStringLiteral("SELECT T.NAZWA, T.SYMBOL, CAST(-S.STAN AS text) AS BRAKUJE "
+                              "  FROM (SELECT L.X_TOWAR, MIN(L.NR) AS NR FROM (") +
+                   LinesSql +
+                   QStringLiteral(") L GROUP BY L.X_TOWAR) G "
+                                  "  JOIN TOWAR T ON T.ID = G.X_TOWAR "
+                                  " CROSS JOIN LATERAL (SELECT KEL_STAN_TOWARU(CAST(:M AS integer), G.X_TOWAR) AS STAN) S "
+                                  " WHERE COALESCE(T.B_USLUGA, 0) = 0 AND S.STAN < 0 ORDER BY G.NR"),
+               {DocumentId, WarehouseId}, Document, Answers)
+           != TShortageOutcome::Refused;
 }
 
 } // namespace

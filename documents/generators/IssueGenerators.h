@@ -83,9 +83,6 @@ bool ConfirmStockShortageWZ(QWidget* IssueWindow, kel::db::Connection& Connectio
 bool ConfirmStockShortageMM(QWidget* MoveWindow, kel::db::Connection& Connection, int MmId,
                             const TIssueAnswers& Answers = {});
 
-// "SELECT canModifyDocDate(...)": false when a stocktaking of the
-// warehouse dated after Date counts goods of the document (kind 11: an
-// issue's lines, 3: an invoice's lines). Throws kel::db::DbError; inside a
-// transaction the question runs under a savepoint.
-bool CheckCanModifyDocDate(int Kind, int DocId, int MagazynId, kel::db::Connection& Connection,
-                           const QDateTime& Date);
+// The stocktaking date check of documents (CheckCanModifyDocDate) is
+// kel::pickers::CheckCanModifyDocDate, beside the check of single goods
+// lines (documents/pickers/StocktakingCheck.h).

@@ -27,32 +27,22 @@ const char* const kReturnedLines =
 
 bool ConfirmStockShortageKFZ(QWidget* CorrectionWindow, Connection& C, int KfzId, const TIssueAnswers& Answers)
 {
-    TStockShortage shortage(C, MirtValues.B_BRAKIMAGAZYNOWE, MirtValues.B_AKCEPTACJA_BRAKOW);
-    const bool read = RunUnderGeneratorSavepoint(CorrectionWindow, C, [&] {
-        // Lines of one goods item in one warehouse draw on the same stock.
-        Query q(C, QStringLiteral("SELECT T.NAZWA, T.SYMBOL, CAST(R.ZWROT - R.STAN AS text) "
-                                  "  FROM (SELECT P.X_TOWAR, COALESCE(P.X_MAGAZYN, 0) AS X_MAGAZYN, MIN(P.LP) AS LP, "
-                                  "               -SUM(P.ILOSC) AS ZWROT, "
-                                  "               CAST(COALESCE((SELECT SUM(S.ILOSC) FROM TOWAR_X_MAGAZYN S "
-                                  "                               WHERE S.X_TOWAR = P.X_TOWAR "
-                                  "                                 AND S.X_MAGAZYN = P.X_MAGAZYN), 0) "
-                                  "                    AS numeric(15,3)) AS STAN ") +
-                       QString::fromLatin1(kReturnedLines) +
-                       QStringLiteral("         GROUP BY P.X_TOWAR, P.X_MAGAZYN) R "
-                                      "  JOIN TOWAR T ON T.ID = R.X_TOWAR "
-                                      " WHERE R.ZWROT > R.STAN ORDER BY R.LP, T.ID"));
-        q.setParam(0, KfzId);
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            shortage.Add({q.field(0).asString(), q.field(1).asString(), q.field(2).asDecimal()});
-    });
-    if (!read)
-        return false;
-    if (!shortage.Short())
-        return true;
-    if (Answers.ShortageAccepted)
-        return *Answers.ShortageAccepted && MirtValues.B_BRAKIMAGAZYNOWE;
-    return shortage.Confirm(CorrectionWindow, QStringLiteral("Korekta zakupu (id %1)").arg(KfzId));
+    // Lines of one goods item in one warehouse draw on the same stock.
+    return kel::generators::ConfirmShortageRows(
+               CorrectionWindow, C,
+               QStringLiteral("SELECT T.NAZWA, T.SYMBOL, CAST(R.ZWROT - R.STAN AS text) "
+                              "  FROM (SELECT P.X_TOWAR, COALESCE(P.X_MAGAZYN, 0) AS X_MAGAZYN, MIN(P.LP) AS LP, "
+                              "               -SUM(P.ILOSC) AS ZWROT, "
+                              "               CAST(COALESCE((SELECT SUM(S.ILOSC) FROM TOWAR_X_MAGAZYN S "
+                              "                               WHERE S.X_TOWAR = P.X_TOWAR "
+                              "                                 AND S.X_MAGAZYN = P.X_MAGAZYN), 0) "
+                              "                    AS numeric(15,3)) AS STAN ") +
+                   QString::fromLatin1(kReturnedLines) +
+                   QStringLiteral("         GROUP BY P.X_TOWAR, P.X_MAGAZYN) R "
+                                  "  JOIN TOWAR T ON T.ID = R.X_TOWAR "
+                                  " WHERE R.ZWROT > R.STAN ORDER BY R.LP, T.ID"),
+               {KfzId}, QStringLiteral("Korekta zakupu (id %1)").arg(KfzId), Answers)
+           != kel::generators::TShortageOutcome::Refused;
 }
 
 int CreateZEZFromKFZ(QWidget* CorrectionWindow, int KfzId, Connection& C, const TIssueAnswers& Answers)

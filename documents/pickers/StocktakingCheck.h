@@ -17,6 +17,12 @@ namespace kel::pickers {
 // kel::db::DbError.
 bool CheckCanAddTowar(int TowarId, int MagazynId, kel::db::Connection& Connection, const QDateTime& Date);
 
+// True when no stocktaking of the warehouse dated after Date counts goods
+// of the document: the lines of an issue for Kind 11, of a sales invoice
+// for Kind 3 (other kinds always pass). Asked as CheckCanAddTowar is.
+bool CheckCanModifyDocDate(int Kind, int DocId, int MagazynId, kel::db::Connection& Connection,
+                           const QDateTime& Date);
+
 // The message shown when the check refuses the goods item named Name.
 QString StocktakingRefusalText(const QString& Name);
 

@@ -4,8 +4,10 @@
 #include "tests/documents/generators/GeneratorFixture.h"
 
 #include "documents/generators/IssueGenerators.h"
+#include "documents/pickers/StocktakingCheck.h"
 
 using namespace kel::gentest;
+using kel::pickers::CheckCanModifyDocDate;
 using kel::test::recorder;
 using kel::ui::DialogKind;
 using kel::ui::ModalResult;
@@ -135,6 +137,51 @@ TEST_F(InvoiceIssue, AShortageIsIssuedOnlyWhenNegativeStockIsAllowed)
             EXPECT_EQ(seen.FirstMissing, QStringLiteral("30.000"));
         }
     }
+}
+
+// A line without a warehouse joins the issue of the line before it; one
+// met before any warehouse stays unissued and so does the invoice.
+TEST_F(InvoiceIssue, ALineWithoutAWarehouseJoinsTheIssueBeforeIt)
+{
+    const int fs = Invoice();
+    const int orphan = Line(fs, b, QStringLiteral("1"), 0);
+    Line(fs, a, QStringLiteral("2"), w1);
+    const int joining = Line(fs, b, QStringLiteral("3"), 0);
+    Line(fs, a, QStringLiteral("4"), w2);
+
+    EXPECT_GT(CreateWZFromFS(nullptr, fs, *tx, false), 0);
+
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(W.X_MAGAZYN || ':' || X.LP || ':' || X.ILOSC, ' ' ORDER BY W.ID, X.LP) "
+                                  "FROM WZ_X_FS L JOIN WZ W ON W.ID = L.X_WZ JOIN WZ_X_TOWAR X ON X.X_WZ = W.ID "
+                                  "WHERE L.X_FS = :F"),
+                   {fs}),
+              QStringLiteral("%1:1:2.000 %1:2:3.000 %2:1:4.000").arg(w1).arg(w2));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_FS_X_POZYCJA = :L"), {joining}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_FS_X_POZYCJA = :L"), {orphan}), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT B_WYDANO FROM FS WHERE ID = :F"), {fs}), QStringLiteral("false"));
+}
+
+TEST_F(InvoiceIssue, AfterZdejmijWszystkoLinesWithoutAWarehouseGetTheChosenOne)
+{
+    SetMethod(false, true);
+    const int fs = Invoice();
+    Line(fs, a, QStringLiteral("130"), w1);
+    const int loose = Line(fs, b, QStringLiteral("2"), 0);
+    Offered seen;
+    AnswerShortage(mrOk, seen);
+    TIssueAnswers given;
+    given.IssueGoods = true;
+    given.WarehousesChosen = true;
+    given.ShortageWarehouse = w3;
+
+    EXPECT_GT(IssueGoodsForFS(nullptr, fs, *tx, given), 0);
+
+    EXPECT_TRUE(seen.Shown);
+    EXPECT_EQ(count(QStringLiteral("SELECT X_MAGAZYN FROM FS_X_POZYCJA WHERE ID = :L"), {loose}), w3);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(W.X_MAGAZYN::text, ' ' ORDER BY W.ID) FROM WZ_X_FS L "
+                                  "JOIN WZ W ON W.ID = L.X_WZ WHERE L.X_FS = :F"),
+                   {fs}),
+              QStringLiteral("%1 %2").arg(w1).arg(w3));
 }
 
 TEST_F(InvoiceIssue, RebuildKeepsTheIssueAndTwoIssuesAreLeftAlone)
