@@ -156,7 +156,6 @@ TEST_F(Returns, ACorrectionOfAReturnTakesTheInvoicesCurrencyAndRate)
     i.date = QStringLiteral("2031-04-03 10:00");
     const int zez = md->issue(i);
     md->issueLine(zez, a, QStringLiteral("2"));
-    exec(QStringLiteral("UPDATE WZ_X_TOWAR SET X_VAT = :V WHERE X_WZ = :W"), {md->vat23(), zez});
     exec(QStringLiteral("INSERT INTO ZEZ_X_PZ (X_WZ, X_PZ) SELECT :W, X_PZ FROM PZ_X_FZ WHERE X_FZ = :F"), {zez, fz});
     Settle();
 
@@ -167,10 +166,12 @@ TEST_F(Returns, ACorrectionOfAReturnTakesTheInvoicesCurrencyAndRate)
                                   "|| ' ' || (DATA = CURRENT_DATE) FROM KFZ WHERE ID = :K"),
                    {kfz}),
               QStringLiteral("- Nowy dokument %1 %2 %3 4.3215 true").arg(fz).arg(supplier).arg(eur));
+    // A return issue's lines carry no rate: the goods' rate stands in. The
+    // old price is what the returned goods cost.
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(LP || ':' || X_TOWAR || ' ' || ILOSC || ' ' || ILOSC_OLD || ' ' || "
-                                  "B_Z_FZ, '; ') FROM KFZ_X_POZYCJA WHERE X_KFZ = :K"),
+                                  "B_Z_FZ || ' ' || X_VAT || ' ' || X_VAT_OLD || ' ' || CENANETTO_OLD, '; ') FROM KFZ_X_POZYCJA WHERE X_KFZ = :K"),
                    {kfz}),
-              QStringLiteral("1:%1 -2.00000 2.000 true").arg(a));
+              QStringLiteral("1:%1 -2.00000 2.000 true %2 %2 3.00").arg(a).arg(md->vat23()));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_WZ = :W AND X_KFZ = :K"), {zez, kfz}), 1);
 
     EXPECT_EQ(CreateKFZFromZEZ(nullptr, zez, *tx), 0);
