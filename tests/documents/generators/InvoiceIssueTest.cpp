@@ -5,6 +5,7 @@
 
 #include "documents/generators/IssueGenerators.h"
 #include "documents/pickers/StocktakingCheck.h"
+#include "ui/launchers/WindowRegistry.h"
 
 using namespace kel::gentest;
 using kel::pickers::CheckCanModifyDocDate;
@@ -182,6 +183,38 @@ TEST_F(InvoiceIssue, AfterZdejmijWszystkoLinesWithoutAWarehouseGetTheChosenOne)
                                   "JOIN WZ W ON W.ID = L.X_WZ WHERE L.X_FS = :F"),
                    {fs}),
               QStringLiteral("%1 %2").arg(w1).arg(w3));
+}
+
+// Lines without a warehouse go through the warehouse-per-line dialog on
+// the invoice's own transaction; a dialog that ends without OK stops.
+TEST_F(InvoiceIssue, TheWarehouseDialogDecidesForLinesWithoutOne)
+{
+    const int fs = Invoice();
+    Line(fs, a, QStringLiteral("1"), w1);
+    Line(fs, b, QStringLiteral("1"), 0);
+    int dialogs = 0;
+    kel::db::Connection* on = nullptr;
+    int document = 0;
+    TScopedWindow stub(QStringLiteral("ShowEditMagazynDlaPozycjiFormFS"), TEditorFactory([&](const TEditorInputs& In) {
+                           ++dialogs;
+                           on = In.Connection;
+                           document = In.Id;
+                           return TWindow();
+                       }));
+    recorder().answer(ModalResult::Yes);
+
+    EXPECT_EQ(IssueGoodsForFS(nullptr, fs, *tx), 0);
+
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(on, tx.get());
+    EXPECT_EQ(document, fs);
+    EXPECT_TRUE(IssuesOf(fs).isEmpty());
+
+    // Every line with a warehouse: no dialog.
+    exec(QStringLiteral("UPDATE FS_X_POZYCJA SET X_MAGAZYN = :M WHERE X_FS = :F"), {w2, fs});
+    recorder().answer(ModalResult::Yes);
+    EXPECT_GT(IssueGoodsForFS(nullptr, fs, *tx), 0);
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(InvoiceIssue, RebuildKeepsTheIssueAndTwoIssuesAreLeftAlone)
