@@ -11,6 +11,7 @@
 #include "tests/reports/output/ReportsFixture.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 using namespace kel::reports;
@@ -204,7 +205,7 @@ TEST_F(Printouts, ANegativeCorrectionReadsAsADecreaseWithWordsOfItsAbsoluteValue
     EXPECT_EQ(variable(QStringLiteral("KURS_PL")), QString());
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("Faktura korygująca VAT nr K_2_2026_do faktury 12_2026"))) << files[0].toStdString();
     EXPECT_TRUE(files[0].endsWith(QStringLiteral(" ORYGINAŁ.pdf"))) << files[0].toStdString();
-    const QString text = pdfText(files[0], QStringLiteral("sales_kfs.png"));
+    const QString text = pdfText(files[0], QStringLiteral("sales_kfs"));
     for (const char* expected : {"Faktura korygująca VAT nr K/2/2026", "do faktury 12/2026", "Przed korektą:", "Po korekcie:",
                                  "Różnica:", "Śruba M6 ocynkowana", "200,00", "-100,00", "-123,00", "Zmniejszenie wartości:",
                                  "sto dwadzieścia trzy zł", "Uwzględnia korekty: K/1/2026", "Sklep Pod Dębem",
@@ -256,6 +257,41 @@ TEST_F(Printouts, MarkingOneWritesTheOriginalAndTheCopyOfACorrection)
     const QString text = pdfText(duplicate[0]);
     EXPECT_TRUE(text.contains(QStringLiteral("Piotr Wiśniewski")));
     EXPECT_FALSE(text.contains(QStringLiteral("Anna Nowak")));
+}
+
+TEST_F(Printouts, PrintingNamesTheJobByTheNumberAloneAndThePreviewByNumberAndMark)
+{
+    const int kfs = correction(QStringLiteral("K/6/2026"), QStringLiteral("-1"));
+    const int nk = id(QStringLiteral("INSERT INTO NK (NR, DATA, X_FIRMA) VALUES ('N/3/2026', DATE '2026-12-15', :F)"), {firm});
+    const int zmo = order(QStringLiteral("ZMO"), QStringLiteral("ZS/6/2026"));
+    struct Case {
+        std::function<int()> print;
+        const char* name;
+    };
+    const Case cases[] = {
+        {[&] { return printKfs(kfs, 3); }, "Faktura korygująca VAT nr K_6_2026_do faktury 12_2026"},
+        {[&] { return PrintNK(*reports, nk, main(), 0, false, 3, 1); }, "NOTA KORYGUJĄCA N_3_2026"},
+        {[&] { return PrintZMO(*reports, zmo, main(), 0, -1, false, false, 3, 1); }, "ZS_6_2026"},
+    };
+    QTemporaryDir out;
+    QPrinter& printer = kel::report::ReportPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath(QStringLiteral("druk.pdf")));
+    std::vector<QString> titles;
+    kel::report::SetReportPreviewHook([&](const kel::report::PreviewRequest& r) { titles.push_back(r.title); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports->SetOutputMode(omPrint);
+        EXPECT_EQ(c.print(), orPrinted);
+        EXPECT_EQ(reports->CurrentReport()->title(), QString::fromUtf8(c.name));
+        reports->SetOutputMode(omPreview);
+        titles.clear();
+        c.print();
+        ASSERT_EQ(titles.size(), 1u);
+        EXPECT_EQ(titles[0], QString::fromUtf8(c.name) + QStringLiteral(" ORYGINAŁ"));
+    }
+    printer.setOutputFileName({});
+    EXPECT_TRUE(recorder().messages().empty());
 }
 
 TEST_F(Printouts, AnUnknownMarkingPrintsNoDocumentOfAnyKind)
@@ -378,7 +414,7 @@ TEST_F(Printouts, ASalesOrderConfirmationAndTheMarkingMemo)
     const QStringList files = pdf([&] { return PrintZMO(*reports, zmo, main(), 0, -1, false, true, 2, 1); });
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0], QStringLiteral("ZS_3_2026 KOPIA.pdf"));
-    const QString text = pdfText(files[0], QStringLiteral("sales_zmo.png"));
+    const QString text = pdfText(files[0], QStringLiteral("sales_zmo"));
     EXPECT_TRUE(text.contains(QStringLiteral("Potwierdzenie zamówienia sprzedaży ZS/3/2026"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("dwieście czterdzieści sześć"))) << text.toStdString();
     // Marking 2 leaves the marking memo empty.
