@@ -332,6 +332,7 @@ TEST_F(Printouts, TheCorrectionOfAnAdvanceShowsTheAdvanceItsCorrectionAndTheirSu
     run(QStringLiteral("INSERT INTO KFS_ZALICZKA (X_FS_ZALICZKA, X_FS_X_POZYCJA, WARTOSCNETTO, WARTOSCVAT, WARTOSCBRUTTO, VAT, "
                        "X_VAT) VALUES (:Z, :L, -100, -23, -123, 0.23, :V)"),
         {advance, screwLine, vat23});
+    value(QStringLiteral("SELECT KEL_KFS_PRZELICZ(:K) IS NULL"), {kfs});
     const QStringList files = pdf([&] {
         return PrintKFSZaliczka(*reports, kfs, fs, 0, false, 1, main(), false, 3, QStringLiteral("zł"),
                                 *kel::Decimal::parse(u"492"), *kel::Decimal::parse(u"-123"));
@@ -343,9 +344,10 @@ TEST_F(Printouts, TheCorrectionOfAnAdvanceShowsTheAdvanceItsCorrectionAndTheirSu
     EXPECT_EQ(variable(QStringLiteral("KWOTA_ZALICZKA_KOREKTA")), QStringLiteral("369,00 zł"));
     EXPECT_EQ(variable(QStringLiteral("ZZ")), QStringLiteral("Zmniejszenie wartości:"));
     EXPECT_EQ(variable(QStringLiteral("Historia")), QString());
-    const QString text = pdfText(files[0]);
+    const QString text = pdfText(files[0], QStringLiteral("sales_kfs_zaliczka"));
     for (const char* expected : {"do faktury zaliczkowej Z/1/2026", "Zaliczka przed korektą:", "492,00", "-123,00", "369,00",
-                                 "Zaliczka po korekcie: 369,00 zł"})
+                                 "Zaliczka po korekcie: 369,00 zł", "Zmniejszenie wartości: -123,00 zł",
+                                 "sto dwadzieścia trzy zł"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
@@ -359,7 +361,7 @@ TEST_F(Printouts, ACorrectionNoteIsAuditedAsAFinanceDocumentAndNeverMailed)
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files[0], QStringLiteral("NOTA KORYGUJĄCA N_2_2026 KOPIA.pdf"));
     EXPECT_EQ(files[1], QStringLiteral("NOTA KORYGUJĄCA N_2_2026 ORYGINAŁ.pdf"));
-    const QString text = pdfText(files[1]);
+    const QString text = pdfText(files[1], QStringLiteral("sales_nk"));
     for (const char* expected : {"NOTA KORYGUJĄCA N/2/2026", "ORYGINAŁ", "Treść korygowana:", "NIP 727-000-11-23",
                                  "NIP 727-000-11-22 [Page#]", "Sklep Pod Dębem"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
@@ -383,7 +385,7 @@ TEST_F(Printouts, AForeignCurrencyPurchaseOrderShowsOnlyThePlnBands)
         EXPECT_TRUE(bandVisible(QStringLiteral("GrupowaneVATPLZMW") + QString::fromLatin1(part))) << part;
         EXPECT_FALSE(bandVisible(QStringLiteral("GrupowaneVATZMW") + QString::fromLatin1(part))) << part;
     }
-    const QString text = pdfText(files[0]);
+    const QString text = pdfText(files[0], QStringLiteral("sales_zmw_eur"));
     for (const char* expected : {"ZAMÓWIENIE ZAKUPU ZZ/1/2026", "ORYGINAŁ", "Wartość zamówienia w PLN wynosi 1 107,00 PLN",
                                  "900,00", "207,00", "Śruba M6 ocynkowana"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
