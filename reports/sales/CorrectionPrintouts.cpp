@@ -116,7 +116,8 @@ const char* const KfsLinesBeforeSql =
 
 // The differences by rate, as the correction's own totals count them (new
 // values at the new rate less old values at the old one; advance
-// corrections by their own rates).
+// corrections by their own rates). A rate the correction leaves unchanged
+// shows only with every line.
 const char* const KfsVatSql =
     "SELECT V.ID, COALESCE(V.NAZWA, V.VAT || '%') AS STAWKA, W.NETTO AS WARTOSCNETTO, W.VAT AS WARTOSCVAT, "
     "W.BRUTTO AS WARTOSCBRUTTO FROM VAT V CROSS JOIN LATERAL KEL_KFS_WARTOSCI(:KFS_ID, V.ID, false, 0) W "
@@ -125,6 +126,7 @@ const char* const KfsVatSql =
     "               UNION SELECT Z.X_VAT FROM KFS_ZALICZKA Z JOIN FS_ZALICZKA FZ ON FZ.ID = Z.X_FS_ZALICZKA "
     "                     JOIN FS_X_POZYCJA FL ON FL.ID = FZ.X_FS_X_POZYCJA JOIN KFS K ON K.X_FS = FL.X_FS "
     "                     WHERE K.ID = :KFS_ID AND COALESCE(K.B_ZALICZKA, false)) "
+    "  AND (CAST(:PRINTALL AS boolean) OR W.NETTO <> 0 OR W.VAT <> 0 OR W.BRUTTO <> 0) "
     "ORDER BY V.VAT DESC NULLS LAST, 2";
 
 const char* const KfsSumsSql =
@@ -201,7 +203,7 @@ int printKFSPass(TMirtReports& Reports, Connection& C, const KfsCall& A, int Pas
     const Row head(headQuery);
     const int customer = head.integer("x_firma");
     const QVariant invoice = head.value("x_fs");
-    queries.add(QStringLiteral("frKFSGrupowaneVAT"), KfsVatSql, {{"KFS_ID", A.KfsId}});
+    queries.add(QStringLiteral("frKFSGrupowaneVAT"), KfsVatSql, {{"KFS_ID", A.KfsId}, {"PRINTALL", all}});
     queries.add(QStringLiteral("frKFSSumy"), KfsSumsSql, {{"KFS_ID", A.KfsId}, {"PRINTALL", all}});
     const Params lineParams{{"T_TYP", tTyp}, {"KFS_ID", A.KfsId}, {"FIRMA_ID", customer}, {"PRINTALL", all}};
     queries.add(QStringLiteral("frPozycjeKFS"), KfsLinesAfterSql, lineParams);

@@ -211,9 +211,12 @@ TEST_F(Printouts, ANegativeCorrectionReadsAsADecreaseWithWordsOfItsAbsoluteValue
                                  "sto dwadzieścia trzy zł", "Uwzględnia korekty: K/1/2026", "Sklep Pod Dębem",
                                  "Zwrot części towaru"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    // Unchanged lines stay out unless every line is asked for.
+    // Unchanged lines and rates stay out unless every line is asked for.
     EXPECT_FALSE(text.contains(QStringLiteral("Nakrętka M6")));
-    EXPECT_TRUE(pdfText(pdf([&] { return printKfs(kfs, 3, true); })[0]).contains(QStringLiteral("Nakrętka M6")));
+    EXPECT_FALSE(text.contains(QStringLiteral("8%")));
+    const QString all = pdfText(pdf([&] { return printKfs(kfs, 3, true); })[0]);
+    EXPECT_TRUE(all.contains(QStringLiteral("Nakrętka M6")));
+    EXPECT_TRUE(all.contains(QStringLiteral("8%")));
     // The first correction of the invoice takes no other into account.
     preview([&] { return printKfs(earlier, 3); });
     EXPECT_EQ(variable(QStringLiteral("LHistoria")), QString());
