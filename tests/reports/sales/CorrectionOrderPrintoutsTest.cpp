@@ -481,6 +481,34 @@ TEST_F(Printouts, TheSpecificationOfAnInvoice)
     for (const char* expected : {"Specyfikacja do faktury VAT 12/2026", "Śruba M6 ocynkowana", "Nakrętka M6", "250,00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_EQ(audits(102, QStringLiteral("Dokumenty sprzedaży")), 1);
+
+    // In another language: the translated title before the invoice's title
+    // and number, the amount in digit words.
+    const int english = value(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('Angielski eksport') RETURNING ID"), {}).toInt();
+    for (const auto& [field, text] : std::vector<std::pair<int, QString>>{
+             {3058, QStringLiteral("Specification to invoice")}, {3059, QStringLiteral("under contract no.")},
+             {-2, QStringLiteral("two")}, {-5, QStringLiteral("five")}, {-10, QStringLiteral("zero")}})
+        run(QStringLiteral("INSERT INTO POLE_JEZYK (X_JEZYK, X_POLE, TLUMACZENIE) VALUES (:J, :P, :T) "
+                           "ON CONFLICT (X_JEZYK, X_POLE) DO UPDATE SET TLUMACZENIE = EXCLUDED.TLUMACZENIE"),
+            {english, field, text});
+    preview([&] { return PrintFSSpecyfikacja(*reports, fs, 0, english, false, main()); });
+    EXPECT_TRUE(variable(QStringLiteral("SPECYFIKACJA")).startsWith(QStringLiteral("Specification to invoice ")));
+    EXPECT_TRUE(variable(QStringLiteral("SPECYFIKACJA")).endsWith(QStringLiteral(" 12/2026")));
+    EXPECT_EQ(variable(QStringLiteral("KONTRAKT")), QStringLiteral("under contract no. K-2026/5"));
+    EXPECT_EQ(variable(QStringLiteral("KWOTA_SLOWNIE")), QStringLiteral("two.five.zero 00/100"));
+}
+
+TEST_F(Printouts, AnOfferIsAuditedAsASalesDocumentWithItsValidity)
+{
+    const int os = order(QStringLiteral("OS"), QStringLiteral("OF/2/2026"));
+    const QStringList files = pdf([&] { return PrintOS(*reports, os, main(), 0, -1, false, 3, 1); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0], QStringLiteral("OF_2_2026 ORYGINAŁ.pdf"));
+    EXPECT_EQ(audits(102, QStringLiteral("Dokumenty sprzedaży")), 1);
+    EXPECT_EQ(audits(202, QStringLiteral("Dokumenty zakupu")), 0);
+    const QString text = pdfText(files[0]);
+    for (const char* expected : {"OFERTA SPRZEDAŻY OF/2/2026", "Oferta ważna do dnia:", "Sprzedawca:", "Nabywca:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 } // namespace
