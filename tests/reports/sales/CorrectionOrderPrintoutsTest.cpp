@@ -185,8 +185,13 @@ TEST_F(Printouts, TheTemplateOfEachKindAndPriceMode)
     // The correction's own price mode chooses.
     const int kfs = correction(QStringLiteral("K/1/2026"), QStringLiteral("-1"));
     run(QStringLiteral("UPDATE KFS SET B_BRUTTO = true WHERE ID = :I"), {kfs});
-    preview([&] { return printKfs(kfs, 3); });
+    run(QStringLiteral("UPDATE KFS_X_POZYCJA SET CENABRUTTO_OLD = ROUND(CENANETTO_OLD * (1 + VAT), 2) WHERE X_KFS = :I"), {kfs});
+    const QStringList files = pdf([&] { return printKfs(kfs, 3); });
     EXPECT_EQ(QFileInfo(reports->TemplatePath()).fileName(), QStringLiteral("KFS_BRUTTO.xml"));
+    ASSERT_EQ(files.size(), 1);
+    const QString text = pdfText(files[0], QStringLiteral("sales_kfs_brutto"));
+    for (const char* expected : {"Cena brutto", "123,00", "Zmniejszenie wartości: -123,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 TEST_F(Printouts, ANegativeCorrectionReadsAsADecreaseWithWordsOfItsAbsoluteValue)
@@ -506,7 +511,7 @@ TEST_F(Printouts, AnOfferIsAuditedAsASalesDocumentWithItsValidity)
     EXPECT_EQ(files[0], QStringLiteral("OF_2_2026 ORYGINAŁ.pdf"));
     EXPECT_EQ(audits(102, QStringLiteral("Dokumenty sprzedaży")), 1);
     EXPECT_EQ(audits(202, QStringLiteral("Dokumenty zakupu")), 0);
-    const QString text = pdfText(files[0]);
+    const QString text = pdfText(files[0], QStringLiteral("sales_os"));
     for (const char* expected : {"OFERTA SPRZEDAŻY OF/2/2026", "Oferta ważna do dnia:", "Sprzedawca:", "Nabywca:"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
