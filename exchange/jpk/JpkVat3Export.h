@@ -1,0 +1,75 @@
+#pragma once
+
+// What the VAT register file (JPK_VAT, variant 3) is made of, without
+// windows: the two register queries and the writing of the file from their
+// rows and the header. The window shows the same queries in its grids and
+// hands their rows to BuildJpkVat3.
+
+#include "core/KelException.h"
+#include "exchange/jpk/JpkVatFlags.h"
+#include "exchange/jpk/SchematJPKVat3.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QVariant>
+
+#include <functional>
+
+// A file that cannot be written as the tax office accepts it (a row
+// without a required value, a value that is no number or date): the
+// message names the row's document; nothing is saved.
+class TJpkBuildError : public kel::KelException {
+public:
+    using KelException::KelException;
+};
+
+// The sales register: every column of jpk_vat_sprzedaz and lp, the row's
+// number when the rows are ordered by the first run of digits of the
+// document number read as a number (rows without digits last, equal
+// numbers in the function's order), ordered by lp. Parameters :od, :do
+// (dates), :faktura, :paragon, :korekta, :zakup_faktura, :zakup_korekta.
+QString JpkVatSprzedazSql();
+// The purchase register, ordered by lpzakupu. Parameters :od, :do,
+// :faktura, :korekta.
+QString JpkVatZakupSql();
+
+// The rows of one register as a grid or a query holds them: the number of
+// rows and a value by row and (lower-case) column name.
+struct TJpkRows {
+    int Count = 0;
+    std::function<QVariant(int Row, const QString& Field)> Value;
+};
+
+struct TJpkVat3Header {
+    int CelZlozenia = 0;
+    QDateTime Created;  // written as DataWytworzeniaJPK
+    QString DataOd;     // yyyy-MM-dd
+    QString DataDo;
+    QString NIP;
+    QString PelnaNazwa;
+};
+
+// The system name the file carries.
+inline const QString JpkSystemName = QStringLiteral("KEL");
+
+// Builds the document from the header and the two registers, in schema
+// order: a register's rows and its control element are written only when
+// it has rows; optional dates and amounts that are null are left out.
+// TJpkBuildError when a row lacks a required value.
+kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows& Sales, const TJpkRows& Purchases);
+
+// The clock of DataWytworzeniaJPK (the workstation's local time); tests
+// put a fixed one here, an empty function restores the real one.
+void SetJpkClock(std::function<QDateTime()> Clock);
+QDateTime JpkNow();
+
+// Both registers of a period read into memory on Connection (what the
+// window's grids show), for the tests and any caller without a window.
+struct TJpkVat3Registers {
+    QList<QVariantMap> Sales;
+    QList<QVariantMap> Purchases;
+    static TJpkRows Rows(const QList<QVariantMap>& Rows);
+};
+TJpkVat3Registers ReadJpkVat3Registers(kel::db::Connection& Connection, const QDate& From, const QDate& To,
+                                       const TJpkVatFlags& Flags);
