@@ -9,6 +9,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/stock/StockWindows.h"
+#include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/nbp/KursyNBP.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     RegisterWarehouseValueReportWindows();
     RegisterGoodsSoldReportWindows();
     RegisterCustomerHistoryWindows();
+    RegisterJpkWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);

@@ -142,14 +142,14 @@ QString JpkVatSprzedazSql()
         "SELECT v.* FROM ("
         "SELECT CAST(row_number() OVER (ORDER BY CAST(substring(s.dowodsprzedazy FROM '[0-9]+') AS numeric) "
         "NULLS LAST, s.lpsprzedazy) AS integer) AS lp, s.* "
-        "FROM jpk_vat_sprzedaz(CAST(:od AS date), CAST(:do AS date), :faktura, :paragon, :korekta, "
-        ":zakup_faktura, :zakup_korekta) s) v ORDER BY v.lp");
+        "FROM jpk_vat_sprzedaz(CAST(:OD AS date), CAST(:DO AS date), :FAKTURA, :PARAGON, :KOREKTA, "
+        ":ZAKUP_FAKTURA, :ZAKUP_KOREKTA) s) v ORDER BY v.lp");
 }
 
 QString JpkVatZakupSql()
 {
     return QStringLiteral(
-        "SELECT * FROM jpk_vat_zakup(CAST(:od AS date), CAST(:do AS date), :faktura, :korekta) ORDER BY lpzakupu");
+        "SELECT * FROM jpk_vat_zakup(CAST(:OD AS date), CAST(:DO AS date), :FAKTURA, :KOREKTA) ORDER BY lpzakupu");
 }
 
 void SetJpkClock(std::function<QDateTime()> Clock)
@@ -271,19 +271,19 @@ TJpkVat3Registers ReadJpkVat3Registers(kel::db::Connection& Connection, const QD
 {
     TJpkVat3Registers r;
     kel::db::Query sales(Connection, JpkVatSprzedazSql());
-    sales.setParam(QStringLiteral("od"), From);
-    sales.setParam(QStringLiteral("do"), To);
-    sales.setParam(QStringLiteral("faktura"), Flags.SprzedazFaktura);
-    sales.setParam(QStringLiteral("paragon"), Flags.SprzedazParagon);
-    sales.setParam(QStringLiteral("korekta"), Flags.SprzedazKorekta);
-    sales.setParam(QStringLiteral("zakup_faktura"), Flags.SprzedazZakupFaktura);
-    sales.setParam(QStringLiteral("zakup_korekta"), Flags.SprzedazZakupKorekta);
+    sales.setParam(QStringLiteral("OD"), From);
+    sales.setParam(QStringLiteral("DO"), To);
+    sales.setParam(QStringLiteral("FAKTURA"), Flags.SprzedazFaktura);
+    sales.setParam(QStringLiteral("PARAGON"), Flags.SprzedazParagon);
+    sales.setParam(QStringLiteral("KOREKTA"), Flags.SprzedazKorekta);
+    sales.setParam(QStringLiteral("ZAKUP_FAKTURA"), Flags.SprzedazZakupFaktura);
+    sales.setParam(QStringLiteral("ZAKUP_KOREKTA"), Flags.SprzedazZakupKorekta);
     r.Sales = readAll(sales);
     kel::db::Query purchases(Connection, JpkVatZakupSql());
-    purchases.setParam(QStringLiteral("od"), From);
-    purchases.setParam(QStringLiteral("do"), To);
-    purchases.setParam(QStringLiteral("faktura"), Flags.ZakupFaktura);
-    purchases.setParam(QStringLiteral("korekta"), Flags.ZakupKorekta);
+    purchases.setParam(QStringLiteral("OD"), From);
+    purchases.setParam(QStringLiteral("DO"), To);
+    purchases.setParam(QStringLiteral("FAKTURA"), Flags.ZakupFaktura);
+    purchases.setParam(QStringLiteral("KOREKTA"), Flags.ZakupKorekta);
     r.Purchases = readAll(purchases);
     return r;
 }

@@ -27,11 +27,11 @@ public:
 // The sales register: every column of jpk_vat_sprzedaz and lp, the row's
 // number when the rows are ordered by the first run of digits of the
 // document number read as a number (rows without digits last, equal
-// numbers in the function's order), ordered by lp. Parameters :od, :do
-// (dates), :faktura, :paragon, :korekta, :zakup_faktura, :zakup_korekta.
+// numbers in the function's order), ordered by lp. Parameters :OD, :DO
+// (dates), :FAKTURA, :PARAGON, :KOREKTA, :ZAKUP_FAKTURA, :ZAKUP_KOREKTA.
 QString JpkVatSprzedazSql();
-// The purchase register, ordered by lpzakupu. Parameters :od, :do,
-// :faktura, :korekta.
+// The purchase register, ordered by lpzakupu. Parameters :OD, :DO,
+// :FAKTURA, :KOREKTA.
 QString JpkVatZakupSql();
 
 // The rows of one register as a grid or a query holds them: the number of

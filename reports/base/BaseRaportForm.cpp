@@ -246,7 +246,10 @@ bool TBaseRaportForm::AskAndExecute()
 void TBaseRaportForm::FormShow()
 {
     TBaseForm::FormShow();
-    if (!m_firstShowDone && !m_firstShowQueued) {
+    if (!AsksOnFirstShow()) {
+        m_firstShowDone = true;
+        m_dialogOwner = this;
+    } else if (!m_firstShowDone && !m_firstShowQueued) {
         // The dialog runs once the window is on screen, not inside its show.
         m_firstShowQueued = true;
         QTimer::singleShot(0, this, [this] { firstShow(); });

@@ -101,6 +101,9 @@ protected:
     virtual TReportAudit AuditPattern() const { return TReportAudit::Range; }
     // Enables the grid actions from the grids' rows.
     virtual void UpdateActions();
+    // Whether the report asks for its parameters by itself once it is on
+    // screen; a report that runs only from its own button says no.
+    virtual bool AsksOnFirstShow() const { return true; }
 
     // Takes the dialog's period values (the plain dialog's results).
     void TakePeriod(const TReportParams& Params);

@@ -1,0 +1,50 @@
+#pragma once
+
+// The window "JPK VAT": the company's sales and purchase VAT registers of
+// a period, shown in two grids and written as the VAT register file. The
+// period and the kinds of documents come from its dialog; the seven kinds
+// are remembered per workstation (read when the window is shown, written
+// when it closes).
+
+#include "exchange/jpk/JpkVatFlags.h"
+#include "exchange/jpk/RaportJPK.h"
+
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+
+class TRaportJPKVat3Form : public TRaportJPKForm {
+    Q_OBJECT
+public:
+    TRaportJPKVat3Form(QWidget* Owner, int AppWindow, kel::db::Connection* Connection = nullptr);
+
+    QWidget* pnlHeader = nullptr;
+    QSpinBox* edtCelZlozenia = nullptr;  // blank at opening: 0
+    QLineEdit* edtDataOd = nullptr;
+    QLineEdit* edtDataDo = nullptr;
+    QLineEdit* edtNazwa = nullptr;
+    QLineEdit* edtNIP = nullptr;
+    QTabWidget* pcJPKVat = nullptr;
+    TReportGrid* gridSprzedaz = nullptr;  // the sales register
+    TReportGrid* gridZakup = nullptr;     // the purchase register
+
+    TJpkVatFlags Flags;
+
+    // The dialog, then (on "Wykonaj") the file name, the header dates and
+    // both registers.
+    void Execute() override;
+    // Writes the file from the registers as the last run left them and the
+    // header; any error is shown and nothing is saved.
+    void BuildXML();
+
+    TReportGrid* ActiveGrid() const override;
+
+protected:
+    void actZapiszXMLExecute() override;
+    void RunQueries() override;
+    void FormShow() override;
+    void FormClose() override;
+};
+
+// Registers the JPK windows and dialogs behind their launchers.
+void RegisterJpkWindows();

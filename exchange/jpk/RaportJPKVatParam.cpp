@@ -1,0 +1,121 @@
+#include "exchange/jpk/RaportJPKVatParam.h"
+
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+TRaportJPKVatParamForm::TRaportJPKVatParamForm(QWidget* Owner)
+    : TRaportJPKParamForm(Owner, QStringLiteral("RaportJPKVatParamForm"))
+{
+    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
+    auto group = [&](const QString& Name, const QString& Caption) {
+        auto* box = new QGroupBox(Caption, pnlTlo);
+        box->setObjectName(Name);
+        new QVBoxLayout(box);
+        tlo->insertWidget(tlo->count() - 1, box);
+        return box;
+    };
+    auto check = [](QGroupBox* Group, const QString& Name, const QString& Caption) {
+        auto* c = new QCheckBox(Caption, Group);
+        c->setObjectName(Name);
+        Group->layout()->addWidget(c);
+        return c;
+    };
+    gbSprzedaz = group(QStringLiteral("gbSprzedaz"), QStringLiteral("Sprzedaż"));
+    chkSprzedazFaktura = check(gbSprzedaz, QStringLiteral("chkSprzedazFaktura"), QStringLiteral("Faktury VAT"));
+    chkSprzedazParagon = check(gbSprzedaz, QStringLiteral("chkSprzedazParagon"), QStringLiteral("Paragony"));
+    chkSprzedazKorekta = check(gbSprzedaz, QStringLiteral("chkSprzedazKorekta"), QStringLiteral("Korekty faktur VAT"));
+    chkSprzedazZakupFaktura =
+        check(gbSprzedaz, QStringLiteral("chkSprzedazZakupFaktura"), QStringLiteral("Faktury zakupu"));
+    chkSprzedazZakupKorekta =
+        check(gbSprzedaz, QStringLiteral("chkSprzedazZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
+    gbZakup = group(QStringLiteral("gbZakup"), QStringLiteral("Zakup"));
+    chkZakupFaktura = check(gbZakup, QStringLiteral("chkZakupFaktura"), QStringLiteral("Faktury zakupu"));
+    chkZakupKorekta = check(gbZakup, QStringLiteral("chkZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
+    tlo->insertSpacing(tlo->count() - 1, 8);
+    resize(std::max(width(), 320), sizeHint().height());
+}
+
+std::array<QCheckBox*, 7> TRaportJPKVatParamForm::boxes() const
+{
+    return {chkSprzedazFaktura, chkSprzedazParagon, chkSprzedazKorekta, chkSprzedazZakupFaktura,
+            chkSprzedazZakupKorekta, chkZakupFaktura, chkZakupKorekta};
+}
+
+void TRaportJPKVatParamForm::SetParams(const QString& Caption, const QDateTime& DataOd, const QDateTime& DataDo,
+                                       const TJpkVatFlags& Value)
+{
+    TBaseRaportParamForm::SetParams(Caption, DataOd, DataDo);
+    const std::array<bool, 7> values = Value.Values();
+    const std::array<QCheckBox*, 7> b = boxes();
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i]->setChecked(values[i]);
+    Flags = Value;
+}
+
+void TRaportJPKVatParamForm::SetValues(const QString& Caption, const QVariantMap& Values)
+{
+    TRaportJPKParamForm::SetValues(Caption, Values);
+    TJpkVatFlags flags;
+    const std::array<bool*, 7> all = flags.All();
+    for (size_t i = 0; i < all.size(); ++i)
+        *all[i] = Values.value(JpkVatFlagNames[i], true).toBool();
+    SetParams(Caption, Values.value(QStringLiteral("DateFrom")).toDateTime(),
+              Values.value(QStringLiteral("DateTo")).toDateTime(), flags);
+    resize(std::max(width(), 320), sizeHint().height());
+}
+
+QVariantMap TRaportJPKVatParamForm::Results() const
+{
+    QVariantMap r = TRaportJPKParamForm::Results();
+    const std::array<bool, 7> values = Flags.Values();
+    for (size_t i = 0; i < values.size(); ++i)
+        r.insert(JpkVatFlagNames[i], values[i]);
+    return r;
+}
+
+void TRaportJPKVatParamForm::btnOKClick()
+{
+    TRaportJPKParamForm::btnOKClick();
+    // A refused period leaves the dialog open and the flags as they were.
+    if (ModalResult() == mrNone)
+        return;
+    const std::array<QCheckBox*, 7> b = boxes();
+    const std::array<bool*, 7> all = Flags.All();
+    for (size_t i = 0; i < b.size(); ++i)
+        *all[i] = b[i]->isChecked();
+}
+
+void RegisterRaportJPKVatParamForm()
+{
+    RegisterParamDialog(QStringLiteral("ShowRaportJPKVatParamForm"), [](const TParamDialogInputs& In) {
+        auto* dialog = new TRaportJPKVatParamForm(In.Owner);
+        dialog->SetValues(In.Caption, In.Values);
+        return TWindow(dialog, [dialog] { return dialog->Results(); });
+    });
+}
+
+bool ShowRaportJPKVatParamForm(QWidget* Owner, const QString& Caption, QDate& DataOd, QDate& DataDo,
+                               TJpkVatFlags& Flags)
+{
+    TReportParams params;
+    params.DateFrom = DataOd.isValid() ? QDateTime(DataOd, QTime(0, 0)) : QDateTime();
+    params.DateTo = DataDo.isValid() ? QDateTime(DataDo, QTime(0, 0)) : QDateTime();
+    // The panel offers a year (or one of its months) and a range of days.
+    params.PeriodKind = int(orAll);
+    const std::array<bool, 7> values = Flags.Values();
+    for (size_t i = 0; i < values.size(); ++i)
+        params.Values.insert(JpkVatFlagNames[i], values[i]);
+    const bool ok = ::ShowRaportJPKVatParamForm(Owner, Caption, params);
+    if (params.DateFrom.isValid())
+        DataOd = params.DateFrom.date();
+    if (params.DateTo.isValid())
+        DataDo = params.DateTo.date();
+    const std::array<bool*, 7> all = Flags.All();
+    for (size_t i = 0; i < all.size(); ++i)
+        *all[i] = params.Values.value(JpkVatFlagNames[i], *all[i]).toBool();
+    return ok;
+}
