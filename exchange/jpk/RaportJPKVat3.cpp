@@ -21,7 +21,7 @@ namespace {
 QVector<TReportColumn> salesColumns()
 {
     QVector<TReportColumn> c = {
-        {QStringLiteral("lp"), QStringLiteral("Lp ")},
+        {QStringLiteral("lp"), QStringLiteral("Lp "), -1, false, QStringLiteral("dokumentów")},
         {QStringLiteral("nrkontrahenta"), QStringLiteral("NIP/VATUE")},
         {QStringLiteral("nazwakontrahenta"), QStringLiteral("Nazwa")},
         {QStringLiteral("adreskontrahenta"), QStringLiteral("Adres")},
@@ -61,7 +61,7 @@ QVector<TReportColumn> salesColumns()
 QVector<TReportColumn> purchaseColumns()
 {
     QVector<TReportColumn> c = {
-        {QStringLiteral("lpzakupu"), QStringLiteral("Lp")},
+        {QStringLiteral("lpzakupu"), QStringLiteral("Lp"), -1, false, QStringLiteral("dokumentów")},
         {QStringLiteral("nrdostawcy"), QStringLiteral("Nr dostawcy")},
         {QStringLiteral("nazwadostawcy"), QStringLiteral("Nazwa dostwcy")},
         {QStringLiteral("adresdostawcy"), QStringLiteral("Adres dostawcy")},

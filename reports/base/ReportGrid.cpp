@@ -236,7 +236,17 @@ void TReportGrid::updateFooter()
         m_footer.append(QString());
     bool any = false;
     QHash<int, kel::Decimal> sums;
+    QHash<int, QString> counts;
     for (const TReportColumn& c : m_columns) {
+        if (!c.CountCaption.isEmpty() && count > 0) {
+            const int column = Model->fieldIndex(c.Field.toLower());
+            if (column >= 0) {
+                m_footer[column] = FormatDecimalGrouped(kel::Decimal(Model->rowCount()), 0) + QLatin1Char(' ') +
+                                   c.CountCaption;
+                counts.insert(column, m_footer[column]);
+                any = true;
+            }
+        }
         if (!c.Sum)
             continue;
         const int column = Model->fieldIndex(c.Field.toLower());
@@ -262,6 +272,8 @@ void TReportGrid::updateFooter()
         QList<QStandardItem*> items;
         for (int i = 0; i < count; ++i)
             items.append(new QStandardItem());
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            items[it.key()]->setData(it.value(), Qt::DisplayRole);
         for (const TReportColumn& c : m_columns) {
             const int column = Model->fieldIndex(c.Field.toLower());
             if (!c.Sum || column < 0)

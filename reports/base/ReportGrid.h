@@ -23,6 +23,9 @@ struct TReportColumn {
     QString Caption;
     int Decimals = -1;  // a number shown with so many decimals; -1: as the value comes
     bool Sum = false;   // summed in the footer
+    // The footer shows the number of rows in this column, followed by
+    // this word (",#0 dokumentów"); empty: no count.
+    QString CountCaption;
 };
 
 // The model of a report grid: rows may be drawn in a colour of their own.

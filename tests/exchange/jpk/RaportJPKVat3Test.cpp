@@ -235,6 +235,9 @@ TEST_F(JpkVat3Window, SavesTheShownRegistersUnderTheProposedNameAndKeepsTheFullP
     EXPECT_EQ(f.edtDataDo->text(), QStringLiteral("2017-02-28"));
     ASSERT_EQ(f.gridSprzedaz->RowCount(), 2);
     EXPECT_EQ(f.gridSprzedaz->Value(0, QStringLiteral("dowodsprzedazy")).toString(), QStringLiteral("FV 3/2017"));
+    EXPECT_EQ(f.gridSprzedaz->FooterText(QStringLiteral("lp")), QStringLiteral("2 dokumentów"));
+    EXPECT_EQ(f.gridSprzedaz->FooterText(QStringLiteral("k_20")), QStringLiteral("46,00"));
+    EXPECT_EQ(f.gridZakup->FooterText(QStringLiteral("lpzakupu")), QStringLiteral("0 dokumentów"));
     f.edtCelZlozenia->setValue(1);
 
     const QString path = dir.filePath(QStringLiteral("plik JPK.xml"));
@@ -352,4 +355,21 @@ TEST_F(JpkVat3Window, TheMenuLauncherOpensTheWindowBesideTheMainWindow)
     EXPECT_FALSE(dialogs.pending());
     EXPECT_EQ(recorder().count(), 0u);
     f->close();
+}
+
+TEST_F(JpkVat3Window, AFileThatCannotBeWrittenIsReportedAndTheChosenNameKept)
+{
+    auto& f = *new TRaportJPKVat3Form(nullptr, 0);
+    f.show();
+    processEvents();
+    run(f);
+    const QString path = QStringLiteral("/nonexistent-folder-of-kel/plik.xml");
+    answers << path;
+    f.actZapiszXML->trigger();
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(f.FileName, path);
+    f.close();
+    SetLastJpkFolder(QString());
 }
