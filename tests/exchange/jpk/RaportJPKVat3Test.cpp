@@ -373,3 +373,39 @@ TEST_F(JpkVat3Window, AFileThatCannotBeWrittenIsReportedAndTheChosenNameKept)
     f.close();
     SetLastJpkFolder(QString());
 }
+
+TEST_F(JpkVat3Window, ABlankPurposeIsWrittenAsZero)
+{
+    QTemporaryDir dir;
+    auto& f = *new TRaportJPKVat3Form(nullptr, 0);
+    f.show();
+    processEvents();
+    run(f);
+    answers << dir.filePath(QStringLiteral("a.xml"));
+    f.actZapiszXML->trigger();
+    QFile file(dir.filePath(QStringLiteral("a.xml")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("<tns:CelZlozenia>0</tns:CelZlozenia>"));
+    EXPECT_EQ(JpkVat3SchemaErrors(bytes), QString());
+    f.close();
+    SetLastJpkFolder(QString());
+}
+
+// The base step of every JPK export: its period dialog and the default
+// name, set whatever the dialog's result.
+TEST_F(JpkVat3Window, TheBaseStepNamesTheFileAfterThePeriodEvenWhenCancelled)
+{
+    TRaportJPKForm f(nullptr, 0);
+    EXPECT_EQ(f.FileName, QStringLiteral("RaportJPK.xml"));
+    QString caption;
+    dialogs.next(false, [&](TReportParamDialog& d) {
+        caption = d.windowTitle();
+        EXPECT_EQ(qobject_cast<TRaportJPKVatParamForm*>(&d), nullptr);
+        choosePeriod(d, QDate(2017, 1, 1), QDate(2017, 1, 31));
+    });
+    f.Execute();
+    EXPECT_FALSE(dialogs.pending());
+    EXPECT_EQ(caption, QStringLiteral("Raport JPK"));
+    EXPECT_EQ(f.FileName, QStringLiteral("JPK2017-01-01 2017-01-31.xml"));
+}
