@@ -281,13 +281,13 @@ TEST_F(ListFaktury, ActionsOnAnEmptyListAskNothingAndOpenNoConnection)
     year = 2041;
     auto list = show();
     ASSERT_EQ(list->QList->rowCount(), 0);
-    const int sessions = value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity")).toInt();
+    const int sessions = value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()")).toInt();
     list->OpenCurrentDocument();
     list->OutputCurrentDocument(1);
     list->DeleteCurrentDocument();
     list->ShowSettlementHistory();
     EXPECT_EQ(recorder().count(), 0u);
-    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity")).toInt(), sessions);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()")).toInt(), sessions);
     EXPECT_FALSE(list->actEdytuj->isEnabled());
     EXPECT_FALSE(list->actUsun->isEnabled());
     EXPECT_FALSE(list->actDrukujDokument->isEnabled());
