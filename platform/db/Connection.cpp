@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <optional>
+#include <vector>
 
 namespace kel::db {
 
@@ -256,6 +257,49 @@ void Connection::exec(const QString& sql)
         throw connectionError(failure ? failure->message() : QString::fromUtf8(PQerrorMessage(c)).trimmed(), sql);
     if (failure)
         throw *failure;
+}
+
+void Connection::execWithParams(const QString& sql, const QVariantList& values)
+{
+    beforeStatement(sql);
+    PGconn* c = nativeHandle();
+    if (!c)
+        throw DbError(QStringLiteral("Brak połączenia z bazą danych."), QStringLiteral("08003"), sql);
+    std::vector<QByteArray> texts;
+    texts.reserve(values.size());
+    std::vector<const char*> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    for (const QVariant& v : values) {
+        if (!v.isValid() || v.isNull()) {
+            texts.emplace_back();
+            pointers.push_back(nullptr);
+            lengths.push_back(0);
+            formats.push_back(0);
+            continue;
+        }
+        const bool binary = v.typeId() == QMetaType::QByteArray;
+        texts.push_back(binary ? v.toByteArray() : v.toString().toUtf8());
+        pointers.push_back(texts.back().constData());
+        lengths.push_back(int(texts.back().size()));
+        formats.push_back(binary ? 1 : 0);
+    }
+    PGresult* r = PQexecParams(c, sql.toUtf8().constData(), int(values.size()), nullptr, pointers.data(),
+                               lengths.data(), formats.data(), 0);
+    if (!r)
+        throw connectionError(QString::fromUtf8(PQerrorMessage(c)).trimmed(), sql);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        PQclear(r);
+        return;
+    }
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    DbError failure(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(),
+                    state ? QString::fromLatin1(state) : QString(), sql);
+    PQclear(r);
+    if (PQstatus(c) == CONNECTION_BAD)
+        throw connectionError(failure.message(), sql);
+    throw failure;
 }
 
 DbError Connection::connectionError(const QString& text, const QString& statement) const

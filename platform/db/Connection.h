@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -57,6 +58,11 @@ public:
     // fails). Throws DbError with the failing command's own error, whichever
     // command it is, and that command as its statement.
     void exec(const QString& sql);
+    // One command with $1, $2, ... bound to Values on the server (for a
+    // command the driver cannot prepare, such as DECLARE ... CURSOR). The
+    // values go as text of unspecified type, so the server infers each
+    // from its place, as for a prepared statement. Throws DbError.
+    void execWithParams(const QString& sql, const QVariantList& values);
 
     TxStatus transactionStatus() const;
     bool inTransaction() const;

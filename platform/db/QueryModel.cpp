@@ -5,12 +5,21 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
+
+namespace {
+const QString kCursor = QStringLiteral("kel_list_rows");
+}
+
 namespace kel::db {
 
 QueryModel::QueryModel(Connection& connection, QObject* parent)
     : QAbstractTableModel(parent)
     , m_connection(&connection)
 {
+    m_readTimer.setSingleShot(true);
+    m_readTimer.setInterval(0);
+    connect(&m_readTimer, &QTimer::timeout, this, &QueryModel::readerStep);
 }
 
 void QueryModel::setSql(const QString& sql, const QVariantList& params)
@@ -22,8 +31,13 @@ void QueryModel::setSql(const QString& sql, const QVariantList& params)
 
 void QueryModel::clear()
 {
+    stopReading();
     beginResetModel();
     m_query = QSqlQuery();
+    m_parts.clear();
+    m_partStart.clear();
+    m_inBlocks = false;
+    m_complete = true;
     m_fields.clear();
     m_captions.clear();
     m_total = m_shown = m_sourceTotal = 0;
@@ -38,39 +52,212 @@ void QueryModel::refresh()
     QVariantList values = m_params;
     while (values.size() < parsed.names.size())
         values.append(QVariant());
-    m_connection->beforeStatement(parsed.text);
-    QSqlQuery q(m_connection->database());
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok;
-    if (parsed.names.isEmpty()) {
-        ok = q.exec(parsed.text);
-    } else {
-        ok = q.prepare(parsed.text);
-        if (ok) {
-            for (int i = 0; i < parsed.names.size(); ++i)
-                q.addBindValue(bindableValue(values[i]));
-            ok = q.exec();
+    // A connection inside a transaction holds changes no other session
+    // sees yet: its lists read on it, the classic way.
+    const bool inBlocks = m_readInBlocks && m_connection->autoCommit() && !m_connection->inTransaction();
+    stopReading();
+
+    QSqlQuery q;
+    std::unique_ptr<Connection> fresh;
+    if (inBlocks) {
+        Connection* reader = m_reader.get();
+        if (!reader || !reader->isOpen() || reader->transactionStatus() == Connection::TxStatus::Unknown) {
+            fresh = openReader();
+            reader = fresh.get();
         }
+        QVariantList bound;
+        bound.reserve(values.size());
+        for (const QVariant& v : values)
+            bound.append(bindableValue(v));
+        try {
+            // One snapshot for every block of the answer.
+            reader->exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+            reader->execWithParams(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + parsed.text,
+                                   bound);
+            q = QSqlQuery(reader->database());
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!q.exec(QStringLiteral("FETCH %1 FROM %2").arg(m_block).arg(kCursor)))
+                throw reader->errorFrom(q.lastError(), m_sql);
+            if (q.size() < m_block)
+                reader->exec(QStringLiteral("COMMIT"));
+        } catch (const DbError& e) {
+            if (reader->inTransaction()) {
+                try {
+                    reader->exec(QStringLiteral("ROLLBACK"));
+                } catch (const DbError&) {
+                }
+            }
+            throw DbError(e.message(), e.sqlState(), m_sql, e.isConnectionLost());
+        }
+    } else {
+        m_connection->beforeStatement(parsed.text);
+        q = QSqlQuery(m_connection->database());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        bool ok;
+        if (parsed.names.isEmpty()) {
+            ok = q.exec(parsed.text);
+        } else {
+            ok = q.prepare(parsed.text);
+            if (ok) {
+                for (int i = 0; i < parsed.names.size(); ++i)
+                    q.addBindValue(bindableValue(values[i]));
+                ok = q.exec();
+            }
+        }
+        if (!ok)
+            throw m_connection->errorFrom(q.lastError(), m_sql);
     }
-    if (!ok)
-        throw m_connection->errorFrom(q.lastError(), m_sql);
 
     beginResetModel();
     QStringList oldFields = m_fields, oldCaptions = m_captions;
-    m_query = std::move(q);
+    m_parts.clear();
+    m_partStart.clear();
+    if (fresh)
+        m_reader = std::move(fresh);
+    m_inBlocks = inBlocks;
     m_fields.clear();
     m_captions.clear();
-    QSqlRecord rec = m_query.record();
+    QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         QString name = rec.fieldName(i).toLower();
         m_fields.append(name);
         qsizetype old = oldFields.indexOf(name);
         m_captions.append(old >= 0 ? oldCaptions[old] : name);
     }
-    m_sourceTotal = std::max(0, m_query.size());
+    const int rows = std::max(0, q.size());
+    m_sourceTotal = rows;
+    if (inBlocks) {
+        m_query = QSqlQuery();
+        m_complete = rows < m_block;
+        m_partStart.append(0);
+        m_parts.push_back(std::move(q));
+    } else {
+        m_query = std::move(q);
+        m_complete = true;
+    }
     arrange();
     m_shown = std::min(m_total, m_block);
     endResetModel();
+    if (!m_complete)
+        m_readTimer.start();
+}
+
+std::unique_ptr<Connection> QueryModel::openReader() const
+{
+    std::unique_ptr<Connection> reader = m_connection->clone();
+    reader->setAutoCommit(true);
+    reader->open();
+    // The reading session behaves as the list's own: the same output of
+    // binary values and the same patience with locks.
+    QSqlQuery own(m_connection->database());
+    if (!own.exec(QStringLiteral("SELECT current_setting('bytea_output'), current_setting('lock_timeout')")) ||
+        !own.next())
+        throw m_connection->errorFrom(own.lastError(), own.lastQuery());
+    QSqlQuery set(reader->database());
+    // A cursor's plan is costed for its whole answer, which puts a list of a
+    // large table over the compile threshold of the server's JIT; compiling
+    // would delay the first block by more than it saves over the rest.
+    const QString sql = QStringLiteral(
+        "SELECT set_config('bytea_output', ?, false), set_config('lock_timeout', ?, false), "
+        "set_config('jit', 'off', false)");
+    if (!set.prepare(sql))
+        throw reader->errorFrom(set.lastError(), sql);
+    set.addBindValue(own.value(0).toString());
+    set.addBindValue(own.value(1).toString());
+    if (!set.exec())
+        throw reader->errorFrom(set.lastError(), sql);
+    return reader;
+}
+
+void QueryModel::readBlock(int Rows)
+{
+    if (m_complete || !m_reader)
+        return;
+    QSqlQuery q(m_reader->database());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const QString count = Rows > 0 ? QString::number(Rows) : QStringLiteral("ALL");
+    if (!q.exec(QStringLiteral("FETCH %1 FROM %2").arg(count, kCursor))) {
+        const DbError e = m_reader->errorFrom(q.lastError(), m_sql);
+        stopReading();
+        m_complete = true;
+        throw e;
+    }
+    const int n = std::max(0, q.size());
+    if (n > 0) {
+        m_partStart.append(m_sourceTotal);
+        m_parts.push_back(std::move(q));
+        m_sourceTotal += n;
+    }
+    if (Rows <= 0 || n < Rows) {
+        m_complete = true;
+        try {
+            m_reader->exec(QStringLiteral("COMMIT"));
+        } catch (const DbError&) {
+            // The rows are in; a failed end of a read-only transaction
+            // loses nothing, and the next refresh starts a new one.
+        }
+    }
+}
+
+bool QueryModel::readMore(int Rows)
+{
+    const int before = m_sourceTotal;
+    try {
+        readBlock(Rows);
+    } catch (const DbError& e) {
+        // Told from the event loop: the caller may be in the middle of a
+        // reset of the model or of a paint of the view.
+        const QString message = e.message();
+        QMetaObject::invokeMethod(this, [this, message] { emit readFailed(message); }, Qt::QueuedConnection);
+    }
+    return m_sourceTotal > before;
+}
+
+void QueryModel::rowsArrived(int PreviousTotal)
+{
+    if (m_arranged)
+        return;
+    m_total = m_sourceTotal;
+    // A view that had shown every row read so far shows the new ones.
+    if (m_shown >= PreviousTotal && m_shown < m_total)
+        fetchMore(QModelIndex());
+}
+
+void QueryModel::readerStep()
+{
+    if (m_complete)
+        return;
+    const int before = m_total;
+    readMore(m_readBlock);
+    rowsArrived(before);
+    if (m_complete)
+        emit answerComplete();
+    else
+        m_readTimer.start();
+}
+
+void QueryModel::readAll()
+{
+    if (m_complete)
+        return;
+    m_readTimer.stop();
+    const int before = m_total;
+    readBlock(0);
+    rowsArrived(before);
+    emit answerComplete();
+}
+
+void QueryModel::stopReading()
+{
+    m_readTimer.stop();
+    if (!m_reader || m_complete)
+        return;
+    if (m_reader->inTransaction()) {
+        try {
+            m_reader->exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+    }
 }
 
 void QueryModel::arrange()
@@ -78,7 +265,14 @@ void QueryModel::arrange()
     m_arranged = false;
     m_order.clear();
     if (m_arranger) {
-        if (std::optional<QVector<int>> order = m_arranger(*this)) {
+        std::optional<QVector<int>> order = m_arranger(*this);
+        if (order && !m_complete) {
+            // A sort or a narrowing is one of the whole answer.
+            m_readTimer.stop();
+            readMore(0);
+            order = m_arranger(*this);
+        }
+        if (order) {
             m_order = std::move(*order);
             m_arranged = true;
         }
@@ -108,6 +302,14 @@ QVariant QueryModel::sourceValue(int sourceRow, int column) const
 {
     if (sourceRow < 0 || sourceRow >= m_sourceTotal || column < 0 || column >= m_fields.size())
         return QVariant();
+    if (m_inBlocks) {
+        const auto next = std::upper_bound(m_partStart.cbegin(), m_partStart.cend(), sourceRow);
+        const qsizetype part = (next - m_partStart.cbegin()) - 1;
+        QSqlQuery& q = m_parts[size_t(part)];
+        if (!q.seek(sourceRow - m_partStart[part]))
+            return QVariant();
+        return q.value(column);
+    }
     if (!m_query.seek(sourceRow))
         return QVariant();
     return m_query.value(column);
@@ -148,14 +350,32 @@ int QueryModel::findRow(const QString& field, const QVariant& wanted)
     if (col < 0)
         return -1;
     const QString text = wanted.toString();
-    for (int r = 0; r < m_total; ++r) {
+    bool arrived = false;
+    const bool wasComplete = m_complete;
+    const int before = m_total;
+    for (int r = 0;; ++r) {
+        if (r >= m_total) {
+            // The row may be in a block not read yet.
+            if (m_complete || m_arranged || !readMore(m_readBlock))
+                break;
+            m_total = m_sourceTotal;
+            arrived = true;
+        }
         QVariant v = value(r, col);
         if (v.isNull() ? wanted.isNull() : v.toString() == text) {
+            if (arrived)
+                rowsArrived(before);
             while (m_shown <= r)
                 fetchMore(QModelIndex());
+            if (!wasComplete && m_complete)
+                emit answerComplete();
             return r;
         }
     }
+    if (arrived)
+        rowsArrived(before);
+    if (!wasComplete && m_complete)
+        emit answerComplete();
     return -1;
 }
 
@@ -190,13 +410,24 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 
 bool QueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_shown < m_total;
+    return !parent.isValid() && (m_shown < m_total || (!m_complete && !m_arranged));
 }
 
 void QueryModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || m_shown >= m_total)
+    if (parent.isValid())
         return;
+    if (m_shown >= m_total) {
+        // The view wants rows past those read so far.
+        if (m_complete || m_arranged)
+            return;
+        const bool added = readMore(m_readBlock);
+        m_total = m_sourceTotal;
+        if (m_complete)
+            emit answerComplete();
+        if (!added)
+            return;
+    }
     int next = std::min(m_total, m_shown + m_block);
     beginInsertRows(QModelIndex(), m_shown, next - 1);
     m_shown = next;

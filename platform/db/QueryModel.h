@@ -7,9 +7,13 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <functional>
-#include <optional>
+#include <QTimer>
 #include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace kel::db {
 
@@ -39,6 +43,25 @@ public:
 
     void setBlockSize(int rows) { m_block = rows > 0 ? rows : 1; }
 
+    // Reading in blocks, for lists of large tables: the query runs as a
+    // cursor on a read-only connection of the model's own (one snapshot for
+    // the whole answer), the first block is read at once and shown, and the
+    // rest is read block by block from the event loop, so the window paints
+    // and answers meanwhile. Until the answer is complete totalRowCount()
+    // counts the rows read so far; a view scrolling past them, findRow,
+    // readAll() and an arranger that sorts or narrows read the rest first.
+    // The query must then return its rows in the order to show (ORDER BY).
+    // A model on a connection inside a transaction reads the classic way,
+    // so that it sees the transaction's own changes. Off by default; takes
+    // effect at the next refresh.
+    void setReadInBlocks(bool on) { m_readInBlocks = on; }
+    bool readsInBlocks() const { return m_readInBlocks; }
+    // Rows of a block read after the first (the first is the view block).
+    void setReadBlockSize(int rows) { m_readBlock = rows > 0 ? rows : 1; }
+    bool complete() const { return m_complete; }
+    // Reads what is left of the answer now. Throws DbError.
+    void readAll();
+
     // The rows the view sees may be a sorted or narrowed selection of the
     // server's answer. The arranger gets the model (read it through
     // sourceRowCount and sourceValue) and returns the source rows in the
@@ -60,7 +83,26 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+signals:
+    // The whole answer is in (at once for a model that does not read in
+    // blocks, after the last block otherwise).
+    void answerComplete();
+    // Reading a later block from the event loop failed; the rows read
+    // before stay and the answer is taken as complete.
+    void readFailed(const QString& message);
+
 private:
+    std::unique_ptr<Connection> openReader() const;
+    // Reads up to Rows further rows of the cursor (all with 0) and keeps
+    // them; no signals. Throws DbError.
+    void readBlock(int Rows);
+    // readBlock for a caller that cannot throw: a failure ends the reading
+    // and is reported by readFailed. True when rows were added.
+    bool readMore(int Rows);
+    void stopReading();
+    void readerStep();
+    void rowsArrived(int PreviousTotal);
+
     Connection* m_connection;
     QString m_sql;
     QVariantList m_params;
@@ -76,6 +118,17 @@ private:
     QVector<int> m_order;
     RowArranger m_arranger;
     int m_block = 1000;
+
+    // Reading in blocks: the connection first, so that the blocks' results
+    // go before it.
+    bool m_readInBlocks = false;
+    bool m_inBlocks = false;  // the current answer is read in blocks
+    bool m_complete = true;
+    int m_readBlock = 2000;
+    std::unique_ptr<Connection> m_reader;
+    mutable std::vector<QSqlQuery> m_parts;
+    QVector<int> m_partStart;  // first source row of each part
+    QTimer m_readTimer;
 };
 
 } // namespace kel::db

@@ -3,14 +3,18 @@
 #include "platform/db/ScriptProcessor.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <numeric>
 #include <thread>
 
 using namespace kel;
@@ -476,4 +480,182 @@ TEST_F(DbLayer, ModelHandsLargeResultsOverInBlocks)
     m.refresh();
     EXPECT_EQ(m.rowCount(), 500);
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa"));
+}
+
+namespace {
+
+// Spins the event loop until the model has read its whole answer.
+bool waitComplete(QueryModel& Model)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Model.complete() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Model.complete();
+}
+
+const QString kBlockSql = QStringLiteral(
+    "SELECT ID, NAZWA, KWOTA, ILOSC, DATA, DZIEN, B_AKTYWNY, B_USLUGA, DANE FROM T_PROBA "
+    "WHERE KWOTA >= :OD AND DATA >= :OD_DATY AND NAZWA LIKE :WZOR AND (:WSZYSTKIE OR B_AKTYWNY) "
+    "AND (CAST(:USLUGA AS integer) IS NULL OR B_USLUGA = :USLUGA) ORDER BY KWOTA DESC, ID");
+
+void fillBlockRows(Connection& C, int Rows)
+{
+    Query q(C, QStringLiteral(
+        "INSERT INTO T_PROBA (NAZWA, KWOTA, ILOSC, DATA, DZIEN, B_AKTYWNY, B_USLUGA, DANE) "
+        "SELECT 'Żółć ''' || g, (g % 97) * 1.25, CASE WHEN g % 5 = 0 THEN NULL ELSE g / 8.0 END, "
+        "TIMESTAMP '2024-01-01 10:30:00' + g * INTERVAL '1 hour', DATE '2024-02-29' + g, g % 3 <> 0, "
+        "CASE WHEN g % 11 = 0 THEN NULL ELSE g % 4 END, decode(lpad(to_hex(g), 6, '0'), 'hex') "
+        "FROM generate_series(1, :N) g"));
+    q.setParam(QStringLiteral("N"), Rows);
+    q.exec();
+}
+
+} // namespace
+
+TEST_F(DbLayer, ModelReadInBlocksGivesTheClassicAnswerBlockByBlock)
+{
+    fillBlockRows(*conn, 2500);
+    // One value of every kind the lists bind: a decimal as text, a time
+    // stamp, text with a quote, a flag, a null.
+    const QVariantList params = {QStringLiteral("1.25"), QDateTime(QDate(2024, 1, 2), QTime(0, 0)),
+                                 QStringLiteral("Żółć '%"), false, QVariant()};
+    QueryModel classic(*conn);
+    classic.setSql(kBlockSql, params);
+    ASSERT_TRUE(classic.complete());
+    const int all = classic.totalRowCount();
+    ASSERT_GT(all, 1000);
+
+    QueryModel blocks(*conn);
+    blocks.setReadInBlocks(true);
+    blocks.setBlockSize(100);
+    blocks.setReadBlockSize(300);
+    int completions = 0;
+    QObject::connect(&blocks, &QueryModel::answerComplete, [&] { ++completions; });
+    blocks.setSql(kBlockSql, params);
+    // The first block is there at once; the rest comes from the event loop.
+    EXPECT_FALSE(blocks.complete());
+    EXPECT_EQ(blocks.totalRowCount(), 100);
+    EXPECT_EQ(blocks.rowCount(), 100);
+    EXPECT_TRUE(blocks.canFetchMore(QModelIndex()));
+    ASSERT_TRUE(waitComplete(blocks));
+    EXPECT_EQ(completions, 1);
+    ASSERT_EQ(blocks.totalRowCount(), all);
+    ASSERT_EQ(blocks.columnCount(), classic.columnCount());
+    for (int c = 0; c < classic.columnCount(); ++c)
+        EXPECT_EQ(blocks.fieldName(c), classic.fieldName(c));
+    for (int r = 0; r < all; ++r)
+        for (int c = 0; c < classic.columnCount(); ++c) {
+            const QVariant a = classic.value(r, c), b = blocks.value(r, c);
+            ASSERT_EQ(a.typeId(), b.typeId()) << r << " " << c;
+            ASSERT_EQ(a.isNull(), b.isNull()) << r << " " << c;
+            ASSERT_EQ(a, b) << r << " " << c;
+        }
+
+    // A text parameter stays a value: no row matches, nothing else happens.
+    blocks.setSql(kBlockSql, {QStringLiteral("0"), QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                              QStringLiteral("x' OR ''='"), true, 1});
+    EXPECT_TRUE(blocks.complete());
+    EXPECT_EQ(blocks.totalRowCount(), 0);
+    EXPECT_EQ(blocks.columnCount(), classic.columnCount());
+    EXPECT_EQ(classic.totalRowCount(), all);
+}
+
+TEST_F(DbLayer, ModelReadInBlocksReadsOnWhenTheWholeAnswerIsWanted)
+{
+    fillBlockRows(*conn, 2000);
+    const QString sql = QStringLiteral("SELECT ID, NAZWA, KWOTA FROM T_PROBA ORDER BY ID");
+    auto model = [&] {
+        auto m = std::make_unique<QueryModel>(*conn);
+        m->setReadInBlocks(true);
+        m->setBlockSize(50);
+        m->setReadBlockSize(200);
+        m->setSql(sql);
+        return m;
+    };
+    {
+        // A row past the first block is found (LocateRecord after a refresh).
+        auto m = model();
+        EXPECT_EQ(m->findRow(QStringLiteral("nazwa"), QStringLiteral("Żółć '1234")), 1233);
+        EXPECT_GT(m->rowCount(), 1233);
+        EXPECT_EQ(m->findRow(QStringLiteral("nazwa"), QStringLiteral("nie ma")), -1);
+        EXPECT_TRUE(m->complete());
+        EXPECT_EQ(m->totalRowCount(), 2000);
+    }
+    {
+        // A view fetching all it can (export, select all) gets every row.
+        auto m = model();
+        while (m->canFetchMore(QModelIndex()))
+            m->fetchMore(QModelIndex());
+        EXPECT_EQ(m->rowCount(), 2000);
+        EXPECT_TRUE(m->complete());
+    }
+    {
+        // An arranger that sorts sees the whole answer, not the first block.
+        auto m = model();
+        m->setRowArranger([](const QueryModel& M) -> std::optional<QVector<int>> {
+            QVector<int> rows(M.sourceRowCount());
+            std::iota(rows.begin(), rows.end(), 0);
+            std::reverse(rows.begin(), rows.end());
+            return rows;
+        });
+        m->rearrange();
+        EXPECT_TRUE(m->complete());
+        EXPECT_EQ(m->totalRowCount(), 2000);
+        EXPECT_EQ(m->value(0, QStringLiteral("nazwa")).toString(), QStringLiteral("Żółć '2000"));
+    }
+    {
+        // A refresh while the rest is being read starts the answer again.
+        auto m = model();
+        m->refresh();
+        EXPECT_EQ(m->totalRowCount(), 50);
+        ASSERT_TRUE(waitComplete(*m));
+        EXPECT_EQ(m->totalRowCount(), 2000);
+        EXPECT_EQ(m->value(1999, QStringLiteral("nazwa")).toString(), QStringLiteral("Żółć '2000"));
+    }
+}
+
+TEST_F(DbLayer, ModelReadInBlocksReportsAFailureOfALaterBlockAndKeepsItsRows)
+{
+    QueryModel m(*conn);
+    m.setReadInBlocks(true);
+    m.setBlockSize(100);
+    m.setReadBlockSize(100);
+    QString failure;
+    QObject::connect(&m, &QueryModel::readFailed, [&](const QString& Message) { failure = Message; });
+    m.setSql(QStringLiteral("SELECT g, 1 / (g - 250) AS X FROM generate_series(1, 400) g"));
+    ASSERT_TRUE(waitComplete(m));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(failure.contains(QStringLiteral("division by zero")) || failure.contains(QStringLiteral("dzielenie")))
+        << failure.toStdString();
+    EXPECT_EQ(m.totalRowCount(), 200);
+    EXPECT_EQ(m.value(199, 0).toInt(), 200);
+
+    // An error of the first block is the caller's, as for any query.
+    try {
+        m.setSql(QStringLiteral("SELECT * FROM NIE_MA_TAKIEJ_TABELI"));
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42P01"));
+        EXPECT_EQ(e.statement(), QStringLiteral("SELECT * FROM NIE_MA_TAKIEJ_TABELI"));
+    }
+    // The model reads again after the failures.
+    m.setSql(QStringLiteral("SELECT g FROM generate_series(1, 10) g ORDER BY g"));
+    EXPECT_TRUE(m.complete());
+    EXPECT_EQ(m.totalRowCount(), 10);
+}
+
+TEST_F(DbLayer, ModelOnAConnectionInATransactionReadsItsOwnChanges)
+{
+    auto tx = conn->clone();
+    tx->setAutoCommit(false);
+    tx->open();
+    tx->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('niezatwierdzony')"));
+    QueryModel m(*tx);
+    m.setReadInBlocks(true);
+    m.setSql(QStringLiteral("SELECT NAZWA FROM T_PROBA ORDER BY ID"));
+    EXPECT_TRUE(m.complete());
+    ASSERT_EQ(m.totalRowCount(), 1);
+    EXPECT_EQ(m.value(0, 0).toString(), QStringLiteral("niezatwierdzony"));
+    tx->exec(QStringLiteral("ROLLBACK"));
 }
