@@ -9,6 +9,7 @@
 #include "platform/db/QueryModel.h"
 #include "platform/db/SqlText.h"
 #include "ui/GridLook.h"
+#include "ui/MirtDialog.h"
 #include "ui/OkresPanel.h"
 
 #include <QAction>
@@ -255,6 +256,9 @@ void TBaseListForm::build(TBaseListMode Mode)
             [this] { UpdateActions(); });
     connect(GridListaViewTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateActions(); });
+    // A list read in blocks reads its later blocks from the event loop; a
+    // failure there has no caller to throw to.
+    connect(QList, &kel::db::QueryModel::readFailed, this, [this](const QString& Message) { ShowError(Message, this); });
     connect(QList, &QAbstractItemModel::modelReset, this, [this] {
         // A reset model gets a new selection model only when replaced; keep ours.
         UpdateActions();

@@ -221,6 +221,7 @@ TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObje
         ApplyColumns();
         updateFooter();
     });
+    connect(Model, &kel::db::QueryModel::answerComplete, this, [this] { updateFooter(); });
     connect(View->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateFooter(); });
     QHeaderView* h = View->horizontalHeader();
     h->setSectionsClickable(true);
@@ -524,6 +525,13 @@ void TDocumentGrid::updateFooter()
         return;
     }
     const QVector<int> rows = FooterRows();
+    // Sums of a list still being read would be sums of a part of it: the
+    // footer waits for the whole answer (selected rows are all read).
+    const bool selection = m_view->selectionModel() && m_view->selectionModel()->selectedRows().size() > 1;
+    if (!m_model->complete() && !selection) {
+        emit FooterChanged();
+        return;
+    }
     for (auto it = m_footerKinds.constBegin(); it != m_footerKinds.constEnd(); ++it) {
         const int c = column(it.key());
         if (c < 0)
