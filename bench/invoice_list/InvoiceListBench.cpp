@@ -126,7 +126,14 @@ int main(int argc, char** argv)
         form.show();
         waitForPaint(watch);
         const qint64 firstPaint = t.elapsed();
+        const int firstBlock = form.QList->totalRowCount();
+        // The rest of the answer is read from the event loop; the footer
+        // sums when it is in.
+        while (!form.QList->complete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 wholeAnswer = t.elapsed();
         const int shown = form.QList->totalRowCount();
+        const QString footer = form.Grid->FooterText(QStringLiteral("wartoscbruttorabat"));
 
         // A keystroke in the filter box: the list waits for the typing to
         // pause (450 ms), then queries again. Measured from the timer's
@@ -145,17 +152,20 @@ int main(int argc, char** argv)
         form.edtZnajdz->clear();
         form.tmrFilter->stop();
         form.RefreshList();
+        // A sort is one of the whole answer: it reads what is left first.
         t.restart();
         form.Grid->SortBy(QStringLiteral("numer"));
         waitForPaint(watch);
         const qint64 sorted = t.elapsed();
 
         out << "invoices / lines:          " << invoices << " / " << lines << " (" << shown << " shown)\n"
-            << "open to first paint:       " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)") << "\n"
+            << "open to first paint:       " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)")
+            << " (" << firstBlock << " rows read)\n"
+            << "whole answer read:         " << wholeAnswer << " ms (footer " << footer << ")\n"
             << "filter keystroke, repaint: " << filterRepaint << " ms after the typing pause"
             << (filterRepaint < 500 ? "" : "  (over 0.5 s)") << ", " << filterWhole << " ms with it ("
             << filtered << " rows)\n"
-            << "sort by number:            " << sorted << " ms\n";
+            << "sort by number:            " << sorted << " ms (reading the rest of the answer)\n";
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

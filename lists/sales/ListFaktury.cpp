@@ -54,18 +54,19 @@ QString intArray(const QList<int>& Ids)
 
 QString SalesInvoiceListSql()
 {
-    // One row per invoice: the receivable, the profile and the final
-    // invoice of an advance chain are taken once each (the first by id), so
-    // no DISTINCT over the whole answer is needed. The per-invoice values
-    // come from set-wise joins rather than a lookup per row, which keeps a
-    // list of a hundred thousand invoices quick to open.
+    // One row per invoice, in the list's order (newest year first, then by
+    // index), read in blocks: the invoices are taken in that order from the
+    // list's index and each row's values (the receivable, the profile, the
+    // lines, the final invoice of an advance chain, ...) are looked up by
+    // its id, so the first rows come without the whole answer being joined
+    // or sorted. The receivable, the profile link and the final invoice are
+    // taken once each (the first by id), so no DISTINCT is needed.
+    //
+    // The filter of the box is decided on the invoice itself: the customer's
+    // columns through the set of customers that match, which is found once
+    // for all invoices rather than tried on every row.
     return QStringLiteral(
-        "SELECT * FROM ("
-        "SELECT F.ID, F.NR, F.DATA, F.IDX, ORD.LP, "
-        // KEL_DOC_NR is the kind's prefix, a blank and NR: the two prefixes
-        // are read once for the whole answer.
-        "CAST(CASE WHEN COALESCE(F.B_PROFORMA, FALSE) THEN (SELECT GetSkrotTypuDokumentu(3, 2)) "
-        "ELSE (SELECT GetSkrotTypuDokumentu(3, 0)) END || ' ' || F.NR AS VARCHAR(25)) AS NUMER, "
+        "SELECT F.ID, F.NR, F.DATA, F.IDX, T.NUMER, "
         "V.WARTOSC AS WARTOSCBRUTTORABAT, "
         "CAST(V.WARTOSC * F.KURSWALUTY AS NUMERIC(16,2)) AS WARTOSCBRUTTO_PLN, "
         "CASE WHEN COALESCE(F.B_ANULOWANO, FALSE) THEN 'ANULOWANO' ELSE K.NAZWAZWYCZAJOWA END AS NAZWAZWYCZAJOWA, "
@@ -78,7 +79,7 @@ QString SalesInvoiceListSql()
         "F.B_FS, F.B_PF, F.ZAREJ, F.B_PROFORMA, F.B_ANULOWANO, F.B_ZALICZKA, F.ZALICZKA, F.B_FE, F.B_BRUTTO, "
         "F.NRPAR, F.NRPROFORMA, F.NRDF, F.IMIENAZWISKO, F.X_FORMAPLATNOSCI, F.X_FS_ZALICZKA, "
         "F.X_FS_ZALICZKA_DODATKOWA, "
-        "F.ID IN (SELECT C.X_FS FROM KFS C WHERE C.X_FS IS NOT NULL) AS B_KFS, "
+        "EXISTS (SELECT 1 FROM KFS C WHERE C.X_FS = F.ID) AS B_KFS, "
         "CASE WHEN COALESCE(F.X_ZMO, 0) <> 0 THEN KEL_DOC_NR(23, 0, Z.NR) ELSE '' END AS ZMO_NUMER, "
         "COALESCE(F.X_ZMO, 0) AS X_ZMO, "
         "CASE WHEN COALESCE(F.X_OS, 0) <> 0 THEN KEL_DOC_NR(24, 0, O.NR) ELSE '' END AS OS_NUMER, "
@@ -94,40 +95,44 @@ QString SalesInvoiceListSql()
         "COALESCE(P.ZW, FALSE) AS B_VAT_ZW, "
         "(COALESCE(P.ZW, FALSE) AND COALESCE(F.UWAGI_VAT_ZW, '') = '') AS B_UWAGI_VAT_ZW "
         "FROM FS F "
-        // The list's order, newest year first and then by index: numbered
-        // over the narrow keys; the grid shows the rows by LP, so the wide
-        // answer itself is never sorted on the server.
-        "JOIN (SELECT S.ID, ROW_NUMBER() OVER (ORDER BY EXTRACT(YEAR FROM S.DATA) DESC, S.IDX DESC, S.ID DESC) AS LP "
-        "  FROM FS S WHERE S.DATA >= :OD AND S.DATA < :DO AND S.B_FS) ORD ON ORD.ID = F.ID "
+        // KEL_DOC_NR of the invoice number: the kind's prefix, a blank and
+        // NR; the two prefixes are read once for the whole answer.
+        "CROSS JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_PROFORMA, FALSE) "
+        "  THEN (SELECT GetSkrotTypuDokumentu(3, 2)) ELSE (SELECT GetSkrotTypuDokumentu(3, 0)) END "
+        "  || ' ' || F.NR AS VARCHAR(25)) AS NUMER) T "
         "LEFT JOIN FIRMA K ON K.ID = F.X_FIRMA "
-        "LEFT JOIN (SELECT DISTINCT ON (R.X_DOKUMENT) R.X_DOKUMENT, R.ID, R.KWOTA, R.NALEZNOSC, R.TERMINPLATNOSCI, "
-        "  R.B_ROZLICZ_ISTNIEJACYM FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 ORDER BY R.X_DOKUMENT, R.ID) N "
-        "  ON N.X_DOKUMENT = F.ID "
+        "LEFT JOIN LATERAL (SELECT R.ID, R.KWOTA, R.NALEZNOSC, R.TERMINPLATNOSCI, R.B_ROZLICZ_ISTNIEJACYM "
+        "  FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 AND R.X_DOKUMENT = F.ID ORDER BY R.ID LIMIT 1) N ON TRUE "
         "CROSS JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_ZALICZKA, FALSE) THEN F.ZALICZKA "
         "  WHEN F.X_FS_ZALICZKA IS NOT NULL THEN N.NALEZNOSC ELSE F.WARTOSCBRUTTO END AS NUMERIC(16,2)) AS WARTOSC) V "
-        "LEFT JOIN (SELECT DISTINCT ON (D.X_DOKUMENT) D.X_DOKUMENT, P.SYMBOL FROM PROFIL_X_DOKUMENT D "
-        "  JOIN PROFIL P ON P.ID = D.X_PROFIL WHERE D.TYP = 3 ORDER BY D.X_DOKUMENT, D.ID DESC) PR "
-        "  ON PR.X_DOKUMENT = F.ID "
+        "LEFT JOIN LATERAL (SELECT P.SYMBOL FROM PROFIL_X_DOKUMENT D JOIN PROFIL P ON P.ID = D.X_PROFIL "
+        "  WHERE D.TYP = 3 AND D.X_DOKUMENT = F.ID ORDER BY D.ID DESC LIMIT 1) PR ON TRUE "
         "LEFT JOIN WALUTA W ON W.ID = F.X_WALUTA "
         "LEFT JOIN ZMO Z ON Z.ID = F.X_ZMO "
         "LEFT JOIN OS O ON O.ID = F.X_OS "
         "LEFT JOIN FS_OZNACZENIE M ON M.ID = F.X_FS_OZNACZENIE "
-        "LEFT JOIN (SELECT L.X_FS, SUM(L.ILOSC) AS ILOSC, BOOL_OR(L.X_VAT = -6) AS ZW "
-        "  FROM FS_X_POZYCJA L GROUP BY L.X_FS) P ON P.X_FS = F.ID "
-        "LEFT JOIN (SELECT DISTINCT ON (G.X_FS_ZALICZKA) G.X_FS_ZALICZKA, G.ID, KEL_DOC_NR(3, 0, G.NR) AS NUMER "
-        "  FROM FS G WHERE G.X_FS_ZALICZKA IS NOT NULL ORDER BY G.X_FS_ZALICZKA, G.ID) FK "
-        "  ON FK.X_FS_ZALICZKA = F.X_FS_ZALICZKA_DODATKOWA "
-        "WHERE F.DATA >= :OD AND F.DATA < :DO AND F.B_FS"
-        ") L "
-        "WHERE (NUMER ILIKE '%' || :FILTER || '%' OR NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
-        "  OR NRPROFORMA ILIKE '%' || :FILTER || '%' OR FIRMA_ADRES ILIKE '%' || :FILTER || '%' "
-        "  OR SameCyfry(NIP) ILIKE '%' || :FILTER || '%') "
-        "AND (:ALL OR ID = ANY (CAST(:IDS AS integer[]))) "
-        "AND COALESCE(B_PROFORMA, FALSE) = :PROFORMA "
-        "AND (COALESCE(B_ZALICZKA, FALSE) = :ZALICZKA OR :FV) "
-        "AND (X_FORMAPLATNOSCI = :X_FORMAPLATNOSCI OR :X_FORMAPLATNOSCI = 0) "
-        "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(X_FIRMA, :USER_ID)) OR (:USER_ID = 0)) "
-        "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(X_FIRMA, :GRUPA_ID))");
+        "LEFT JOIN LATERAL (SELECT SUM(L.ILOSC) AS ILOSC, BOOL_OR(L.X_VAT = -6) AS ZW "
+        "  FROM FS_X_POZYCJA L WHERE L.X_FS = F.ID) P ON TRUE "
+        "LEFT JOIN LATERAL (SELECT G.ID, KEL_DOC_NR(3, 0, G.NR) AS NUMER FROM FS G "
+        "  WHERE G.X_FS_ZALICZKA = F.X_FS_ZALICZKA_DODATKOWA ORDER BY G.ID LIMIT 1) FK ON TRUE "
+        "WHERE F.DATA >= :OD AND F.DATA < :DO AND F.B_FS "
+        // The number, the pro forma number, the customer's name (a cancelled
+        // invoice shows and matches "ANULOWANO" instead), address and the
+        // digits of the NIP.
+        "AND (T.NUMER ILIKE '%' || :FILTER || '%' OR F.NRPROFORMA ILIKE '%' || :FILTER || '%' "
+        "  OR (COALESCE(F.B_ANULOWANO, FALSE) AND 'ANULOWANO' ILIKE '%' || :FILTER || '%') "
+        "  OR (NOT COALESCE(F.B_ANULOWANO, FALSE) AND F.X_FIRMA IN (SELECT A.ID FROM FIRMA A "
+        "    WHERE A.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%')) "
+        "  OR F.X_FIRMA IN (SELECT B.ID FROM FIRMA B WHERE B.FIRMA_ADRES ILIKE '%' || :FILTER || '%' "
+        "    OR SameCyfry(B.NIP) ILIKE '%' || :FILTER || '%')) "
+        "AND (:ALL OR F.ID = ANY (CAST(:IDS AS integer[]))) "
+        "AND COALESCE(F.B_PROFORMA, FALSE) = :PROFORMA "
+        "AND (COALESCE(F.B_ZALICZKA, FALSE) = :ZALICZKA OR :FV) "
+        "AND (F.X_FORMAPLATNOSCI = :X_FORMAPLATNOSCI OR :X_FORMAPLATNOSCI = 0) "
+        "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(F.X_FIRMA, :USER_ID)) OR (:USER_ID = 0)) "
+        "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(F.X_FIRMA, :GRUPA_ID)) "
+        // The order of FS_LISTA_IDX.
+        "ORDER BY EXTRACT(YEAR FROM F.DATA) DESC, F.IDX DESC, F.ID DESC");
 }
 
 QList<int> SalesInvoicesOfPurchase(kel::db::Connection& Connection, int PurchaseInvoiceId)
@@ -156,6 +161,9 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     setObjectName(QStringLiteral("ListFakturyFloatForm"));
     setWindowTitle(m_caption);
     SetListSql(SalesInvoiceListSql());
+    // A company's invoices of many years: the window shows the first rows
+    // at once and reads the rest while the user looks at them.
+    QList->setReadInBlocks(true);
     SetParam(QStringLiteral("ALL"), true);
     SetParam(QStringLiteral("IDS"), QStringLiteral("{}"));
     SetParam(QStringLiteral("X_FORMAPLATNOSCI"), 0);
@@ -206,7 +214,6 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     for (const char* f : {"b_wz", "b_nofk", "b_spz"})
         Grid->SetCheckColumn(QString::fromLatin1(f), true);
     Grid->SetDocNumberColumn(QStringLiteral("numer"));
-    Grid->SetDefaultOrder(QStringLiteral("lp"));
     Grid->SetRangeColumn(QStringLiteral("wartoscbruttorabat"));
     Grid->SetRangeColumn(QStringLiteral("kwota"));
     Grid->SetNumericColumn(QStringLiteral("kwota_pln"));

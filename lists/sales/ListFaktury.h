@@ -14,8 +14,8 @@ class QComboBox;
 
 // The list's query; its parameters are those of the document lists plus
 // :PROFORMA, :ZALICZKA, :FV (the view), :X_FORMAPLATNOSCI, :ALL and :IDS
-// (the purchase-origin ids as an integer array). Its rows come unsorted, with
-// their place in the list's order in LP.
+// (the purchase-origin ids as an integer array). Its rows come in the list's
+// order.
 QString SalesInvoiceListSql();
 
 // The sales invoices that sold goods bought with the purchase invoice

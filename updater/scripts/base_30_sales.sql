@@ -74,6 +74,9 @@ CREATE TABLE FS (
 );
 CREATE INDEX FS_X_FIRMA_IDX ON FS (X_FIRMA);
 CREATE INDEX FS_DATA_IDX ON FS (DATA);
+-- The order of the invoice list (newest year first, then by index), so that
+-- the list's first rows are read without sorting all invoices.
+CREATE INDEX FS_LISTA_IDX ON FS ((EXTRACT(YEAR FROM DATA)) DESC, IDX DESC, ID DESC) WHERE B_FS;
 ##
 CREATE TABLE FS_X_POZYCJA (
     ID serial PRIMARY KEY,

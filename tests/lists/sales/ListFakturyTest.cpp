@@ -122,6 +122,10 @@ protected:
                                                 int View = 0)
     {
         auto list = std::make_unique<TListFakturyFloatForm>(nullptr, lmBrowse, 0, nullptr, PurchaseId, PurchaseNumber);
+        if (blockSize > 0) {
+            list->QList->setBlockSize(blockSize);
+            list->QList->setReadBlockSize(blockSize);
+        }
         WriteRegInt(TBaseListForm::ListsKey() + QStringLiteral("\\ListFakturyFloatForm"), QStringLiteral("WIDOK_FS"), View);
         list->show();
         kel::test::processEvents();
@@ -159,7 +163,14 @@ protected:
     std::optional<kel::test::MasterData> md;
     int year = 2041;
     int serial = 0;
+    int blockSize = 0;  // rows the list reads at once (0: its own)
 };
+
+void waitComplete(TListFakturyFloatForm& L)
+{
+    for (int i = 0; i < 2000 && !L.QList->complete(); ++i)
+        kel::test::processEvents(5);
+}
 
 } // namespace
 
@@ -457,4 +468,70 @@ TEST_F(ListFaktury, HintsNameTheCorrectionsAndTheReceipt)
     // No correction: no list of them.
     EXPECT_FALSE(hintOver(plain, QStringLiteral("b_kfs")).startsWith(QStringLiteral("Faktury korygujące")));
     QToolTip::hideText();
+}
+
+TEST_F(ListFaktury, ALongListShowsItsFirstRowsAtOnceAndSumsWhenAllAreRead)
+{
+    const int k = customer(QStringLiteral("Bloki"));
+    for (int i = 1; i <= 5; ++i)
+        invoice(k, QString::number(i), QStringLiteral("%1.50").arg(i * 10));
+    blockSize = 2;
+    auto list = show();
+    // The first block is shown; the footer does not sum a part of the list.
+    EXPECT_FALSE(list->QList->complete());
+    EXPECT_EQ(list->QList->rowCount(), 2);
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QString());
+    waitComplete(*list);
+    ASSERT_TRUE(list->QList->complete());
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartoscbruttorabat")), QStringLiteral("152,50"));
+    while (list->QList->canFetchMore(QModelIndex()))
+        list->QList->fetchMore(QModelIndex());
+    EXPECT_EQ(column(*list, QStringLiteral("numer")),
+              (QStringList{QStringLiteral("FS 5/2041"), QStringLiteral("FS 4/2041"), QStringLiteral("FS 3/2041"),
+                           QStringLiteral("FS 2/2041"), QStringLiteral("FS 1/2041")}));
+
+    // A sort of the user is one of the whole list, read first if need be.
+    list->RefreshList();
+    EXPECT_FALSE(list->QList->complete());
+    list->Grid->SortBy(QStringLiteral("wartoscbruttorabat"));
+    EXPECT_TRUE(list->QList->complete());
+    EXPECT_EQ(list->QList->totalRowCount(), 5);
+    EXPECT_EQ(list->QList->value(0, QStringLiteral("numer")).toString(), QStringLiteral("FS 1/2041"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
+}
+
+TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)
+{
+    const int a = customer(QStringLiteral("Filtrowany Klient"));
+    exec(*c, QStringLiteral("UPDATE FIRMA SET FIRMA_ADRES = 'ul. Kwiatowa 3', NIP = '123-456-78-90' WHERE ID = :K"), {a});
+    const int b = customer(QStringLiteral("Inny"));
+    invoice(a, QStringLiteral("7"), QStringLiteral("10.00"));
+    invoice(a, QStringLiteral("8"), QStringLiteral("10.00"), QStringLiteral("B_ANULOWANO = TRUE"));
+    invoice(b, QStringLiteral("17"), QStringLiteral("10.00"), QStringLiteral("NRPROFORMA = 'PRO/77'"));
+    blockSize = 1;
+    auto list = show();
+    const struct {
+        const char* filter;
+        QStringList numbers;
+    } cases[] = {
+        {"", {QStringLiteral("FS 17/2041"), QStringLiteral("FS 8/2041"), QStringLiteral("FS 7/2041")}},
+        // A cancelled invoice is "ANULOWANO", not its customer's name.
+        {"filtrowany", {QStringLiteral("FS 7/2041")}},
+        {"anulo", {QStringLiteral("FS 8/2041")}},
+        // The address and the NIP's digits are the customer's on every invoice.
+        {"KWIATOWA", {QStringLiteral("FS 8/2041"), QStringLiteral("FS 7/2041")}},
+        {"4567", {QStringLiteral("FS 8/2041"), QStringLiteral("FS 7/2041")}},
+        {"FS 1", {QStringLiteral("FS 17/2041")}},
+        {"pro/7", {QStringLiteral("FS 17/2041")}},
+        {"nic takiego", {}},
+    };
+    for (const auto& t : cases) {
+        list->SetParam(QStringLiteral("FILTER"), QString::fromUtf8(t.filter));
+        list->RefreshList();
+        waitComplete(*list);
+        while (list->QList->canFetchMore(QModelIndex()))
+            list->QList->fetchMore(QModelIndex());
+        EXPECT_EQ(column(*list, QStringLiteral("numer")), t.numbers) << t.filter;
+    }
 }
