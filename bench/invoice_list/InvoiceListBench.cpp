@@ -149,10 +149,15 @@ int main(int argc, char** argv)
         const qint64 filterRepaint = filterWhole - form.tmrFilter->interval();
         const int filtered = form.QList->totalRowCount();
 
+        // The filter cleared (the list runs again after the typing pause),
+        // then a sort at once: a sort is one of the whole answer, so it
+        // reads what is left of it first.
+        ran = false;
         form.edtZnajdz->clear();
-        form.tmrFilter->stop();
-        form.RefreshList();
-        // A sort is one of the whole answer: it reads what is left first.
+        while (!ran)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForPaint(watch);
+        const int cleared = form.QList->totalRowCount();
         t.restart();
         form.Grid->SortBy(QStringLiteral("numer"));
         waitForPaint(watch);
@@ -165,7 +170,8 @@ int main(int argc, char** argv)
             << "filter keystroke, repaint: " << filterRepaint << " ms after the typing pause"
             << (filterRepaint < 500 ? "" : "  (over 0.5 s)") << ", " << filterWhole << " ms with it ("
             << filtered << " rows)\n"
-            << "sort by number:            " << sorted << " ms (reading the rest of the answer)\n";
+            << "sort by number:            " << sorted << " ms (" << cleared << " rows read before, "
+            << form.QList->totalRowCount() << " after)\n";
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

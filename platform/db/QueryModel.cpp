@@ -179,7 +179,6 @@ void QueryModel::readBlock(int Rows)
     if (!q.exec(QStringLiteral("FETCH %1 FROM %2").arg(count, kCursor))) {
         const DbError e = m_reader->errorFrom(q.lastError(), m_sql);
         stopReading();
-        m_complete = true;
         throw e;
     }
     const int n = std::max(0, q.size());
@@ -252,6 +251,8 @@ void QueryModel::stopReading()
     m_readTimer.stop();
     if (!m_reader || m_complete)
         return;
+    // What was read is all this answer will have: its cursor is gone.
+    m_complete = true;
     if (m_reader->inTransaction()) {
         try {
             m_reader->exec(QStringLiteral("ROLLBACK"));
