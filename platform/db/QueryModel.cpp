@@ -9,6 +9,7 @@
 
 namespace {
 const QString kCursor = QStringLiteral("kel_list_rows");
+constexpr int kFirstReadDelayMs = 50;
 }
 
 namespace kel::db {
@@ -18,7 +19,6 @@ QueryModel::QueryModel(Connection& connection, QObject* parent)
     , m_connection(&connection)
 {
     m_readTimer.setSingleShot(true);
-    m_readTimer.setInterval(0);
     connect(&m_readTimer, &QTimer::timeout, this, &QueryModel::readerStep);
 }
 
@@ -138,8 +138,9 @@ void QueryModel::refresh()
     arrange();
     m_shown = std::min(m_total, m_block);
     endResetModel();
+    // The window paints the first block before the reading goes on.
     if (!m_complete)
-        m_readTimer.start();
+        m_readTimer.start(kFirstReadDelayMs);
 }
 
 std::unique_ptr<Connection> QueryModel::openReader() const
@@ -232,7 +233,7 @@ void QueryModel::readerStep()
     if (m_complete)
         emit answerComplete();
     else
-        m_readTimer.start();
+        m_readTimer.start(0);
 }
 
 void QueryModel::readAll()

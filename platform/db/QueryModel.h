@@ -124,7 +124,7 @@ private:
     bool m_readInBlocks = false;
     bool m_inBlocks = false;  // the current answer is read in blocks
     bool m_complete = true;
-    int m_readBlock = 2000;
+    int m_readBlock = 1000;
     std::unique_ptr<Connection> m_reader;
     mutable std::vector<QSqlQuery> m_parts;
     QVector<int> m_partStart;  // first source row of each part
