@@ -1,0 +1,357 @@
+#include "masterdata/goodslist/GoodsListLogic.h"
+
+#include "core/MirtRights.h"
+#include "masterdata/goods/GoodsQueries.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace kel::goodslist {
+
+using kel::db::Connection;
+using kel::db::DbError;
+using kel::db::Query;
+
+namespace {
+
+constexpr int RightDeleteGoods = 524;
+
+QString arrayParam(const QList<int>& Ids)
+{
+    QStringList parts;
+    for (int id : Ids)
+        parts << QString::number(id);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+QString GoodsAuditGroup()
+{
+    return QStringLiteral("Kartoteka towarów");
+}
+
+QString FeatureField(int DefinitionId)
+{
+    return DefinitionId < 0 ? QStringLiteral("C_M%1").arg(-DefinitionId) : QStringLiteral("C_%1").arg(DefinitionId);
+}
+
+QVector<TFeatureColumn> FeatureColumns(Connection& C)
+{
+    Query q(C, QStringLiteral("SELECT ID, NAZWA FROM CECHA_DEFINICJA ORDER BY NAZWA, ID"));
+    q.open();
+    QVector<TFeatureColumn> out;
+    for (bool more = q.first(); more; more = q.next()) {
+        const int id = q.field(0).asInteger();
+        out.push_back({id, q.field(1).asString(), FeatureField(id)});
+    }
+    return out;
+}
+
+QString GoodsListSql(const QVector<TFeatureColumn>& Features)
+{
+    // Selected or every warehouse the user may see for right 410.
+    const QString checked = QStringLiteral(
+        "(SELECT I.ID FROM GET_IDS(CAST(:MAGAZYN_ID AS text), ',') I "
+        "WHERE I.ID IN (SELECT M.ID FROM GET_MAGAZYN(CAST(:X_UZYTKOWNIK AS integer), CAST(:X_PRAWA AS integer)) M))");
+    QString sql = QStringLiteral(
+        "SELECT TW.*/*PIVOT_TABLE_COLUMN*/ FROM ("
+        "SELECT T.ID, T.NAZWA, T.SYMBOL, T.B_USLUGA, T.UKRYTY, T.X_TOWAR, T.B_NUMSER, "
+        "T.B_MINIMALNY, T.STAN_MINIMALNY, T.B_MAKSYMALNY, T.STAN_MAKSYMALNY, "
+        "COALESCE(S.ILOSC, 0) AS STAN_RAW, "
+        "CASE WHEN COALESCE(T.B_USLUGA, 0) > 0 THEN NULL ELSE CAST(COALESCE(S.ILOSC, 0) AS numeric(15,3)) END AS ILOSC, "
+        "CAST(COALESCE(R.ILOSC, 0) AS numeric(15,3)) AS REZERWACJA, "
+        "CASE WHEN COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) THEN NULL "
+        "     WHEN COALESCE(T.B_MINIMALNY, false) AND COALESCE(S.ILOSC, 0) < T.STAN_MINIMALNY THEN false "
+        "     WHEN COALESCE(T.B_MAKSYMALNY, false) AND COALESCE(S.ILOSC, 0) > T.STAN_MAKSYMALNY THEN true "
+        "     ELSE NULL END AS ZNACZNIK, "
+        "COALESCE(T.B_USLUGA, 0) > 0 AS USLUGA, "
+        "CASE WHEN NOT COALESCE(T.B_NUMSER, false) THEN 0 "
+        "     WHEN EXISTS (SELECT 1 FROM NUMERSERYJNY N WHERE N.X_TOWAR = T.ID AND N.X_MAGAZYN IS NOT NULL "
+        "                  AND (COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) OR N.X_MAGAZYN IN %1)) THEN 1 "
+        "     ELSE -1 END AS CZY_NUMERY, "
+        "CASE WHEN EXISTS (SELECT 1 FROM TOWAR_X_OPAKOWANIE O WHERE O.X_TOWAR = T.ID) THEN 1 ELSE 0 END AS OPAKOWANIE, "
+        "CASE WHEN EXISTS (SELECT 1 FROM TOWAR_X_BATERIA B WHERE B.X_TOWAR = T.ID) THEN 1 ELSE 0 END AS BATERIA, "
+        "CAST('....' AS varchar(10)) AS UWAGI_DOKUMENTOW, "
+        "Z.NAZWA || ' [' || TRIM(COALESCE(Z.SYMBOL, '')) || ']' AS ZAMIENNIK, "
+        "T.KOLOR, T.WAGA_JM, T.SYMBOL_PRODUCENTA, T.CLO_STAWKA, T.PKWIU, T.PCB, T.KODKRESKOWY, "
+        "KK.NAZWA AS RODZAJ_KODU, T.KODTOWARU, J.NAZWA AS JEDNOSTKA, V.SYMBOL AS VAT, W.SYMBOL AS WALUTA, "
+        "T.CENA, T.CENA_1, T.CENA_2, T.B_CENA_PROMOCYJNA, T.CENA_PROMOCYJNA, T.CENA_ZAKUPU, T.CENA_MIN, "
+        "T.CENA_MAX, CENA_TOWARU(T.CENA, T.CENA_ZAKUPU, T.B_NARZUT, T.NARZUT) AS CENA_NARZUT, T.NARZUT, "
+        "T.SHOPER_1, T.SHOPER_2, T.SHOPER_3 "
+        "FROM TOWAR T "
+        "LEFT JOIN (SELECT S.X_TOWAR, SUM(S.ILOSC) AS ILOSC FROM TOWAR_X_MAGAZYN S "
+        "           WHERE S.X_MAGAZYN IN %1 GROUP BY S.X_TOWAR) S ON S.X_TOWAR = T.ID "
+        "LEFT JOIN (SELECT P.X_TOWAR, SUM(P.ILOSC) AS ILOSC FROM ZO_X_TOWAR P JOIN ZO ON ZO.ID = P.X_ZO "
+        "           WHERE NOT COALESCE(ZO.B_ZREALIZOWANE, false) GROUP BY P.X_TOWAR) R ON R.X_TOWAR = T.ID "
+        "LEFT JOIN TOWAR Z ON Z.ID = T.X_TOWAR "
+        "LEFT JOIN KOD_KRESKOWY KK ON KK.ID = T.X_KOD_KRESKOWY "
+        "LEFT JOIN JEDNOSTKAMIARY J ON J.ID = T.X_JEDNOSTKAMIARY "
+        "LEFT JOIN VAT V ON V.ID = T.X_VAT "
+        "LEFT JOIN WALUTA W ON W.ID = T.X_WALUTA "
+        "WHERE T.ID > 0 AND %2 "
+        "AND (COALESCE(CAST(:POKAZUKRYTYCH AS boolean), false) OR NOT COALESCE(T.UKRYTY, false)) "
+        "AND (CASE WHEN COALESCE(CAST(:B_USLUGA AS integer), 0) = 0 THEN COALESCE(T.B_USLUGA, 0) = 0 "
+        "          ELSE COALESCE(T.B_USLUGA, 0) > 0 END) "
+        "AND ((COALESCE(CAST(:GRUPA_ALL AS boolean), false) AND COALESCE(CAST(:BEZ_GRUPY AS boolean), false)) "
+        "  OR (COALESCE(CAST(:GRUPA_ALL AS boolean), false) "
+        "      AND EXISTS (SELECT 1 FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = T.ID)) "
+        "  OR EXISTS (SELECT 1 FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = T.ID "
+        "             AND G.X_GRUPATOWAROW IN (SELECT I.ID FROM GET_IDS(CAST(:GRUPA_ID AS text), ',') I)) "
+        "  OR (COALESCE(CAST(:BEZ_GRUPY AS boolean), false) "
+        "      AND NOT EXISTS (SELECT 1 FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = T.ID))) "
+        ") TW/*PIVOT_TABLE_CECHY*/ "
+        "WHERE (COALESCE(TW.B_USLUGA, 0) > 0 OR COALESCE(CAST(:ZEROWE AS boolean), false) OR TW.STAN_RAW <> 0) "
+        "AND (COALESCE(CAST(:PRZEKR_ALL AS boolean), true) "
+        "  OR (COALESCE(TW.B_MINIMALNY, false) AND TW.STAN_RAW < TW.STAN_MINIMALNY) "
+        "  OR (COALESCE(TW.B_MAKSYMALNY, false) AND TW.STAN_RAW > TW.STAN_MAKSYMALNY)) "
+        "ORDER BY TW.NAZWA, TW.SYMBOL, TW.ID")
+                      .arg(checked, kel::goods::GoodsTextFilterSql(QStringLiteral("T")));
+    if (Features.isEmpty()) {
+        sql.replace(QStringLiteral("/*PIVOT_TABLE_COLUMN*/"), QString());
+        sql.replace(QStringLiteral("/*PIVOT_TABLE_CECHY*/"), QString());
+        return sql;
+    }
+    // One aggregate per definition, picked by the definition's integer id:
+    // no name of a feature ever becomes part of the statement. Only goods
+    // features count (customers' features share the table).
+    QStringList columns, aggregates;
+    for (const TFeatureColumn& f : Features) {
+        columns << QStringLiteral("CECHA_3.") + f.Field;
+        aggregates << QStringLiteral("CAST(KEL_CONCAT(CASE WHEN C.X_CECHA_DEFINICJA = %1 THEN CAST(C.WARTOSC AS "
+                                     "varchar(200)) END) AS varchar(255)) AS %2")
+                          .arg(f.Id)
+                          .arg(f.Field);
+    }
+    sql.replace(QStringLiteral("/*PIVOT_TABLE_COLUMN*/"), QStringLiteral(", ") + columns.join(QStringLiteral(", ")));
+    sql.replace(QStringLiteral("/*PIVOT_TABLE_CECHY*/"),
+                QStringLiteral(" LEFT OUTER JOIN (SELECT C.X_ELEMENT, %1 FROM CECHA C WHERE C.RODZAJ = 1 "
+                               "GROUP BY C.X_ELEMENT) CECHA_3 ON CECHA_3.X_ELEMENT = TW.ID")
+                    .arg(aggregates.join(QStringLiteral(", "))));
+    return sql;
+}
+
+QString ReplacementsSql()
+{
+    return QStringLiteral(
+        "SELECT T.ID, T.NAZWA, T.SYMBOL, "
+        "CAST(COALESCE((SELECT SUM(S.ILOSC) FROM TOWAR_X_MAGAZYN S WHERE S.X_TOWAR = T.ID "
+        "  AND (COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) "
+        "       OR S.X_MAGAZYN IN (SELECT I.ID FROM GET_IDS(CAST(:MAGAZYN_ID AS text), ',') I))), 0) "
+        "  AS numeric(15,3)) AS ILOSC "
+        "FROM TOWAR T WHERE T.X_TOWAR = CAST(:TOWAR AS integer) AND T.ID > 0 ORDER BY T.NAZWA, T.SYMBOL, T.ID");
+}
+
+QString WarehousePanelSql()
+{
+    return QStringLiteral("SELECT M.ID, M.NAZWA FROM GET_MAGAZYN(CAST(:U AS integer), 410) M "
+                          "WHERE COALESCE(M.B_AKTYWNY, true) ORDER BY M.NAZWA, M.ID");
+}
+
+QString JoinIds(const QList<int>& Ids)
+{
+    QStringList parts;
+    for (int id : Ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+QList<int> SplitIdList(const QString& Text)
+{
+    QList<int> out;
+    for (const QString& part : Text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && !out.contains(id))
+            out << id;
+    }
+    return out;
+}
+
+// ---- delete
+
+namespace {
+
+// Where documents and stock records name a goods item (the same records a
+// merge of two goods moves over).
+const char* const kGoodsReferences[][2] = {
+    {"DD_X_TOWAR", "X_TOWARW"},   {"DD_X_TOWAR", "X_TOWARP"},          {"DZ", "X_TOWAR"},
+    {"DZ_X_POZYCJA", "X_TOWAR"},  {"FS_X_POZYCJA", "X_TOWAR"},         {"FS_X_POZYCJADODATKOWA", "X_TOWAR"},
+    {"FZ_X_POZYCJA", "X_TOWAR"},  {"IW_X_TOWAR", "X_TOWAR"},           {"KFS_X_POZYCJA", "X_TOWAR"},
+    {"KFS_X_POZYCJADODATKOWA", "X_TOWAR"}, {"KFZ_X_POZYCJA", "X_TOWAR"}, {"MM_X_TOWAR", "X_TOWAR"},
+    {"NUMERSERYJNY", "X_TOWAR"},  {"PZ_X_TOWAR", "X_TOWAR"},           {"WZ_X_TOWAR", "X_TOWAR"},
+    {"ZO_X_TOWAR", "X_TOWAR"},    {"ZMO_X_POZYCJA", "X_TOWAR"},        {"ZMW_X_POZYCJA", "X_TOWAR"},
+    {"OS_X_POZYCJA", "X_TOWAR"},  {"RE", "X_TOWAR"},                   {"RE_X_TOWAR", "X_TOWAR"},
+    {"KOSZT", "X_TOWAR"},
+};
+
+QString deleteGoodsSql()
+{
+    QStringList guards;
+    for (const auto& r : kGoodsReferences)
+        guards << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 R WHERE R.%2 = CAST(:ID AS integer))")
+                      .arg(QString::fromLatin1(r[0]), QString::fromLatin1(r[1]));
+    return QStringLiteral("DELETE FROM TOWAR WHERE ID = CAST(:ID AS integer) AND ") + guards.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QString GoodsDeletionAuditText(const QString& Name)
+{
+    return QStringLiteral("Usunięcie towaru \"%1\"").arg(Name);
+}
+
+TGoodsDeleteOutcome DeleteGoods(Connection& C, const QList<int>& Ids, int UserId, const std::function<void()>& Step)
+{
+    TGoodsDeleteOutcome out;
+    for (int id : Ids) {
+        if (Step)
+            Step();
+        Query row(C, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :ID"));
+        row.setParam(QStringLiteral("ID"), id);
+        row.open();
+        if (row.isEmpty())
+            continue;
+        const QString name = row.field(0).asString();
+        // Each delete stands alone: a refusal (documents use the goods, or a
+        // goods card open elsewhere holds the row until the main
+        // connection's lock timeout ends the wait) leaves the others and the
+        // connection usable.
+        // Document lines keep no foreign key to the goods, so the statement
+        // itself leaves a used item alone instead of orphaning its lines.
+        int removed = 0;
+        auto remove = [&] {
+            Query del(C, deleteGoodsSql());
+            del.setParam(QStringLiteral("ID"), id);
+            removed = del.exec();
+        };
+        bool done = true;
+        if (C.inTransaction()) {
+            done = kel::db::RunUnderSavepoint(C, remove);
+        } else {
+            try {
+                remove();
+            } catch (const DbError&) {
+                done = false;
+            }
+        }
+        done = done && removed > 0;
+        if (done) {
+            out.Deleted << id;
+            LogUserAction(RightDeleteGoods, GoodsAuditGroup(), UserId, GoodsDeletionAuditText(name), C);
+        } else if (!out.Refused.contains(name)) {
+            out.Refused << name;
+        }
+    }
+    return out;
+}
+
+QString RefusedGoodsMessage(const QStringList& Names)
+{
+    QString joined = Names.join(QStringLiteral(", "));
+    if (joined.size() > 100)
+        joined = joined.left(97) + QStringLiteral("...");
+    return QStringLiteral("Towary \"%1\" nie mogą zostać usunięte. \r\n Istnieją pozwiązane dane.").arg(joined);
+}
+
+// ---- hints
+
+namespace {
+
+QString decimalText(const QVariant& V)
+{
+    QString s = V.toString();
+    return s.isEmpty() ? QStringLiteral("0") : s;
+}
+
+} // namespace
+
+QString PackagingHint(Connection& C, int Goods)
+{
+    Query q(C, QStringLiteral("SELECT O.NAZWA, X.WAGA, X.ILOSC FROM TOWAR_X_OPAKOWANIE X "
+                              "JOIN OPAKOWANIE O ON O.ID = X.X_OPAKOWANIE WHERE X.X_TOWAR = :T ORDER BY X.ID"));
+    q.setParam(QStringLiteral("T"), Goods);
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("Brak opakowań dla towaru");
+    QStringList lines{QStringLiteral("Opakowania:")};
+    for (bool more = q.first(); more; more = q.next())
+        lines << QStringLiteral("%1  %2 kg %3 szt.")
+                     .arg(q.field(0).asString(), decimalText(q.field(1).value()), decimalText(q.field(2).value()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString BatteryHint(Connection& C, int Goods)
+{
+    Query q(C, QStringLiteral("SELECT R.NAZWA, B.NAZWA, B.WAGA, X.ILOSC FROM TOWAR_X_BATERIA X "
+                              "JOIN BATERIA B ON B.ID = X.X_BATERIA "
+                              "LEFT JOIN BATERIA_RODZAJ R ON R.ID = B.X_BATERIA_RODZAJ "
+                              "WHERE X.X_TOWAR = :T ORDER BY X.ID"));
+    q.setParam(QStringLiteral("T"), Goods);
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("Brak baterii dla towaru");
+    QStringList lines{QStringLiteral("Baterie:")};
+    for (bool more = q.first(); more; more = q.next()) {
+        if (q.field(0).isNull())
+            continue;
+        lines << QStringLiteral("%1 - %2 %3 kg %4 szt.")
+                     .arg(q.field(0).asString(), q.field(1).asString(), decimalText(q.field(2).value()),
+                          decimalText(q.field(3).value()));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString SerialNumbersHint(Connection& C, int Goods, const QList<int>& Warehouses, bool AllWarehouses)
+{
+    Query q(C, QStringLiteral("SELECT N.NUMER FROM NUMERSERYJNY N WHERE N.X_TOWAR = :T AND N.X_MAGAZYN IS NOT NULL "
+                              "AND (CAST(:ALL AS boolean) OR N.X_MAGAZYN = ANY(CAST(:M AS integer[]))) "
+                              "ORDER BY N.NUMER, N.ID LIMIT 21"));
+    q.setParam(QStringLiteral("T"), Goods);
+    q.setParam(QStringLiteral("ALL"), AllWarehouses);
+    q.setParam(QStringLiteral("M"), arrayParam(Warehouses));
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("Brak numerów seryjnych");
+    QStringList lines{QStringLiteral("Numery seryjne:")};
+    int n = 0;
+    for (bool more = q.first(); more; more = q.next()) {
+        lines << q.field(0).asString();
+        ++n;
+    }
+    if (n == 21)
+        lines << QStringLiteral("...");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString RemarksHint(Connection& C, int Goods, const QList<int>& Warehouses, bool AllWarehouses)
+{
+    Query(C, QStringLiteral("SELECT KEL_CREATE_TEMP_KOSZT_DETAILS()")).open();
+    Query now(C, QStringLiteral("SELECT CAST(LOCALTIMESTAMP AS timestamp)"));
+    now.open();
+    const QVariant run = now.field(0).value();
+    // One call per stock row of the goods in the chosen warehouses, in one
+    // statement.
+    Query walk(C, QStringLiteral("SELECT KEL_KOSZT_ZAKUPU_DETAILS(S.ILOSC, S.X_TOWAR, S.X_MAGAZYN, "
+                                 "CAST(:R AS timestamp), CAST(:R AS timestamp), 0) FROM TOWAR_X_MAGAZYN S "
+                                 "WHERE S.X_TOWAR = :T AND (CAST(:ALL AS boolean) OR S.X_MAGAZYN = ANY(CAST(:M AS integer[]))) "
+                                 "ORDER BY S.X_MAGAZYN"));
+    walk.setParam(QStringLiteral("R"), run);
+    walk.setParam(QStringLiteral("T"), Goods);
+    walk.setParam(QStringLiteral("ALL"), AllWarehouses);
+    walk.setParam(QStringLiteral("M"), arrayParam(Warehouses));
+    walk.open();
+    Query q(C, QStringLiteral("SELECT UWAGI FROM KOSZT_DETAILS WHERE EXETIME = CAST(:R AS timestamp) AND X_TOWAR = :T "
+                              "AND COALESCE(UWAGI, '') <> '' ORDER BY ID"));
+    q.setParam(QStringLiteral("R"), run);
+    q.setParam(QStringLiteral("T"), Goods);
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("Brak uwag.");
+    QStringList lines{QStringLiteral("Uwagi:")};
+    for (bool more = q.first(); more; more = q.next())
+        lines << q.field(0).asString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace kel::goodslist
