@@ -1,0 +1,124 @@
+// The goods list over 100,000 goods in 5 warehouses with 10 feature
+// definitions (two values each on every item): time to the first paint of
+// the grid. Then a bulk edit of 10,000 goods (prices and a group) in one
+// transaction. Exits with 1 when the paint takes 1 s or more or the edit
+// 5 s or more. Run it with bench/with-cluster.sh bash -c
+// 'build/bin/kel_build_company_db --test-template && build/bin/bench_goods_list [goods]'.
+#include "bench/support/FirstPaint.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "masterdata/goodslist/GoodsBulkEdit.h"
+#include "masterdata/goodslist/ListTowary.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTextStream>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
+        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
+               "KEL_TEST_PGPASSWORD\n";
+        return 2;
+    }
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    int rc = 0;
+    try {
+        DM = new TDM(&app);
+        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_goods_list")));
+        kel::db::Connection& c = *DM->MirtConnection;
+        CurrentUserId = -1;
+        c.exec(QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) SELECT 'Magazyn ' || g, 'M' || g FROM generate_series(1, 5) g"));
+        kel::db::Query fill(c, QStringLiteral(
+            "INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, KODKRESKOWY, CENA, CENA_1, CENA_2, X_VAT, X_JEDNOSTKAMIARY) "
+            "SELECT 'Towar handlowy nr ' || g || ' żółty', 'T' || lpad(g::text, 6, '0'), 0, '590' || lpad(g::text, 10, '0'), "
+            "10, 11, 12, (SELECT MIN(ID) FROM VAT), -1 FROM generate_series(1, :N) g"));
+        fill.setParam(QStringLiteral("N"), rows);
+        fill.exec();
+        c.exec(QStringLiteral("INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC) SELECT T.ID, M.ID, (T.ID % 17) + 1 "
+                              "FROM TOWAR T, MAGAZYN M WHERE T.ID > 0"));
+        c.exec(QStringLiteral("INSERT INTO CECHA_DEFINICJA (NAZWA, X_CECHA_DEFINICJA_TYP) "
+                              "SELECT 'Cecha \"' || g || '\" ąę', 1 FROM generate_series(1, 7) g"));
+        c.exec(QStringLiteral("INSERT INTO CECHA (X_CECHA_DEFINICJA, RODZAJ, WARTOSC, X_ELEMENT) "
+                              "SELECT D.ID, 1, 'wartość ' || (T.ID % 50), T.ID FROM TOWAR T, "
+                              "(SELECT ID FROM CECHA_DEFINICJA ORDER BY ID LIMIT 2) D WHERE T.ID > 0"));
+        c.exec(QStringLiteral("INSERT INTO GRUPATOWAROW (NAZWA) VALUES ('Benchmark')"));
+        for (const char* t : {"TOWAR", "TOWAR_X_MAGAZYN", "CECHA", "CECHA_DEFINICJA"})
+            c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
+        // Three predefined definitions and seven more: ten feature columns.
+        const int defs = [&] {
+            kel::db::Query q(c, QStringLiteral("SELECT COUNT(*) FROM CECHA_DEFINICJA"));
+            q.open();
+            return q.field(0).asInteger();
+        }();
+        WriteSettingString(QStringLiteral("MAGAZYN"), QString());
+        WriteSettingBool(QStringLiteral("TOWARY_ZEROWE"), true);
+        WriteSettingInt(QStringLiteral("TOWTYP"), 0);
+
+        QElapsedTimer t;
+        t.start();
+        TListTowaryFloatForm form(nullptr, lmBrowse, 0);
+        form.resize(1100, 650);
+        const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
+        const int shown = form.QList->rowCount();
+
+        t.restart();
+        form.chkWszystkieMagazyny->setChecked(true);
+        QCoreApplication::processEvents();
+        const qint64 allWarehouses = t.elapsed();
+
+        // The bulk edit of 10,000 goods: three prices, a currency and a group.
+        QList<int> ids;
+        {
+            kel::db::Query q(c, QStringLiteral("SELECT ID FROM TOWAR WHERE ID > 0 ORDER BY ID LIMIT 10000"));
+            q.open();
+            for (bool more = q.first(); more; more = q.next())
+                ids << q.field(0).asInteger();
+        }
+        kel::goodslist::TGoodsBulkEdit edit;
+        kel::goodslist::TGoodsPrices prices;
+        prices.Price1 = *kel::Decimal::parse(u"19.99");
+        prices.Price2 = *kel::Decimal::parse(u"18.50");
+        prices.Price3 = *kel::Decimal::parse(u"17.25");
+        prices.Currency = -1;
+        edit.Prices = prices;
+        kel::db::Query g(c, QStringLiteral("SELECT ID FROM GRUPATOWAROW WHERE NAZWA = 'Benchmark'"));
+        g.open();
+        edit.AddGroups << g.field(0).asInteger();
+        t.restart();
+        std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, false));
+        const auto error = kel::goodslist::RunGoodsBulkEdit(*tx, ids, edit);
+        if (error)
+            throw std::runtime_error(error->toStdString());
+        CommitTransaction(*tx);
+        const qint64 bulk = t.elapsed();
+
+        out << "goods:                   " << rows << " in 5 warehouses, " << defs << " feature definitions\n"
+            << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)") << " ("
+            << shown << " rows)\n"
+            << "every warehouse ticked:  " << allWarehouses << " ms\n"
+            << "bulk edit of " << ids.size() << " goods: " << bulk << " ms" << (bulk < 5000 ? "" : "  (over 5 s)") << "\n";
+        if (firstPaint >= 1000 || bulk >= 5000)
+            rc = 1;
+        form.hide();
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        rc = 1;
+    }
+    out.flush();
+    kel::test::dropCreatedDatabases();
+    return rc;
+}
