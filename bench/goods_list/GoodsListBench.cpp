@@ -10,6 +10,7 @@
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
 #include "masterdata/goodslist/GoodsBulkEdit.h"
+#include "masterdata/goodslist/GoodsListLogic.h"
 #include "masterdata/goodslist/ListTowary.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -67,6 +68,25 @@ int main(int argc, char** argv)
         WriteSettingString(QStringLiteral("MAGAZYN"), QString());
         WriteSettingBool(QStringLiteral("TOWARY_ZEROWE"), true);
         WriteSettingInt(QStringLiteral("TOWTYP"), 0);
+
+        // KEL_BENCH_EXPLAIN=1 prints the plan of the list's statement as the
+        // window first runs it.
+        if (!qEnvironmentVariableIsEmpty("KEL_BENCH_EXPLAIN")) {
+            // A prepared statement cannot be explained: the bench's own
+            // constants go in as literals.
+            QString sql = kel::goodslist::GoodsListSql(kel::goodslist::FeatureColumns(c));
+            const QList<std::pair<QString, QString>> p{
+                {"X_UZYTKOWNIK", "-1"}, {"X_PRAWA", "410"},        {"MAGAZYN_ID", "''"},   {"MAGAZYN_ALL", "false"},
+                {"FILTER_WORDS", "true"},  {"FILTER", "''"},  {"POKAZUKRYTYCH", "false"}, {"B_USLUGA", "0"},
+                {"GRUPA_ID", "''"},     {"GRUPA_ALL", "false"},    {"BEZ_GRUPY", "true"},  {"ZEROWE", "true"},
+                {"PRZEKR_ALL", "true"}};
+            for (const auto& [name, literal] : p)
+                sql.replace(QLatin1Char(':') + name, literal);
+            kel::db::Query plan(c, QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql);
+            plan.open();
+            for (bool more = plan.first(); more; more = plan.next())
+                out << plan.field(0).asString() << "\n";
+        }
 
         QElapsedTimer t;
         t.start();
