@@ -8,6 +8,7 @@
 #include "core/MirtUtils.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/lines/EditNumerySeryjne.h"
+#include "documents/pickers/PickerWindows.h"
 #include "documents/stock/StockWindows.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/nbp/KursyNBP.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();
+    RegisterPickerWindows();
     RegisterLineWindows();
     RegisterCommonMasterWindows();
     RegisterDictionaryWindows();

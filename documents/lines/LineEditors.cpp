@@ -471,9 +471,17 @@ TEditTowarDoMMPozycjaForm::TEditTowarDoMMPozycjaForm(QWidget* Owner, kel::db::Co
     g->addWidget(caption(QStringLiteral("Cena:"), left), 3, 0);
     g->addWidget(edtCena, 3, 1);
     g->addWidget(cmbJednostka, 2, 2);
-    g->addWidget(btnCenaKartoteki, 4, 0, 1, 3);
-    g->addWidget(btnNumerySeryjne, 5, 0, 1, 3);
-    g->setRowStretch(6, 1);
+    lblZrodlo = caption(QStringLiteral("Źródło:"), left);
+    lblZrodloTekst = new QLabel(left);
+    lblZrodloTekst->setObjectName(QStringLiteral("lblZrodloTekst"));
+    lblZrodloTekst->setTextFormat(Qt::PlainText);
+    g->addWidget(lblZrodlo, 4, 0, Qt::AlignTop);
+    g->addWidget(lblZrodloTekst, 4, 1, 1, 2);
+    lblZrodlo->hide();
+    lblZrodloTekst->hide();
+    g->addWidget(btnCenaKartoteki, 5, 0, 1, 3);
+    g->addWidget(btnNumerySeryjne, 6, 0, 1, 3);
+    g->setRowStretch(7, 1);
     outer->addWidget(left);
     pnlNumerySeryjne = new QWidget(ClientArea());
     auto* sl = new QVBoxLayout(pnlNumerySeryjne);
@@ -501,6 +509,13 @@ void TEditTowarDoMMPozycjaForm::SetGoods(const QString& Name, const QString& Sym
 {
     lblTowarNazwa->setText(Name);
     lblSymbol->setText(Symbol);
+}
+
+void TEditTowarDoMMPozycjaForm::SetLotText(const QString& Text)
+{
+    lblZrodloTekst->setText(Text);
+    lblZrodlo->setVisible(!Text.isEmpty());
+    lblZrodloTekst->setVisible(!Text.isEmpty());
 }
 
 void TEditTowarDoMMPozycjaForm::SetQuantity(const std::optional<Decimal>& Value) { edtIlosc->setValue(Value); }

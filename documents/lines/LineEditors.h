@@ -227,6 +227,8 @@ public:
     int SourceWarehouseId = 0;
 
     void SetGoods(const QString& Name, const QString& Symbol);
+    // The batch the line is drawn from, as the picker words it (hidden when empty).
+    void SetLotText(const QString& Text);
     void SetQuantity(const std::optional<kel::Decimal>& Value);
     void SetPrice(const kel::Decimal& Value);
     void SetUnitId(int Id);
@@ -239,6 +241,8 @@ public:
 
     QLabel* lblTowarNazwa = nullptr;
     QLabel* lblSymbol = nullptr;
+    QLabel* lblZrodlo = nullptr;
+    QLabel* lblZrodloTekst = nullptr;
     TDecimalEdit* edtIlosc = nullptr;
     QComboBox* cmbJednostka = nullptr;
     TDecimalEdit* edtCena = nullptr;

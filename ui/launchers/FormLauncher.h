@@ -369,6 +369,9 @@ TBaseForm* ShowSelectTowarDoZamowieniaObcegoForm(QWidget* DocumentWindow, kel::d
                                                  kel::db::Query* VatQuery, int ShowMode);
 TBaseForm* ShowSelectTowarDoOSForm(QWidget* DocumentWindow, kel::db::Connection* Connection, kel::db::Query* Lines,
                                    const QVariantMap& DocumentValues, kel::db::Query* VatQuery, int ShowMode);
+TBaseForm* ShowSelectTowarDoPrzesunieciaForm(QWidget* DocumentWindow, kel::db::Connection* Connection,
+                                             kel::db::Query* Lines, const QVariantMap& DocumentValues,
+                                             kel::db::Query* VatQuery, int ShowMode);
 
 // ---- report and tax-file parameter dialogs
 // The report's current values go in; the chosen ones come back into

@@ -432,6 +432,7 @@ KEL_LINE_PICKER(ShowSelectTowarDoWydaniaForm)
 KEL_LINE_PICKER(ShowSelectTowarDoZamowieniaWlasnegoForm)
 KEL_LINE_PICKER(ShowSelectTowarDoZamowieniaObcegoForm)
 KEL_LINE_PICKER(ShowSelectTowarDoOSForm)
+KEL_LINE_PICKER(ShowSelectTowarDoPrzesunieciaForm)
 
 // ---- the rows
 
@@ -521,6 +522,8 @@ const TLauncherRow kRows[] = {
     linePickerRow("ShowSelectTowarDoZamowieniaObcegoForm", "Wybierz towar", "TSelectTowarDoZamowieniaObcegoForm",
                   &run_ShowSelectTowarDoZamowieniaObcegoForm),
     linePickerRow("ShowSelectTowarDoOSForm", "Wybierz towar", "TSelectTowarDoOSForm", &run_ShowSelectTowarDoOSForm),
+    linePickerRow("ShowSelectTowarDoPrzesunieciaForm", "Znajdź towar", "TSelectTowarDoPrzesunieciaForm",
+                  &run_ShowSelectTowarDoPrzesunieciaForm),
 };
 #undef P
 } // namespace

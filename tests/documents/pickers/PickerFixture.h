@@ -7,6 +7,7 @@
 
 #include "core/MirtTransactions.h"
 #include "documents/pickers/WarehousePicker.h"
+#include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 
 #include <QApplication>
@@ -57,6 +58,20 @@ inline QStringList listedAmong(TBaseListForm& Picker, const QList<int>& Ids)
         if (Ids.contains(Picker.QList->value(r, QStringLiteral("id")).toInt()))
             names << Picker.QList->value(r, QStringLiteral("nazwa")).toString();
     return names;
+}
+
+// The KOSZT rows of an issuing line as "kind:line qty price", read on C
+// (the document's transaction sees what the picker wrote before commit).
+inline QStringList layersOn(kel::db::Connection& C, int Kind, int Line)
+{
+    kel::db::Query q(C, QStringLiteral("SELECT TYPDOKUMENTU || ':' || X_DOKUMENT_X_TOWAR || ' ' || ILOSC::text || ' ' "
+                                       "|| CENAZAKUPU::text FROM KOSZT WHERE WYD_TYP = :K AND X_WYD_X_TOWAR = :L ORDER BY ID"));
+    q.setParams({Kind, Line});
+    q.open();
+    QStringList out;
+    for (bool ok = q.first(); ok; ok = q.next())
+        out << q.field(0).asString();
+    return out;
 }
 
 } // namespace kel::pickertest

@@ -1,0 +1,22 @@
+#include "documents/pickers/PickerWindows.h"
+
+#include "documents/pickers/IssuePicker.h"
+#include "documents/pickers/MovePicker.h"
+#include "documents/pickers/ReceiptPicker.h"
+#include "ui/launchers/WindowRegistry.h"
+
+void RegisterPickerWindows()
+{
+    RegisterLinePicker(QStringLiteral("ShowSelectTowarDoWydaniaForm"), [](const TLinePickerInputs& In) {
+        return TWindow(new TSelectTowarDoWydaniaForm(In.Owner, In.Connection, In.Lines,
+                                                     TIssuePickerValues::FromMap(In.Values)));
+    });
+    RegisterLinePicker(QStringLiteral("ShowSelectTowarDoPrzesunieciaForm"), [](const TLinePickerInputs& In) {
+        return TWindow(new TSelectTowarDoPrzesunieciaForm(In.Owner, In.Connection, In.Lines,
+                                                          TMovePickerValues::FromMap(In.Values)));
+    });
+    RegisterLinePicker(QStringLiteral("ShowSelectTowarDoPrzyjeciaForm"), [](const TLinePickerInputs& In) {
+        return TWindow(new TSelectTowarDoPrzyjeciaForm(In.Owner, In.Connection, In.Lines,
+                                                       TReceiptPickerValues::FromMap(In.Values)));
+    });
+}
