@@ -304,8 +304,10 @@ Decimal lastSalePrice(const char* column, int towarId, int firmaId)
 
 int findOrderItem(const char* table, const char* orderColumn, int orderId, int towarId, const QString& tresc)
 {
-    return readInt(QStringLiteral("SELECT ID FROM %1 WHERE %2 = :ZAM AND X_TOWAR = :TOWAR AND TRESC = :TRESC "
-                                  "ORDER BY ID LIMIT 1")
+    // A goods line usually has no text of its own: no text on either side
+    // is the same text.
+    return readInt(QStringLiteral("SELECT ID FROM %1 WHERE %2 = :ZAM AND X_TOWAR = :TOWAR "
+                                  "AND COALESCE(TRESC, '') = COALESCE(CAST(:TRESC AS text), '') ORDER BY ID LIMIT 1")
                        .arg(QLatin1String(table), QLatin1String(orderColumn)),
                    {orderId, towarId, tresc});
 }

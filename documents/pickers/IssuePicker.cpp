@@ -61,7 +61,7 @@ QString regularListSql()
 {
     return QStringLiteral(
                "SELECT %1, S.ILOSC, 0 AS ZEZPOZ, P.CENASPECJALNA, P.X_RABAT, "
-               "CENA_TOWAR_FIRMA(:FIRMA, T.ID) * (1 - COALESCE(F.RABAT, 0) / 100) AS CENASUGEROWANA, "
+               "CENA_TOWAR_FIRMA(T.ID, :FIRMA) * (1 - COALESCE(F.RABAT, 0) / 100) AS CENASUGEROWANA, "
                "%2 AS OSTATNIEUWAGI "
                "FROM TOWAR T "
                "CROSS JOIN LATERAL (SELECT CASE WHEN EXISTS (SELECT 1 FROM WZ_X_TOWAR L WHERE L.X_WZ = :WZ AND L.X_TOWAR = T.ID) "
@@ -84,7 +84,7 @@ QString returnListSql()
 {
     return QStringLiteral(
                "SELECT %1, S.ILOSC, L.ID AS ZEZPOZ, L.CENANETTO AS CENASPECJALNA, CAST(NULL AS integer) AS X_RABAT, "
-               "CENA_TOWAR_FIRMA(:FIRMA, T.ID) AS CENASUGEROWANA, %2 AS OSTATNIEUWAGI "
+               "CENA_TOWAR_FIRMA(T.ID, :FIRMA) AS CENASUGEROWANA, %2 AS OSTATNIEUWAGI "
                "FROM PZ_X_TOWAR L JOIN TOWAR T ON T.ID = L.X_TOWAR "
                "CROSS JOIN LATERAL (SELECT COALESCE(SUM(D.ILOSC), 0) AS ILOSC FROM pg_temp.KOSZT_DETAILS D "
                "  WHERE D.EXETIME = CAST(:RUN AS timestamp) AND D.X_TOWAR = T.ID "

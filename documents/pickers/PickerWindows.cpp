@@ -3,6 +3,7 @@
 #include "documents/pickers/IssuePicker.h"
 #include "documents/pickers/MovePicker.h"
 #include "documents/pickers/ReceiptPicker.h"
+#include "documents/pickers/SalesPicker.h"
 #include "ui/launchers/WindowRegistry.h"
 
 void RegisterPickerWindows()
@@ -18,5 +19,9 @@ void RegisterPickerWindows()
     RegisterLinePicker(QStringLiteral("ShowSelectTowarDoPrzyjeciaForm"), [](const TLinePickerInputs& In) {
         return TWindow(new TSelectTowarDoPrzyjeciaForm(In.Owner, In.Connection, In.Lines,
                                                        TReceiptPickerValues::FromMap(In.Values)));
+    });
+    RegisterLinePicker(QStringLiteral("ShowSelectTowarDoFakturyForm"), [](const TLinePickerInputs& In) {
+        return TWindow(new TSelectTowarDoFakturyForm(In.Owner, In.Connection, In.Lines, In.VatQuery,
+                                                     TSalesPickerValues::FromMap(In.Values)));
     });
 }

@@ -134,19 +134,21 @@ TSelectTowarDoPrzyjeciaForm::TSelectTowarDoPrzyjeciaForm(QWidget* Owner, kel::db
     SetParam(QStringLiteral("WZ"), m_values.ReturnWzId);
     SetParam(QStringLiteral("MAGAZYN"), 0);
 
-    BarFiltr->addSeparator();
-    lblMagazyn = new QLabel(QStringLiteral("Magazyn"), BarFiltr);
+    // The warehouse choice gets a row of its own: beside the group and the
+    // switches it would drop behind the overflow mark.
+    QToolBar* bar = AddToolbarRow(QStringLiteral("Magazyn"), QStringLiteral("BarMagazyn"));
+    lblMagazyn = new QLabel(QStringLiteral("Magazyn"), bar);
     lblMagazyn->setContentsMargins(4, 0, 4, 0);
-    BarFiltr->addWidget(lblMagazyn);
-    cbMagazyn = new QComboBox(BarFiltr);
+    bar->addWidget(lblMagazyn);
+    cbMagazyn = new QComboBox(bar);
     cbMagazyn->setObjectName(QStringLiteral("cbMagazyn"));
     cbMagazyn->setMinimumWidth(160);
     lblMagazyn->setBuddy(cbMagazyn);
-    BarFiltr->addWidget(cbMagazyn);
+    bar->addWidget(cbMagazyn);
     actWszystkieMagazyny = new QAction(QStringLiteral("Wszystkie magazyny"), this);
     actWszystkieMagazyny->setObjectName(QStringLiteral("actWszystkieMagazyny"));
     actWszystkieMagazyny->setCheckable(true);
-    BarFiltr->addAction(actWszystkieMagazyny);
+    bar->addAction(actWszystkieMagazyny);
     connect(cbMagazyn, &QComboBox::currentIndexChanged, this, [this] { warehouseChanged(); });
     connect(actWszystkieMagazyny, &QAction::toggled, this, [this](bool All) {
         if (All) {
@@ -157,9 +159,7 @@ TSelectTowarDoPrzyjeciaForm::TSelectTowarDoPrzyjeciaForm(QWidget* Owner, kel::db
         warehouseChanged();
     });
     // A return lists batches, not stock: the warehouse does not decide it.
-    lblMagazyn->setVisible(!IsReturn());
-    cbMagazyn->setVisible(!IsReturn());
-    actWszystkieMagazyny->setVisible(!IsReturn());
+    bar->setVisible(!IsReturn());
 }
 
 int TSelectTowarDoPrzyjeciaForm::ListWarehouseId() const

@@ -176,6 +176,19 @@ void TWarehousePickerForm::selectionChanged()
         ReopenList();
 }
 
+QToolBar* TWarehousePickerForm::AddToolbarRow(const QString& Title, const QString& Name)
+{
+    auto* bar = new QToolBar(Title, ClientArea());
+    bar->setObjectName(Name);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (auto* box = qobject_cast<QBoxLayout*>(ClientArea()->layout()))
+        box->insertWidget(box->indexOf(m_lastRow ? m_lastRow : BarFiltr) + 1, bar);
+    m_lastRow = bar;
+    return bar;
+}
+
 void TWarehousePickerForm::ReopenList()
 {
     RefreshKeepingGoods();

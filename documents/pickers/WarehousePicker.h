@@ -90,6 +90,9 @@ protected:
     // The list's key: the goods id unless a descendant lists other rows.
     virtual QString GoodsField() const { return QStringLiteral("id"); }
     void ReopenList();
+    // A further toolbar row below the filter row, for what would not fit
+    // on it.
+    QToolBar* AddToolbarRow(const QString& Title, const QString& Name);
 
 private:
     void fillGroups();
@@ -98,6 +101,7 @@ private:
     void applyParams();
 
     QString m_zeroSetting;
+    QToolBar* m_lastRow = nullptr;
     bool m_remarksVisible = true;
     bool m_shown = false;
 };

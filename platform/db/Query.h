@@ -66,6 +66,8 @@ public:
     // Parameters by name (without the colon, any case) or by position in
     // order of first appearance in the text.
     QStringList paramNames() const;
+    // The values of the parameters, in the order of paramNames().
+    QVariantList paramValues() const { return m_paramValues; }
     void setParam(const QString& name, const QVariant& value);
     void setParam(int index, const QVariant& value);
     void setParams(const QVariantList& values);

@@ -1,5 +1,9 @@
 #include "documents/pickers/IssuePicker.h"
 
+#include "documents/pickers/PickerWindows.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
+
 #include "core/MirtSettings.h"
 #include "documents/lines/ItemEditors.h"
 #include "platform/db/Query.h"
@@ -8,6 +12,7 @@
 #include "ui/DecimalEdit.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -170,12 +175,13 @@ TEST_F(IssuePicker, FifoWritesNoCostRowAndCancelWritesNoLine)
 TEST_F(IssuePicker, SuggestedPriceTakesTheCustomersDiscount)
 {
     kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET RABAT = 10 WHERE ID = :F"), {customer});
+    kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET CENA = 8.00 WHERE ID = :T"), {herbata});
     TSelectTowarDoWydaniaForm p(nullptr, tx.get(), lines.get(), values());
     p.show();
     kel::test::processEvents();
     select(p, herbata);
     const double list =
-        kel::test::value(*tx, QStringLiteral("SELECT CENA_TOWAR_FIRMA(:F, :T)"), {customer, herbata}).toDouble();
+        kel::test::value(*tx, QStringLiteral("SELECT CENA_TOWAR_FIRMA(:T, :F)"), {herbata, customer}).toDouble();
     EXPECT_NEAR(p.CurrentValue(QStringLiteral("cenasugerowana")).toString().toDouble(), list * 0.9, 0.0001);
 }
 
@@ -250,6 +256,48 @@ TEST_F(IssuePicker, FailureAfterTheLinePostLeavesNeitherLineNorCostRow)
     EXPECT_FALSE(p.LinesAdded());
     // The document's transaction goes on.
     EXPECT_EQ(kel::test::value(*tx, QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IssuePicker, LauncherRowsOpenThePickersInTheirThreeModes)
+{
+    RegisterPickerWindows();
+    const QVariantMap values{{QStringLiteral("WzId"), wz}, {QStringLiteral("WarehouseId"), w},
+                             {QStringLiteral("CustomerId"), customer},
+                             {QStringLiteral("Date"), at(QStringLiteral("2017-05-20 10:00"))}};
+    // The launcher gives the window to the caller, which frees it (unless
+    // closing did); QPointer tells.
+    const auto release = [](QPointer<TBaseForm>& Form) {
+        if (Form)
+            delete Form.data();
+    };
+    // Prepared: the window exists with its values and is not shown.
+    QPointer<TBaseForm> prepared(ShowSelectTowarDoWydaniaForm(nullptr, tx.get(), lines.get(), values, nullptr, 2));
+    auto* issue = qobject_cast<TSelectTowarDoWydaniaForm*>(prepared.data());
+    ASSERT_NE(issue, nullptr);
+    EXPECT_FALSE(issue->isVisible());
+    EXPECT_EQ(issue->Values().WzId, wz);
+    release(prepared);
+    // Not modal: shown at once.
+    QPointer<TBaseForm> shown(ShowSelectTowarDoWydaniaForm(nullptr, tx.get(), lines.get(), values, nullptr, 1));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown->isVisible());
+    shown->close();
+    kel::test::processEvents();
+    release(shown);
+    // Modal: runs its own loop until closed.
+    whenShown<TSelectTowarDoWydaniaForm>([](TSelectTowarDoWydaniaForm& p) { p.btnCancel->click(); });
+    QPointer<TBaseForm> modal(ShowSelectTowarDoWydaniaForm(nullptr, tx.get(), lines.get(), values, nullptr, 0));
+    if (modal)
+        EXPECT_FALSE(modal->isVisible());
+    release(modal);
+    // The other pickers have their rows too.
+    for (const char* name : {"ShowSelectTowarDoPrzesunieciaForm", "ShowSelectTowarDoPrzyjeciaForm",
+                             "ShowSelectTowarDoFakturyForm"})
+        EXPECT_TRUE(WindowRegistered(QString::fromLatin1(name))) << name;
 }
 
 } // namespace

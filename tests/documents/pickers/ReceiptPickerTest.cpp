@@ -153,6 +153,7 @@ TEST_F(ReceiptPicker, RegularReceiptSumsTheChosenWarehouseAndTakesTheCardPrice)
                   .toString(),
               QStringLiteral("3.000 9.0000"));
     EXPECT_TRUE(p.LinesAdded());
+    kel::test::grabToPng(&p, QStringLiteral("receipt_picker"));
 }
 
 TEST_F(ReceiptPicker, ZeroStockSettingPersists)

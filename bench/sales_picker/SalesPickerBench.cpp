@@ -1,0 +1,103 @@
+// Opens the sales goods picker over 20,000 goods held in three warehouses
+// (all warehouses listed, one row per goods and warehouse) on an invoice's
+// transaction and reports the time to the first paint of the grid and from
+// a filter keystroke to the repainted list. Run it with
+// bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db --test-template
+// && build/bin/bench_sales_picker [goods]'.
+#include "bench/support/FirstPaint.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "documents/pickers/SalesPicker.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTextStream>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
+        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
+               "KEL_TEST_PGPASSWORD\n";
+        return 2;
+    }
+    const int goods = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    int rc = 0;
+    try {
+        DM = new TDM(&app);
+        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_sales_picker")));
+        kel::db::Connection& c = *DM->MirtConnection;
+        CurrentUserId = -1;
+        c.exec(QStringLiteral("INSERT INTO MAGAZYN (NAZWA, B_AKTYWNY) VALUES ('Główny', true), ('Sklep', true), "
+                              "('Hurtownia', true)"));
+        kel::db::Query fill(c, QStringLiteral(
+            "INSERT INTO TOWAR (NAZWA, SYMBOL, KODKRESKOWY, B_USLUGA, CENA, CENA_ZAKUPU, X_VAT) "
+            "SELECT 'Towar handlowy nr ' || g || ' żółty', 'T' || lpad(g::text, 6, '0'), '590' || lpad(g::text, 10, '0'), "
+            "0, 10 + g % 50, 5 + g % 30, -1 FROM generate_series(1, :N) g"));
+        fill.setParam(QStringLiteral("N"), goods);
+        fill.exec();
+        c.exec(QStringLiteral("INSERT INTO TOWAR_X_MAGAZYN (X_TOWAR, X_MAGAZYN, ILOSC) "
+                              "SELECT T.ID, M.ID, 1 + T.ID % 20 FROM TOWAR T CROSS JOIN MAGAZYN M WHERE T.ID > 0"));
+        kel::db::Query who(c, QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, B_POLSKA) "
+                                             "VALUES ('Odbiorca', 'Odbiorca', true) RETURNING ID"));
+        who.open();
+        const int customerId = who.field(0).asInteger();
+        c.exec(QStringLiteral("ANALYZE TOWAR"));
+        c.exec(QStringLiteral("ANALYZE TOWAR_X_MAGAZYN"));
+        kel::db::Query fs(c, QStringLiteral("INSERT INTO FS (DATA, X_FIRMA, B_FS) VALUES (LOCALTIMESTAMP, :F, true) RETURNING ID"));
+        fs.setParams({customerId});
+        fs.open();
+        const int invoice = fs.field(0).asInteger();
+
+        std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+        kel::db::Query lines(*tx, QStringLiteral("SELECT * FROM FS_X_POZYCJA WHERE X_FS = :F ORDER BY ID"));
+        lines.setUpdateTable(QStringLiteral("FS_X_POZYCJA"));
+        lines.setParams({invoice});
+        lines.open();
+        WriteSettingBool(QStringLiteral("FS_ZEROWE"), false);
+        WriteSettingInt(QStringLiteral("TOWTYP"), 0);
+
+        TSalesPickerValues v;
+        v.DocumentId = invoice;
+        v.CustomerId = customerId;
+        v.Date = QDateTime::currentDateTime();
+        QElapsedTimer t;
+        t.start();
+        TSelectTowarDoFakturyForm form(nullptr, tx.get(), &lines, nullptr, v);
+        form.resize(1000, 600);
+        const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
+        const int listed = form.QList->rowCount();
+
+        t.restart();
+        form.SetFilterParams(QStringLiteral("nr 1234"));
+        form.RefreshList();
+        QCoreApplication::processEvents();
+        const qint64 filtered = t.elapsed();
+
+        out << "goods:                   " << goods << " in 3 warehouses (" << listed << " rows)\n"
+            << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 500 ? "" : "  (over 0.5 s)") << "\n"
+            << "filter keystroke:        " << filtered << " ms" << (filtered < 300 ? "" : "  (over 0.3 s)") << " ("
+            << form.QList->rowCount() << " rows shown)\n";
+        form.hide();
+        RollbackTransaction(*tx);
+        if (firstPaint >= 500 || filtered >= 300)
+            rc = 1;
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        rc = 1;
+    }
+    out.flush();
+    kel::test::dropCreatedDatabases();
+    return rc;
+}

@@ -1,0 +1,569 @@
+#include "documents/pickers/SalesPicker.h"
+
+#include "documents/pickers/IssuePicker.h"
+
+#include "core/Login.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
+#include "core/MirtUtils.h"
+#include "documents/base/DocumentUtils.h"
+#include "documents/lines/ItemEditors.h"
+#include "documents/stock/CostLots.h"
+#include "masterdata/goods/GoodsQueries.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
+#include "ui/MirtDialog.h"
+#include "ui/launchers/FormLauncher.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
+
+using kel::Decimal;
+using kel::db::DbError;
+using kel::db::Query;
+
+TSalesPickerValues TSalesPickerValues::FromMap(const QVariantMap& V)
+{
+    TSalesPickerValues v;
+    v.DocumentKind = V.value(QStringLiteral("DocumentKind"), 3).toInt();
+    v.DocumentId = V.value(QStringLiteral("DocumentId")).toInt();
+    v.WarehouseId = V.value(QStringLiteral("WarehouseId")).toInt();
+    v.CustomerId = V.value(QStringLiteral("CustomerId")).toInt();
+    v.GoodsId = V.value(QStringLiteral("GoodsId")).toInt();
+    v.Date = V.value(QStringLiteral("Date")).toDateTime();
+    v.GrossPricing = V.value(QStringLiteral("GrossPricing")).toBool();
+    v.ProForma = V.value(QStringLiteral("ProForma")).toBool();
+    v.Advance = V.value(QStringLiteral("Advance")).toBool();
+    v.Receipt = V.value(QStringLiteral("Receipt")).toBool();
+    v.LimitAccepted = V.value(QStringLiteral("LimitAccepted")).toBool();
+    v.SalesOrderId = V.value(QStringLiteral("SalesOrderId")).toInt();
+    return v;
+}
+
+namespace {
+
+Decimal money(const QVariant& V)
+{
+    return Decimal::parse(V.toString()).value_or(Decimal());
+}
+
+QString amount(const Decimal& V)
+{
+    return FormatDecimalGrouped(V, 2);
+}
+
+} // namespace
+
+namespace kel::pickers {
+
+TSalesReferenceTexts SalesReferenceTexts(const QVariantMap& Row)
+{
+    const auto v = [&](const char* Field) { return Row.value(QString::fromLatin1(Field)); };
+    TSalesReferenceTexts t;
+    const QString currency = v("waluta").toString();
+    const Decimal suggested = money(v("cenasugerowana"));
+    const Decimal special = money(v("cenaspecjalna"));
+    if (!suggested.isZero())
+        t.Suggested = amount(suggested) + QLatin1Char(' ') + currency;
+    else if (v("b_narzut").toBool())
+        t.Suggested = QStringLiteral("+ %1%").arg(v("narzut").toInt());
+    if (special.isZero() && v("b_narzut_firma").toBool())
+        t.Suggested = QStringLiteral("+ %1%").arg(v("narzut_firma").toInt());
+    const Decimal min = money(v("cena_min"));
+    const Decimal max = money(v("cena_max"));
+    if (!min.isZero())
+        t.Min = amount(min) + QLatin1Char(' ') + currency;
+    if (!max.isZero())
+        t.Max = amount(max) + QLatin1Char(' ') + currency;
+    if (!special.isZero())
+        t.Special = amount(special) + QLatin1Char(' ') + v("waluta_specjalna").toString();
+    return t;
+}
+
+} // namespace kel::pickers
+
+namespace {
+
+// One row per goods and warehouse holding it (the chosen warehouse only,
+// when there is one; a row without warehouse for services and for goods
+// held nowhere). A regular invoice takes off what it reserves and has not
+// issued yet from that warehouse: its lines less the WZ lines made of them.
+QString salesListSql()
+{
+    return QStringLiteral(
+               "SELECT T.ID, T.NAZWA, T.SYMBOL, T.KODKRESKOWY, T.KOLOR, T.SYMBOL_PRODUCENTA, COALESCE(T.B_USLUGA, 0) AS B_USLUGA, "
+               "T.X_JEDNOSTKAMIARY, T.X_VAT, T.CENA_MIN, T.CENA_MAX, COALESCE(T.B_NARZUT, false) AS B_NARZUT, T.NARZUT, "
+               "COALESCE(T.B_CENA_PROMOCYJNA, false) AS B_CENA_PROMOCYJNA, T.CENA_1, T.CENA_2, "
+               "S.MAG_ID, COALESCE(M.NAZWA, '') AS MAGAZYN, "
+               "S.ILOSC - CASE WHEN CAST(:B_FVAT AS boolean) AND CAST(:FS AS integer) > 0 AND S.MAG_ID > 0 THEN COALESCE(( "
+               "  SELECT SUM(L.ILOSC - COALESCE((SELECT SUM(W.ILOSC) FROM WZ_X_TOWAR W WHERE W.X_FS_X_POZYCJA = L.ID), 0)) "
+               "  FROM FS_X_POZYCJA L WHERE L.X_FS = :FS AND L.X_TOWAR = T.ID AND L.X_MAGAZYN = S.MAG_ID), 0) ELSE 0 END AS ILOSC, "
+               "P.CENASPECJALNA, P.X_RABAT, COALESCE(P.B_NARZUT, false) AS B_NARZUT_FIRMA, P.NARZUT AS NARZUT_FIRMA, "
+               "COALESCE(WP.NAZWA, '') AS WALUTA_SPECJALNA, "
+               "CENA_TOWAR_FIRMA(T.ID, :FIRMA) AS CENASUGEROWANA, COALESCE(WT.NAZWA, WD.NAZWA) AS WALUTA, "
+               "CASE WHEN S.ILOSC <> 0 THEN %1 ELSE CAST('' AS text) END AS OSTATNIEUWAGI "
+               "FROM TOWAR T "
+               "CROSS JOIN LATERAL ( "
+               "  SELECT X.X_MAGAZYN AS MAG_ID, X.ILOSC FROM TOWAR_X_MAGAZYN X "
+               "   WHERE X.X_TOWAR = T.ID AND COALESCE(T.B_USLUGA, 0) = 0 AND CAST(:MAGAZYN AS integer) = 0 AND X.ILOSC <> 0 "
+               "  UNION ALL "
+               "  SELECT CAST(:MAGAZYN AS integer), COALESCE((SELECT SUM(X.ILOSC) FROM TOWAR_X_MAGAZYN X "
+               "     WHERE X.X_TOWAR = T.ID AND X.X_MAGAZYN = :MAGAZYN), 0) "
+               "   WHERE COALESCE(T.B_USLUGA, 0) = 0 AND CAST(:MAGAZYN AS integer) > 0 "
+               "  UNION ALL "
+               "  SELECT 0, CAST(0 AS numeric) WHERE COALESCE(T.B_USLUGA, 0) <> 0 OR (CAST(:MAGAZYN AS integer) = 0 "
+               "     AND NOT EXISTS (SELECT 1 FROM TOWAR_X_MAGAZYN X WHERE X.X_TOWAR = T.ID AND X.ILOSC <> 0))) S "
+               "LEFT JOIN MAGAZYN M ON M.ID = S.MAG_ID "
+               "LEFT JOIN LATERAL (SELECT C.CENASPECJALNA, C.X_RABAT, C.B_NARZUT, C.NARZUT, C.X_WALUTA FROM FIRMA_X_CENA C "
+               "  WHERE C.X_FIRMA = :FIRMA AND C.X_TOWAR = T.ID ORDER BY C.ID LIMIT 1) P ON true "
+               "LEFT JOIN WALUTA WP ON WP.ID = P.X_WALUTA "
+               "LEFT JOIN WALUTA WT ON WT.ID = T.X_WALUTA "
+               "LEFT JOIN WALUTA WD ON WD.ID = -1 "
+               "WHERE T.ID > 0 AND COALESCE(T.B_USLUGA, 0) = :B_USLUGA AND %2 "
+               "AND KEL_CZYTOWARWGRUPIE(T.ID, CAST(:GRUPA_ID AS integer)) "
+               "AND (COALESCE(CAST(:POKAZUKRYTYCH AS boolean), false) OR NOT COALESCE(T.UKRYTY, false)) "
+               "AND (COALESCE(T.B_USLUGA, 0) <> 0 OR COALESCE(CAST(:ZEROWE AS boolean), false) OR S.ILOSC - 0 > 0) "
+               "ORDER BY T.NAZWA, T.ID, M.NAZWA")
+        .arg(kel::pickers::LastRemarksSql(QStringLiteral("S.ILOSC"), QStringLiteral("T.ID"), QStringLiteral("S.MAG_ID")),
+             kel::goods::GoodsTextFilterSql(QStringLiteral("T")));
+}
+
+} // namespace
+
+TSelectTowarDoFakturyForm::TSelectTowarDoFakturyForm(QWidget* Owner, kel::db::Connection* Connection, Query* Lines,
+                                                     Query* VatQuery, const TSalesPickerValues& Values)
+    : TWarehousePickerForm(Owner, Connection, QStringLiteral("FS_ZEROWE"))
+    , m_lines(Lines)
+    , m_vatQuery(VatQuery)
+    , m_values(Values)
+{
+    setObjectName(QStringLiteral("SelectTowarDoFakturyForm"));
+    setWindowTitle(QStringLiteral("Znajdź towar lub usługę"));
+    m_limitAccepted = m_values.LimitAccepted;
+    SetListSql(salesListSql());
+    SetParam(QStringLiteral("FIRMA"), m_values.CustomerId);
+    SetParam(QStringLiteral("FS"), m_values.DocumentKind == 3 ? m_values.DocumentId : 0);
+    SetParam(QStringLiteral("B_FVAT"), m_values.RegularInvoice());
+    SetParam(QStringLiteral("MAGAZYN"), m_values.WarehouseId);
+    SetParam(QStringLiteral("B_USLUGA"), 0);
+
+    rbTowary = new QRadioButton(QStringLiteral("Towary"), BarFiltr);
+    rbTowary->setObjectName(QStringLiteral("rbTowary"));
+    rbUslugi = new QRadioButton(QStringLiteral("Usługi"), BarFiltr);
+    rbUslugi->setObjectName(QStringLiteral("rbUslugi"));
+    rbTowary->setChecked(true);
+    BarFiltr->insertWidget(BarFiltr->actions().value(0), rbTowary);
+    BarFiltr->insertWidget(BarFiltr->actions().value(1), rbUslugi);
+    connect(rbUslugi, &QRadioButton::toggled, this, [this](bool On) { kindChanged(On ? 2 : 0); });
+
+    // The warehouse choice gets a row of its own: beside the group and the
+    // switches it would drop behind the overflow mark.
+    QToolBar* bar = AddToolbarRow(QStringLiteral("Magazyn"), QStringLiteral("BarMagazyn"));
+    lblMagazyn = new QLabel(QStringLiteral("Magazyn:"), bar);
+    lblMagazyn->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(lblMagazyn);
+    cbMagazyn = new QComboBox(bar);
+    cbMagazyn->setObjectName(QStringLiteral("cbMagazyn"));
+    cbMagazyn->setMinimumWidth(200);
+    lblMagazyn->setBuddy(cbMagazyn);
+    bar->addWidget(cbMagazyn);
+    actWszystkieMagazyny = new QAction(QStringLiteral("Wszystkie magazyny"), this);
+    actWszystkieMagazyny->setObjectName(QStringLiteral("actWszystkieMagazyny"));
+    actWszystkieMagazyny->setCheckable(true);
+    bar->addAction(actWszystkieMagazyny);
+    actCenyZakupu = new QAction(QStringLiteral("Ceny zakupu"), this);
+    actCenyZakupu->setObjectName(QStringLiteral("actCenyZakupu"));
+    BarManager->addAction(actCenyZakupu);
+    connect(cbMagazyn, &QComboBox::currentIndexChanged, this, [this] { warehouseChanged(); });
+    connect(actWszystkieMagazyny, &QAction::toggled, this, [this] { warehouseChanged(); });
+    connect(actCenyZakupu, &QAction::triggered, this, [this] { showCostLots(); });
+}
+
+int TSelectTowarDoFakturyForm::WarehouseFilter() const
+{
+    return actWszystkieMagazyny->isChecked() ? 0 : cbMagazyn->currentData().toInt();
+}
+
+void TSelectTowarDoFakturyForm::fillWarehouses()
+{
+    const QSignalBlocker block(cbMagazyn);
+    cbMagazyn->clear();
+    cbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
+    try {
+        Query q(QueryConnection(),
+                QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE COALESCE(B_AKTYWNY, true) ORDER BY NAZWA, ID"));
+        q.open();
+        for (bool ok = q.first(); ok; ok = q.next())
+            cbMagazyn->addItem(q.field(1).asString(), q.field(0).asInteger());
+    } catch (const DbError& e) {
+        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+    }
+    const int at = cbMagazyn->findData(m_values.WarehouseId);
+    cbMagazyn->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+void TSelectTowarDoFakturyForm::warehouseChanged()
+{
+    // Several warehouses on one invoice only where the company allows it.
+    cbMagazyn->setEnabled(MirtValues.B_MMAG && !actWszystkieMagazyny->isChecked());
+    SetParam(QStringLiteral("MAGAZYN"), WarehouseFilter());
+    if (isVisible() && ListOpen())
+        ReopenList();
+}
+
+void TSelectTowarDoFakturyForm::SetKind(int Kind)
+{
+    (Kind == 2 ? rbUslugi : rbTowary)->setChecked(true);
+}
+
+void TSelectTowarDoFakturyForm::kindChanged(int Kind)
+{
+    if (Kind == m_kind)
+        return;
+    // Each kind keeps the text typed for it while the picker is open.
+    m_filterText[m_kind == 2 ? 1 : 0] = edtZnajdz->text();
+    m_kind = Kind;
+    const QString text = m_filterText[m_kind == 2 ? 1 : 0];
+    {
+        const QSignalBlocker block(edtZnajdz);
+        edtZnajdz->setText(text);
+    }
+    SetFilterParams(text);
+    SetParam(QStringLiteral("B_USLUGA"), m_kind);
+    if (isVisible() && ListOpen())
+        ReopenList();
+}
+
+void TSelectTowarDoFakturyForm::FormShow()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int kind = ReadSettingInt(QStringLiteral("TOWTYP"));
+    try {
+        if (m_values.GoodsId > 0) {
+            Query q(QueryConnection(), QStringLiteral("SELECT COALESCE(B_USLUGA, 0) FROM TOWAR WHERE ID = :ID"));
+            q.setParams({m_values.GoodsId});
+            q.open();
+            if (!q.isEmpty())
+                kind = q.field(0).asInteger();
+        }
+        Query f(QueryConnection(), QStringLiteral("SELECT COALESCE(B_OSTATNIA_CENA_SPRZEDAZY, false) FROM FIRMA WHERE ID = :ID"));
+        f.setParams({m_values.CustomerId});
+        f.open();
+        m_lastPriceFlag = !f.isEmpty() && f.field(0).asBoolean();
+        m_foreign = IsForeignCounterparty(m_values.CustomerId);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+    }
+    {
+        const QSignalBlocker a(rbTowary), b(rbUslugi);
+        (kind == 2 ? rbUslugi : rbTowary)->setChecked(true);
+        m_kind = kind == 2 ? 2 : 0;
+        SetParam(QStringLiteral("B_USLUGA"), m_kind);
+    }
+    {
+        const QSignalBlocker block(actPokazZerowe);
+        const QString setting = m_values.ProForma  ? QStringLiteral("FS_PROFORMA_ZEROWE")
+                                : m_values.Advance ? QStringLiteral("FS_ZALICZKOWA_ZEROWE")
+                                                   : QStringLiteral("FS_ZEROWE");
+        actPokazZerowe->setChecked(ReadSettingBool(setting));
+    }
+    fillWarehouses();
+    {
+        const QSignalBlocker block(actWszystkieMagazyny);
+        cbMagazyn->setEnabled(MirtValues.B_MMAG && !actWszystkieMagazyny->isChecked());
+    }
+    SetParam(QStringLiteral("MAGAZYN"), WarehouseFilter());
+    TWarehousePickerForm::FormShow();
+    if (m_values.GoodsId > 0)
+        RefreshKeepingGoods(m_values.GoodsId);
+    m_rememberedVat = 0;
+    QApplication::restoreOverrideCursor();
+}
+
+void TSelectTowarDoFakturyForm::FormClose()
+{
+    WriteSettingInt(QStringLiteral("TOWTYP"), m_kind);
+    TWarehousePickerForm::FormClose();
+}
+
+void TSelectTowarDoFakturyForm::UpdateActions()
+{
+    TWarehousePickerForm::UpdateActions();
+    if (actCenyZakupu)
+        actCenyZakupu->setEnabled(ListOpen() && QList->rowCount() > 0);
+}
+
+::QList<QPair<QString, QString>> TSelectTowarDoFakturyForm::ShownColumns() const
+{
+    return {{QStringLiteral("nazwa"), QStringLiteral("Nazwa towaru")},
+            {QStringLiteral("symbol"), QStringLiteral("Symbol")},
+            {QStringLiteral("kodkreskowy"), QStringLiteral("Kod kreskowy")},
+            {QStringLiteral("ilosc"), QStringLiteral("Dostępne")},
+            {QStringLiteral("magazyn"), QStringLiteral("Magazyn")},
+            {RemarksField(), QStringLiteral("Ostatnie uwagi")}};
+}
+
+::QList<QPair<QString, QString>> TSelectTowarDoFakturyForm::HiddenColumns() const
+{
+    return {{QStringLiteral("kolor"), QStringLiteral("Kolor")},
+            {QStringLiteral("cenasugerowana"), QStringLiteral("Cena sugerowana wg cennika")},
+            {QStringLiteral("cena_1"), QStringLiteral("Cena 2 z cennika")},
+            {QStringLiteral("cena_2"), QStringLiteral("Cena 3 z ceenika")},
+            {QStringLiteral("symbol_producenta"), QStringLiteral("Symbol producenta")}};
+}
+
+void TSelectTowarDoFakturyForm::showCostLots()
+{
+    const int goods = CurrentGoodsId();
+    if (goods <= 0)
+        return;
+    QDateTime now = QDateTime::currentDateTime();
+    try {
+        Query q(QueryConnection(), QStringLiteral("SELECT LOCALTIMESTAMP"));
+        q.open();
+        now = q.field(0).asDateTime();
+    } catch (const DbError&) {
+    }
+    ShowCostLotsOfGoods(this, goods, WarehouseFilter(), now, money(CurrentValue(QStringLiteral("ilosc"))));
+}
+
+void TSelectTowarDoFakturyForm::AcceptSelection()
+{
+    AcceptCurrent();
+    TWarehousePickerForm::AcceptSelection();
+}
+
+int TSelectTowarDoFakturyForm::documentLineCount()
+{
+    if (m_values.DocumentKind == 3 && m_values.DocumentId > 0) {
+        Query q(QueryConnection(), QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :FS"));
+        q.setParams({m_values.DocumentId});
+        q.open();
+        return q.field(0).asInteger();
+    }
+    return m_lines ? m_lines->recordCount() : 0;
+}
+
+bool TSelectTowarDoFakturyForm::fiscalLimitAllows()
+{
+    // The first line of an opening goes without the question: the invoice
+    // window asked before it opened the picker.
+    if (m_accepted == 0)
+        return true;
+    if (documentLineCount() <= kel::pickers::FiscalLineLimit - 1)
+        return true;
+    if (m_values.Receipt) {
+        ShowError(QStringLiteral("Maksymalna liczba pozycji dla paragonu fiskalnego wynosi %1")
+                      .arg(kel::pickers::FiscalLineLimit),
+                  this);
+        return false;
+    }
+    if (m_limitAccepted)
+        return true;
+    if (!AskQuestion(QStringLiteral("Faktura z liczbą pozycji większą od %1 nie będzie mogła zostać "
+                                    "sfiskalizowana.Kontynuować operację?")
+                         .arg(kel::pickers::FiscalLineLimit),
+                     this))
+        return false;
+    m_limitAccepted = true;
+    return true;
+}
+
+QString TSelectTowarDoFakturyForm::lastSalePriceText(int GoodsId)
+{
+    Query q(QueryConnection(),
+            QStringLiteral("SELECT round(L.CENANETTO * (1 - COALESCE(L.RABAT, 0) / 100 - COALESCE(F.RABAT, 0) / 100), 2), "
+                           "COALESCE(W.SYMBOL, '') "
+                           "FROM FS_X_POZYCJA L JOIN FS F ON F.ID = L.X_FS LEFT JOIN WALUTA W ON W.ID = COALESCE(F.X_WALUTA, -1) "
+                           "WHERE F.X_FIRMA = :F AND L.X_TOWAR = :T ORDER BY F.DATA DESC, L.ID DESC LIMIT 1"));
+    q.setParams({m_values.CustomerId, GoodsId});
+    q.open();
+    if (q.isEmpty())
+        return QString();
+    return amount(q.field(0).asDecimal()) + QLatin1Char(' ') + q.field(1).asString();
+}
+
+void TSelectTowarDoFakturyForm::copyVatList(TEditTowarDoFakturyPozycjaForm& Editor)
+{
+    if (!m_vatQuery || m_vatQuery->sql().isEmpty())
+        return;
+    // The same rates as the invoice offers, in its order; the row keeps its rate.
+    Query q(QueryConnection(), m_vatQuery->sql());
+    q.setParams(m_vatQuery->paramValues());
+    q.open();
+    const QVariant current = Editor.cmbVat->currentData();
+    const QSignalBlocker block(Editor.cmbVat);
+    Editor.cmbVat->clear();
+    const int text = q.hasField(QStringLiteral("NAZWA")) ? q.fieldIndex(QStringLiteral("NAZWA")) : 1;
+    for (bool ok = q.first(); ok; ok = q.next())
+        Editor.cmbVat->addItem(q.field(text).asString(), q.field(QStringLiteral("ID")).asInteger());
+    Editor.cmbVat->setCurrentIndex(Editor.cmbVat->findData(current));
+}
+
+bool TSelectTowarDoFakturyForm::AcceptCurrent()
+{
+    const int goods = CurrentGoodsId();
+    if (goods <= 0 || !m_lines)
+        return false;
+    const bool service = CurrentValue(QStringLiteral("b_usluga")).toInt() != 0;
+    const QString name = CurrentValue(QStringLiteral("nazwa")).toString();
+    const int warehouse = CurrentValue(QStringLiteral("mag_id")).toInt();
+    QVariantMap row;
+    for (const char* f : {"waluta", "cenasugerowana", "cenaspecjalna", "b_narzut", "narzut", "b_narzut_firma",
+                          "narzut_firma", "cena_min", "cena_max", "waluta_specjalna"})
+        row.insert(QString::fromLatin1(f), CurrentValue(QString::fromLatin1(f)));
+
+    try {
+        if (!fiscalLimitAllows())
+            return false;
+    } catch (const DbError& e) {
+        ShowInfo(e.message(), this);
+        return false;
+    }
+
+    // The batch: none for services, nor for pro forma and advance invoices.
+    TCostLot lot;
+    Decimal available = kel::lines::UnlimitedQuantity;
+    const bool drawLot = !service && m_values.RegularInvoice();
+    if (drawLot) {
+        if (!PickCostLot(this, goods, warehouse, true, m_values.DocumentKind == 3 ? m_values.DocumentId : -1,
+                         &QueryConnection(), m_values.Date, money(CurrentValue(QStringLiteral("ilosc"))), lot))
+            return false;
+        available = lot.Available;
+    }
+
+    Query& lines = *m_lines;
+    const auto set = [&](const QString& Field, const QVariant& Value) {
+        if (lines.hasField(Field))
+            lines.setValue(Field, Value);
+    };
+    TEditTowarDoFakturyPozycjaForm editor(this, &QueryConnection());
+    try {
+        if (m_values.DocumentKind == 3 && m_values.DocumentId > 0) {
+            Query dup(QueryConnection(),
+                      QStringLiteral("SELECT COUNT(X_TOWAR) FROM FS_X_POZYCJA WHERE X_FS = :FS AND X_TOWAR = :T"));
+            dup.setParams({m_values.DocumentId, goods});
+            dup.open();
+            if (dup.field(0).asInteger() > 0
+                && !AskQuestion(QStringLiteral("Towar %1 jest już wprowadzony na fakturę\r\nCzy chcesz wprowadzić go ponownie?")
+                                    .arg(name),
+                                this))
+                return false;
+        }
+
+        lines.insert();
+        if (m_values.DocumentKind == 3) {
+            set(QStringLiteral("X_FS"), m_values.DocumentId);
+            if (drawLot) {
+                set(QStringLiteral("KOSZT_TYPDOKUMENTU"), lot.SourceKind);
+                set(QStringLiteral("KOSZT_IDDOKUMENTU"), lot.SourceLineId);
+                set(QStringLiteral("CENAZAKUPU"), lot.Price.toString());
+            }
+        } else if (m_values.DocumentKind == 5) {
+            set(QStringLiteral("X_KFS"), m_values.DocumentId);
+        } else if (m_values.DocumentKind == 19) {
+            set(QStringLiteral("X_UZ"), m_values.DocumentId);
+        }
+        set(QStringLiteral("X_TOWAR"), goods);
+        set(QStringLiteral("ILOSC"), service ? QStringLiteral("1") : QStringLiteral("0"));
+        if (CurrentValue(QStringLiteral("b_usluga")).toInt() == 2)
+            set(QStringLiteral("TRESC"), name);
+        set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
+        // A foreign counterparty gets the rate -5 unless a rate is remembered.
+        const int vat = m_rememberedVat != 0 ? m_rememberedVat
+                        : m_foreign          ? -5
+                                             : CurrentValue(QStringLiteral("x_vat")).toInt();
+        set(QStringLiteral("X_VAT"), vat);
+        set(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
+
+        if (m_values.GrossPricing) {
+            set(QStringLiteral("CENANETTO"), QStringLiteral("0"));
+            const Decimal gross = m_lastPriceFlag ? LastSalePriceGross(goods, m_values.CustomerId)
+                                                  : GetCustomerGrossPrice(goods, m_values.CustomerId);
+            set(QStringLiteral("CENABRUTTO"), gross.toString());
+        } else {
+            set(QStringLiteral("CENABRUTTO"), QStringLiteral("0"));
+            const Decimal net = m_lastPriceFlag ? LastSalePriceNet(goods, m_values.CustomerId)
+                                                : GetCustomerSalePrice(goods, m_values.CustomerId, lot.Price);
+            set(QStringLiteral("CENANETTO"), net.toString());
+        }
+        const int discount = CurrentValue(QStringLiteral("x_rabat")).toInt();
+        if (discount > 0 && !CurrentValue(QStringLiteral("b_cena_promocyjna")).toBool())
+            set(QStringLiteral("X_RABAT"), discount);
+
+        editor.Bind(lines);
+        copyVatList(editor);
+        editor.SetGoods(name, CurrentValue(QStringLiteral("symbol")).toString());
+        editor.HistoryGoodsId = goods;
+        editor.HideLotSource = service || !m_values.RegularInvoice();
+        editor.GrossPrices = m_values.GrossPricing;
+        editor.AvailableQuantity = available;
+        if (drawLot)
+            editor.LotText = kel::pickers::IssueLotText(lot, m_values.Date.date(), QDate::currentDate());
+        editor.SetRememberVat(m_rememberedVat != 0);
+        const kel::pickers::TSalesReferenceTexts texts = kel::pickers::SalesReferenceTexts(row);
+        editor.SuggestedPriceText = texts.Suggested;
+        editor.MinPriceText = texts.Min;
+        editor.MaxPriceText = texts.Max;
+        editor.SpecialPriceText = texts.Special;
+        editor.LastSalePriceText = lastSalePriceText(goods);
+    } catch (const DbError& e) {
+        if (lines.state() != Query::State::Browse)
+            lines.cancel();
+        ShowInfo(e.message(), this);
+        return false;
+    }
+    ++m_accepted;
+    if (editor.ShowModal() != mrOk) {
+        lines.cancel();
+        return false;
+    }
+    m_rememberedVat = editor.RememberedVatId;
+    const QString text = lines.hasField(QStringLiteral("TRESC")) ? lines.field(QStringLiteral("TRESC")).asString() : QString();
+    if (!postLine(lines, goods, text))
+        return false;
+    m_linesAdded = true;
+    RefreshKeepingGoods(goods);
+    return true;
+}
+
+bool TSelectTowarDoFakturyForm::postLine(Query& Lines, int GoodsId, const QString& Text)
+{
+    kel::db::Savepoint sp(QueryConnection());
+    bool posted = false;
+    try {
+        if (m_values.SalesOrderId > 0 && Lines.hasField(QStringLiteral("X_ZMO_X_POZYCJA"))) {
+            const int item = FindZMOItem(m_values.SalesOrderId, GoodsId, Text);
+            if (item > 0)
+                Lines.setValue(QStringLiteral("X_ZMO_X_POZYCJA"), item);
+        }
+        Lines.post();
+        posted = true;
+        sp.release();
+    } catch (const DbError& e) {
+        sp.rollback();
+        if (!posted)
+            Lines.cancel();
+        try {
+            Lines.refresh();
+        } catch (const DbError&) {
+        }
+        ShowInfo(e.message(), this);
+        return false;
+    }
+    try {
+        Lines.refresh();
+    } catch (const DbError& e) {
+        ShowInfo(e.message(), this);
+    }
+    return true;
+}
