@@ -87,6 +87,7 @@ protected:
     ::QList<QPair<QString, QString>> ShownColumns() const override;
     ::QList<QPair<QString, QString>> HiddenColumns() const override;
     QString GoodsField() const override { return QStringLiteral("id"); }
+    int NewItemKind() const override { return m_kind; }
 
 private:
     void fillWarehouses();

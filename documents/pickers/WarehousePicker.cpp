@@ -282,6 +282,6 @@ void TWarehousePickerForm::editGoods(bool New)
     int id = New ? 0 : CurrentGoodsId();
     if (!New && id == 0)
         return;
-    if (ShowEditTowarForm(id, GridListaViewTable, 0, true, kel::goods::KindGoods, QString(), this))
+    if (ShowEditTowarForm(id, GridListaViewTable, 0, true, New ? NewItemKind() : kel::goods::KindGoods, QString(), this))
         RefreshKeepingGoods(id);
 }

@@ -89,6 +89,8 @@ protected:
     virtual ::QList<QPair<QString, QString>> HiddenColumns() const;
     // The list's key: the goods id unless a descendant lists other rows.
     virtual QString GoodsField() const { return QStringLiteral("id"); }
+    // The kind of a new item from "Nowy towar lub usługa" (goods, 0; services, 2).
+    virtual int NewItemKind() const { return 0; }
     void ReopenList();
     // A further toolbar row below the filter row, for what would not fit
     // on it.

@@ -275,3 +275,29 @@ TEST_F(ReceiptPicker, FailureAfterTheLinePostLeavesNoLineNoCostRowAndNoHistory)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReceiptPicker, EarlierReturnsAreChargedToTheBatchTheyCameBackAt)
+{
+    // A WZ line of 6 drawn from two batches: 5 at 10.00 and 1 at 12.00.
+    const int tea = Goods(QStringLiteral("Herbata zielona"), QStringLiteral("HZ"));
+    Receipt(w, QStringLiteral("2017-05-10 10:00"), tea, QStringLiteral("5"), QStringLiteral("10.00"));
+    Receipt(w, QStringLiteral("2017-05-11 10:00"), tea, QStringLiteral("3"), QStringLiteral("12.00"));
+    const int wzLine = Issue(w, QStringLiteral("2017-05-12 10:00"), tea, QStringLiteral("6"));
+    const int wz = kel::test::value(*c, QStringLiteral("SELECT X_WZ FROM WZ_X_TOWAR WHERE ID = :L"), {wzLine}).toInt();
+    ASSERT_EQ(Layers(11, wzLine).size(), 2);
+    // The customer already gave back the 5 of the cheaper batch.
+    kel::test::exec(*c, QStringLiteral("INSERT INTO KOSZT (TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, WYD_TYP, X_WYD_X_TOWAR, ILOSC, "
+                                       "CENAZAKUPU, KOSZT, X_TOWAR, DATA) "
+                                       "VALUES (11, :L, 10, 0, 5, 10.00, 50.00, :T, CAST('2017-05-13 10:00' AS timestamp))"),
+                    {wzLine, tea});
+    TSelectTowarDoPrzyjeciaForm p(nullptr, tx.get(), lines.get(), values(wz));
+    p.show();
+    kel::test::processEvents();
+    ASSERT_EQ(p.QList->rowCount(), 1);
+    EXPECT_EQ(p.QList->value(0, QStringLiteral("ilosc")).toString().toDouble(), 1.0);
+    EXPECT_EQ(p.QList->value(0, QStringLiteral("cenazakupu")).toString().toDouble(), 12.0);
+}
+
+} // namespace
