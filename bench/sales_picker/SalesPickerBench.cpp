@@ -75,6 +75,9 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         TSelectTowarDoFakturyForm form(nullptr, tx.get(), &lines, nullptr, v);
+        // KEL_BENCH_NO_REMARKS=1: the "Ostatnie uwagi" column hidden, to tell its share.
+        if (qEnvironmentVariableIntValue("KEL_BENCH_NO_REMARKS") == 1)
+            form.SetLastRemarksVisible(false);
         form.resize(1000, 600);
         const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
         const int listed = form.QList->rowCount();
