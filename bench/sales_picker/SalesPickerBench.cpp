@@ -61,6 +61,12 @@ int main(int argc, char** argv)
         const int invoice = fs.field(0).asInteger();
 
         std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+        // An unsaved line of the invoice, which the stock listed takes off.
+        kel::db::Query line(*tx, QStringLiteral(
+            "INSERT INTO FS_X_POZYCJA (X_FS, X_TOWAR, X_MAGAZYN, ILOSC) "
+            "SELECT :F, MIN(X_TOWAR), MIN(X_MAGAZYN), 3 FROM TOWAR_X_MAGAZYN"));
+        line.setParams({invoice});
+        line.exec();
         kel::db::Query lines(*tx, QStringLiteral("SELECT * FROM FS_X_POZYCJA WHERE X_FS = :F ORDER BY ID"));
         lines.setUpdateTable(QStringLiteral("FS_X_POZYCJA"));
         lines.setParams({invoice});
@@ -82,6 +88,18 @@ int main(int argc, char** argv)
         const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
         const int listed = form.QList->rowCount();
 
+        // The answer read in blocks must be the one read whole: same rows,
+        // same order, same values.
+        form.QList->readAll();
+        kel::db::QueryModel whole(*tx);
+        whole.setSql(form.QList->sql(), form.QList->params());
+        const int readRows = form.QList->totalRowCount();
+        int differing = whole.totalRowCount() == readRows ? 0 : 1;
+        for (int r = 0; r < whole.totalRowCount() && r < form.QList->totalRowCount(); ++r)
+            for (int col = 0; col < whole.columnCount(); ++col)
+                if (whole.value(r, col) != form.QList->value(r, col))
+                    ++differing;
+
         t.restart();
         form.SetFilterParams(QStringLiteral("nr 1234"));
         form.RefreshList();
@@ -90,11 +108,13 @@ int main(int argc, char** argv)
 
         out << "goods:                   " << goods << " in 3 warehouses (" << listed << " rows)\n"
             << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 500 ? "" : "  (over 0.5 s)") << "\n"
+            << "blocks vs whole answer:  " << readRows << " / " << whole.totalRowCount()
+            << " rows, " << differing << " differences\n"
             << "filter keystroke:        " << filtered << " ms" << (filtered < 300 ? "" : "  (over 0.3 s)") << " ("
             << form.QList->rowCount() << " rows shown)\n";
         form.hide();
         RollbackTransaction(*tx);
-        if (firstPaint >= 500 || filtered >= 300)
+        if (firstPaint >= 500 || filtered >= 300 || differing != 0)
             rc = 1;
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

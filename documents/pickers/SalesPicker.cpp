@@ -150,6 +150,12 @@ TSelectTowarDoFakturyForm::TSelectTowarDoFakturyForm(QWidget* Owner, kel::db::Co
     setWindowTitle(QStringLiteral("Znajdź towar lub usługę"));
     m_limitAccepted = m_values.LimitAccepted;
     SetListSql(salesListSql());
+    // The prices and remarks of a row are worked out by the server per row:
+    // read a long list in blocks, so that they run only for the rows fetched
+    // and the first ones show at once. The cursor lies in the document's
+    // transaction, whose unsaved lines the stock must take off.
+    QList->setReadInBlocks(true);
+    QList->setReadInBlocksWithinTransaction(true);
     SetParam(QStringLiteral("FIRMA"), m_values.CustomerId);
     SetParam(QStringLiteral("FS"), m_values.DocumentKind == 3 ? m_values.DocumentId : 0);
     SetParam(QStringLiteral("B_FVAT"), m_values.RegularInvoice());

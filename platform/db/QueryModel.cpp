@@ -1,6 +1,7 @@
 #include "QueryModel.h"
 #include "Query.h"
 #include "SqlText.h"
+#include "Transaction.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -10,6 +11,10 @@
 namespace {
 const QString kCursor = QStringLiteral("kel_list_rows");
 constexpr int kFirstReadDelayMs = 50;
+// Cursors on a shared transaction get names of their own: a cursor that
+// could not be closed stays until the transaction ends and must not stand
+// in the way of the next answer, nor of another model's.
+int gNextOwnCursor = 0;
 }
 
 namespace kel::db {
@@ -37,6 +42,7 @@ void QueryModel::clear()
     m_parts.clear();
     m_partStart.clear();
     m_inBlocks = false;
+    m_ownCursor = false;
     m_complete = true;
     m_fields.clear();
     m_captions.clear();
@@ -54,12 +60,37 @@ void QueryModel::refresh()
         values.append(QVariant());
     // A connection inside a transaction holds changes no other session
     // sees yet: its lists read on it, the classic way.
-    const bool inBlocks = m_readInBlocks && m_connection->autoCommit() && !m_connection->inTransaction();
+    const bool ownCursor = m_readInBlocks && m_blocksWithinTransaction && m_connection->inTransaction();
+    const bool inBlocks =
+        ownCursor || (m_readInBlocks && m_connection->autoCommit() && !m_connection->inTransaction());
     stopReading();
 
     QSqlQuery q;
     std::unique_ptr<Connection> fresh;
-    if (inBlocks) {
+    QString cursorName;
+    if (ownCursor) {
+        QVariantList bound;
+        bound.reserve(values.size());
+        for (const QVariant& v : values)
+            bound.append(bindableValue(v));
+        cursorName = QStringLiteral("kel_list_rows_%1").arg(++gNextOwnCursor);
+        try {
+            // A failure is undone to the savepoint, and the caller's
+            // transaction goes on as before.
+            Savepoint step(*m_connection);
+            m_connection->execWithParams(
+                QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursorName) + parsed.text, bound);
+            q = QSqlQuery(m_connection->database());
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!q.exec(QStringLiteral("FETCH %1 FROM %2").arg(m_block).arg(cursorName)))
+                throw m_connection->errorFrom(q.lastError(), m_sql);
+            if (q.size() < m_block)
+                m_connection->exec(QStringLiteral("CLOSE ") + cursorName);
+            step.release();
+        } catch (const DbError& e) {
+            throw DbError(e.message(), e.sqlState(), m_sql, e.isConnectionLost());
+        }
+    } else if (inBlocks) {
         Connection* reader = m_reader.get();
         if (!reader || !reader->isOpen() || reader->transactionStatus() == Connection::TxStatus::Unknown) {
             fresh = openReader();
@@ -115,6 +146,8 @@ void QueryModel::refresh()
     if (fresh)
         m_reader = std::move(fresh);
     m_inBlocks = inBlocks;
+    m_ownCursor = ownCursor;
+    m_cursorName = cursorName;
     m_fields.clear();
     m_captions.clear();
     QSqlRecord rec = q.record();
@@ -170,9 +203,60 @@ std::unique_ptr<Connection> QueryModel::openReader() const
     return reader;
 }
 
+void QueryModel::readOwnCursorBlock(int Rows)
+{
+    const QString count = Rows > 0 ? QString::number(Rows) : QStringLiteral("ALL");
+    QSqlQuery q;
+    try {
+        if (!m_connection->inTransaction())
+            throw DbError(QStringLiteral("Transakcja, w której czytano listę, została zakończona."),
+                          QStringLiteral("34000"));
+        Savepoint step(*m_connection);
+        q = QSqlQuery(m_connection->database());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.exec(QStringLiteral("FETCH %1 FROM %2").arg(count, m_cursorName)))
+            throw m_connection->errorFrom(q.lastError(), m_sql);
+        if (Rows <= 0 || q.size() < Rows)
+            m_connection->exec(QStringLiteral("CLOSE ") + m_cursorName);
+        step.release();
+    } catch (const DbError& e) {
+        // The cursor may be gone (the transaction ended, or was rolled back
+        // to a savepoint older than the cursor): what was read stays.
+        m_complete = true;
+        m_readTimer.stop();
+        closeOwnCursor();
+        throw DbError(e.message(), e.sqlState(), m_sql, e.isConnectionLost());
+    }
+    const int n = std::max(0, q.size());
+    if (n > 0) {
+        m_partStart.append(m_sourceTotal);
+        m_parts.push_back(std::move(q));
+        m_sourceTotal += n;
+    }
+    if (Rows <= 0 || n < Rows)
+        m_complete = true;
+}
+
+void QueryModel::closeOwnCursor()
+{
+    if (!m_connection->inTransaction())
+        return;
+    try {
+        RunUnderSavepoint(*m_connection, [this] { m_connection->exec(QStringLiteral("CLOSE ") + m_cursorName); });
+    } catch (const DbError&) {
+        // Left open, it ends with the transaction; the next answer has a cursor of its own.
+    }
+}
+
 void QueryModel::readBlock(int Rows)
 {
-    if (m_complete || !m_reader)
+    if (m_complete)
+        return;
+    if (m_ownCursor) {
+        readOwnCursorBlock(Rows);
+        return;
+    }
+    if (!m_reader)
         return;
     QSqlQuery q(m_reader->database());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -250,6 +334,13 @@ void QueryModel::readAll()
 void QueryModel::stopReading()
 {
     m_readTimer.stop();
+    if (m_ownCursor) {
+        if (!m_complete) {
+            m_complete = true;
+            closeOwnCursor();
+        }
+        return;
+    }
     if (!m_reader || m_complete)
         return;
     // What was read is all this answer will have: its cursor is gone.

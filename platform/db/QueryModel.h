@@ -28,6 +28,7 @@ public:
 
     void setSql(const QString& sql, const QVariantList& params = {});
     const QString& sql() const { return m_sql; }
+    const QVariantList& params() const { return m_params; }
     // Runs the query again, keeping the SQL and parameters. Throws DbError.
     void refresh();
     void clear();
@@ -56,6 +57,14 @@ public:
     // effect at the next refresh.
     void setReadInBlocks(bool on) { m_readInBlocks = on; }
     bool readsInBlocks() const { return m_readInBlocks; }
+    // With reading in blocks on, a model whose connection is inside a
+    // transaction reads in blocks too, through a cursor of that very
+    // transaction, so that it still sees the transaction's own changes
+    // (a picker on a document being edited). Each step runs under a
+    // savepoint: a failed block never aborts the caller's transaction. The
+    // cursor ends with the transaction; a later block then fails as any
+    // other (readFailed). Off by default; takes effect at the next refresh.
+    void setReadInBlocksWithinTransaction(bool on) { m_blocksWithinTransaction = on; }
     // Rows of a block read after the first (the first is the view block).
     void setReadBlockSize(int rows) { m_readBlock = rows > 0 ? rows : 1; }
     bool complete() const { return m_complete; }
@@ -96,6 +105,8 @@ private:
     // Reads up to Rows further rows of the cursor (all with 0) and keeps
     // them; no signals. Throws DbError.
     void readBlock(int Rows);
+    void readOwnCursorBlock(int Rows);
+    void closeOwnCursor();
     // readBlock for a caller that cannot throw: a failure ends the reading
     // and is reported by readFailed. True when rows were added.
     bool readMore(int Rows);
@@ -122,7 +133,10 @@ private:
     // Reading in blocks: the connection first, so that the blocks' results
     // go before it.
     bool m_readInBlocks = false;
+    bool m_blocksWithinTransaction = false;
     bool m_inBlocks = false;  // the current answer is read in blocks
+    bool m_ownCursor = false; // ... through a cursor on m_connection's transaction
+    QString m_cursorName;     // that cursor, new for every answer
     bool m_complete = true;
     int m_readBlock = 1000;
     std::unique_ptr<Connection> m_reader;

@@ -659,3 +659,58 @@ TEST_F(DbLayer, ModelOnAConnectionInATransactionReadsItsOwnChanges)
     EXPECT_EQ(m.value(0, 0).toString(), QStringLiteral("niezatwierdzony"));
     tx->exec(QStringLiteral("ROLLBACK"));
 }
+
+TEST_F(DbLayer, ModelReadInBlocksWithinATransactionSeesItsChangesAndNeverBreaksIt)
+{
+    fillBlockRows(*conn, 300);
+    auto tx = conn->clone();
+    tx->setAutoCommit(false);
+    tx->open();
+    tx->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('niezatwierdzony')"));
+    QueryModel m(*tx);
+    m.setReadInBlocks(true);
+    m.setReadInBlocksWithinTransaction(true);
+    m.setBlockSize(50);
+    m.setReadBlockSize(100);
+    QString failure;
+    QObject::connect(&m, &QueryModel::readFailed, [&](const QString& Message) { failure = Message; });
+
+    // Read block by block, the unsaved row included.
+    m.setSql(QStringLiteral("SELECT NAZWA FROM T_PROBA ORDER BY ID"));
+    EXPECT_FALSE(m.complete());
+    EXPECT_EQ(m.totalRowCount(), 50);
+    ASSERT_TRUE(waitComplete(m));
+    ASSERT_EQ(m.totalRowCount(), 301);
+    EXPECT_EQ(m.value(300, 0).toString(), QStringLiteral("niezatwierdzony"));
+
+    // A later block that fails is told, keeps the rows read and leaves the
+    // caller's transaction working with its changes.
+    m.setSql(QStringLiteral("SELECT g, 1 / (g - 120) AS X FROM generate_series(1, 400) g"));
+    ASSERT_TRUE(waitComplete(m));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(m.totalRowCount(), 50);
+    {
+        Query q(*tx, QStringLiteral("SELECT COUNT(*) FROM T_PROBA WHERE NAZWA = 'niezatwierdzony'"));
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), 1);
+    }
+
+    // A refresh in the middle closes the old cursor; the end of the
+    // transaction ends the reading with a message, the rows read staying.
+    m.setSql(QStringLiteral("SELECT g FROM generate_series(1, 400) g ORDER BY g"));
+    m.refresh();
+    EXPECT_EQ(m.totalRowCount(), 50);
+    {
+        Query q(*tx, QStringLiteral("SELECT COUNT(*) FROM pg_cursors"));
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), 1);
+    }
+    failure.clear();
+    tx->exec(QStringLiteral("ROLLBACK"));
+    ASSERT_TRUE(waitComplete(m));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(m.totalRowCount(), 50);
+    EXPECT_EQ(m.value(49, 0).toInt(), 50);
+}
