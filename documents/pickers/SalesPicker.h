@@ -10,6 +10,8 @@
 
 #include "platform/base/Decimal.h"
 
+class QStyledItemDelegate;
+
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -85,11 +87,13 @@ protected:
     void FormClose() override;
     bool RestoreZeroStock() const override { return false; }
     ::QList<QPair<QString, QString>> ShownColumns() const override;
+    void ArrangeColumns() override;
     ::QList<QPair<QString, QString>> HiddenColumns() const override;
     QString GoodsField() const override { return QStringLiteral("id"); }
     int NewItemKind() const override { return m_kind; }
 
 private:
+    QStyledItemDelegate* m_quantityDelegate = nullptr;
     void fillWarehouses();
     void warehouseChanged();
     void kindChanged(int Kind);

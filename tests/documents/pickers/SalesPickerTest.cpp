@@ -8,6 +8,8 @@
 #include "tests/support/Offscreen.h"
 #include "ui/DecimalEdit.h"
 
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -400,6 +402,13 @@ TEST_F(SalesPicker, LooksRightOnScreen)
     EXPECT_TRUE(p.cbMagazyn->isEnabled());
     p.actWszystkieMagazyny->setChecked(true);
     EXPECT_FALSE(p.cbMagazyn->isEnabled());
+    // "Dostępne" shows two places, whatever the three the stock is kept to.
+    ASSERT_GT(p.QList->rowCount(), 0);
+    const QModelIndex q = p.QList->index(0, p.QList->fieldIndex(QStringLiteral("ilosc")));
+    auto* shown = qobject_cast<QStyledItemDelegate*>(p.GridListaViewTable->itemDelegateForIndex(q));
+    ASSERT_NE(shown, nullptr);
+    const QString text = shown->displayText(p.QList->data(q), QLocale());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+[,.]\\d\\d$")).match(text).hasMatch()) << text.toStdString();
     kel::test::grabToPng(&p, QStringLiteral("sales_picker"));
 }
 
