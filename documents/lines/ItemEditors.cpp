@@ -160,7 +160,13 @@ void TEditTowarDoFakturyPozycjaForm::Bind(Query& Line)
     auto& c = Line.connection();
     FillLookup(cmbJednostka, c, QStringLiteral("SELECT ID, NAZWA FROM JEDNOSTKAMIARY ORDER BY NAZWA, ID"));
     FillLookup(cmbVat, c, QStringLiteral("SELECT ID, NAZWA FROM VAT ORDER BY NAZWA, ID"));
-    FillLookup(cmbRabat, c, QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY NAZWA, ID"));
+    // Discounts by rate, each with its percent beside a name that is not
+    // the percent already.
+    FillLookup(cmbRabat, c, QStringLiteral(
+        "SELECT ID, CASE WHEN COALESCE(NAZWA, '') = RABATC THEN RABATC "
+        "ELSE TRIM(COALESCE(NAZWA, '') || ' ' || COALESCE(RABATC, '')) END "
+        "FROM (SELECT ID, NAZWA, RABAT, CAST(CAST(RABAT AS NUMERIC(16, 2)) || '%' AS VARCHAR(50)) AS RABATC FROM RABAT) R "
+        "ORDER BY RABAT, ID"));
     const auto show = [](QWidget* Editor, bool Bound, QWidget* Label = nullptr) {
         Editor->setVisible(Bound);
         if (Label)

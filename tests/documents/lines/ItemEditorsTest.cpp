@@ -213,6 +213,20 @@ TEST_F(ItemEditors, FillButtonOnlyWhenTheBatchIsChosen)
     }
 }
 
+TEST_F(ItemEditors, InvoiceLineOffersTheDiscountsByRateWithTheirPercent)
+{
+    kel::test::exec(*tx, QStringLiteral("DELETE FROM RABAT"));
+    kel::test::exec(*tx, QStringLiteral("INSERT INTO RABAT (NAZWA, RABAT) VALUES ('Stały klient', 10), ('5.00%', 5), "
+                                        "('Akcja', 2.5)"));
+    auto line = newLine(QStringLiteral("FS_X_POZYCJA"));
+    auto f = editor<TEditTowarDoFakturyPozycjaForm>(*line);
+    QStringList shown;
+    for (int i = 0; i < f->cmbRabat->count(); ++i)
+        shown << f->cmbRabat->itemText(i);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Akcja 2.50%"), QStringLiteral("5.00%"),
+                                  QStringLiteral("Stały klient 10.00%")}));
+}
+
 TEST_F(ItemEditors, IssueWithoutValuesHidesPricesAndRefusesMoreThanAvailable)
 {
     auto line = newLine(QStringLiteral("WZ_X_TOWAR"));
