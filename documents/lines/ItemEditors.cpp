@@ -307,6 +307,16 @@ TEditTowarDoPZPozycjaForm::TEditTowarDoPZPozycjaForm(QWidget* Owner, kel::db::Co
     connect(btnCenaOstatniegoZakupu, &QPushButton::clicked, this, &TEditTowarDoPZPozycjaForm::TakeLastPurchasePrice);
     // The unit follows the net price when tabbing.
     setTabOrder(edtCenaNetto, cmbJednostka);
+    const int row = LineLayout()->rowCount();
+    lblDataWaznosci = new QLabel(QStringLiteral("Data ważności:"), LineGroup());
+    edtDataWaznosci = new QDateEdit(LineGroup());
+    edtDataWaznosci->setObjectName(QStringLiteral("edtDataWaznosci"));
+    edtDataWaznosci->setCalendarPopup(true);
+    edtDataWaznosci->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtDataWaznosci->setMinimumDate(QDate(1900, 1, 1));
+    lblDataWaznosci->setBuddy(edtDataWaznosci);
+    LineLayout()->addWidget(lblDataWaznosci, row, 0);
+    LineLayout()->addWidget(edtDataWaznosci, row, 1);
 
     grpCenaSprzedazy = new TSalePriceSection(ClientArea());
     chkZmienCene = grpCenaSprzedazy->chkZmienCene;
@@ -320,6 +330,9 @@ void TEditTowarDoPZPozycjaForm::FormShow()
 {
     TEditTowarDoFakturyPozycjaForm::FormShow();
     grpCeny->hide();
+    const bool expiry = !NoExpiryDate && Binding().attached() && Binding().bind(edtDataWaznosci, QStringLiteral("DATA_WAZNOSCI"));
+    lblDataWaznosci->setVisible(expiry);
+    edtDataWaznosci->setVisible(expiry);
     m_mayEditPrices = HasRight(CurrentUserId, RightEditPriceLists, false);
     grpCenaSprzedazy->setVisible(m_mayEditPrices);
     adjustSize();

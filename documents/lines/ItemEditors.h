@@ -158,8 +158,12 @@ public:
     TEditTowarDoPZPozycjaForm(QWidget* Owner, kel::db::Connection* Connection);
 
     int GoodsId = 0;
+    // The expiry date is not asked for (an internal order takes none).
+    bool NoExpiryDate = false;
 
     QPushButton* btnCenaOstatniegoZakupu = nullptr;
+    QLabel* lblDataWaznosci = nullptr;
+    QDateEdit* edtDataWaznosci = nullptr;
     TSalePriceSection* grpCenaSprzedazy = nullptr;
     QCheckBox* chkZmienCene = nullptr;
     TDecimalEdit* edtNarzut = nullptr;

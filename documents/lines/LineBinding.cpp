@@ -82,6 +82,18 @@ bool TLineBinding::bind(QPlainTextEdit* Editor, const QString& Field)
     return true;
 }
 
+bool TLineBinding::bind(QDateEdit* Editor, const QString& Field)
+{
+    if (!hasField(Field))
+        return false;
+    if (Editor->specialValueText().isEmpty())
+        Editor->setSpecialValueText(QStringLiteral(" "));
+    m_editors.insert(Editor, Field.toLower());
+    load(Editor);
+    connect(Editor, &QDateEdit::dateChanged, this, [this, Editor] { editorChanged(Editor); });
+    return true;
+}
+
 void TLineBinding::onChange(const QString& Field, std::function<void()> Handler)
 {
     m_handlers[Field.toLower()].append(std::move(Handler));
@@ -145,6 +157,8 @@ QVariant TLineBinding::editorValue(QWidget* Editor) const
         return e->text().isEmpty() ? QVariant() : QVariant(e->text());
     if (auto* p = qobject_cast<QPlainTextEdit*>(Editor))
         return p->toPlainText().isEmpty() ? QVariant() : QVariant(p->toPlainText());
+    if (auto* d = qobject_cast<QDateEdit*>(Editor))
+        return d->date() == d->minimumDate() ? QVariant() : QVariant(d->date());
     return {};
 }
 
@@ -166,6 +180,8 @@ void TLineBinding::load(QWidget* Editor)
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(Editor)) {
         if (p->toPlainText() != v.toString())
             p->setPlainText(v.toString());
+    } else if (auto* d = qobject_cast<QDateEdit*>(Editor)) {
+        d->setDate(v.isNull() ? d->minimumDate() : v.toDate());
     }
     m_loading = false;
 }

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <QDateEdit>
 #include <QObject>
 #include <QVariant>
 
@@ -47,6 +48,9 @@ public:
     bool bind(QComboBox* Editor, const QString& Field);  // by item data (the row's id)
     bool bind(QLineEdit* Editor, const QString& Field);
     bool bind(QPlainTextEdit* Editor, const QString& Field);
+    // A date that may be empty: the editor's minimum date stands for no
+    // date and shows blank (the editor's special value text is set here).
+    bool bind(QDateEdit* Editor, const QString& Field);
 
     // Runs after the field took a new value, typed or written.
     void onChange(const QString& Field, std::function<void()> Handler);

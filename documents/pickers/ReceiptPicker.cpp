@@ -291,6 +291,7 @@ bool TSelectTowarDoPrzyjeciaForm::AcceptCurrent()
     editor.btnCenaOstatniegoZakupu->setVisible(m_values.Subtype == 1);
     editor.FixedPrice = IsReturn();
     editor.NoPrice = m_values.InternalOrder;
+    editor.NoExpiryDate = m_values.InternalOrder;
     if (editor.ShowModal() != mrOk) {
         lines.cancel();
         return false;

@@ -268,6 +268,34 @@ TEST_F(ItemEditors, ReturnToSupplierTakesNoMoreThanTheBatch)
     EXPECT_EQ(line->field(QStringLiteral("ILOSC")).asDecimal(), dec("2"));
 }
 
+TEST_F(ItemEditors, ReceiptLineTakesAnExpiryDateOrLeavesItEmpty)
+{
+    auto line = newLine(QStringLiteral("PZ_X_TOWAR"));
+    auto f = editor<TEditTowarDoPZPozycjaForm>(*line);
+    f->show();
+    ASSERT_TRUE(f->edtDataWaznosci->isVisible());
+    // No date on a new line: the editor is blank and writes none.
+    EXPECT_EQ(f->edtDataWaznosci->text().trimmed(), QString());
+    EXPECT_TRUE(line->field(QStringLiteral("DATA_WAZNOSCI")).value().isNull());
+    f->edtDataWaznosci->setDate(QDate(2027, 3, 31));
+    EXPECT_EQ(line->field(QStringLiteral("DATA_WAZNOSCI")).value().toDate(), QDate(2027, 3, 31));
+    f->edtDataWaznosci->setDate(f->edtDataWaznosci->minimumDate());
+    EXPECT_TRUE(line->field(QStringLiteral("DATA_WAZNOSCI")).value().isNull());
+    // A date written on the row shows in the editor.
+    line->setValue(QStringLiteral("DATA_WAZNOSCI"), QDate(2028, 1, 15));
+    EXPECT_EQ(f->edtDataWaznosci->date(), QDate(2028, 1, 15));
+    kel::test::grabToPng(f.get(), QStringLiteral("receipt_line_editor"));
+
+    // An internal order asks for none.
+    auto order = newLine(QStringLiteral("PZ_X_TOWAR"));
+    auto g = std::make_unique<TEditTowarDoPZPozycjaForm>(nullptr, tx.get());
+    g->NoExpiryDate = true;
+    g->Bind(*order);
+    g->show();
+    EXPECT_FALSE(g->edtDataWaznosci->isVisible());
+    EXPECT_FALSE(g->lblDataWaznosci->isVisible());
+}
+
 TEST_F(ItemEditors, ReceiptSalePriceIsWrittenOnTheDocumentOnlyAfterPassingChecks)
 {
     auto line = newLine(QStringLiteral("PZ_X_TOWAR"));
