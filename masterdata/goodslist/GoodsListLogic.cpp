@@ -66,9 +66,12 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
         "     WHEN COALESCE(T.B_MAKSYMALNY, false) AND COALESCE(S.ILOSC, 0) > T.STAN_MAKSYMALNY THEN true "
         "     ELSE NULL END AS ZNACZNIK, "
         "COALESCE(T.B_USLUGA, 0) > 0 AS USLUGA, "
-        "CASE WHEN NOT COALESCE(T.B_NUMSER, false) THEN 0 WHEN N.X_TOWAR IS NOT NULL THEN 1 ELSE -1 END AS CZY_NUMERY, "
-        "CASE WHEN O.X_TOWAR IS NOT NULL THEN 1 ELSE 0 END AS OPAKOWANIE, "
-        "CASE WHEN B.X_TOWAR IS NOT NULL THEN 1 ELSE 0 END AS BATERIA, "
+        "CASE WHEN NOT COALESCE(T.B_NUMSER, false) THEN 0 "
+        "     WHEN EXISTS (SELECT 1 FROM NUMERSERYJNY N WHERE N.X_TOWAR = T.ID AND N.X_MAGAZYN IS NOT NULL "
+        "                  AND (COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) OR N.X_MAGAZYN IN %1)) THEN 1 "
+        "     ELSE -1 END AS CZY_NUMERY, "
+        "CASE WHEN EXISTS (SELECT 1 FROM TOWAR_X_OPAKOWANIE O WHERE O.X_TOWAR = T.ID) THEN 1 ELSE 0 END AS OPAKOWANIE, "
+        "CASE WHEN EXISTS (SELECT 1 FROM TOWAR_X_BATERIA B WHERE B.X_TOWAR = T.ID) THEN 1 ELSE 0 END AS BATERIA, "
         "CAST('....' AS varchar(10)) AS UWAGI_DOKUMENTOW, "
         "Z.NAZWA || ' [' || TRIM(COALESCE(Z.SYMBOL, '')) || ']' AS ZAMIENNIK, "
         "T.KOLOR, T.WAGA_JM, T.SYMBOL_PRODUCENTA, T.CLO_STAWKA, T.PKWIU, T.PCB, T.KODKRESKOWY, "
@@ -76,20 +79,14 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
         "T.CENA, T.CENA_1, T.CENA_2, T.B_CENA_PROMOCYJNA, T.CENA_PROMOCYJNA, T.CENA_ZAKUPU, T.CENA_MIN, "
         "T.CENA_MAX, CENA_TOWARU(T.CENA, T.CENA_ZAKUPU, T.B_NARZUT, T.NARZUT) AS CENA_NARZUT, T.NARZUT, "
         "T.SHOPER_1, T.SHOPER_2, T.SHOPER_3 "
+        // The goods are walked in the list's order through TOWAR_LISTA_IDX
+        // and each one's facts are looked up by its id, so that a cursor
+        // hands out the first rows without aggregating whole tables first.
         "FROM TOWAR T "
-        "LEFT JOIN (SELECT S.X_TOWAR, SUM(S.ILOSC) AS ILOSC FROM TOWAR_X_MAGAZYN S "
-        "           WHERE S.X_MAGAZYN IN %1 GROUP BY S.X_TOWAR) S ON S.X_TOWAR = T.ID "
-        "LEFT JOIN (SELECT P.X_TOWAR, SUM(P.ILOSC) AS ILOSC FROM ZO_X_TOWAR P JOIN ZO ON ZO.ID = P.X_ZO "
-        "           WHERE NOT COALESCE(ZO.B_ZREALIZOWANE, false) GROUP BY P.X_TOWAR) R ON R.X_TOWAR = T.ID "
-        "LEFT JOIN (SELECT N.X_TOWAR FROM NUMERSERYJNY N WHERE N.X_MAGAZYN IS NOT NULL "
-        "           AND (COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) OR N.X_MAGAZYN IN %1) "
-        "           GROUP BY N.X_TOWAR) N ON N.X_TOWAR = T.ID "
-        "LEFT JOIN (SELECT DISTINCT O.X_TOWAR FROM TOWAR_X_OPAKOWANIE O) O ON O.X_TOWAR = T.ID "
-        "LEFT JOIN (SELECT DISTINCT B.X_TOWAR FROM TOWAR_X_BATERIA B) B ON B.X_TOWAR = T.ID "
-        // Per goods item: whether it has a group and whether one is ticked.
-        "LEFT JOIN (SELECT G.X_TOWAR, bool_or(G.X_GRUPATOWAROW IN "
-        "             (SELECT I.ID FROM GET_IDS(CAST(:GRUPA_ID AS text), ',') I)) AS ZAZNACZONA "
-        "           FROM TOWAR_X_GRUPATOWAROW G GROUP BY G.X_TOWAR) GR ON GR.X_TOWAR = T.ID "
+        "LEFT JOIN LATERAL (SELECT SUM(S.ILOSC) AS ILOSC FROM TOWAR_X_MAGAZYN S "
+        "           WHERE S.X_TOWAR = T.ID AND S.X_MAGAZYN IN %1) S ON true "
+        "LEFT JOIN LATERAL (SELECT SUM(P.ILOSC) AS ILOSC FROM ZO_X_TOWAR P JOIN ZO ON ZO.ID = P.X_ZO "
+        "           WHERE P.X_TOWAR = T.ID AND NOT COALESCE(ZO.B_ZREALIZOWANE, false)) R ON true "
         "LEFT JOIN TOWAR Z ON Z.ID = T.X_TOWAR "
         "LEFT JOIN KOD_KRESKOWY KK ON KK.ID = T.X_KOD_KRESKOWY "
         "LEFT JOIN JEDNOSTKAMIARY J ON J.ID = T.X_JEDNOSTKAMIARY "
@@ -99,10 +96,15 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
         "AND (COALESCE(CAST(:POKAZUKRYTYCH AS boolean), false) OR NOT COALESCE(T.UKRYTY, false)) "
         "AND (CASE WHEN COALESCE(CAST(:B_USLUGA AS integer), 0) = 0 THEN COALESCE(T.B_USLUGA, 0) = 0 "
         "          ELSE COALESCE(T.B_USLUGA, 0) > 0 END) "
+        // Groups: all with goods without a group, any group, a ticked one,
+        // or none at all.
         "AND ((COALESCE(CAST(:GRUPA_ALL AS boolean), false) AND COALESCE(CAST(:BEZ_GRUPY AS boolean), false)) "
-        "  OR (COALESCE(CAST(:GRUPA_ALL AS boolean), false) AND GR.X_TOWAR IS NOT NULL) "
-        "  OR COALESCE(GR.ZAZNACZONA, false) "
-        "  OR (COALESCE(CAST(:BEZ_GRUPY AS boolean), false) AND GR.X_TOWAR IS NULL)) "
+        "  OR (COALESCE(CAST(:GRUPA_ALL AS boolean), false) "
+        "      AND EXISTS (SELECT 1 FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = T.ID)) "
+        "  OR EXISTS (SELECT 1 FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = T.ID AND G.X_GRUPATOWAROW IN "
+        "             (SELECT I.ID FROM GET_IDS(CAST(:GRUPA_ID AS text), ',') I)) "
+        "  OR (COALESCE(CAST(:BEZ_GRUPY AS boolean), false) "
+        "      AND NOT EXISTS (SELECT 1 FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = T.ID))) "
         ") TW/*PIVOT_TABLE_CECHY*/ "
         "WHERE (COALESCE(TW.B_USLUGA, 0) > 0 OR COALESCE(CAST(:ZEROWE AS boolean), false) OR TW.STAN_RAW <> 0) "
         "AND (COALESCE(CAST(:PRZEKR_ALL AS boolean), true) "
@@ -128,8 +130,8 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
     }
     sql.replace(QStringLiteral("/*PIVOT_TABLE_COLUMN*/"), QStringLiteral(", ") + columns.join(QStringLiteral(", ")));
     sql.replace(QStringLiteral("/*PIVOT_TABLE_CECHY*/"),
-                QStringLiteral(" LEFT OUTER JOIN (SELECT C.X_ELEMENT, %1 FROM CECHA C WHERE C.RODZAJ = 1 "
-                               "GROUP BY C.X_ELEMENT) CECHA_3 ON CECHA_3.X_ELEMENT = TW.ID")
+                QStringLiteral(" LEFT JOIN LATERAL (SELECT C.X_ELEMENT, %1 FROM CECHA C WHERE C.RODZAJ = 1 "
+                               "AND C.X_ELEMENT = TW.ID GROUP BY C.X_ELEMENT) CECHA_3 ON true")
                     .arg(aggregates.join(QStringLiteral(", "))));
     return sql;
 }

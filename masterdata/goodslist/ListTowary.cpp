@@ -104,6 +104,9 @@ TListTowaryFloatForm::TListTowaryFloatForm(QWidget* Owner, TBaseListMode Mode, i
                           "CENA_MAX", "CENA_NARZUT", "NARZUT"})
         m_priceFields << QString::fromLatin1(f);
     SetListSql(GoodsListSql({}));
+    // A shop's whole register: the window shows the first goods at once
+    // and reads the rest while the user looks at them.
+    QList->setReadInBlocks(true);
 
     // Side panels beside the grid, the replacements under it.
     auto* detail = qobject_cast<QVBoxLayout*>(PanelDetailBase->layout());
@@ -324,14 +327,11 @@ TListTowaryFloatForm::TListTowaryFloatForm(QWidget* Owner, TBaseListMode Mode, i
     connect(actStanyWgMagazynow, &QAction::triggered, this, [this] { ShowStanyWgMagazynow(this); });
     connect(actKolektor, &QAction::triggered, this, [this] {
         ::QList<kel::goodstools::TCollectorRow> rows;
-        for (int r = 0; r < QList->rowCount(); ++r) {
-            kel::goodstools::TCollectorRow row;
-            row.Barcode = QList->value(r, QStringLiteral("KODKRESKOWY")).toString();
-            row.Name = QList->value(r, QStringLiteral("NAZWA")).toString();
-            const QVariant qty = QList->value(r, QStringLiteral("ILOSC"));
-            if (!qty.isNull())
-                row.Quantity = kel::Decimal::parse(qty.toString());
-            rows << row;
+        try {
+            rows = CollectorRows();
+        } catch (const DbError& e) {
+            dbError(e, this);
+            return;
         }
         kel::goodstools::ExportGoodsToCollector(this, rows);
     });
@@ -364,6 +364,24 @@ int TListTowaryFloatForm::Kind() const
 void TListTowaryFloatForm::SetKind(int Kind)
 {
     (Kind == 0 ? rbTowary : rbUslugi)->setChecked(true);
+}
+
+::QList<kel::goodstools::TCollectorRow> TListTowaryFloatForm::CollectorRows()
+{
+    // Every goods item of the list, not only the rows the grid has fetched
+    // or read so far.
+    QList->readAll();
+    ::QList<kel::goodstools::TCollectorRow> rows;
+    for (int r = 0; r < QList->totalRowCount(); ++r) {
+        kel::goodstools::TCollectorRow row;
+        row.Barcode = QList->value(r, QStringLiteral("KODKRESKOWY")).toString();
+        row.Name = QList->value(r, QStringLiteral("NAZWA")).toString();
+        const QVariant qty = QList->value(r, QStringLiteral("ILOSC"));
+        if (!qty.isNull())
+            row.Quantity = kel::Decimal::parse(qty.toString());
+        rows << row;
+    }
+    return rows;
 }
 
 QList<int> TListTowaryFloatForm::CheckedWarehouses() const

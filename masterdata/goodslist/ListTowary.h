@@ -9,6 +9,7 @@
 
 #include "masterdata/common/MasterListForm.h"
 #include "masterdata/goodslist/GoodsListLogic.h"
+#include "masterdata/goodstools/Collector.h"
 #include "ui/BaseModalForm.h"
 
 #include <QSet>
@@ -77,6 +78,9 @@ public:
     // The ticked warehouse and group ids, in list order.
     ::QList<int> CheckedWarehouses() const;
     ::QList<int> CheckedGroups() const;
+    // What "Wyślij do kolektora" sends: every row of the list, read to its
+    // end first. Throws DbError.
+    ::QList<kel::goodstools::TCollectorRow> CollectorRows();
     const QVector<kel::goodslist::TFeatureColumn>& Features() const { return m_features; }
     // A column the user shows or hides (hidden ones are kept hidden when the
     // list runs again).

@@ -30,6 +30,8 @@ CREATE TABLE ZO_X_TOWAR (
     X_MAGAZYN integer
 );
 CREATE INDEX ZO_X_TOWAR_X_ZO_IDX ON ZO_X_TOWAR (X_ZO);
+-- Reservations of one goods item (the goods list reads them per row).
+CREATE INDEX ZO_X_TOWAR_X_TOWAR_IDX ON ZO_X_TOWAR (X_TOWAR);
 ##
 CREATE TABLE KARTAWOZU (
     ID serial PRIMARY KEY,

@@ -476,6 +476,39 @@ TEST_F(GoodsList, PanelsKindsAndFilterTextBehaveAsTheUserExpects)
     EXPECT_EQ(ReadSettingInt(QStringLiteral("TOWTYP"), -1), 0);
 }
 
+TEST_F(GoodsList, TheCollectorGetsEveryRowNotOnlyTheFirstBlock)
+{
+    const int w = md().warehouse(QStringLiteral("Kolektorowy"));
+    QList<int> made;
+    for (int i : {4, 2, 5, 1, 3}) {
+        made << goods(QStringLiteral("Kolektor %1").arg(i), 0, QStringLiteral("K%1").arg(i));
+        stock(made.last(), w, QString::number(i));
+    }
+    WriteSettingString(QStringLiteral("MAGAZYN"), QString::number(w));
+    WriteSettingInt(QStringLiteral("TOWTYP"), 0);
+
+    auto list = openList();
+    ASSERT_TRUE(list);
+    list->edtZnajdz->setText(QStringLiteral("kolektor"));
+    kel::test::processEvents(650);
+    // Blocks of two: right after a refresh the grid holds the first block
+    // only, in the list's order.
+    list->QList->setBlockSize(2);
+    list->QList->setReadBlockSize(2);
+    list->QList->refresh();
+    ASSERT_FALSE(list->QList->complete());
+    ASSERT_EQ(list->QList->rowCount(), 2);
+    EXPECT_EQ(list->QList->value(0, QStringLiteral("NAZWA")).toString(), QStringLiteral("Kolektor 1"));
+
+    const QList<kel::goodstools::TCollectorRow> rows = list->CollectorRows();
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i].Name, QStringLiteral("Kolektor %1").arg(i + 1));
+        ASSERT_TRUE(rows[i].Quantity);
+        EXPECT_EQ(*rows[i].Quantity, *kel::Decimal::parse(QString::number(i + 1)));
+    }
+}
+
 TEST_F(GoodsList, SettingsComeBackAndTheZeroChoiceIsKeptOnlyWhenAsked)
 {
     const int w = md().warehouse(QStringLiteral("Ustawienia"));
