@@ -149,11 +149,15 @@ std::optional<QString> RunGoodsBulkEdit(Connection& Tx, const QList<int>& Ids, c
                 p.insert(QStringLiteral("IDS"), in);
                 run(QStringLiteral("UPDATE TOWAR SET\n%1\nWHERE ID = ANY(CAST(:IDS AS integer[]))").arg(set), p);
             }
+            // The links a goods item already has are looked up by the item
+            // (its index): an anti-join by the group would read every link
+            // of the group once per batch, the ones earlier batches added
+            // included.
             for (int g : Edit.AddGroups)
                 run(QStringLiteral("INSERT INTO TOWAR_X_GRUPATOWAROW (X_TOWAR, X_GRUPATOWAROW) "
                                    "SELECT T.ID, CAST(:G AS integer) FROM TOWAR T WHERE T.ID = ANY(CAST(:IDS AS integer[])) "
-                                   "AND NOT EXISTS (SELECT 1 FROM TOWAR_X_GRUPATOWAROW L WHERE L.X_TOWAR = T.ID "
-                                   "AND L.X_GRUPATOWAROW = CAST(:G AS integer))"),
+                                   "AND NOT COALESCE(CAST(:G AS integer) = ANY (ARRAY(SELECT L.X_GRUPATOWAROW "
+                                   "FROM TOWAR_X_GRUPATOWAROW L WHERE L.X_TOWAR = T.ID)), false)"),
                     {{QStringLiteral("G"), g}, {QStringLiteral("IDS"), in}});
             for (int g : Edit.RemoveGroups)
                 run(QStringLiteral("DELETE FROM TOWAR_X_GRUPATOWAROW WHERE X_GRUPATOWAROW = CAST(:G AS integer) "

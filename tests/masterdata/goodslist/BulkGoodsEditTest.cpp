@@ -232,6 +232,9 @@ TEST_F(BulkGoodsEdit, GroupsByIdFeaturesAndSuppliers)
     }
     kel::test::exec(main(), QStringLiteral("INSERT INTO TOWAR_X_GRUPATOWAROW (X_TOWAR, X_GRUPATOWAROW) VALUES (:T, :G)"),
                     {ids[0], twinB});
+    // One item is in the added group already: it is not linked twice.
+    kel::test::exec(main(), QStringLiteral("INSERT INTO TOWAR_X_GRUPATOWAROW (X_TOWAR, X_GRUPATOWAROW) VALUES (:T, :G)"),
+                    {ids[1], twinA});
     const int def = kel::test::insertId(main(), QStringLiteral("INSERT INTO CECHA_DEFINICJA (NAZWA, X_CECHA_DEFINICJA_TYP) "
                                                                "VALUES ('Rozmiar grupowy', 1)"));
     kel::test::exec(main(), QStringLiteral("INSERT INTO CECHA (X_CECHA_DEFINICJA, RODZAJ, WARTOSC, X_ELEMENT) VALUES (:D, 1, 'XL', :T)"),
