@@ -24,7 +24,7 @@ using kel::pickertest::whenShown;
 using kel::stocktest::at;
 using kel::test::recorder;
 
-class IssuePicker : public kel::stocktest::StockFixture {
+class IssuePicker : public kel::pickertest::LinesFixture {
 protected:
     void SetUp() override
     {
@@ -41,21 +41,8 @@ protected:
         Receipt(w, QStringLiteral("2017-05-10 10:00"), herbata, QStringLiteral("3"), QStringLiteral("4.00"));
         customer = md->customer();
         wz = IssueHeader(w, QStringLiteral("2017-05-20 10:00"));
-        tx.reset(OpenTransactionConnection(nullptr, true));
-        lines = std::make_unique<kel::db::Query>(*tx, QStringLiteral("SELECT * FROM WZ_X_TOWAR WHERE X_WZ = :WZ ORDER BY ID"));
-        lines->setUpdateTable(QStringLiteral("WZ_X_TOWAR"));
-        lines->setParams({wz});
-        lines->open();
+        openLines(QStringLiteral("SELECT * FROM WZ_X_TOWAR WHERE X_WZ = :WZ ORDER BY ID"), {wz}, QStringLiteral("WZ_X_TOWAR"));
         mine = {kawa, herbata, cukier};
-    }
-
-    void TearDown() override
-    {
-        lines.reset();
-        if (tx)
-            RollbackTransaction(*tx);
-        tx.reset();
-        StockFixture::TearDown();
     }
 
     TIssuePickerValues values(int ReturnPz = 0) const
@@ -67,13 +54,6 @@ protected:
         v.Date = at(QStringLiteral("2017-05-20 10:00"));
         v.ReturnPzId = ReturnPz;
         return v;
-    }
-
-    void select(TWarehousePickerForm& P, int Goods)
-    {
-        const int row = P.QList->findRow(QStringLiteral("id"), Goods);
-        ASSERT_GE(row, 0) << "goods not listed";
-        P.GridListaViewTable->setCurrentIndex(P.QList->index(row, 0));
     }
 
     // Answers the WZ line editor with a quantity; the batch text is kept.
@@ -101,8 +81,6 @@ protected:
 
     int w = 0, supplier = 0, kawa = 0, herbata = 0, cukier = 0, kawaLot = 0, customer = 0, wz = 0;
     QList<int> mine;
-    std::unique_ptr<kel::db::Connection> tx;
-    std::unique_ptr<kel::db::Query> lines;
     QString lotText;
     bool pricesShown = false;
 };

@@ -19,7 +19,7 @@ using kel::pickertest::whenShown;
 using kel::stocktest::at;
 using kel::test::recorder;
 
-class MovePicker : public kel::stocktest::StockFixture {
+class MovePicker : public kel::pickertest::LinesFixture {
 protected:
     void SetUp() override
     {
@@ -35,19 +35,7 @@ protected:
         mm = kel::test::insertId(*c, QStringLiteral("INSERT INTO MM (DATA, X_MAGAZYN1, X_MAGAZYN2, NR) "
                                                     "VALUES (CAST('2017-05-20 10:00' AS timestamp), :A, :B, 'M/9')"),
                                  {from, to});
-        tx.reset(OpenTransactionConnection(nullptr, true));
-        lines = std::make_unique<kel::db::Query>(*tx, QStringLiteral("SELECT * FROM MM_X_TOWAR WHERE X_MM = :M ORDER BY LP, ID"));
-        lines->setParams({mm});
-        lines->open();
-    }
-
-    void TearDown() override
-    {
-        lines.reset();
-        if (tx)
-            RollbackTransaction(*tx);
-        tx.reset();
-        StockFixture::TearDown();
+        openLines(QStringLiteral("SELECT * FROM MM_X_TOWAR WHERE X_MM = :M ORDER BY LP, ID"), {mm});
     }
 
     TMovePickerValues values(bool Replacement = false) const
@@ -59,13 +47,6 @@ protected:
         v.Date = at(QStringLiteral("2017-05-20 10:00"));
         v.Replacement = Replacement;
         return v;
-    }
-
-    void select(TWarehousePickerForm& P, int Goods)
-    {
-        const int row = P.QList->findRow(QStringLiteral("id"), Goods);
-        ASSERT_GE(row, 0) << "goods not listed";
-        P.GridListaViewTable->setCurrentIndex(P.QList->index(row, 0));
     }
 
     void answerDialog(const QString& Quantity)
@@ -91,8 +72,6 @@ protected:
     }
 
     int from = 0, to = 0, kawa = 0, pusty = 0, kawaLot = 0, mm = 0;
-    std::unique_ptr<kel::db::Connection> tx;
-    std::unique_ptr<kel::db::Query> lines;
     QString lotText;
     Decimal price;
 };

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTimer>
 
 #include <functional>
@@ -73,5 +74,42 @@ inline QStringList layersOn(kel::db::Connection& C, int Kind, int Line)
         out << q.field(0).asString();
     return out;
 }
+
+// A document the picker writes lines into: the document's own transaction
+// connection, rolled back after each test so nothing the picker wrote
+// stays, and the query of the document's lines on it.
+class LinesFixture : public kel::stocktest::StockFixture {
+protected:
+    // Opens Sql (the document's lines, bound to Params) on a fresh
+    // transaction connection; with UpdateTable the picker may post into it.
+    void openLines(const QString& Sql, const QVariantList& Params, const QString& UpdateTable = {})
+    {
+        tx.reset(OpenTransactionConnection(nullptr, true));
+        lines = std::make_unique<kel::db::Query>(*tx, Sql);
+        if (!UpdateTable.isEmpty())
+            lines->setUpdateTable(UpdateTable);
+        lines->setParams(Params);
+        lines->open();
+    }
+
+    void TearDown() override
+    {
+        lines.reset();
+        if (tx)
+            RollbackTransaction(*tx);
+        tx.reset();
+        StockFixture::TearDown();
+    }
+
+    void select(TWarehousePickerForm& P, int Goods)
+    {
+        const int row = P.QList->findRow(QStringLiteral("id"), Goods);
+        ASSERT_GE(row, 0) << "goods not listed";
+        P.GridListaViewTable->setCurrentIndex(P.QList->index(row, 0));
+    }
+
+    std::unique_ptr<kel::db::Connection> tx;
+    std::unique_ptr<kel::db::Query> lines;
+};
 
 } // namespace kel::pickertest

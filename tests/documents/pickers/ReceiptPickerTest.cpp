@@ -22,7 +22,7 @@ using kel::pickertest::whenShown;
 using kel::stocktest::at;
 using kel::test::recorder;
 
-class ReceiptPicker : public kel::stocktest::StockFixture {
+class ReceiptPicker : public kel::pickertest::LinesFixture {
 protected:
     void SetUp() override
     {
@@ -41,20 +41,7 @@ protected:
         r.number = QStringLiteral("P/20");
         pz = md->receipt(r);
         AktMag = w;
-        tx.reset(OpenTransactionConnection(nullptr, true));
-        lines = std::make_unique<kel::db::Query>(*tx, QStringLiteral("SELECT * FROM PZ_X_TOWAR WHERE X_PZ = :P ORDER BY ID"));
-        lines->setUpdateTable(QStringLiteral("PZ_X_TOWAR"));
-        lines->setParams({pz});
-        lines->open();
-    }
-
-    void TearDown() override
-    {
-        lines.reset();
-        if (tx)
-            RollbackTransaction(*tx);
-        tx.reset();
-        StockFixture::TearDown();
+        openLines(QStringLiteral("SELECT * FROM PZ_X_TOWAR WHERE X_PZ = :P ORDER BY ID"), {pz}, QStringLiteral("PZ_X_TOWAR"));
     }
 
     TReceiptPickerValues values(int ReturnWz = 0) const
@@ -118,8 +105,6 @@ protected:
     }
 
     int w = 0, w2 = 0, kawa = 0, pusty = 0, aparat = 0, pz = 0;
-    std::unique_ptr<kel::db::Connection> tx;
-    std::unique_ptr<kel::db::Query> lines;
     QString lotText;
     bool priceEnabled = true, lastPriceShown = true;
 };

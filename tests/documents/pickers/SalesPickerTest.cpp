@@ -25,7 +25,7 @@ using kel::stocktest::at;
 using kel::test::recorder;
 using kel::ui::ModalResult;
 
-class SalesPicker : public kel::stocktest::StockFixture {
+class SalesPicker : public kel::pickertest::LinesFixture {
 protected:
     void SetUp() override
     {
@@ -53,21 +53,13 @@ protected:
         if (inv.customer == 0)
             inv.customer = customer;
         fs = md->invoice(inv);
-        tx.reset(OpenTransactionConnection(nullptr, true));
-        lines = std::make_unique<kel::db::Query>(*tx, QStringLiteral("SELECT * FROM FS_X_POZYCJA WHERE X_FS = :F ORDER BY ID"));
-        lines->setUpdateTable(QStringLiteral("FS_X_POZYCJA"));
-        lines->setParams({fs});
-        lines->open();
+        openLines(QStringLiteral("SELECT * FROM FS_X_POZYCJA WHERE X_FS = :F ORDER BY ID"), {fs}, QStringLiteral("FS_X_POZYCJA"));
     }
 
     void TearDown() override
     {
-        lines.reset();
-        if (tx)
-            RollbackTransaction(*tx);
-        tx.reset();
         MirtValues.B_MMAG = false;
-        StockFixture::TearDown();
+        LinesFixture::TearDown();
     }
 
     TSalesPickerValues values(int Customer = 0) const
@@ -78,13 +70,6 @@ protected:
         v.CustomerId = Customer ? Customer : customer;
         v.Date = at(QStringLiteral("2017-05-20 10:00"));
         return v;
-    }
-
-    void select(TWarehousePickerForm& P, int Goods)
-    {
-        const int row = P.QList->findRow(QStringLiteral("id"), Goods);
-        ASSERT_GE(row, 0) << "goods not listed";
-        P.GridListaViewTable->setCurrentIndex(P.QList->index(row, 0));
     }
 
     // Answers the item editor; records what it showed.
@@ -124,8 +109,6 @@ protected:
 
     int w = 0, w2 = 0, kawa = 0, herbata = 0, montaz = 0, kawaLot = 0, customer = 0, fs = 0;
     QList<int> mine;
-    std::unique_ptr<kel::db::Connection> tx;
-    std::unique_ptr<kel::db::Query> lines;
     bool lotShown = false;
     QString quantityShown;
 };
