@@ -240,31 +240,9 @@ bool TSelectTowarDoWydaniaForm::postLine(Query& Lines, const TCostLot& Lot)
 {
     // The line and its cost-batch row are one step: a failure after the
     // line went in takes the line back out too.
-    kel::db::Savepoint sp(QueryConnection());
-    bool posted = false;
-    try {
-        Lines.post();
-        posted = true;
+    return PostLineStep(Lines, {}, [&] {
         const int lineId = Lines.field(QStringLiteral("ID")).asInteger();
         WriteChosenCostLot(QueryConnection(), CurrentCostLotMethod().DeliveryChoice, clkIssue, lineId, Lot.SourceKind,
                            Lot.SourceLineId, Lot.Price);
-        sp.release();
-    } catch (const DbError& e) {
-        sp.rollback();
-        if (!posted)
-            Lines.cancel();
-        // The query still shows the row the rollback took away.
-        try {
-            Lines.refresh();
-        } catch (const DbError&) {
-        }
-        ShowError(e.message(), this);
-        return false;
-    }
-    try {
-        Lines.refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
-    return true;
+    });
 }

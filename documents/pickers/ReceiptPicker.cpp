@@ -6,7 +6,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "platform/db/Transaction.h"
 #include "ui/DecimalEdit.h"
 #include "ui/MirtDialog.h"
 
@@ -310,55 +309,34 @@ bool TSelectTowarDoPrzyjeciaForm::postLine(Query& Lines, const Decimal& Price)
 {
     const int wzLine = CurrentValue(QStringLiteral("x_wz_x_towar")).toInt();
     const bool serial = CurrentValue(QStringLiteral("b_numser")).toBool();
-    kel::db::Savepoint sp(QueryConnection());
-    bool posted = false;
-    try {
-        Lines.post();
-        posted = true;
-        if (IsReturn()) {
-            const int line = Lines.field(QStringLiteral("ID")).asInteger();
-            // The batch comes back at the price it left with.
-            Query cost(QueryConnection(),
-                       QStringLiteral("INSERT INTO KOSZT (TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, WYD_TYP, X_WYD_X_TOWAR, ILOSC, "
-                                      "CENAZAKUPU, KOSZT, X_TOWAR, DATA) "
-                                      "SELECT 11, :WL, 10, X.ID, X.ILOSC, CAST(:C AS numeric), "
-                                      "round(X.ILOSC * CAST(:C1 AS numeric), 2), X.X_TOWAR, CAST(:D AS timestamp) "
-                                      "FROM PZ_X_TOWAR X WHERE X.ID = :L"));
-            cost.setParams({wzLine, QVariant::fromValue(Price), QVariant::fromValue(Price), m_values.Date, line});
-            if (cost.exec() != 1)
-                throw DbError(QStringLiteral("Pozycja przyjęcia %1 nie istnieje.").arg(line));
-            if (serial) {
-                // The pieces that left with the WZ line and are in no
-                // warehouse now, as many as come back.
-                Query pieces(QueryConnection(),
-                             QStringLiteral(
-                                 "WITH P AS (SELECT N.ID FROM NUMERSERYJNY N JOIN NUMERSERYJNYHIST H ON H.X_NUMERSERYJNY = N.ID "
-                                 "  AND H.TYPDOKUMENTU = 11 AND H.X_POZYCJA = :WL AND H.X_DOKUMENT = :WZ "
-                                 "  WHERE COALESCE(N.X_MAGAZYN, 0) = 0 ORDER BY N.ID "
-                                 "  LIMIT (SELECT floor(ILOSC)::integer FROM PZ_X_TOWAR WHERE ID = :L) FOR UPDATE OF N), "
-                                 "H AS (INSERT INTO NUMERSERYJNYHIST (X_NUMERSERYJNY, TYPDOKUMENTU, X_POZYCJA, X_DOKUMENT) "
-                                 "  SELECT P.ID, 10, :L1, :PZ FROM P) "
-                                 "UPDATE NUMERSERYJNY N SET X_MAGAZYN = :M FROM P WHERE N.ID = P.ID"));
-                pieces.setParams({wzLine, m_values.ReturnWzId, line, line, m_values.DocumentId, m_values.WarehouseId});
-                pieces.exec();
-            }
+    return PostLineStep(Lines, {}, [&] {
+        if (!IsReturn())
+            return;
+        const int line = Lines.field(QStringLiteral("ID")).asInteger();
+        // The batch comes back at the price it left with.
+        Query cost(QueryConnection(),
+                   QStringLiteral("INSERT INTO KOSZT (TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, WYD_TYP, X_WYD_X_TOWAR, ILOSC, "
+                                  "CENAZAKUPU, KOSZT, X_TOWAR, DATA) "
+                                  "SELECT 11, :WL, 10, X.ID, X.ILOSC, CAST(:C AS numeric), "
+                                  "round(X.ILOSC * CAST(:C1 AS numeric), 2), X.X_TOWAR, CAST(:D AS timestamp) "
+                                  "FROM PZ_X_TOWAR X WHERE X.ID = :L"));
+        cost.setParams({wzLine, QVariant::fromValue(Price), QVariant::fromValue(Price), m_values.Date, line});
+        if (cost.exec() != 1)
+            throw DbError(QStringLiteral("Pozycja przyjęcia %1 nie istnieje.").arg(line));
+        if (serial) {
+            // The pieces that left with the WZ line and are in no
+            // warehouse now, as many as come back.
+            Query pieces(QueryConnection(),
+                         QStringLiteral(
+                             "WITH P AS (SELECT N.ID FROM NUMERSERYJNY N JOIN NUMERSERYJNYHIST H ON H.X_NUMERSERYJNY = N.ID "
+                             "  AND H.TYPDOKUMENTU = 11 AND H.X_POZYCJA = :WL AND H.X_DOKUMENT = :WZ "
+                             "  WHERE COALESCE(N.X_MAGAZYN, 0) = 0 ORDER BY N.ID "
+                             "  LIMIT (SELECT floor(ILOSC)::integer FROM PZ_X_TOWAR WHERE ID = :L) FOR UPDATE OF N), "
+                             "H AS (INSERT INTO NUMERSERYJNYHIST (X_NUMERSERYJNY, TYPDOKUMENTU, X_POZYCJA, X_DOKUMENT) "
+                             "  SELECT P.ID, 10, :L1, :PZ FROM P) "
+                             "UPDATE NUMERSERYJNY N SET X_MAGAZYN = :M FROM P WHERE N.ID = P.ID"));
+            pieces.setParams({wzLine, m_values.ReturnWzId, line, line, m_values.DocumentId, m_values.WarehouseId});
+            pieces.exec();
         }
-        sp.release();
-    } catch (const DbError& e) {
-        sp.rollback();
-        if (!posted)
-            Lines.cancel();
-        try {
-            Lines.refresh();
-        } catch (const DbError&) {
-        }
-        ShowError(e.message(), this);
-        return false;
-    }
-    try {
-        Lines.refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
-    return true;
+    });
 }

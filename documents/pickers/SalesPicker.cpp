@@ -13,7 +13,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
@@ -569,32 +568,15 @@ bool TSelectTowarDoFakturyForm::AcceptCurrent()
 
 bool TSelectTowarDoFakturyForm::postLine(Query& Lines, int GoodsId, const QString& Text)
 {
-    kel::db::Savepoint sp(QueryConnection());
-    bool posted = false;
-    try {
-        if (m_values.SalesOrderId > 0 && Lines.hasField(QStringLiteral("X_ZMO_X_POZYCJA"))) {
-            const int item = FindZMOItem(m_values.SalesOrderId, GoodsId, Text);
-            if (item > 0)
-                Lines.setValue(QStringLiteral("X_ZMO_X_POZYCJA"), item);
-        }
-        Lines.post();
-        posted = true;
-        sp.release();
-    } catch (const DbError& e) {
-        sp.rollback();
-        if (!posted)
-            Lines.cancel();
-        try {
-            Lines.refresh();
-        } catch (const DbError&) {
-        }
-        ShowInfo(e.message(), this);
-        return false;
-    }
-    try {
-        Lines.refresh();
-    } catch (const DbError& e) {
-        ShowInfo(e.message(), this);
-    }
-    return true;
+    // A line the server refuses is only a notice here.
+    return PostLineStep(
+        Lines,
+        [&] {
+            if (m_values.SalesOrderId > 0 && Lines.hasField(QStringLiteral("X_ZMO_X_POZYCJA"))) {
+                const int item = FindZMOItem(m_values.SalesOrderId, GoodsId, Text);
+                if (item > 0)
+                    Lines.setValue(QStringLiteral("X_ZMO_X_POZYCJA"), item);
+            }
+        },
+        {}, true);
 }

@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
@@ -193,6 +194,45 @@ void TWarehousePickerForm::ReopenList()
 {
     RefreshKeepingGoods();
     SetFocusSafe(GridListaViewTable);
+}
+
+bool TWarehousePickerForm::PostLineStep(kel::db::Query& Lines, const std::function<void()>& BeforePost,
+                                        const std::function<void()>& AfterPost, bool AsNotice)
+{
+    const auto show = [&](const QString& Text) {
+        if (AsNotice)
+            ShowInfo(Text, this);
+        else
+            ShowError(Text, this);
+    };
+    kel::db::Savepoint sp(QueryConnection());
+    bool posted = false;
+    try {
+        if (BeforePost)
+            BeforePost();
+        Lines.post();
+        posted = true;
+        if (AfterPost)
+            AfterPost();
+        sp.release();
+    } catch (const DbError& e) {
+        sp.rollback();
+        if (!posted)
+            Lines.cancel();
+        // The query still shows the row the rollback took away.
+        try {
+            Lines.refresh();
+        } catch (const DbError&) {
+        }
+        show(e.message());
+        return false;
+    }
+    try {
+        Lines.refresh();
+    } catch (const DbError& e) {
+        show(e.message());
+    }
+    return true;
 }
 
 void TWarehousePickerForm::RefreshKeepingGoods(int GoodsId)

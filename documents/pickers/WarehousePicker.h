@@ -16,9 +16,15 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QToolBar;
+
+namespace kel::db {
+class Query;
+}
 
 namespace kel::pickers {
 
@@ -92,6 +98,14 @@ protected:
     // The kind of a new item from "Nowy towar lub usługa" (goods, 0; services, 2).
     virtual int NewItemKind() const { return 0; }
     void ReopenList();
+    // Posts the current line of Lines (a query on the list's connection)
+    // with what belongs to it as one step under a savepoint: BeforePost
+    // fills the line, AfterPost writes the rows that go with it. A failure
+    // takes the line back out, shows the server's message (as a notice with
+    // AsNotice, an error otherwise) and returns false. Lines is read again
+    // either way, so it never shows a row the rollback took away.
+    bool PostLineStep(kel::db::Query& Lines, const std::function<void()>& BeforePost,
+                      const std::function<void()>& AfterPost, bool AsNotice = false);
     // A further toolbar row below the filter row, for what would not fit
     // on it.
     QToolBar* AddToolbarRow(const QString& Title, const QString& Name);
