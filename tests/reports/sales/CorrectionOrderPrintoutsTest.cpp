@@ -7,52 +7,29 @@
 #include "reports/sales/CorrectionPrintouts.h"
 #include "reports/sales/OrderPrintouts.h"
 
-#include "platform/report/ReportRender.h"
-#include "tests/reports/output/ReportsFixture.h"
+#include "tests/reports/sales/SalesFixture.h"
 
 #include <QDir>
 #include <QPrinter>
-#include <QTemporaryDir>
 
 using namespace kel::reports;
 using kel::test::recorder;
 
 namespace {
 
-class Printouts : public kel::test::ReportsTest {
+// Of the invoice's print parameters these printouts read 3, 5 and 8; the
+// fixture sets them at their usual values.
+class Printouts : public kel::test::SalesTest {
 protected:
     void SetUp() override
     {
-        ReportsTest::SetUp();
+        SalesTest::SetUp();
         if (IsSkipped())
             return;
-        kel::report::SetReportTemplatesFolder(QString());
-        for (int p : {3, 8})
-            printParam(3, p, QStringLiteral("False"));
-        printParam(3, 5, QStringLiteral("True"));
-        kel::report::SetReportPreviewHook([this](const kel::report::PreviewRequest& r) {
-            previews.push_back(kel::report::DumpReport(*r.report));
-        });
-        MirtValues.MIASTO_DOK = QStringLiteral("Łódź");
-        exec(QStringLiteral("INSERT INTO PODMIOT (NAZWA) SELECT 'x' WHERE NOT EXISTS (SELECT 1 FROM PODMIOT)"));
-        exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia Żółw Sp. z o.o.', ADRES = 'ul. Łąkowa 1', "
-                            "NIP = '725-111-22-33'"));
-        firm = md().customer({.name = QStringLiteral("Sklep Pod Dębem"), .nip = QStringLiteral("727-000-11-22"),
-                              .street = QStringLiteral("ul. Źródlana 2"), .postCode = QStringLiteral("90-001"),
-                              .city = QStringLiteral("Łódź")});
-        vat8 = md().vatRate(QStringLiteral("8"));
         screw = md().goods({.name = QStringLiteral("Śruba M6 ocynkowana"), .symbol = QStringLiteral("SR-M6")});
         nut = md().goods({.name = QStringLiteral("Nakrętka M6"), .symbol = QStringLiteral("NK-M6")});
     }
 
-    void printParam(int kind, int number, const QString& text)
-    {
-        exec(QStringLiteral("DELETE FROM PARAMETRY_WYDRUKU WHERE TYPDOKUMENTU = %1 AND D_PARAMETR = %2").arg(kind).arg(number));
-        value(QStringLiteral("INSERT INTO PARAMETRY_WYDRUKU (TYPDOKUMENTU, D_PARAMETR, WARTOSC) VALUES (:T, :P, :W) "
-                             "RETURNING ID"),
-              {kind, number, text});
-    }
-    void run(const QString& sql, const QVariantList& params) { value(sql + QStringLiteral(" RETURNING 1"), params); }
     int id(const QString& sql, const QVariantList& params) { return value(sql + QStringLiteral(" RETURNING ID"), params).toInt(); }
 
     // The invoice 12/2026: 2 × 100.00 screws at 23 %, 1 × 50.00 nuts at 8 %.
@@ -88,40 +65,13 @@ protected:
         return PrintKFS(*reports, kfs, marking, 0, all, false, 1, main(), duplicate);
     }
 
-    // PDF mode into a fresh folder: the files written, in name order.
+    // Each call starts from an empty folder, so a test that prints twice
+    // sees only the second run's files.
     QStringList pdf(const std::function<int()>& printIt, int expected = orSaved)
     {
         for (const QString& f : QDir(m_out.path()).entryList(QDir::Files))
             QFile::remove(m_out.filePath(f));
-        kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
-        reports->SetOutputMode(omPdf);
-        EXPECT_EQ(printIt(), expected);
-        return QDir(m_out.path()).entryList(QDir::Files, QDir::Name);
-    }
-    QString pdfText(const QString& file, const QString& pngName = {})
-    {
-        const QString path = m_out.filePath(file);
-        if (!pngName.isEmpty()) {
-            QString folder = qEnvironmentVariable("KEL_TEST_ARTIFACTS");
-            if (folder.isEmpty())
-                folder = QDir::currentPath();
-            QDir().mkpath(folder);
-            kel::test::runTool(QStringLiteral("pdftoppm"),
-                               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-f"),
-                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                path, QDir(folder).filePath(pngName)});
-        }
-        return kel::test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    }
-    QString variable(const QString& name) const
-    {
-        return reports->CurrentReport() ? reports->CurrentReport()->variable(name).toString() : QStringLiteral("<none>");
-    }
-    int preview(const std::function<int()>& printIt)
-    {
-        reports->SetOutputMode(omPreview);
-        previews.clear();
-        return printIt();
+        return SalesTest::pdf(printIt, expected);
     }
     int audits(int right, const QString& group)
     {
@@ -152,10 +102,6 @@ protected:
         return b && b->isVisible();
     }
 
-    QTemporaryDir m_out;
-    std::vector<QString> previews;
-    int firm = 0;
-    int vat8 = 0;
     int screw = 0;
     int nut = 0;
     int fs = 0;
