@@ -4,6 +4,9 @@
 #include "platform/db/QueryModel.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
+#include "ui/vornWait.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -128,6 +131,33 @@ bool TMasterListForm::DeleteCurrent(const QString& Sql)
     }
     RefreshList();
     return true;
+}
+
+void TMasterListForm::DeleteSelected(int Right, const QString& Question, bool DefaultYes, const QString& Caption,
+                                     const TDeleteRows& Delete,
+                                     const std::function<QString(const QStringList&)>& RefusedMessage)
+{
+    if (!HasRight(CurrentUserId, Right, true) || IsEmpty())
+        return;
+    TIntegerDynArray selected;
+    GetSelectedIds(selected);
+    if (selected.isEmpty() || !AskQuestion(Question, this, DefaultYes))
+        return;
+    const ::QList<int> ids(selected.begin(), selected.end());
+    QStringList refused;
+    ShowWait(Caption, int(ids.size()));
+    try {
+        refused = Delete(ids, [] { WaitStep(1); });
+    } catch (const kel::db::DbError& e) {
+        CloseWait();
+        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+        RefreshList();
+        return;
+    }
+    CloseWait();
+    if (!refused.isEmpty())
+        ShowInfo(RefusedMessage(refused), this, QStringLiteral("Kel"), 400, 180);
+    RefreshList();
 }
 
 void TMasterListForm::InsertOwnActions(const ::QList<QAction*>& Actions)

@@ -11,6 +11,7 @@
 
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 struct TListColumn {
@@ -55,6 +56,16 @@ public:
     // list's connection and reloads the list. A refusal of the server (the
     // row is used) is shown with its own text; false then.
     bool DeleteCurrent(const QString& Sql);
+
+    // Deletes the selected rows through Delete, which works each row on its
+    // own, calls Step once a row and returns the names the database kept.
+    // Right is checked and Question asked first (DefaultYes as for
+    // AskQuestion); a wait window titled Caption counts the rows, the kept
+    // names are shown through RefusedMessage, a failure of the connection
+    // with its own text. The list is read again whatever happened.
+    using TDeleteRows = std::function<QStringList(const ::QList<int>& Ids, const std::function<void()>& Step)>;
+    void DeleteSelected(int Right, const QString& Question, bool DefaultYes, const QString& Caption,
+                        const TDeleteRows& Delete, const std::function<QString(const QStringList&)>& RefusedMessage);
 
 protected:
     void FormShow() override;

@@ -228,27 +228,12 @@ void TListKontrahenciFloatForm::EditCustomer()
 
 void TListKontrahenciFloatForm::DeleteCustomers()
 {
-    if (!HasRight(CurrentUserId, 514, true) || IsEmpty())
-        return;
-    TIntegerDynArray selected;
-    GetSelectedIds(selected);
-    if (selected.isEmpty() || !AskQuestion(QStringLiteral("Czy chcesz usunąć zanaczonych kontrahentów?"), this, true))
-        return;
-    const ::QList<int> ids(selected.begin(), selected.end());
-    TDeleteOutcome out;
-    ShowWait(QStringLiteral("Usuwanie kontrahentów"), int(ids.size()));
-    try {
-        out = kel::customers::DeleteCustomers(QueryConnection(), ids, CurrentUserId, [] { WaitStep(1); });
-    } catch (const DbError& e) {
-        CloseWait();
-        dbError(e, this);
-        RefreshList();
-        return;
-    }
-    CloseWait();
-    if (!out.Refused.isEmpty())
-        ShowInfo(RefusedDeleteMessage(out.Refused), this, QStringLiteral("Kel"), 400, 180);
-    RefreshList();
+    DeleteSelected(
+        514, QStringLiteral("Czy chcesz usunąć zanaczonych kontrahentów?"), true, QStringLiteral("Usuwanie kontrahentów"),
+        [this](const ::QList<int>& Ids, const std::function<void()>& Step) {
+            return kel::customers::DeleteCustomers(QueryConnection(), Ids, CurrentUserId, Step).Refused;
+        },
+        RefusedDeleteMessage);
 }
 
 void TListKontrahenciFloatForm::BulkEdit()

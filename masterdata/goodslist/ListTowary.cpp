@@ -764,27 +764,12 @@ void TListTowaryFloatForm::EditGoods()
 
 void TListTowaryFloatForm::DeleteGoods()
 {
-    if (!HasRight(CurrentUserId, RightDelete, true) || IsEmpty())
-        return;
-    TIntegerDynArray selected;
-    GetSelectedIds(selected);
-    if (selected.isEmpty() || !AskQuestion(QStringLiteral("Czy chcesz usunąć zaznaczone towary?"), this, false))
-        return;
-    const ::QList<int> ids(selected.begin(), selected.end());
-    TGoodsDeleteOutcome out;
-    ShowWait(QStringLiteral("Usuwanie towarów"), int(ids.size()));
-    try {
-        out = kel::goodslist::DeleteGoods(QueryConnection(), ids, CurrentUserId, [] { WaitStep(1); });
-    } catch (const DbError& e) {
-        CloseWait();
-        dbError(e, this);
-        RefreshList();
-        return;
-    }
-    CloseWait();
-    if (!out.Refused.isEmpty())
-        ShowInfo(RefusedGoodsMessage(out.Refused), this, QStringLiteral("Kel"), 400, 180);
-    RefreshList();
+    DeleteSelected(
+        RightDelete, QStringLiteral("Czy chcesz usunąć zaznaczone towary?"), false, QStringLiteral("Usuwanie towarów"),
+        [this](const ::QList<int>& Ids, const std::function<void()>& Step) {
+            return kel::goodslist::DeleteGoods(QueryConnection(), Ids, CurrentUserId, Step).Refused;
+        },
+        RefusedGoodsMessage);
 }
 
 void TListTowaryFloatForm::BulkEdit()
