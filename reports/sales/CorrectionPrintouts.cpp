@@ -311,7 +311,7 @@ const char* const NkHeadSql =
     "N.IMIENAZWISKO, N.DOKUMENT, N.PODMIOT_OPIS, N.FIRMA_OPIS, "
     "'NOTA KORYGUJĄCA ' || COALESCE(N.NR, '') AS NUMER FROM NK N WHERE N.ID = :DOC_ID";
 
-// ---- invoice specification
+// ---- goods schedule of an invoice
 
 const char* const SpecHeadSql =
     "SELECT F.ID, F.NR, F.DATA, F.DATASPRZEDAZY, F.X_FIRMA, F.NRZAMOWIENIA, F.SPRZEDAWCA_OPIS, F.NABYWCA_OPIS, "

@@ -1,7 +1,7 @@
 #pragma once
 
 // Printouts of the sales corrections (of an invoice or of an advance
-// invoice), of the correction notes and of the specification of an export
+// invoice), of the correction notes and of the goods schedule of an export
 // invoice. Corrections and notes leave the program in the copy passes of
 // the document marking (SalesReports.h); each routine answers the last
 // pass's output result (0 printed, 1 mailed, 2 PDF saved or collected,
@@ -20,7 +20,7 @@ class Connection;
 namespace kel::reports {
 
 QString GetFSSpecyfikacjaTemplate();
-// The specification of the invoice FsId's goods (export invoices), one
+// The goods schedule of the invoice FsId (export invoices), one
 // copy in Polish or a printout language.
 int PrintFSSpecyfikacja(TMirtReports& Reports, int FsId, int ProfileId, int Language, bool LogoFlag,
                         kel::db::Connection& Connection);

@@ -1,5 +1,5 @@
 // The printouts of sales corrections, correction notes, the invoice
-// specification, orders and offers over fixture documents, on the shipped
+// goods schedule, orders and offers over fixture documents, on the shipped
 // templates: template choice, copy passes and names, the correction's
 // texts and values, the orders' captions, currency bands and marking memo,
 // PDFs read back.
@@ -419,7 +419,7 @@ TEST_F(Printouts, OrderCaptionsFollowThePrintoutLanguage)
         EXPECT_TRUE(previews[0].contains(QString::fromUtf8(expected))) << expected << "\n" << previews[0].toStdString();
 }
 
-TEST_F(Printouts, TheSpecificationOfAnInvoice)
+TEST_F(Printouts, TheGoodsScheduleOfAnInvoice)
 {
     invoice();
     run(QStringLiteral("UPDATE FS SET NRZAMOWIENIA = 'K-2026/5' WHERE ID = :I"), {fs});
@@ -437,13 +437,13 @@ TEST_F(Printouts, TheSpecificationOfAnInvoice)
     // and number, the amount in digit words.
     const int english = value(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('Angielski eksport') RETURNING ID"), {}).toInt();
     for (const auto& [field, text] : std::vector<std::pair<int, QString>>{
-             {3058, QStringLiteral("Specification to invoice")}, {3059, QStringLiteral("under contract no.")},
+             {3058, QStringLiteral("Goods schedule to invoice")}, {3059, QStringLiteral("under contract no.")},
              {-2, QStringLiteral("two")}, {-5, QStringLiteral("five")}, {-10, QStringLiteral("zero")}})
         run(QStringLiteral("INSERT INTO POLE_JEZYK (X_JEZYK, X_POLE, TLUMACZENIE) VALUES (:J, :P, :T) "
                            "ON CONFLICT (X_JEZYK, X_POLE) DO UPDATE SET TLUMACZENIE = EXCLUDED.TLUMACZENIE"),
             {english, field, text});
     preview([&] { return PrintFSSpecyfikacja(*reports, fs, 0, english, false, main()); });
-    EXPECT_TRUE(variable(QStringLiteral("SPECYFIKACJA")).startsWith(QStringLiteral("Specification to invoice ")));
+    EXPECT_TRUE(variable(QStringLiteral("SPECYFIKACJA")).startsWith(QStringLiteral("Goods schedule to invoice ")));
     EXPECT_TRUE(variable(QStringLiteral("SPECYFIKACJA")).endsWith(QStringLiteral(" 12/2026")));
     EXPECT_EQ(variable(QStringLiteral("KONTRAKT")), QStringLiteral("under contract no. K-2026/5"));
     EXPECT_EQ(variable(QStringLiteral("KWOTA_SLOWNIE")), QStringLiteral("two.five.zero 00/100"));

@@ -1,5 +1,5 @@
 // The templates of the sales corrections, correction notes, the invoice
-// specification, orders and offers: what their routines touch.
+// goods schedule, orders and offers: what their routines touch.
 #include "tests/reports/templates/TemplateContract.h"
 
 namespace kel::test {

@@ -36,7 +36,7 @@ TemplateContract grossInvoice(const QString& name)
     return c;
 }
 
-// An advance invoice: its specification's total instead of the rate
+// An advance invoice: its item list's total instead of the rate
 // summary, the advance per rate and the earlier advances.
 TemplateContract advanceInvoice()
 {
