@@ -9,6 +9,7 @@
 #include "platform/report/ReportDataset.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/output/MirtReports.h"
+#include "reports/output/TemplateQueries.h"
 #include "reports/sales/SalesReports.h"
 #include "ui/MirtDialog.h"
 
@@ -23,36 +24,7 @@ namespace kel::reports::printouts {
 
 using Params = std::vector<std::pair<QString, QVariant>>;
 
-// The queries handed to one pass's template, alive through its output.
-class Queries {
-public:
-    explicit Queries(kel::db::Connection& C)
-        : m_c(C)
-    {
-    }
-    kel::db::Query& add(const QString& Dataset, const char* Sql, const Params& Bound)
-    {
-        auto q = std::make_unique<kel::db::Query>(m_c, QString::fromUtf8(Sql));
-        for (const auto& [name, value] : Bound)
-            q->setParam(name, value);
-        q->open();
-        m_items.push_back({Dataset, std::move(q)});
-        return *m_items.back().query;
-    }
-    void attach(kel::report::Report& R) const
-    {
-        for (const auto& item : m_items)
-            R.setDataset(item.dataset, std::make_shared<kel::report::QueryDataset>(*item.query));
-    }
-
-private:
-    struct Item {
-        QString dataset;
-        std::unique_ptr<kel::db::Query> query;
-    };
-    kel::db::Connection& m_c;
-    std::vector<Item> m_items;
-};
+using Queries = kel::reports::TemplateQueries;
 
 // A one-row result read by column name: empty values when there is no
 // row, so a document deleted meanwhile prints empty rather than failing.

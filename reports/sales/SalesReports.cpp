@@ -9,6 +9,7 @@
 #include "platform/report/ReportTemplate.h"
 #include "reports/output/MirtReports.h"
 #include "reports/output/TemplateBlocks.h"
+#include "reports/output/TemplateQueries.h"
 #include "reports/sales/AdvanceInvoiceData.h"
 #include "ui/MirtDialog.h"
 
@@ -31,43 +32,7 @@ constexpr int SalesRight = 102;
 
 QString shortDate(const QVariant& value) { return DisplayFormat::shortDate().apply(value); }
 
-// The queries handed to one pass's template, alive through its output.
-class Queries {
-public:
-    explicit Queries(Connection& C)
-        : m_c(C)
-    {
-    }
-    Query& add(const QString& Dataset, const QString& Sql, const std::vector<std::pair<QString, QVariant>>& Params)
-    {
-        auto q = std::make_unique<Query>(m_c, Sql);
-        for (const auto& [name, value] : Params)
-            q->setParam(name, value);
-        q->open();
-        m_items.push_back({Dataset, std::move(q)});
-        return *m_items.back().query;
-    }
-    Query* find(const QString& Dataset) const
-    {
-        for (const auto& item : m_items)
-            if (item.dataset == Dataset)
-                return item.query.get();
-        return nullptr;
-    }
-    void attach(Report& R) const
-    {
-        for (const auto& item : m_items)
-            R.setDataset(item.dataset, std::make_shared<QueryDataset>(*item.query));
-    }
-
-private:
-    struct Item {
-        QString dataset;
-        std::unique_ptr<Query> query;
-    };
-    Connection& m_c;
-    std::vector<Item> m_items;
-};
+using Queries = TemplateQueries;
 
 // A one-row lookup: its columns by name, empty values when there is no row.
 class Row {

@@ -9,6 +9,7 @@
 #include "platform/report/ReportTemplate.h"
 #include "reports/output/MirtReports.h"
 #include "reports/output/TemplateBlocks.h"
+#include "reports/output/TemplateQueries.h"
 #include "ui/MirtDialog.h"
 
 #include <memory>
@@ -40,38 +41,7 @@ DocumentTextPrinter& pzTextPrinter()
 
 QString shortDate(const QVariant& value) { return DisplayFormat::shortDate().apply(value); }
 
-// The queries a routine hands to its template, kept alive through the
-// output and reopened at every call.
-class Queries {
-public:
-    explicit Queries(Connection& C)
-        : m_c(C)
-    {
-    }
-    // Parameters by name: a name may stand more than once in the text.
-    Query& add(const QString& Dataset, const QString& Sql, const std::vector<std::pair<QString, QVariant>>& Params)
-    {
-        auto q = std::make_unique<Query>(m_c, Sql);
-        for (const auto& [name, value] : Params)
-            q->setParam(name, value);
-        q->open();
-        m_items.push_back({Dataset, std::move(q)});
-        return *m_items.back().query;
-    }
-    void attach(Report& R) const
-    {
-        for (const auto& item : m_items)
-            R.setDataset(item.dataset, std::make_shared<QueryDataset>(*item.query));
-    }
-
-private:
-    struct Item {
-        QString dataset;
-        std::unique_ptr<Query> query;
-    };
-    Connection& m_c;
-    std::vector<Item> m_items;
-};
+using Queries = TemplateQueries;
 
 QVariant scalar(Connection& C, const QString& Sql, const QVariantList& Params)
 {
