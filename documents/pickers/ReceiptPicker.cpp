@@ -133,21 +133,7 @@ TSelectTowarDoPrzyjeciaForm::TSelectTowarDoPrzyjeciaForm(QWidget* Owner, kel::db
     SetParam(QStringLiteral("WZ"), m_values.ReturnWzId);
     SetParam(QStringLiteral("MAGAZYN"), 0);
 
-    // The warehouse choice gets a row of its own: beside the group and the
-    // switches it would drop behind the overflow mark.
-    QToolBar* bar = AddToolbarRow(QStringLiteral("Magazyn"), QStringLiteral("BarMagazyn"));
-    lblMagazyn = new QLabel(QStringLiteral("Magazyn"), bar);
-    lblMagazyn->setContentsMargins(4, 0, 4, 0);
-    bar->addWidget(lblMagazyn);
-    cbMagazyn = new QComboBox(bar);
-    cbMagazyn->setObjectName(QStringLiteral("cbMagazyn"));
-    cbMagazyn->setMinimumWidth(160);
-    lblMagazyn->setBuddy(cbMagazyn);
-    bar->addWidget(cbMagazyn);
-    actWszystkieMagazyny = new QAction(QStringLiteral("Wszystkie magazyny"), this);
-    actWszystkieMagazyny->setObjectName(QStringLiteral("actWszystkieMagazyny"));
-    actWszystkieMagazyny->setCheckable(true);
-    bar->addAction(actWszystkieMagazyny);
+    QToolBar* bar = AddWarehouseRow(QStringLiteral("Magazyn"), 160, lblMagazyn, cbMagazyn, actWszystkieMagazyny);
     connect(cbMagazyn, &QComboBox::currentIndexChanged, this, [this] { warehouseChanged(); });
     connect(actWszystkieMagazyny, &QAction::toggled, this, [this](bool All) {
         if (All) {

@@ -185,21 +185,7 @@ TSelectTowarDoFakturyForm::TSelectTowarDoFakturyForm(QWidget* Owner, kel::db::Co
     BarFiltr->insertWidget(BarFiltr->actions().value(1), rbUslugi);
     connect(rbUslugi, &QRadioButton::toggled, this, [this](bool On) { kindChanged(On ? 2 : 0); });
 
-    // The warehouse choice gets a row of its own: beside the group and the
-    // switches it would drop behind the overflow mark.
-    QToolBar* bar = AddToolbarRow(QStringLiteral("Magazyn"), QStringLiteral("BarMagazyn"));
-    lblMagazyn = new QLabel(QStringLiteral("Magazyn:"), bar);
-    lblMagazyn->setContentsMargins(4, 0, 4, 0);
-    bar->addWidget(lblMagazyn);
-    cbMagazyn = new QComboBox(bar);
-    cbMagazyn->setObjectName(QStringLiteral("cbMagazyn"));
-    cbMagazyn->setMinimumWidth(200);
-    lblMagazyn->setBuddy(cbMagazyn);
-    bar->addWidget(cbMagazyn);
-    actWszystkieMagazyny = new QAction(QStringLiteral("Wszystkie magazyny"), this);
-    actWszystkieMagazyny->setObjectName(QStringLiteral("actWszystkieMagazyny"));
-    actWszystkieMagazyny->setCheckable(true);
-    bar->addAction(actWszystkieMagazyny);
+    AddWarehouseRow(QStringLiteral("Magazyn:"), 200, lblMagazyn, cbMagazyn, actWszystkieMagazyny);
     actCenyZakupu = new QAction(QStringLiteral("Ceny zakupu"), this);
     actCenyZakupu->setObjectName(QStringLiteral("actCenyZakupu"));
     BarManager->addAction(actCenyZakupu);

@@ -13,6 +13,7 @@
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QHeaderView>
@@ -187,6 +188,25 @@ QToolBar* TWarehousePickerForm::AddToolbarRow(const QString& Title, const QStrin
     if (auto* box = qobject_cast<QBoxLayout*>(ClientArea()->layout()))
         box->insertWidget(box->indexOf(m_lastRow ? m_lastRow : BarFiltr) + 1, bar);
     m_lastRow = bar;
+    return bar;
+}
+
+QToolBar* TWarehousePickerForm::AddWarehouseRow(const QString& Caption, int ComboWidth, QLabel*& Label,
+                                                QComboBox*& Combo, QAction*& AllWarehouses)
+{
+    QToolBar* bar = AddToolbarRow(QStringLiteral("Magazyn"), QStringLiteral("BarMagazyn"));
+    Label = new QLabel(Caption, bar);
+    Label->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(Label);
+    Combo = new QComboBox(bar);
+    Combo->setObjectName(QStringLiteral("cbMagazyn"));
+    Combo->setMinimumWidth(ComboWidth);
+    Label->setBuddy(Combo);
+    bar->addWidget(Combo);
+    AllWarehouses = new QAction(QStringLiteral("Wszystkie magazyny"), this);
+    AllWarehouses->setObjectName(QStringLiteral("actWszystkieMagazyny"));
+    AllWarehouses->setCheckable(true);
+    bar->addAction(AllWarehouses);
     return bar;
 }
 

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QToolBar;
@@ -109,6 +110,11 @@ protected:
     // A further toolbar row below the filter row, for what would not fit
     // on it.
     QToolBar* AddToolbarRow(const QString& Title, const QString& Name);
+    // The warehouse choice on a row of its own (beside the group and the
+    // switches it would drop behind the overflow mark): the label, the
+    // combo and the checkable "Wszystkie magazyny". Returns the row.
+    QToolBar* AddWarehouseRow(const QString& Caption, int ComboWidth, QLabel*& Label, QComboBox*& Combo,
+                              QAction*& AllWarehouses);
 
 private:
     void fillGroups();
