@@ -9,12 +9,14 @@
 
 #include "core/Login.h"
 #include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RecordingOpener.h"
 #include "tests/support/SqlHelpers.h"
+#include "tests/support/TestDatabase.h"
 #include "ui/MirtDialog.h"
 
 #include <gtest/gtest.h>
@@ -511,6 +513,51 @@ TEST_F(Conversions, AMissingSourceMakesNothing)
         EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
     }
     EXPECT_EQ(OpenConvertedDocument(TConversion::FSFromOS, 0, nullptr, nullptr), 0);
+}
+
+// The rest of an order is read from what is committed: a second
+// workstation must not take the same rest while the first one's invoice
+// is still open, and must not hang on it either.
+TEST_F(Conversions, TwoWorkstationsInvoicingOneOrderNeverTakeTheSameRest)
+{
+    kel::db::Connection& m = *DM->MirtConnection;
+    kel::test::MasterData committed(m);
+    CurrentUserId = -1;
+    MirtValues.X_FORMAPLATNOSCI = 0;
+    MirtValues.KONTOBANKOWE_DEFAULT = 0;
+    const int k = committed.customer();
+    kel::test::MasterData::Goods goods;
+    goods.symbol = QStringLiteral("W1");
+    const int g = committed.goods(goods);
+    const int zmo = kel::test::value(m, QStringLiteral("INSERT INTO ZMO (NR, X_FIRMA, DATA) "
+                                                       "VALUES ('Z/9', :K, LOCALTIMESTAMP) RETURNING ID"),
+                                     {k}).toInt();
+    kel::test::exec(m, QStringLiteral("INSERT INTO ZMO_X_POZYCJA (X_ZMO, LP, X_TOWAR, ILOSC, CENANETTO) "
+                                      "VALUES (:Z, 1, :T, 5, 2.00)"),
+                    {zmo, g});
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    auto a = kel::test::openCompany();
+    a->exec(QStringLiteral("BEGIN"));
+    const int first = CreateFSFromZMO(zmo, *a);
+    ASSERT_GT(first, 0);
+
+    auto b = kel::test::openCompany();
+    b->exec(QStringLiteral("BEGIN"));
+    EXPECT_EQ(CreateFSFromZMO(zmo, *b), 0);
+    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("fakturowane na innym stanowisku")));
+
+    // The first invoice is saved: the second workstation, its transaction
+    // still usable, now sees that nothing is left.
+    a->exec(QStringLiteral("COMMIT"));
+    const int second = CreateFSFromZMO(zmo, *b);
+    EXPECT_GT(second, 0);
+    EXPECT_EQ(kel::test::value(*b, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {second}).toInt(),
+              0);
+    b->exec(QStringLiteral("ROLLBACK"));
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30);
+    kel::test::exec(m, QStringLiteral("DELETE FROM FS WHERE ID = :F"), {first});
+    kel::test::exec(m, QStringLiteral("DELETE FROM ZMO WHERE ID = :Z"), {zmo});
 }
 
 } // namespace
