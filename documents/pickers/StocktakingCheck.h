@@ -18,8 +18,9 @@ namespace kel::pickers {
 bool CheckCanAddTowar(int TowarId, int MagazynId, kel::db::Connection& Connection, const QDateTime& Date);
 
 // True when no stocktaking of the warehouse dated after Date counts goods
-// of the document: the lines of an issue for Kind 11, of a sales invoice
-// for Kind 3 (other kinds always pass). Asked as CheckCanAddTowar is.
+// of the document: the lines of an issue for Kind 11, a receipt for 10, a
+// move for 9 (one warehouse a call), a sales invoice for 3 (other kinds
+// always pass). Asked as CheckCanAddTowar is.
 bool CheckCanModifyDocDate(int Kind, int DocId, int MagazynId, kel::db::Connection& Connection,
                            const QDateTime& Date);
 

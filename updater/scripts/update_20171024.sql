@@ -588,7 +588,8 @@ END;
 $$;
 ##
 -- False when a later stocktaking of the warehouse holds goods of the
--- goods issue (kind 11) or sales invoice (kind 3).
+-- goods issue (kind 11), goods receipt (10), warehouse move (9, asked once
+-- per warehouse) or sales invoice (3).
 CREATE OR REPLACE FUNCTION canModifyDocDate(integer, integer, integer, timestamp) RETURNS boolean
 LANGUAGE plpgsql STABLE AS
 $$
@@ -596,6 +597,12 @@ BEGIN
     IF $1 = 11 THEN
         RETURN NOT EXISTS (SELECT 1 FROM WZ_X_TOWAR W
                             WHERE W.X_WZ = $2 AND NOT canAddTowar(W.X_TOWAR, $3, $4));
+    ELSIF $1 = 10 THEN
+        RETURN NOT EXISTS (SELECT 1 FROM PZ_X_TOWAR P
+                            WHERE P.X_PZ = $2 AND NOT canAddTowar(P.X_TOWAR, $3, $4));
+    ELSIF $1 = 9 THEN
+        RETURN NOT EXISTS (SELECT 1 FROM MM_X_TOWAR M
+                            WHERE M.X_MM = $2 AND NOT canAddTowar(M.X_TOWAR, $3, $4));
     ELSIF $1 = 3 THEN
         RETURN NOT EXISTS (SELECT 1 FROM FS_X_POZYCJA F
                             WHERE F.X_FS = $2 AND NOT canAddTowar(F.X_TOWAR, $3, $4));
