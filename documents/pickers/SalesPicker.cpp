@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 
@@ -60,20 +59,6 @@ QString amount(const Decimal& V)
 {
     return FormatDecimalGrouped(V, 2);
 }
-
-// The stock is kept to three places; the list shows it as the user counts
-// what can be sold, grouped with two places.
-class TQuantityDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& Value, const QLocale& Locale) const override
-    {
-        if (Value.isNull() || !Value.isValid())
-            return QString();
-        const std::optional<Decimal> d = Decimal::parse(Value.toString());
-        return d ? amount(*d) : QStyledItemDelegate::displayText(Value, Locale);
-    }
-};
 
 } // namespace
 
@@ -306,16 +291,6 @@ void TSelectTowarDoFakturyForm::UpdateActions()
     TWarehousePickerForm::UpdateActions();
     if (actCenyZakupu)
         actCenyZakupu->setEnabled(ListOpen() && QList->rowCount() > 0);
-}
-
-void TSelectTowarDoFakturyForm::ArrangeColumns()
-{
-    TWarehousePickerForm::ArrangeColumns();
-    if (!m_quantityDelegate)
-        m_quantityDelegate = new TQuantityDelegate(this);
-    const int quantity = QList->fieldIndex(QStringLiteral("ilosc"));
-    if (quantity >= 0)
-        GridListaViewTable->setItemDelegateForColumn(quantity, m_quantityDelegate);
 }
 
 ::QList<QPair<QString, QString>> TSelectTowarDoFakturyForm::ShownColumns() const

@@ -10,7 +10,6 @@
 
 #include "platform/base/Decimal.h"
 
-class QStyledItemDelegate;
 
 class QComboBox;
 class QLabel;
@@ -87,13 +86,11 @@ protected:
     void FormClose() override;
     bool RestoreZeroStock() const override { return false; }
     ::QList<QPair<QString, QString>> ShownColumns() const override;
-    void ArrangeColumns() override;
     ::QList<QPair<QString, QString>> HiddenColumns() const override;
     QString GoodsField() const override { return QStringLiteral("id"); }
     int NewItemKind() const override { return m_kind; }
 
 private:
-    QStyledItemDelegate* m_quantityDelegate = nullptr;
     void fillWarehouses();
     void warehouseChanged();
     void kindChanged(int Kind);

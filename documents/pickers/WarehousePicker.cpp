@@ -1,6 +1,7 @@
 #include "documents/pickers/WarehousePicker.h"
 
 #include "core/MirtSettings.h"
+#include "core/MirtUtils.h"
 #include "core/vornUtils.h"
 #include "documents/pickers/StocktakingCheck.h"
 #include "masterdata/common/GroupCombo.h"
@@ -19,8 +20,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
+
+#include <optional>
 
 using kel::db::DbError;
 
@@ -54,6 +58,21 @@ const QString kGrupa = QStringLiteral("GRUPA_ID");
 const QString kUkryte = QStringLiteral("POKAZUKRYTYCH");
 const QString kZerowe = QStringLiteral("ZEROWE");
 const QString kUwagi = QStringLiteral("POKAZ_UWAGI");
+
+// The stock is kept to three places; every picker shows it the same way,
+// as the user counts what can be taken: grouped, with two places. Only
+// the text changes: the row keeps the exact value.
+class TQuantityDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& Value, const QLocale& Locale) const override
+    {
+        if (Value.isNull() || !Value.isValid())
+            return QString();
+        const std::optional<kel::Decimal> d = kel::Decimal::parse(Value.toString());
+        return d ? FormatDecimalGrouped(*d, 2) : QStyledItemDelegate::displayText(Value, Locale);
+    }
+};
 } // namespace
 
 TWarehousePickerForm::TWarehousePickerForm(QWidget* Owner, kel::db::Connection* Connection,
@@ -304,6 +323,11 @@ void TWarehousePickerForm::ArrangeColumns()
     for (const auto& [field, caption] : HiddenColumns())
         if (QList->fieldIndex(field) >= 0)
             QList->setHeader(field, caption);
+    if (!m_quantityDelegate)
+        m_quantityDelegate = new TQuantityDelegate(this);
+    const int quantity = QList->fieldIndex(QStringLiteral("ilosc"));
+    if (quantity >= 0)
+        GridListaViewTable->setItemDelegateForColumn(quantity, m_quantityDelegate);
     const int name = QList->fieldIndex(QStringLiteral("nazwa"));
     if (name >= 0 && GridListaViewTable->columnWidth(name) < 300)
         GridListaViewTable->setColumnWidth(name, 340);

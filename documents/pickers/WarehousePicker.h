@@ -21,6 +21,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QStyledItemDelegate;
 class QToolBar;
 
 namespace kel::db {
@@ -88,7 +89,8 @@ protected:
     // Whether the zero-stock button takes its state from the setting on
     // opening (a return to the supplier keeps it up instead).
     virtual bool RestoreZeroStock() const { return true; }
-    // After every reading of the list: captions and visible columns.
+    // After every reading of the list: captions, visible columns and the
+    // quantity ("ilosc") shown grouped with two places.
     virtual void ArrangeColumns();
     // Shown columns in order (field, caption), and hidden ones offered by
     // the column chooser.
@@ -124,6 +126,7 @@ private:
 
     QString m_zeroSetting;
     QToolBar* m_lastRow = nullptr;
+    QStyledItemDelegate* m_quantityDelegate = nullptr;
     bool m_remarksVisible = true;
     bool m_shown = false;
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
@@ -139,6 +140,39 @@ TEST_F(ReceiptPicker, RegularReceiptSumsTheChosenWarehouseAndTakesTheCardPrice)
               QStringLiteral("3.000 9.0000"));
     EXPECT_TRUE(p.LinesAdded());
     kel::test::grabToPng(&p, QStringLiteral("receipt_picker"));
+}
+
+// The stock is shown as in every picker, grouped with two places, while
+// the row keeps the three the warehouse counts in.
+TEST_F(ReceiptPicker, QuantitiesShowGroupedWithTwoPlaces)
+{
+    const int maka = Goods(QStringLiteral("Mąka"), QStringLiteral("MK"));
+    Receipt(w, QStringLiteral("2017-05-10 10:00"), maka, QStringLiteral("1234.567"), QStringLiteral("1.00"));
+    TSelectTowarDoPrzyjeciaForm p(nullptr, tx.get(), lines.get(), values());
+    p.show();
+    kel::test::processEvents();
+    const QChar group = QLocale(QLocale::Polish, QLocale::Poland).groupSeparator().at(0);
+    const struct {
+        int goods;
+        QString raw;
+        QString shown;
+    } cases[] = {
+        {kawa, QStringLiteral("5.000"), QStringLiteral("5,00")},
+        {maka, QStringLiteral("1234.567"), QStringLiteral("1") + group + QStringLiteral("234,57")},
+    };
+    const int column = p.QList->fieldIndex(QStringLiteral("ilosc"));
+    ASSERT_GE(column, 0);
+    for (const auto& k : cases) {
+        const int row = p.QList->findRow(QStringLiteral("id"), k.goods);
+        ASSERT_GE(row, 0) << k.raw.toStdString();
+        const QModelIndex i = p.QList->index(row, column);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(p.GridListaViewTable->itemDelegateForIndex(i));
+        ASSERT_NE(delegate, nullptr);
+        EXPECT_EQ(delegate->displayText(p.QList->data(i), QLocale()), k.shown);
+        EXPECT_EQ(p.QList->value(row, QStringLiteral("ilosc")).toString(), k.raw);
+    }
+    selectRow(p, QStringLiteral("id"), maka);
+    kel::test::grabToPng(&p, QStringLiteral("receipt_picker_quantities"));
 }
 
 TEST_F(ReceiptPicker, ZeroStockSettingPersists)
