@@ -1,6 +1,7 @@
 #include "documents/stock/CostLots.h"
 
 #include "documents/stock/SelectKoszt.h"
+#include "documents/stock/StockRequest.h"
 
 #include "core/Login.h"
 #include "core/MirtDM.h"
@@ -26,29 +27,6 @@ namespace {
 Connection& connectionOr(Connection* Given)
 {
     return Given ? *Given : *DM->MirtConnection;
-}
-
-// Runs a request on the caller's connection: under a savepoint inside a
-// transaction, so that a failure (a lock wait that ran out included) takes
-// back only this request. The error is shown; false then.
-template <class Step>
-bool runRequest(Connection& C, QWidget* Owner, Step&& Step_)
-{
-    DbError error{QString()};
-    bool ok = true;
-    try {
-        if (C.inTransaction())
-            ok = kel::db::RunUnderSavepoint(C, Step_, &error);
-        else
-            Step_();
-    } catch (const DbError& e) {
-        // Also a transaction that failed before: no savepoint can be set.
-        error = e;
-        ok = false;
-    }
-    if (!ok)
-        ShowError(error.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    return ok;
 }
 
 QVariant scalar(Connection& C, const QString& Sql, const QVariantList& Params = {})
@@ -305,7 +283,7 @@ bool PickCostLotWith(const TCostLotMethod& Method, QWidget* Owner, int GoodsId, 
     TCostLotLogic logic(c);
     int count = 0;
     QDateTime run;
-    if (!runRequest(c, Owner, [&] {
+    if (!RunStockRequest(c, Owner, [&] {
             count = logic.CountLots(GoodsId, WarehouseId, IssueDate);
             if (count == 0 && Method.DeliveryChoice)
                 return;
@@ -321,7 +299,7 @@ bool PickCostLotWith(const TCostLotMethod& Method, QWidget* Owner, int GoodsId, 
     if (single || !Method.DeliveryChoice) {
         std::optional<TCostLot> first;
         Decimal stock;
-        if (!runRequest(c, Owner, [&] {
+        if (!RunStockRequest(c, Owner, [&] {
                 first = logic.FirstLot(run);
                 if (first && !Method.DeliveryChoice)
                     stock = logic.WholeStock(GoodsId, WarehouseId);
@@ -355,7 +333,7 @@ TSelectKosztForm* NewCostLotsWindow(QWidget* Owner, Connection& C, int GoodsId, 
     QDateTime run;
     {
         TWaitCursor wait;
-        if (!runRequest(C, Owner, [&] {
+        if (!RunStockRequest(C, Owner, [&] {
                 run = logic.NewRun();
                 if (WarehouseId > 0)
                     logic.AddLots(run, Quantity, GoodsId, WarehouseId, Date, SalesInvoiceId);
@@ -381,7 +359,7 @@ TSelectKosztForm* NewCostLotsWindowForWarehouses(QWidget* Owner, Connection& C, 
     QDateTime run;
     {
         TWaitCursor wait;
-        if (!runRequest(C, Owner, [&] {
+        if (!RunStockRequest(C, Owner, [&] {
                 run = logic.NewRun();
                 if (!Warehouses.isEmpty())
                     logic.AddLotsOfWarehouses(run, GoodsId, Date, Warehouses);
@@ -401,7 +379,7 @@ void DescribeCostLotSource(int SourceKind, int SourceLineId, Connection* Connect
     Text = QStringLiteral("Brak/nadwyżka");
     kel::db::Connection& c = connectionOr(Connection);
     QString text = Text;
-    if (runRequest(c, nullptr, [&] { text = TCostLotLogic(c).DescribeSource(SourceKind, SourceLineId); }))
+    if (RunStockRequest(c, nullptr, [&] { text = TCostLotLogic(c).DescribeSource(SourceKind, SourceLineId); }))
         Text = text;
 }
 
@@ -411,7 +389,7 @@ bool GetCostLotSource(int IssueLineId, int IssueKind, Connection* Connection, in
     SourceKind = 0;
     kel::db::Connection& c = connectionOr(Connection);
     std::optional<std::pair<int, int>> source;
-    if (!runRequest(c, nullptr, [&] { source = TCostLotLogic(c).SourceOf(IssueLineId, IssueKind); }) || !source)
+    if (!RunStockRequest(c, nullptr, [&] { source = TCostLotLogic(c).SourceOf(IssueLineId, IssueKind); }) || !source)
         return false;
     SourceKind = source->first;
     SourceLineId = source->second;
@@ -422,7 +400,7 @@ void GetDocumentPrefix(int Kind, int Subtype, QString& Text)
 {
     Text.clear();
     kel::db::Connection& c = *DM->MirtConnection;
-    runRequest(c, nullptr, [&] { Text = TCostLotLogic(c).DocumentPrefix(Kind, Subtype); });
+    RunStockRequest(c, nullptr, [&] { Text = TCostLotLogic(c).DocumentPrefix(Kind, Subtype); });
 }
 
 // ---- delete guards
@@ -446,7 +424,7 @@ bool guard(QWidget* Owner, int Kind, bool Document, int Id, const QString& Numbe
 {
     QString refusal;
     kel::db::Connection& c = *DM->MirtConnection;
-    if (!runRequest(c, Owner, [&] {
+    if (!RunStockRequest(c, Owner, [&] {
             refusal = CostLotDeleteRefusal(c, Kind, Document, Id, NumberText, CurrentCostLotMethod().NegativeStock);
         }))
         return false;

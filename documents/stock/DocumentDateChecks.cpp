@@ -1,13 +1,13 @@
 #include "documents/stock/DocumentDateChecks.h"
 
+#include "documents/stock/StockRequest.h"
+
 #include "core/KelException.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 
 using kel::db::Connection;
-using kel::db::DbError;
 using kel::db::Query;
 
 namespace {
@@ -58,29 +58,6 @@ QString documentsOfLines(const QString& R)
                           "UNION ALL SELECT 11, X.X_WZ FROM %1 R JOIN WZ_X_TOWAR X ON X.ID = R.LINIA WHERE R.TYP = 11 "
                           "UNION ALL SELECT 14, X.X_IW FROM %1 R JOIN IW_X_TOWAR X ON X.ID = R.LINIA WHERE R.TYP = 14")
         .arg(R);
-}
-
-// Runs Step on the caller's connection: under a savepoint inside a
-// transaction, so that a failure takes back only this read and the window's
-// transaction goes on. The error is shown; false then.
-template <class Step>
-bool runShown(Connection& C, QWidget* Owner, Step&& Step_)
-{
-    DbError error{QString()};
-    bool ok = true;
-    try {
-        if (C.inTransaction())
-            ok = kel::db::RunUnderSavepoint(C, Step_, &error);
-        else
-            Step_();
-    } catch (const DbError& e) {
-        // Also a transaction that failed before: no savepoint can be set.
-        error = e;
-        ok = false;
-    }
-    if (!ok)
-        ShowError(error.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    return ok;
 }
 
 } // namespace
@@ -164,7 +141,7 @@ bool CheckDocumentDates(Connection& Connection, int Kind, int DocumentId, const 
 {
     checkedLinesTable(Kind);
     TDocumentDateBounds bounds;
-    if (!runShown(Connection, Owner, [&] { bounds = ReadDocumentDateBounds(Connection, Kind, DocumentId); }))
+    if (!RunStockRequest(Connection, Owner, [&] { bounds = ReadDocumentDateBounds(Connection, Kind, DocumentId); }))
         return false;
     const TDocumentDateConflict conflict = DocumentDateConflict(bounds, Date.date());
     if (conflict == TDocumentDateConflict::None)
@@ -236,7 +213,7 @@ bool CanModifyWarehouseDocument(Connection& Connection, int Kind, int DocumentId
         return true;
     QString moveNumber;
     bool later = false;
-    if (!runShown(Connection, Owner, [&] {
+    if (!RunStockRequest(Connection, Owner, [&] {
             moveNumber = GeneratingMoveNumber(Connection, Kind, DocumentId);
             if (moveNumber.isEmpty())
                 later = HasLaterStocktaking(Connection, Kind, DocumentId);
