@@ -17,6 +17,8 @@
 namespace kel::generators {
 
 // A generator that stops on purpose (a check refused) with the text shown.
+// An empty text stops without a box: a nested generator has shown its own
+// error already, and the user sees one.
 class ERefused : public kel::KelException {
 public:
     using kel::KelException::KelException;
@@ -46,7 +48,8 @@ bool RunUnderGeneratorSavepoint(QWidget* Owner, kel::db::Connection& Connection,
         message = e.message();
         caption = QStringLiteral("Wywołanie ExecSQL");
     }
-    ShowError(message, Owner, caption, 400, 180);
+    if (!message.isEmpty())
+        ShowError(message, Owner, caption, 400, 180);
     return false;
 }
 

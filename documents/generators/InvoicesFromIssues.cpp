@@ -1,0 +1,610 @@
+#include "documents/generators/InvoicesFromIssues.h"
+
+#include "documents/base/BaseDokument.h"
+#include "documents/generators/GeneratorRun.h"
+#include "core/Login.h"
+#include "core/MirtDM.h"
+#include "core/MirtDocumentOpener.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "core/MirtTransactions.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "ui/MirtDialog.h"
+
+#include <QSet>
+
+using kel::db::Connection;
+using kel::db::DbError;
+using kel::db::Query;
+using kel::generators::ArrayText;
+using kel::generators::ERefused;
+using kel::generators::RunUnderGeneratorSavepoint;
+
+namespace {
+
+const QString SalesGroup = QStringLiteral("Dokumenty sprzedaży");
+constexpr int SalesModifyRight = 102;
+
+// The ids once each, in the order given: the order decides the customer
+// and the order of the lines.
+QString idArray(const QList<int>& Ids)
+{
+    QSet<int> seen;
+    QStringList items;
+    for (int id : Ids)
+        if (id > 0 && !seen.contains(id)) {
+            seen.insert(id);
+            items << QString::number(id);
+        }
+    return ArrayText(items);
+}
+
+QVariant idOrNull(int Id)
+{
+    return Id != 0 ? QVariant(Id) : QVariant();
+}
+
+// The currency the caller names; none means the base currency.
+int currencyOrBase(int Currency)
+{
+    return Currency != 0 ? Currency : -1;
+}
+
+// The columns every generated invoice header shares: a VAT invoice dated
+// now, in the customer's payment form (else PaymentForm) with its term,
+// unnumbered until its window numbers it. Needs the aliases F (customer,
+// may be null) and P (its payment form, may be null) and the parameters
+// :PF (fallback payment form), :BANK, :USER.
+const QString HeaderColumns = QStringLiteral(
+    "NR, X_FIRMA, DATA, X_FORMAPLATNOSCI, TERMINPLATNOSCI, X_KONTOBANKOWE, X_UZYTKOWNIK, DATASPRZEDAZY, B_FS, B_PF, "
+    "KURSWALUTY");
+const QString HeaderValues = QStringLiteral(
+    "CAST(:NR AS varchar), F.ID, LOCALTIMESTAMP, COALESCE(P.ID, CAST(:PF AS integer)), "
+    "CURRENT_DATE + COALESCE(P.DNI, 0), COALESCE(NULLIF(F.X_KONTOBANKOWE, 0), CAST(:BANK AS integer)), "
+    "CAST(:USER AS integer), CURRENT_DATE, true, false, 1.00");
+const QString PaymentFormJoin = QStringLiteral(
+    "LEFT JOIN FORMAPLATNOSCI P ON P.ID = COALESCE(NULLIF(F.FORMA_PLATNOSCI, 0), CAST(:PF AS integer))");
+
+// The price a customer pays for a goods item without a special price: the
+// promotional price while it holds, else the price of the customer's
+// level (none or 0 the base price, 1 and 2 the other two, any other level
+// nothing). Aliases T (goods) and F (customer, may be null).
+const QString CustomerPrice = QStringLiteral(
+    "COALESCE(CASE WHEN COALESCE(T.B_CENA_PROMOCYJNA, false) THEN T.CENA_PROMOCYJNA "
+    "              WHEN COALESCE(F.D_CENA, 0) = 0 THEN T.CENA "
+    "              WHEN F.D_CENA = 1 THEN T.CENA_1 WHEN F.D_CENA = 2 THEN T.CENA_2 ELSE 0.00 END, 0.00)");
+
+// The customer's special price of the goods item in a currency, 0 when
+// there is none.
+QString specialPrice(const QString& CurrencyCondition)
+{
+    return QStringLiteral("COALESCE((SELECT C.CENASPECJALNA FROM FIRMA_X_CENA C WHERE C.X_FIRMA = F.ID "
+                          "AND C.X_TOWAR = T.ID AND %1 ORDER BY C.ID LIMIT 1), 0)")
+        .arg(CurrencyCondition);
+}
+
+// The special price when there is one that is not 0, else the customer's
+// price.
+QString specialOrCustomerPrice(const QString& CurrencyCondition)
+{
+    return QStringLiteral("COALESCE(NULLIF(%1, 0), %2)").arg(specialPrice(CurrencyCondition), CustomerPrice);
+}
+
+const QString InCurrency = QStringLiteral("COALESCE(C.X_WALUTA, -1) = CAST(:CUR AS integer)");
+const QString InBaseCurrency = QStringLiteral("COALESCE(C.X_WALUTA, -1) = -1");
+
+// A feature value of a goods item (PRODUKT -2, ROZMIAR -3); null when not set.
+QString goodsFeature(int Definition)
+{
+    return QStringLiteral("(SELECT NULLIF(C.WARTOSC, '') FROM CECHA C WHERE C.RODZAJ = 1 AND C.X_ELEMENT = T.ID "
+                          "AND C.X_CECHA_DEFINICJA = %1 ORDER BY C.ID LIMIT 1)")
+        .arg(Definition);
+}
+
+// The lines of the listed issues, one row each, with what every grouping
+// needs: ORD (issue order, then line order), the issue line, its goods,
+// quantity, warehouse, customer, the line's and the goods' rate and unit,
+// PRICE (the price expression given) and the product name and size. The
+// price customer is the issue's own, else the invoice's. Parameters :W
+// (issue ids), :FS.
+QString issueLines(const QString& Price, const QString& Vat, const QString& Unit)
+{
+    return QStringLiteral(
+               "SELECT row_number() OVER (ORDER BY L.NR, X.LP, X.ID) AS ORD, X.ID AS WZPOZ, X.X_TOWAR, X.ILOSC, "
+               "       W.X_MAGAZYN, F.ID AS KLIENT, %2 AS X_VAT, %3 AS X_JEDNOSTKAMIARY, %1 AS CENA, "
+               "       X.KOSZT_TYPDOKUMENTU, X.KOSZT_IDDOKUMENTU, "
+               "       COALESCE(%4, T.NAZWA) AS PRODUKT, %5 AS ROZMIAR "
+               "  FROM unnest(CAST(:W AS integer[])) WITH ORDINALITY AS L(ID, NR) "
+               "  JOIN WZ W ON W.ID = L.ID "
+               "  JOIN WZ_X_TOWAR X ON X.X_WZ = W.ID "
+               "  JOIN TOWAR T ON T.ID = X.X_TOWAR "
+               "  LEFT JOIN FIRMA F ON F.ID = COALESCE(NULLIF(W.X_FIRMA, 0), "
+               "                                       (SELECT FS.X_FIRMA FROM FS WHERE FS.ID = CAST(:FS AS integer)))")
+        .arg(Price, Vat, Unit, goodsFeature(-2), goodsFeature(-3));
+}
+
+// ---------------------------------------------------------------- steps
+// The steps throw on failure; the public routines run them under their
+// savepoint.
+
+int insertHeaderFromWZ(Connection& C, const QString& Ids, bool Export, int PaymentForm, int Currency, int User,
+                       int BankAccount)
+{
+    Query q(C, QStringLiteral("WITH K AS (SELECT W.X_FIRMA FROM unnest(CAST(:W AS integer[])) WITH ORDINALITY "
+                              "             AS L(ID, NR) JOIN WZ W ON W.ID = L.ID "
+                              "            WHERE COALESCE(W.X_FIRMA, 0) > 0 ORDER BY L.NR LIMIT 1) "
+                              "INSERT INTO FS (") +
+                    HeaderColumns +
+                    QStringLiteral(", X_RABAT, X_WALUTA, B_FE, UWAGI, PODPIS_SPRZEDAJACY, PODPIS_ODBIERAJACY) "
+                                   "SELECT ") +
+                    HeaderValues +
+                    QStringLiteral(", F.X_RABAT, CAST(:CUR AS integer), CAST(:FE AS boolean), F.UWAGI_EKSPORT, "
+                                   "       F.PODPIS_SPRZEDAJACY, F.PODPIS_ODBIERAJACY "
+                                   "  FROM (SELECT 1) D LEFT JOIN K ON true LEFT JOIN FIRMA F ON F.ID = K.X_FIRMA ") +
+                    PaymentFormJoin + QStringLiteral(" RETURNING ID"));
+    q.setParam(QStringLiteral("W"), Ids);
+    q.setParam(QStringLiteral("NR"), TBaseDokumentForm::NewDocumentText());
+    q.setParam(QStringLiteral("PF"), idOrNull(PaymentForm));
+    q.setParam(QStringLiteral("BANK"), idOrNull(BankAccount));
+    q.setParam(QStringLiteral("USER"), idOrNull(User));
+    q.setParam(QStringLiteral("CUR"), currencyOrBase(Currency));
+    q.setParam(QStringLiteral("FE"), Export);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+// Grouping 0: one invoice line per issue line, numbered in issue and line
+// order; the issue line and the invoice line point at each other.
+void insertLinesPerIssueLine(Connection& C, const QString& Ids, int IssueSubtype, int Currency, int FsId)
+{
+    const bool withValue = IssueSubtype == IssueSubtypeWithValue;
+    const QString price = withValue ? QStringLiteral("X.CENANETTO") : specialOrCustomerPrice(InCurrency);
+    const QString vat = withValue ? QStringLiteral("X.X_VAT") : QStringLiteral("COALESCE(X.X_VAT, T.X_VAT)");
+    Query q(C, QStringLiteral("WITH S AS (") +
+                   issueLines(price, vat, QStringLiteral("COALESCE(X.X_JEDNOSTKAMIARY, T.X_JEDNOSTKAMIARY)")) +
+                   QStringLiteral("), I AS ("
+                                  "  INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, "
+                                  "                            ILOSC, X_MAGAZYN, GEN_X_WZ_X_TOWAR, "
+                                  "                            KOSZT_TYPDOKUMENTU, KOSZT_IDDOKUMENTU) "
+                                  "  SELECT S.ORD, CAST(:FS AS integer), S.X_TOWAR, S.X_JEDNOSTKAMIARY, S.X_VAT, "
+                                  "         S.CENA, S.ILOSC, S.X_MAGAZYN, S.WZPOZ, S.KOSZT_TYPDOKUMENTU, "
+                                  "         S.KOSZT_IDDOKUMENTU "
+                                  "    FROM S ORDER BY S.ORD RETURNING ID, GEN_X_WZ_X_TOWAR) "
+                                  "UPDATE WZ_X_TOWAR X SET X_FS_X_POZYCJA = I.ID FROM I "
+                                  " WHERE X.ID = I.GEN_X_WZ_X_TOWAR"));
+    q.setParam(QStringLiteral("W"), Ids);
+    q.setParam(QStringLiteral("FS"), FsId);
+    if (!withValue)
+        q.setParam(QStringLiteral("CUR"), currencyOrBase(Currency));
+    q.exec();
+}
+
+// Grouping 1: one line per goods item, warehouse, price, rate and unit,
+// numbered in the order each group first appears; every issue line is
+// linked to the line of its own group. The rate and unit are the goods'
+// (an issue with value keeps the rate of its line), so lines of one item
+// at two rates never merge under one of them.
+void insertLinesPerGoods(Connection& C, const QString& Ids, int IssueSubtype, bool Export, int FsId)
+{
+    const bool withValue = IssueSubtype == IssueSubtypeWithValue;
+    const QString price = withValue ? QStringLiteral("X.CENANETTO")
+                                    : (Export ? CustomerPrice : specialOrCustomerPrice(InBaseCurrency));
+    const QString vat = withValue ? QStringLiteral("X.X_VAT") : QStringLiteral("T.X_VAT");
+    Query q(C, QStringLiteral("WITH S AS (") + issueLines(price, vat, QStringLiteral("T.X_JEDNOSTKAMIARY")) +
+                   QStringLiteral("), G AS ("
+                                  "  SELECT S.X_TOWAR, S.X_MAGAZYN, S.CENA, S.X_VAT, S.X_JEDNOSTKAMIARY, "
+                                  "         SUM(S.ILOSC) AS ILOSC, array_agg(S.WZPOZ) AS POZYCJE, "
+                                  "         row_number() OVER (ORDER BY MIN(S.ORD)) AS LP "
+                                  "    FROM S GROUP BY S.X_TOWAR, S.X_MAGAZYN, S.CENA, S.X_VAT, S.X_JEDNOSTKAMIARY), "
+                                  "I AS ("
+                                  "  INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, "
+                                  "                            ILOSC, X_MAGAZYN) "
+                                  "  SELECT G.LP, CAST(:FS AS integer), G.X_TOWAR, G.X_JEDNOSTKAMIARY, G.X_VAT, G.CENA, "
+                                  "         G.ILOSC, G.X_MAGAZYN FROM G ORDER BY G.LP RETURNING ID, LP) "
+                                  "UPDATE WZ_X_TOWAR X SET X_FS_X_POZYCJA = I.ID FROM G JOIN I ON I.LP = G.LP "
+                                  " WHERE X.ID = ANY(G.POZYCJE)"));
+    q.setParam(QStringLiteral("W"), Ids);
+    q.setParam(QStringLiteral("FS"), FsId);
+    q.exec();
+}
+
+// Grouping 2: one text line (goods GroupedLineGoodsId) per product name,
+// warehouse, customer, rate, unit and price, numbered in name order, its
+// text the name followed by the group's sizes in the order they first
+// appear; every issue line is linked to its group's line.
+void insertLinesPerProduct(Connection& C, const QString& Ids, int IssueSubtype, int FsId)
+{
+    const bool withValue = IssueSubtype == IssueSubtypeWithValue;
+    const QString price = withValue ? QStringLiteral("X.CENANETTO") : CustomerPrice;
+    const QString vat = withValue ? QStringLiteral("X.X_VAT") : QStringLiteral("T.X_VAT");
+    Query q(C, QStringLiteral("WITH S0 AS (") + issueLines(price, vat, QStringLiteral("T.X_JEDNOSTKAMIARY")) +
+                   QStringLiteral("), S AS ("
+                                  "  SELECT S0.*, MIN(S0.ORD) OVER (PARTITION BY S0.PRODUKT, S0.X_MAGAZYN, S0.KLIENT, "
+                                  "         S0.X_JEDNOSTKAMIARY, S0.X_VAT, S0.CENA, S0.ROZMIAR) AS PIERWSZY FROM S0), "
+                                  "G AS ("
+                                  "  SELECT S.PRODUKT, S.X_MAGAZYN, S.KLIENT, S.X_JEDNOSTKAMIARY, S.X_VAT, S.CENA, "
+                                  "         SUM(S.ILOSC) AS ILOSC, array_agg(S.WZPOZ) AS POZYCJE, "
+                                  "         string_agg(S.ROZMIAR, ', ' ORDER BY S.ORD) "
+                                  "           FILTER (WHERE S.ORD = S.PIERWSZY AND S.ROZMIAR IS NOT NULL) AS ROZMIARY, "
+                                  "         row_number() OVER (ORDER BY S.PRODUKT, MIN(S.ORD)) AS LP "
+                                  "    FROM S GROUP BY S.PRODUKT, S.X_MAGAZYN, S.KLIENT, S.X_JEDNOSTKAMIARY, S.X_VAT, "
+                                  "                    S.CENA), "
+                                  "I AS ("
+                                  "  INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, "
+                                  "                            ILOSC, X_MAGAZYN, TRESC) "
+                                  "  SELECT G.LP, CAST(:FS AS integer), CAST(:GOODS AS integer), G.X_JEDNOSTKAMIARY, "
+                                  "         G.X_VAT, G.CENA, G.ILOSC, G.X_MAGAZYN, "
+                                  "         left(G.PRODUKT || COALESCE(', ' || G.ROZMIARY, ''), 1000) "
+                                  "    FROM G ORDER BY G.LP RETURNING ID, LP) "
+                                  "UPDATE WZ_X_TOWAR X SET X_FS_X_POZYCJA = I.ID FROM G JOIN I ON I.LP = G.LP "
+                                  " WHERE X.ID = ANY(G.POZYCJE)"));
+    q.setParam(QStringLiteral("W"), Ids);
+    q.setParam(QStringLiteral("FS"), FsId);
+    q.setParam(QStringLiteral("GOODS"), GroupedLineGoodsId);
+    q.exec();
+}
+
+void linkIssues(Connection& C, const QString& Ids, int FsId)
+{
+    Query q(C, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) "
+                              "SELECT W.ID, CAST(:FS AS integer) FROM unnest(CAST(:W AS integer[])) WITH ORDINALITY "
+                              "       AS L(ID, NR) JOIN WZ W ON W.ID = L.ID "
+                              " WHERE NOT EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = W.ID "
+                              "                      AND X.X_FS = CAST(:FS AS integer)) "
+                              " ORDER BY L.NR"));
+    q.setParam(QStringLiteral("W"), Ids);
+    q.setParam(QStringLiteral("FS"), FsId);
+    q.exec();
+}
+
+void setIssueDates(Connection& C, const QString& Ids, int FsId)
+{
+    Query q(C, QStringLiteral("UPDATE WZ SET DATA = F.DATA FROM FS F "
+                              " WHERE F.ID = CAST(:FS AS integer) AND WZ.ID = ANY(CAST(:W AS integer[])) "
+                              "   AND WZ.DATA IS DISTINCT FROM F.DATA"));
+    q.setParam(QStringLiteral("W"), Ids);
+    q.setParam(QStringLiteral("FS"), FsId);
+    q.exec();
+}
+
+int createFromIssues(const QList<int>& WzIds, int IssueSubtype, bool Export, Connection& C, int Grouping,
+                     bool SetWZDate, QWidget* Owner)
+{
+    const QString ids = idArray(WzIds);
+    if (ids == QLatin1String("{}")) {
+        ShowError(QStringLiteral("Nie wybrano dokumentów wydania."), Owner);
+        return 0;
+    }
+    if (Grouping < igLines || Grouping > igProduct) {
+        ShowError(QStringLiteral("Nieprawidłowy sposób grupowania pozycji (%1).").arg(Grouping), Owner);
+        return 0;
+    }
+    int fs = 0;
+    const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] {
+        fs = insertHeaderFromWZ(C, ids, Export, MirtValues.X_FORMAPLATNOSCI, MirtValues.X_WALUTA, CurrentUserId,
+                                MirtValues.KONTOBANKOWE_DEFAULT);
+        switch (Grouping) {
+        case igGoods:
+            insertLinesPerGoods(C, ids, IssueSubtype, Export, fs);
+            break;
+        case igProduct:
+            insertLinesPerProduct(C, ids, IssueSubtype, fs);
+            break;
+        default:
+            insertLinesPerIssueLine(C, ids, IssueSubtype, MirtValues.X_WALUTA, fs);
+            break;
+        }
+        // Linked after the issue lines point at their invoice lines, so
+        // the invoice's issued state is computed from the final links.
+        linkIssues(C, ids, fs);
+        if (SetWZDate)
+            setIssueDates(C, ids, fs);
+    });
+    return ok ? fs : 0;
+}
+
+int insertHeaderFromPZ(Connection& C, int PzId, int BankAccount, int MmId, int PaymentForm, int User)
+{
+    Query q(C, QStringLiteral("INSERT INTO FS (") + HeaderColumns +
+                   QStringLiteral(", X_WALUTA) SELECT ") + HeaderValues +
+                   QStringLiteral(", -1 FROM PZ Z LEFT JOIN FIRMA F ON F.ID = Z.X_FIRMA ") + PaymentFormJoin +
+                   QStringLiteral(" WHERE Z.ID = CAST(:PZ AS integer) RETURNING ID"));
+    q.setParam(QStringLiteral("PZ"), PzId);
+    q.setParam(QStringLiteral("NR"), TBaseDokumentForm::NewDocumentText());
+    q.setParam(QStringLiteral("PF"), idOrNull(PaymentForm));
+    q.setParam(QStringLiteral("BANK"), idOrNull(BankAccount));
+    q.setParam(QStringLiteral("USER"), idOrNull(User));
+    q.open();
+    if (q.isEmpty())
+        throw ERefused(QStringLiteral("Dokument przyjęcia (id %1) nie istnieje.").arg(PzId));
+    const int fs = q.field(0).asInteger();
+    if (MmId > 0) {
+        Query link(C, QStringLiteral("INSERT INTO MM_X_FS (X_MM, X_FS) VALUES (:MM, :FS)"));
+        link.setParams({MmId, fs});
+        link.exec();
+    }
+    return fs;
+}
+
+void copyReceiptLines(Connection& C, int PzId, int FsId, bool UseSpecialPrice)
+{
+    const QString price = UseSpecialPrice ? specialPrice(InBaseCurrency) : QStringLiteral("0.00");
+    Query q(C, QStringLiteral("INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, ILOSC, "
+                              "                          X_MAGAZYN) "
+                              "SELECT COALESCE(X.LP, row_number() OVER (ORDER BY X.LP, X.ID)), FS.ID, X.X_TOWAR, "
+                              "       X.X_JEDNOSTKAMIARY, T.X_VAT, %1, X.ILOSC, Z.X_MAGAZYN "
+                              "  FROM PZ_X_TOWAR X JOIN PZ Z ON Z.ID = X.X_PZ JOIN TOWAR T ON T.ID = X.X_TOWAR "
+                              "  JOIN FS ON FS.ID = CAST(:FS AS integer) LEFT JOIN FIRMA F ON F.ID = FS.X_FIRMA "
+                              " WHERE X.X_PZ = CAST(:PZ AS integer) ORDER BY X.LP, X.ID")
+                   .arg(price));
+    q.setParam(QStringLiteral("FS"), FsId);
+    q.setParam(QStringLiteral("PZ"), PzId);
+    q.exec();
+}
+
+int insertHeaderFromMM(Connection& C, int MmId, int BankAccount, int User)
+{
+    Query q(C, QStringLiteral("INSERT INTO FS (NR, DATA, TERMINPLATNOSCI, DATASPRZEDAZY, X_KONTOBANKOWE, X_UZYTKOWNIK, "
+                              "                X_WALUTA, B_FS, B_PF, KURSWALUTY) "
+                              "SELECT :NR, LOCALTIMESTAMP, CURRENT_DATE, CURRENT_DATE, :BANK, :USER, -1, true, false, "
+                              "       1.00 FROM MM WHERE ID = :MM RETURNING ID"));
+    q.setParams({TBaseDokumentForm::NewDocumentText(), idOrNull(BankAccount), idOrNull(User), MmId});
+    q.open();
+    if (q.isEmpty())
+        throw ERefused(QStringLiteral("Dokument przesunięcia (id %1) nie istnieje.").arg(MmId));
+    const int fs = q.field(0).asInteger();
+    Query link(C, QStringLiteral("INSERT INTO MM_X_FS (X_MM, X_FS) VALUES (:MM, :FS)"));
+    link.setParams({MmId, fs});
+    link.exec();
+    return fs;
+}
+
+void copyMoveLines(Connection& C, int MmId, int FsId)
+{
+    Query q(C, QStringLiteral("INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, ILOSC, "
+                              "                          X_MAGAZYN) "
+                              "SELECT COALESCE(X.LP, row_number() OVER (ORDER BY X.LP, X.ID)), :FS, X.X_TOWAR, "
+                              "       X.X_JEDNOSTKAMIARY, T.X_VAT, 0.00, X.ILOSC, M.X_MAGAZYN2 "
+                              "  FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM JOIN TOWAR T ON T.ID = X.X_TOWAR "
+                              " WHERE X.X_MM = :MM ORDER BY X.LP, X.ID"));
+    q.setParams({FsId, MmId});
+    q.exec();
+}
+
+// Writes an audit entry on the connection; a failed write has been shown
+// by the shared call and stops the routine.
+void logOnConnection(Connection& C, const QString& Text)
+{
+    LogUserAction(SalesModifyRight, SalesGroup, CurrentUserId, Text, C);
+    if (!IsTransactionUsable(C))
+        throw ERefused(QString());
+}
+
+// A routine that returns an id and writes under its own savepoint.
+template <class Step>
+int idUnderSavepoint(QWidget* Owner, Connection& C, Step&& step)
+{
+    int id = 0;
+    const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] { id = step(); });
+    return ok ? id : 0;
+}
+
+template <class Step>
+bool stepUnderSavepoint(QWidget* Owner, Connection& C, Step&& step)
+{
+    return RunUnderGeneratorSavepoint(Owner, C, step);
+}
+
+// Opens the invoice in its window as a new document on a connection the
+// window owns.
+int openInvoice(QWidget* Owner, Connection* C, int FsId, bool Modal, const QList<QTableView*>& RefreshQueries)
+{
+    TOpenDocumentRequest r;
+    r.Owner = Owner;
+    r.WindowType = dwtFS;
+    r.Connection = C;
+    r.DocumentId = FsId;
+    r.NewDocument = true;
+    r.Modal = Modal;
+    r.OwnsConnection = true;
+    r.RefreshQueries = RefreshQueries;
+    return OpenDocumentWindow(r);
+}
+
+// A new transaction connection, or null with the error shown.
+Connection* newTransaction(QWidget* Owner)
+{
+    try {
+        return OpenTransactionConnection(nullptr, true);
+    } catch (const DbError& e) {
+        ShowError(e.message(), Owner, QStringLiteral("Kel"));
+        return nullptr;
+    }
+}
+
+// Runs Step on a new transaction connection; on success the connection
+// goes on to Open (which takes it over), otherwise it is rolled back and
+// freed. Step answers false when it stopped (its message shown).
+template <class Step, class Open>
+bool onNewTransaction(QWidget* Owner, Step&& step, Open&& open)
+{
+    Connection* c = newTransaction(Owner);
+    if (!c)
+        return false;
+    bool ok = false;
+    try {
+        ok = step(*c);
+    } catch (const DbError& e) {
+        ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+    } catch (const kel::KelException& e) {
+        if (!e.message().isEmpty())
+            ShowError(e.message(), Owner);
+    }
+    if (!ok) {
+        RollbackTransaction(*c);
+        delete c;
+        return false;
+    }
+    open(c);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- issues
+
+int CreateFSHeaderFromWZ(Connection& C, const QList<int>& WzIds, bool Export, int PaymentForm, int Currency, int User,
+                         int BankAccount, QWidget* Owner)
+{
+    const QString ids = idArray(WzIds);
+    return idUnderSavepoint(Owner, C, [&] {
+        return insertHeaderFromWZ(C, ids, Export, PaymentForm, Currency, User, BankAccount);
+    });
+}
+
+bool AddWZLinesToFS(Connection& C, const QList<int>& WzIds, int IssueSubtype, int Currency, int FsId, QWidget* Owner)
+{
+    const QString ids = idArray(WzIds);
+    return stepUnderSavepoint(Owner, C, [&] { insertLinesPerIssueLine(C, ids, IssueSubtype, Currency, FsId); });
+}
+
+bool SetWZDatesToFS(const QList<int>& WzIds, int FsId, Connection& C, QWidget* Owner)
+{
+    const QString ids = idArray(WzIds);
+    return stepUnderSavepoint(Owner, C, [&] { setIssueDates(C, ids, FsId); });
+}
+
+bool LinkWZToFS(const QList<int>& WzIds, int FsId, Connection& C, QWidget* Owner)
+{
+    const QString ids = idArray(WzIds);
+    return stepUnderSavepoint(Owner, C, [&] { linkIssues(C, ids, FsId); });
+}
+
+int CreateFSFromWZ(const QList<int>& WzIds, int IssueSubtype, Connection& C, int Grouping, bool SetWZDate,
+                   QWidget* Owner)
+{
+    return createFromIssues(WzIds, IssueSubtype, IssueSubtype == IssueSubtypeExport, C, Grouping, SetWZDate, Owner);
+}
+
+int CreateExportFSFromWZE(const QList<int>& WzIds, Connection& C, QWidget* Owner, int Grouping, bool SetWZDate)
+{
+    return createFromIssues(WzIds, IssueSubtypeExport, true, C, Grouping, SetWZDate, Owner);
+}
+
+// ---------------------------------------------------------------- receipts and moves
+
+int CreateFSHeaderFromPZ(Connection& C, int PzId, int BankAccount, int MmId, int PaymentForm, int User, QWidget* Owner)
+{
+    return idUnderSavepoint(Owner, C,
+                            [&] { return insertHeaderFromPZ(C, PzId, BankAccount, MmId, PaymentForm, User); });
+}
+
+bool CopyPZLinesToFS(Connection& C, int PzId, int FsId, bool UseSpecialPrice, QWidget* Owner)
+{
+    return stepUnderSavepoint(Owner, C, [&] { copyReceiptLines(C, PzId, FsId, UseSpecialPrice); });
+}
+
+int CreateFSHeaderFromMM(Connection& C, int MmId, int BankAccount, int User, QWidget* Owner)
+{
+    return idUnderSavepoint(Owner, C, [&] { return insertHeaderFromMM(C, MmId, BankAccount, User); });
+}
+
+bool CopyMMLinesToFS(Connection& C, int MmId, int FsId, QWidget* Owner)
+{
+    return stepUnderSavepoint(Owner, C, [&] { copyMoveLines(C, MmId, FsId); });
+}
+
+int CreateFSForMove(Connection& C, int MmId, QWidget* Owner)
+{
+    return idUnderSavepoint(Owner, C, [&] {
+        Query mm(C, QStringLiteral("SELECT M.NR, (SELECT X.X_PZ FROM MM_X_PZ X WHERE X.X_MM = M.ID ORDER BY X.ID LIMIT 1) "
+                                   "  FROM MM M WHERE M.ID = :MM"));
+        mm.setParam(0, MmId);
+        mm.open();
+        if (mm.isEmpty())
+            throw ERefused(QStringLiteral("Dokument przesunięcia (id %1) nie istnieje.").arg(MmId));
+        const QString number = mm.field(0).asString();
+        const int pz = mm.field(1).asInteger();
+        int fs = 0;
+        if (pz > 0) {
+            fs = insertHeaderFromPZ(C, pz, MirtValues.KONTOBANKOWE_DEFAULT, MmId, MirtValues.X_FORMAPLATNOSCI,
+                                    CurrentUserId);
+            copyReceiptLines(C, pz, fs, false);
+        } else {
+            fs = insertHeaderFromMM(C, MmId, MirtValues.KONTOBANKOWE_DEFAULT, CurrentUserId);
+            copyMoveLines(C, MmId, fs);
+        }
+        logOnConnection(C, QStringLiteral("Wystawienie faktury VAT z \"%1\"").arg(number));
+        return fs;
+    });
+}
+
+// ---------------------------------------------------------------- receipt and pro forma
+
+bool CreateFSForReceipt(int ReceiptId, QWidget* Owner, bool Modal)
+{
+    const QString alreadyText = QStringLiteral("Do tego paragonu faktura została już wystawiona.");
+    bool invoiced = false;
+    try {
+        Query q(*DM->MirtConnection, QStringLiteral("SELECT COALESCE(B_FS, false) FROM FS WHERE ID = :ID"));
+        q.setParam(0, ReceiptId);
+        q.open();
+        if (q.isEmpty()) {
+            ShowError(QStringLiteral("Paragon (id %1) nie istnieje.").arg(ReceiptId), Owner);
+            return false;
+        }
+        invoiced = q.field(0).asBoolean();
+    } catch (const DbError& e) {
+        ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
+        return false;
+    }
+    if (invoiced) {
+        ShowInfo(alreadyText, Owner, QStringLiteral("Kel"));
+        return false;
+    }
+    if (!AskQuestion(QStringLiteral("Czy chcesz wystawić fakturę do paragonu?"), Owner, true, QStringLiteral("Kel")))
+        return false;
+    return onNewTransaction(
+        Owner,
+        [&](Connection& c) {
+            // Another workstation may have invoiced it since the check: the
+            // row is marked only while it is still a plain receipt.
+            Query u(c, QStringLiteral("UPDATE FS SET B_FS = TRUE WHERE ID = :ID AND NOT COALESCE(B_FS, false)"));
+            u.setParam(0, ReceiptId);
+            if (u.exec() == 0) {
+                ShowInfo(alreadyText, Owner, QStringLiteral("Kel"));
+                return false;
+            }
+            return true;
+        },
+        [&](Connection* c) { openInvoice(Owner, c, ReceiptId, Modal, {}); });
+}
+
+int ConvertProFormaToFS(QWidget* Owner, int FsId, const QString& DocumentText,
+                        const QList<QTableView*>& RefreshQueries)
+{
+    int result = 0;
+    onNewTransaction(
+        Owner,
+        [&](Connection& c) {
+            // The dates first, while the row is still a pro forma: the
+            // invoice keeps the moment of its conversion rather than the
+            // end of the day an ordinary invoice's date is moved to.
+            Query d(c, QStringLiteral("UPDATE FS SET DATA = date_trunc('second', LOCALTIMESTAMP), "
+                                      "  DATASPRZEDAZY = CURRENT_DATE, TERMINPLATNOSCI = CURRENT_DATE "
+                                      "WHERE ID = :ID AND COALESCE(B_PROFORMA, false)"));
+            d.setParam(0, FsId);
+            if (d.exec() == 0) {
+                ShowError(QStringLiteral("Dokument nie jest fakturą pro forma."), Owner);
+                return false;
+            }
+            Query u(c, QStringLiteral("UPDATE FS SET B_PROFORMA = false WHERE ID = :ID"));
+            u.setParam(0, FsId);
+            u.exec();
+            logOnConnection(c, QStringLiteral("Przekształcenie \"%1\" na fakturę VAT").arg(DocumentText));
+            return true;
+        },
+        [&](Connection* c) { result = openInvoice(Owner, c, FsId, true, RefreshQueries); });
+    return result;
+}

@@ -1,0 +1,268 @@
+// The lease documents of an invoice: the lease and its issue, the proof of
+// every hand-over growing the lease and its issue, and the charge of a
+// billing period.
+#include "tests/documents/generators/GeneratorFixture.h"
+
+#include "documents/generators/LeaseDocuments.h"
+#include "core/MirtUtils.h"
+
+using namespace kel::gentest;
+using kel::Decimal;
+using kel::test::recorder;
+using kel::ui::DialogKind;
+
+namespace {
+
+class Leases : public GeneratorFixture {
+protected:
+    void SetUp() override
+    {
+        GeneratorFixture::SetUp();
+        savedWarehouse = AktMag;
+        w = md->warehouse(QStringLiteral("Dzierżawy"), QStringLiteral("DZ"));
+        AktMag = w;
+        szt = md->unit(QStringLiteral("szt"));
+        customer = md->customer({.name = QStringLiteral("Dzierżawca")});
+        sold = Sold(QStringLiteral("S"));
+        pallet = Leasable(QStringLiteral("PAL"));
+        box = Leasable(QStringLiteral("BOX"));
+        // Three pallets per two units sold, half a box per piece.
+        LeasedWith(sold, pallet, QStringLiteral("2"), QStringLiteral("0.50"));
+        piece = Sold(QStringLiteral("H"));
+        LeasedWith(piece, box, QStringLiteral("0.5"), QStringLiteral("0.20"));
+    }
+
+    void TearDown() override
+    {
+        AktMag = savedWarehouse;
+        SetLeasePeriodDialog({});
+        GeneratorFixture::TearDown();
+    }
+
+    int Sold(const QString& Symbol)
+    {
+        return md->goods({.name = QStringLiteral("Sprzedawany ") + Symbol, .symbol = Symbol, .unit = szt});
+    }
+    int Leasable(const QString& Symbol)
+    {
+        return md->goods({.name = QStringLiteral("Opakowanie ") + Symbol, .symbol = Symbol});
+    }
+    void LeasedWith(int Goods, int Leased, const QString& PerUnit, const QString& Price)
+    {
+        exec(QStringLiteral("INSERT INTO TOWAR_X_TOWARDZ (X_TOWAR, X_TOWARDZ, ILOSCDODZ, CENANETTO) "
+                            "VALUES (:T, :D, CAST(:I AS numeric), CAST(:C AS numeric))"),
+             {Goods, Leased, PerUnit, Price});
+    }
+
+    int Sale(const QList<std::pair<int, QString>>& Lines, const QString& Date = QStringLiteral("2031-03-10 10:00"))
+    {
+        kel::test::MasterData::Invoice f;
+        f.customer = customer;
+        f.date = Date;
+        const int fs = md->invoice(f);
+        for (const auto& [goods, qty] : Lines) {
+            kel::test::MasterData::InvoiceLine l;
+            l.goods = goods;
+            l.qty = qty;
+            l.netPrice = QStringLiteral("10.00");
+            l.warehouse = w;
+            md->invoiceLine(fs, l);
+        }
+        return fs;
+    }
+
+    // "symbol quantity @ price" of the lease's lines, by id.
+    QString LeaseLines(int Dz)
+    {
+        return text(QStringLiteral("SELECT string_agg(T.SYMBOL || ' ' || trim_scale(P.ILOSC) || '@' || P.CENANETTO, ', ' "
+                                   "ORDER BY P.ID) FROM DZ_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR WHERE P.X_DZ = :D"),
+                    {Dz});
+    }
+    QString IssueLines(int Wz)
+    {
+        return text(QStringLiteral("SELECT string_agg(LP || ' ' || T.SYMBOL || ' ' || trim_scale(X.ILOSC), ', ' "
+                                   "ORDER BY X.LP) FROM WZ_X_TOWAR X JOIN TOWAR T ON T.ID = X.X_TOWAR WHERE X.X_WZ = :W"),
+                    {Wz});
+    }
+    // Handed-over lines "W symbol qty (held before)", then the return lines
+    // "P symbol qty".
+    QString ProofLines(int Dd)
+    {
+        return text(QStringLiteral(
+                        "SELECT string_agg(CASE WHEN X.X_TOWARW IS NOT NULL "
+                        "  THEN 'W ' || TW.SYMBOL || ' ' || trim_scale(X.ILOSCW) || ' (' || trim_scale(X.ILOSCPRZEDW) || ')' "
+                        "  ELSE 'P ' || TP.SYMBOL || ' ' || trim_scale(X.ILOSCP) END, ', ' ORDER BY X.ID) "
+                        "  FROM DD_X_TOWAR X LEFT JOIN TOWAR TW ON TW.ID = X.X_TOWARW "
+                        "  LEFT JOIN TOWAR TP ON TP.ID = X.X_TOWARP WHERE X.X_DD = :D"),
+                    {Dd});
+    }
+
+    int savedWarehouse = 0;
+    int w = 0, szt = 0, customer = 0, sold = 0, pallet = 0, box = 0, piece = 0;
+};
+
+// Three units of goods with two pallets each hand over six; every line's
+// share is a whole number before it is summed (1.2 × 0.5 twice gives two
+// boxes, not one). A later invoice grows the lease and its issue.
+TEST_F(Leases, AnInvoiceOpensTheLeaseAndEveryProofGrowsItAndItsIssue)
+{
+    const int fs = Sale({{sold, QStringLiteral("3")}, {piece, QStringLiteral("1.2")}, {piece, QStringLiteral("1.2")}});
+    int wz = -1;
+    const int dz = CreateDZFromFS(fs, *tx, wz);
+    ASSERT_GT(dz, 0);
+    ASSERT_GT(wz, 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', D.DATA, D.X_FIRMA = :F, D.X_UZYTKOWNIK = :U, D.B_AKTYWNA, "
+                                  "D.IDX = (SELECT MAX(IDX) FROM DZ WHERE EXTRACT(YEAR FROM DATA) = 2031), D.NR <> '', "
+                                  "W.X_MAGAZYN = :M, W.DATA) FROM DZ D JOIN WZ_X_DZ L ON L.X_DZ = D.ID "
+                                  "JOIN WZ W ON W.ID = L.X_WZ WHERE D.ID = :D AND W.ID = :W"),
+                   {customer, CurrentUserId, w, dz, wz}),
+              QStringLiteral("2031-03-10 10:00:00|t|t|t|t|t|t|2031-03-10 10:00:00"));
+    EXPECT_EQ(LeaseLines(dz), QStringLiteral("PAL 0@0.50, BOX 0@0.20"));
+    // The leased lines take the unit of the goods they were sold with.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA WHERE X_DZ = :D AND X_JEDNOSTKAMIARY = :J"),
+                    {dz, szt}),
+              2);
+    EXPECT_EQ(IssueLines(wz), QStringLiteral("1 PAL 0, 2 BOX 0"));
+
+    const int dd = CreateDDFromFS(fs, *tx, wz);
+    ASSERT_GT(dd, 0);
+    EXPECT_EQ(ProofLines(dd), QStringLiteral("W PAL 6 (0), W BOX 2 (0), P PAL 0, P BOX 0"));
+    EXPECT_EQ(LeaseLines(dz), QStringLiteral("PAL 6@0.50, BOX 2@0.20"));
+    EXPECT_EQ(IssueLines(wz), QStringLiteral("1 PAL 6, 2 BOX 2"));
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', DATA, X_FIRMA = :F, X_WZ = :W, IDX > 0) FROM DD WHERE ID = :D"),
+                   {customer, wz, dd}),
+              QStringLiteral("2031-03-10 10:00:00|t|t|t"));
+
+    // A later invoice: more pallets and crates the lease does not hold yet.
+    const int crate = Leasable(QStringLiteral("CRT"));
+    const int bottle = Sold(QStringLiteral("B"));
+    LeasedWith(bottle, crate, QStringLiteral("1"), QStringLiteral("1.10"));
+    const int later = Sale({{bottle, QStringLiteral("2")}, {sold, QStringLiteral("3")}}, QStringLiteral("2031-04-02 09:00"));
+    const int dd2 = CreateDDFromFS(later, *tx, wz);
+    ASSERT_GT(dd2, 0);
+    EXPECT_EQ(ProofLines(dd2), QStringLiteral("W CRT 2 (0), W PAL 6 (6), P PAL 0, P BOX 0, P CRT 0"));
+    EXPECT_EQ(LeaseLines(dz), QStringLiteral("PAL 12@0.50, BOX 2@0.20, CRT 2@1.10"));
+    EXPECT_EQ(IssueLines(wz), QStringLiteral("1 PAL 12, 2 BOX 2, 3 CRT 2"));
+    EXPECT_EQ(recorder().count(), 0u);
+}
+
+TEST_F(Leases, NothingIsMadeForAMissingInvoiceOrAnIssueOutsideALease)
+{
+    const int leases = count(QStringLiteral("SELECT COUNT(*) FROM DZ"));
+    int wz = -1;
+    EXPECT_EQ(CreateDZFromFS(-5, *tx, wz), 0);
+    EXPECT_EQ(wz, 0);
+    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ")), leases);
+
+    const int fs = Sale({{sold, QStringLiteral("1")}});
+    const int plain = md->issue({.warehouse = w, .customer = customer});
+    const int proofs = count(QStringLiteral("SELECT COUNT(*) FROM DD"));
+    EXPECT_EQ(CreateDDFromFS(fs, *tx, plain), 0);
+    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DD")), proofs);
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+}
+
+// The lease's issue fails: its own error is the one shown, and neither the
+// lease nor its lines stay.
+TEST_F(Leases, AFailingIssueLeavesNoLeaseAndOneError)
+{
+    const int fs = Sale({{sold, QStringLiteral("3")}});
+    exec(QStringLiteral("CREATE FUNCTION TEST_WZ_ODMOWA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                        "RAISE EXCEPTION 'odmowa wydania'; END $$"));
+    exec(QStringLiteral("CREATE TRIGGER TEST_WZ_ODMOWA BEFORE INSERT ON WZ_X_TOWAR FOR EACH ROW "
+                        "EXECUTE FUNCTION TEST_WZ_ODMOWA()"));
+    const int leases = count(QStringLiteral("SELECT COUNT(*) FROM DZ"));
+    const int leaseLines = count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA"));
+    int wz = -1;
+    EXPECT_EQ(CreateDZFromFS(fs, *tx, wz), 0);
+    EXPECT_EQ(wz, 0);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("odmowa wydania")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ")), leases);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA")), leaseLines);
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+}
+
+// The period starts the day after the last billed day (or after the lease
+// began) and counts both its ends.
+TEST_F(Leases, TheChargeCountsEveryDayOfThePeriodOnce)
+{
+    auto lease = [&](const QString& Date, const QString& BilledTo) {
+        const int dz = kel::test::insertId(*tx, QStringLiteral("INSERT INTO DZ (DATA, X_FIRMA, NR, B_AKTYWNA) "
+                                                               "VALUES (CAST(:D AS timestamp), :F, 'DZ/T', true)"),
+                                           {Date, customer});
+        exec(QStringLiteral("INSERT INTO DZ_X_POZYCJA (X_DZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:D, :T, 6, 0.50), "
+                            "(:D, :B, 1.333, 0.50)"),
+             {dz, pallet, box});
+        if (!BilledTo.isEmpty())
+            exec(QStringLiteral("INSERT INTO DZ_ROZLICZENIE (X_DZ, DATAOD, DATADO, WARTOSC) "
+                                "VALUES (:D, CAST(:A AS date) - 30, CAST(:A AS date), 1), "
+                                "(:D, CAST(:A AS date) - 60, CAST(:A AS date) - 31, 1)"),
+                 {dz, BilledTo});
+        return dz;
+    };
+    struct Case {
+        const char* Name;
+        QString Date, BilledTo, ProposedFrom;
+        int Days;
+        QString Charge;
+    };
+    // 6 × 0.50 × days, plus 1.333 × 0.50 × days rounded to grosze.
+    const QList<Case> cases{
+        {"billed to 31 March, charged on 30 April", QStringLiteral("2031-01-15 12:00"), QStringLiteral("2031-03-31"),
+         QStringLiteral("2031-04-01"), 30, QStringLiteral("110.00")},
+        {"never billed, begun on 1 April", QStringLiteral("2031-04-01 12:00"), QString(), QStringLiteral("2031-04-02"),
+         29, QStringLiteral("106.33")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int dz = lease(c.Date, c.BilledTo);
+        QDate proposedFrom, proposedTo;
+        SetLeasePeriodDialog([&](QWidget*, int Dz, QDate& From, QDate& To) {
+            EXPECT_EQ(Dz, dz);
+            proposedFrom = From;
+            proposedTo = To;
+            To = QDate(2031, 4, 30);
+            return true;
+        });
+        QDate from, to;
+        const Decimal charge = EditLeasePeriod(dz, *tx, from, to, true);
+        EXPECT_EQ(proposedFrom.toString(Qt::ISODate), c.ProposedFrom);
+        EXPECT_EQ(proposedTo, kel::test::value(*tx, QStringLiteral("SELECT CURRENT_DATE")).toDate());
+        EXPECT_EQ(from.toString(Qt::ISODate), c.ProposedFrom);
+        EXPECT_EQ(to, QDate(2031, 4, 30));
+        EXPECT_EQ(from.daysTo(to) + 1, c.Days);
+        EXPECT_EQ(charge.toString(2), c.Charge);
+    }
+
+    // Cancel leaves the period as it was.
+    SetLeasePeriodDialog([](QWidget*, int, QDate&, QDate&) { return false; });
+    QDate from(2000, 1, 1), to(2000, 1, 2);
+    EXPECT_EQ(EditLeasePeriod(lease(QStringLiteral("2031-04-01 12:00"), {}), *tx, from, to, true).toString(2),
+              QStringLiteral("-1.00"));
+    EXPECT_EQ(from, QDate(2000, 1, 1));
+    EXPECT_EQ(to, QDate(2000, 1, 2));
+
+    // Without asking: to the server's date; 30 days after a billing that
+    // ended 30 days ago.
+    const QDate today = kel::test::value(*tx, QStringLiteral("SELECT CURRENT_DATE")).toDate();
+    const int billed = lease(QStringLiteral("2020-01-01 10:00"), today.addDays(-30).toString(Qt::ISODate));
+    EXPECT_EQ(EditLeasePeriod(billed, *tx, from, to, false).toString(2), QStringLiteral("110.00"));
+    EXPECT_EQ(from, today.addDays(-29));
+    EXPECT_EQ(to, today);
+
+    // Nothing to charge: a period already billed to its end, a lease
+    // without lines; a missing lease is an error.
+    EXPECT_EQ(LeaseCharge(billed, today, today.addDays(-1), *tx).toString(2), QStringLiteral("0.00"));
+    const int empty = kel::test::insertId(*tx, QStringLiteral("INSERT INTO DZ (DATA, X_FIRMA, NR) "
+                                                              "VALUES (CAST('2031-04-01' AS timestamp), :F, 'DZ/E')"),
+                                          {customer});
+    EXPECT_EQ(EditLeasePeriod(empty, *tx, from, to, false).toString(2), QStringLiteral("0.00"));
+    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_EQ(EditLeasePeriod(-empty, *tx, from, to, false).toString(2), QStringLiteral("0.00"));
+    EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
+}
+
+} // namespace
