@@ -14,6 +14,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 using kel::db::Connection;
 using kel::db::DbError;
 using kel::db::Query;
@@ -128,6 +130,19 @@ QString issueLines(const QString& Price, const QString& Vat, const QString& Unit
 // The steps throw on failure; the public routines run them under their
 // savepoint.
 
+// A statement over the listed issues (:W) and the invoice (:FS), with the
+// currency (:CUR) when it names one.
+void execForIssues(Connection& C, const QString& Sql, const QString& Ids, int FsId,
+                   std::optional<int> Currency = std::nullopt)
+{
+    Query q(C, Sql);
+    q.setParam(QStringLiteral("W"), Ids);
+    q.setParam(QStringLiteral("FS"), FsId);
+    if (Currency)
+        q.setParam(QStringLiteral("CUR"), currencyOrBase(*Currency));
+    q.exec();
+}
+
 int insertHeaderFromWZ(Connection& C, const QString& Ids, bool Export, int PaymentForm, int Currency, int User,
                        int BankAccount)
 {
@@ -161,7 +176,7 @@ void insertLinesPerIssueLine(Connection& C, const QString& Ids, int IssueSubtype
     const bool withValue = IssueSubtype == IssueSubtypeWithValue;
     const QString price = withValue ? QStringLiteral("X.CENANETTO") : specialOrCustomerPrice(InCurrency);
     const QString vat = withValue ? QStringLiteral("X.X_VAT") : QStringLiteral("COALESCE(X.X_VAT, T.X_VAT)");
-    Query q(C, QStringLiteral("WITH S AS (") +
+    execForIssues(C, QStringLiteral("WITH S AS (") +
                    issueLines(price, vat, QStringLiteral("COALESCE(X.X_JEDNOSTKAMIARY, T.X_JEDNOSTKAMIARY)")) +
                    QStringLiteral("), I AS ("
                                   "  INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, "
@@ -172,12 +187,8 @@ void insertLinesPerIssueLine(Connection& C, const QString& Ids, int IssueSubtype
                                   "         S.KOSZT_IDDOKUMENTU "
                                   "    FROM S ORDER BY S.ORD RETURNING ID, GEN_X_WZ_X_TOWAR) "
                                   "UPDATE WZ_X_TOWAR X SET X_FS_X_POZYCJA = I.ID FROM I "
-                                  " WHERE X.ID = I.GEN_X_WZ_X_TOWAR"));
-    q.setParam(QStringLiteral("W"), Ids);
-    q.setParam(QStringLiteral("FS"), FsId);
-    if (!withValue)
-        q.setParam(QStringLiteral("CUR"), currencyOrBase(Currency));
-    q.exec();
+                                  " WHERE X.ID = I.GEN_X_WZ_X_TOWAR"),
+                  Ids, FsId, withValue ? std::nullopt : std::optional<int>(Currency));
 }
 
 // Grouping 1: one line per goods item, warehouse, price, rate and unit,
@@ -191,7 +202,7 @@ void insertLinesPerGoods(Connection& C, const QString& Ids, int IssueSubtype, bo
     const QString price = withValue ? QStringLiteral("X.CENANETTO")
                                     : (Export ? CustomerPrice : specialOrCustomerPrice(InBaseCurrency));
     const QString vat = withValue ? QStringLiteral("X.X_VAT") : QStringLiteral("T.X_VAT");
-    Query q(C, QStringLiteral("WITH S AS (") + issueLines(price, vat, QStringLiteral("T.X_JEDNOSTKAMIARY")) +
+    execForIssues(C, QStringLiteral("WITH S AS (") + issueLines(price, vat, QStringLiteral("T.X_JEDNOSTKAMIARY")) +
                    QStringLiteral("), G AS ("
                                   "  SELECT S.X_TOWAR, S.X_MAGAZYN, S.CENA, S.X_VAT, S.X_JEDNOSTKAMIARY, "
                                   "         SUM(S.ILOSC) AS ILOSC, array_agg(S.WZPOZ) AS POZYCJE, "
@@ -203,10 +214,8 @@ void insertLinesPerGoods(Connection& C, const QString& Ids, int IssueSubtype, bo
                                   "  SELECT G.LP, CAST(:FS AS integer), G.X_TOWAR, G.X_JEDNOSTKAMIARY, G.X_VAT, G.CENA, "
                                   "         G.ILOSC, G.X_MAGAZYN FROM G ORDER BY G.LP RETURNING ID, LP) "
                                   "UPDATE WZ_X_TOWAR X SET X_FS_X_POZYCJA = I.ID FROM G JOIN I ON I.LP = G.LP "
-                                  " WHERE X.ID = ANY(G.POZYCJE)"));
-    q.setParam(QStringLiteral("W"), Ids);
-    q.setParam(QStringLiteral("FS"), FsId);
-    q.exec();
+                                  " WHERE X.ID = ANY(G.POZYCJE)"),
+                  Ids, FsId);
 }
 
 // Grouping 2: one text line (goods GroupedLineGoodsId) per product name,
@@ -218,7 +227,7 @@ void insertLinesPerProduct(Connection& C, const QString& Ids, int IssueSubtype, 
     const bool withValue = IssueSubtype == IssueSubtypeWithValue;
     const QString price = withValue ? QStringLiteral("X.CENANETTO") : CustomerPrice;
     const QString vat = withValue ? QStringLiteral("X.X_VAT") : QStringLiteral("T.X_VAT");
-    Query q(C, QStringLiteral("WITH S0 AS (") + issueLines(price, vat, QStringLiteral("T.X_JEDNOSTKAMIARY")) +
+    execForIssues(C, QStringLiteral("WITH S0 AS (") + issueLines(price, vat, QStringLiteral("T.X_JEDNOSTKAMIARY")) +
                    QStringLiteral("), S AS ("
                                   "  SELECT S0.*, MIN(S0.ORD) OVER (PARTITION BY S0.PRODUKT, S0.X_MAGAZYN, S0.KLIENT, "
                                   "         S0.X_JEDNOSTKAMIARY, S0.X_VAT, S0.CENA, S0.ROZMIAR) AS PIERWSZY FROM S0), "
@@ -233,39 +242,33 @@ void insertLinesPerProduct(Connection& C, const QString& Ids, int IssueSubtype, 
                                   "I AS ("
                                   "  INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, "
                                   "                            ILOSC, X_MAGAZYN, TRESC) "
-                                  "  SELECT G.LP, CAST(:FS AS integer), CAST(:GOODS AS integer), G.X_JEDNOSTKAMIARY, "
+                                  "  SELECT G.LP, CAST(:FS AS integer), %1, G.X_JEDNOSTKAMIARY, "
                                   "         G.X_VAT, G.CENA, G.ILOSC, G.X_MAGAZYN, "
                                   "         left(G.PRODUKT || COALESCE(', ' || G.ROZMIARY, ''), 1000) "
                                   "    FROM G ORDER BY G.LP RETURNING ID, LP) "
                                   "UPDATE WZ_X_TOWAR X SET X_FS_X_POZYCJA = I.ID FROM G JOIN I ON I.LP = G.LP "
-                                  " WHERE X.ID = ANY(G.POZYCJE)"));
-    q.setParam(QStringLiteral("W"), Ids);
-    q.setParam(QStringLiteral("FS"), FsId);
-    q.setParam(QStringLiteral("GOODS"), GroupedLineGoodsId);
-    q.exec();
+                                  " WHERE X.ID = ANY(G.POZYCJE)")
+                      .arg(GroupedLineGoodsId),
+                  Ids, FsId);
 }
 
 void linkIssues(Connection& C, const QString& Ids, int FsId)
 {
-    Query q(C, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) "
+    execForIssues(C, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) "
                               "SELECT W.ID, CAST(:FS AS integer) FROM unnest(CAST(:W AS integer[])) WITH ORDINALITY "
                               "       AS L(ID, NR) JOIN WZ W ON W.ID = L.ID "
                               " WHERE NOT EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = W.ID "
                               "                      AND X.X_FS = CAST(:FS AS integer)) "
-                              " ORDER BY L.NR"));
-    q.setParam(QStringLiteral("W"), Ids);
-    q.setParam(QStringLiteral("FS"), FsId);
-    q.exec();
+                              " ORDER BY L.NR"),
+                  Ids, FsId);
 }
 
 void setIssueDates(Connection& C, const QString& Ids, int FsId)
 {
-    Query q(C, QStringLiteral("UPDATE WZ SET DATA = F.DATA FROM FS F "
+    execForIssues(C, QStringLiteral("UPDATE WZ SET DATA = F.DATA FROM FS F "
                               " WHERE F.ID = CAST(:FS AS integer) AND WZ.ID = ANY(CAST(:W AS integer[])) "
-                              "   AND WZ.DATA IS DISTINCT FROM F.DATA"));
-    q.setParam(QStringLiteral("W"), Ids);
-    q.setParam(QStringLiteral("FS"), FsId);
-    q.exec();
+                              "   AND WZ.DATA IS DISTINCT FROM F.DATA"),
+                  Ids, FsId);
 }
 
 int createFromIssues(const QList<int>& WzIds, int IssueSubtype, bool Export, Connection& C, int Grouping,
