@@ -3,8 +3,12 @@
 // billing period.
 #include "tests/documents/generators/GeneratorFixture.h"
 
+#include "documents/generators/IssueGenerators.h"
 #include "documents/generators/LeaseDocuments.h"
 #include "core/MirtUtils.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace kel::gentest;
 using kel::Decimal;
@@ -183,6 +187,54 @@ TEST_F(Leases, AFailingIssueLeavesNoLeaseAndOneError)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ")), leases);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA")), leaseLines);
     EXPECT_TRUE(IsTransactionUsable(*tx));
+}
+
+// A lease numbers its issue too. Workstation A opens a lease while B,
+// saving another invoice, holds the issue series: A waits for the issue
+// series before it takes the lease series, so B can open its own lease
+// and finish instead of the two waiting on each other.
+TEST_F(Leases, TwoWorkstationsOpeningLeasesAtOnceDoNotWaitOnEachOther)
+{
+    kel::test::MasterData committed(*main);
+    const int k = committed.customer({.name = QStringLiteral("Dzierżawca R")});
+    const int wr = committed.warehouse(QStringLiteral("Dzierżawy R"));
+    const int g = committed.goods({.symbol = QStringLiteral("SR")});
+    const int pal = committed.goods({.symbol = QStringLiteral("PR")});
+    kel::test::exec(*main, QStringLiteral("INSERT INTO TOWAR_X_TOWARDZ (X_TOWAR, X_TOWARDZ, ILOSCDODZ, CENANETTO) "
+                                          "VALUES (:T, :D, 1, 0.10)"),
+                    {g, pal});
+    QList<int> invoices;
+    for (int i = 0; i < 2; ++i) {
+        invoices << committed.invoice({.customer = k, .date = QStringLiteral("2033-06-01 10:00")});
+        committed.invoiceLine(invoices.last(), {.goods = g, .qty = QStringLiteral("2"), .netPrice = QStringLiteral("1.00"),
+                                                .warehouse = wr});
+    }
+    AktMag = wr;
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    ASSERT_GT(CreateWZFromFS(nullptr, invoices[1], *other, false), 0);
+
+    std::atomic<int> pid{kel::test::value(*tx, QStringLiteral("SELECT pg_backend_pid()")).toInt()};
+    int wzA = 0, dzA = 0;
+    std::thread first([&] { dzA = CreateDZFromFS(invoices[0], *tx, wzA); });
+    const bool waited = kel::test::waitsOnLock(*main, pid);
+    int wzB = 0;
+    const int dzB = CreateDZFromFS(invoices[1], *other, wzB);
+    RollbackTransaction(*other);
+    first.join();
+    EXPECT_TRUE(waited);
+    EXPECT_GT(dzB, 0);
+    EXPECT_GT(dzA, 0);
+    EXPECT_GT(wzA, 0);
+    EXPECT_EQ(recorder().count(), 0u);
+
+    md.reset();
+    RollbackTransaction(*tx);
+    for (int fs : invoices) {
+        kel::test::exec(*main, QStringLiteral("DELETE FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs});
+        kel::test::exec(*main, QStringLiteral("DELETE FROM FS WHERE ID = :F"), {fs});
+    }
+    tx.reset(OpenTransactionConnection(nullptr, true));
+    md.emplace(*tx);
 }
 
 // The period starts the day after the last billed day (or after the lease
