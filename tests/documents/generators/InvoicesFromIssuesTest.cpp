@@ -191,17 +191,20 @@ TEST_F(IssueInvoices, GroupingsPriceAndLinkEveryIssueLine)
         ASSERT_GT(fs, 0);
         EXPECT_EQ(Lines(fs), c.Lines);
         EXPECT_EQ(Links(fs, c.IssueLines), c.Links);
-        EXPECT_EQ(text(QStringLiteral("SELECT B_FE FROM FS WHERE ID = :F"), {fs}), QString::fromLatin1(c.Export ? "true" : "false"));
+        EXPECT_EQ(text(QStringLiteral("SELECT B_FE FROM FS WHERE ID = :F"), {fs}),
+                  QString::fromLatin1(c.Export ? "true" : "false"));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_FS = :F"), {fs}), c.Issues.size());
-        if (c.Grouping == igProduct)
+        if (c.Grouping == igProduct) {
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F AND X_TOWAR <> :T"),
                             {fs, GroupedLineGoodsId}),
                       0);
-        if (c.Grouping == igLines)
+        }
+        if (c.Grouping == igLines) {
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA P JOIN WZ_X_TOWAR X "
                                            "ON X.ID = P.GEN_X_WZ_X_TOWAR AND X.X_FS_X_POZYCJA = P.ID WHERE P.X_FS = :F"),
                             {fs}),
                       c.IssueLines.size());
+        }
     }
     EXPECT_EQ(recorder().count(), 0u);
 }
