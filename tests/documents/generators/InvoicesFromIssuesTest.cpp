@@ -493,6 +493,37 @@ TEST_F(InvoiceConversions, AReceiptBecomesAnInvoiceOnlyOnceAndWhenTheUserAgrees)
               QStringLiteral("false"));
 }
 
+// Another workstation invoices the receipt while the question is open:
+// the yes that follows opens nothing.
+TEST_F(InvoiceConversions, AReceiptInvoicedElsewhereMeanwhileIsNotInvoicedAgain)
+{
+    const int receipt = Committed(true, false);
+    struct Elsewhere : kel::ui::MessageSink {
+        kel::db::Connection* Main = nullptr;
+        int Receipt = 0;
+        std::vector<QString> Texts;
+        kel::ui::DialogAnswer show(const kel::ui::DialogRequest& R) override
+        {
+            Texts.push_back(R.text);
+            if (R.kind == DialogKind::Question)
+                kel::test::exec(*Main, QStringLiteral("UPDATE FS SET B_FS = true WHERE ID = :F"), {Receipt});
+            return {ModalResult::Yes, false};
+        }
+        QWidget* showNonModal(const kel::ui::DialogRequest&) override { return nullptr; }
+    } elsewhere;
+    elsewhere.Main = main;
+    elsewhere.Receipt = receipt;
+    kel::ui::MessageSink* previous = kel::ui::setMessageSink(&elsewhere);
+    kel::test::RecordingOpener opener;
+    const bool opened = CreateFSForReceipt(receipt, nullptr, true);
+    kel::ui::setMessageSink(previous);
+
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(opener.requests.empty());
+    ASSERT_EQ(elsewhere.Texts.size(), 2u);
+    EXPECT_EQ(elsewhere.Texts.back(), QStringLiteral("Do tego paragonu faktura została już wystawiona."));
+}
+
 TEST_F(InvoiceConversions, AProFormaBecomesAVatInvoiceDatedNowInWholeSeconds)
 {
     AuditLogActive = true;
