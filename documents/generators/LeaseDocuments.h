@@ -34,8 +34,8 @@ int CreateDZFromFS(int FsId, kel::db::Connection& Connection, int& WzId, QWidget
 int CreateDDFromFS(int FsId, kel::db::Connection& Connection, int WzId, QWidget* Owner = nullptr);
 
 // The period dialog "Okres dzierżawy": proposed From and To on entry, the
-// chosen period on OK; false for Cancel. The lease window's issue installs
-// the real dialog; until then the period proposed is taken as it is.
+// chosen period on OK; false for Cancel. The lease windows install the
+// real dialog; until one is installed the proposed period is taken as it is.
 using TLeasePeriodDialog = std::function<bool(QWidget* Owner, int DzId, QDate& From, QDate& To)>;
 // Installs the dialog and returns the one installed before (an empty
 // function puts back the default).
