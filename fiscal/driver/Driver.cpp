@@ -40,6 +40,14 @@ QString DeviceFolderFromEnvironment()
     return folder.isEmpty() ? QStringLiteral("/dev") : folder;
 }
 
+int64_t GroszHalfAwayFromZero(int64_t Value10000)
+{
+    const bool negative = Value10000 < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(Value10000) : uint64_t(Value10000);
+    const int64_t grosz = int64_t((magnitude + 50) / 100);
+    return negative ? -grosz : grosz;
+}
+
 namespace {
 
 void box(const QString& Text, ui::DialogIcon Icon)

@@ -72,6 +72,9 @@ void DriverBox(const QString& Text);
 // The same as an information box.
 void DriverInfo(const QString& Text);
 
+// Money times 10000 in whole grosz, halves away from zero.
+int64_t GroszHalfAwayFromZero(int64_t Value10000);
+
 // The environment variable naming the serial device folder; the program
 // sets it from its workstation setting, without it the driver uses "/dev".
 inline constexpr const char* kDeviceFolderVariable = "KEL_COM_DEVICE_FOLDER";

@@ -188,10 +188,7 @@ QByteArray cp(const QString& Text) { return ToCp1250Lossy(Text); }
 
 QString PosnetGrosz(int64_t Value10000)
 {
-    const bool negative = Value10000 < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(Value10000) : uint64_t(Value10000);
-    const uint64_t grosz = (magnitude + 50) / 100;
-    return (negative && grosz ? QStringLiteral("-") : QString()) + QString::number(grosz);
+    return QString::number(GroszHalfAwayFromZero(Value10000));
 }
 
 QString PosnetGrosz(double Amount)

@@ -178,11 +178,10 @@ QByteArray ThermalFixedFrame(const char* Body)
 
 QString ThermalAmount(int64_t Value10000)
 {
-    const bool negative = Value10000 < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(Value10000) : uint64_t(Value10000);
-    const uint64_t grosz = (magnitude + 50) / 100;
-    QString text = QStringLiteral("%1.%2").arg(grosz / 100).arg(grosz % 100, 2, 10, QLatin1Char('0'));
-    return negative && grosz ? QLatin1Char('-') + text : text;
+    const int64_t grosz = GroszHalfAwayFromZero(Value10000);
+    const int64_t magnitude = grosz < 0 ? -grosz : grosz;
+    const QString text = QStringLiteral("%1.%2").arg(magnitude / 100).arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return grosz < 0 ? QLatin1Char('-') + text : text;
 }
 
 QString ThermalLineText(const QString& Name)

@@ -8,6 +8,7 @@
 #include "tests/support/PseudoTerminals.h"
 #include "tests/support/fiscaldriver/ThermalSimulator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,15 +58,14 @@ struct DriverSetup {
 };
 
 // A serial device of the record's COM number in a folder of its own, with
-// a Thermal printer simulator on the other end. The COM number is taken
-// from the test port base, so that runs side by side never share a
-// device name (the serial port locks go by name).
+// a Thermal printer simulator on the other end. The COM number is made of
+// the process id, so that test binaries and runs side by side never share
+// a device name (the serial port locks go by the name alone).
 class ThermalRig {
 public:
     explicit ThermalRig(int LastNumber = 0)
     {
-        const int base = qEnvironmentVariableIntValue("KEL_TEST_PORT_BASE");
-        Com = 1000 + (base % 1000) + (++s_counter % 50);
+        Com = 1000000 + int(QCoreApplication::applicationPid() % 100000) * 10 + (++s_counter % 10);
         Device = QDir(m_dir.path()).filePath(QStringLiteral("ttyS%1").arg(Com - 1));
         m_pair = std::make_unique<PseudoTerminalPair>(Device, QDir(m_dir.path()).filePath(QStringLiteral("printer")));
         if (m_pair->started())
