@@ -65,12 +65,26 @@ public:
         if (m_init(m_call.Config().COM, 9600, 1, 1) > 0)
             m_open = false;
     }
+    // Loads the library and opens the port; false, with the box, when
+    // either fails. The print closes a port that did not open; the other
+    // routes leave it.
+    bool Begin(bool CloseWhenNotOpen)
+    {
+        if (!Load())
+            return false;
+        Open();
+        if (m_open)
+            return true;
+        DriverInfo(QStringLiteral("Nie zainicjowany port"));
+        if (CloseWhenNotOpen)
+            Close();
+        return false;
+    }
     void Close()
     {
         m_open = false;
         m_uninit();
     }
-    bool IsOpen() const { return m_open; }
 
     // Runs a sequence and keeps its result's low byte; true when it is 0.
     bool Run(int32_t Sequence, int32_t ReplyLength, int32_t SendLength)
@@ -91,8 +105,6 @@ private:
     bool m_open = false;
     uint8_t m_result = 0;
 };
-
-const QString kNoPort = QStringLiteral("Nie zainicjowany port");
 
 } // namespace
 
@@ -131,13 +143,8 @@ std::array<uint8_t, 49> ElzabLineBlock(const TPozycjaPF& Item, const QString& Na
 bool CheckConnectionElzab(const TDriverCall& Call)
 {
     TElzabPort port(Call);
-    if (!port.Load())
+    if (!port.Begin(false))
         return false;
-    port.Open();
-    if (!port.IsOpen()) {
-        DriverInfo(kNoPort);
-        return false;
-    }
     port.Close();
     return true;
 }
@@ -145,13 +152,8 @@ bool CheckConnectionElzab(const TDriverCall& Call)
 QString NrParagonuElzab(const TDriverCall& Call)
 {
     TElzabPort port(Call);
-    if (!port.Load())
+    if (!port.Begin(false))
         return QString();
-    port.Open();
-    if (!port.IsOpen()) {
-        DriverInfo(kNoPort);
-        return QString();
-    }
     std::memset(port.m_reply, 0, sizeof port.m_reply);
     std::memset(port.m_send, 0, sizeof port.m_send);
     QString number;
@@ -166,14 +168,8 @@ QString NrParagonuElzab(const TDriverCall& Call)
 bool PrintPFElzab(const TDriverCall& Call, const TReceipt& Receipt)
 {
     TElzabPort port(Call);
-    if (!port.Load())
+    if (!port.Begin(true))
         return false;
-    port.Open();
-    if (!port.IsOpen()) {
-        DriverInfo(kNoPort);
-        port.Close();
-        return false;
-    }
     std::memset(port.m_send, 0, sizeof port.m_send);
     putUInt32(port.m_send, ElzabGrosz(Receipt.Total));
     std::memset(port.m_reply, 0, sizeof port.m_reply);
