@@ -9,6 +9,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
+#include "documents/warehouse/WarehouseDocumentWindows.h"
 #include "documents/stock/StockWindows.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/nbp/KursyNBP.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     InstallDocumentOpener();
     RegisterStockWindows();
     RegisterPickerWindows();
+    RegisterWarehouseDocumentWindows();
     RegisterLineWindows();
     RegisterCommonMasterWindows();
     RegisterDictionaryWindows();

@@ -1,0 +1,1472 @@
+#include "documents/warehouse/DokumentWZ.h"
+
+#include "documents/base/DocumentUtils.h"
+#include "documents/base/MirtDocuments.h"
+#include "documents/generators/IssueGenerators.h"
+#include "documents/lines/ItemEditors.h"
+#include "documents/stock/CostLots.h"
+#include "documents/stock/DocumentDateChecks.h"
+#include "documents/warehouse/IssueLines.h"
+#include "documents/warehouse/TrescSymbol.h"
+
+#include "core/Login.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtGridLayout.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "core/MirtUtils.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "reports/output/MirtReports.h"
+#include "reports/warehouse/WarehouseReports.h"
+#include "ui/MirtDialog.h"
+#include "ui/MirtGridExport.h"
+#include "ui/WaitCursor.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/print/EditOpisMemo.h"
+#include "ui/print/MirtPrintDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using kel::Decimal;
+using kel::db::DbError;
+using kel::db::Query;
+using namespace kel::warehouse;
+
+namespace {
+
+const QString kKel = QStringLiteral("Kel");
+
+void setTag(QAction* A, int Tag)
+{
+    A->setProperty("Tag", Tag);
+}
+
+Decimal decimalOf(const QVariant& V)
+{
+    if (V.isNull())
+        return Decimal();
+    if (V.metaType() == QMetaType::fromType<Decimal>())
+        return V.value<Decimal>();
+    return Decimal::parseUserText(V.toString().trimmed()).value_or(Decimal::parse(V.toString()).value_or(Decimal()));
+}
+
+// The captions of the columns each subtype leaves out.
+const QStringList kCartonColumns = {QStringLiteral("Karton nr"), QStringLiteral("Waga brutto kartonu"),
+                                    QStringLiteral("Waga netto sumaryczna"), QStringLiteral("Waga brutto sumaryczna")};
+const QStringList kValueColumns = {QStringLiteral("Cena netto"), QStringLiteral("VAT"), QStringLiteral("Wartość brutto"),
+                                   QStringLiteral("Rabat")};
+
+}  // namespace
+
+TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
+    : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
+{
+    setObjectName(QStringLiteral("TDokumentWZForm"));
+    Params = In.Params;
+    NumberingTable = QStringLiteral("WZ");
+    Kind = 11;
+    CaptionText = QStringLiteral("WZ ");
+    CreateRight = 402;
+    ModifyRight = 403;
+    SetHeaderQuery(QStringLiteral(
+                       "SELECT W.*, KEL_DOC_NR(11, W.TYP_WYDANIA, W.NR) AS NUMER, "
+                       "WARTOSC_WYDANIA_WZ(W.ID) AS WARTOSCWZ, WARTOSC_WZ(W.ID) AS WARTOSCMAG, "
+                       "SPRAWDZ_ZWROT_DO_WZ(W.ID) AS ZWROT, "
+                       "EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = W.ID) AS DOFAKTURY, "
+                       "COALESCE((SELECT LEFT(' DO: ' || KEL_DOC_NR(3, CASE WHEN F.B_PROFORMA THEN 2 "
+                       "  WHEN F.B_FS THEN 0 ELSE 1 END, F.NR), 20) FROM WZ_X_FS X JOIN FS F ON F.ID = X.X_FS "
+                       "  WHERE X.X_WZ = W.ID ORDER BY X.X_FS LIMIT 1), '') AS FAKTURA, "
+                       "(date_trunc('month', W.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
+                       "FROM WZ W WHERE W.ID = :ID"),
+                   QStringLiteral("WZ"));
+    WorkDocumentHeaderColumns = {QStringLiteral("DATA"),        QStringLiteral("X_FIRMA"),
+                                 QStringLiteral("X_MAGAZYN"),   QStringLiteral("ODEBRAL"),
+                                 QStringLiteral("PALET"),       QStringLiteral("NRZAMOWIENIA"),
+                                 QStringLiteral("DATADOSTAWY"), QStringLiteral("UWAGI"),
+                                 QStringLiteral("X_RABAT"),     QStringLiteral("UWAGI_TRANSPORT"),
+                                 QStringLiteral("NRPOJAZDU"),   QStringLiteral("b_wze_grupuj_kartony")};
+    WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),    QStringLiteral("ILOSC"),     QStringLiteral("X_JEDNOSTKAMIARY"),
+                               QStringLiteral("CENANETTO"),  QStringLiteral("X_VAT"),     QStringLiteral("PCB"),
+                               QStringLiteral("KARTONOW"),   QStringLiteral("X_RABAT"),   QStringLiteral("NRKARTONU"),
+                               QStringLiteral("TRESC"),      QStringLiteral("TRESCSYMBOL"), QStringLiteral("X_TYPROZCHODU")};
+    QTowary = CreateQuery(IssueLinesSql());
+    QTowary->setUpdateTable(QStringLiteral("WZ_X_TOWAR"));
+    AddDocumentQuery(QTowary);
+    // Posted by code (the picker, the editor): the quantity's limits apply
+    // there too, as an error that keeps the row out.
+    QTowary->beforePost = [this](Query& Q) {
+        if (LoadingWorkDocument || !Q.hasField(QStringLiteral("ILOSC")))
+            return;
+        const QString refusal = QuantityRefusal(Q.field(QStringLiteral("ILOSC")).asDecimal(),
+                                                Q.state() == Query::State::Insert);
+        if (!refusal.isEmpty())
+            throw DbError(refusal, QString(), QString());
+    };
+    QTowary->fieldChanged = [this](Query& Q, const QString& Field) {
+        if (m_filling || ViewMode)
+            return;
+        if (Field.compare(QStringLiteral("ILOSC"), Qt::CaseInsensitive) == 0 && Q.field(QStringLiteral("X_TOWAR")).asInteger() > 0) {
+            try {
+                Query::SilentChanges silent(Q);
+                Q.setValue(QStringLiteral("WAGANETTO"),
+                           QVariant::fromValue(IssueNetWeight(*Connection(), Q.field(QStringLiteral("X_TOWAR")).asInteger(),
+                                                              Q.field(QStringLiteral("ILOSC")).asDecimal())));
+            } catch (const DbError&) {
+                // The weight follows at the next change; the quantity stands.
+            }
+        }
+        SetModified(true);
+    };
+    buildControls();
+    buildActions();
+    buildColumns();
+}
+
+TDokumentWZForm::~TDokumentWZForm() = default;
+
+// ---------------------------------------------------------------- building
+
+void TDokumentWZForm::buildControls()
+{
+    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
+    lblDokument = new QLabel(QStringLiteral("WYDANIE TOWARU"), MainPanel);
+    lblDokument->setObjectName(QStringLiteral("lblDokument"));
+    QFont big = lblDokument->font();
+    big.setBold(true);
+    if (big.pointSize() > 0)
+        big.setPointSize(big.pointSize() + 3);
+    else
+        big.setPixelSize(qMax(big.pixelSize(), 12) + 4);
+    lblDokument->setFont(big);
+    main->addWidget(lblDokument);
+
+    m_topPanel = new QWidget(MainPanel);
+    m_topPanel->setObjectName(QStringLiteral("pnlTop"));
+    auto* grid = new QGridLayout(m_topPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), m_topPanel);
+    edtKontrahent = new QLineEdit(m_topPanel);
+    edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
+    edtKontrahent->setReadOnly(true);
+    edtKontrahent->installEventFilter(this);
+    btnWybierzOdbiorce = new QToolButton(m_topPanel);
+    btnWybierzOdbiorce->setObjectName(QStringLiteral("btnWybierzOdbiorce"));
+    btnWybierzOdbiorce->setText(QStringLiteral("Kontrahent\n[K]"));
+    auto* lblMagazyn = new QLabel(QStringLiteral("Magazyn:"), m_topPanel);
+    cmbMagazyn = new QComboBox(m_topPanel);
+    cmbMagazyn->setObjectName(QStringLiteral("cmbMagazyn"));
+    cmbMagazyn->setMinimumWidth(180);
+    auto* lblData = new QLabel(QStringLiteral("Data:"), m_topPanel);
+    edtData = new QDateTimeEdit(m_topPanel);
+    edtData->setObjectName(QStringLiteral("edtData"));
+    edtData->setCalendarPopup(true);
+    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    auto* lblOdebral = new QLabel(QStringLiteral("Odebrał:"), m_topPanel);
+    edtOdebral = new QLineEdit(m_topPanel);
+    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
+    edtOdebral->setMaxLength(80);
+    lblWystawil = new QLabel(m_topPanel);
+    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
+    lblRabat = new QLabel(QStringLiteral("Rabat:"), m_topPanel);
+    cmbRabat = new QComboBox(m_topPanel);
+    cmbRabat->setObjectName(QStringLiteral("cmbRabat"));
+    btnTypRozchodu = new QToolButton(m_topPanel);
+    btnTypRozchodu->setObjectName(QStringLiteral("btnTypRozchodu"));
+    btnTypRozchodu->setText(QStringLiteral("Typy rozchodu"));
+    btnKontrahent = new QToolButton(m_topPanel);
+    btnKontrahent->setObjectName(QStringLiteral("btnKontrahent"));
+    btnKontrahent->setText(QStringLiteral("Pozwól wybrać kontrahenta na dokumencie rozchodu"));
+    btnKontrahent->setCheckable(true);
+
+    grid->addWidget(lblKontrahent, 0, 0);
+    grid->addWidget(edtKontrahent, 0, 1, 1, 3);
+    grid->addWidget(btnWybierzOdbiorce, 0, 4, 2, 1);
+    grid->addWidget(lblMagazyn, 1, 0);
+    grid->addWidget(cmbMagazyn, 1, 1);
+    grid->addWidget(lblData, 1, 2);
+    grid->addWidget(edtData, 1, 3);
+    grid->addWidget(lblOdebral, 2, 0);
+    grid->addWidget(edtOdebral, 2, 1);
+    grid->addWidget(lblRabat, 2, 2);
+    grid->addWidget(cmbRabat, 2, 3);
+    grid->addWidget(lblWystawil, 3, 0, 1, 2);
+    grid->addWidget(btnTypRozchodu, 3, 2);
+    grid->addWidget(btnKontrahent, 3, 3, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    main->addWidget(m_topPanel);
+
+    m_deliveryPanel = new QWidget(MainPanel);
+    m_deliveryPanel->setObjectName(QStringLiteral("pnlDostawa"));
+    auto* delivery = new QGridLayout(m_deliveryPanel);
+    delivery->setContentsMargins(0, 0, 0, 0);
+    lblPalet = new QLabel(QStringLiteral("Palet:"), m_deliveryPanel);
+    edtPalet = new QSpinBox(m_deliveryPanel);
+    edtPalet->setObjectName(QStringLiteral("edtPalet"));
+    edtPalet->setRange(0, 9999);
+    lblNrPojazdu = new QLabel(QStringLiteral("Nr rej. pojazdu:"), m_deliveryPanel);
+    edtNrPojazdu = new QLineEdit(m_deliveryPanel);
+    edtNrPojazdu->setObjectName(QStringLiteral("edtNrPojazdu"));
+    edtNrPojazdu->setMaxLength(10);
+    lblZamowienie = new QLabel(QStringLiteral("Zamówienie:"), m_deliveryPanel);
+    edtZamowienie = new QLineEdit(m_deliveryPanel);
+    edtZamowienie->setObjectName(QStringLiteral("edtZamowienie"));
+    edtZamowienie->setMaxLength(50);
+    lblDataDostawy = new QLabel(QStringLiteral("Data dostawy:"), m_deliveryPanel);
+    edtDataDostawy = new QDateEdit(m_deliveryPanel);
+    edtDataDostawy->setObjectName(QStringLiteral("edtDataDostawy"));
+    edtDataDostawy->setCalendarPopup(true);
+    edtDataDostawy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtDataDostawy->setSpecialValueText(QStringLiteral(" "));
+    edtDataDostawy->setMinimumDate(QDate(1900, 1, 1));
+    delivery->addWidget(lblPalet, 0, 0);
+    delivery->addWidget(edtPalet, 0, 1);
+    delivery->addWidget(lblNrPojazdu, 0, 2);
+    delivery->addWidget(edtNrPojazdu, 0, 3);
+    delivery->addWidget(lblZamowienie, 1, 0);
+    delivery->addWidget(edtZamowienie, 1, 1);
+    delivery->addWidget(lblDataDostawy, 1, 2);
+    delivery->addWidget(edtDataDostawy, 1, 3);
+    delivery->setColumnStretch(1, 1);
+    delivery->setColumnStretch(3, 1);
+    main->addWidget(m_deliveryPanel);
+
+    chkGrupujKartony = new QCheckBox(QStringLiteral("Specyfikacja sumaryczna kartonów"), MainPanel);
+    chkGrupujKartony->setObjectName(QStringLiteral("chkGrupujKartony"));
+    main->addWidget(chkGrupujKartony);
+
+    GridPozycje = new QTableView(MainPanel);
+    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
+    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridPozycje->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GridPozycje->setMinimumHeight(150);
+    GridPozycje->installEventFilter(this);
+    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
+    LinesModel = new TDocumentLinesModel(QTowary, this);
+    LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        return WriteLineValue(Row, Field, Value);
+    };
+    LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
+    LinesModel->TextColor = [this](int Row, const QString&) {
+        const bool invoiced = QDokument->isOpen() && QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
+        if (IsNew || invoiced)
+            return QColor();
+        return LinesModel->Value(Row, QStringLiteral("ZWROT")).toBool() ? QColor() : QColor(Qt::red);
+    };
+    GridPozycje->setModel(LinesModel);
+    main->addWidget(GridPozycje, 1);
+
+    lblWartosc = new QLabel(MainPanel);
+    lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
+    lblWartosc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    main->addWidget(lblWartosc);
+
+    tabUwagi = new QTabWidget(MainPanel);
+    tabUwagi->setObjectName(QStringLiteral("tabUwagi"));
+    memUwagi = new QPlainTextEdit(tabUwagi);
+    memUwagi->setObjectName(QStringLiteral("memUwagi"));
+    memUwagiTransport = new QPlainTextEdit(tabUwagi);
+    memUwagiTransport->setObjectName(QStringLiteral("memUwagiTransport"));
+    // Only an export issue gives it a tab of its own.
+    memUwagiTransport->hide();
+    tabUwagi->addTab(memUwagi, QStringLiteral("Uwagi"));
+    tabUwagi->setMaximumHeight(110);
+    main->addWidget(tabUwagi);
+
+    // The print options shown inside the print dialog.
+    m_printPanel = new QWidget(this);
+    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
+    auto* pp = new QGridLayout(m_printPanel);
+    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
+    m_copies = new QSpinBox(m_printPanel);
+    m_copies->setObjectName(QStringLiteral("edtKopie"));
+    m_copies->setRange(1, 99);
+    pp->addWidget(m_copies, 0, 1);
+    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
+    m_logo->setObjectName(QStringLiteral("chkLogo"));
+    m_transport = new QCheckBox(QStringLiteral("Drukuj dokument transportowy"), m_printPanel);
+    m_transport->setObjectName(QStringLiteral("chkTransport"));
+    m_barcode = new QCheckBox(QStringLiteral("Kod kreskowy w osobnej kolumnie"), m_printPanel);
+    m_barcode->setObjectName(QStringLiteral("chkKodKreskowy"));
+    pp->addWidget(m_logo, 1, 0, 1, 2);
+    pp->addWidget(m_transport, 2, 0, 1, 2);
+    pp->addWidget(m_barcode, 3, 0, 1, 2);
+    m_printPanel->hide();
+
+    // The header follows the editors.
+    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    connect(edtNrPojazdu, &QLineEdit::textEdited, this,
+            [this](const QString& T) { setHeaderValue(QStringLiteral("NRPOJAZDU"), T); });
+    connect(edtZamowienie, &QLineEdit::textEdited, this,
+            [this](const QString& T) { setHeaderValue(QStringLiteral("NRZAMOWIENIA"), T); });
+    connect(edtPalet, &QSpinBox::valueChanged, this, [this](int V) { setHeaderValue(QStringLiteral("PALET"), V); });
+    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
+    connect(edtDataDostawy, &QDateEdit::dateChanged, this, [this](const QDate& V) {
+        setHeaderValue(QStringLiteral("DATADOSTAWY"), V == edtDataDostawy->minimumDate() ? QVariant() : QVariant(V));
+    });
+    connect(memUwagi, &QPlainTextEdit::textChanged, this,
+            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+    connect(memUwagiTransport, &QPlainTextEdit::textChanged, this,
+            [this] { setHeaderValue(QStringLiteral("UWAGI_TRANSPORT"), memUwagiTransport->toPlainText()); });
+    connect(cmbMagazyn, &QComboBox::currentIndexChanged, this, [this](int) {
+        setHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData());
+    });
+    connect(cmbRabat, &QComboBox::currentIndexChanged, this,
+            [this](int) { setHeaderValue(QStringLiteral("X_RABAT"), cmbRabat->currentData()); });
+    connect(chkGrupujKartony, &QCheckBox::toggled, this, [this](bool On) {
+        setHeaderValue(QStringLiteral("b_wze_grupuj_kartony"), On ? 1 : 0);
+        applyCartonMode();
+    });
+    connect(btnKontrahent, &QToolButton::toggled, this, [this](bool On) {
+        if (m_filling)
+            return;
+        WriteSettingBool(QStringLiteral("FIRMARW"), On);
+        applyCustomerChoice();
+    });
+    connect(btnTypRozchodu, &QToolButton::clicked, this, [this] {
+        ShowListTypRozchoduFormModal(this);
+        loadDictionaries();
+    });
+    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
+        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
+            return;
+        if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
+            actKosztExecute();
+    });
+    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
+        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
+            OpenSerialNumbers(I.row());
+    });
+}
+
+void TDokumentWZForm::buildActions()
+{
+    auto make = [this](const QString& Name, const QString& Text, int Tag) {
+        auto* a = new QAction(Text, this);
+        a->setObjectName(Name);
+        setTag(a, Tag);
+        addAction(a);
+        return a;
+    };
+    actWybierzOdbiorce = make(QStringLiteral("actWybierzOdbiorce"), QStringLiteral("Kontrahent"), 0);
+    actWybierzOdbiorce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
+    actDodajTowar->setShortcut(QKeySequence(Qt::Key_Insert));
+    actEdytujTowar = make(QStringLiteral("actEdytujTowar"), QStringLiteral("Zmień pozycję"), 0);
+    actUsunTowar = make(QStringLiteral("actUsunTowar"), QStringLiteral("Usuń pozycję"), 0);
+    actUsunTowar->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    actKoszt = make(QStringLiteral("actKoszt"), QStringLiteral("Koszty zakupu"), 1);
+    actPozycjaSprzedazy =
+        make(QStringLiteral("actPozycjaSprzedazy"), QStringLiteral("Podepnij pozycję sprzedaży do pozycji wydania"), 0);
+    actZmienTresc = make(QStringLiteral("actZmienTresc"), QStringLiteral("Zmień treść pozycji na wydruku"), 0);
+    actKartony = make(QStringLiteral("actKartony"), QStringLiteral("Specyfikacja kartonów"), 0);
+    actFakturaDoWZ = make(QStringLiteral("actFakturaDoWZ"), QStringLiteral("Wystaw fakturę do wydania"), 1);
+    actFakturaDoWZPoNazwie = make(QStringLiteral("actFakturaDoWZPoNazwie"),
+                                  QStringLiteral("Wystaw fakturę do wydania (grupuj towary po nazwie)"), 1);
+    actFakturaDoWZPoWartosciCechy = make(QStringLiteral("actFakturaDoWZPoWartosciCechy"),
+                                         QStringLiteral("Wystaw fakturę do wydania (grupuj towary po wartości cechy)"), 1);
+    actEksportXML = make(QStringLiteral("actEksportXML"), QStringLiteral("Eksportuj dokument"), 0);
+    actImportXML = make(QStringLiteral("actImportXML"), QStringLiteral("Importuj z zamówienia ECOD"), 0);
+    actCzytnikKodow = make(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
+    actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2 | Qt::SHIFT));
+    actCzytnikKodow->setCheckable(true);
+    actZO = make(QStringLiteral("actZO"), QString(), 1);
+    actDokument = make(QStringLiteral("actDokument"), QStringLiteral("Powiązane dokumenty"), 1);
+    actExportGrid = make(QStringLiteral("actExportGrid"), QStringLiteral("Eksport do XLS"), 0);
+    actPrintGrid = make(QStringLiteral("actPrintGrid"), QStringLiteral("Drukuj listę"), 0);
+    actResetGrid = make(QStringLiteral("actResetGrid"), QStringLiteral("Przywróć domyślny układ"), 0);
+    actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
+    actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
+
+    PasekWZ = new QToolBar(QStringLiteral("Wydanie"), this);
+    PasekWZ->setObjectName(QStringLiteral("PasekWZ"));
+    PasekWZ->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    PasekWZ->setMovable(false);
+    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt, actKartony})
+        PasekWZ->addAction(a);
+    btnFaktura = new QToolButton(PasekWZ);
+    btnFaktura->setObjectName(QStringLiteral("btnFaktura"));
+    btnFaktura->setDefaultAction(actFakturaDoWZ);
+    PasekWZ->addWidget(btnFaktura);
+    auto* documentMenu = new QMenu(QStringLiteral("Dokument"), this);
+    documentMenu->setObjectName(QStringLiteral("mnuDokument"));
+    for (QAction* a : {actEksportXML, actImportXML, actZmienTresc, actPozycjaSprzedazy, actKontrahentEdit,
+                       actFirmaWdrazajacaEdit, actExportGrid, actPrintGrid, actResetGrid})
+        documentMenu->addAction(a);
+    auto* documentButton = new QToolButton(PasekWZ);
+    documentButton->setObjectName(QStringLiteral("btnMenuDokument"));
+    documentButton->setText(QStringLiteral("Dokument"));
+    documentButton->setMenu(documentMenu);
+    documentButton->setPopupMode(QToolButton::InstantPopup);
+    PasekWZ->addWidget(documentButton);
+    PasekWZ->addAction(actDokument);
+    PasekWZ->addAction(actZO);
+    PasekWZ->addAction(actCzytnikKodow);
+    btnWczytajZKolektora = new QToolButton(PasekWZ);
+    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
+    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
+    PasekWZ->addWidget(btnWczytajZKolektora);
+    MainLayout()->insertWidget(2, PasekWZ);
+
+    pmGrid = new QMenu(this);
+    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt})
+        pmGrid->addAction(a);
+    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+        const bool lines = LineCount() > 0;
+        actUsunTowar->setEnabled(lines && !ViewMode);
+        actEdytujTowar->setEnabled(lines && !ViewMode);
+        actKoszt->setEnabled(lines);
+        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
+    });
+
+    connect(actWybierzOdbiorce, &QAction::triggered, this, [this] { actWybierzOdbiorceExecute(); });
+    connect(btnWybierzOdbiorce, &QToolButton::clicked, this, [this] { actWybierzOdbiorceExecute(); });
+    connect(actDodajTowar, &QAction::triggered, this, [this] { actDodajTowarExecute(); });
+    connect(actEdytujTowar, &QAction::triggered, this, [this] { actEdytujTowarExecute(); });
+    connect(actUsunTowar, &QAction::triggered, this, [this] { actUsunTowarExecute(); });
+    connect(actKoszt, &QAction::triggered, this, [this] { actKosztExecute(); });
+    connect(actPozycjaSprzedazy, &QAction::triggered, this, [this] { actPozycjaSprzedazyExecute(); });
+    connect(actZmienTresc, &QAction::triggered, this, [this] { actZmienTrescExecute(); });
+    connect(actKartony, &QAction::triggered, this, [this] { actKartonyExecute(); });
+    connect(actDokument, &QAction::triggered, this, [this] { actDokumentExecute(); });
+    connect(actFakturaDoWZ, &QAction::triggered, this, [this] {
+        SaveDocument();
+        if (SaveSucceeded)
+            RunDocumentLauncher(QStringLiteral("ShowFakturaDoWZForm"));
+    });
+    connect(actFakturaDoWZPoNazwie, &QAction::triggered, this, [this] {
+        SaveDocument();
+        if (SaveSucceeded)
+            RunDocumentLauncher(QStringLiteral("ShowFakturaDoWZPoNazwieForm"));
+    });
+    connect(actFakturaDoWZPoWartosciCechy, &QAction::triggered, this, [this] {
+        SaveDocument();
+        if (SaveSucceeded)
+            RunDocumentLauncher(QStringLiteral("ShowFakturaDoWZPoWartosciCechyForm"));
+    });
+    connect(actEksportXML, &QAction::triggered, this, [this] { RunDocumentLauncher(QStringLiteral("ShowEksportWZForm")); });
+    connect(actImportXML, &QAction::triggered, this, [this] {
+        if (RunDocumentLauncher(QStringLiteral("ShowImportZamowieniaECODForm")))
+            afterLinesChanged();
+    });
+    connect(actCzytnikKodow, &QAction::toggled, this,
+            [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowWZ"), false); });
+    connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
+        if (RunDocumentLauncher(QStringLiteral("ShowKolektorWZForm")))
+            afterLinesChanged();
+    });
+    connect(actZO, &QAction::triggered, this, [this] {
+        int order = 0;
+        if (RunStep([&] {
+                order = ValueOn(QStringLiteral("SELECT X_ZO FROM WZ_X_ZO WHERE X_WZ = :WZ ORDER BY X_ZO LIMIT 1"),
+                                {DocumentId})
+                            .toInt();
+            }) &&
+            order > 0)
+            OpenRelatedDocument(20, order);
+    });
+    connect(actExportGrid, &QAction::triggered, this, [this] {
+        ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + windowTitle(), QStringLiteral("Pozycje ") + windowTitle());
+    });
+    connect(actPrintGrid, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
+    connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    disconnect(actKontrahentEdit, nullptr, this, nullptr);
+    disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
+    connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
+    connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, [this] { ShowSellerText(); });
+    // Printing and saving run the issue's own checks first.
+    disconnect(actDrukuj, nullptr, this, nullptr);
+    connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujWZExecute(); });
+    disconnect(btnZapisz, nullptr, this, nullptr);
+    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
+}
+
+void TDokumentWZForm::buildColumns()
+{
+    QVector<TLineColumn> c;
+    auto add = [&c](const QString& Field, const QString& Caption, bool Editable, int Width, bool Numeric = false,
+                    const QString& EditField = QString()) {
+        TLineColumn col;
+        col.Field = Field;
+        col.Caption = Caption;
+        col.Editable = Editable;
+        col.Width = Width;
+        col.Numeric = Numeric;
+        col.EditField = EditField;
+        c.append(col);
+    };
+    add(QStringLiteral("LP"), QStringLiteral("Lp."), false, 36, true);
+    add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), false, 220);
+    add(QStringLiteral("SYMBOL"), QStringLiteral("Symbol"), false, 90);
+    add(QStringLiteral("ILOSC"), QStringLiteral("Ilość"), true, 70, true);
+    add(QStringLiteral("JEDNOSTKAMIARY"), QStringLiteral("J.m."), false, 40);
+    add(QStringLiteral("ROZCHOD"), QStringLiteral("Rozchód"), true, 110, false, QStringLiteral("X_TYPROZCHODU"));
+    add(QStringLiteral("CENANETTO"), QStringLiteral("Cena netto"), true, 80, true);
+    add(QStringLiteral("VAT"), QStringLiteral("VAT"), true, 50, false, QStringLiteral("X_VAT"));
+    add(QStringLiteral("WARTOSC"), QStringLiteral("Wartość brutto"), false, 90, true);
+    add(QStringLiteral("RABAT"), QStringLiteral("Rabat"), true, 90, false, QStringLiteral("X_RABAT"));
+    add(QStringLiteral("PCB"), QStringLiteral("PCB"), true, 60, true);
+    add(QStringLiteral("KARTONOW"), QStringLiteral("Kartonów"), true, 60, true);
+    add(QStringLiteral("NRKARTONU"), QStringLiteral("Karton nr"), true, 60, true);
+    add(QStringLiteral("WAGABRUTTO"), QStringLiteral("Waga brutto kartonu"), false, 80, true);
+    add(QStringLiteral("WAGANETTO"), QStringLiteral("Waga netto sumaryczna"), true, 80, true);
+    add(QStringLiteral("WZE_WAGA_BRUTTO"), QStringLiteral("Waga brutto sumaryczna"), true, 80, true);
+    add(QStringLiteral("ZAKUP"), QStringLiteral("Ceny zakupu"), false, 80, true);
+    add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
+    add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
+    LinesModel->SetColumns(c);
+    for (int i = 0; i < c.size(); ++i)
+        GridPozycje->setColumnWidth(i, c[i].Width);
+    m_vatDelegate = new TLookupDelegate(this);
+    m_discountDelegate = new TLookupDelegate(this);
+    m_issueTypeDelegate = new TLookupDelegate(this);
+    GridPozycje->setItemDelegateForColumn(LinesModel->ColumnOf(QStringLiteral("VAT")), m_vatDelegate);
+    GridPozycje->setItemDelegateForColumn(LinesModel->ColumnOf(QStringLiteral("Rabat")), m_discountDelegate);
+    GridPozycje->setItemDelegateForColumn(LinesModel->ColumnOf(QStringLiteral("Rozchód")), m_issueTypeDelegate);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TDokumentWZForm::loadDictionaries()
+{
+    auto read = [this](const QString& Sql) {
+        QVector<QPair<int, QString>> out;
+        RunStep([&] {
+            Query q(*Connection(), Sql);
+            q.open();
+            for (bool ok = q.first(); ok; ok = q.next())
+                out.append({q.field(0).asInteger(), q.field(1).asString()});
+        });
+        return out;
+    };
+    m_vatDelegate->Items = read(QStringLiteral("SELECT ID, trim_scale(VAT)::text || '%' FROM VAT ORDER BY VAT, ID"));
+    m_discountDelegate->Items = read(QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY RABAT, ID"));
+    m_issueTypeDelegate->Items = read(QStringLiteral("SELECT ID, NAZWA FROM TYPROZCHODU ORDER BY NAZWA, ID"));
+    const QSignalBlocker block(cmbRabat);
+    const QVariant current = cmbRabat->currentData();
+    cmbRabat->clear();
+    cmbRabat->addItem(QString(), QVariant());
+    for (const auto& r : m_discountDelegate->Items)
+        cmbRabat->addItem(r.second, r.first);
+    cmbRabat->setCurrentIndex(qMax(0, cmbRabat->findData(current)));
+}
+
+void TDokumentWZForm::loadWarehouses()
+{
+    const int own = QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
+    RunStep([&] {
+        const auto rows = IssueWarehouses(*Connection(), IsNew, own, ZezPzId);
+        Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
+    });
+    const QSignalBlocker block(cmbMagazyn);
+    cmbMagazyn->clear();
+    for (const auto& w : Warehouses)
+        cmbMagazyn->addItem(w.second, w.first);
+    cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(own));
+}
+
+void TDokumentWZForm::LoadDocument(int Id)
+{
+    TWarehouseDocumentForm::LoadDocument(Id);
+    actZO->setVisible(false);
+    actZO->setEnabled(false);
+    actImportXML->setEnabled(Id < 1);
+    loadDictionaries();
+    ZezPzId = 0;
+    kel::db::Connection& c = *Connection();
+    if (!IsNew || Id > 0) {
+        const int subtype = ValueOn(QStringLiteral("SELECT TYP_WYDANIA FROM WZ WHERE ID = :ID"), {Id}).toInt();
+        if (subtype == istZEZ)
+            ZezPzId = IssueReturnReceipt(c, Id);
+    }
+    if (IsNew && Id == 0) {
+        const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : 0;
+        int warehouse = GetCurrentWarehouse();
+        if (Params.value(1).toInt() > 0)
+            warehouse = Params.value(1).toInt();
+        QVariantMap values;
+        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
+        values.insert(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
+        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
+        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        values.insert(QStringLiteral("b_wze_grupuj_kartony"), 0);
+        values.insert(QStringLiteral("TYP_WYDANIA"), subtype);
+        if (Params.value(2).toInt() > 0)
+            values.insert(QStringLiteral("X_FIRMA"), Params.value(2).toInt());
+        ZezPzId = Params.value(3).toInt();
+        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
+        DocumentId = InsertHeaderRow(QStringLiteral("WZ"), values);
+    }
+    OpenHeader();
+    TypWydania = QDokument->field(QStringLiteral("TYP_WYDANIA")).asInteger();
+    Subtype = TypWydania;
+    const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
+    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, warehouse, false, this);
+    loadWarehouses();
+
+    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    {
+        // A new internal issue has no customer, whatever was passed.
+        Query::SilentChanges silent(*QDokument);
+        if (IsNew && TypWydania == istWW && !QDokument->field(QStringLiteral("X_FIRMA")).isNull()) {
+            QDokument->setValue(QStringLiteral("X_FIRMA"), QVariant());
+            QDokument->post();
+        }
+    }
+    CustomerId = QDokument->field(QStringLiteral("X_FIRMA")).asInteger();
+    QTowary->setParam(QStringLiteral("WZ_ID"), DocumentId);
+    QTowary->open();
+    if (IsNew && warehouse > 0 && cmbMagazyn->findData(warehouse) < 0) {
+        Query::SilentChanges silent(*QDokument);
+        QDokument->setValue(QStringLiteral("X_MAGAZYN"), QVariant());
+        QDokument->post();
+    }
+    if (!IsNew && IssueIsLeaseLinked(c, DocumentId)) {
+        QDokument->setLive(false);
+        QTowary->setLive(false);
+    }
+    if (!IsNew) {
+        NumberText = QDokument->field(QStringLiteral("NR")).asString();
+        const QString order = IssueInternalOrderCaption(c, DocumentId);
+        actZO->setText(order);
+        actZO->setEnabled(!order.isEmpty());
+        actZO->setVisible(!order.isEmpty());
+    }
+    actEksportXML->setVisible(false);
+    actEksportXML->setEnabled(false);
+    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
+    actCzytnikKodow->blockSignals(true);
+    actCzytnikKodow->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
+    actCzytnikKodow->blockSignals(false);
+    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    applyLayout();
+    UpdateHeaderView();
+    UpdateLinesView();
+    updateCaption();
+    updateInvoiceActions();
+}
+
+void TDokumentWZForm::applyLayout()
+{
+    const int t = TypWydania;
+    const bool wze = t == istWZE;
+    if (wze && tabUwagi->indexOf(memUwagiTransport) < 0)
+        tabUwagi->insertTab(1, memUwagiTransport, QStringLiteral("Uwagi transportowe"));
+    actKartony->setVisible(wze && !ViewMode);
+    chkGrupujKartony->setVisible(wze);
+    auto show = [this](const QString& Caption, bool On) {
+        const int col = LinesModel->ColumnOf(Caption);
+        if (col >= 0)
+            GridPozycje->setColumnHidden(col, !On);
+    };
+    for (const QString& col : kCartonColumns)
+        show(col, wze);
+    for (const QString& col : kValueColumns)
+        show(col, t == istWZW);
+    lblRabat->setVisible(t == istWZW);
+    cmbRabat->setVisible(t == istWZW);
+    show(QStringLiteral("Rozchód"), t == istWW);
+    btnKontrahent->setVisible(t == istWW);
+    btnTypRozchodu->setVisible(t == istWW);
+    show(QStringLiteral("PCB"), t == istWZD);
+    show(QStringLiteral("Kartonów"), t == istWZD || wze);
+    m_deliveryPanel->setVisible(t == istWZD);
+    show(QStringLiteral("Ceny zakupu"), HasRight(CurrentUserId, 608, false));
+    if (wze)
+        applyCartonMode();
+    applyCustomerChoice();
+    updateSerialColumn();
+}
+
+void TDokumentWZForm::applyCartonMode()
+{
+    if (TypWydania != istWZE)
+        return;
+    const bool summed = QDokument->isOpen() && QDokument->field(QStringLiteral("b_wze_grupuj_kartony")).asInteger() == 1;
+    auto show = [this](const QString& Caption, bool On) {
+        const int col = LinesModel->ColumnOf(Caption);
+        if (col >= 0)
+            GridPozycje->setColumnHidden(col, !On);
+    };
+    show(QStringLiteral("Kartonów"), summed);
+    show(QStringLiteral("Waga brutto sumaryczna"), summed);
+    show(QStringLiteral("Karton nr"), !summed);
+}
+
+void TDokumentWZForm::applyCustomerChoice()
+{
+    if (TypWydania != istWW) {
+        lblKontrahent->setVisible(true);
+        edtKontrahent->setVisible(true);
+        btnWybierzOdbiorce->setVisible(!ViewMode);
+        return;
+    }
+    if (!btnKontrahent->isChecked() && ReadSettingBool(QStringLiteral("FIRMARW"), false)) {
+        const QSignalBlocker block(btnKontrahent);
+        btnKontrahent->setChecked(true);
+    }
+    const bool on = btnKontrahent->isChecked();
+    lblKontrahent->setVisible(on);
+    edtKontrahent->setVisible(on);
+    btnWybierzOdbiorce->setVisible(on && !ViewMode);
+}
+
+QString TDokumentWZForm::documentPrefix() const
+{
+    // The kind's abbreviation and a blank ("WZ ", "WZE ").
+    QString prefix;
+    try {
+        Query q(*const_cast<TDokumentWZForm*>(this)->Connection(), QStringLiteral("SELECT KEL_DOC_NR(11, :T, '')"));
+        q.setParam(0, TypWydania);
+        q.open();
+        prefix = q.field(0).asString();
+    } catch (const DbError&) {
+        prefix = IssueSubtypeName(TypWydania) + QLatin1Char(' ');
+    }
+    if (!prefix.endsWith(QLatin1Char(' ')))
+        prefix += QLatin1Char(' ');
+    return prefix;
+}
+
+void TDokumentWZForm::updateCaption()
+{
+    m_invoiceText = QDokument->isOpen() ? QDokument->field(QStringLiteral("FAKTURA")).asString() : QString();
+    const QString prefix = documentPrefix();
+    CaptionText = prefix + NumberText + m_invoiceText;
+    setWindowTitle(CaptionText);
+    SetCaptionStripText(IsNew && NumberText.contains(NewDocumentText()) ? prefix + NumberText : prefix + NumberText);
+    lblDokument->setText(QStringLiteral("WYDANIE TOWARU - ") + prefix.trimmed());
+}
+
+void TDokumentWZForm::updateInvoiceActions()
+{
+    const bool invoiced = QDokument->isOpen() && QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
+    const bool kindInvoiced = TypWydania == istWZ || TypWydania == istWZW || TypWydania == istWZD || TypWydania == istWZE;
+    const bool allowed = !IsNew && HasRight(CurrentUserId, 102, false) && !invoiced && kindInvoiced;
+    for (QAction* a : {actFakturaDoWZ, actFakturaDoWZPoNazwie, actFakturaDoWZPoWartosciCechy})
+        a->setEnabled(allowed);
+    btnFaktura->setVisible(allowed);
+}
+
+void TDokumentWZForm::UpdateHeaderView()
+{
+    if (!QDokument->isOpen())
+        return;
+    m_filling = true;
+    Query::SilentChanges silent(*QDokument);
+    const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
+    edtData->setDateTime(f("DATA").asDateTime());
+    edtOdebral->setText(f("ODEBRAL").asString());
+    edtPalet->setValue(f("PALET").asInteger());
+    edtNrPojazdu->setText(f("NRPOJAZDU").asString());
+    edtZamowienie->setText(f("NRZAMOWIENIA").asString());
+    edtDataDostawy->setDate(f("DATADOSTAWY").isNull() ? edtDataDostawy->minimumDate() : f("DATADOSTAWY").asDate());
+    if (memUwagi->toPlainText() != f("UWAGI").asString())
+        memUwagi->setPlainText(f("UWAGI").asString());
+    if (memUwagiTransport->toPlainText() != f("UWAGI_TRANSPORT").asString())
+        memUwagiTransport->setPlainText(f("UWAGI_TRANSPORT").asString());
+    {
+        const QSignalBlocker b1(cmbMagazyn), b2(cmbRabat), b3(chkGrupujKartony);
+        cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(f("X_MAGAZYN").asInteger()));
+        cmbRabat->setCurrentIndex(qMax(0, cmbRabat->findData(f("X_RABAT").asInteger())));
+        chkGrupujKartony->setChecked(f("b_wze_grupuj_kartony").asInteger() == 1);
+    }
+    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
+    const Decimal value = TypWydania == istWZW ? f("WARTOSCWZ").asDecimal() : f("WARTOSCMAG").asDecimal();
+    lblWartosc->setText(QStringLiteral("Wartość: ") + value.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    QString name;
+    if (CustomerId > 0)
+        RunStep([&] {
+            name = ValueOn(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId}).toString();
+        });
+    edtKontrahent->setText(name);
+    m_filling = false;
+    updateBackground();
+}
+
+void TDokumentWZForm::UpdateLinesView()
+{
+    m_filling = true;
+    LinesModel->Reload();
+    m_filling = false;
+    updateSerialColumn();
+    updateWarehouseEditable();
+}
+
+void TDokumentWZForm::updateSerialColumn()
+{
+    bool serial = false;
+    for (int r = 0; r < LinesModel->rowCount(); ++r)
+        serial = serial || LinesModel->Value(r, QStringLiteral("NUMERY")).toString() == QLatin1String("N");
+    const int col = LinesModel->ColumnOf(QStringLiteral("Numery seryjne"));
+    GridPozycje->setColumnHidden(col, !serial);
+}
+
+void TDokumentWZForm::updateBackground()
+{
+    const bool invoiced = QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
+    m_background = (!IsNew && !invoiced && TypWydania != istWW && TypWydania != istZEZ)
+                       ? QDokument->field(QStringLiteral("ZWROT")).asInteger()
+                       : -1;
+    // Returned goods tint the grid: none, part and all of the issue came back.
+    static const QColor tints[] = {QColor(Qt::white), QColor(255, 248, 220), QColor(255, 228, 196)};
+    QPalette p = GridPozycje->palette();
+    p.setColor(QPalette::Base, m_background >= 0 && m_background < 3 ? tints[m_background] : QColor(Qt::white));
+    GridPozycje->setPalette(p);
+}
+
+void TDokumentWZForm::updateWarehouseEditable()
+{
+    cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
+}
+
+int TDokumentWZForm::LineCount() const
+{
+    return LinesModel->rowCount();
+}
+
+int TDokumentWZForm::CurrentWarehouseId() const
+{
+    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
+}
+
+bool TDokumentWZForm::ColumnShown(const QString& Caption) const
+{
+    const int col = LinesModel->ColumnOf(Caption);
+    return col >= 0 && !GridPozycje->isColumnHidden(col);
+}
+
+void TDokumentWZForm::setHeaderValue(const QString& Field, const QVariant& Value)
+{
+    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
+        return;
+    try {
+        if (QDokument->field(Field).value() == Value)
+            return;
+        QDokument->setValue(Field, Value);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this, kKel);
+    }
+}
+
+// ---------------------------------------------------------------- the base's slots
+
+void TDokumentWZForm::SetModified(bool Value)
+{
+    TWarehouseDocumentForm::SetModified(Value);
+    if (LinesModel)
+        updateWarehouseEditable();
+}
+
+void TDokumentWZForm::AssignNumber(bool Force)
+{
+    TWarehouseDocumentForm::AssignNumber(Force);
+    updateCaption();
+}
+
+void TDokumentWZForm::NumberChanged()
+{
+    updateCaption();
+}
+
+bool TDokumentWZForm::CanModify()
+{
+    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 11, DocumentId, this);
+}
+
+void TDokumentWZForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
+{
+    Header = QDokument;
+    Lines = QTowary;
+}
+
+void TDokumentWZForm::SetCustomer(int Id)
+{
+    TWarehouseDocumentForm::SetCustomer(Id);
+    if (CustomerChanged && !m_filling)
+        SetModified(true);
+    if (IsNew && Id > 0) {
+        QString address;
+        RunStep([&] { GetCustomerAddressText(Id, *Connection(), address); });
+        edtKontrahent->setToolTip(address);
+    }
+    UpdateHeaderView();
+}
+
+void TDokumentWZForm::ApplyCustomerDefaults()
+{
+    TWarehouseDocumentForm::ApplyCustomerDefaults();
+    if (!IsNew || CustomerId == 0 || !QDokument->isOpen())
+        return;
+    QVariant transport;
+    if (!RunStep([&] {
+            transport = ValueOn(QStringLiteral("SELECT UWAGI_TRANSPORT FROM FIRMA WHERE ID = :ID"), {CustomerId});
+        }))
+        return;
+    QDokument->setValue(QStringLiteral("UWAGI_TRANSPORT"), transport);
+    PostHeader();
+}
+
+void TDokumentWZForm::EnterEditMode()
+{
+    const bool wasView = ViewMode;
+    TWarehouseDocumentForm::EnterEditMode();
+    if (ViewMode || !wasView)
+        return;
+    // The base shows every button and action; the subtype's layout decides again.
+    applyLayout();
+    actKartony->setVisible(TypWydania == istWZE);
+    updateWarehouseEditable();
+    if (LineCount() > 0) {
+        GridPozycje->setFocus();
+        GridPozycje->setCurrentIndex(LinesModel->index(0, LinesModel->ColumnOf(QStringLiteral("Ilość"))));
+    }
+}
+
+void TDokumentWZForm::FormShow()
+{
+    TWarehouseDocumentForm::FormShow();
+    if (QDokument->isOpen())
+        edtKontrahent->setToolTip(QDokument->field(QStringLiteral("NABYWCA_OPIS")).asString());
+    tabUwagi->setCurrentIndex(0);
+    auto* invoiceMenu = new QMenu(btnFaktura);
+    invoiceMenu->addAction(actFakturaDoWZPoNazwie);
+    invoiceMenu->addAction(actFakturaDoWZPoWartosciCechy);
+    btnFaktura->setMenu(invoiceMenu);
+    btnFaktura->setPopupMode(QToolButton::MenuButtonPopup);
+    applyLayout();
+}
+
+void TDokumentWZForm::closeEvent(QCloseEvent* Event)
+{
+    TWarehouseDocumentForm::closeEvent(Event);
+    if (Event->isAccepted())
+        WriteSettingBool(QStringLiteral("CZYTKOD"), actCzytnikKodow->isChecked());
+}
+
+bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && key->modifiers() == Qt::NoModifier) {
+            actWybierzOdbiorceExecute(text);
+            return true;
+        }
+    }
+    // Delete alone or with Ctrl never removes a line; the delete action does.
+    if (Watched == GridPozycje && Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == Qt::Key_Delete &&
+            (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier))
+            return true;
+    }
+    return TWarehouseDocumentForm::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------- lines
+
+bool TDokumentWZForm::reloadLines()
+{
+    const bool ok = RunStep([this] { QTowary->refresh(); });
+    UpdateLinesView();
+    return ok;
+}
+
+bool TDokumentWZForm::reloadHeader()
+{
+    const bool ok = RunStep([this] { QDokument->refresh(); });
+    UpdateHeaderView();
+    return ok;
+}
+
+bool TDokumentWZForm::afterLinesChanged()
+{
+    const bool ok = RunStep([this] {
+        RenumberIssueLines(*Connection(), DocumentId);
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    UpdateLinesView();
+    UpdateHeaderView();
+    SetModified(true);
+    return ok;
+}
+
+bool TDokumentWZForm::posLine(int Row)
+{
+    return Row >= 0 && QTowary->isOpen() && QTowary->seek(Row);
+}
+
+QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
+{
+    TIssueQuantityInput in;
+    in.DeliveryChoice = MirtValues.ZKART;
+    in.NegativeStock = MirtValues.B_BRAKIMAGAZYNOWE;
+    in.ReturnPzId = ZezPzId;
+    in.Inserting = Inserting;
+    in.LineId = Inserting ? 0 : QTowary->field(QStringLiteral("ID")).asInteger();
+    in.SourceKind = QTowary->field(QStringLiteral("KOSZT_TYPDOKUMENTU")).asInteger();
+    in.SourceLineId = QTowary->field(QStringLiteral("KOSZT_IDDOKUMENTU")).asInteger();
+    in.WarehouseId = CurrentWarehouseId();
+    in.GoodsId = QTowary->field(QStringLiteral("X_TOWAR")).asInteger();
+    in.Value = Value;
+    if (!Inserting) {
+        const QVariant stored = LinesModel->Value(QTowary->recNo(), QStringLiteral("ILOSC"));
+        in.Current = decimalOf(stored);
+    }
+    QString refusal;
+    // A failing lookup refuses the value rather than letting it through.
+    DbError error{QString()};
+    if (!kel::db::RunUnderSavepoint(*Connection(), [&] { refusal = IssueQuantityRefusal(*Connection(), in); }, &error))
+        return error.message();
+    return refusal;
+}
+
+bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
+{
+    if (ViewMode || !posLine(Row))
+        return false;
+    const QString field = Field.toUpper();
+    QVariant value = Value;
+    const bool numeric = field == QLatin1String("ILOSC") || field == QLatin1String("PCB") ||
+                         field == QLatin1String("CENANETTO") || field == QLatin1String("WAGANETTO") ||
+                         field == QLatin1String("WZE_WAGA_BRUTTO") || field == QLatin1String("KARTONOW") ||
+                         field == QLatin1String("NRKARTONU");
+    if (numeric) {
+        const QString text = Value.toString().trimmed();
+        if (text.isEmpty()) {
+            value = QVariant();
+        } else {
+            const auto d = Decimal::parseUserText(text);
+            if (!d) {
+                ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, kKel);
+                return false;
+            }
+            value = QVariant::fromValue(*d);
+        }
+    }
+    if (field == QLatin1String("ILOSC") && !LoadingWorkDocument) {
+        const QString refusal = QuantityRefusal(decimalOf(value), false);
+        if (!refusal.isEmpty()) {
+            ShowError(refusal, this, kKel);
+            return false;
+        }
+    }
+    const bool ok = RunStep([&] {
+        QTowary->edit();
+        QTowary->setValue(Field, value.metaType() == QMetaType::fromType<Decimal>() ? QVariant(value.value<Decimal>().toString())
+                                                                                       : value);
+        if (field == QLatin1String("PCB") && TypWydania != istWZE) {
+            const Decimal qty = QTowary->field(QStringLiteral("ILOSC")).asDecimal();
+            const Decimal pcb = decimalOf(value);
+            if (!QTowary->field(QStringLiteral("ILOSC")).isNull() && pcb != Decimal())
+                QTowary->setValue(QStringLiteral("KARTONOW"), IssueCartonCount(qty, pcb));
+        }
+        QTowary->post();
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    if (!ok)
+        QTowary->cancel();
+    UpdateLinesView();
+    UpdateHeaderView();
+    if (ok)
+        SetModified(true);
+    return ok;
+}
+
+void TDokumentWZForm::actDodajTowarExecute()
+{
+    PostActiveEditor();
+    if (!PostHeader())
+        return;
+    const int warehouse = CurrentWarehouseId();
+    if (warehouse <= 0) {
+        ShowError(QStringLiteral("Nie wybrano magazynu"), this, kKel);
+        cmbMagazyn->setFocus();
+        return;
+    }
+    QVariantMap values;
+    values.insert(QStringLiteral("WzId"), DocumentId);
+    values.insert(QStringLiteral("WarehouseId"), warehouse);
+    values.insert(QStringLiteral("CustomerId"), CustomerId);
+    values.insert(QStringLiteral("Date"), QDokument->field(QStringLiteral("DATA")).asDateTime());
+    values.insert(QStringLiteral("WithValues"), TypWydania == istWZW);
+    values.insert(QStringLiteral("ReturnPzId"), ZezPzId);
+    const int row = GridPozycje->currentIndex().row();
+    values.insert(QStringLiteral("GoodsId"), row >= 0 ? LinesModel->Value(row, QStringLiteral("X_TOWAR")) : QVariant(0));
+    std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoWydaniaForm(this, Connection(), QTowary, values, nullptr, 0));
+    const bool added = picker && picker->property("LinesAdded").toBool();
+    picker.reset();
+    if (added)
+        afterLinesChanged();
+    else
+        UpdateLinesView();
+}
+
+void TDokumentWZForm::actEdytujTowarExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+        return;
+    PostHeader();
+    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
+    const int goods = QTowary->field(QStringLiteral("X_TOWAR")).asInteger();
+    QString lotText;
+    Decimal stock;
+    if (!RunStep([&] {
+            const int kind = ValueOn(QStringLiteral("SELECT TYPDOKUMENTU FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = :L "
+                                                    "ORDER BY ID LIMIT 1"),
+                                     {lineId})
+                                 .toInt();
+            const int source = ValueOn(QStringLiteral("SELECT X_DOKUMENT_X_TOWAR FROM KOSZT WHERE WYD_TYP = 11 AND "
+                                                      "X_WYD_X_TOWAR = :L ORDER BY ID LIMIT 1"),
+                                       {lineId})
+                                   .toInt();
+            DescribeCostLotSource(kind, source, Connection(), lotText);
+            stock = decimalOf(ValueOn(QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
+                                      {CurrentWarehouseId(), goods}));
+        }))
+        return;
+    TEditTowarDoWZPozycjaForm editor(this, Connection());
+    editor.setWindowTitle(QStringLiteral("Pozycja wydania towaru"));
+    editor.ShowPrices = TypWydania == istWZW;
+    editor.LotText = lotText;
+    editor.LotQuantity = QTowary->field(QStringLiteral("ILOSC")).asDecimal() + stock;
+    editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
+    if (!RunStep([&] { QTowary->edit(); }))
+        return;
+    editor.Bind(*QTowary);
+    if (editor.ShowModal() != mrOk) {
+        QTowary->cancel();
+        UpdateLinesView();
+        return;
+    }
+    if (!RunStep([&] { QTowary->post(); }))
+        QTowary->cancel();
+    reloadLines();
+    reloadHeader();
+    SetModified(true);
+}
+
+void TDokumentWZForm::actUsunTowarExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+        return;
+    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
+    if (!CanDeleteWZLine(this, lineId))
+        return;
+    const TWaitCursor wait;
+    RunStep([&] {
+        Query q(*Connection(), QStringLiteral("DELETE FROM WZ_X_TOWAR WHERE ID = :ID"));
+        q.setParam(0, lineId);
+        q.exec();
+    });
+    afterLinesChanged();
+}
+
+QList<int> TDokumentWZForm::selectedLineIds() const
+{
+    QList<int> ids;
+    for (const QModelIndex& i : GridPozycje->selectionModel()->selectedRows())
+        ids << LinesModel->Value(i.row(), QStringLiteral("ID")).toInt();
+    if (ids.isEmpty() && GridPozycje->currentIndex().isValid())
+        ids << LinesModel->Value(GridPozycje->currentIndex().row(), QStringLiteral("ID")).toInt();
+    return ids;
+}
+
+void TDokumentWZForm::actZmienTrescExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (ViewMode || LineCount() == 0 || row < 0)
+        return;
+    TEditTrescSymbolForm dialog(this, Connection());
+    dialog.SetTexts(LinesModel->Value(row, QStringLiteral("TRESC")).toString(),
+                    LinesModel->Value(row, QStringLiteral("TRESCSYMBOL")).toString());
+    if (dialog.ShowModal() != mrOk)
+        return;
+    const QList<int> ids = selectedLineIds();
+    RunStep([&] { SetIssuePrintedTexts(*Connection(), ids, dialog.Text(), dialog.Symbol()); });
+    reloadLines();
+    SetModified(true);
+}
+
+void TDokumentWZForm::actKartonyExecute()
+{
+    bool changed = false;
+    if (!ViewMode) {
+        PostHeader();
+        if (!RunStep([&] { changed = RefreshIssueCartons(*Connection(), DocumentId); }))
+            return;
+        if (changed)
+            SetModified(true);
+    }
+    ShowListWZ_KartonForm(this, DocumentId, Connection(), ViewMode, QDokument->field(QStringLiteral("NR")).asString());
+    reloadLines();
+}
+
+void TDokumentWZForm::actKosztExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (LineCount() == 0 || row < 0)
+        return;
+    ShowListKosztForm(this, QDokument->field(QStringLiteral("NUMER")).asString(),
+                      LinesModel->Value(row, QStringLiteral("ID")).toInt(), 11);
+}
+
+void TDokumentWZForm::actPozycjaSprzedazyExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (ViewMode || LineCount() == 0 || row < 0)
+        return;
+    const QString symbol = LinesModel->Value(row, QStringLiteral("SYMBOL")).toString();
+    const QString text = QStringLiteral("%1. %2%3; %4 %5")
+                             .arg(LinesModel->Value(row, QStringLiteral("LP")).toInt())
+                             .arg(LinesModel->Value(row, QStringLiteral("TOWAR")).toString(),
+                                  symbol.trimmed().isEmpty() ? QString() : QStringLiteral(" [") + symbol + QLatin1Char(']'),
+                                  LinesModel->Value(row, QStringLiteral("ZAKUP")).toString(),
+                                  LinesModel->Value(row, QStringLiteral("JEDNOSTKAMIARY")).toString());
+    if (ShowEditPozycjaSprzedazyForm(this, DocumentId, windowTitle(), Connection(),
+                                     LinesModel->Value(row, QStringLiteral("X_TOWAR")).toInt(), text,
+                                     LinesModel->Value(row, QStringLiteral("ID")).toInt())) {
+        SetModified(true);
+        reloadLines();
+    }
+}
+
+void TDokumentWZForm::actDokumentExecute()
+{
+    const Decimal value = QDokument->field(QStringLiteral("WARTOSCMAG")).asDecimal();
+    if (ShowListWZXDocsForm(DocumentId, value, Connection(), this)) {
+        RefreshRelatedDocuments();
+        SetModified(true);
+    }
+}
+
+void TDokumentWZForm::actWybierzOdbiorceExecute(const QString& FilterText)
+{
+    if (ViewMode)
+        return;
+    int id = CustomerId;
+    if (ShowSelectKontrahentForm(id, this, FilterText, 0) && id != CustomerId)
+        SetCustomer(id);
+}
+
+void TDokumentWZForm::OpenSerialNumbers(int Row)
+{
+    if (Row < 0 || LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() == QLatin1String("-"))
+        return;
+    const int lineId = LinesModel->Value(Row, QStringLiteral("ID")).toInt();
+    int sourceKind = 0;
+    int sourceLine = 0;
+    if (!RunStep([&] {
+            Query q(*Connection(), QStringLiteral("SELECT TYPDOKUMENTU, X_DOKUMENT_X_TOWAR FROM KOSZT WHERE X_WYD_X_TOWAR = :L "
+                                                  "AND WYD_TYP = 11 ORDER BY ID LIMIT 1"));
+            q.setParam(0, lineId);
+            q.open();
+            if (!q.isEmpty()) {
+                sourceKind = q.field(0).asInteger();
+                sourceLine = q.field(1).asInteger();
+            }
+        }))
+        return;
+    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
+    const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
+    const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
+    if (!IsNew && ViewMode) {
+        // A read-only look on a transaction of its own, which it leaves as it was.
+        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
+        if (!own)
+            return;
+        ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
+                                      true, false, own.get(), this);
+        RollbackTransaction(*own);
+        return;
+    }
+    ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
+                                  readOnly, false, Connection(), this);
+    SetModified(true);
+}
+
+void TDokumentWZForm::ShowBuyerText()
+{
+    if (ViewMode || !PostHeader())
+        return;
+    TEditOpisMemoForm dialog(this, Connection());
+    dialog.Caption = QStringLiteral("Dane kontrahenta");
+    dialog.LabelCaption = QStringLiteral("Kontrahent:");
+    dialog.CounterpartyId = CustomerId;
+    bool domestic = true;
+    if (CustomerId > 0)
+        RunStep([&] {
+            domestic = ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
+        });
+    dialog.CounterpartyKind = domestic ? 0 : 1;
+    dialog.Text = QDokument->field(QStringLiteral("NABYWCA_OPIS")).asString();
+    if (dialog.ShowModal() != mrOk)
+        return;
+    QDokument->setValue(QStringLiteral("NABYWCA_OPIS"), dialog.Text);
+    PostHeader();
+    SetModified(true);
+}
+
+void TDokumentWZForm::ShowSellerText()
+{
+    if (ViewMode || !PostHeader())
+        return;
+    TEditOpisMemoForm dialog(this, Connection());
+    dialog.Caption = QStringLiteral("Dane sprzedawcy");
+    dialog.LabelCaption = QStringLiteral("Sprzedawca:");
+    dialog.OwnCompany = true;
+    dialog.Text = QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString();
+    if (dialog.ShowModal() != mrOk)
+        return;
+    QDokument->setValue(QStringLiteral("SPRZEDAWCA_OPIS"), dialog.Text);
+    PostHeader();
+    SetModified(true);
+}
+
+// ---------------------------------------------------------------- save and print
+
+bool TDokumentWZForm::BeforeSave()
+{
+    PostActiveEditor();
+    kel::db::Connection& c = *Connection();
+    const int warehouse = CurrentWarehouseId();
+    if (!HasWarehouseRight(CurrentUserId, IsNew ? 402 : 403, warehouse, true, this))
+        return false;
+    const bool wasModified = Modified;
+    const bool wasNew = IsNew;
+    if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
+        QTowary->post();
+    if (IssueLinesWithoutQuantity(c, DocumentId) > 0) {
+        ShowInfo(QStringLiteral("Wydawana ilość towaru musi być większa od 0."), this, kKel);
+        return false;
+    }
+    if (TypWydania == istWZE && QDokument->field(QStringLiteral("b_wze_grupuj_kartony")).asInteger() == 0 &&
+        IssueLinesWithoutCarton(c, DocumentId) > 0) {
+        ShowInfo(QStringLiteral("Muszą być podane numery kartonów (paczek) dla wszystkich pozycji."), this, kKel);
+        return false;
+    }
+    if (!CheckDocumentDates(c, 11, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this))
+        return false;
+    if (TypWydania != istWW && QDokument->field(QStringLiteral("X_FIRMA")).asInteger() <= 0) {
+        ShowInfo(QStringLiteral("Nie wybrano kontrahenta"), this, kKel);
+        return false;
+    }
+    if (!ConfirmStockShortageWZ(this, c, DocumentId, warehouse))
+        return false;
+    if (wasModified) {
+        // An issue the user changed no longer counts as made by the program.
+        Query q(c, QStringLiteral("UPDATE WZ SET B_AUTO = FALSE WHERE ID = :ID"));
+        q.setParam(0, DocumentId);
+        q.exec();
+    }
+    if (!TWarehouseDocumentForm::BeforeSave())
+        return false;
+    WriteAuditOnce(wasNew, wasModified);
+    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
+        QDokument->post();
+    if (TypWydania == istWZE)
+        RefreshIssueCartons(c, DocumentId);
+    return true;
+}
+
+void TDokumentWZForm::SaveDocument()
+{
+    TWarehouseDocumentForm::SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    reloadHeader();
+    reloadLines();
+    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    updateCaption();
+    updateInvoiceActions();
+}
+
+void TDokumentWZForm::btnOKClick()
+{
+    const bool wasNew = IsNew;
+    SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument magazynowy?"), this, true, kKel))
+        actDrukujWZExecute();
+    if (!isVisible() && !ShownModally())
+        return;
+    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
+        CloseDocument(0);
+    else
+        RefreshRelatedDocuments();
+}
+
+void TDokumentWZForm::actDrukujWZExecute()
+{
+    if (!MayPrintAgain())
+        return;
+    SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    printIssue();
+}
+
+void TDokumentWZForm::printIssue()
+{
+    const int kind = IssuePrintKind(TypWydania);
+    const bool grouped = QDokument->field(QStringLiteral("b_wze_grupuj_kartony")).asInteger() == 1;
+    m_transport->setEnabled(TypWydania == istWZE);
+    if (TypWydania != istWZE)
+        m_transport->setChecked(false);
+    TMirtPrintDialogForm dialog(this);
+    dialog.SetExportMenu(true);
+    dialog.SetReportFileName(kel::reports::GetWZTemplate(kind, grouped));
+    auto* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
+    layout->addWidget(m_printPanel);
+    m_printPanel->show();
+    dialog.DetailPanel->show();
+    const bool ok = dialog.ShowModal() == mrOk;
+    const int mode = dialog.Mode();
+    // The print options go back to the window before the dialog is freed.
+    m_printPanel->hide();
+    m_printPanel->setParent(this);
+    if (!ok)
+        return;
+    TMirtReports* reports = TMirtReports::Of(this);
+    reports->SetOutputMode(mode);
+    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
+    int result = kel::reports::PrintWZ(*reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
+                                       m_logo->isChecked(), kind, m_copies->value());
+    if (TypWydania == istWZE && m_transport->isChecked())
+        result = kel::reports::PrintWZ(*reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
+                                       m_logo->isChecked(), IssueTransportPrintKind, m_copies->value());
+    if (result == 0)
+        SetDocumentFlag(QStringLiteral("WZ"), QStringLiteral("B_PRINTED"), DocumentId);
+}

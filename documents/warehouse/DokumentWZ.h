@@ -1,0 +1,191 @@
+#pragma once
+
+// The goods issue window: one row of WZ with its lines in WZ_X_TOWAR, in
+// six subtypes (TYP_WYDANIA) that share the window and differ in layout,
+// printout and actions: WZ issue to a customer, WW internal issue, ZEZ
+// return to a supplier, WZW issue with values, WZD issue with a proof of
+// delivery, WZE export issue with a carton specification.
+//
+// Everything runs on the window's transaction connection; a new issue's
+// header is inserted when the window opens. Each line operation runs under
+// a savepoint: a refused statement is undone and shown once and the issue
+// stays editable. A save checks rights, quantities, carton numbers, dates,
+// the customer and the stock, numbers a new issue, writes the one audit
+// entry of the window and commits.
+
+#include "documents/warehouse/DocumentLinesModel.h"
+#include "documents/warehouse/WarehouseDocumentForm.h"
+
+struct TDocumentWindowInputs;
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+class TDokumentWZForm : public TWarehouseDocumentForm {
+    Q_OBJECT
+public:
+    explicit TDokumentWZForm(const TDocumentWindowInputs& In);
+    ~TDokumentWZForm() override;
+
+    // ---- header controls
+    QLabel* lblKontrahent = nullptr;
+    QLineEdit* edtKontrahent = nullptr;
+    QToolButton* btnWybierzOdbiorce = nullptr;
+    QComboBox* cmbMagazyn = nullptr;
+    QDateTimeEdit* edtData = nullptr;
+    QLineEdit* edtOdebral = nullptr;
+    QLabel* lblWystawil = nullptr;
+    QLabel* lblPalet = nullptr;
+    QSpinBox* edtPalet = nullptr;
+    QLabel* lblNrPojazdu = nullptr;
+    QLineEdit* edtNrPojazdu = nullptr;
+    QLabel* lblZamowienie = nullptr;
+    QLineEdit* edtZamowienie = nullptr;
+    QLabel* lblDataDostawy = nullptr;
+    QDateEdit* edtDataDostawy = nullptr;
+    QLabel* lblRabat = nullptr;
+    QComboBox* cmbRabat = nullptr;
+    QCheckBox* chkGrupujKartony = nullptr;
+    QToolButton* btnTypRozchodu = nullptr;
+    QToolButton* btnKontrahent = nullptr;
+    QLabel* lblDokument = nullptr;
+    QLabel* lblWartosc = nullptr;
+    QTabWidget* tabUwagi = nullptr;
+    QPlainTextEdit* memUwagi = nullptr;
+    QPlainTextEdit* memUwagiTransport = nullptr;
+    QTableView* GridPozycje = nullptr;
+    TDocumentLinesModel* LinesModel = nullptr;
+    QToolButton* btnFaktura = nullptr;
+    QToolButton* btnWczytajZKolektora = nullptr;
+    QToolBar* PasekWZ = nullptr;
+    QMenu* pmGrid = nullptr;
+
+    // ---- actions
+    QAction* actWybierzOdbiorce = nullptr;
+    QAction* actDodajTowar = nullptr;
+    QAction* actEdytujTowar = nullptr;
+    QAction* actUsunTowar = nullptr;
+    QAction* actKoszt = nullptr;
+    QAction* actPozycjaSprzedazy = nullptr;
+    QAction* actZmienTresc = nullptr;
+    QAction* actKartony = nullptr;
+    QAction* actFakturaDoWZ = nullptr;
+    QAction* actFakturaDoWZPoNazwie = nullptr;
+    QAction* actFakturaDoWZPoWartosciCechy = nullptr;
+    QAction* actEksportXML = nullptr;
+    QAction* actImportXML = nullptr;
+    QAction* actCzytnikKodow = nullptr;
+    QAction* actZO = nullptr;
+    QAction* actDokument = nullptr;
+    QAction* actExportGrid = nullptr;
+    QAction* actPrintGrid = nullptr;
+    QAction* actResetGrid = nullptr;
+
+    // ---- queries on the window's connection
+    kel::db::Query* QTowary = nullptr;
+
+    // ---- state
+    int TypWydania = 0;
+    // The receipt whose goods a return to the supplier gives back (0: none).
+    int ZezPzId = 0;
+    // (id, name) of the warehouses offered, as the combo lists them.
+    QVector<QPair<int, QString>> Warehouses;
+
+    // ---- slots of the base
+    void SetModified(bool Value) override;
+    void AssignNumber(bool Force) override;
+    bool BeforeSave() override;
+    void SaveDocument() override;
+    bool CanModify() override;
+    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
+    void ApplyCustomerDefaults() override;
+    void LoadDocument(int Id) override;
+    void SetCustomer(int Id) override;
+    void EnterEditMode() override;
+    void UpdateHeaderView() override;
+    void UpdateLinesView() override;
+    void NumberChanged() override;
+
+    // ---- actions
+    void btnOKClick();
+    void actDrukujWZExecute();
+    void actDodajTowarExecute();
+    void actEdytujTowarExecute();
+    void actUsunTowarExecute();
+    void actZmienTrescExecute();
+    void actKartonyExecute();
+    void actKosztExecute();
+    void actPozycjaSprzedazyExecute();
+    void actDokumentExecute();
+    void actWybierzOdbiorceExecute(const QString& FilterText = QString());
+    void OpenSerialNumbers(int Row);
+    void ShowBuyerText();
+    void ShowSellerText();
+
+    // Writes a value typed into a line cell (the grid's writer): the
+    // quantity passes its limits first. False keeps the old value.
+    bool WriteLineValue(int Row, const QString& Field, const QVariant& Value);
+    // The refusal of a quantity for the current line of QTowary (empty: it
+    // may be taken).
+    QString QuantityRefusal(const kel::Decimal& Value, bool Inserting);
+
+    // What the grid shows: whether a column with this caption is shown.
+    bool ColumnShown(const QString& Caption) const;
+    // The grid background's state (the header's ZWROT; -1: none).
+    int BackgroundState() const { return m_background; }
+    int CurrentWarehouseId() const;
+    int LineCount() const;
+
+protected:
+    void FormShow() override;
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void buildControls();
+    void buildActions();
+    void buildColumns();
+    void applyLayout();
+    void applyCartonMode();
+    void applyCustomerChoice();
+    void updateCaption();
+    void updateWarehouseEditable();
+    void updateSerialColumn();
+    void updateBackground();
+    void updateInvoiceActions();
+    void loadDictionaries();
+    void loadWarehouses();
+    bool reloadLines();
+    bool reloadHeader();
+    bool afterLinesChanged();
+    bool posLine(int Row);
+    void printIssue();
+    QString documentPrefix() const;
+    QList<int> selectedLineIds() const;
+    void setHeaderValue(const QString& Field, const QVariant& Value);
+
+    QWidget* m_topPanel = nullptr;
+    QWidget* m_deliveryPanel = nullptr;
+    QWidget* m_printPanel = nullptr;
+    class QSpinBox* m_copies = nullptr;
+    QCheckBox* m_logo = nullptr;
+    QCheckBox* m_transport = nullptr;
+    QCheckBox* m_barcode = nullptr;
+    TLookupDelegate* m_vatDelegate = nullptr;
+    TLookupDelegate* m_discountDelegate = nullptr;
+    TLookupDelegate* m_issueTypeDelegate = nullptr;
+    QString m_invoiceText;
+    int m_background = -1;
+    bool m_filling = false;
+};

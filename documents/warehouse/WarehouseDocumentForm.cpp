@@ -1,0 +1,98 @@
+#include "documents/warehouse/WarehouseDocumentForm.h"
+
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "ui/MirtDialog.h"
+#include "ui/launchers/WindowRegistry.h"
+
+#include <QAction>
+
+using kel::db::DbError;
+using kel::db::Query;
+
+TWarehouseDocumentForm::TWarehouseDocumentForm(QWidget* Owner, kel::db::Connection* Connection, bool Modal)
+    : TBaseDokumentForm(Owner, Connection, Modal)
+{
+    disconnect(actZmienNumer, nullptr, this, nullptr);
+    connect(actZmienNumer, &QAction::triggered, this, [this] { ChangeNumber(); });
+}
+
+void TWarehouseDocumentForm::WriteAuditOnce(bool WasNew, bool WasModified)
+{
+    if (!m_auditPending || (!WasNew && !WasModified))
+        return;
+    LogUserAction(WasNew ? CreateRight : ModifyRight, AuditGroup, CurrentUserId,
+                  (WasNew ? QStringLiteral("Utworzenie dokumentu ") : QStringLiteral("Modyfikacja dokumentu ")) +
+                      QLatin1Char('"') + CaptionText + QLatin1Char('"'),
+                  *Connection());
+    m_auditInSave = true;
+}
+
+void TWarehouseDocumentForm::SaveDocument()
+{
+    m_auditInSave = false;
+    TBaseDokumentForm::SaveDocument();
+    // An entry written by a save that was undone went with it.
+    if (SaveSucceeded && m_auditInSave)
+        m_auditPending = false;
+    m_auditInSave = false;
+}
+
+bool TWarehouseDocumentForm::MayPrintAgain()
+{
+    if (!Printed)
+        return true;
+    if (ModifyAllowed)
+        return AskQuestion(QStringLiteral("Ten dokument został już wydrukowany.\r\nCzy chcesz wydrukować go ponownie?"),
+                           this, true, QStringLiteral("Kel"));
+    ShowInfo(QStringLiteral("Ten dokument został już wydrukowany"), this, QStringLiteral("Kel"));
+    return false;
+}
+
+bool TWarehouseDocumentForm::RunStep(const std::function<void()>& Step)
+{
+    DbError error{QString()};
+    try {
+        if (kel::db::RunUnderSavepoint(*Connection(), Step, &error))
+            return true;
+    } catch (const DbError& e) {
+        // The savepoint itself could not be set.
+        error = e;
+    }
+    ShowError(error.message(), this, QStringLiteral("Kel"));
+    return false;
+}
+
+QVariant TWarehouseDocumentForm::ValueOn(const QString& Sql, const QVariantList& Params)
+{
+    Query q(*Connection(), Sql);
+    q.setParams(Params);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+bool TWarehouseDocumentForm::RunDocumentLauncher(const QString& Name, bool Modal)
+{
+    TLaunchArgs args;
+    args.Owner = this;
+    args.Modal = Modal;
+    args.Id = DocumentId;
+    args.Connection = Connection();
+    return RunFormLauncher(Name, args);
+}
+
+void TWarehouseDocumentForm::ChangeNumber()
+{
+    if (!PostHeader())
+        return;
+    if (!RunDocumentLauncher(QStringLiteral("ShowEditZmianaNumeruForm")))
+        return;
+    if (!RunStep([this] { QDokument->refresh(); }))
+        return;
+    Idx = QDokument->field(QStringLiteral("IDX")).asInteger();
+    NumberText = QDokument->field(QStringLiteral("NR")).asString();
+    NumberChanged();
+    SetModified(true);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the goods issue, receipt and move windows share on top of the
+// document window base: the one audit entry of a window (written by the
+// save that creates or changes the document, and still owed when that
+// save was undone), the question before a printed document is printed
+// again, the steps every action runs under a savepoint of the window's
+// transaction, the number change and the actions whose windows open
+// through named launchers.
+
+#include "documents/base/BaseDokument.h"
+
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class TWarehouseDocumentForm : public TBaseDokumentForm {
+    Q_OBJECT
+public:
+    TWarehouseDocumentForm(QWidget* Owner, kel::db::Connection* Connection, bool Modal);
+
+    // The audit entry: the create right for a new document, the modify
+    // right for a changed one, in the group of the warehouse documents.
+    int CreateRight = 402;
+    int ModifyRight = 403;
+    QString AuditGroup = QStringLiteral("Dokumenty magazynowe");
+
+    // Whether this window still owes its audit entry.
+    bool AuditPending() const { return m_auditPending; }
+    // Called from BeforeSave after numbering: writes the entry in the save's
+    // transaction when it is owed (a new document always, an existing one
+    // when it was changed). The entry stops being owed only when that save
+    // commits.
+    void WriteAuditOnce(bool WasNew, bool WasModified);
+    void SaveDocument() override;
+
+    // Before printing: a printed document is printed again only after the
+    // user says so, and only by a user who may modify it.
+    bool MayPrintAgain();
+
+    // Runs Step on the window's connection under a savepoint: a failed
+    // statement is undone, shown once, and the answer is false; the
+    // transaction stays usable.
+    bool RunStep(const std::function<void()>& Step);
+    // A value read on the window's connection (throws kel::db::DbError).
+    QVariant ValueOn(const QString& Sql, const QVariantList& Params);
+
+    // Opens a window that works on this document through its named
+    // launcher (the document id and the window's connection go with it);
+    // a window that is not built yet says so. True when it ran.
+    bool RunDocumentLauncher(const QString& Name, bool Modal = true);
+
+    // "Zmień numer": the number-change window writes IDX and NR of the
+    // header on the window's connection; the header is then read again and
+    // NumberChanged rebuilds what shows the number.
+    void ChangeNumber();
+    virtual void NumberChanged() {}
+
+private:
+    bool m_auditPending = true;
+    bool m_auditInSave = false;
+};

@@ -1,0 +1,10 @@
+#include "documents/warehouse/WarehouseDocumentWindows.h"
+
+#include "documents/base/DocumentKinds.h"
+#include "documents/base/MirtDocuments.h"
+#include "documents/warehouse/DokumentWZ.h"
+
+void RegisterWarehouseDocumentWindows()
+{
+    RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
+}
