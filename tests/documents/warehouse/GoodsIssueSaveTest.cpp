@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -313,6 +314,33 @@ TEST_F(IssueSave, AFailedLineStepIsUndoneShownOnceAndTheIssueStillSaves)
     EXPECT_EQ(f->LinesModel->Value(0, QStringLiteral("NRKARTONU")).toInt(), 1);
     f->SaveDocument();
     EXPECT_TRUE(f->SaveSucceeded);
+}
+
+
+TEST_F(IssueSave, ALineAnotherWorkstationHoldsStopsWithinTheLockLimitAndTheIssueGoesOn)
+{
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 400);
+    const int wz = committedIssue(kawa, QStringLiteral("1"));
+    TDokumentWZForm* f = open(wz);
+    ASSERT_TRUE(f);
+    f->EnterEditMode();
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    kel::test::value(*other, QStringLiteral("SELECT ID FROM WZ_X_TOWAR WHERE ID = :L FOR UPDATE"), {lastLine});
+    recorder().clear();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(f->WriteLineValue(0, QStringLiteral("ILOSC"), QStringLiteral("2")));
+    EXPECT_LT(t.elapsed(), 4000);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(recorder().last().text().contains(kel::db::Connection::LockNotAvailableMessage()))
+        << recorder().last().text().toStdString();
+    RollbackTransaction(*other);
+    EXPECT_TRUE(f->WriteLineValue(0, QStringLiteral("ILOSC"), QStringLiteral("2")));
+    f->SaveDocument();
+    EXPECT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(kel::test::text(*c, QStringLiteral("SELECT trim_scale(ILOSC)::text FROM WZ_X_TOWAR WHERE ID = :L"), {lastLine}),
+              QStringLiteral("2"));
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), MainLockTimeoutMs);
 }
 
 }  // namespace
