@@ -70,6 +70,9 @@ QVariant TDocumentLinesModel::data(const QModelIndex& Index, int Role) const
     const QVariant v = Value(Index.row(), c.Field);
     switch (Role) {
     case Qt::DisplayRole: {
+        if (DisplayText)
+            if (const auto text = DisplayText(Index.row(), c.Field, v))
+                return *text;
         if (v.isNull())
             return QString();
         if (c.Numeric) {

@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 struct TLineColumn {
     QString Field;      // the field shown
@@ -40,6 +41,8 @@ public:
     // Stores a typed value: row, the field written, the value. False keeps
     // the old value (the writer told the user why).
     std::function<bool(int Row, const QString& Field, const QVariant& Value)> Writer;
+    // The shown text of a cell in place of its value; nothing: the value.
+    std::function<std::optional<QString>(int Row, const QString& Field, const QVariant& Value)> DisplayText;
     // The text colour of a cell; invalid: the default.
     std::function<QColor(int Row, const QString& Field)> TextColor;
     // Whether the user may type at all (view mode says no).

@@ -131,13 +131,14 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
         if (m_filling || ViewMode)
             return;
         if (Field.compare(QStringLiteral("ILOSC"), Qt::CaseInsensitive) == 0 && Q.field(QStringLiteral("X_TOWAR")).asInteger() > 0) {
-            try {
+            // A failed lookup leaves the weight for the next change; the quantity stands.
+            Decimal weight;
+            if (kel::db::RunUnderSavepoint(*Connection(), [&] {
+                    weight = IssueNetWeight(*Connection(), Q.field(QStringLiteral("X_TOWAR")).asInteger(),
+                                            Q.field(QStringLiteral("ILOSC")).asDecimal());
+                })) {
                 Query::SilentChanges silent(Q);
-                Q.setValue(QStringLiteral("WAGANETTO"),
-                           QVariant::fromValue(IssueNetWeight(*Connection(), Q.field(QStringLiteral("X_TOWAR")).asInteger(),
-                                                              Q.field(QStringLiteral("ILOSC")).asDecimal())));
-            } catch (const DbError&) {
-                // The weight follows at the next change; the quantity stands.
+                Q.setValue(QStringLiteral("WAGANETTO"), weight.toString());
             }
         }
         SetModified(true);
@@ -272,6 +273,12 @@ void TDokumentWZForm::buildControls()
         return WriteLineValue(Row, Field, Value);
     };
     LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
+    // Serial-numbered goods get a button-like cell that opens their numbers.
+    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
+        if (Field != QLatin1String("NUMERY"))
+            return std::nullopt;
+        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
+    };
     LinesModel->TextColor = [this](int Row, const QString&) {
         const bool invoiced = QDokument->isOpen() && QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
         if (IsNew || invoiced)
@@ -639,7 +646,8 @@ void TDokumentWZForm::LoadDocument(int Id)
             QDokument->post();
         }
     }
-    CustomerId = QDokument->field(QStringLiteral("X_FIRMA")).asInteger();
+    // The customer's defaults (transport remarks of a new issue) follow it.
+    SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
     QTowary->setParam(QStringLiteral("WZ_ID"), DocumentId);
     QTowary->open();
     if (IsNew && warehouse > 0 && cmbMagazyn->findData(warehouse) < 0) {
@@ -692,8 +700,9 @@ void TDokumentWZForm::applyLayout()
     lblRabat->setVisible(t == istWZW);
     cmbRabat->setVisible(t == istWZW);
     show(QStringLiteral("Rozchód"), t == istWW);
-    btnKontrahent->setVisible(t == istWW);
-    btnTypRozchodu->setVisible(t == istWW);
+    // Like every plain button of the document, hidden while it is only shown.
+    btnKontrahent->setVisible(t == istWW && !ViewMode);
+    btnTypRozchodu->setVisible(t == istWW && !ViewMode);
     show(QStringLiteral("PCB"), t == istWZD);
     show(QStringLiteral("Kartonów"), t == istWZD || wze);
     m_deliveryPanel->setVisible(t == istWZD);
@@ -760,7 +769,7 @@ void TDokumentWZForm::updateCaption()
     const QString prefix = documentPrefix();
     CaptionText = prefix + NumberText + m_invoiceText;
     setWindowTitle(CaptionText);
-    SetCaptionStripText(IsNew && NumberText.contains(NewDocumentText()) ? prefix + NumberText : prefix + NumberText);
+    SetCaptionStripText(prefix + NumberText);
     lblDokument->setText(QStringLiteral("WYDANIE TOWARU - ") + prefix.trimmed());
 }
 

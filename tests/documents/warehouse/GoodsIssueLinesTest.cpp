@@ -121,6 +121,20 @@ TEST_F(IssueLines, PrintedTextsGoToEverySelectedLine)
     EXPECT_TRUE(f->Modified);
 }
 
+TEST_F(IssueLines, TheSerialNumberColumnShowsOnlyWithSerialGoods)
+{
+    const int phone = Goods(QStringLiteral("Telefon"), QStringLiteral("TEL"), QStringLiteral("100.00"), true);
+    TDokumentWZForm* f = open(0, {0, w, customer});
+    ASSERT_TRUE(f);
+    addLine(*f, kawa, QStringLiteral("1"));
+    EXPECT_FALSE(f->ColumnShown(QStringLiteral("Numery seryjne")));
+    addLine(*f, phone, QStringLiteral("1"));
+    EXPECT_TRUE(f->ColumnShown(QStringLiteral("Numery seryjne")));
+    const int col = f->LinesModel->ColumnOf(QStringLiteral("Numery seryjne"));
+    EXPECT_EQ(f->LinesModel->data(f->LinesModel->index(0, col), Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(f->LinesModel->data(f->LinesModel->index(1, col), Qt::DisplayRole).toString(), QStringLiteral("[ … ]"));
+}
+
 TEST_F(IssueLines, ALeasesIssueIsReadOnlyUntilModify)
 {
     const int wz = committedIssue(kawa, QStringLiteral("1"));

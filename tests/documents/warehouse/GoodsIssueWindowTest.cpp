@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -103,6 +104,15 @@ TEST_F(IssueWindow, ANewIssueIsInsertedInItsTransactionWithTheOpeningParameters)
     // Other workstations do not see it until it is saved.
     EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM WZ WHERE ID = :ID"), {f->DocumentId}).toInt(), 0);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("WZW - Nowy dokument"));
+}
+
+TEST_F(IssueWindow, ANewIssueTakesTheCustomersTransportRemarks)
+{
+    kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET UWAGI_TRANSPORT = 'Rampa 3, dzwonić' WHERE ID = :F"), {customer});
+    TDokumentWZForm* f = open(0, {5, w, customer});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->QDokument->field(QStringLiteral("UWAGI_TRANSPORT")).asString(), QStringLiteral("Rampa 3, dzwonić"));
+    EXPECT_EQ(f->memUwagiTransport->toPlainText(), QStringLiteral("Rampa 3, dzwonić"));
 }
 
 TEST_F(IssueWindow, ANewInternalIssueHasNoCustomerEvenWhenOneIsPassed)

@@ -3,6 +3,7 @@
 // The goods issue window's tests: the stock fixture's committed documents,
 // the window opened through the document opener on its own transaction,
 // and lines written straight into that transaction.
+#include "tests/documents/pickers/PickerFixture.h"
 #include "tests/documents/stock/StockFixture.h"
 
 #include "core/MirtRights.h"
@@ -14,41 +15,14 @@
 #include "platform/db/Query.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
-#include <functional>
 #include <iostream>
 #include <memory>
 
 namespace kel::issuetest {
 
-// Runs Body on the first shown window of type T (a modal one runs inside
-// its own loop); Body must end the window.
-template <class T>
-void whenShown(std::function<void(T&)> Body)
-{
-    auto* timer = new QTimer(qApp);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, Body, started] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* t = qobject_cast<T*>(w);
-            if (t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                Body(*t);
-                return;
-            }
-        }
-        if (started->elapsed() > 20000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "window never shown";
-        }
-    });
-    timer->start(20);
-}
+// Runs Body on the first shown window of type T; Body must end it.
+using kel::pickertest::whenShown;
 
 class IssueFixture : public kel::stocktest::StockFixture {
 protected:
