@@ -466,10 +466,21 @@ int CreatePaymentDemand(TDM& /*Dm*/, int FirmaId, const QString& Remarks, const 
 }
 
 bool CompensateDocuments(TDM& Dm, int NaleznoscId, int ZobowiazanieId, const Decimal& Amount, Connection& Connection,
-                         int TransakcjaId)
+                         int TransakcjaId, Decimal* Settled)
 {
-    return Dm.ExecSQLParamsOn(QStringLiteral("SELECT KOMPENSUJ_DOKUMENTY( :NAL_ID, :ZOB_ID, :KWOTA, :TRANSAKCJA )"),
-                              {NaleznoscId, ZobowiazanieId, QVariant::fromValue(Amount), TransakcjaId}, Connection);
+    if (Settled)
+        *Settled = Decimal();
+    try {
+        Query q(Connection, QStringLiteral("SELECT KOMPENSUJ_DOKUMENTY( :NAL_ID, :ZOB_ID, :KWOTA, :TRANSAKCJA )"));
+        q.setParams({NaleznoscId, ZobowiazanieId, QVariant::fromValue(Amount), TransakcjaId});
+        q.open();
+        if (Settled && !q.field(0).isNull())
+            *Settled = q.field(0).asDecimal();
+        return true;
+    } catch (const kel::db::DbError& e) {
+        Dm.ShowExecError(e);
+        return false;
+    }
 }
 
 // ---- Document marks ----

@@ -74,8 +74,12 @@ QString CreateFZFailureMessage(int Code);
 // the id of the new WEZWANIE row, or 0 when nothing was stored.
 int CreatePaymentDemand(TDM& Dm, int FirmaId, const QString& Remarks, const TIntegerDynArray& NaleznoscIds,
                         const TIntegerDynArray& ZobowiazanieIds, QWidget* Owner);
+// Settles the receivable with the payable for at most Amount under the
+// operation TransakcjaId. The database settles no more than both items
+// still have open: Settled (when given) gets what was settled, 0 when
+// nothing was. False when the statement failed (its error has been shown).
 bool CompensateDocuments(TDM& Dm, int NaleznoscId, int ZobowiazanieId, const kel::Decimal& Amount,
-                         kel::db::Connection& Connection, int TransakcjaId);
+                         kel::db::Connection& Connection, int TransakcjaId, kel::Decimal* Settled = nullptr);
 
 // ---- Document marks ----
 int GetDefaultDocumentMark(TDM& Dm);

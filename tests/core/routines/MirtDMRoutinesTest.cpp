@@ -409,7 +409,9 @@ TEST_F(DataModuleRoutines, AFailedPaymentDemandStoresNothing)
 TEST_F(DataModuleRoutines, CompensationPassesTheExactAmount)
 {
     exec(QStringLiteral("DELETE FROM T_KOMPENSATA"));
-    EXPECT_TRUE(CompensateDocuments(*dm, 11, 22, *Decimal::parse(u"1234.57"), *dm->MirtConnection, 33));
+    Decimal settled;
+    EXPECT_TRUE(CompensateDocuments(*dm, 11, 22, *Decimal::parse(u"1234.57"), *dm->MirtConnection, 33, &settled));
+    EXPECT_EQ(settled, *Decimal::parse(u"1234.57")) << "what the database settled is handed back";
     EXPECT_EQ(textValue(*dm, QStringLiteral("SELECT NAL || '|' || ZOB || '|' || KWOTA || '|' || TRANSAKCJA FROM "
                                             "T_KOMPENSATA")),
               QStringLiteral("11|22|1234.57|33"));
