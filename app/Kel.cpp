@@ -10,6 +10,7 @@
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/warehouse/WarehouseDocumentWindows.h"
+#include "documents/settlements/SettlementWindows.h"
 #include "documents/stock/StockWindows.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/nbp/KursyNBP.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     RegisterStockWindows();
     RegisterPickerWindows();
     RegisterWarehouseDocumentWindows();
+    RegisterSettlementWindows();
     RegisterLineWindows();
     RegisterCommonMasterWindows();
     RegisterDictionaryWindows();

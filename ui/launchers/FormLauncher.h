@@ -496,3 +496,14 @@ bool ShowEditCenaMinMaxForm(QWidget* Owner, TCenaMinMaxValues& Values);
 // lines. Both are cleared first; on OK each is the value of its ticked box
 // (0 for a box left clear). True when OK and either is not 0.
 bool ShowEditCenaNettoForm(QWidget* Owner, kel::Decimal& NetPrice, int& VatId);
+
+// ---- Group settlement of receivables and payables ----
+// The customer's open items to settle at once, those of Ids ticked at the
+// start; the receivables window shows CustomerName above its grid. Every
+// settling action checks its right itself; what it settles is committed
+// by the window (or the payment document window it opens).
+void ShowSelectNaleznosciForm(int CustomerId, const QString& CustomerName, QWidget* Owner,
+                              const TIntegerDynArray& Ids);
+void ShowSelectZobowiazaniaForm(int CustomerId, QWidget* Owner, const TIntegerDynArray& Ids);
+// The amount to settle, asked with Label: what was typed on OK, else Amount.
+kel::Decimal ShowInputKwotaForm(QWidget* Owner, const QString& Label, const kel::Decimal& Amount);

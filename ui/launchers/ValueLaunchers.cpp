@@ -271,6 +271,34 @@ bool ShowEditMagazynDlaPozycjiFormKFZ(QWidget* Owner, int CorrectionId, Connecti
     return runWarehouseDialog("ShowEditMagazynDlaPozycjiFormKFZ", Owner, CorrectionId, Connection);
 }
 
+void ShowSelectNaleznosciForm(int CustomerId, const QString& CustomerName, QWidget* Owner, const TIntegerDynArray& Ids)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Values = {{QStringLiteral("CustomerId"), CustomerId},
+                  {QStringLiteral("Name"), CustomerName},
+                  {QStringLiteral("IDS"), QVariant::fromValue(Ids)}};
+    RunEditorRow(Row("ShowSelectNaleznosciForm"), run);
+}
+
+void ShowSelectZobowiazaniaForm(int CustomerId, QWidget* Owner, const TIntegerDynArray& Ids)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Values = {{QStringLiteral("CustomerId"), CustomerId}, {QStringLiteral("IDS"), QVariant::fromValue(Ids)}};
+    RunEditorRow(Row("ShowSelectZobowiazaniaForm"), run);
+}
+
+Decimal ShowInputKwotaForm(QWidget* Owner, const QString& Label, const Decimal& Amount)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Values = {{QStringLiteral("Label"), Label}, {QStringLiteral("Amount"), QVariant::fromValue(Amount)}};
+    const TRunResult r = RunEditorRow(Row("ShowInputKwotaForm"), run);
+    const QVariant typed = r.Results.value(QStringLiteral("VALUE"));
+    return r.Ok() && typed.canConvert<Decimal>() ? typed.value<Decimal>() : Amount;
+}
+
 namespace {
 
 bool run_ShowAkceptacja(const TLaunchArgs& a)
@@ -340,6 +368,24 @@ bool run_ShowEditMagazynDlaPozycjiFormKFZ(const TLaunchArgs& a)
     return ShowEditMagazynDlaPozycjiFormKFZ(a.Owner, a.Id, a.Connection);
 }
 
+bool run_ShowSelectNaleznosciForm(const TLaunchArgs& a)
+{
+    ShowSelectNaleznosciForm(a.Id, QString(), a.Owner, {});
+    return true;
+}
+
+bool run_ShowSelectZobowiazaniaForm(const TLaunchArgs& a)
+{
+    ShowSelectZobowiazaniaForm(a.Id, a.Owner, {});
+    return true;
+}
+
+bool run_ShowInputKwotaForm(const TLaunchArgs& a)
+{
+    ShowInputKwotaForm(a.Owner, QString(), Decimal());
+    return true;
+}
+
 bool run_ShowEditCenaNettoForm(const TLaunchArgs& a)
 {
     Decimal net;
@@ -364,6 +410,19 @@ const TLauncherRow kRows[] = {
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
                  .Caption = "Cena netto wybranych pozycji", .WindowClass = "TEditCenaNettoForm",
                  .Run = &run_ShowEditCenaNettoForm},
+    // Group settlement: the windows read on the main connection and settle
+    // on a transaction of their own; each action checks the settlement right.
+    TLauncherRow{.Name = "ShowSelectNaleznosciForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main,
+                 .Caption = "Wybierz należności do rozliczenia", .WindowClass = "TSelectNaleznosciForm",
+                 .Run = &run_ShowSelectNaleznosciForm},
+    TLauncherRow{.Name = "ShowSelectZobowiazaniaForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main,
+                 .Caption = "Wybierz zobowiązania do rozliczenia", .WindowClass = "TSelectZobowiazaniaForm",
+                 .Run = &run_ShowSelectZobowiazaniaForm},
+    TLauncherRow{.Name = "ShowInputKwotaForm", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
+                 .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok, .Caption = "Rozliczenie",
+                 .WindowClass = "TInputKwotaForm", .Run = &run_ShowInputKwotaForm},
     // Another user's password and right on the caller's connection; only
     // an accepted dialog counts.
     TLauncherRow{.Name = "ShowAkceptacja", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
