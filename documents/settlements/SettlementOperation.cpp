@@ -14,6 +14,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 using kel::Decimal;
 using kel::db::Connection;
 using kel::db::DbError;
@@ -241,7 +243,9 @@ TSettlementOutcome TSettlementOperation::Run(TSettlementAction Action)
             remainder = payablesMain ? &BP() : &BW();
     }
 
-    TWaitCursor wait;
+    // The hourglass while the operation writes, not over the document
+    // window it opens at the end.
+    std::optional<TWaitCursor> wait(std::in_place);
     out.Kind = TSettlementOutcome::Failed;
     try {
         if (!m_connection)
@@ -332,6 +336,7 @@ TSettlementOutcome TSettlementOperation::Run(TSettlementAction Action)
         request.Params = {true};
         request.DocumentId = document;
         request.Connection = m_connection.release();
+        wait.reset();
         OpenDocumentWindow(request);
         return out;
     } catch (const DbError& e) {

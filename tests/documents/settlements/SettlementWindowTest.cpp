@@ -270,6 +270,21 @@ TEST_F(SettlementWindow, TheLauncherOpensTheWindowOnTheCustomerWithTheItemsTicke
     ShowSelectZobowiazaniaForm(customer, nullptr, {p1});
     EXPECT_EQ(sum, FormatSettlementAmount(money("40.00")) + QStringLiteral(" zł"));
     EXPECT_EQ(open("ZOBOWIAZANIE", p1), QStringLiteral("40.00"));
+
+    // The receivables window shows the name the list hands over.
+    const int n1 = receivable({.amount = "15.00", .document = "N1"});
+    QString label;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TSelectNaleznosciForm*>(w); f && f->isVisible()) {
+                label = f->LabelFirma->text();
+                sum = f->lblSuma->text();
+                f->btnCancel->click();
+            }
+    });
+    ShowSelectNaleznosciForm(customer, QStringLiteral("Łoś z listy"), nullptr, {n1, p1});
+    EXPECT_EQ(label, QStringLiteral("Łoś z listy"));
+    EXPECT_EQ(sum, FormatSettlementAmount(money("-25.00")) + QStringLiteral(" zł"));
 }
 
 } // namespace
