@@ -231,7 +231,8 @@ bool TSelectRozliczeniaForm::OpenQuery()
         return false;
     }
     m_table->Reset();
-    if (m_model.Side() == TSettlementSide::Payables && LabelFirma->text().isEmpty())
+    // The name the opener handed over, else the customer's own.
+    if (LabelFirma->text().isEmpty())
         LabelFirma->setText(SettlementCustomerName(*DM->MirtConnection, m_customerId));
     return true;
 }

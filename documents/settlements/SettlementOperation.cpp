@@ -250,7 +250,9 @@ TSettlementOutcome TSettlementOperation::Run(TSettlementAction Action)
     try {
         if (!m_connection)
             m_connection.reset(ConnectionSource ? ConnectionSource() : OpenTransactionConnection(nullptr, true));
-        else if (!m_connection->inTransaction() && !StartTransaction(*m_connection))
+        if (!m_connection)
+            return out;
+        if (!m_connection->inTransaction() && !StartTransaction(*m_connection))
             return out;
 
         m_model.BuildCompensationTables(AmountsInTitle);

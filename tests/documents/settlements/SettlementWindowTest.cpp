@@ -198,6 +198,39 @@ TEST_F(SettlementWindow, WithoutTheRightNothingIsSettledAndTheWindowStays)
     EXPECT_EQ(open("ZOBOWIAZANIE", p1), QStringLiteral("500.00"));
 }
 
+TEST_F(SettlementWindow, MixedCurrenciesAndAFailingStatementWriteNothingAndTheWindowStays)
+{
+    const int eur = md->currency(QStringLiteral("euro okna"), QStringLiteral("EUO"));
+    const int p1 = payable({.amount = "500.00", .document = "P1"});
+    const int r1 = receivable({.amount = "100.00", .document = "R1 EUR", .currency = eur});
+    SettlingOpener opener(true);
+    auto mixed = openForm<TSelectZobowiazaniaForm>({p1, r1});
+    mixed->btnRozliczGotowka->click();
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), MixedCurrenciesMessage());
+    EXPECT_TRUE(mixed->isVisible());
+    mixed->hide();
+
+    recorder().clear();
+    const int r2 = receivable({.amount = "100.00", .document = "R2"});
+    exec(*c, QStringLiteral("CREATE OR REPLACE FUNCTION T_BW_ZABLOKOWANY() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN RAISE EXCEPTION 'przelew zablokowany'; END $$"));
+    exec(*c, QStringLiteral("CREATE TRIGGER T_BW_ZABLOKOWANY BEFORE UPDATE ON BW FOR EACH ROW "
+                            "EXECUTE FUNCTION T_BW_ZABLOKOWANY()"));
+    auto failing = openForm<TSelectZobowiazaniaForm>({p1, r2});
+    failing->btnRozliczPrzelewem->click();
+    exec(*c, QStringLiteral("DROP TRIGGER T_BW_ZABLOKOWANY ON BW"));
+    exec(*c, QStringLiteral("DROP FUNCTION T_BW_ZABLOKOWANY()"));
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("przelew zablokowany")));
+    EXPECT_EQ(failing->LastOutcome().Kind, TSettlementOutcome::Failed);
+    EXPECT_TRUE(failing->isVisible());
+    EXPECT_TRUE(opener.requests.empty());
+    EXPECT_EQ(settlements(), 0);
+    EXPECT_EQ(paymentDocuments(), 0);
+    EXPECT_EQ(open("ZOBOWIAZANIE", p1), QStringLiteral("500.00"));
+}
+
 TEST_F(SettlementWindow, DistributionAsksForTheAmountStartingFromTheSum)
 {
     payable({.amount = "500.00", .document = "P1", .due = "2031-03-10"});
