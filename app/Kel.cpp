@@ -7,6 +7,7 @@
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/cashbank/CashBankWindows.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/warehouse/WarehouseDocumentWindows.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     RegisterWarehouseDocumentWindows();
     RegisterSettlementWindows();
     RegisterLineWindows();
+    RegisterCashBankWindows();
     RegisterCommonMasterWindows();
     RegisterDictionaryWindows();
     RegisterVatWindows();
