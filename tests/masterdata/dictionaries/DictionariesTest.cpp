@@ -363,6 +363,21 @@ TEST_F(Dictionaries, CashDocumentKindNamesAreCheckedBeforeTheyAreWritten)
     EXPECT_EQ(recorder().count(DialogKind::Error), 2u);
 }
 
+// Names differ in letter case only, Polish letters included, and a row
+// keeps its own name.
+TEST_F(Dictionaries, CashDocumentKindNamesAreTakenWhateverTheirLetterCase)
+{
+    const int own = value(QStringLiteral("INSERT INTO TYP_KWITU (NAZWA, B_KP) VALUES ('Wpłata', true) RETURNING ID")).toInt();
+    const struct {
+        const char* name;
+        int ownId;
+        bool taken;
+    } cases[] = {{"WPŁATA", 0, true}, {"wpłata", 0, true}, {"Wpłata", own, false}, {"WPLATA", 0, false},
+                 {"Wypłata", 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kel::dict::CashDocumentTypeNameTaken(main(), QString::fromUtf8(c.name), c.ownId), c.taken) << c.name;
+}
+
 TEST_F(Dictionaries, UnitsUseTheNameAndRemarksDialog)
 {
     auto list = openList("ShowListJednostkaMiaryForm");
