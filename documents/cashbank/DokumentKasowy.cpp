@@ -286,6 +286,9 @@ void TDokumentKasowyForm::buildControls()
     });
     connect(actSzczegoly, &QAction::triggered, this, [this] { ShowSettlementDetails(); });
     connect(actSprzedawcaOpis, &QAction::triggered, this, [this] { EditSellerText(); });
+    // The number dialog is not part of this version yet.
+    connect(actZmienNumer, &QAction::triggered, this,
+            [this] { ShowInfo(DocumentWindowNotAvailableMessage(), this, QStringLiteral("Kel")); });
     if (chkDwaNaStronie)
         chkDwaNaStronie->setToolTip(QString());
 

@@ -7,6 +7,7 @@
 #include "documents/cashbank/SingleSettlement.h"
 #include "platform/db/QueryModel.h"
 #include "ui/DecimalEdit.h"
+#include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -146,6 +147,46 @@ TEST_F(Settling, OnlyDocumentsForSettlementWithMoneyLeftAreListed)
     } cases[] = {{"9/2042", true}, {"inny", true}, {"5260001246", true}, {"%", false}, {"zzz", false}};
     for (const auto& c : cases)
         EXPECT_EQ(listed(TItemSide::Receivable, 0, QString::fromUtf8(c.filter)).contains(othersKp), c.found) << c.filter;
+}
+
+// The payable side through its named launcher: a KW settles a payable.
+TEST_F(Settling, APayableIsSettledWithAKWThroughItsLauncher)
+{
+    const int payable = value(QStringLiteral("INSERT INTO ZOBOWIAZANIE (DATA, DOKUMENT, ZOBOWIAZANIE, KWOTA, "
+                                             "TYPDOKUMENTU, X_FIRMA, X_WALUTA) VALUES ('2042-04-03', 'FZ 77/2042', 100, "
+                                             "100, 0, :F, -1) RETURNING ID"),
+                              {customer})
+                            .toInt();
+    const int kw = value(QStringLiteral("INSERT INTO KW (DATA, IDX, NR, KWOTA, X_FIRMA, X_WALUTA) VALUES "
+                                        "('2042-04-04 10:00', 1, '1/2042', 250, :F, -1) RETURNING ID"),
+                         {customer})
+                       .toInt();
+    const int counter =
+        value(QStringLiteral("SELECT ID FROM NALEZNOSC WHERE TYPDOKUMENTU = 8 AND X_DOKUMENT = :D"), {kw}).toInt();
+    bool seen = false;
+    whenModal([&] {
+        auto* f = qobject_cast<TSelectKWForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(f);
+        seen = true;
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Rozliczanie zobowiązań"));
+        EXPECT_EQ(f->lblOpis->text(), QStringLiteral("Zobowiązanie:"));
+        ASSERT_TRUE(LocateRecord(f->GridListaViewTable, QStringLiteral("nalid"), counter));
+        whenModal([&] {
+            auto* d = qobject_cast<TEditKwotaRozliczeniaForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->Amount(), Decimal(100));
+            d->edtKwota->setText(QStringLiteral("60"));
+            d->btnOK->click();
+        });
+        f->btnOK->click();
+        EXPECT_EQ(Decimal::parse(rowValue(*f, kw, QStringLiteral("POZOSTALO"))), Decimal(190));
+        f->btnCancel->click();
+    });
+    TLaunchArgs args;
+    args.Id = payable;
+    EXPECT_TRUE(RunFormLauncher(QStringLiteral("ShowSelectKWForm"), args));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(text(QStringLiteral("SELECT KWOTA FROM ZOBOWIAZANIE WHERE ID = :ID"), {payable}), QStringLiteral("40.00"));
 }
 
 TEST_F(Settling, ShowingAllCustomersListsTheirDocuments)
