@@ -73,7 +73,20 @@ TDokumentKasowyForm::TDokumentKasowyForm(const TDocumentWindowInputs& In, const 
                        .arg(m_kind.Kind)
                        .arg(kel::db::Connection::quoteIdentifier(m_kind.table().toLower())),
                    m_kind.table());
+    WorkDocumentHeaderColumns = {QStringLiteral("DATA"), QStringLiteral("X_FIRMA"), QStringLiteral("TYTULEM"),
+                                 QStringLiteral("KWOTA"), QStringLiteral("ODEBRAL"), QStringLiteral("X_TYP_KWITU"),
+                                 QStringLiteral("X_WALUTA"), m_kind.registerColumn(), QStringLiteral("B_DO_ROZLICZENIA"),
+                                 QStringLiteral("UWAGI"), QStringLiteral("UWAGIWYSTAWCY")};
+    if (m_kind.Kind == 7)
+        WorkDocumentHeaderColumns << QStringLiteral("NIEROZLICZONE");
     buildControls();
+}
+
+void TDokumentKasowyForm::UpdateHeaderView()
+{
+    fillEditors();
+    CustomerId = QDokument->field(QStringLiteral("X_FIRMA")).asInteger();
+    refreshCustomer();
 }
 
 void TDokumentKasowyForm::buildControls()
@@ -538,22 +551,24 @@ void TDokumentKasowyForm::RegisterChosen(int RegisterId)
     SetModified(true);
 }
 
-void TDokumentKasowyForm::AmountEdited()
+bool TDokumentKasowyForm::AmountEdited()
 {
     if (m_loading || ViewMode || m_amountLocked)
-        return;
+        return true;
     const Decimal typed = edtKwota->value().value_or(Decimal());
     const Decimal stored = QDokument->field(QStringLiteral("KWOTA")).asDecimal();
     if (typed == stored)
-        return;
+        return true;
     if (DocumentId > 0 && typed < kel::cashbank::SettledByDocument(*Connection(), m_kind, DocumentId)) {
         ShowError(kel::cashbank::AmountFloorMessage(), this, QStringLiteral("Kel"));
         m_loading = true;
         edtKwota->setValue(stored);
         m_loading = false;
-        return;
+        SetFocusSafe(edtKwota, true);
+        return false;
     }
     setHeader(QStringLiteral("KWOTA"), typed.toString(2));
+    return true;
 }
 
 // ---------------------------------------------------------------- storing
@@ -561,7 +576,10 @@ void TDokumentKasowyForm::AmountEdited()
 bool TDokumentKasowyForm::ValidateDocument()
 {
     PostActiveEditor();
-    AmountEdited();
+    // An amount refused while typing stops the save: what was typed is not
+    // what would be stored.
+    if (!AmountEdited())
+        return false;
     if (CustomerId == 0) {
         ShowError(QStringLiteral("Nie wybrano kontrahenta"), this, QStringLiteral("Kel"));
         return false;
@@ -650,7 +668,7 @@ int TDokumentKasowyForm::output(int Mode, bool TwoOnPage, bool Logo, int Copies)
     TMirtReports* out = TMirtReports::Of(this);
     out->SetOutputMode(Mode);
     kel::db::Connection& c = *Connection();
-    const int profile = ProfileId > 0 ? ProfileId : CurrentProfileId;
+    const int profile = GetProfileId();
     try {
         switch (m_kind.Kind) {
         case 7: return money::PrintKP(*out, DocumentId, c, profile, TwoOnPage, Logo, Copies);

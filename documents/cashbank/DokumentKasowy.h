@@ -70,8 +70,9 @@ public:
     // The currency of the document: its first desk (bank) by name, or none.
     void CurrencyChosen(int CurrencyId);
     void RegisterChosen(int RegisterId);
-    // The amount as typed: refused below what the document has settled.
-    void AmountEdited();
+    // The amount as typed: refused below what the document has settled
+    // (false, the user told, the stored amount shown again).
+    bool AmountEdited();
     // "Drukuj": the reprint rules, the store, the print dialog.
     void PrintCommand();
     // "&Zapisz": the store, for a new document the print question, then the
@@ -91,6 +92,7 @@ public:
     void ApplyCustomerDefaults() override;
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
     void EnterEditMode() override;
+    void UpdateHeaderView() override;
     void PrintDocument() override;
     void SavePdfDocument() override;
     void SendDocumentByEmail() override;

@@ -284,6 +284,14 @@ TEST_F(CashBank, TheAmountStaysAboveWhatTheDocumentSettled)
         EXPECT_EQ(w->edtKwota->value(), Decimal(100));
         EXPECT_EQ(w->QDokument->field(QStringLiteral("KWOTA")).asDecimal(), Decimal(100));
 
+        // Typed and saved at once: the save stops rather than storing the old amount.
+        w->edtKwota->setText(QStringLiteral("50"));
+        recorder().clear();
+        w->SaveDocument();
+        EXPECT_FALSE(w->SaveSucceeded);
+        EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
+        EXPECT_EQ(text(QStringLiteral("SELECT KWOTA FROM %1 WHERE ID = :ID").arg(table), {doc}), QStringLiteral("100.00"));
+
         w->edtKwota->setText(QStringLiteral("150"));
         w->AmountEdited();
         w->SaveDocument();
