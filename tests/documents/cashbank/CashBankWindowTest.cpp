@@ -7,6 +7,7 @@
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "documents/payments/PaymentDocuments.h"
+#include "reports/money/MoneyReports.h"
 #include "ui/DecimalEdit.h"
 #include "ui/print/MirtPrintDialog.h"
 
@@ -397,6 +398,40 @@ TEST_F(CashBank, ANewKPSavedAndPrintedToPdfShowsItsNumberAndAmount)
     EXPECT_FALSE(w->Printed);
     EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(B_PRINTED, false) FROM KP WHERE ID = :ID"), {w->DocumentId}),
               QStringLiteral("false"));
+}
+
+// Printed on paper (here the raw text printer of the workstation): the
+// document is marked printed and committed, and the next print is a reprint.
+TEST_F(CashBank, APrintoutThatReachedThePrinterMarksTheDocumentPrinted)
+{
+    int printedId = 0;
+    kel::reports::money::SetKPTextPrinter([&](int id, kel::db::Connection&, const QString&, QWidget*) {
+        printedId = id;
+        return true;
+    });
+    MirtValues.DIGLA = true;
+    const int kp = value(QStringLiteral("INSERT INTO KP (DATA, IDX, NR, KWOTA, X_FIRMA, X_WALUTA) VALUES "
+                                        "('2042-06-02 10:00', 3, '3/2042', 10, :F, -1) RETURNING ID"),
+                         {customer})
+                       .toInt();
+    TDokumentKasowyForm* w = open(dwtKP, kp);
+    ASSERT_TRUE(w);
+    whenModal([&] {
+        auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->SetMode(pmPrint);
+        d->btnOK->click();
+    });
+    w->actDrukuj->trigger();
+    EXPECT_EQ(printedId, kp);
+    EXPECT_TRUE(w->Printed);
+    EXPECT_EQ(text(QStringLiteral("SELECT B_PRINTED FROM KP WHERE ID = :ID"), {kp}), QStringLiteral("true"));
+    recorder().answer(ModalResult::No);
+    w->actDrukuj->trigger();
+    EXPECT_EQ(recorder().last().text(),
+              QStringLiteral("Ten dokument został już wydrukowany.\r\nCzy chcesz wydrukować go ponownie?"));
+    MirtValues.DIGLA = false;
+    kel::reports::money::SetKPTextPrinter({});
 }
 
 TEST_F(CashBank, AKPOpenedBySettlementHasItsAmountLockedAndCloseUndoesIt)
