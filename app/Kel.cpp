@@ -12,6 +12,7 @@
 #include "documents/pickers/PickerWindows.h"
 #include "documents/warehouse/WarehouseDocumentWindows.h"
 #include "documents/settlements/SettlementWindows.h"
+#include "documents/sales/SalesDocumentWindows.h"
 #include "documents/stock/StockWindows.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/nbp/KursyNBP.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     RegisterPickerWindows();
     RegisterWarehouseDocumentWindows();
     RegisterSettlementWindows();
+    RegisterSalesDocumentWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterCommonMasterWindows();

@@ -1,0 +1,1871 @@
+#include "documents/sales/DokumentFS.h"
+#include "documents/sales/InvoiceGrid.h"
+#include "documents/sales/SalesDocumentWindows.h"
+
+#include "core/DrukarkiGlobals.h"
+#include "core/Login.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtGridLayout.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtUtils.h"
+#include "documents/base/DocumentKinds.h"
+#include "documents/base/DocumentUtils.h"
+#include "documents/lines/ItemEditors.h"
+#include "documents/pickers/SalesPicker.h"
+#include "documents/stock/CostLots.h"
+#include "platform/db/Transaction.h"
+#include "ui/DecimalEdit.h"
+#include "ui/InputDialogs.h"
+#include "ui/MirtDialog.h"
+#include "ui/MirtGridExport.h"
+#include "ui/MirtLaunchers.h"
+#include "ui/WaitCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using kel::Decimal;
+using kel::db::Connection;
+using kel::db::DbError;
+using kel::db::Query;
+using kel::sales::TInvoiceLines;
+
+namespace {
+
+constexpr int RightModifySales = 103;
+constexpr int RightIssueGoods = 402;
+constexpr int RightPurchaseHistory = 401;
+
+const QString AuditGroup = QStringLiteral("Dokumenty sprzedaży");
+
+Decimal decimalOf(const QVariant& V)
+{
+    if (V.isNull())
+        return Decimal();
+    return Decimal::parse(V.toString()).value_or(Decimal());
+}
+
+QVariant valueOn(Connection& C, const QString& Sql, const QVariantList& Params = {})
+{
+    Query q(C, Sql);
+    q.setParams(Params);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+void setTagOf(QAction* A, int Tag)
+{
+    A->setProperty("Tag", Tag);
+}
+
+QString money(const Decimal& D)
+{
+    return kel::formatGrouped(D, 2, u"\u00a0", u",");
+}
+
+}  // namespace
+
+TNumberChangeDialog& NumberChangeDialog()
+{
+    static TNumberChangeDialog dialog = [](QWidget* Owner, int, int, QString&, int&) {
+        ShowInfo(WindowNotAvailableMessage(), Owner);
+        return false;
+    };
+    return dialog;
+}
+
+// ------------------------------------------------------------------ creation
+
+TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
+    : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
+{
+    setObjectName(QStringLiteral("DokumentFSForm"));
+    Params = In.Params;
+    Kind = 3;
+    SessionTable = QStringLiteral("FS");
+    CustomerField = QStringLiteral("X_FIRMA");
+    SetHeaderQuery(
+        QStringLiteral(
+            "SELECT F.*, "
+            "       (date_trunc('month', F.DATA) = date_trunc('month', LOCALTIMESTAMP)) AS B_BIEZACY_MIESIAC, "
+            "       CAST(KEL_DOC_NR(3, CASE WHEN F.B_FS THEN CASE WHEN F.B_PROFORMA THEN 2 ELSE 0 END ELSE 1 END, F.NR) "
+            "            AS VARCHAR(20)) AS NUMER, "
+            "       F.WARTOSCBRUTTO AS DOZAPLATY, SPRAWDZ_WYDANIE_DO_FS(F.ID) AS WYDANIE, "
+            "       (SELECT COUNT(*) FROM WZ_X_FS X WHERE X.X_FS = F.ID) AS X_WZ, "
+            "       CASE WHEN COALESCE(F.X_FS_ZALICZKA, 0) > 1 THEN WARTOSC_ROZLICZENIOWA_ZALICZKI(F.ID) "
+            "            ELSE F.WARTOSCBRUTTO END AS DOROZLICZENIA "
+            "  FROM FS F WHERE F.ID = :ID"),
+        QStringLiteral("FS"));
+
+    QPozycje = CreateQuery(QStringLiteral(
+        "SELECT P.*, "
+        "       CASE WHEN DR.TRESC IS NOT NULL THEN DR.TRESC WHEN T.B_USLUGA = 2 THEN P.TRESC ELSE T.NAZWA END AS TOWAR, "
+        "       T.NAZWA AS NAZWATOWARU, COALESCE(ST.SYMBOL, T.SYMBOL) AS SYMBOL, T.PKWIU, T.B_USLUGA, "
+        "       J.NAZWA AS JEDNOSTKAMIARY, KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA, "
+        "       (F.B_PROFORMA OR SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA(P.ID)) AS WYDANIE, "
+        "       CASE WHEN T.B_NUMSER THEN 1 ELSE 0 END AS CZY_NUMERY, "
+        "       CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS NUMERY, "
+        "       ROUND(COALESCE(P.CENABRUTTO, 0) * (1 - COALESCE(P.RABAT, 0) - COALESCE(F.RABAT, 0)) "
+        "             * CASE WHEN COALESCE(F.X_WALUTA, -1) = -1 THEN 1 ELSE COALESCE(F.KURSWALUTY, 1) END, 2) "
+        "             AS FS_BRUTTO_JEDNOSTKOWA, "
+        "       ROUND(COALESCE(P.WARTOSCBRUTTO, 0) "
+        "             * CASE WHEN COALESCE(F.X_WALUTA, -1) = -1 THEN 1 ELSE COALESCE(F.KURSWALUTY, 1) END, 2) AS FS_BRUTTO, "
+        "       GET_POZYCJA_WZ(P.ID) AS POZYCJA_WZ, "
+        "       R.NAZWA AS RABATNAZWA, V.NAZWA AS VATNAZWA "
+        "  FROM FS_X_POZYCJA P JOIN FS F ON F.ID = P.X_FS "
+        "  LEFT JOIN TOWAR T ON T.ID = P.X_TOWAR "
+        "  LEFT JOIN SYMBOLTOWARU ST ON ST.X_TOWAR = P.X_TOWAR AND ST.X_FIRMA = :FIRMA_ID "
+        "  LEFT JOIN JEDNOSTKAMIARY J ON J.ID = P.X_JEDNOSTKAMIARY "
+        "  LEFT JOIN RABAT R ON R.ID = P.X_RABAT "
+        "  LEFT JOIN VAT V ON V.ID = P.X_VAT "
+        "  LEFT JOIN LATERAL (SELECT D.TRESC FROM DZ_ROZLICZENIE D WHERE D.X_FS_X_POZYCJA = P.ID ORDER BY D.ID LIMIT 1) DR "
+        "         ON true "
+        " WHERE P.X_FS = :FS_ID ORDER BY P.LP, P.ID"));
+    QPozycje->setUpdateTable(QStringLiteral("FS_X_POZYCJA"));
+    AddDocumentQuery(QPozycje);
+    QPozycjeDodatkowe = CreateQuery(QStringLiteral(
+        "SELECT D.*, D.WARTOSC * COALESCE(F.RABAT, 0) AS WARTOSCRABAT "
+        "  FROM FS_X_POZYCJADODATKOWA D JOIN FS F ON F.ID = D.X_FS WHERE D.X_FS = :FS_ID ORDER BY D.ID"));
+    QPozycjeDodatkowe->setUpdateTable(QStringLiteral("FS_X_POZYCJADODATKOWA"));
+    AddDocumentQuery(QPozycjeDodatkowe);
+    QDokumentXOpakowanie = CreateQuery(QStringLiteral(
+        "SELECT D.*, O.NAZWA FROM DOKUMENT_X_OPAKOWANIE D LEFT JOIN OPAKOWANIE O ON O.ID = D.X_OPAKOWANIE "
+        " WHERE D.X_FS = :FS_ID ORDER BY O.NAZWA, D.ID"));
+    QDokumentXOpakowanie->setUpdateTable(QStringLiteral("DOKUMENT_X_OPAKOWANIE"));
+    AddDocumentQuery(QDokumentXOpakowanie);
+    QOpakowanie = CreateQuery(QStringLiteral("SELECT ID, NAZWA FROM OPAKOWANIE ORDER BY NAZWA, ID"));
+    // The rates valid on the sale date, and always those the lines use.
+    QVat = CreateQuery(QStringLiteral(
+        "SELECT V.*, CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC "
+        "  FROM GET_VAT(CAST(:DATA AS timestamp), CAST(:ALL AS boolean)) V "
+        "UNION "
+        "SELECT V.*, CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC FROM VAT V "
+        " WHERE V.ID IN (SELECT P.X_VAT FROM FS_X_POZYCJA P WHERE P.X_FS = :RECORDID) "
+        " ORDER BY VAT DESC, NAZWA"));
+    QFakturaData = CreateQuery(QStringLiteral(
+        "SELECT D.* FROM GET_FS_DATA(CAST(:DATA AS timestamp)) D "
+        "UNION "
+        "SELECT D.* FROM FS_DATA D WHERE D.ID = (SELECT F.X_FS_DATA FROM FS F WHERE F.ID = :RECORDID) "
+        " ORDER BY NAZWA"));
+
+    // What a user types, the only columns a work-document file may set.
+    WorkDocumentHeaderColumns = {
+        QStringLiteral("X_FIRMA"),         QStringLiteral("DATASPRZEDAZY"),   QStringLiteral("X_FORMAPLATNOSCI"),
+        QStringLiteral("TERMINPLATNOSCI"), QStringLiteral("B_BRUTTO"),        QStringLiteral("X_WALUTA"),
+        QStringLiteral("KURSWALUTY"),      QStringLiteral("DATAKURSU"),       QStringLiteral("X_RABAT"),
+        QStringLiteral("X_KONTOBANKOWE"),  QStringLiteral("ODEBRAL"),         QStringLiteral("NRZAMOWIENIA"),
+        QStringLiteral("X_ODBIORCA"),      QStringLiteral("X_PLATNIK"),       QStringLiteral("UWAGI"),
+        QStringLiteral("UWAGIWYSTAWCY"),   QStringLiteral("UWAGI_EKSPORT"),   QStringLiteral("X_FS_OZNACZENIE"),
+        QStringLiteral("X_FS_DATA")};
+    WorkDocumentLineColumns = {QStringLiteral("LP"),        QStringLiteral("X_TOWAR"),    QStringLiteral("X_JEDNOSTKAMIARY"),
+                               QStringLiteral("X_VAT"),     QStringLiteral("ILOSC"),      QStringLiteral("CENANETTO"),
+                               QStringLiteral("CENABRUTTO"), QStringLiteral("X_RABAT"),   QStringLiteral("TRESC"),
+                               QStringLiteral("X_MAGAZYN"), QStringLiteral("KODKRESKOWY")};
+
+    BarcodeTimer = new QTimer(this);
+    BarcodeTimer->setSingleShot(true);
+    BarcodeTimer->setInterval(300);
+    connect(BarcodeTimer, &QTimer::timeout, this, [this] { BarcodeBuffer.clear(); });
+
+    buildControls();
+    buildActions();
+    resize(780, 556);
+}
+
+TDokumentFSForm::~TDokumentFSForm()
+{
+    WriteSettingBool(QStringLiteral("SORTPOFS"), actSortuj->isChecked());
+    WriteSettingBool(QStringLiteral("CZYTKOD"), actCzytnik->isChecked());
+}
+
+void TDokumentFSForm::buildControls()
+{
+    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
+
+    auto* header = new QWidget(MainPanel);
+    header->setObjectName(QStringLiteral("pnlNaglowek"));
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(4, 4, 4, 4);
+    lblTytul = new QLabel(header);
+    lblTytul->setObjectName(QStringLiteral("lblTytul"));
+    QFont f = lblTytul->font();
+    f.setBold(true);
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() + 3);
+    else
+        f.setPixelSize(QFontInfo(f).pixelSize() + 4);
+    lblTytul->setFont(f);
+    grid->addWidget(lblTytul, 0, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Kontrahent:"), header), 1, 0);
+    lblKontrahent = new QLabel(header);
+    lblKontrahent->setObjectName(QStringLiteral("lblKontrahent"));
+    grid->addWidget(lblKontrahent, 1, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Data wystawienia:"), header), 2, 0);
+    edtData = new QDateTimeEdit(header);
+    edtData->setObjectName(QStringLiteral("edtData"));
+    edtData->setCalendarPopup(true);
+    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    grid->addWidget(edtData, 2, 1);
+    lblDataSprzedazy = new QLabel(QStringLiteral("Sprzedaż:"), header);
+    lblDataSprzedazy->setObjectName(QStringLiteral("lblDataSprzedazy"));
+    grid->addWidget(lblDataSprzedazy, 2, 2);
+    edtDataSprzedazy = new QDateTimeEdit(header);
+    edtDataSprzedazy->setObjectName(QStringLiteral("edtDataSprzedazy"));
+    edtDataSprzedazy->setCalendarPopup(true);
+    edtDataSprzedazy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    grid->addWidget(edtDataSprzedazy, 2, 3);
+    cmbFakturaData = new QComboBox(header);
+    cmbFakturaData->setObjectName(QStringLiteral("cmbFakturaData"));
+    cmbFakturaData->setMinimumWidth(160);
+    grid->addWidget(cmbFakturaData, 2, 4);
+    lblTerminPlatnosci = new QLabel(QStringLiteral("Termin płatności:"), header);
+    grid->addWidget(lblTerminPlatnosci, 3, 0);
+    edtTerminPlatnosci = new QDateTimeEdit(header);
+    edtTerminPlatnosci->setObjectName(QStringLiteral("edtTerminPlatnosci"));
+    edtTerminPlatnosci->setCalendarPopup(true);
+    edtTerminPlatnosci->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    grid->addWidget(edtTerminPlatnosci, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Waluta:"), header), 3, 2);
+    cmbWaluta = new QComboBox(header);
+    cmbWaluta->setObjectName(QStringLiteral("cmbWaluta"));
+    grid->addWidget(cmbWaluta, 3, 3);
+    edtKurs = new TDecimalEdit(4, 6, header);
+    edtKurs->setObjectName(QStringLiteral("edtKurs"));
+    grid->addWidget(edtKurs, 3, 4);
+    grid->setColumnStretch(5, 1);
+    main->addWidget(header);
+
+    auto* linesPanel = new QWidget(MainPanel);
+    auto* linesLayout = new QVBoxLayout(linesPanel);
+    linesLayout->setContentsMargins(0, 0, 0, 0);
+    pnlCzytnik = new QWidget(linesPanel);
+    pnlCzytnik->setObjectName(QStringLiteral("pnlCzytnik"));
+    auto* scanRow = new QHBoxLayout(pnlCzytnik);
+    scanRow->setContentsMargins(4, 2, 4, 2);
+    scanRow->addWidget(new QLabel(QStringLiteral("Ilość wprowadzana czytnikiem"), pnlCzytnik));
+    edtIloscCzytnik = new TDecimalEdit(3, 9, pnlCzytnik);
+    edtIloscCzytnik->setObjectName(QStringLiteral("edtIloscCzytnik"));
+    edtIloscCzytnik->setValue(Decimal(1));
+    scanRow->addWidget(edtIloscCzytnik);
+    btnWprowadzIlosc = new QPushButton(QStringLiteral("Wyprowadź ilość"), pnlCzytnik);
+    btnWprowadzIlosc->setObjectName(QStringLiteral("btnWprowadzIlosc"));
+    btnWprowadzIlosc->setMinimumWidth(btnWprowadzIlosc->sizeHint().width() + 12);
+    scanRow->addWidget(btnWprowadzIlosc);
+    scanRow->addStretch(1);
+    pnlCzytnik->setVisible(false);
+    linesLayout->addWidget(pnlCzytnik);
+
+    GridPozycje = new QTableView(linesPanel);
+    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
+    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridPozycje->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GridPozycje->verticalHeader()->setVisible(false);
+    GridPozycje->verticalHeader()->setDefaultSectionSize(22);
+    GridPozycje->setMinimumHeight(150);
+    mdPozycje = new TInvoiceGridModel(this);
+    using K = TGridColumn::TKind;
+    mdPozycje->SetColumns({
+        {QStringLiteral("LP"), QStringLiteral("Lp."), K::Number, 0, -1, {}, false, false, 36},
+        {QStringLiteral("TOWAR"), QStringLiteral("Towar"), K::Text, 0, -1, {}, false, false, 260},
+        {QStringLiteral("SYMBOL"), QStringLiteral("Symbol"), K::Text, 0, -1, {}, false, false, 80},
+        {QStringLiteral("ILOSC"), QStringLiteral("Ilość"), K::Number, 3, 5, {}, true, false, 80},
+        {QStringLiteral("JEDNOSTKAMIARY"), QStringLiteral("j.m."), K::Lookup, 0, -1, {}, true, false, 50,
+         QStringLiteral("X_JEDNOSTKAMIARY")},
+        {QStringLiteral("CENANETTO"), QStringLiteral("Cena netto"), K::Number, 2, -1, {}, true, false, 80},
+        {QStringLiteral("CENABRUTTO"), QStringLiteral("Cena brutto"), K::Number, 2, -1, {}, true, false, 80},
+        {QStringLiteral("RABATNAZWA"), QStringLiteral("Rabat"), K::Lookup, 0, -1, {}, true, false, 80,
+         QStringLiteral("X_RABAT")},
+        {QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), K::Number, 2, -1, {}, false, true, 80},
+        {QStringLiteral("VATNAZWA"), QStringLiteral("VAT"), K::Lookup, 0, -1, {}, true, false, 60, QStringLiteral("X_VAT")},
+        {QStringLiteral("WARTOSCBRUTTO"), QStringLiteral("Wartość brutto"), K::Number, 2, -1, {}, false, false, 90},
+        {QStringLiteral("GRUPA"), QStringLiteral("Grupa"), K::Text, 0, -1, {}, false, true, 80},
+        {QStringLiteral("WYDANIE"), QStringLiteral("Wydanie"), K::Check, 0, -1, {}, false, true, 50},
+        {QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), K::Text, 0, -1, {}, false, false, 50},
+        {QStringLiteral("KODKRESKOWY"), QStringLiteral("Kod kreskowy"), K::Text, 0, -1, {}, false, true, 90},
+        {QStringLiteral("B_USLUGA"), QStringLiteral("Usługa"), K::Check, 0, -1, {}, false, false, 50, {}, 2},
+        {QStringLiteral("POZYCJA_WZ"), QStringLiteral("Pozycja wydania"), K::Text, 0, -1, {}, false, false, 120},
+    });
+    mdPozycje->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        return EditLineCell(Row, Field, Value);
+    };
+    mdPozycje->CanEdit = [this](int, const QString& Field) {
+        if (!LinesLive())
+            return false;
+        if (Field.compare(QLatin1String("CENANETTO"), Qt::CaseInsensitive) == 0)
+            return !GrossMode();
+        if (Field.compare(QLatin1String("CENABRUTTO"), Qt::CaseInsensitive) == 0)
+            return GrossMode();
+        return true;
+    };
+    mdPozycje->RowTextColour = [this](int Row) {
+        if (IsNew || mdPozycje->Value(Row, QStringLiteral("WYDANIE")).toBool())
+            return QColor();
+        return QColor(Qt::red);
+    };
+    GridPozycje->setModel(mdPozycje);
+    const auto lookup = [this](std::function<TLookupDelegate::TChoices()> Choices) {
+        return new TLookupDelegate(std::move(Choices), GridPozycje);
+    };
+    auto choicesOf = [this](const QString& Sql) {
+        return [this, Sql] {
+            TLookupDelegate::TChoices out;
+            try {
+                Query q(*Connection(), Sql);
+                q.open();
+                for (bool ok = q.first(); ok; ok = q.next())
+                    out.append({q.field(0).value(), q.field(1).asString()});
+            } catch (const DbError& e) {
+                ShowError(e.message(), this);
+            }
+            return out;
+        };
+    };
+    GridPozycje->setItemDelegateForColumn(
+        mdPozycje->ColumnOf(QStringLiteral("JEDNOSTKAMIARY")),
+        lookup(choicesOf(QStringLiteral("SELECT ID, NAZWA FROM JEDNOSTKAMIARY ORDER BY NAZWA, ID"))));
+    GridPozycje->setItemDelegateForColumn(
+        mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")),
+        lookup(choicesOf(QStringLiteral("SELECT NULL::integer, '' UNION ALL (SELECT ID, NAZWA || ' ' || "
+                                        "CAST(CAST(RABAT AS NUMERIC(16, 2)) AS varchar) || '%' FROM RABAT ORDER BY RABAT)"))));
+    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")), lookup([this] {
+                                              TLookupDelegate::TChoices out;
+                                              if (QVat->isOpen())
+                                                  for (bool ok = QVat->first(); ok; ok = QVat->next())
+                                                      out.append({QVat->field(QStringLiteral("ID")).value(),
+                                                                  QVat->field(QStringLiteral("NAZWA")).asString()});
+                                              return out;
+                                          }));
+    for (int c = 0; c < mdPozycje->Columns().size(); ++c) {
+        GridPozycje->setColumnHidden(c, mdPozycje->Columns()[c].Hidden);
+        if (mdPozycje->Columns()[c].Width > 0)
+            GridPozycje->setColumnWidth(c, mdPozycje->Columns()[c].Width);
+    }
+    GridPozycje->installEventFilter(this);
+    GridPozycje->setContextMenuPolicy(Qt::ActionsContextMenu);
+    linesLayout->addWidget(GridPozycje, 1);
+
+    auto* bottom = new QWidget(linesPanel);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(0, 0, 0, 0);
+    pnlPozycjeDodatkowe = new QWidget(bottom);
+    pnlPozycjeDodatkowe->setObjectName(QStringLiteral("pnlPozycjeDodatkowe"));
+    auto* extraLayout = new QVBoxLayout(pnlPozycjeDodatkowe);
+    extraLayout->setContentsMargins(0, 0, 0, 0);
+    GridPozycjeDodatkowe = new QTableView(pnlPozycjeDodatkowe);
+    GridPozycjeDodatkowe->setObjectName(QStringLiteral("GridPozycjeDodatkowe"));
+    GridPozycjeDodatkowe->verticalHeader()->setVisible(false);
+    GridPozycjeDodatkowe->setFixedHeight(65);
+    mdPozycjeDodatkowe = new TInvoiceGridModel(this);
+    mdPozycjeDodatkowe->SetColumns({{QStringLiteral("OPIS"), QStringLiteral("Dodatkowa pozycja"), K::Text, 0, -1, {}, true,
+                                     false, 260},
+                                    {QStringLiteral("WARTOSC"), QStringLiteral("Wartość"), K::Number, 2, -1, {}, true, false,
+                                     90}});
+    mdPozycjeDodatkowe->CanEdit = [this](int, const QString&) { return LinesLive(); };
+    mdPozycjeDodatkowe->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        const int id = mdPozycjeDodatkowe->RowId(Row);
+        QVariant v = Value;
+        if (Field.compare(QLatin1String("WARTOSC"), Qt::CaseInsensitive) == 0) {
+            const auto d = Decimal::parseUserText(Value.toString());
+            if (!d) {
+                ShowError(QStringLiteral("Nieprawidłowa wartość."), this);
+                return false;
+            }
+            v = QVariant::fromValue(*d);
+        }
+        return RunLineOperation([&] {
+            Query q(*Connection(), QStringLiteral("UPDATE FS_X_POZYCJADODATKOWA SET %1 = :V WHERE ID = :ID")
+                                       .arg(Connection::quoteIdentifier(Field.toLower())));
+            q.setParams({v, id});
+            q.exec();
+            if (!IsNew)
+                AmountsChanged = true;
+            SetModified(true);
+        });
+    };
+    GridPozycjeDodatkowe->setModel(mdPozycjeDodatkowe);
+    GridPozycjeDodatkowe->setColumnWidth(0, 260);
+    GridPozycjeDodatkowe->setContextMenuPolicy(Qt::ActionsContextMenu);
+    extraLayout->addWidget(GridPozycjeDodatkowe);
+    bottomRow->addWidget(pnlPozycjeDodatkowe, 2);
+
+    GridOpakowania = new QTableView(bottom);
+    GridOpakowania->setObjectName(QStringLiteral("GridOpakowania"));
+    GridOpakowania->verticalHeader()->setVisible(false);
+    GridOpakowania->setFixedHeight(65);
+    mdOpakowania = new TInvoiceGridModel(this);
+    mdOpakowania->SetColumns({{QStringLiteral("NAZWA"), QStringLiteral("Opakowanie"), K::Text, 0, -1, {}, false, false, 160},
+                              {QStringLiteral("ILOSC"), QStringLiteral("Ilość [szt.]"), K::Number, 0, -1,
+                               QStringLiteral(" szt."), true, false, 80},
+                              {QStringLiteral("WAGA"), QStringLiteral("Waga [kg]"), K::Number, 3, -1, QStringLiteral(" kg"),
+                               true, false, 80}});
+    mdOpakowania->CanEdit = [this](int, const QString&) { return LinesLive(); };
+    mdOpakowania->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        const int id = mdOpakowania->RowId(Row);
+        const auto d = Decimal::parseUserText(Value.toString().remove(QStringLiteral("szt.")).remove(QStringLiteral("kg")));
+        if (!d || *d < Decimal()) {
+            ShowError(QStringLiteral("Nieprawidłowa wartość."), this);
+            return false;
+        }
+        const QString column = Field.compare(QLatin1String("WAGA"), Qt::CaseInsensitive) == 0 ? QStringLiteral("waga")
+                                                                                              : QStringLiteral("ilosc");
+        return RunLineOperation(
+            [&] {
+                Query q(*Connection(), QStringLiteral("UPDATE DOKUMENT_X_OPAKOWANIE SET %1 = CAST(:V AS numeric) WHERE ID = :ID")
+                                           .arg(column));
+                q.setParams({QVariant::fromValue(column == QLatin1String("ilosc") ? d->round(0) : *d), id});
+                q.exec();
+                SetModified(true);
+            },
+            false);
+    };
+    GridOpakowania->setModel(mdOpakowania);
+    GridOpakowania->setColumnWidth(0, 160);
+    GridOpakowania->setContextMenuPolicy(Qt::ActionsContextMenu);
+    bottomRow->addWidget(GridOpakowania, 1);
+    linesLayout->addWidget(bottom);
+    main->addWidget(linesPanel, 1);
+
+    auto* foot = new QWidget(MainPanel);
+    auto* footRow = new QHBoxLayout(foot);
+    footRow->setContentsMargins(4, 0, 4, 0);
+    pcUwagi = new QTabWidget(foot);
+    pcUwagi->setObjectName(QStringLiteral("pcUwagi"));
+    memUwagi = new QPlainTextEdit(pcUwagi);
+    memUwagi->setObjectName(QStringLiteral("memUwagi"));
+    pcUwagi->addTab(memUwagi, QStringLiteral("Uwagi"));
+    auto* other = new QWidget(pcUwagi);
+    auto* otherLayout = new QVBoxLayout(other);
+    lblWygenerowano = new QLabel(other);
+    lblWygenerowano->setObjectName(QStringLiteral("lblWygenerowano"));
+    otherLayout->addWidget(lblWygenerowano);
+    otherLayout->addStretch(1);
+    pcUwagi->addTab(other, QStringLiteral("Inne"));
+    pcUwagi->setMaximumHeight(90);
+    footRow->addWidget(pcUwagi, 2);
+    auto* sums = new QWidget(foot);
+    auto* sumsLayout = new QGridLayout(sums);
+    lblZaliczka = new QLabel(QStringLiteral("Zaliczka:"), sums);
+    lblZaliczka->setObjectName(QStringLiteral("lblZaliczka"));
+    lblZaliczkaWartosc = new QLabel(sums);
+    lblZaliczkaWartosc->setObjectName(QStringLiteral("lblZaliczkaWartosc"));
+    sumsLayout->addWidget(lblZaliczka, 0, 0);
+    sumsLayout->addWidget(lblZaliczkaWartosc, 0, 1);
+    sumsLayout->addWidget(new QLabel(QStringLiteral("Razem brutto:"), sums), 1, 0);
+    lblRazem = new QLabel(sums);
+    lblRazem->setObjectName(QStringLiteral("lblRazem"));
+    QFont bold = lblRazem->font();
+    bold.setBold(true);
+    lblRazem->setFont(bold);
+    sumsLayout->addWidget(lblRazem, 1, 1);
+    footRow->addWidget(sums, 1);
+    main->addWidget(foot);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    if (barStatus())
+        barStatus()->addWidget(lblStatus, 1);
+
+    connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
+        if (m_salesDateGuard || Loading || !QDokument->isOpen() || ViewMode)
+            return;
+        QDokument->setValue(QStringLiteral("DATA"), Value);
+        if (PostHeader()) {
+            SetModified(true);
+            RefreshSaleDateKinds();
+        }
+    });
+    connect(edtDataSprzedazy, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
+        if (m_salesDateGuard || Loading || !QDokument->isOpen() || ViewMode)
+            return;
+        QDokument->setValue(QStringLiteral("DATASPRZEDAZY"), Value);
+        if (PostHeader()) {
+            SetModified(true);
+            RefreshVatList(actPokazWszystkieStawki && actPokazWszystkieStawki->isChecked());
+        }
+    });
+    connect(cmbFakturaData, &QComboBox::activated, this, [this](int Index) {
+        if (!QDokument->isOpen() || ViewMode)
+            return;
+        QDokument->setValue(QStringLiteral("X_FS_DATA"), cmbFakturaData->itemData(Index));
+        if (PostHeader())
+            SetModified(true);
+    });
+    connect(memUwagi, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_salesDateGuard || Loading || !QDokument->isOpen() || ViewMode)
+            return;
+        QDokument->setValue(QStringLiteral("UWAGI"), memUwagi->toPlainText());
+        SetModified(true);
+    });
+    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& Index) {
+        const TGridColumn col = mdPozycje->Columns().value(Index.column());
+        if (!(mdPozycje->flags(Index) & Qt::ItemIsEditable))
+            ChangeLine();
+        (void)col;
+    });
+    connect(btnWprowadzIlosc, &QPushButton::clicked, this, [this] { actWprowadzIlosc->trigger(); });
+}
+
+void TDokumentFSForm::buildActions()
+{
+    auto make = [this](QAction*& A, const QString& Name, const QString& Text, int Tag = 0) {
+        A = new QAction(Text, this);
+        A->setObjectName(Name);
+        setTagOf(A, Tag);
+        return A;
+    };
+    make(actDodajPozycje, QStringLiteral("actDodajPozycje"), QStringLiteral("Dodaj pozycję"));
+    actDodajPozycje->setShortcut(QKeySequence(Qt::Key_Insert));
+    actDodajPozycje->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    make(actZmienPozycje, QStringLiteral("actZmienPozycje"), QStringLiteral("Zmień pozycję"));
+    make(actUsunPozycje, QStringLiteral("actUsunPozycje"), QStringLiteral("Usuń wybrane pozycje"));
+    actUsunPozycje->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    actUsunPozycje->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    make(actDodajZZamowienia, QStringLiteral("actDodajZZamowienia"), QStringLiteral("Dodaj pozycję z zamówienia sprzedaży"));
+    make(actDodajPozycjeDodatkowa, QStringLiteral("actDodajPozycjeDodatkowa"), QStringLiteral("Dodaj pozycję dodatkową"));
+    make(actUsunPozycjeDodatkowa, QStringLiteral("actUsunPozycjeDodatkowa"), QStringLiteral("Usuń pozycję dodatkową"));
+    make(actDodajOpakowanie, QStringLiteral("actDodajOpakowanie"), QStringLiteral("Dodaj opakowanie"));
+    make(actUsunOpakowanie, QStringLiteral("actUsunOpakowanie"), QStringLiteral("Usuń opakowanie"));
+    make(actCzytnik, QStringLiteral("actCzytnik"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 1);
+    actCzytnik->setCheckable(true);
+    actCzytnik->setShortcut(QKeySequence(Qt::Key_F2 | Qt::ShiftModifier));
+    make(actWprowadzIlosc, QStringLiteral("actWprowadzIlosc"), QStringLiteral("Wyprowadź ilość"));
+    make(actGrupowaZmiana, QStringLiteral("actGrupowaZmiana"), QStringLiteral("Grupowe uaktualnianie cen i VAT"));
+    make(actUzupelnijCeny, QStringLiteral("actUzupelnijCeny"), QStringLiteral("Uzupełnij ceny sprzedaży wg cennika"));
+    make(actUwagiZTowarow, QStringLiteral("actUwagiZTowarow"), QStringLiteral("Uwagi dokumentu z uwag dla towarów"));
+    make(actCenySprzedazy, QStringLiteral("actCenySprzedazy"), QStringLiteral("Ceny sprzedaży dla towaru/usługi"), 1);
+    make(actNumerySeryjne, QStringLiteral("actNumerySeryjne"), QStringLiteral("Dostępne numery seryjne"), 1);
+    make(actDokumentZakupu, QStringLiteral("actDokumentZakupu"), QStringLiteral("Dokument zakupu dla wydanego towaru"), 1);
+    make(actPodepnijWydanie, QStringLiteral("actPodepnijWydanie"),
+         QStringLiteral("Podepnij pozycje wydania do pozycji faktury"));
+    make(actDokumentyMagazynowe, QStringLiteral("actDokumentyMagazynowe"), QStringLiteral("Dokumenty magazynowe"), 1);
+    make(actSortuj, QStringLiteral("actSortuj"), QStringLiteral("Sotuj pozycje wg symbolu"), 1);
+    actSortuj->setCheckable(true);
+    make(actEksport, QStringLiteral("actEksport"), QStringLiteral("Eksport do XLS"), 1);
+    make(actDrukujListe, QStringLiteral("actDrukujListe"), QStringLiteral("Drukuj listę"), 1);
+    make(actPrzywrocUklad, QStringLiteral("actPrzywrocUklad"), QStringLiteral("Przywróć domyślny układ"), 1);
+    make(actPokazWszystkieStawki, QStringLiteral("actPokazWszystkieStawki"), QStringLiteral("Pokaż wszystkie stawki vat"));
+    actPokazWszystkieStawki->setCheckable(true);
+    make(actWydajTowar, QStringLiteral("actWydajTowar"), QStringLiteral("Wydaj towar"), 1);
+    make(actPrzeksztalc, QStringLiteral("actPrzeksztalc"), QStringLiteral("Przekształć na fakturę VAT"), 1);
+    make(actOdloz, QStringLiteral("actOdloz"), QStringLiteral("Odłóż dokument"));
+
+    GridPozycje->addActions({actDodajPozycje, actZmienPozycje, actUsunPozycje, actDodajZZamowienia, actGrupowaZmiana,
+                             actUzupelnijCeny, actUwagiZTowarow, actCenySprzedazy, actNumerySeryjne, actDokumentZakupu,
+                             actPodepnijWydanie, actEksport, actDrukujListe, actPrzywrocUklad});
+    GridPozycjeDodatkowe->addActions({actDodajPozycjeDodatkowa, actUsunPozycjeDodatkowa});
+    GridOpakowania->addActions({actDodajOpakowanie, actUsunOpakowanie});
+
+    PasekDokumentu->addAction(actWydajTowar);
+    PasekDokumentu->addAction(actPrzeksztalc);
+    PasekDokumentu->addAction(actCzytnik);
+    PasekDokumentu->addAction(actOdloz);
+    auto* menuButton = new QToolButton(PasekDokumentu);
+    menuButton->setObjectName(QStringLiteral("btnDokument"));
+    menuButton->setText(QStringLiteral("Dokumen&t"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    mnuDokument = new QMenu(menuButton);
+    mnuDokument->addAction(actDokumentyMagazynowe);
+    mnuDokument->addAction(actCzytnik);
+    mnuDokument->addAction(actPokazWszystkieStawki);
+    mnuDokument->addAction(actZmienNumer);
+    mnuDokument->addAction(actSortuj);
+    mnuDokument->addAction(actUzupelnijCeny);
+    menuButton->setMenu(mnuDokument);
+    PasekDokumentu->addWidget(menuButton);
+
+    connect(actDodajPozycje, &QAction::triggered, this, [this] { AddLine(); });
+    connect(actZmienPozycje, &QAction::triggered, this, [this] { ChangeLine(); });
+    connect(actUsunPozycje, &QAction::triggered, this, [this] { DeleteLines(); });
+    connect(actDodajZZamowienia, &QAction::triggered, this, [this] { AddLinesFromSalesOrder(0); });
+    connect(actDodajPozycjeDodatkowa, &QAction::triggered, this, [this] { AddExtraItem(); });
+    connect(actUsunPozycjeDodatkowa, &QAction::triggered, this, [this] { DeleteExtraItem(); });
+    connect(actDodajOpakowanie, &QAction::triggered, this, [this] { AddPackaging(); });
+    connect(actUsunOpakowanie, &QAction::triggered, this, [this] { DeletePackaging(); });
+    connect(actCzytnik, &QAction::toggled, this, [this](bool On) { SetBarcodeMode(On); });
+    connect(actWprowadzIlosc, &QAction::triggered, this, [this] {
+        const int current = int(edtIloscCzytnik->value().value_or(Decimal(1)).toLongLong());
+        const auto v = ShowInputStringEx(this, QStringLiteral("Ilość wprowadzana czytnikiem"), QStringLiteral("Ilość"),
+                                         QString::number(current));
+        if (!v)
+            return;
+        bool ok = false;
+        const int n = v->trimmed().toInt(&ok);
+        if (!ok) {
+            ShowError(QStringLiteral("Nieprawidłowa ilość."), this);
+            return;
+        }
+        edtIloscCzytnik->setValue(Decimal(n));
+        GridPozycje->setFocus();
+    });
+    connect(actGrupowaZmiana, &QAction::triggered, this, [this] {
+        // The dialog "Cena netto wybranych pozycji" comes with its own window.
+        ShowInfo(WindowNotAvailableMessage(), this);
+    });
+    connect(actUzupelnijCeny, &QAction::triggered, this, [this] { CompletePrices(true); });
+    connect(actUwagiZTowarow, &QAction::triggered, this, [this] { NotesFromGoods(); });
+    for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actPodepnijWydanie, actDokumentyMagazynowe, actWydajTowar,
+                           actPrzeksztalc, actOdloz})
+        connect(later, &QAction::triggered, this, [this, later] {
+            if (later == actDokumentZakupu && !HasRight(CurrentUserId, RightPurchaseHistory, true))
+                return;
+            ShowInfo(WindowNotAvailableMessage(), this);
+        });
+    connect(actNumerySeryjne, &QAction::triggered, this, [this] {
+        const int row = GridPozycje->currentIndex().row();
+        const int goods = mdPozycje->Value(row, QStringLiteral("X_TOWAR")).toInt();
+        if (goods > 0)
+            ShowTowarNumerySeryjneForm(goods, mdPozycje->Value(row, QStringLiteral("NAZWATOWARU")).toString(), 0, this,
+                                       QStringLiteral("<Wszystkie>"));
+    });
+    connect(actSortuj, &QAction::toggled, this, [this](bool) {
+        if (!WindowReady || !LinesLive())
+            return;
+        RunLineOperation([this] { RenumberInvoiceLines(); }, false);
+    });
+    connect(actEksport, &QAction::triggered, this, [this] { ExportLines(); });
+    connect(actDrukujListe, &QAction::triggered, this, [this] { PrintLines(); });
+    connect(actPrzywrocUklad, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    connect(actPokazWszystkieStawki, &QAction::toggled, this, [this](bool On) { RefreshVatList(On); });
+    disconnect(actZmienNumer, nullptr, this, nullptr);
+    connect(actZmienNumer, &QAction::triggered, this, [this] { ChangeNumber(); });
+    connect(edtIloscCzytnik, &TDecimalEdit::returnPressed, this, [this] { GridPozycje->setFocus(); });
+}
+
+// ------------------------------------------------------------------ loading
+
+void TDokumentFSForm::LoadDocument(int Id)
+{
+    // 1. the variant
+    const int variant = Params.value(0).toInt();
+    IsReceipt = variant == dwtParagon;
+    IsProForma = variant == 36;
+    IsAdvance = variant == 37;
+    Kind = 3;
+    TBaseDokumentForm::LoadDocument(Id);
+    // 2.
+    SetProFormaConversionEnabled(IsProForma && !IsNew);
+    kel::db::Connection& c = *Connection();
+    // 3. an existing document
+    if (Id > 0 && !IsNew) {
+        QDokument->setParam(QStringLiteral("ID"), Id);
+        QDokument->open();
+        if (QDokument->isEmpty())
+            throw kel::KelException(QStringLiteral("Nie znaleziono dokumentu sprzedaży (%1).").arg(Id));
+        IsAdvance = QDokument->field(QStringLiteral("B_ZALICZKA")).asBoolean();
+        IsFinal = QDokument->field(QStringLiteral("X_FS_ZALICZKA")).asInteger() > 0;
+        if (QDokument->field(QStringLiteral("B_PF")).asBoolean() && !QDokument->field(QStringLiteral("B_FS")).asBoolean())
+            IsReceipt = true;
+        if (QDokument->field(QStringLiteral("B_PROFORMA")).asBoolean())
+            IsProForma = true;
+        if (QDokument->field(QStringLiteral("B_FE")).asBoolean()) {
+            pcUwagi->addTab(new QPlainTextEdit(pcUwagi), QStringLiteral("Uwagi eksport."));
+            pcUwagi->addTab(new QPlainTextEdit(pcUwagi), QStringLiteral("Strona sprzed."));
+            pcUwagi->addTab(new QPlainTextEdit(pcUwagi), QStringLiteral("Strona wystaw."));
+        }
+        QDokument->close();
+    }
+    // 4. numbering, right, titles
+    applyVariant();
+    ModifyAllowed = HasRight(CurrentUserId, RightModifySales, false);
+    // 5.
+    openLists();
+    // 6. lines read-only without the right, or with a correction
+    if (Id > 0 && !IsNew && !ModifyAllowed)
+        lockLines();
+    if (Id > 0 || IsNew) {
+        bool askCorrection = IsNew || MirtValues.AKCEPTACJAFS;
+        if (!askCorrection && Id > 0)
+            askCorrection = valueOn(c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_FS = :ID"), {Id}).toInt() > 0;
+        if (askCorrection && Id > 0 &&
+            !valueOn(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {Id}).isNull())
+            lockLines();
+    }
+    // 7. a new document: its row, inside this window's transaction
+    if (IsNew && Id == 0) {
+        const QDateTime now = valueOn(c, QStringLiteral("SELECT LOCALTIMESTAMP(0)")).toDateTime();
+        QVariantMap v;
+        if (IsReceipt || IsProForma) {
+            v[QStringLiteral("IDX")] = 0;
+            v[QStringLiteral("NR")] = QStringLiteral("0");
+            if (IsReceipt && MirtValues.X_FIRMA > 0)
+                v[QStringLiteral("X_FIRMA")] = MirtValues.X_FIRMA;
+        } else {
+            v[QStringLiteral("IDX")] = Idx;
+            v[QStringLiteral("NR")] = NumberText;
+        }
+        v[QStringLiteral("DATA")] = now;
+        v[QStringLiteral("DATASPRZEDAZY")] = now;
+        v[QStringLiteral("X_UZYTKOWNIK")] = CurrentUserId;
+        v[QStringLiteral("IMIENAZWISKO")] = CurrentUserName;
+        v[QStringLiteral("X_WALUTA")] = MirtValues.X_WALUTA == 0 ? -1 : MirtValues.X_WALUTA;
+        v[QStringLiteral("KURSWALUTY")] = 1;
+        v[QStringLiteral("B_BRUTTO")] = IsReceipt || MirtValues.B_VATBRUTTO;
+        int form = 0;
+        if (MirtValues.X_FORMAPLATNOSCI != 0 && MirtValues.X_FORMAPLATNOSCI != -1000) {
+            form = MirtValues.X_FORMAPLATNOSCI;
+            v[QStringLiteral("X_FORMAPLATNOSCI")] = form;
+        }
+        int days = 0;
+        if (!IsAdvance) {
+            days = valueOn(c,
+                           QStringLiteral("SELECT COALESCE(DNI, 0) FROM FORMAPLATNOSCI WHERE ID > -1000 "
+                                          "ORDER BY (ID = :F) DESC, NAZWA LIMIT 1"),
+                           {form})
+                       .toInt();
+        }
+        v[QStringLiteral("TERMINPLATNOSCI")] = now.addDays(days);
+        int account = MirtValues.KONTOBANKOWE_DEFAULT;
+        if (account == 0)
+            account = valueOn(c, QStringLiteral("SELECT ID FROM V_KONTO WHERE B_AKTYWNE = 1 ORDER BY OPIS LIMIT 1")).toInt();
+        if (account != 0)
+            v[QStringLiteral("X_KONTOBANKOWE")] = account;
+        v[QStringLiteral("B_FS")] = !IsReceipt;
+        v[QStringLiteral("B_PF")] = IsReceipt;
+        v[QStringLiteral("ZAREJ")] = false;
+        v[QStringLiteral("B_PROFORMA")] = IsProForma;
+        v[QStringLiteral("B_ZALICZKA")] = IsAdvance;
+        v[QStringLiteral("SESSION_ID")] = GetSessionId(c);
+        const QVariant marking = valueOn(c, QStringLiteral("SELECT ID FROM FS_OZNACZENIE WHERE B_DOMYSLNY = TRUE ORDER BY ID LIMIT 1"));
+        if (!marking.isNull())
+            v[QStringLiteral("X_FS_OZNACZENIE")] = marking;
+        if (!IsAdvance) {
+            const QVariant kind =
+                valueOn(c, QStringLiteral("SELECT ID FROM GET_FS_DATA(CAST(:D AS timestamp)) ORDER BY NAZWA LIMIT 1"), {now});
+            if (!kind.isNull())
+                v[QStringLiteral("X_FS_DATA")] = kind;
+        }
+        DocumentId = InsertHeaderRow(QStringLiteral("FS"), v);
+    }
+    // 8.
+    if (!MirtValues.DODATKOWEPOZYCJEFS) {
+        pnlPozycjeDodatkowe->setVisible(false);
+        GridPozycje->setMinimumHeight(GridPozycje->minimumHeight() + 65);
+    }
+    OpenHeader();
+    rebindHeaderReactions();
+    // 9. the exchange rate of a new foreign-currency invoice comes with the
+    // header's rate routines.
+    // 10.
+    Loading = true;
+    {
+        const int customer = QDokument->field(QStringLiteral("X_FIRMA")).asInteger();
+        SetCustomer(customer);
+        Printed = IsNew ? false
+                        : QDokument->field(IsReceipt ? QStringLiteral("B_PARAGON_PRINTED") : QStringLiteral("B_PRINTED"))
+                              .asBoolean();
+    }
+    Loading = false;
+    // 11.
+    headerOpened();
+    // 12. number text
+    if (IsNew) {
+        PreviousNumber = previousInvoiceNumber();
+        if (!IsReceipt && !IsProForma)
+            NumberText += QStringLiteral(" [poprzedni: %1]").arg(PreviousNumber);
+        if (IsAdvance && QDokument->field(QStringLiteral("X_FS_ZALICZKA_DODATKOWA")).asInteger() == 0) {
+            Query::SilentChanges silent(*QDokument);
+            QDokument->setValue(QStringLiteral("X_FS_ZALICZKA_DODATKOWA"), DocumentId);
+            PostHeader();
+        }
+    } else {
+        NumberText = QDokument->field(IsProForma ? QStringLiteral("NRPROFORMA")
+                                                 : (IsReceipt ? QStringLiteral("NRPAR") : QStringLiteral("NR")))
+                         .asString();
+        IsAdvance = QDokument->field(QStringLiteral("B_ZALICZKA")).asBoolean();
+    }
+    // 13.
+    updateCaption();
+    // 15. the separate receipt print belongs to invoices issued to a receipt.
+    // 16.
+    {
+        QSignalBlocker block(actSortuj);
+        actSortuj->setChecked(ReadSettingBool(QStringLiteral("SORTPOFS"), false));
+    }
+    // 17./18. advance and final invoice amounts
+    const bool advanceShown = IsAdvance || IsFinal;
+    lblZaliczka->setVisible(advanceShown);
+    lblZaliczkaWartosc->setVisible(advanceShown);
+    if (IsFinal)
+        lblZaliczka->setText(QStringLiteral("Do rozliczenia:"));
+    // 19.
+    UpdatePriceColumns();
+    // 20.
+    if (IsReceipt) {
+        cmbWaluta->setEnabled(false);
+        edtKurs->setEnabled(false);
+    }
+    // 21.
+    if (IsReceipt && !QDokument->field(QStringLiteral("B_PARAGON_PRINTED")).asBoolean())
+        lblStatus->setText(QStringLiteral("Nie wydrukowano oryginału paragonu!"));
+    else if (!IsReceipt && !QDokument->field(QStringLiteral("B_PRINTED")).asBoolean())
+        lblStatus->setText(QStringLiteral("Nie wydrukowano oryginału!"));
+    // 22. made from a warehouse move
+    if (DocumentId > 0) {
+        const QVariant mm = valueOn(c,
+                                    QStringLiteral("SELECT KEL_DOC_NR(9, 0, NR) FROM MM WHERE ID = "
+                                                   "(SELECT X_MM FROM MM_X_FS WHERE X_FS = :ID ORDER BY ID LIMIT 1)"),
+                                    {DocumentId});
+        if (!mm.isNull()) {
+            GeneratedFromText = QStringLiteral("Wygenerowano z dokumentu %1").arg(mm.toString());
+            lblWygenerowano->setText(GeneratedFromText);
+        }
+    }
+    // 23.
+    {
+        QSignalBlocker block(actCzytnik);
+        actCzytnik->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
+    }
+    SetBarcodeMode(actCzytnik->isChecked());
+}
+
+void TDokumentFSForm::applyVariant()
+{
+    if (IsReceipt) {
+        NumberingTable = QStringLiteral("PF");
+        DocumentTitle = QStringLiteral("PARAGON");
+    } else if (IsProForma) {
+        NumberingTable = QStringLiteral("PRO FORMA");
+        DocumentTitle = QStringLiteral("FAKTURA PRO FORMA");
+    } else {
+        NumberingTable = QStringLiteral("FS");
+        DocumentTitle = IsAdvance ? QStringLiteral("FAKTURA VAT ZALICZKOWA") : QStringLiteral("FAKTURA VAT");
+    }
+    lblTytul->setText(DocumentTitle);
+    if (IsAdvance) {
+        lblDataSprzedazy->setText(QStringLiteral("Wpłata:"));
+        cmbFakturaData->setVisible(false);
+        lblTerminPlatnosci->setEnabled(false);
+        edtTerminPlatnosci->setEnabled(false);
+    }
+}
+
+void TDokumentFSForm::openLists()
+{
+    kel::db::Connection& c = *Connection();
+    Query q(c, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
+    q.open();
+    cmbWaluta->clear();
+    cmbWaluta->addItem(QStringLiteral("PLN"), -1);
+    for (bool ok = q.first(); ok; ok = q.next())
+        if (q.field(0).asInteger() != -1)
+            cmbWaluta->addItem(q.field(1).asString(), q.field(0).asInteger());
+    QOpakowanie->open();
+}
+
+void TDokumentFSForm::lockLines()
+{
+    LinesLocked = true;
+    QPozycje->setLive(false);
+    QDokument->setLive(false);
+    for (QAction* a : {actDodajPozycje, actZmienPozycje, actUsunPozycje, actOdloz})
+        a->setEnabled(false);
+    GridPozycje->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+QString TDokumentFSForm::previousInvoiceNumber()
+{
+    // The invoice series as the numbering counts it: only invoices after
+    // the numbering-change date, every invoice of the year without one.
+    return valueOn(*Connection(),
+                   QStringLiteral("SELECT D.NR FROM FS D WHERE D.B_FS "
+                                  "   AND EXTRACT(YEAR FROM D.DATA) = EXTRACT(YEAR FROM CURRENT_DATE) "
+                                  "   AND NOT EXISTS (SELECT 1 FROM MIRT M WHERE M.ZMIANANR_DATA IS NOT NULL "
+                                  "                     AND CAST(D.DATA AS date) <= M.ZMIANANR_DATA) "
+                                  "   AND D.ID <> :ID AND COALESCE(D.IDX, 0) > 0 "
+                                  " ORDER BY D.IDX DESC LIMIT 1"),
+                   {DocumentId})
+        .toString();
+}
+
+void TDokumentFSForm::rebindHeaderReactions()
+{
+    auto modified = QDokument->fieldChanged;
+    QDokument->fieldChanged = [this, modified](Query& Q, const QString& Field) {
+        if (Field.compare(QLatin1String("X_UZYTKOWNIK"), Qt::CaseInsensitive) == 0 && !IsNew)
+            IssuerChanged = true;
+        if (modified)
+            modified(Q, Field);
+    };
+}
+
+void TDokumentFSForm::headerOpened()
+{
+    RefreshIssueState();
+    RefreshVatList(actPokazWszystkieStawki->isChecked());
+    RefreshSaleDateKinds();
+    for (Query* q : {QPozycjeDodatkowe, QDokumentXOpakowanie}) {
+        q->setParam(QStringLiteral("FS_ID"), DocumentId);
+        q->open();
+    }
+    mdPozycjeDodatkowe->Load(*QPozycjeDodatkowe);
+    mdOpakowania->Load(*QDokumentXOpakowanie);
+    QPozycje->setParam(QStringLiteral("FS_ID"), DocumentId);
+    QPozycje->setParam(QStringLiteral("FIRMA_ID"), CustomerId);
+    QPozycje->open();
+    mdPozycje->Load(*QPozycje);
+    showHeader();
+}
+
+void TDokumentFSForm::showHeader()
+{
+    m_salesDateGuard = true;
+    edtData->setDateTime(QDokument->field(QStringLiteral("DATA")).asDateTime());
+    edtDataSprzedazy->setDateTime(QDokument->field(QStringLiteral("DATASPRZEDAZY")).asDateTime());
+    edtTerminPlatnosci->setDateTime(QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime());
+    const int currency = QDokument->field(QStringLiteral("X_WALUTA")).isNull()
+                             ? -1
+                             : QDokument->field(QStringLiteral("X_WALUTA")).asInteger();
+    cmbWaluta->setCurrentIndex(std::max(0, cmbWaluta->findData(currency)));
+    edtKurs->setValue(QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal());
+    if (memUwagi->toPlainText() != QDokument->field(QStringLiteral("UWAGI")).asString())
+        memUwagi->setPlainText(QDokument->field(QStringLiteral("UWAGI")).asString());
+    lblKontrahent->setText(valueOn(*Connection(), QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId})
+                               .toString());
+    lblRazem->setText(money(QDokument->field(QStringLiteral("WARTOSCBRUTTO")).asDecimal()));
+    lblZaliczkaWartosc->setText(money(
+        QDokument->field(IsFinal ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA")).asDecimal()));
+    m_salesDateGuard = false;
+}
+
+void TDokumentFSForm::updateCaption()
+{
+    CaptionText = DocumentTitle + QLatin1Char(' ') + NumberText;
+    if (!IsReceipt && QDokument->isOpen() && QDokument->field(QStringLiteral("B_PF")).asBoolean())
+        CaptionText += QStringLiteral(" (+PARAGON %1)").arg(QDokument->field(QStringLiteral("NRPAR")).asString());
+    if (IsReceipt && QDokument->isOpen() && !QDokument->field(QStringLiteral("ZAREJ")).asBoolean())
+        CaptionText += QStringLiteral(" - NIEZAREJESTROWANY FISKALNIE");
+    setWindowTitle(CaptionText);
+    SetCaptionStripText(NumberText);
+}
+
+void TDokumentFSForm::PrepareShow(bool& CanShow)
+{
+    TBaseDokumentForm::PrepareShow(CanShow);
+    updateCaption();
+    RefreshIssueState();
+    if (LinesLocked)
+        lockLines();
+}
+
+void TDokumentFSForm::FormShow()
+{
+    TBaseDokumentForm::FormShow();
+    pcUwagi->setCurrentIndex(0);
+    WindowReady = true;
+    actPokazWszystkieStawki->setEnabled(true);
+    // A new document a generator filled gets the price-list prices.
+    if (IsNew && LoadedId > 0 && mdPozycje->rowCount() > 0)
+        CompletePrices(false);
+    updateActions();
+}
+
+void TDokumentFSForm::EnterViewMode()
+{
+    TBaseDokumentForm::EnterViewMode();
+    updateActions();
+}
+
+void TDokumentFSForm::EnterEditMode()
+{
+    TBaseDokumentForm::EnterEditMode();
+    if (LinesLocked)
+        lockLines();
+    RefreshIssueState();
+    updateActions();
+}
+
+void TDokumentFSForm::updateActions()
+{
+    const bool live = LinesLive();
+    const bool any = mdPozycje->rowCount() > 0;
+    const bool one = SelectedLineIds().size() == 1;
+    actDodajPozycje->setEnabled(live);
+    actUsunPozycje->setEnabled(live && any);
+    actZmienPozycje->setEnabled(live && one);
+    actDodajZZamowienia->setEnabled(live);
+    actPodepnijWydanie->setEnabled(!ViewMode && any);
+    actPodepnijWydanie->setVisible(!ViewMode && any);
+    for (QAction* a : {actUwagiZTowarow, actUzupelnijCeny, actGrupowaZmiana})
+        a->setEnabled(live && any);
+    actCenySprzedazy->setEnabled(any);
+    actUsunPozycjeDodatkowa->setEnabled(live && mdPozycjeDodatkowe->rowCount() > 0);
+    actUsunOpakowanie->setEnabled(live && mdOpakowania->rowCount() > 0);
+    actDodajPozycjeDodatkowa->setEnabled(live);
+    actDodajOpakowanie->setEnabled(live);
+}
+
+// ------------------------------------------------------------------ overrides
+
+void TDokumentFSForm::SetModified(bool Value)
+{
+    TBaseDokumentForm::SetModified(Value);
+    if (WindowReady && Printed && !IsReceipt && Value) {
+        ClearDocumentFlag(QStringLiteral("FS"), QStringLiteral("B_PRINTED"), DocumentId);
+        Printed = false;
+        if (!m_printedNoticeShown) {
+            lblStatus->setText(QStringLiteral("Nie wydrukowano oryginału!"));
+            m_printedNoticeShown = true;
+        }
+    }
+    if (LinesLive() && !IsNew) {
+        actDrukuj->setEnabled(!Value);
+        actZapiszPDF->setEnabled(!Value);
+        actSendEMail->setEnabled(!Value);
+    }
+}
+
+void TDokumentFSForm::AssignNumber(bool Force)
+{
+    TBaseDokumentForm::AssignNumber(Force);
+    updateCaption();
+}
+
+bool TDokumentFSForm::CanModify()
+{
+    if (!TBaseDokumentForm::CanModify())
+        return false;
+    kel::db::Connection& c = *Connection();
+    if (DocumentId > 0 &&
+        !valueOn(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {DocumentId}).isNull()) {
+        ShowInfo(QStringLiteral("Nie można modyfikować faktury sprzedaży. Dla faktury sprzedaży został wystawiony "
+                                "dokument korekty."),
+                 this, QStringLiteral("Kel"), 400, 180);
+        return false;
+    }
+    if (IsAdvance && DocumentId > 0 && QDokument->isOpen()) {
+        const int chain = QDokument->field(QStringLiteral("X_FS_ZALICZKA_DODATKOWA")).asInteger();
+        if (chain > 0 &&
+            valueOn(c, QStringLiteral("SELECT COUNT(*) FROM FS WHERE X_FS_ZALICZKA_DODATKOWA = :C AND ID <> :ID "
+                                      "AND DATA > (SELECT DATA FROM FS WHERE ID = :ID)"),
+                    {chain, DocumentId})
+                    .toInt() > 0) {
+            ShowInfo(QStringLiteral("Nie można modyfikować faktury zaliczkowej. Zaliczka została uwzględniona w innym "
+                                    "dokumencie zaliczkowym."),
+                     this, QStringLiteral("Kel"), 400, 180);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDokumentFSForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
+{
+    Header = QDokument;
+    Lines = QPozycje;
+}
+
+void TDokumentFSForm::UpdateHeaderView()
+{
+    CustomerId = QDokument->field(QStringLiteral("X_FIRMA")).asInteger();
+    showHeader();
+}
+
+void TDokumentFSForm::UpdateLinesView()
+{
+    LinesChanged = true;
+    try {
+        TInvoiceLines(*Connection(), DocumentId).Renumber(actSortuj->isChecked());
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+    RefreshLines();
+    RefreshHeader();
+}
+
+void TDokumentFSForm::BeginOperation()
+{
+    TBaseDokumentForm::BeginOperation();
+    btnZapisz->setEnabled(false);
+    btnAnuluj->setEnabled(false);
+    btnModyfikuj->setEnabled(false);
+}
+
+void TDokumentFSForm::EndOperation()
+{
+    TBaseDokumentForm::EndOperation();
+    btnZapisz->setEnabled(Modified && !ViewMode);
+    btnAnuluj->setEnabled(true);
+    btnModyfikuj->setEnabled(true);
+}
+
+QString TDokumentFSForm::RelatedDocumentsSql() const
+{
+    return QStringLiteral(
+        "SELECT W.ID AS x_doc, 11 AS typdokumentu, KEL_DOC_NR(11, W.TYP_WYDANIA, W.NR) AS nr_doc "
+        "  FROM WZ_X_FS X JOIN WZ W ON W.ID = X.X_WZ WHERE X.X_FS = :DOC_ID "
+        "UNION ALL "
+        "SELECT P.ID, 10, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) "
+        "  FROM PZ_X_FS X JOIN PZ P ON P.ID = X.X_PZ WHERE X.X_FS = :DOC_ID "
+        " ORDER BY 3");
+}
+
+// ------------------------------------------------------------------ refreshes
+
+void TDokumentFSForm::RefreshIssueState()
+{
+    GridPozycje->setProperty("IssuePicture", QString());
+    actWydajTowar->setVisible(false);
+    actWydajTowar->setEnabled(false);
+    if (IsNew || !QDokument->isOpen())
+        return;
+    QString picture;
+    if (QDokument->field(QStringLiteral("WYDANIE")).asBoolean()) {
+        if (QDokument->field(QStringLiteral("X_WZ")).asInteger() > 0)
+            picture = QStringLiteral("issued");
+    } else {
+        picture = QStringLiteral("not-issued");
+        const bool may = !Modified && HasRight(CurrentUserId, RightIssueGoods, false);
+        actWydajTowar->setEnabled(may);
+        actWydajTowar->setVisible(may);
+    }
+    GridPozycje->setProperty("IssuePicture", picture);
+    GridPozycje->setStyleSheet(picture == QLatin1String("issued")       ? QStringLiteral("QTableView { background: #eef7ee; }")
+                               : picture == QLatin1String("not-issued") ? QStringLiteral("QTableView { background: #fbeeee; }")
+                                                                         : QString());
+    GridPozycje->viewport()->update();
+}
+
+void TDokumentFSForm::SetProFormaConversionEnabled(bool Enabled)
+{
+    actPrzeksztalc->setEnabled(Enabled);
+    actPrzeksztalc->setVisible(Enabled);
+}
+
+void TDokumentFSForm::RefreshVatList(bool All)
+{
+    try {
+        QDateTime date = QDokument->isOpen() ? QDokument->field(QStringLiteral("DATASPRZEDAZY")).asDateTime() : QDateTime();
+        if (!date.isValid())
+            date = QDateTime::currentDateTime();
+        QVat->setParam(QStringLiteral("DATA"), date);
+        QVat->setParam(QStringLiteral("ALL"), All);
+        QVat->setParam(QStringLiteral("RECORDID"), DocumentId);
+        QVat->open();
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void TDokumentFSForm::RefreshSaleDateKinds()
+{
+    try {
+        QDateTime date = QDokument->isOpen() ? QDokument->field(QStringLiteral("DATA")).asDateTime() : QDateTime();
+        if (!date.isValid())
+            date = QDateTime::currentDateTime();
+        QFakturaData->setParam(QStringLiteral("DATA"), date);
+        QFakturaData->setParam(QStringLiteral("RECORDID"), DocumentId);
+        QFakturaData->open();
+        cmbFakturaData->clear();
+        for (bool ok = QFakturaData->first(); ok; ok = QFakturaData->next())
+            cmbFakturaData->addItem(QFakturaData->field(QStringLiteral("NAZWA")).asString(),
+                                    QFakturaData->field(QStringLiteral("ID")).value());
+        if (IsNew && Modified && QDokument->isOpen() && QDokument->isLive() && !QFakturaData->isEmpty()) {
+            QFakturaData->first();
+            QDokument->setValue(QStringLiteral("X_FS_DATA"), QFakturaData->field(QStringLiteral("ID")).value());
+            PostHeader();
+        }
+        if (QDokument->isOpen())
+            cmbFakturaData->setCurrentIndex(cmbFakturaData->findData(QDokument->field(QStringLiteral("X_FS_DATA")).value()));
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void TDokumentFSForm::UpdatePriceColumns()
+{
+    // The model asks CanEdit per cell; the header shows which one applies.
+    GridPozycje->viewport()->update();
+}
+
+bool TDokumentFSForm::GrossMode() const
+{
+    return QDokument->isOpen() && QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean();
+}
+
+bool TDokumentFSForm::LinesLive() const
+{
+    return !ViewMode && !LinesLocked && QPozycje->isOpen() && QPozycje->isLive();
+}
+
+void TDokumentFSForm::RenumberInvoiceLines()
+{
+    TInvoiceLines(*Connection(), DocumentId).Renumber(actSortuj->isChecked());
+}
+
+void TDokumentFSForm::RefreshLines(int KeepId)
+{
+    const int keep = KeepId > 0 ? KeepId : CurrentLineId();
+    try {
+        QPozycje->setParam(QStringLiteral("FIRMA_ID"), CustomerId);
+        QPozycje->open();
+        mdPozycje->Load(*QPozycje);
+        QPozycjeDodatkowe->open();
+        mdPozycjeDodatkowe->Load(*QPozycjeDodatkowe);
+        QDokumentXOpakowanie->open();
+        mdOpakowania->Load(*QDokumentXOpakowanie);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+    const int row = mdPozycje->RowOfId(keep);
+    if (row >= 0)
+        GridPozycje->setCurrentIndex(mdPozycje->index(row, std::max(0, GridPozycje->currentIndex().column())));
+    updateActions();
+}
+
+void TDokumentFSForm::RefreshHeader()
+{
+    try {
+        if (QDokument->state() != Query::State::Browse)
+            PostHeader();
+        QDokument->refresh();
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+    showHeader();
+    RefreshIssueState();
+}
+
+QVector<int> TDokumentFSForm::SelectedLineIds() const
+{
+    QVector<int> ids;
+    if (!GridPozycje->selectionModel())
+        return ids;
+    QList<QModelIndex> rows = GridPozycje->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
+    for (const QModelIndex& r : rows)
+        ids.append(mdPozycje->RowId(r.row()));
+    if (ids.isEmpty() && GridPozycje->currentIndex().isValid())
+        ids.append(mdPozycje->RowId(GridPozycje->currentIndex().row()));
+    return ids;
+}
+
+int TDokumentFSForm::CurrentLineId() const
+{
+    const QModelIndex i = GridPozycje->currentIndex();
+    return i.isValid() ? mdPozycje->RowId(i.row()) : 0;
+}
+
+bool TDokumentFSForm::RunLineOperation(const std::function<void()>& Operation, bool RefreshHeaderToo)
+{
+    bool ok = true;
+    const int keep = CurrentLineId();
+    try {
+        DbError error{QString()};
+        ok = kel::db::RunUnderSavepoint(*Connection(), Operation, &error);
+        if (!ok)
+            ShowError(error.message(), this);
+    } catch (const DbError& e) {
+        // The savepoint itself could not be set: the transaction is gone.
+        ShowError(e.message(), this);
+        ok = false;
+    } catch (const kel::KelException& e) {
+        ShowError(e.message(), this);
+        ok = false;
+    }
+    RefreshLines(keep);
+    if (RefreshHeaderToo)
+        RefreshHeader();
+    return ok;
+}
+
+// ------------------------------------------------------------------ lines
+
+bool TDokumentFSForm::fiscalLimitAllows(bool& Consent)
+{
+    Consent = false;
+    bool printer = false;
+    try {
+        printer = LoadDFConfig(false, this);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return false;
+    }
+    if (!printer)
+        return true;
+    int count = 0;
+    try {
+        count = TInvoiceLines(*Connection(), DocumentId).LineCount();
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return false;
+    }
+    if (count <= kel::sales::FiscalLineLimit - 1)
+        return true;
+    if (IsReceipt) {
+        ShowError(QStringLiteral("Maksymalna liczba pozycji dla paragonu fiskalnego wynosi %1").arg(kel::sales::FiscalLineLimit),
+                  this);
+        return false;
+    }
+    if (!AskQuestion(QStringLiteral("Faktura z liczbą pozycji większą od %1 nie będzie mogła zostać sfiskalizowana."
+                                    "Kontynuować operację?")
+                         .arg(kel::sales::FiscalLineLimit),
+                     this, true, QStringLiteral("Kel")))
+        return false;
+    Consent = true;
+    return true;
+}
+
+int TDokumentFSForm::currentWarehouse() const
+{
+    return GetCurrentWarehouse();
+}
+
+void TDokumentFSForm::AddLine()
+{
+    if (!LinesLive())
+        return;
+    bool consent = false;
+    if (!fiscalLimitAllows(consent))
+        return;
+    if (!PostHeader())
+        return;
+    QVariantMap values{
+        {QStringLiteral("DocumentKind"), 3},
+        {QStringLiteral("DocumentId"), DocumentId},
+        {QStringLiteral("WarehouseId"), currentWarehouse()},
+        {QStringLiteral("CustomerId"), CustomerId},
+        {QStringLiteral("Date"), QDokument->field(QStringLiteral("DATA")).asDateTime()},
+        {QStringLiteral("GrossPricing"), GrossMode()},
+        {QStringLiteral("ProForma"), IsProForma},
+        {QStringLiteral("Advance"), IsAdvance},
+        {QStringLiteral("Receipt"), QDokument->field(QStringLiteral("B_PF")).asBoolean()},
+        {QStringLiteral("LimitAccepted"), consent},
+        {QStringLiteral("SalesOrderId"), QDokument->field(QStringLiteral("X_ZMO")).asInteger()},
+    };
+    const int before = mdPozycje->rowCount();
+    TBaseForm* picker = ShowSelectTowarDoFakturyForm(this, Connection(), QPozycje, values, QVat, 0);
+    if (!picker)
+        return;
+    const bool added = picker->property("LinesAdded").toBool();
+    delete picker;
+    if (added || QPozycje->recordCount() != before) {
+        LinesChanged = true;
+        if (!IsNew)
+            AmountsChanged = true;
+        SetModified(true);
+        RunLineOperation([this] { RenumberInvoiceLines(); });
+    }
+}
+
+void TDokumentFSForm::ChangeLine()
+{
+    if (!LinesLive() || mdPozycje->rowCount() == 0 || SelectedLineIds().size() != 1)
+        return;
+    const int row = GridPozycje->currentIndex().row();
+    const int id = mdPozycje->RowId(row);
+    if (id <= 0 || !QPozycje->locate(QStringLiteral("ID"), id))
+        return;
+    kel::db::Connection& c = *Connection();
+    const int goods = QPozycje->field(QStringLiteral("X_TOWAR")).asInteger();
+    TEditTowarDoFakturyPozycjaForm editor(this, &c);
+    editor.setWindowTitle(QStringLiteral("Pozycja faktury"));
+    editor.GrossPrices = GrossMode();
+    editor.HistoryGoodsId = goods;
+    try {
+        editor.SetGoods(QPozycje->field(QStringLiteral("NAZWATOWARU")).asString(),
+                        QPozycje->field(QStringLiteral("SYMBOL")).asString());
+        const int costKind = QPozycje->field(QStringLiteral("KOSZT_TYPDOKUMENTU")).asInteger();
+        const int costLine = QPozycje->field(QStringLiteral("KOSZT_IDDOKUMENTU")).asInteger();
+        if (QPozycje->field(QStringLiteral("B_USLUGA")).asInteger() == 0 && costLine > 0)
+            DescribeCostLotSource(costKind, costLine, &c, editor.LotText);
+        // Reference prices for the customer.
+        Query ref(c, QStringLiteral(
+                         "SELECT CENA_TOWAR_FIRMA(T.ID, :F) AS CENASUGEROWANA, T.CENA_MIN, T.CENA_MAX, "
+                         "       COALESCE(W.SYMBOL, 'PLN') AS WALUTA, C.CENASPECJALNA, "
+                         "       COALESCE(WC.SYMBOL, 'PLN') AS WALUTA_SPECJALNA "
+                         "  FROM TOWAR T LEFT JOIN WALUTA W ON W.ID = T.X_WALUTA "
+                         "  LEFT JOIN LATERAL (SELECT X.CENASPECJALNA, X.X_WALUTA FROM FIRMA_X_CENA X "
+                         "                      WHERE X.X_FIRMA = :F AND X.X_TOWAR = T.ID ORDER BY X.ID LIMIT 1) C ON true "
+                         "  LEFT JOIN WALUTA WC ON WC.ID = C.X_WALUTA "
+                         " WHERE T.ID = :T"));
+        ref.setParams({CustomerId, goods});
+        ref.open();
+        if (!ref.isEmpty()) {
+            QVariantMap r;
+            for (int i = 0; i < ref.fieldCount(); ++i)
+                r.insert(ref.fieldName(i).toLower(), ref.field(i).value());
+            const kel::pickers::TSalesReferenceTexts t = kel::pickers::SalesReferenceTexts(r);
+            editor.SuggestedPriceText = t.Suggested;
+            editor.MinPriceText = t.Min;
+            editor.MaxPriceText = t.Max;
+            editor.SpecialPriceText = t.Special;
+        }
+        Query last(c, QStringLiteral("SELECT ROUND(L.CENANETTO * (1 - COALESCE(L.RABAT, 0) - COALESCE(F.RABAT, 0)), 2), "
+                                     "       COALESCE(W.SYMBOL, 'PLN') "
+                                     "  FROM FS_X_POZYCJA L JOIN FS F ON F.ID = L.X_FS "
+                                     "  LEFT JOIN WALUTA W ON W.ID = COALESCE(F.X_WALUTA, -1) "
+                                     " WHERE F.X_FIRMA = :F AND L.X_TOWAR = :T AND L.ID <> :ID "
+                                     " ORDER BY F.DATA DESC, L.ID DESC LIMIT 1"));
+        last.setParams({CustomerId, goods, id});
+        last.open();
+        if (!last.isEmpty())
+            editor.LastSalePriceText = money(last.field(0).asDecimal()) + QLatin1Char(' ') + last.field(1).asString();
+        const Decimal stock = decimalOf(
+            valueOn(c, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
+                    {QPozycje->field(QStringLiteral("X_MAGAZYN")).asInteger(), goods}));
+        editor.AvailableQuantity = QPozycje->field(QStringLiteral("ILOSC")).asDecimal() + stock;
+        QPozycje->edit();
+        editor.Bind(*QPozycje);
+    } catch (const DbError& e) {
+        if (QPozycje->state() != Query::State::Browse)
+            QPozycje->cancel();
+        ShowError(e.message(), this);
+        return;
+    }
+    if (editor.ShowModal() != mrOk) {
+        QPozycje->cancel();
+        RefreshLines(id);
+        return;
+    }
+    LinesChanged = true;
+    if (!IsNew)
+        AmountsChanged = true;
+    SetModified(true);
+    RunLineOperation([this] { QPozycje->post(); });
+    if (QPozycje->state() != Query::State::Browse)
+        QPozycje->cancel();
+}
+
+void TDokumentFSForm::DeleteLines()
+{
+    if (!LinesLive() || mdPozycje->rowCount() == 0)
+        return;
+    const QVector<int> ids = SelectedLineIds();
+    if (ids.isEmpty())
+        return;
+    TInvoiceLines lines(*Connection(), DocumentId);
+    // Every selected line is checked: one with an advance keeps them all.
+    int withAdvance = 0;
+    try {
+        withAdvance = lines.LineWithAdvance(ids);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return;
+    }
+    if (withAdvance > 0) {
+        ShowInfo(QStringLiteral("Nie można usunąć pozycji ponieważ pobrano do niej zaliczkę"), this);
+        return;
+    }
+    if (!AskQuestion(QStringLiteral("Czy usunąć wybrane pozycje?"), this, false, QStringLiteral("Usuń pozycje")))
+        return;
+    LinesChanged = true;
+    if (!IsNew)
+        AmountsChanged = true;
+    RunLineOperation([&] {
+        lines.DeleteLines(ids);
+        RenumberInvoiceLines();
+    });
+    SetModified(true);
+}
+
+void TDokumentFSForm::AddLinesFromSalesOrder(int OrderId)
+{
+    if (!LinesLive())
+        return;
+    if (OrderId == 0)
+        OrderId = ShowSelectZMOForm(this, CustomerId);
+    if (OrderId <= 0)
+        return;
+    const bool gross = GrossMode();
+    LinesChanged = true;
+    if (!IsNew)
+        AmountsChanged = true;
+    if (RunLineOperation([&] {
+            TInvoiceLines(*Connection(), DocumentId).MergeSalesOrder(OrderId, gross);
+            RenumberInvoiceLines();
+        }))
+        SetModified(true);
+}
+
+void TDokumentFSForm::AddExtraItem()
+{
+    if (!LinesLive())
+        return;
+    ShowSelectPozycjaDodatkowaForm(this, QPozycjeDodatkowe);
+    RunLineOperation([this] {
+        if (!IsNew)
+            AmountsChanged = true;
+    });
+}
+
+void TDokumentFSForm::DeleteExtraItem()
+{
+    if (!LinesLive() || mdPozycjeDodatkowe->rowCount() == 0)
+        return;
+    const QModelIndex i = GridPozycjeDodatkowe->currentIndex();
+    const int id = mdPozycjeDodatkowe->RowId(i.isValid() ? i.row() : 0);
+    if (RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).DeleteExtraItem(id); })) {
+        if (!IsNew)
+            AmountsChanged = true;
+        SetModified(true);
+    }
+}
+
+void TDokumentFSForm::AddPackaging()
+{
+    if (!LinesLive())
+        return;
+    TIntegerDynArray chosen;
+    if (ShowListOpakowanieFormSelect(chosen, this) != mrOk || chosen.isEmpty())
+        return;
+    QVector<int> ids(chosen.begin(), chosen.end());
+    if (RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).AddPackaging(ids); }, false))
+        SetModified(true);
+}
+
+void TDokumentFSForm::DeletePackaging()
+{
+    if (!LinesLive() || mdOpakowania->rowCount() == 0)
+        return;
+    const QModelIndex i = GridOpakowania->currentIndex();
+    const int row = i.isValid() ? i.row() : 0;
+    const int id = mdOpakowania->RowId(row);
+    if (!AskQuestion(QStringLiteral("Czy chcesz usunąć opakownie „%1”?").arg(mdOpakowania->Value(row, QStringLiteral("NAZWA")).toString()),
+                     this, true, QStringLiteral("Kel")))
+        return;
+    if (RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).DeletePackaging(id); }, false))
+        SetModified(true);
+}
+
+void TDokumentFSForm::BulkUpdate(const Decimal& NetPrice, int VatId)
+{
+    if (!LinesLive())
+        return;
+    const QVector<int> ids = SelectedLineIds();
+    LinesChanged = true;
+    RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).BulkUpdate(ids, NetPrice, VatId); });
+    SetModified(true);
+}
+
+void TDokumentFSForm::CompletePrices(bool Ask)
+{
+    if (!LinesLive())
+        return;
+    if (Ask && !IsNew &&
+        !AskQuestion(QStringLiteral("Czy uzupełnić zerowe ceny netto i domyślne rabaty wg cennika?"), this, true,
+                     QStringLiteral("Kel")))
+        return;
+    TWaitCursor wait;
+    RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).CompletePrices(CustomerId); });
+}
+
+void TDokumentFSForm::NotesFromGoods()
+{
+    if (!LinesLive())
+        return;
+    QString notes;
+    try {
+        notes = TInvoiceLines(*Connection(), DocumentId).NotesFromGoods();
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return;
+    }
+    if (notes.isEmpty())
+        return;
+    QDokument->setValue(QStringLiteral("UWAGI"), QDokument->field(QStringLiteral("UWAGI")).asString() + notes);
+    PostHeader();
+    showHeader();
+    SetModified(true);
+}
+
+void TDokumentFSForm::ChangeNumber()
+{
+    // Changing the number of an issued invoice is a change of the invoice.
+    if (!IsNew && !HasRight(CurrentUserId, RightModifySales, true))
+        return;
+    const QString before = IsNew ? PreviousNumber : QDokument->field(QStringLiteral("NR")).asString();
+    QString number = before;
+    int idx = QDokument->field(QStringLiteral("IDX")).asInteger();
+    if (!NumberChangeDialog()(this, 3, 0, number, idx))
+        return;
+    bool ok = true;
+    try {
+        DbError error{QString()};
+        ok = kel::db::RunUnderSavepoint(
+            *Connection(),
+            [&] {
+                {
+                    Query::SilentChanges silent(*QDokument);
+                    QDokument->setValue(QStringLiteral("IDX"), idx);
+                    QDokument->setValue(QStringLiteral("NR"), number);
+                    QDokument->post();
+                }
+                LogUserAction(RightModifySales, AuditGroup, CurrentUserId,
+                              QStringLiteral("Zmiana numeru dokumentu „%1” na „%2”")
+                                  .arg(before, number),
+                              *Connection());
+            },
+            &error);
+        if (!ok) {
+            QDokument->cancel();
+            ShowError(error.message(), this);
+        }
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        ok = false;
+    }
+    if (!ok)
+        return;
+    NumberText = number;
+    Idx = idx;
+    CaptionText = QStringLiteral("%1 %2").arg(DocumentTitle, number);
+    setWindowTitle(CaptionText);
+    SetCaptionStripText(NumberText);
+    SetModified(true);
+}
+
+void TDokumentFSForm::ExportLines()
+{
+    ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + CaptionText, QString());
+}
+
+void TDokumentFSForm::PrintLines()
+{
+    PrintGrid(GridPozycje, CaptionText);
+}
+
+bool TDokumentFSForm::EditLineCell(int Row, const QString& Field, const QVariant& Value)
+{
+    if (!LinesLive())
+        return false;
+    const int id = mdPozycje->RowId(Row);
+    const QString field = Field.toUpper();
+    QVariant v = Value;
+    std::optional<Decimal> shortage;
+    if (field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO") || field == QLatin1String("CENABRUTTO")) {
+        const auto d = Decimal::parseUserText(Value.toString());
+        if (!d) {
+            ShowError(QStringLiteral("Nieprawidłowa wartość."), this);
+            return false;
+        }
+        v = QVariant::fromValue(*d);
+        if (field == QLatin1String("ILOSC")) {
+            kel::sales::TQuantityContext x;
+            x.LineId = id;
+            x.GoodsId = mdPozycje->Value(Row, QStringLiteral("X_TOWAR")).toInt();
+            x.WarehouseId = mdPozycje->Value(Row, QStringLiteral("X_MAGAZYN")).toInt();
+            x.CurrentQuantity = decimalOf(mdPozycje->Value(Row, QStringLiteral("ILOSC")));
+            x.CostKind = mdPozycje->Value(Row, QStringLiteral("KOSZT_TYPDOKUMENTU")).toInt();
+            x.CostLine = mdPozycje->Value(Row, QStringLiteral("KOSZT_IDDOKUMENTU")).toInt();
+            x.ProForma = IsProForma;
+            x.Advance = IsAdvance;
+            x.Final = IsFinal;
+            x.NewDocument = IsNew;
+            x.DeliveryChoice = MirtValues.ZKART;
+            x.NegativeStock = MirtValues.B_BRAKIMAGAZYNOWE;
+            kel::sales::TQuantityCheck check;
+            try {
+                check = kel::sales::CheckLineQuantity(*Connection(), x, *d);
+            } catch (const DbError& e) {
+                ShowError(e.message(), this);
+                return false;
+            }
+            if (!check.Error.isEmpty()) {
+                ShowError(check.Error, this);
+                return false;
+            }
+            shortage = check.Shortage;
+        } else if (*d < Decimal()) {
+            ShowError(QStringLiteral("Wprowadzana cena nie może być mniejsza od 0."), this);
+            return false;
+        }
+    }
+    if (!PostHeader())
+        return false;
+    const QDateTime dateBefore = QDokument->field(QStringLiteral("DATA")).asDateTime();
+    const bool ok = RunLineOperation([&] {
+        if (!QPozycje->locate(QStringLiteral("ID"), id))
+            throw DbError(QStringLiteral("Pozycja faktury nie istnieje."), QString(), QString());
+        QPozycje->edit();
+        QPozycje->setValue(field, v);
+        try {
+            QPozycje->post();
+        } catch (...) {
+            QPozycje->cancel();
+            throw;
+        }
+    });
+    if (!ok)
+        return false;
+    SetModified(true);
+    if (!IsNew)
+        AmountsChanged = true;
+    if (field == QLatin1String("ILOSC")) {
+        LinesChanged = true;
+        StockShortage = shortage;
+        if (StockShortage) {
+            const Decimal available = *StockShortage;
+            StockShortage.reset();
+            ShowInfo(kel::sales::StockShortageMessage(available), this, QStringLiteral("Kel"), 430, 180);
+        }
+    }
+    // A line change must not move the invoice's date.
+    if (QDokument->field(QStringLiteral("DATA")).asDateTime() != dateBefore) {
+        QDokument->setValue(QStringLiteral("DATA"), dateBefore);
+        PostHeader();
+        showHeader();
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ barcode
+
+bool TDokumentFSForm::BarcodeMode() const
+{
+    return actCzytnik->isChecked();
+}
+
+void TDokumentFSForm::SetBarcodeMode(bool On)
+{
+    if (actCzytnik->isChecked() != On) {
+        QSignalBlocker block(actCzytnik);
+        actCzytnik->setChecked(On);
+    }
+    pnlCzytnik->setVisible(On);
+    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (On) {
+        GridPozycje->setFocus();
+        if (CustomerId == 0 && MirtValues.X_FIRMA > 0 && LinesLive() && !Loading) {
+            SetCustomer(MirtValues.X_FIRMA);
+            showHeader();
+        }
+    }
+}
+
+void TDokumentFSForm::BarcodeKey(int Key)
+{
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        BarcodeTimer->start();
+        if (AddLineByBarcode(BarcodeBuffer))
+            BarcodeBuffer.clear();
+        return;
+    }
+    if (Key > 31 && Key < 0x01000000) {
+        BarcodeBuffer.append(QChar(Key));
+        BarcodeTimer->start();
+    }
+}
+
+bool TDokumentFSForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == GridPozycje && Event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (BarcodeMode()) {
+            BarcodeKey(key->key());
+            return true;
+        }
+        // Delete alone (or with Ctrl) does nothing in the lines: Shift+Delete deletes.
+        if (key->key() == Qt::Key_Delete &&
+            (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier))
+            return true;
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ShiftModifier) {
+            DeleteLines();
+            return true;
+        }
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            AddLine();
+            return true;
+        }
+    }
+    return TBaseDokumentForm::eventFilter(Watched, Event);
+}
+
+bool TDokumentFSForm::AddLineByBarcode(const QString& Code)
+{
+    if (!LinesLive() || Code.trimmed().isEmpty())
+        return false;
+    kel::db::Connection& c = *Connection();
+    kel::sales::TScannedCode code;
+    try {
+        code = kel::sales::LookUpCode(c, Code);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return false;
+    }
+    if (code.Matches == 0)
+        return false;
+    int goods = code.GoodsId;
+    if (code.Matches > 1) {
+        QString text;
+        goods = ShowSelectTowarForm(this, 0, false, text);
+    }
+    if (goods < 1)
+        return false;
+    kel::sales::TGoodsForLine g;
+    try {
+        g = kel::sales::GoodsForLine(c, goods);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return false;
+    }
+    if (g.GoodsId < 1)
+        return false;
+    const int warehouse = currentWarehouse();
+    const QDateTime date = QDokument->field(QStringLiteral("DATA")).asDateTime();
+    TCostLot lot;
+    if (!IsProForma && !IsAdvance) {
+        if (!PickCostLot(this, goods, warehouse, true, DocumentId, &c, date, Decimal(1), lot))
+            return false;
+    }
+    const Decimal typed = edtIloscCzytnik->value().value_or(Decimal(1));
+    const Decimal quantity = code.Quantity == Decimal(1) ? typed : code.Quantity;
+    bool ok = false;
+    const bool gross = GrossMode();
+    ok = RunLineOperation([&] {
+        TInvoiceLines lines(c, DocumentId);
+        const int existing = lines.FirstLineOfGoods(goods);
+        if (existing > 0) {
+            lines.IncreaseQuantity(existing, quantity);
+            return;
+        }
+        kel::sales::TNewInvoiceLine l;
+        l.GoodsId = goods;
+        l.UnitId = g.UnitId;
+        l.VatId = g.VatId;
+        l.WarehouseId = warehouse;
+        l.Quantity = quantity;
+        l.Lp = mdPozycje->rowCount() + 1;
+        l.Gross = gross;
+        l.Price = gross ? GetCustomerGrossPrice(goods, CustomerId) : GetCustomerSalePrice(goods, CustomerId, lot.Price);
+        l.PurchasePrice = lot.Price;
+        l.CostKind = lot.SourceKind;
+        l.CostLine = lot.SourceLineId;
+        l.Barcode = Code.trimmed().left(30);
+        lines.InsertLine(l);
+    });
+    if (ok) {
+        LinesChanged = true;
+        if (!IsNew)
+            AmountsChanged = true;
+        SetModified(true);
+    }
+    return ok;
+}
+
+// ------------------------------------------------------------------ registration
+
+void RegisterSalesDocumentWindows()
+{
+    for (int type : {int(dwtFS), int(dwtParagon)})
+        RegisterDocumentWindow(type, [](const TDocumentWindowInputs& In) { return new TDokumentFSForm(In); });
+}

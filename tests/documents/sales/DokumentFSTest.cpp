@@ -1,0 +1,250 @@
+// The sales invoice window through the document opener: what a new
+// document leaves behind, the variants, view mode and its refusals, the
+// extra-items grid, the move label and the rates of the sale date.
+#include "tests/documents/sales/SalesFixture.h"
+
+#include "ui/DecimalEdit.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+using kel::salestest::SalesFixture;
+using kel::test::recorder;
+using kel::ui::DialogKind;
+using kel::ui::ModalResult;
+
+class SalesInvoiceWindow : public SalesFixture {};
+
+TEST_F(SalesInvoiceWindow, ANewInvoiceClosedUnsavedLeavesNoRowAndUsesNoNumber)
+{
+    const int before = kel::test::value(*c, QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM FS")).toInt();
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+    ASSERT_GT(id, before);
+    // The row exists inside the window's transaction only.
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT NR FROM FS WHERE ID = :ID"), {id}).toString(),
+              TBaseDokumentForm::NewDocumentText());
+    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT COUNT(*) FROM FS WHERE ID = :ID"), {id}).toInt(), 0);
+    EXPECT_TRUE(f->windowTitle().startsWith(QStringLiteral("FAKTURA VAT - Nowy dokument [poprzedni: ")))
+        << f->windowTitle().toStdString();
+    f->CloseMode = 1;
+    f->close();
+    kel::test::processEvents(10);
+    EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM FS WHERE ID = :ID"), {id}).toInt(), 0);
+    EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM FS WHERE ID > :ID"), {before}).toInt(), 0);
+}
+
+TEST_F(SalesInvoiceWindow, EachVariantHasItsTitleNumberingAndDefaults)
+{
+    const int receiptCustomer = md->customer();
+    MirtValues.X_FIRMA = receiptCustomer;
+    struct Case {
+        QVariantList params;
+        int windowType;
+        QString title;
+        QString numbering;
+        bool gross;
+        bool receipt;
+        QString saleDateLabel;
+        bool currencyEnabled;
+    };
+    const Case cases[] = {
+        {{}, dwtFS, QStringLiteral("FAKTURA VAT"), QStringLiteral("FS"), false, false, QStringLiteral("Sprzedaż:"), true},
+        {{}, dwtParagon, QStringLiteral("PARAGON"), QStringLiteral("PF"), true, true, QStringLiteral("Sprzedaż:"), false},
+        {{36}, dwtFS, QStringLiteral("FAKTURA PRO FORMA"), QStringLiteral("PRO FORMA"), false, false,
+         QStringLiteral("Sprzedaż:"), true},
+        {{37}, dwtFS, QStringLiteral("FAKTURA VAT ZALICZKOWA"), QStringLiteral("FS"), false, false,
+         QStringLiteral("Wpłata:"), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.title.toStdString());
+        TDokumentFSForm* f = open(0, k.params, k.windowType);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->DocumentTitle, k.title);
+        EXPECT_EQ(f->lblTytul->text(), k.title);
+        EXPECT_EQ(f->NumberingTable, k.numbering);
+        EXPECT_EQ(f->QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean(), k.gross);
+        EXPECT_EQ(f->QDokument->field(QStringLiteral("B_PF")).asBoolean(), k.receipt);
+        EXPECT_EQ(f->QDokument->field(QStringLiteral("B_FS")).asBoolean(), !k.receipt);
+        EXPECT_EQ(f->lblDataSprzedazy->text(), k.saleDateLabel);
+        EXPECT_EQ(f->cmbWaluta->isEnabled(), k.currencyEnabled);
+        EXPECT_EQ(f->edtKurs->isEnabled(), k.currencyEnabled);
+        if (k.receipt) {
+            EXPECT_EQ(f->CustomerId, receiptCustomer);
+            EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral(" - NIEZAREJESTROWANY FISKALNIE")))
+                << f->windowTitle().toStdString();
+            EXPECT_FALSE(f->windowTitle().contains(QStringLiteral("poprzedni")));
+        } else {
+            EXPECT_FALSE(f->windowTitle().contains(QStringLiteral("NIEZAREJESTROWANY")));
+        }
+        if (k.params.value(0).toInt() == 37) {
+            EXPECT_FALSE(f->cmbFakturaData->isVisibleTo(f));
+            EXPECT_FALSE(f->edtTerminPlatnosci->isEnabled());
+            // The first advance invoice of a chain heads it itself.
+            EXPECT_EQ(f->QDokument->field(QStringLiteral("X_FS_ZALICZKA_DODATKOWA")).asInteger(), f->DocumentId);
+        }
+        closeWindows();
+    }
+}
+
+TEST_F(SalesInvoiceWindow, AnInvoiceIssuedToAReceiptNamesTheReceipt)
+{
+    const int goods = Goods();
+    const int fs = committedInvoice({goods});
+    kel::test::exec(*c, QStringLiteral("UPDATE FS SET B_PF = true, NR = '12/2017', NRPAR = 'P5/2017', ZAREJ = true "
+                                       "WHERE ID = :ID"),
+                    {fs});
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("FAKTURA VAT 12/2017 (+PARAGON P5/2017)"));
+    EXPECT_TRUE(f->ViewMode);
+}
+
+TEST_F(SalesInvoiceWindow, ACorrectedInvoiceStaysReadOnlyAndModifySaysWhy)
+{
+    const int goods = Goods();
+    const int fs = committedInvoice({goods});
+    kel::test::exec(*c, QStringLiteral("INSERT INTO KFS (X_FS, DATA, X_FIRMA) VALUES (:F, '2017-05-20', :K)"), {fs, customer});
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->ViewMode);
+    EXPECT_FALSE(f->QPozycje->isLive());
+    recorder().clear();
+    f->btnModyfikuj->trigger();
+    EXPECT_TRUE(f->ViewMode);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(),
+              QStringLiteral("Nie można modyfikować faktury sprzedaży. Dla faktury sprzedaży został wystawiony dokument "
+                             "korekty."));
+    EXPECT_EQ(recorder().last().caption(), QStringLiteral("Kel"));
+    // Nothing the lines offer works on it.
+    EXPECT_FALSE(f->AddLineByBarcode(QStringLiteral("123")));
+}
+
+TEST_F(SalesInvoiceWindow, AnAdvanceCountedInALaterAdvanceCannotBeModified)
+{
+    kel::test::MasterData::Invoice first;
+    first.advance = true;
+    first.date = QStringLiteral("2017-05-10 10:00");
+    const int a1 = committedInvoice({}, first);
+    kel::test::MasterData::Invoice second = first;
+    second.date = QStringLiteral("2017-06-10 10:00");
+    const int a2 = committedInvoice({}, second);
+    kel::test::exec(*c, QStringLiteral("UPDATE FS SET X_FS_ZALICZKA_DODATKOWA = :A WHERE ID IN (:A, :B)"), {a1, a2});
+    TDokumentFSForm* f = open(a1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->DocumentTitle, QStringLiteral("FAKTURA VAT ZALICZKOWA"));
+    recorder().clear();
+    f->btnModyfikuj->trigger();
+    EXPECT_TRUE(f->ViewMode);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Nie można modyfikować faktury zaliczkowej. Zaliczka została "
+                                                       "uwzględniona w innym dokumencie zaliczkowym."));
+    closeWindows();
+    // The later one may still be changed.
+    TDokumentFSForm* g = open(a2);
+    ASSERT_NE(g, nullptr);
+    recorder().clear();
+    g->btnModyfikuj->trigger();
+    EXPECT_FALSE(g->ViewMode);
+}
+
+TEST_F(SalesInvoiceWindow, WithoutTheModifyRightTheLinesStayReadOnly)
+{
+    kel::test::exec(*c, QStringLiteral(
+                            "INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES (101, 'Dostęp do wykazu dokumentów sprzedaży', 'S'), "
+                            "(102, 'Tworzenie dokumentów sprzedaży', 'S'), (103, 'Modyfikacja dokumentów sprzedaży', 'S') "
+                            "ON CONFLICT (ID) DO NOTHING"));
+    const int user = md->user(unique(QStringLiteral("sprzedawca")));
+    kel::test::exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, 101), (:U, 102)"),
+                    {user});
+    LoadPrawa();
+    LoadPrawaUzytkownika();
+    CurrentUserId = user;
+    const int fs = committedInvoice({Goods()});
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->ModifyAllowed);
+    EXPECT_TRUE(f->LinesLocked);
+    EXPECT_FALSE(f->btnModyfikuj->isVisible());
+}
+
+TEST_F(SalesInvoiceWindow, TheExtraItemsGridFollowsTheCompanySetting)
+{
+    for (bool on : {true, false}) {
+        MirtValues.DODATKOWEPOZYCJEFS = on;
+        TDokumentFSForm* f = open(0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->pnlPozycjeDodatkowe->isVisibleTo(f), on) << on;
+        closeWindows();
+    }
+}
+
+TEST_F(SalesInvoiceWindow, AnInvoiceMadeFromAMoveNamesTheMove)
+{
+    const int w2 = Warehouse(QStringLiteral("Drugi"));
+    const int goods = Goods();
+    const int line = Move(w, w2, QStringLiteral("2017-05-12 10:00"), goods, QStringLiteral("1"));
+    const int mm = kel::test::value(*c, QStringLiteral("SELECT X_MM FROM MM_X_TOWAR WHERE ID = :ID"), {line}).toInt();
+    kel::test::exec(*c, QStringLiteral("UPDATE MM SET NR = '7/2017' WHERE ID = :ID"), {mm});
+    const int fs = committedInvoice({goods});
+    kel::test::exec(*c, QStringLiteral("INSERT INTO MM_X_FS (X_MM, X_FS) VALUES (:M, :F)"), {mm, fs});
+    const QString shown = kel::test::value(*c, QStringLiteral("SELECT KEL_DOC_NR(9, 0, '7/2017')")).toString();
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->lblWygenerowano->text(), QStringLiteral("Wygenerowano z dokumentu %1").arg(shown));
+    closeWindows();
+    TDokumentFSForm* plain = open(committedInvoice({goods}));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->lblWygenerowano->text().isEmpty());
+}
+
+TEST_F(SalesInvoiceWindow, ANewSaleDateOffersItsRatesAndKeepsTheUsedOnes)
+{
+    const int old = md->vatRate(QStringLiteral("22"), unique(QStringLiteral("Stara 22%")));
+    const int fresh = md->vatRate(QStringLiteral("23"), unique(QStringLiteral("Nowa 23%")));
+    const int unused = md->vatRate(QStringLiteral("7"), unique(QStringLiteral("Stara 7%")));
+    kel::test::exec(*c, QStringLiteral("UPDATE VAT SET END_DATE = '2010-12-31' WHERE ID IN (:A, :B)"), {old, unused});
+    kel::test::exec(*c, QStringLiteral("UPDATE VAT SET START_DATE = '2011-01-01' WHERE ID = :A"), {fresh});
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    kel::test::exec(*f->Connection(), QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO) "
+                                                     "VALUES (:F, 1, :T, :V, 1, 10)"),
+                    {f->DocumentId, Goods(), old});
+    auto offered = [&] {
+        QList<int> ids;
+        for (bool ok = f->QVat->first(); ok; ok = f->QVat->next())
+            ids << f->QVat->field(QStringLiteral("ID")).asInteger();
+        return ids;
+    };
+    f->edtDataSprzedazy->setDateTime(QDateTime(QDate(2010, 6, 1), QTime(10, 0)));
+    EXPECT_TRUE(offered().contains(old));
+    EXPECT_TRUE(offered().contains(unused));
+    EXPECT_FALSE(offered().contains(fresh));
+    f->edtDataSprzedazy->setDateTime(QDateTime(QDate(2017, 6, 1), QTime(10, 0)));
+    EXPECT_TRUE(offered().contains(fresh));
+    EXPECT_TRUE(offered().contains(old)) << "the rate a line uses stays";
+    EXPECT_FALSE(offered().contains(unused));
+    EXPECT_TRUE(f->Modified);
+}
+
+TEST_F(SalesInvoiceWindow, IsOpenedForEveryPlaceThatOpensAnInvoice)
+{
+    const int fs = committedInvoice({Goods()});
+    // The opener hands type 26 without parameters the receipt parameter.
+    EXPECT_TRUE(DocumentWindowRegistered(dwtFS));
+    EXPECT_TRUE(DocumentWindowRegistered(dwtParagon));
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->mdPozycje->rowCount(), 1);
+    EXPECT_EQ(f->CaptionText, QStringLiteral("FAKTURA VAT "));
+}
+
+}  // namespace
