@@ -118,12 +118,24 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
             "  FROM FS F WHERE F.ID = :ID"),
         QStringLiteral("FS"));
 
+    // The header's values and the quantities per goods are read once for
+    // all lines: each line change rewrites the FS row inside the window's
+    // transaction, so a lookup of that row per line gets slower with every
+    // line the invoice has.
     QPozycje = CreateQuery(QStringLiteral(
+        "WITH F AS MATERIALIZED (SELECT B_PROFORMA, RABAT, X_WALUTA, KURSWALUTY FROM FS WHERE ID = :FS_ID), "
+        "QF AS MATERIALIZED (SELECT X_TOWAR, SUM(ILOSC) AS ILOSC FROM FS_X_POZYCJA WHERE X_FS = :FS_ID GROUP BY X_TOWAR), "
+        "QW AS MATERIALIZED (SELECT L.X_TOWAR, SUM(L.ILOSC) AS ILOSC FROM WZ_X_FS X JOIN WZ_X_TOWAR L ON L.X_WZ = X.X_WZ "
+        "                     WHERE X.X_FS = :FS_ID GROUP BY L.X_TOWAR) "
         "SELECT P.*, "
         "       CASE WHEN DR.TRESC IS NOT NULL THEN DR.TRESC WHEN T.B_USLUGA = 2 THEN P.TRESC ELSE T.NAZWA END AS TOWAR, "
         "       T.NAZWA AS NAZWATOWARU, COALESCE(ST.SYMBOL, T.SYMBOL) AS SYMBOL, T.PKWIU, T.B_USLUGA, "
-        "       J.NAZWA AS JEDNOSTKAMIARY, KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA, "
-        "       (F.B_PROFORMA OR SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA(P.ID)) AS WYDANIE, "
+        "       J.NAZWA AS JEDNOSTKAMIARY, GT.NAZWA AS GRUPA, "
+        // SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA for every line at once: goods are
+        // issued when the issues of the invoice cover what all its lines of
+        // those goods sell (services always are).
+        "       (F.B_PROFORMA OR COALESCE(T.B_USLUGA, 0) > 0 "
+        "        OR COALESCE(QF.ILOSC, 0) <= COALESCE(QW.ILOSC, 0)) AS WYDANIE, "
         "       CASE WHEN T.B_NUMSER THEN 1 ELSE 0 END AS CZY_NUMERY, "
         "       CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS NUMERY, "
         "       ROUND(COALESCE(P.CENABRUTTO, 0) * (1 - COALESCE(P.RABAT, 0) - COALESCE(F.RABAT, 0)) "
@@ -131,9 +143,9 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
         "             AS FS_BRUTTO_JEDNOSTKOWA, "
         "       ROUND(COALESCE(P.WARTOSCBRUTTO, 0) "
         "             * CASE WHEN COALESCE(F.X_WALUTA, -1) = -1 THEN 1 ELSE COALESCE(F.KURSWALUTY, 1) END, 2) AS FS_BRUTTO, "
-        "       GET_POZYCJA_WZ(P.ID) AS POZYCJA_WZ, "
+        "       COALESCE(PW.TEKST, '') AS POZYCJA_WZ, "
         "       R.NAZWA AS RABATNAZWA, V.NAZWA AS VATNAZWA "
-        "  FROM FS_X_POZYCJA P JOIN FS F ON F.ID = P.X_FS "
+        "  FROM FS_X_POZYCJA P CROSS JOIN F "
         "  LEFT JOIN TOWAR T ON T.ID = P.X_TOWAR "
         "  LEFT JOIN SYMBOLTOWARU ST ON ST.X_TOWAR = P.X_TOWAR AND ST.X_FIRMA = :FIRMA_ID "
         "  LEFT JOIN JEDNOSTKAMIARY J ON J.ID = P.X_JEDNOSTKAMIARY "
@@ -141,6 +153,16 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
         "  LEFT JOIN VAT V ON V.ID = P.X_VAT "
         "  LEFT JOIN LATERAL (SELECT D.TRESC FROM DZ_ROZLICZENIE D WHERE D.X_FS_X_POZYCJA = P.ID ORDER BY D.ID LIMIT 1) DR "
         "         ON true "
+        // KEL_GET_GRUPATOWARU_NAZWA and GET_POZYCJA_WZ as joins, read once
+        // for all lines.
+        "  LEFT JOIN LATERAL (SELECT G.X_GRUPATOWAROW FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = P.X_TOWAR "
+        "                     ORDER BY COALESCE(G.B_GLOWNA, false) DESC, G.ID LIMIT 1) TG ON true "
+        "  LEFT JOIN GRUPATOWAROW GT ON GT.ID = COALESCE(TG.X_GRUPATOWAROW, -1) "
+        "  LEFT JOIN LATERAL (SELECT string_agg(KEL_DOC_NR(11, Z.TYP_WYDANIA, Z.NR) || ' poz. ' || COALESCE(W.LP::text, '?'), "
+        "                                       ', ' ORDER BY Z.DATA, Z.ID, W.LP, W.ID) AS TEKST "
+        "                       FROM WZ_X_TOWAR W JOIN WZ Z ON Z.ID = W.X_WZ WHERE W.X_FS_X_POZYCJA = P.ID) PW ON true "
+        "  LEFT JOIN QF ON QF.X_TOWAR = P.X_TOWAR "
+        "  LEFT JOIN QW ON QW.X_TOWAR = P.X_TOWAR "
         " WHERE P.X_FS = :FS_ID ORDER BY P.LP, P.ID"));
     QPozycje->setUpdateTable(QStringLiteral("FS_X_POZYCJA"));
     AddDocumentQuery(QPozycje);
@@ -148,6 +170,10 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
         "SELECT D.*, D.WARTOSC * COALESCE(F.RABAT, 0) AS WARTOSCRABAT "
         "  FROM FS_X_POZYCJADODATKOWA D JOIN FS F ON F.ID = D.X_FS WHERE D.X_FS = :FS_ID ORDER BY D.ID"));
     QPozycjeDodatkowe->setUpdateTable(QStringLiteral("FS_X_POZYCJADODATKOWA"));
+    QPozycjeDodatkowe->beforePost = [this](Query& Q) {
+        if (Q.state() == Query::State::Insert && (!Q.hasField(QStringLiteral("X_FS")) || Q.field(QStringLiteral("X_FS")).isNull()))
+            Q.setValue(QStringLiteral("X_FS"), DocumentId);
+    };
     AddDocumentQuery(QPozycjeDodatkowe);
     QDokumentXOpakowanie = CreateQuery(QStringLiteral(
         "SELECT D.*, O.NAZWA FROM DOKUMENT_X_OPAKOWANIE D LEFT JOIN OPAKOWANIE O ON O.ID = D.X_OPAKOWANIE "
@@ -393,7 +419,7 @@ void TDokumentFSForm::buildControls()
             }
             v = QVariant::fromValue(*d);
         }
-        return RunLineOperation([&] {
+        const bool stored = RunLineOperation([&] {
             Query q(*Connection(), QStringLiteral("UPDATE FS_X_POZYCJADODATKOWA SET %1 = :V WHERE ID = :ID")
                                        .arg(Connection::quoteIdentifier(Field.toLower())));
             q.setParams({v, id});
@@ -402,6 +428,8 @@ void TDokumentFSForm::buildControls()
                 AmountsChanged = true;
             SetModified(true);
         });
+        RefreshExtraGrids();
+        return stored;
     };
     GridPozycjeDodatkowe->setModel(mdPozycjeDodatkowe);
     GridPozycjeDodatkowe->setColumnWidth(0, 260);
@@ -429,7 +457,7 @@ void TDokumentFSForm::buildControls()
         }
         const QString column = Field.compare(QLatin1String("WAGA"), Qt::CaseInsensitive) == 0 ? QStringLiteral("waga")
                                                                                               : QStringLiteral("ilosc");
-        return RunLineOperation(
+        const bool stored = RunLineOperation(
             [&] {
                 Query q(*Connection(), QStringLiteral("UPDATE DOKUMENT_X_OPAKOWANIE SET %1 = CAST(:V AS numeric) WHERE ID = :ID")
                                            .arg(column));
@@ -438,6 +466,8 @@ void TDokumentFSForm::buildControls()
                 SetModified(true);
             },
             false);
+        RefreshExtraGrids();
+        return stored;
     };
     GridOpakowania->setModel(mdOpakowania);
     GridOpakowania->setColumnWidth(0, 160);
@@ -516,11 +546,16 @@ void TDokumentFSForm::buildControls()
         QDokument->setValue(QStringLiteral("UWAGI"), memUwagi->toPlainText());
         SetModified(true);
     });
+    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& Index) {
+        if (Index.column() == mdPozycje->ColumnOf(QStringLiteral("NUMERY")) &&
+            mdPozycje->Value(Index.row(), QStringLiteral("NUMERY")).toString() == QLatin1String("N"))
+            ShowLineSerialNumbers(Index.row());
+    });
     connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& Index) {
-        const TGridColumn col = mdPozycje->Columns().value(Index.column());
+        if (Index.column() == mdPozycje->ColumnOf(QStringLiteral("NUMERY")))
+            return;
         if (!(mdPozycje->flags(Index) & Qt::ItemIsEditable))
             ChangeLine();
-        (void)col;
     });
     connect(btnWprowadzIlosc, &QPushButton::clicked, this, [this] { actWprowadzIlosc->trigger(); });
 }
@@ -623,7 +658,8 @@ void TDokumentFSForm::buildActions()
     });
     connect(actUzupelnijCeny, &QAction::triggered, this, [this] { CompletePrices(true); });
     connect(actUwagiZTowarow, &QAction::triggered, this, [this] { NotesFromGoods(); });
-    for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actPodepnijWydanie, actDokumentyMagazynowe, actWydajTowar,
+    connect(actPodepnijWydanie, &QAction::triggered, this, [this] { LinkIssueLines(); });
+    for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actDokumentyMagazynowe, actWydajTowar,
                            actPrzeksztalc, actOdloz})
         connect(later, &QAction::triggered, this, [this, later] {
             if (later == actDokumentZakupu && !HasRight(CurrentUserId, RightPurchaseHistory, true))
@@ -1219,6 +1255,18 @@ void TDokumentFSForm::RefreshLines(int KeepId)
         QPozycje->setParam(QStringLiteral("FIRMA_ID"), CustomerId);
         QPozycje->open();
         mdPozycje->Load(*QPozycje);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+    const int row = mdPozycje->RowOfId(keep);
+    if (row >= 0)
+        GridPozycje->setCurrentIndex(mdPozycje->index(row, std::max(0, GridPozycje->currentIndex().column())));
+    updateActions();
+}
+
+void TDokumentFSForm::RefreshExtraGrids()
+{
+    try {
         QPozycjeDodatkowe->open();
         mdPozycjeDodatkowe->Load(*QPozycjeDodatkowe);
         QDokumentXOpakowanie->open();
@@ -1226,9 +1274,6 @@ void TDokumentFSForm::RefreshLines(int KeepId)
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
-    const int row = mdPozycje->RowOfId(keep);
-    if (row >= 0)
-        GridPozycje->setCurrentIndex(mdPozycje->index(row, std::max(0, GridPozycje->currentIndex().column())));
     updateActions();
 }
 
@@ -1506,6 +1551,7 @@ void TDokumentFSForm::AddExtraItem()
         if (!IsNew)
             AmountsChanged = true;
     });
+    RefreshExtraGrids();
 }
 
 void TDokumentFSForm::DeleteExtraItem()
@@ -1514,7 +1560,9 @@ void TDokumentFSForm::DeleteExtraItem()
         return;
     const QModelIndex i = GridPozycjeDodatkowe->currentIndex();
     const int id = mdPozycjeDodatkowe->RowId(i.isValid() ? i.row() : 0);
-    if (RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).DeleteExtraItem(id); })) {
+    const bool deleted = RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).DeleteExtraItem(id); });
+    RefreshExtraGrids();
+    if (deleted) {
         if (!IsNew)
             AmountsChanged = true;
         SetModified(true);
@@ -1529,7 +1577,9 @@ void TDokumentFSForm::AddPackaging()
     if (ShowListOpakowanieFormSelect(chosen, this) != mrOk || chosen.isEmpty())
         return;
     QVector<int> ids(chosen.begin(), chosen.end());
-    if (RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).AddPackaging(ids); }, false))
+    const bool added = RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).AddPackaging(ids); }, false);
+    RefreshExtraGrids();
+    if (added)
         SetModified(true);
 }
 
@@ -1543,7 +1593,9 @@ void TDokumentFSForm::DeletePackaging()
     if (!AskQuestion(QStringLiteral("Czy chcesz usunąć opakownie „%1”?").arg(mdOpakowania->Value(row, QStringLiteral("NAZWA")).toString()),
                      this, true, QStringLiteral("Kel")))
         return;
-    if (RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).DeletePackaging(id); }, false))
+    const bool deleted = RunLineOperation([&] { TInvoiceLines(*Connection(), DocumentId).DeletePackaging(id); }, false);
+    RefreshExtraGrids();
+    if (deleted)
         SetModified(true);
 }
 
@@ -1632,6 +1684,61 @@ void TDokumentFSForm::ChangeNumber()
     setWindowTitle(CaptionText);
     SetCaptionStripText(NumberText);
     SetModified(true);
+}
+
+void TDokumentFSForm::ShowLineSerialNumbers(int Row)
+{
+    const int line = mdPozycje->RowId(Row);
+    kel::db::Connection& c = *Connection();
+    try {
+        Query q(c, QStringLiteral("SELECT T.ID, T.X_WZ, W.X_MAGAZYN, T.ILOSC, T.X_TOWAR, "
+                                  "       (SELECT K.TYPDOKUMENTU FROM KOSZT K WHERE K.X_WYD_X_TOWAR = T.ID AND K.WYD_TYP = 11 "
+                                  "         ORDER BY K.ID LIMIT 1) AS TYP, "
+                                  "       (SELECT K.X_DOKUMENT_X_TOWAR FROM KOSZT K WHERE K.X_WYD_X_TOWAR = T.ID "
+                                  "         AND K.WYD_TYP = 11 ORDER BY K.ID LIMIT 1) AS ZRODLO, "
+                                  "       COUNT(*) OVER () AS N "
+                                  "  FROM WZ_X_TOWAR T JOIN WZ W ON W.ID = T.X_WZ "
+                                  "  JOIN WZ_X_FS X ON X.X_WZ = W.ID AND X.X_FS = :FS "
+                                  " WHERE T.X_FS_X_POZYCJA = :L ORDER BY T.ID LIMIT 1"));
+        q.setParams({DocumentId, line});
+        q.open();
+        const int count = q.isEmpty() ? 0 : q.field(QStringLiteral("N")).asInteger();
+        if (count == 0) {
+            ShowInfo(QStringLiteral("Brak pozycji wydania."), this);
+            return;
+        }
+        if (count > 1) {
+            ShowInfo(QStringLiteral("Z pozycją faktury powiązana jest większa ilość pozycji wydania."), this);
+            return;
+        }
+        ShowNumerySeryjneDlaDokumentu(11, q.field(0).asInteger(), q.field(1).asInteger(), q.field(4).asInteger(),
+                                      int(q.field(3).asDecimal().toLongLong()), q.field(5).asInteger(),
+                                      q.field(6).asInteger(), q.field(2).asInteger(), true, false, DM->MirtConnection,
+                                      this);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void TDokumentFSForm::LinkIssueLines()
+{
+    if (ViewMode || mdPozycje->rowCount() == 0)
+        return;
+    const QModelIndex i = GridPozycje->currentIndex();
+    const int row = i.isValid() ? i.row() : 0;
+    const QString symbol = mdPozycje->Value(row, QStringLiteral("SYMBOL")).toString();
+    const QString text = QStringLiteral("%1. %2%3; %4 %5")
+                             .arg(mdPozycje->Value(row, QStringLiteral("LP")).toInt())
+                             .arg(mdPozycje->Value(row, QStringLiteral("TOWAR")).toString(),
+                                  symbol.trimmed().isEmpty() ? QString() : QStringLiteral(" [%1]").arg(symbol),
+                                  FormatGridNumber(mdPozycje->Value(row, QStringLiteral("ILOSC")), 3),
+                                  mdPozycje->Value(row, QStringLiteral("JEDNOSTKAMIARY")).toString());
+    const bool service = mdPozycje->Value(row, QStringLiteral("B_USLUGA")).toInt() != 0;
+    const int goods = service ? 0 : mdPozycje->Value(row, QStringLiteral("X_TOWAR")).toInt();
+    if (ShowEditPozycjaSprzedazyForm(this, DocumentId, CaptionText, Connection(), goods, text, mdPozycje->RowId(row))) {
+        RefreshLines();
+        SetModified(true);
+    }
 }
 
 void TDokumentFSForm::ExportLines()

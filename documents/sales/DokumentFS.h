@@ -174,6 +174,10 @@ public:
     void CompletePrices(bool Ask = true);
     void NotesFromGoods();
     void ChangeNumber();
+    // The serial numbers of the one issue line that serves the line.
+    void ShowLineSerialNumbers(int Row);
+    // "Podepnij pozycje wydania do pozycji faktury" for the current line.
+    void LinkIssueLines();
     void ExportLines();
     void PrintLines();
 
@@ -186,6 +190,8 @@ public:
     bool RunLineOperation(const std::function<void()>& Operation, bool RefreshHeader = true);
     void RefreshLines(int KeepId = 0);
     void RefreshHeader();
+    // The extra items and the packaging read again.
+    void RefreshExtraGrids();
     // The selected lines' ids, from the last selected to the first.
     QVector<int> SelectedLineIds() const;
     int CurrentLineId() const;

@@ -235,6 +235,40 @@ TEST_F(SalesInvoiceWindow, ANewSaleDateOffersItsRatesAndKeepsTheUsedOnes)
     EXPECT_TRUE(f->Modified);
 }
 
+TEST_F(SalesInvoiceWindow, LinesAreIssuedWhenTheIssuesCoverAllLinesOfTheirGoods)
+{
+    // Lines of 2 and 3 against issues of 5 are both issued, against 4
+    // neither; a service always is. The grid agrees with the server's rule.
+    const int goods = Goods();
+    const int service = Goods(QStringLiteral("Montaż"), QStringLiteral("MT"), QStringLiteral("0"), false, 2);
+    for (const QString& issued : {QStringLiteral("5"), QStringLiteral("4")}) {
+        SCOPED_TRACE(issued.toStdString());
+        const int fs = committedInvoice({goods, goods, service});
+        kel::test::exec(*c, QStringLiteral("UPDATE FS_X_POZYCJA SET ILOSC = LP + 1 WHERE X_FS = :F AND X_TOWAR = :T"),
+                        {fs, goods});
+        const int wz = IssueHeader(w, QStringLiteral("2017-05-12 10:00"));
+        md->issueLine(wz, goods, issued);
+        kel::test::exec(*c, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+        TDokumentFSForm* f = open(fs);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->mdPozycje->rowCount(), 3);
+        const bool all = issued == QLatin1String("5");
+        for (int r = 0; r < 3; ++r) {
+            const int line = f->mdPozycje->RowId(r);
+            const bool server =
+                kel::test::value(*c, QStringLiteral("SELECT SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA(:L)"), {line}).toBool();
+            EXPECT_EQ(f->mdPozycje->Value(r, QStringLiteral("WYDANIE")).toBool(), server) << r;
+            EXPECT_EQ(server, r == 2 || all) << r;
+            // Lines not issued are drawn in red.
+            EXPECT_EQ(f->mdPozycje->data(f->mdPozycje->index(r, 1), Qt::ForegroundRole).isValid(), !(r == 2 || all)) << r;
+        }
+        EXPECT_EQ(f->GridPozycje->property("IssuePicture").toString(),
+                  all ? QStringLiteral("issued") : QStringLiteral("not-issued"));
+        EXPECT_EQ(f->actWydajTowar->isVisible(), !all);
+        closeWindows();
+    }
+}
+
 TEST_F(SalesInvoiceWindow, IsOpenedForEveryPlaceThatOpensAnInvoice)
 {
     const int fs = committedInvoice({Goods()});

@@ -346,6 +346,31 @@ TEST_F(InvoiceLines, PackagingIsAddedByIdsAndPricesAreCompletedOnlyWhereMissing)
     EXPECT_EQ(lines.NotesFromGoods(), QStringLiteral("Kruche\r\n"));
 }
 
+TEST_F(InvoiceLines, TheSerialNumberCellNeedsExactlyOneIssueLine)
+{
+    const int serial = Goods(QStringLiteral("Wiertarka"), QStringLiteral("WR"), QStringLiteral("100.00"), true);
+    const int fs = committedInvoice({serial});
+    const int line = kel::test::value(*c, QStringLiteral("SELECT ID FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}).toInt();
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->mdPozycje->Value(0, QStringLiteral("NUMERY")).toString(), QStringLiteral("N"));
+    recorder().clear();
+    f->ShowLineSerialNumbers(0);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Brak pozycji wydania."));
+    closeWindows();
+    // Two issues of the invoice serve the line.
+    for (int i = 0; i < 2; ++i) {
+        const int wz = IssueHeader(w, QStringLiteral("2017-05-12 10:00"));
+        md->issueLine(wz, serial, QStringLiteral("1"), line);
+        kel::test::exec(*c, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+    }
+    TDokumentFSForm* g = open(fs);
+    ASSERT_NE(g, nullptr);
+    recorder().clear();
+    g->ShowLineSerialNumbers(0);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Z pozycją faktury powiązana jest większa ilość pozycji wydania."));
+}
+
 TEST_F(InvoiceLines, ATwoLineInvoiceSavedAsAWorkDocumentLoadsIntoANewInvoice)
 {
     QTemporaryDir dir;
