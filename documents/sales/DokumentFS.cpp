@@ -388,6 +388,7 @@ void TDokumentFSForm::buildControls()
             GridPozycje->setColumnWidth(c, mdPozycje->Columns()[c].Width);
     }
     GridPozycje->installEventFilter(this);
+    connect(GridPozycje->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
     GridPozycje->setContextMenuPolicy(Qt::ActionsContextMenu);
     linesLayout->addWidget(GridPozycje, 1);
 
@@ -1891,6 +1892,13 @@ bool TDokumentFSForm::eventFilter(QObject* Watched, QEvent* Event)
         }
         if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
             AddLine();
+            return true;
+        }
+        // Backspace in the discount column takes the discount off.
+        const QModelIndex current = GridPozycje->currentIndex();
+        if (key->key() == Qt::Key_Backspace && current.isValid() &&
+            current.column() == mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")) && LinesLive()) {
+            EditLineCell(current.row(), QStringLiteral("X_RABAT"), QVariant());
             return true;
         }
     }
