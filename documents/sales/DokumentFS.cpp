@@ -940,6 +940,16 @@ void TDokumentFSForm::rebindHeaderReactions()
     QDokument->fieldChanged = [this, modified](Query& Q, const QString& Field) {
         if (Field.compare(QLatin1String("X_UZYTKOWNIK"), Qt::CaseInsensitive) == 0 && !IsNew)
             IssuerChanged = true;
+        // The database gives every line its other price in the new mode:
+        // post the header, then show what it computed.
+        if (Field.compare(QLatin1String("B_BRUTTO"), Qt::CaseInsensitive) == 0 && !Loading)
+            QTimer::singleShot(0, this, [this] {
+                if (!PostHeader())
+                    return;
+                RefreshLines();
+                RefreshHeader();
+                UpdatePriceColumns();
+            });
         if (modified)
             modified(Q, Field);
     };

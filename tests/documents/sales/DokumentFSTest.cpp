@@ -269,6 +269,27 @@ TEST_F(SalesInvoiceWindow, LinesAreIssuedWhenTheIssuesCoverAllLinesOfTheirGoods)
     }
 }
 
+TEST_F(SalesInvoiceWindow, SwitchingToGrossPricesRecomputesTheLinesAndTheEditablePrice)
+{
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    kel::test::exec(*f->Connection(), QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO) "
+                                                     "VALUES (:F, 1, :T, :V, 1, 10.00)"),
+                    {f->DocumentId, Goods(), md->vat23()});
+    f->RefreshLines();
+    const int net = f->mdPozycje->ColumnOf(QStringLiteral("CENANETTO"));
+    const int gross = f->mdPozycje->ColumnOf(QStringLiteral("CENABRUTTO"));
+    EXPECT_TRUE(f->mdPozycje->flags(f->mdPozycje->index(0, net)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(f->mdPozycje->flags(f->mdPozycje->index(0, gross)) & Qt::ItemIsEditable);
+    f->QDokument->setValue(QStringLiteral("B_BRUTTO"), true);
+    kel::test::processEvents(20);
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT B_BRUTTO FROM FS WHERE ID = :ID"), {f->DocumentId}).toBool(), true);
+    EXPECT_EQ(f->mdPozycje->CellText(0, gross), QStringLiteral("12,30"));
+    EXPECT_FALSE(f->mdPozycje->flags(f->mdPozycje->index(0, net)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(f->mdPozycje->flags(f->mdPozycje->index(0, gross)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(f->Modified);
+}
+
 TEST_F(SalesInvoiceWindow, IsOpenedForEveryPlaceThatOpensAnInvoice)
 {
     const int fs = committedInvoice({Goods()});
@@ -278,7 +299,12 @@ TEST_F(SalesInvoiceWindow, IsOpenedForEveryPlaceThatOpensAnInvoice)
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->mdPozycje->rowCount(), 1);
-    EXPECT_EQ(f->CaptionText, QStringLiteral("FAKTURA VAT "));
+    EXPECT_TRUE(f->ViewMode);
+    closeWindows();
+    // A receipt opened by its window type alone is a receipt.
+    TDokumentFSForm* r = open(0, {}, dwtParagon);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->IsReceipt);
 }
 
 }  // namespace
