@@ -346,6 +346,30 @@ TEST_F(InvoiceLines, PackagingIsAddedByIdsAndPricesAreCompletedOnlyWhereMissing)
     EXPECT_EQ(lines.NotesFromGoods(), QStringLiteral("Kruche\r\n"));
 }
 
+TEST_F(InvoiceLines, ExtraItemsBelongToTheInvoiceAndAreChangedAndDeletedInPlace)
+{
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    // What the extra-item picker does with the window's query.
+    f->QPozycjeDodatkowe->insert();
+    f->QPozycjeDodatkowe->setValue(QStringLiteral("OPIS"), QStringLiteral("Transport – dowóz"));
+    f->QPozycjeDodatkowe->setValue(QStringLiteral("WARTOSC"), QStringLiteral("25.00"));
+    f->QPozycjeDodatkowe->post();
+    f->RefreshExtraGrids();
+    ASSERT_EQ(f->mdPozycjeDodatkowe->rowCount(), 1);
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"), {f->DocumentId}).toInt(), 1);
+    EXPECT_TRUE(f->mdPozycjeDodatkowe->setData(f->mdPozycjeDodatkowe->index(0, 1), QStringLiteral("30,50")));
+    EXPECT_EQ(kel::test::text(*f->Connection(), QStringLiteral("SELECT WARTOSC FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"),
+                              {f->DocumentId}),
+              QStringLiteral("30.50"));
+    recorder().clear();
+    EXPECT_FALSE(f->mdPozycjeDodatkowe->setData(f->mdPozycjeDodatkowe->index(0, 1), QStringLiteral("dużo")));
+    EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
+    f->DeleteExtraItem();
+    EXPECT_EQ(f->mdPozycjeDodatkowe->rowCount(), 0);
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"), {f->DocumentId}).toInt(), 0);
+}
+
 TEST_F(InvoiceLines, TheSerialNumberCellNeedsExactlyOneIssueLine)
 {
     const int serial = Goods(QStringLiteral("Wiertarka"), QStringLiteral("WR"), QStringLiteral("100.00"), true);
