@@ -654,8 +654,10 @@ void TDokumentFSForm::buildActions()
         GridPozycje->setFocus();
     });
     connect(actGrupowaZmiana, &QAction::triggered, this, [this] {
-        // The dialog "Cena netto wybranych pozycji" comes with its own window.
-        ShowInfo(WindowNotAvailableMessage(), this);
+        Decimal netPrice;
+        int vatId = 0;
+        if (ShowEditCenaNettoForm(this, netPrice, vatId))
+            BulkUpdate(netPrice, vatId);
     });
     connect(actUzupelnijCeny, &QAction::triggered, this, [this] { CompletePrices(true); });
     connect(actUwagiZTowarow, &QAction::triggered, this, [this] { NotesFromGoods(); });

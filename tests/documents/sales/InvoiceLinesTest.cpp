@@ -7,6 +7,7 @@
 #include "core/DrukarkiGlobals.h"
 #include "core/vornNetId.h"
 #include "documents/base/WorkDocument.h"
+#include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -15,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -344,6 +346,70 @@ TEST_F(InvoiceLines, PackagingIsAddedByIdsAndPricesAreCompletedOnlyWhereMissing)
 
     kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET UWAGI = 'Kruche' WHERE ID = :T"), {herbata});
     EXPECT_EQ(lines.NotesFromGoods(), QStringLiteral("Kruche\r\n"));
+}
+
+// The net-price dialog answering at once with the values a test gives it.
+class TAnsweringDialog : public TBaseModalForm {
+public:
+    TAnsweringDialog(QWidget* Owner, int Result_) : TBaseModalForm(Owner), Result(Result_) {}
+    int Result;
+
+protected:
+    void FormShow() override
+    {
+        TBaseModalForm::FormShow();
+        QTimer::singleShot(0, this, [this] { done(Result); });
+    }
+};
+
+TEST_F(InvoiceLines, TheGroupUpdateSetsPriceAndRateOfTheSelectedLinesOnly)
+{
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    addLines(f, 3);
+    const int rate8 = md->vatRate(QStringLiteral("8"));
+    struct Answer {
+        int result;
+        QString price;
+        int vat;
+    } answer{};
+    TScopedWindow dialog(QStringLiteral("ShowEditCenaNettoForm"),
+                                      TEditorFactory([&](const TEditorInputs& In) {
+                                          auto* d = new TAnsweringDialog(In.Owner, answer.result);
+                                          return TWindow(d, [&answer] {
+                                              return QVariantMap{
+                                                  {QStringLiteral("NET_PRICE"),
+                                                   QVariant::fromValue(*Decimal::parse(answer.price))},
+                                                  {QStringLiteral("VAT_ID"), answer.vat}};
+                                          });
+                                      }));
+    const auto lines = [&] {
+        return onWindow(f, QStringLiteral("SELECT string_agg(TRIM_SCALE(CENANETTO)::text || '/' || "
+                                          "COALESCE(X_VAT = :V, false)::text, ' ' ORDER BY LP) FROM FS_X_POZYCJA WHERE X_FS = :F"),
+                        {rate8, f->DocumentId})
+            .toString();
+    };
+    selectRows(f, {0, 2});
+
+    // A price and a rate: both go to the selected lines, the middle one keeps its own.
+    answer = {mrOk, QStringLiteral("4.50"), rate8};
+    f->actGrupowaZmiana->trigger();
+    EXPECT_EQ(lines(), QStringLiteral("4.5/true 1/false 4.5/true"));
+    EXPECT_TRUE(f->Modified);
+
+    // A rate alone leaves the prices; a cancelled dialog changes nothing.
+    kel::test::exec(*f->Connection(), QStringLiteral("UPDATE FS_X_POZYCJA SET X_VAT = :V WHERE X_FS = :F"),
+                    {md->vat23(), f->DocumentId});
+    f->RefreshLines();
+    selectRows(f, {1});
+    answer = {mrOk, QStringLiteral("0"), rate8};
+    f->actGrupowaZmiana->trigger();
+    EXPECT_EQ(lines(), QStringLiteral("4.5/false 1/true 4.5/false"));
+    answer = {mrCancel, QStringLiteral("9.00"), rate8};
+    selectRows(f, {0});
+    f->actGrupowaZmiana->trigger();
+    EXPECT_EQ(lines(), QStringLiteral("4.5/false 1/true 4.5/false"));
+    EXPECT_EQ(recorder().count(), 0u);
 }
 
 TEST_F(InvoiceLines, ExtraItemsBelongToTheInvoiceAndAreChangedAndDeletedInPlace)
