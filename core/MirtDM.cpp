@@ -1,5 +1,6 @@
 #include "MirtDM.h"
 
+#include "platform/rawprint/RAWPrinter.h"
 #include "platform/base/Decimal.h"
 #include "core/KelException.h"
 #include "core/MirtGlobals.h"
@@ -124,6 +125,7 @@ TDM::TDM(QObject* parent)
     : QObject(parent)
 {
     MirtConnection = new Connection(kel::db::ConnectionSettings{}, this);
+    RAWPrinter = new kel::rawprint::TRAWPrinter(this);
     forSingleUse = std::make_unique<Query>(*MirtConnection);
     QTemp = std::make_unique<Query>(*MirtConnection);
     QHelp = std::make_unique<Query>(*MirtConnection);

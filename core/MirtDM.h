@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace kel::rawprint {
+class TRAWPrinter;
+}
+
 class QWidget;
 
 // What a one-value read gives for a Null value. A row of several columns
@@ -28,6 +32,8 @@ public:
     ~TDM() override;
 
     kel::db::Connection* MirtConnection = nullptr;
+    // The raw printer of the text printouts, for the whole run (owned).
+    kel::rawprint::TRAWPrinter* RAWPrinter = nullptr;
     // The shared query of the calls below: between calls it is closed, has
     // an empty text and points at MirtConnection.
     std::unique_ptr<kel::db::Query> forSingleUse;
