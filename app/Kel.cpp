@@ -41,6 +41,7 @@
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/output/MirtReports.h"
+#include "reports/rawtext/RawDocumentPrintouts.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "ui/MirtDialog.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     RegisterAuditWindows();
     RegisterSqlReportWindows();
     RegisterDocumentOutput();
+    RegisterRawTextPrintouts();
     RegisterCurrencyWindows();
     RegisterGoodsWindows();
     RegisterGoodsToolWindows();
