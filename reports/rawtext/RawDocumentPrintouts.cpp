@@ -5,7 +5,9 @@
 #include "platform/db/Query.h"
 #include "reports/money/MoneyQueries.h"
 #include "reports/money/MoneyReports.h"
+#include "reports/rawtext/RawInvoicePrintouts.h"
 #include "reports/rawtext/RawTextLayout.h"
+#include "reports/sales/SalesReports.h"
 #include "reports/warehouse/WarehouseReports.h"
 
 #include <memory>
@@ -310,4 +312,5 @@ void RegisterRawTextPrintouts()
     kel::reports::money::SetKWTextPrinter(&kel::rawtext::PrintKWText);
     kel::reports::SetWZTextPrinter(&kel::rawtext::PrintWZText);
     kel::reports::SetPZTextPrinter(&kel::rawtext::PrintPZText);
+    kel::reports::SetFSTextPrinter(&kel::rawtext::PrintFSText);
 }
