@@ -12,6 +12,8 @@
 #include "platform/rawprint/RAWPrinter.h"
 #include "reports/money/MoneyReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
+#include "reports/rawtext/RawInvoicePrintouts.h"
+#include "reports/sales/SalesReports.h"
 #include "reports/rawtext/RawTextLayout.h"
 #include "reports/warehouse/WarehouseReports.h"
 #include "tests/reports/rawtext/Golden.h"
@@ -224,4 +226,43 @@ TEST_F(RawOutput, WarehouseDocumentsAreReadAsTheirTemplatesPrintThem)
     EXPECT_EQ(file()->Jobs()[0].Title, QStringLiteral("WZ"));
     EXPECT_TRUE(file()->Jobs()[0].Bytes.contains("TYP ROZCHODU"));
     EXPECT_EQ(file()->Jobs()[1].Title, QStringLiteral("PZ"));
+}
+
+TEST_F(RawOutput, AnInvoiceIsReadWithItsDiscountsAndRatesAndPrintedOnItsOwnJob)
+{
+    const int unit = md().unit(QStringLiteral("kg"));
+    const int bolt = md().goods({.name = QStringLiteral("Śruba M8"), .unit = unit});
+    const int bread = md().goods({.name = QStringLiteral("Chleb"), .unit = unit});
+    const int fs = md().invoice({.customer = customer, .date = QStringLiteral("2026-11-20 10:00"),
+                                 .number = QStringLiteral("fs/21/2026")});
+    const int line = md().invoiceLine(fs, {.goods = bolt, .qty = QStringLiteral("2.5"), .netPrice = QStringLiteral("40.00")});
+    md().invoiceLine(fs, {.goods = bread, .vat = md().vatRate(QStringLiteral("5")), .qty = QStringLiteral("10"),
+                          .netPrice = QStringLiteral("4.00")});
+    exec(QStringLiteral("UPDATE FS_X_POZYCJA SET RABAT = 0.125 WHERE ID = %1").arg(line));
+
+    const auto f = kel::rawtext::ReadFSText(fs, 0, main());
+    EXPECT_EQ(f.Number, QStringLiteral("Faktura VAT fs/21/2026"));
+    EXPECT_EQ(f.SupplierNumber, QStringLiteral("D-0042"));
+    ASSERT_EQ(f.Items.size(), 2);
+    EXPECT_EQ(kel::rawtext::PlainNumber(f.Items[0].Discount), QStringLiteral("12,5"));
+    EXPECT_EQ(kel::rawtext::Fixed2(f.Items[0].Price), QStringLiteral("35,00"));
+    EXPECT_EQ(f.Rates.size(), 2);
+    EXPECT_TRUE(f.Buyer.contains(QStringLiteral("Żabka")));
+    // The advance datasets of the other kinds read without error too.
+    EXPECT_NO_THROW(kel::rawtext::ReadFSText(fs, 1, main()));
+    EXPECT_NO_THROW(kel::rawtext::ReadFSText(fs, 2, main()));
+
+    kel::reports::TFSTextArguments a;
+    a.FsId = fs;
+    a.Kind = kel::reports::fsInvoice;
+    a.Amount = QStringLiteral("149,63");
+    a.Currency = QStringLiteral("PLN");
+    a.AmountInWords = QStringLiteral("sto");
+    ASSERT_TRUE(kel::rawtext::PrintFSText(a, main(), nullptr));
+    ASSERT_EQ(file()->Jobs().size(), 1u);
+    EXPECT_EQ(file()->Jobs()[0].Title, QStringLiteral("Faktura VAT"));
+    const QByteArray bytes = file()->Jobs()[0].Bytes;
+    EXPECT_TRUE(bytes.contains("|2,5|")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("podsumowanie:"));
+    EXPECT_TRUE(bytes.endsWith("\x0C"));
 }
