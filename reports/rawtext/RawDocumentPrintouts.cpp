@@ -5,7 +5,9 @@
 #include "platform/db/Query.h"
 #include "reports/money/MoneyQueries.h"
 #include "reports/money/MoneyReports.h"
+#include "reports/rawtext/RawCorrectionPrintouts.h"
 #include "reports/rawtext/RawInvoicePrintouts.h"
+#include "reports/sales/CorrectionPrintouts.h"
 #include "reports/rawtext/RawTextLayout.h"
 #include "reports/sales/SalesReports.h"
 #include "reports/warehouse/WarehouseReports.h"
@@ -313,4 +315,5 @@ void RegisterRawTextPrintouts()
     kel::reports::SetWZTextPrinter(&kel::rawtext::PrintWZText);
     kel::reports::SetPZTextPrinter(&kel::rawtext::PrintPZText);
     kel::reports::SetFSTextPrinter(&kel::rawtext::PrintFSText);
+    kel::reports::SetKFSTextPrinter(&kel::rawtext::PrintKFSText);
 }

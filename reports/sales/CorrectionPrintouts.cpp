@@ -194,6 +194,12 @@ struct KfsCall {
     Decimal CorrectionAmount;
 };
 
+KFSTextPrinter& kfsTextPrinter()
+{
+    static KFSTextPrinter printer;
+    return printer;
+}
+
 int printKFSPass(TMirtReports& Reports, Connection& C, const KfsCall& A, int Pass, bool& Loaded)
 {
     const int tTyp = goodsTextType();
@@ -233,6 +239,12 @@ int printKFSPass(TMirtReports& Reports, Connection& C, const KfsCall& A, int Pas
     rq.Group = SalesGroup;
     rq.NameSuffix = NameSuffixFor(Reports, Pass);
     rq.Number = [&](Report&) { return head.text("numer"); };
+    // The raw printout runs after Fill, which has made the amount in words.
+    TKFSTextArguments raw;
+    if (!A.Advance && kfsTextPrinter()) {
+        const KFSTextPrinter printer = kfsTextPrinter();
+        rq.RawText = [printer, &raw, &C](QWidget* Parent) { return printer(raw, C, Parent); };
+    }
     rq.Fill = [&](Report& R) {
         Loaded = true;
         queries.attach(R);
@@ -276,6 +288,8 @@ int printKFSPass(TMirtReports& Reports, Connection& C, const KfsCall& A, int Pas
         set(QStringLiteral("PrintType"), PrintTypeText(A.Marking, Pass, A.Duplicate, Reports.DuplicateDate(), -1, C, false));
         const QString wordsCurrency = currency.trimmed().isEmpty() ? QStringLiteral("zł") : currency;
         set(QStringLiteral("KWOTASLOWNIE"), AmountInWords(wordsCurrency, grossValue.abs()));
+        raw = TKFSTextArguments{A.KfsId, A.AllLines, currency.trimmed().isEmpty() ? QStringLiteral("PLN") : currency, AmountInWords(wordsCurrency, grossValue.abs()),
+                                grossValue};
 
         // One condition for all three captions: the customer's supplier number.
         const bool supplier = !head.text("nrdostawcy").isEmpty();
@@ -383,6 +397,8 @@ int PrintFSSpecyfikacja(TMirtReports& Reports, int FsId, int ProfileId, int Lang
     };
     return Reports.RunOutput(rq);
 }
+
+void SetKFSTextPrinter(KFSTextPrinter Printer) { kfsTextPrinter() = std::move(Printer); }
 
 QString GetKFSTemplate(bool Gross) { return Gross ? QStringLiteral("KFS_BRUTTO.fr3") : QStringLiteral("KFS.fr3"); }
 

@@ -11,6 +11,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
 class TMirtReports;
 
 namespace kel::db {
@@ -34,6 +37,21 @@ QString GetKFSTemplate(bool Gross);
 // engine's duplicate date.
 int PrintKFS(TMirtReports& Reports, int KfsId, int Marking, int ProfileId, bool AllLines, bool LogoFlag, int Copies,
              kel::db::Connection& Connection, bool Duplicate);
+
+// The raw text printout of a correction (workstations that print raw
+// text, DIGLA, in print mode): filled in by the raw-text printing family,
+// called once per copy pass instead of the template. True when the
+// correction reached the printer.
+struct TKFSTextArguments {
+    int KfsId = 0;
+    bool AllLines = false;  // the lines the correction leaves unchanged too
+    QString Currency;       // the correction's currency code
+    QString AmountInWords;  // of the gross value's amount
+    kel::Decimal Gross;     // the gross value of the correction, signed
+};
+using KFSTextPrinter =
+    std::function<bool(const TKFSTextArguments& Arguments, kel::db::Connection& Connection, QWidget* Parent)>;
+void SetKFSTextPrinter(KFSTextPrinter Printer);
 
 QString GetKFSZaliczkaTemplate();
 // Prints the correction KfsId of the advance invoice AdvanceFsId: the

@@ -1,5 +1,6 @@
 // The text printout of sales invoices (ordinary, advance, final after
 // advances) byte for byte against golden files, and its layout cases.
+#include "reports/rawtext/RawCorrectionPrintouts.h"
 #include "reports/rawtext/RawInvoicePrintouts.h"
 #include "reports/rawtext/RawTextLayout.h"
 
@@ -127,4 +128,77 @@ TEST(RawInvoiceText, LayoutCasesOfTheInvoice)
         EXPECT_EQ(all.contains(QStringLiteral("POBRANA ZALICZKA")), c.advance) << c.kind;
         EXPECT_EQ(all.contains(QStringLiteral("ZESTAWIENIE POBRANYCH ZALICZEK")), c.advances) << c.kind;
     }
+}
+
+namespace {
+
+TCorrectionText correction(const QString& Number)
+{
+    TCorrectionText k;
+    k.Number = Number;
+    k.InvoiceDate = QDate(2026, 11, 20);
+    k.SaleDate = QDate(2026, 11, 19);
+    k.Date = QDateTime(QDate(2026, 11, 25), QTime(12, 0));
+    k.DueDate = QDate(2026, 12, 9);
+    k.Seller = QStringLiteral("Hurtownia Kel Sp. z o.o.\r\nul. Kwiatowa 5, 93-100 Łódź");
+    k.Buyer = QStringLiteral("Żabka Sp. z o.o.\r\nul. Polna 3, 90-001 Łódź");
+    k.Remarks = QStringLiteral("Zwrot części towaru");
+    k.IssuedBy = QStringLiteral("Anna Nowak");
+    k.ReceivedBy = QStringLiteral("Jan Kowalski");
+    TCorrectionLine l{1, QStringLiteral("Śruba M8 ocynkowana"), QStringLiteral("25.94.11.0"), QStringLiteral("SR-M8"),
+                      QStringLiteral("kg"), QStringLiteral("23%"), {}};
+    TCorrectionLine before = l, after = l, diff = l;
+    before.Values = {dec("2.5"), dec("35.00"), dec("87.50"), dec("20.13"), dec("107.63")};
+    diff.Values = {dec("-1"), dec("0"), dec("-35.00"), dec("-8.05"), dec("-43.05")};
+    after.Values = {dec("1.5"), dec("35.00"), dec("52.50"), dec("12.08"), dec("64.58")};
+    k.Before = {before};
+    k.After = {after};
+    k.Difference = {diff};
+    k.BeforeSums = {dec("87.50"), dec("20.13"), dec("107.63")};
+    k.AfterSums = {dec("52.50"), dec("12.08"), dec("64.58")};
+    k.DifferenceSums = {dec("-35.00"), dec("-8.05"), dec("-43.05")};
+    k.Rates = {{dec("-35.00"), QStringLiteral("23%"), dec("-8.05"), dec("-43.05")}};
+    return k;
+}
+
+} // namespace
+
+TEST(RawCorrectionText, CorrectionsWithOneAndTwoNumberLinesMatchTheirGoldenBytes)
+{
+    const TCorrectionTextOptions down{QStringLiteral("PLN"), QStringLiteral("czterdzieści trzy zł 05/100"), dec("-43.05")};
+    kel::test::ExpectGolden(QStringLiteral("kfs1.prn"), QStringLiteral("Faktura VAT"),
+                            ComposeKFSText(correction(QStringLiteral("Faktura korygująca VAT nr kfs/2/2026")), down));
+    kel::test::ExpectGolden(
+        QStringLiteral("kfs2.prn"), QStringLiteral("Faktura VAT"),
+        ComposeKFSText(correction(QStringLiteral("Faktura korygująca VAT nr kfs/3/2026\r\ndo faktury fs/21/2026")), down));
+}
+
+TEST(RawCorrectionText, LayoutCasesOfTheCorrection)
+{
+    // One-line number: underline = length + 3; a second line is indented.
+    const QString one = QStringLiteral("Faktura korygująca VAT nr 7");
+    const QStringList a = ComposeKFSText(correction(one), {});
+    EXPECT_EQ(a[1], QString(8, QLatin1Char(' ')) + QString(one.size() + 3, QLatin1Char('=')));
+    const QStringList b = ComposeKFSText(correction(one + QStringLiteral("\r\ndo faktury fs/1")), {});
+    EXPECT_EQ(a[1], b[1]);
+    EXPECT_TRUE(b[0].endsWith(QStringLiteral("\r\n           DO FAKTURY FS/1")));
+
+    // Increase only above zero: 0 reads as a decrease with 0,00.
+    struct Case {
+        const char* gross;
+        QString line;
+    } cases[] = {
+        {"0", Master4 + QStringLiteral("Zmniejszenie wartości: ") + Master8 + QStringLiteral("0,00PLN")},
+        {"-43.05", Master4 + QStringLiteral("Zmniejszenie wartości: ") + Master8 + QStringLiteral("-43,05PLN")},
+        {"1234.5", Master4 + QStringLiteral("Zwiększenie wartości:  ") + Master8 + QStringLiteral("1 234,50PLN")},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = ComposeKFSText(correction(one), {QStringLiteral("PLN"), QString(), dec(c.gross)});
+        EXPECT_TRUE(lines.contains(c.line)) << c.gross;
+    }
+
+    // The total labels end at column 103.
+    const int total = int(a.indexOf(QRegularExpression(QStringLiteral(".*Razem pozycje po korekcie:.*"))));
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(a[total].mid(BoldOn.size() + Master5.size() + 77, 27), QStringLiteral("Razem pozycje po korekcie:|"));
 }

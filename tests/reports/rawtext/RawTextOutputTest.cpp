@@ -12,7 +12,9 @@
 #include "platform/rawprint/RAWPrinter.h"
 #include "reports/money/MoneyReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
+#include "reports/rawtext/RawCorrectionPrintouts.h"
 #include "reports/rawtext/RawInvoicePrintouts.h"
+#include "reports/sales/CorrectionPrintouts.h"
 #include "reports/sales/SalesReports.h"
 #include "reports/rawtext/RawTextLayout.h"
 #include "reports/warehouse/WarehouseReports.h"
@@ -265,4 +267,40 @@ TEST_F(RawOutput, AnInvoiceIsReadWithItsDiscountsAndRatesAndPrintedOnItsOwnJob)
     EXPECT_TRUE(bytes.contains("|2,5|")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("podsumowanie:"));
     EXPECT_TRUE(bytes.endsWith("\x0C"));
+}
+
+TEST_F(RawOutput, ACorrectionPrintedWithTheSettingOnGoesToTheRawPrinterWithItsNumberLines)
+{
+    const int unit = md().unit(QStringLiteral("kg"));
+    const int bolt = md().goods({.name = QStringLiteral("Śruba M8"), .unit = unit});
+    const int vat = md().vat23();
+    const int fs = md().invoice({.customer = customer, .date = QStringLiteral("2026-11-20 10:00"),
+                                 .number = QStringLiteral("fs/21/2026")});
+    const int line = md().invoiceLine(fs, {.goods = bolt, .qty = QStringLiteral("2.5"), .netPrice = QStringLiteral("35.00")});
+    const int kfs = kel::test::value(main(),
+                                     QStringLiteral("INSERT INTO KFS (NR, DATA, X_FIRMA, X_FS, IMIENAZWISKO) VALUES "
+                                                    "('kfs/3/2026', '2026-11-25 12:00', :F, :S, 'Anna Nowak') RETURNING ID"),
+                                     {customer, fs})
+                        .toInt();
+    exec(QStringLiteral("INSERT INTO KFS_X_POZYCJA (X_KFS, X_TOWAR, X_FS_X_POZYCJA, LP, X_VAT, ILOSC_OLD, CENANETTO_OLD, "
+                        "WARTOSCNETTO_OLD, WARTOSCVAT_OLD, WARTOSCBRUTTO_OLD, ILOSC, CENANETTO, WARTOSCNETTO, WARTOSCVAT, "
+                        "WARTOSCBRUTTO) VALUES (%1, %2, %3, 1, %4, 2.5, 35, 87.50, 20.13, 107.63, -1, 0, -35, -8.05, -43.05)")
+             .arg(kfs)
+             .arg(bolt)
+             .arg(line)
+             .arg(vat));
+    const auto k = kel::rawtext::ReadKFSText(kfs, false, main());
+    EXPECT_EQ(k.Number, QStringLiteral("Faktura korygująca VAT nr kfs/3/2026\r\ndo faktury fs/21/2026"));
+    ASSERT_EQ(k.Before.size(), 1);
+    EXPECT_EQ(kel::rawtext::PlainNumber(k.After[0].Values.Quantity), QStringLiteral("1,5"));
+    EXPECT_EQ(kel::rawtext::PlainNumber(k.Difference[0].Values.Gross), QStringLiteral("-43,05"));
+    EXPECT_TRUE(k.Buyer.contains(QStringLiteral("Żabka")));
+
+    reports->SetOutputMode(omPrint);
+    EXPECT_EQ(kel::reports::PrintKFS(*reports, kfs, 0, 0, false, false, 1, main(), false), orPrinted);
+    ASSERT_EQ(file()->Jobs().size(), 1u);
+    const QByteArray bytes = file()->Jobs()[0].Bytes;
+    EXPECT_TRUE(bytes.contains("KFS/3/2026\r\n           DO FAKTURY FS/21/2026")) << bytes.left(200).toStdString();
+    EXPECT_TRUE(bytes.contains("R\xD3\xAFNICA"));
+    EXPECT_TRUE(bytes.contains("Zmniejszenie warto\x9C" "ci: "));
 }
