@@ -58,9 +58,19 @@ QString directoryLine(QByteArray line)
 
 } // namespace
 
-void FindNbpTableName(const QDate& Date, QString& Name)
+QString FindNbpTableNameInDirectory(const QByteArray& Directory, const QDate& Date)
 {
     const QString shortDate = Date.toString(QStringLiteral("yyMMdd"));
+    for (const QByteArray& raw : Directory.split('\n')) {
+        const QString line = directoryLine(raw);
+        if (!line.isEmpty() && line.at(0) == QLatin1Char('a') && line.contains(shortDate))
+            return line;
+    }
+    return QString();
+}
+
+void FindNbpTableName(const QDate& Date, QString& Name)
+{
     const QString file = Date.year() == NbpToday().year() ? QStringLiteral("dir.txt")
                                                          : QStringLiteral("dir%1.txt").arg(Date.year());
     const kel::http::HttpResponse r = get(server() + XmlPath + file);
@@ -72,13 +82,9 @@ void FindNbpTableName(const QDate& Date, QString& Name)
                                                 "plików z nazwami tabel dla kursów walut.")
                                      .arg(server() + XmlPath + QStringLiteral("dir.txt")));
     }
-    for (const QByteArray& raw : r.Body.split('\n')) {
-        const QString line = directoryLine(raw);
-        if (!line.isEmpty() && line.at(0) == QLatin1Char('a') && line.contains(shortDate)) {
-            Name = line;
-            return;
-        }
-    }
+    const QString found = FindNbpTableNameInDirectory(r.Body, Date);
+    if (!found.isEmpty())
+        Name = found;
 }
 
 bool DownloadNbpTable(const QString& Url, const QDate& Date, bool ShowErrors)

@@ -57,6 +57,9 @@ public:
 // is left unchanged when the directory lists none. TNbpDirectoryError when
 // the directory cannot be fetched.
 void FindNbpTableName(const QDate& Date, QString& Name);
+// The same search in a directory's text already fetched: the line found, or
+// empty when the directory lists no table A for Date.
+QString FindNbpTableNameInDirectory(const QByteArray& Directory, const QDate& Date);
 
 // Downloads the table at Url and makes it NbpTable. The table counts only
 // when it is a tabela_kursow published on Date. On any failure, with

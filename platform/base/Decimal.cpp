@@ -102,6 +102,18 @@ Decimal Decimal::fromUnits(Units units, int scale)
 
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
+    // A number too large for 128 bits of units is no value the program can
+    // hold: the caller gets the same answer as for any other bad text
+    // instead of an exception it never expected from a parse.
+    try {
+        return parseChecked(text);
+    } catch (const DecimalOverflow&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Decimal> Decimal::parseChecked(QStringView text)
+{
     QStringView s = text.trimmed();
     if (s.isEmpty())
         return std::nullopt;
@@ -158,12 +170,17 @@ std::optional<Decimal> Decimal::parse(QStringView text)
             throw DecimalOverflow("decimal overflow");
         d = d.normalized();
     } else if (exponent < 0) {
-        int newScale = d.m_scale - exponent;
+        // In 64 bits: the exponent may be as low as INT_MIN.
+        const long long newScale = static_cast<long long>(d.m_scale) - exponent;
         if (newScale > MaxScale) {
-            d.m_units = divRoundHalfAway(d.m_units, pow10(newScale - MaxScale));
-            newScale = MaxScale;
+            // Beyond 38 places every value rounds to zero; pow10 of more
+            // would overflow (and a huge exponent would loop for ages).
+            const long long drop = newScale - MaxScale;
+            d.m_units = drop > 38 ? Units(0) : divRoundHalfAway(d.m_units, pow10(static_cast<int>(drop)));
+            d.m_scale = MaxScale;
+        } else {
+            d.m_scale = static_cast<int>(newScale);
         }
-        d.m_scale = newScale;
     }
     return d;
 }

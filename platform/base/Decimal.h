@@ -27,7 +27,8 @@ public:
 
     static Decimal fromUnits(Units units, int scale);
     // Strict parse of the server's numeric text: [-+]digits[.digits], also
-    // exponent forms ("1.5E+3"). Returns nothing for anything else.
+    // exponent forms ("1.5E+3"). Returns nothing for anything else, a value
+    // too large for a Decimal included.
     static std::optional<Decimal> parse(QStringView text);
     // Lenient parse for user input: blanks ignored, "," accepted as the
     // decimal separator, grouping blanks removed.
@@ -73,6 +74,9 @@ public:
     bool operator==(const Decimal& o) const { return (*this <=> o) == 0; }
 
 private:
+    // parse, throwing DecimalOverflow for a value too large.
+    static std::optional<Decimal> parseChecked(QStringView text);
+
     Units m_units = 0;
     int m_scale = 0;
 };

@@ -29,6 +29,19 @@ TEST(Decimal, ParsesServerTextAndRejectsGarbage)
     EXPECT_EQ(Decimal::parseUserText(u"1 234,56")->toString(), QStringLiteral("1234.56"));
 }
 
+// Numbers out of range, typed by a user or read from a file, are bad text
+// like any other: no exception, no endless loop over a huge exponent.
+TEST(Decimal, ParseRefusesOrRoundsNumbersOutOfRange)
+{
+    for (const char* tooLarge : {"11 e0 71", "1e39", "1e2147483647", "123456789012345678901234567890123456789012"})
+        EXPECT_FALSE(Decimal::parseUserText(QString::fromLatin1(tooLarge)).has_value()) << tooLarge;
+    struct Case { const char* in; const char* out; };
+    for (const Case& c : {Case{"1e-2147483648", "0.000000000000000000"}, Case{"7e-2000000000", "0.000000000000000000"},
+                          Case{"5e-19", "0.000000000000000001"}, Case{"-5e-19", "-0.000000000000000001"},
+                          Case{"1e-57", "0.000000000000000000"}})
+        EXPECT_EQ(D(c.in).toString(), QString::fromLatin1(c.out)) << c.in;
+}
+
 TEST(Decimal, RoundsHalfAwayFromZero)
 {
     struct Case { const char* in; int places; const char* out; };

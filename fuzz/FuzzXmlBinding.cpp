@@ -1,0 +1,57 @@
+// Any XML file read through the binding: parsed, then every element's
+// children read with each typed accessor, the attributes too, and the text
+// re-indented.
+
+#include "FuzzSupport.h"
+
+#include "exchange/xml/XmlBinding.h"
+#include "exchange/xml/XmlFormat.h"
+
+namespace {
+
+void readTree(const kel::xml::XmlDocument& Document, const QDomElement& Element, int Depth)
+{
+    if (Depth > 64)
+        return;
+    const kel::xml::XmlNode node(Document, Element);
+    node.LocalName();
+    node.NamespaceUri();
+    node.GetOwnText();
+    for (QDomElement child = Element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString name = child.localName().isEmpty() ? child.tagName() : child.localName();
+        try { node.GetText(name); } catch (const kel::xml::XmlError&) {}
+        try { node.GetInt32(name); } catch (const kel::xml::XmlError&) {}
+        try { node.GetInt8(name); } catch (const kel::xml::XmlError&) {}
+        try { node.GetUInt8(name); } catch (const kel::xml::XmlError&) {}
+        try { node.GetBool(name); } catch (const kel::xml::XmlError&) {}
+        try { node.GetDouble(name); } catch (const kel::xml::XmlError&) {}
+        try { node.GetDecimal(name); } catch (const kel::xml::XmlError&) {}
+        const QString text = child.text();
+        kel::xml::ParseXmlDecimal(text);
+        kel::xml::ParseXmlDate(text);
+        readTree(Document, child, Depth + 1);
+    }
+    const QDomNamedNodeMap attributes = Element.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        node.GetAttribute(attributes.item(i).nodeName());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    kel::fuzz::InitQt();
+    const QByteArray xml = kel::fuzz::Bytes(Data, Size);
+    try {
+        kel::xml::XmlDocument document = kel::xml::XmlDocument::Parse(xml, QStringLiteral("fuzz"));
+        if (document.HasRoot())
+            readTree(document, document.Dom().documentElement(), 0);
+        try { document.ToBytes(kel::xml::XmlLayout::Indented); } catch (const kel::xml::XmlError&) {}
+    } catch (const kel::xml::XmlError&) {
+    }
+    try {
+        kel::xml::FormatXmlData(xml);
+    } catch (const kel::xml::XmlError&) {
+    }
+    return 0;
+}
