@@ -9,8 +9,13 @@ namespace {
 
 void readChildren(const kel::xml::XmlNode& Node)
 {
+    // A snapshot: reading a child of another namespace adds one in the
+    // row's own namespace, which is not to be read again.
+    QStringList names;
     for (QDomElement child = Node.Element().firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        Node.GetText(child.localName().isEmpty() ? child.tagName() : child.localName());
+        names.append(child.localName().isEmpty() ? child.tagName() : child.localName());
+    for (const QString& name : names)
+        Node.GetText(name);
 }
 
 } // namespace

@@ -17,7 +17,13 @@ void readTree(const kel::xml::XmlDocument& Document, const QDomElement& Element,
     node.LocalName();
     node.NamespaceUri();
     node.GetOwnText();
-    for (QDomElement child = Element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    // The children as the file has them: an accessor creates the child it
+    // looks for when the element has none in its own namespace, and those
+    // new children are not to be walked again.
+    QList<QDomElement> children;
+    for (QDomElement child = Element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        children.append(child);
+    for (const QDomElement& child : children) {
         const QString name = child.localName().isEmpty() ? child.tagName() : child.localName();
         try { node.GetText(name); } catch (const kel::xml::XmlError&) {}
         try { node.GetInt32(name); } catch (const kel::xml::XmlError&) {}

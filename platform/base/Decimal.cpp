@@ -219,7 +219,17 @@ QString Decimal::toString() const
 
 QString Decimal::toString(int decimals) const
 {
-    return round(decimals).rescaled(decimals).toString();
+    // More decimals than the value holds are zeros written as text: a value
+    // near the top of the range has no room for them in its units.
+    decimals = std::clamp(decimals, 0, int(MaxScale));
+    const Decimal rounded = decimals < m_scale ? round(decimals) : *this;
+    QString text = rounded.toString();
+    if (rounded.m_scale < decimals) {
+        if (rounded.m_scale == 0)
+            text += u'.';
+        text += QString(decimals - rounded.m_scale, u'0');
+    }
+    return text;
 }
 
 double Decimal::toDouble() const

@@ -42,6 +42,17 @@ TEST(Decimal, ParseRefusesOrRoundsNumbersOutOfRange)
         EXPECT_EQ(D(c.in).toString(), QString::fromLatin1(c.out)) << c.in;
 }
 
+// Written with more decimals than it holds, a value near the top of the
+// range gets its zeros as text instead of an overflow.
+TEST(Decimal, TextWithMoreDecimalsFitsTheLargestValues)
+{
+    const char* big = "1777777777777777777777777777777767722";
+    EXPECT_EQ(D(big).toString(2), QString::fromLatin1(big) + QStringLiteral(".00"));
+    EXPECT_EQ(D("-1.5").toString(3), QStringLiteral("-1.500"));
+    EXPECT_EQ(D("2.345").toString(2), QStringLiteral("2.35"));
+    EXPECT_EQ(D("7").toString(40), QStringLiteral("7.") + QString(18, u'0'));
+}
+
 TEST(Decimal, RoundsHalfAwayFromZero)
 {
     struct Case { const char* in; int places; const char* out; };

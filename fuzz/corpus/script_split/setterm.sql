@@ -1,0 +1,6 @@
+SET TERM ^ ##
+CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql
+^
+SET TERM ## ^
+SELECT 2
+##
