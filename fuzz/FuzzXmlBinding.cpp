@@ -37,9 +37,14 @@ void readTree(const kel::xml::XmlDocument& Document, const QDomElement& Element,
         kel::xml::ParseXmlDate(text);
         readTree(Document, child, Depth + 1);
     }
+    // Again a snapshot: reading an attribute the element lacks in no
+    // namespace (a namespace declaration) adds it.
+    QStringList attributeNames;
     const QDomNamedNodeMap attributes = Element.attributes();
     for (int i = 0; i < attributes.count(); ++i)
-        node.GetAttribute(attributes.item(i).nodeName());
+        attributeNames.append(attributes.item(i).nodeName());
+    for (const QString& name : attributeNames)
+        node.GetAttribute(name);
 }
 
 } // namespace

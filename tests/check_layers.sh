@@ -20,7 +20,7 @@ git ls-files -z -- '*.cpp' '*.h' |
       if (f == "core") return 1
       if (f == "ui") return 2
       if (f == "app") return 4
-      if (f == "tests" || f == "bench" || f == "cmake" || f == "scripts" || f ~ /^build/) return 9
+      if (f == "tests" || f == "bench" || f == "fuzz" || f == "cmake" || f == "scripts" || f ~ /^build/) return 9
       return 3
     }
     BEGIN {
