@@ -310,7 +310,7 @@ void TDokumentFSForm::buildControls()
     GridPozycje->verticalHeader()->setDefaultSectionSize(22);
     GridPozycje->setMinimumHeight(150);
     mdPozycje = new TInvoiceGridModel(this);
-    using K = TGridColumn::TKind;
+    using K = TInvoiceGridColumn::TKind;
     mdPozycje->SetColumns({
         {QStringLiteral("LP"), QStringLiteral("Lp."), K::Number, 0, -1, {}, false, false, 36},
         {QStringLiteral("TOWAR"), QStringLiteral("Towar"), K::Text, 0, -1, {}, false, false, 260},

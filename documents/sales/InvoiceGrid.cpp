@@ -27,7 +27,7 @@ TInvoiceGridModel::TInvoiceGridModel(QObject* Parent)
 {
 }
 
-void TInvoiceGridModel::SetColumns(const QVector<TGridColumn>& Columns)
+void TInvoiceGridModel::SetColumns(const QVector<TInvoiceGridColumn>& Columns)
 {
     beginResetModel();
     m_columns = Columns;
@@ -91,14 +91,14 @@ int TInvoiceGridModel::RowOfId(int Id) const
 
 QString TInvoiceGridModel::CellText(int Row, int Column) const
 {
-    const TGridColumn& col = m_columns.value(Column);
+    const TInvoiceGridColumn& col = m_columns.value(Column);
     const QVariant v = Value(Row, col.Field);
     switch (col.Kind) {
-    case TGridColumn::TKind::Number: {
+    case TInvoiceGridColumn::TKind::Number: {
         const QString t = FormatGridNumber(v, col.Decimals, col.MaxDecimals);
         return t.isEmpty() ? t : t + col.Suffix;
     }
-    case TGridColumn::TKind::Check:
+    case TInvoiceGridColumn::TKind::Check:
         return QString();
     default:
         return v.toString();
@@ -119,26 +119,26 @@ QVariant TInvoiceGridModel::data(const QModelIndex& Index, int Role) const
 {
     if (!Index.isValid())
         return QVariant();
-    const TGridColumn& col = m_columns.value(Index.column());
+    const TInvoiceGridColumn& col = m_columns.value(Index.column());
     switch (Role) {
     case Qt::DisplayRole:
         return CellText(Index.row(), Index.column());
     case Qt::EditRole: {
         const QString f = col.EditField.isEmpty() ? col.Field : col.EditField;
         const QVariant v = Value(Index.row(), f);
-        if (col.Kind == TGridColumn::TKind::Number && !v.isNull())
+        if (col.Kind == TInvoiceGridColumn::TKind::Number && !v.isNull())
             return FormatGridNumber(v, col.Decimals, col.MaxDecimals).remove(QChar(0x00a0));
         return v;
     }
     case Qt::CheckStateRole:
-        if (col.Kind == TGridColumn::TKind::Check) {
+        if (col.Kind == TInvoiceGridColumn::TKind::Check) {
             const QVariant v = Value(Index.row(), col.Field);
             const bool on = col.CheckedValue.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == col.CheckedValue.toString();
             return on ? Qt::Checked : Qt::Unchecked;
         }
         return QVariant();
     case Qt::TextAlignmentRole:
-        if (col.Kind == TGridColumn::TKind::Number)
+        if (col.Kind == TInvoiceGridColumn::TKind::Number)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     case Qt::ForegroundRole:
@@ -165,10 +165,10 @@ Qt::ItemFlags TInvoiceGridModel::flags(const QModelIndex& Index) const
     Qt::ItemFlags f = QAbstractTableModel::flags(Index);
     if (!Index.isValid())
         return f;
-    const TGridColumn& col = m_columns.value(Index.column());
+    const TInvoiceGridColumn& col = m_columns.value(Index.column());
     const QString field = col.EditField.isEmpty() ? col.Field : col.EditField;
     if (col.Editable && (!CanEdit || CanEdit(Index.row(), field)))
-        f |= (col.Kind == TGridColumn::TKind::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+        f |= (col.Kind == TInvoiceGridColumn::TKind::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
     return f;
 }
 
@@ -176,10 +176,10 @@ bool TInvoiceGridModel::setData(const QModelIndex& Index, const QVariant& Value,
 {
     if (!Index.isValid() || !Writer)
         return false;
-    const TGridColumn& col = m_columns.value(Index.column());
+    const TInvoiceGridColumn& col = m_columns.value(Index.column());
     const QString field = col.EditField.isEmpty() ? col.Field : col.EditField;
     QVariant v = Value;
-    if (Role == Qt::CheckStateRole && col.Kind == TGridColumn::TKind::Check) {
+    if (Role == Qt::CheckStateRole && col.Kind == TInvoiceGridColumn::TKind::Check) {
         const bool on = Value.toInt() == Qt::Checked;
         v = col.CheckedValue.typeId() == QMetaType::Bool ? QVariant(on) : (on ? col.CheckedValue : QVariant(0));
     } else if (Role != Qt::EditRole) {

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-struct TGridColumn {
+struct TInvoiceGridColumn {
     enum class TKind { Text, Number, Check, Lookup };
     QString Field;      // shown (for a lookup: the text field)
     QString Caption;
@@ -37,8 +37,8 @@ class TInvoiceGridModel : public QAbstractTableModel {
 public:
     explicit TInvoiceGridModel(QObject* Parent = nullptr);
 
-    void SetColumns(const QVector<TGridColumn>& Columns);
-    const QVector<TGridColumn>& Columns() const { return m_columns; }
+    void SetColumns(const QVector<TInvoiceGridColumn>& Columns);
+    const QVector<TInvoiceGridColumn>& Columns() const { return m_columns; }
     int ColumnOf(const QString& Field) const;
     // Copies every row of the query (every field, by name).
     void Load(const kel::db::Query& Query);
@@ -64,7 +64,7 @@ public:
     bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
 
 private:
-    QVector<TGridColumn> m_columns;
+    QVector<TInvoiceGridColumn> m_columns;
     QStringList m_fields;
     QVector<QVariantList> m_rows;
 };

@@ -120,7 +120,7 @@ bool TDocumentLinesModel::setData(const QModelIndex& Index, const QVariant& Valu
     return Writer(Index.row(), c.EditField.isEmpty() ? c.Field : c.EditField, Value);
 }
 
-QWidget* TLookupDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* TWarehouseLookupDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* combo = new QComboBox(Parent);
     combo->addItem(QString(), QVariant());
@@ -129,14 +129,14 @@ QWidget* TLookupDelegate::createEditor(QWidget* Parent, const QStyleOptionViewIt
     return combo;
 }
 
-void TLookupDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const
+void TWarehouseLookupDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const
 {
     auto* combo = static_cast<QComboBox*>(Editor);
     const int at = combo->findData(Index.data(Qt::EditRole));
     combo->setCurrentIndex(at < 0 ? 0 : at);
 }
 
-void TLookupDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const
+void TWarehouseLookupDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const
 {
     auto* combo = static_cast<QComboBox*>(Editor);
     Model->setData(Index, combo->currentData(), Qt::EditRole);

@@ -64,10 +64,10 @@ private:
 };
 
 // A combo of (id, name) rows for a lookup column.
-class TLookupDelegate : public QStyledItemDelegate {
+class TWarehouseLookupDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit TLookupDelegate(QObject* Parent) : QStyledItemDelegate(Parent) {}
+    explicit TWarehouseLookupDelegate(QObject* Parent) : QStyledItemDelegate(Parent) {}
     QVector<QPair<int, QString>> Items;
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;

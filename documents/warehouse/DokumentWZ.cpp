@@ -550,9 +550,9 @@ void TDokumentWZForm::buildColumns()
     LinesModel->SetColumns(c);
     for (int i = 0; i < c.size(); ++i)
         GridPozycje->setColumnWidth(i, c[i].Width);
-    m_vatDelegate = new TLookupDelegate(this);
-    m_discountDelegate = new TLookupDelegate(this);
-    m_issueTypeDelegate = new TLookupDelegate(this);
+    m_vatDelegate = new TWarehouseLookupDelegate(this);
+    m_discountDelegate = new TWarehouseLookupDelegate(this);
+    m_issueTypeDelegate = new TWarehouseLookupDelegate(this);
     GridPozycje->setItemDelegateForColumn(LinesModel->ColumnOf(QStringLiteral("VAT")), m_vatDelegate);
     GridPozycje->setItemDelegateForColumn(LinesModel->ColumnOf(QStringLiteral("Rabat")), m_discountDelegate);
     GridPozycje->setItemDelegateForColumn(LinesModel->ColumnOf(QStringLiteral("Rozchód")), m_issueTypeDelegate);

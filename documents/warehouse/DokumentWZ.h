@@ -182,9 +182,9 @@ private:
     QCheckBox* m_logo = nullptr;
     QCheckBox* m_transport = nullptr;
     QCheckBox* m_barcode = nullptr;
-    TLookupDelegate* m_vatDelegate = nullptr;
-    TLookupDelegate* m_discountDelegate = nullptr;
-    TLookupDelegate* m_issueTypeDelegate = nullptr;
+    TWarehouseLookupDelegate* m_vatDelegate = nullptr;
+    TWarehouseLookupDelegate* m_discountDelegate = nullptr;
+    TWarehouseLookupDelegate* m_issueTypeDelegate = nullptr;
     QString m_invoiceText;
     int m_background = -1;
     bool m_filling = false;

@@ -111,7 +111,7 @@ QString NrParagonu(const TDriverCall& Call)
     }
 }
 
-bool PrintPF(const TDriverCall& Call, const TReceipt& Receipt)
+bool PrintPF(const TDriverCall& Call, const TPrintedReceipt& Receipt)
 {
     if (Receipt.Items.empty() || Receipt.Items.size() > size_t(kMaxReceiptLines))
         return false;

@@ -54,7 +54,7 @@ private:
 };
 
 // The arguments of a receipt print the routes read.
-struct TReceipt {
+struct TPrintedReceipt {
     std::vector<TPozycjaPF> Items;
     double Total = 0;
     QString Footer;
@@ -64,7 +64,7 @@ struct TReceipt {
 bool CheckConnection(const TDriverCall& Call);
 // Empty when the number cannot be read.
 QString NrParagonu(const TDriverCall& Call);
-bool PrintPF(const TDriverCall& Call, const TReceipt& Receipt);
+bool PrintPF(const TDriverCall& Call, const TPrintedReceipt& Receipt);
 bool CancelPF(const TDriverCall& Call);
 
 // A message box without an owner, caption "Kel", OK.

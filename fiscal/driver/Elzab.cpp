@@ -165,7 +165,7 @@ QString NrParagonuElzab(const TDriverCall& Call)
     return number;
 }
 
-bool PrintPFElzab(const TDriverCall& Call, const TReceipt& Receipt)
+bool PrintPFElzab(const TDriverCall& Call, const TPrintedReceipt& Receipt)
 {
     TElzabPort port(Call);
     if (!port.Begin(true))

@@ -20,6 +20,6 @@ std::array<uint8_t, 49> ElzabLineBlock(const TPozycjaPF& Item, const QString& Na
 
 bool CheckConnectionElzab(const TDriverCall& Call);
 QString NrParagonuElzab(const TDriverCall& Call);
-bool PrintPFElzab(const TDriverCall& Call, const TReceipt& Receipt);
+bool PrintPFElzab(const TDriverCall& Call, const TPrintedReceipt& Receipt);
 
 } // namespace kel::fiscal

@@ -46,7 +46,7 @@ bool PrintPF(TDFConfig Config, const char* Texts, uint32_t TextsSize, const TPoz
     if (!Items || count < 1 || count > kel::fiscal::kMaxReceiptLines)
         return false;
     const kel::fiscal::TDriverCall call = makeCall(Config, Texts, TextsSize);
-    kel::fiscal::TReceipt receipt;
+    kel::fiscal::TPrintedReceipt receipt;
     receipt.Items.assign(Items, Items + count);
     receipt.Total = Total;
     receipt.Footer = call.Text(Footer);

@@ -220,7 +220,7 @@ bool CheckConnectionPosnetLibrary(const TDriverCall& Call)
     }
 }
 
-bool PrintPFPosnetLibrary(const TDriverCall& Call, const TReceipt& Receipt)
+bool PrintPFPosnetLibrary(const TDriverCall& Call, const TPrintedReceipt& Receipt)
 {
     TPosnetSession session(Call);
     if (!session.Load())

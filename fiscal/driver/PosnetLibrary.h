@@ -17,7 +17,7 @@ QString PosnetGrosz(double Amount);
 QString PosnetQuantity(double Quantity);
 
 bool CheckConnectionPosnetLibrary(const TDriverCall& Call);
-bool PrintPFPosnetLibrary(const TDriverCall& Call, const TReceipt& Receipt);
+bool PrintPFPosnetLibrary(const TDriverCall& Call, const TPrintedReceipt& Receipt);
 QString NrParagonuPosnetLibrary(const TDriverCall& Call);
 void CancelPFPosnetLibrary(const TDriverCall& Call);
 

@@ -222,7 +222,7 @@ QByteArray ThermalClosingBody(const QString& Terminal, const QString& Footer, do
     return body(text);
 }
 
-QList<QByteArray> ThermalReceiptFrames(const TDriverCall& Call, const TReceipt& Receipt)
+QList<QByteArray> ThermalReceiptFrames(const TDriverCall& Call, const TPrintedReceipt& Receipt)
 {
     QList<QByteArray> frames;
     frames << ThermalFixedFrame("4$d") << ThermalFrame(ThermalHeaderBody(int(Receipt.Items.size())));
@@ -260,7 +260,7 @@ bool CheckConnectionThermal(const TDriverCall& Call)
     return answered;
 }
 
-bool PrintPFThermal(const TDriverCall& Call, const TReceipt& Receipt)
+bool PrintPFThermal(const TDriverCall& Call, const TPrintedReceipt& Receipt)
 {
     QThread::msleep(200);
     TThermalPort port(Call);

@@ -29,14 +29,14 @@ QByteArray ThermalLineBody(const TPozycjaPF& Item, const QString& Name, const QS
 QByteArray ThermalClosingBody(const QString& Terminal, const QString& Footer, double Total, double DiscountPct);
 inline QByteArray ThermalCancelBody() { return QByteArrayLiteral("0$e"); }
 // Every frame of a receipt in the order it is sent, ENQ polling excluded.
-QList<QByteArray> ThermalReceiptFrames(const TDriverCall& Call, const TReceipt& Receipt);
+QList<QByteArray> ThermalReceiptFrames(const TDriverCall& Call, const TPrintedReceipt& Receipt);
 
 // The receipt number in a reply to "#s": the first part between "/" that
 // reads as an integer above 0; empty without one.
 QString ThermalReceiptNumber(const QByteArray& Reply);
 
 bool CheckConnectionThermal(const TDriverCall& Call);
-bool PrintPFThermal(const TDriverCall& Call, const TReceipt& Receipt);
+bool PrintPFThermal(const TDriverCall& Call, const TPrintedReceipt& Receipt);
 QString NrParagonuThermal(const TDriverCall& Call);
 // Sends the cancel frame; Route names the caller in the port error box.
 void CancelPFThermal(const TDriverCall& Call, const QString& Route);

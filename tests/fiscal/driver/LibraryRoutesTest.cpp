@@ -25,9 +25,9 @@ TDriverCall call(DriverSetup& S, const QString& Folder = QStringLiteral(KEL_DF_S
     return c;
 }
 
-TReceipt threeLines(DriverSetup& S)
+TPrintedReceipt threeLines(DriverSetup& S)
 {
-    TReceipt r;
+    TPrintedReceipt r;
     r.Items = S.ThreeLines(true);
     r.Total = 22;
     r.Footer = QStringLiteral(".\r.\r.\r");
@@ -234,7 +234,7 @@ TEST(Elzab, AThreeLineReceiptMakesTheseCalls)
 {
     StandInLog log;
     DriverSetup s(3, 0, 1, 4);
-    TReceipt r = threeLines(s);
+    TPrintedReceipt r = threeLines(s);
     ASSERT_TRUE(PrintPF(call(s), r));
     auto line = [&](int i) {
         const TPozycjaPF& item = r.Items[size_t(i)];

@@ -35,9 +35,9 @@ TDriverCall call(DriverSetup& S)
     return c;
 }
 
-TReceipt lines(DriverSetup& S, int Count)
+TPrintedReceipt lines(DriverSetup& S, int Count)
 {
-    TReceipt r;
+    TPrintedReceipt r;
     for (int i = 1; i <= Count; ++i)
         r.Items.push_back(S.Item(i, QStringLiteral("Towar %1").arg(i), 1, QStringLiteral("A"), 10000, 10000));
     r.Total = Count;

@@ -78,7 +78,7 @@ TEST(ThermalFrames, WholeReceiptsByteForByte)
 {
     for (bool discounts : {false, true}) {
         DriverSetup s;
-        TReceipt receipt;
+        TPrintedReceipt receipt;
         receipt.Items = s.ThreeLines(discounts);
         receipt.Total = discounts ? 22 : 23;
         receipt.Footer = QStringLiteral(".\r.\r.\r");
@@ -105,7 +105,7 @@ TEST(ThermalFrames, DrawerFrameFollowsTheSetting)
     for (int drawer : {0, 1, 3}) {
         DriverSetup s;
         s.Config.SZUFLADA = drawer;
-        TReceipt receipt;
+        TPrintedReceipt receipt;
         receipt.Items = s.ThreeLines(false);
         const TDriverCall call(s.Config, s.Texts.Data(), s.Texts.Size());
         EXPECT_EQ(ThermalReceiptFrames(call, receipt).last(), Fixed(drawer == 1 ? "1$d" : "3$d")) << drawer;

@@ -42,7 +42,7 @@ TEST(ThermalPort, AReceiptGoesOutFrameByFrameAndWaitsForThePrinter)
     rig.Printer->SetBusyAnswers(3);
     DriverSetup s;
     s.Config.SZUFLADA = 1;
-    TReceipt receipt;
+    TPrintedReceipt receipt;
     receipt.Items = s.ThreeLines(false);
     receipt.Total = 23;
     const TDriverCall call = callOn(rig, s);
@@ -113,7 +113,7 @@ TEST(ThermalPort, AnUnopenablePortIsReportedByEveryRoute)
     s.Config.COM = 7;
     TDriverCall call(s.Config, s.Texts.Data(), s.Texts.Size());
     call.DeviceFolder = empty.path();
-    TReceipt receipt;
+    TPrintedReceipt receipt;
     receipt.Items = s.ThreeLines(false);
     auto& recorder = kel::test::recorder();
 
