@@ -710,6 +710,9 @@ void TBaseDokumentForm::SaveDocument()
     kel::db::Connection& c = *Connection();
     const QString numberBefore = NumberText;
     const int idxBefore = Idx;
+    // The audit entry is written inside the save: a save that does not
+    // reach the commit takes it back, so the next save must write it again.
+    const bool auditBefore = m_auditWritten;
     CloseBlocked = true;
     try {
         kel::db::Savepoint save(c);
@@ -725,6 +728,7 @@ void TBaseDokumentForm::SaveDocument()
         } catch (const std::exception& e) {
             save.rollback();
             restoreNumberAfterFailure(numberBefore, idxBefore);
+            m_auditWritten = auditBefore;
             CloseBlocked = false;
             const QString text = errorText(e);
             if (!text.isEmpty())
@@ -740,8 +744,10 @@ void TBaseDokumentForm::SaveDocument()
     CloseBlocked = false;
     CloseMode = 0;
     SaveSucceeded = CommitDocument();
-    if (!SaveSucceeded)
+    if (!SaveSucceeded) {
         restoreNumberAfterFailure(numberBefore, idxBefore);
+        m_auditWritten = auditBefore;
+    }
 }
 
 bool TBaseDokumentForm::CommitDocument()

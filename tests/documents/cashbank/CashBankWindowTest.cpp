@@ -356,6 +356,28 @@ TEST_F(CashBank, AReprintNeedsTheModifyRight)
     EXPECT_EQ(w->PrintPanel->parentWidget(), w);
 }
 
+TEST_F(CashBank, ASaveThatFailedAfterItsAuditEntryWritesTheEntryWhenItSucceeds)
+{
+    AuditLogActive = true;
+    TDokumentKasowyForm* w = newDocument(dwtKP, 2044);
+    ASSERT_TRUE(w);
+    // The entry is refused once, so the save rolls back after writing it.
+    exec(QStringLiteral(
+                            "CREATE OR REPLACE FUNCTION TEST_REFUSE_AUDIT() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN RAISE EXCEPTION 'audit refused'; END $$; "
+                            "CREATE TRIGGER TEST_REFUSE_AUDIT AFTER INSERT ON KELLOG FOR EACH ROW "
+                            "EXECUTE FUNCTION TEST_REFUSE_AUDIT()"));
+    w->SaveDocument();
+    EXPECT_FALSE(w->SaveSucceeded);
+    exec(QStringLiteral("DROP TRIGGER TEST_REFUSE_AUDIT ON KELLOG"));
+    w->SaveDocument();
+    EXPECT_TRUE(w->SaveSucceeded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE X_PRAWA = 312 AND OPIS = :O"),
+                    {QStringLiteral("Utworzenie dokumentu \"KP %1\"").arg(numberOf(w->CashKind().Table, w->DocumentId))}),
+              1);
+    AuditLogActive = false;
+}
+
 TEST_F(CashBank, AFailedStoreStopsThePrint)
 {
     TDokumentKasowyForm* w = open(dwtKW);
