@@ -7,7 +7,9 @@
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "documents/payments/PaymentDocuments.h"
+#include "platform/rawprint/RAWPrinter.h"
 #include "reports/money/MoneyReports.h"
+#include "reports/rawtext/RawDocumentPrintouts.h"
 #include "ui/DecimalEdit.h"
 #include "ui/print/MirtPrintDialog.h"
 
@@ -454,6 +456,51 @@ TEST_F(CashBank, APrintoutThatReachedThePrinterMarksTheDocumentPrinted)
               QStringLiteral("Ten dokument został już wydrukowany.\r\nCzy chcesz wydrukować go ponownie?"));
     MirtValues.DIGLA = false;
     kel::reports::money::SetKPTextPrinter({});
+}
+
+// With text printing on, a KP printed from its window is composed by the
+// text printouts and sent to the workstation's raw printer; a printer that
+// cannot take the job leaves the document unprinted.
+TEST_F(CashBank, WithTextPrintingAKPPrintedFromItsWindowReachesTheRawPrinterOrStaysUnprinted)
+{
+    RegisterRawTextPrintouts();
+    MirtValues.DIGLA = true;
+    QTemporaryDir dir;
+    const int kp = value(QStringLiteral("INSERT INTO KP (DATA, IDX, NR, KWOTA, X_FIRMA, X_WALUTA) VALUES "
+                                        "('2042-06-03 10:00', 4, '4/2042', 25, :F, -1) RETURNING ID"),
+                         {customer})
+                       .toInt();
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "printer takes the job" : "printer cannot take the job");
+        recorder().clear();
+        const QString path = dir.filePath(reachable ? QStringLiteral("raw.prn") : QStringLiteral("no/such/folder/raw.prn"));
+        DM->RAWPrinter->SetSpooler(std::make_unique<kel::rawprint::FileSpooler>(path, QStringLiteral("igla-plik")));
+        const auto* spooler = static_cast<const kel::rawprint::FileSpooler*>(DM->RAWPrinter->CurrentSpooler());
+        TDokumentKasowyForm* w = open(dwtKP, kp);
+        ASSERT_TRUE(w);
+        whenModal([&] {
+            auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            d->SetMode(pmPrint);
+            d->btnOK->click();
+        });
+        w->actDrukuj->trigger();
+        EXPECT_EQ(w->Printed, reachable);
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(B_PRINTED, false) FROM KP WHERE ID = :ID"), {kp}),
+                  reachable ? QStringLiteral("true") : QStringLiteral("false"));
+        if (reachable) {
+            ASSERT_EQ(spooler->Jobs().size(), 1u);
+            EXPECT_EQ(spooler->Jobs()[0].Title, QStringLiteral("KP"));
+            EXPECT_TRUE(spooler->Jobs()[0].Bytes.contains("(KP) 4/2042"));
+        } else {
+            EXPECT_TRUE(spooler->Jobs().empty());
+            EXPECT_EQ(recorder().last().text(),
+                      QStringLiteral("Nie udało się wydrukować dokumentu na drukarce „igla-plik”."));
+        }
+        closeWindows();
+    }
+    DM->RAWPrinter->SetSpooler(nullptr);
+    MirtValues.DIGLA = false;
 }
 
 TEST_F(CashBank, AKPOpenedBySettlementHasItsAmountLockedAndCloseUndoesIt)
