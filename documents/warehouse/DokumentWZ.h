@@ -4,7 +4,7 @@
 // six subtypes (TYP_WYDANIA) that share the window and differ in layout,
 // printout and actions: WZ issue to a customer, WW internal issue, ZEZ
 // return to a supplier, WZW issue with values, WZD issue with a proof of
-// delivery, WZE export issue with a carton specification.
+// delivery, WZE export issue with a packing list by carton.
 //
 // Everything runs on the window's transaction connection; a new issue's
 // header is inserted when the window opens. Each line operation runs under

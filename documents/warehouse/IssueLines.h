@@ -25,7 +25,7 @@ QString IssueSubtypeName(int Subtype);
 
 // The printout kind of PrintWZ for a subtype (WZ and ZEZ print the goods
 // list, WW the internal issue, WZW the priced issue, WZD the proof of
-// delivery, WZE the carton specification); the transport document of an
+// delivery, WZE the packing list by carton); the transport document of an
 // export issue is kind IssueTransportPrintKind.
 int IssuePrintKind(int Subtype);
 constexpr int IssueTransportPrintKind = 6;
