@@ -2,13 +2,13 @@
 // and reports the time to the first paint of the grid and to a filter by
 // NIP digits. Run it with bench/with-cluster.sh build/bin/bench_customer_list
 // (a cluster with the template company database, as scripts/test builds).
+#include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "masterdata/customers/ListKontrahenci.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,22 +17,15 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kel::bench::UseOffscreenWindows();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_customers")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_customers"));
         kel::db::Query fill(c, QStringLiteral(
             "INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, MIASTO, FIRMA_ADRES, TELEFON) "
             "SELECT 'Firma handlowa nr ' || g || ' sp. z o.o.', 'Firma ' || lpad(g::text, 6, '0') || ' żółta', "

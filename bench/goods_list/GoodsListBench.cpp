@@ -4,6 +4,7 @@
 // transaction. Exits with 1 when the paint takes 1 s or more or the edit
 // 5 s or more. Run it with bench/with-cluster.sh bash -c
 // 'build/bin/kel_build_company_db --test-template && build/bin/bench_goods_list [goods]'.
+#include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -14,7 +15,6 @@
 #include "masterdata/goodslist/ListTowary.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,22 +26,15 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kel::bench::UseOffscreenWindows();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_goods_list")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_goods_list"));
         c.exec(QStringLiteral("INSERT INTO MAGAZYN (NAZWA, SYMBOL) SELECT 'Magazyn ' || g, 'M' || g FROM generate_series(1, 5) g"));
         kel::db::Query fill(c, QStringLiteral(
             "INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA, KODKRESKOWY, CENA, CENA_1, CENA_2, X_VAT, X_JEDNOSTKAMIARY) "

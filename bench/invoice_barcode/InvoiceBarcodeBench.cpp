@@ -6,6 +6,7 @@
 // Run it with
 // bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db --test-template
 // && build/bin/bench_invoice_barcode [goods]'.
+#include "bench/support/ClusterBench.h"
 #include "core/KelException.h"
 #include "core/Login.h"
 #include "core/MirtDM.h"
@@ -17,7 +18,6 @@
 #include "documents/sales/DokumentFS.h"
 #include "documents/sales/SalesDocumentWindows.h"
 #include "platform/db/Query.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,22 +28,15 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kel::bench::UseOffscreenWindows();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int goods = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_invoice_barcode")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_invoice_barcode"));
         WriteSettingBool(QStringLiteral("CZYTKOD"), false);
         WriteSettingBool(QStringLiteral("SORTPOFS"), false);
         kel::db::Query mag(c, QStringLiteral("INSERT INTO MAGAZYN (NAZWA, B_AKTYWNY) VALUES ('Główny', true) RETURNING ID"));

@@ -3,13 +3,13 @@
 // grid, from a filter keystroke to the repaint, and of a sort by number.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_invoice_list [invoices] [lines]'.
+#include "bench/support/ClusterBench.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "lists/sales/ListFaktury.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/SqlText.h"
-#include "tests/support/TestDatabase.h"
 #include "ui/OkresPanel.h"
 
 #include <QApplication>
@@ -45,23 +45,16 @@ void waitForPaint(PaintWatch& Watch)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kel::bench::UseOffscreenWindows();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int invoices = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 300000;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_invoices")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_invoices"));
         c.exec(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES) "
                               "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
                               "lpad(g::text, 10, '7'), 'ul. Polna ' || g FROM generate_series(1, 2000) g"));

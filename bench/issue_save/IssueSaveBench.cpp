@@ -4,6 +4,7 @@
 // with 1 when the save takes 2 s or more or does not succeed. Run it with
 // bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_issue_save [lines]'.
+#include "bench/support/ClusterBench.h"
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -13,7 +14,6 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/warehouse/DokumentWZ.h"
 #include "platform/db/Query.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,22 +21,15 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kel::bench::UseOffscreenWindows();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int lines = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 300;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_issue_save")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_issue_save"));
         AuditLogActive = true;
         // The goods, each received once into the warehouse, committed.
         c.exec(QStringLiteral(

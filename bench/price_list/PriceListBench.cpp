@@ -3,12 +3,12 @@
 // by the goods card's price, and reports each time (target under 3 s).
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_price_list [lines]'.
+#include "bench/support/ClusterBench.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "masterdata/pricelists/PriceListLogic.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,18 +18,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_price_list")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_price_list"));
         c.exec(QStringLiteral("INSERT INTO WALUTA (NAZWA, SYMBOL) VALUES ('EUR', '€')"));
         c.exec(QStringLiteral("INSERT INTO WALUTA_KURS (X_WALUTA, DATA_KURSU, KURS, DATA) "
                               "SELECT ID, current_date, 4.30, current_date FROM WALUTA WHERE NAZWA = 'EUR'"));

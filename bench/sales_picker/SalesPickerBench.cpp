@@ -4,6 +4,7 @@
 // a filter keystroke to the repainted list. Run it with
 // bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db --test-template
 // && build/bin/bench_sales_picker [goods]'.
+#include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -12,7 +13,6 @@
 #include "documents/pickers/SalesPicker.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,22 +23,15 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kel::bench::UseOffscreenWindows();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int goods = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_sales_picker")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_sales_picker"));
         c.exec(QStringLiteral("INSERT INTO MAGAZYN (NAZWA, B_AKTYWNY) VALUES ('Główny', true), ('Sklep', true), "
                               "('Hurtownia', true)"));
         kel::db::Query fill(c, QStringLiteral(

@@ -3,12 +3,12 @@
 // when the whole takes 3 s or more. Run it with bench/with-cluster.sh
 // bash -c 'build/bin/kel_build_company_db --test-template &&
 // build/bin/bench_warehouse_print [lines]'.
+#include "bench/support/ClusterBench.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "platform/db/Query.h"
 #include "reports/output/MirtReports.h"
 #include "reports/warehouse/WarehouseReports.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,22 +20,15 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kel::bench::UseOffscreenWindows();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!kel::test::haveCluster() || kel::test::templateDatabase().isEmpty()) {
-        out << "no cluster with a template company: set KEL_TEST_PGHOST, KEL_TEST_PGPORT, KEL_TEST_PGUSER, "
-               "KEL_TEST_PGPASSWORD\n";
+    if (!kel::bench::HaveTemplateCluster(out))
         return 2;
-    }
     const int lines = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 500;
     int rc = 0;
     try {
-        DM = new TDM(&app);
-        DM->ConnectMain(kel::test::createDatabase(QStringLiteral("bench_warehouse_print")));
-        kel::db::Connection& c = *DM->MirtConnection;
-        CurrentUserId = -1;
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_warehouse_print"));
         kel::db::Query fill(c, QStringLiteral(
             "WITH M AS (INSERT INTO MAGAZYN (NAZWA, SYMBOL) VALUES ('Magazyn Główny', 'MG') RETURNING ID), "
             "F AS (INSERT INTO FIRMA (NAZWA, MIASTO, KOD, FIRMA_ADRES, NRDOSTAWCY) "
