@@ -66,14 +66,6 @@ Decimal decimalOf(const QVariant& V)
     return Decimal::parse(V.toString()).value_or(Decimal());
 }
 
-QVariant valueOn(Connection& C, const QString& Sql, const QVariantList& Params = {})
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 void setTagOf(QAction* A, int Tag)
 {
     A->setProperty("Tag", Tag);
@@ -734,14 +726,14 @@ void TDokumentFSForm::LoadDocument(int Id)
     if (Id > 0 || IsNew) {
         bool askCorrection = IsNew || MirtValues.AKCEPTACJAFS;
         if (!askCorrection && Id > 0)
-            askCorrection = valueOn(c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_FS = :ID"), {Id}).toInt() > 0;
+            askCorrection = kel::db::queryValue(c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_FS = :ID"), {Id}).toInt() > 0;
         if (askCorrection && Id > 0 &&
-            !valueOn(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {Id}).isNull())
+            !kel::db::queryValue(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {Id}).isNull())
             lockLines();
     }
     // 7. a new document: its row, inside this window's transaction
     if (IsNew && Id == 0) {
-        const QDateTime now = valueOn(c, QStringLiteral("SELECT LOCALTIMESTAMP(0)")).toDateTime();
+        const QDateTime now = kel::db::queryValue(c, QStringLiteral("SELECT LOCALTIMESTAMP(0)")).toDateTime();
         QVariantMap v;
         if (IsReceipt || IsProForma) {
             v[QStringLiteral("IDX")] = 0;
@@ -766,7 +758,7 @@ void TDokumentFSForm::LoadDocument(int Id)
         }
         int days = 0;
         if (!IsAdvance) {
-            days = valueOn(c,
+            days = kel::db::queryValue(c,
                            QStringLiteral("SELECT COALESCE(DNI, 0) FROM FORMAPLATNOSCI WHERE ID > -1000 "
                                           "ORDER BY (ID = :F) DESC, NAZWA LIMIT 1"),
                            {form})
@@ -775,7 +767,7 @@ void TDokumentFSForm::LoadDocument(int Id)
         v[QStringLiteral("TERMINPLATNOSCI")] = now.addDays(days);
         int account = MirtValues.KONTOBANKOWE_DEFAULT;
         if (account == 0)
-            account = valueOn(c, QStringLiteral("SELECT ID FROM V_KONTO WHERE B_AKTYWNE = 1 ORDER BY OPIS LIMIT 1")).toInt();
+            account = kel::db::queryValue(c, QStringLiteral("SELECT ID FROM V_KONTO WHERE B_AKTYWNE = 1 ORDER BY OPIS LIMIT 1")).toInt();
         if (account != 0)
             v[QStringLiteral("X_KONTOBANKOWE")] = account;
         v[QStringLiteral("B_FS")] = !IsReceipt;
@@ -784,12 +776,12 @@ void TDokumentFSForm::LoadDocument(int Id)
         v[QStringLiteral("B_PROFORMA")] = IsProForma;
         v[QStringLiteral("B_ZALICZKA")] = IsAdvance;
         v[QStringLiteral("SESSION_ID")] = GetSessionId(c);
-        const QVariant marking = valueOn(c, QStringLiteral("SELECT ID FROM FS_OZNACZENIE WHERE B_DOMYSLNY = TRUE ORDER BY ID LIMIT 1"));
+        const QVariant marking = kel::db::queryValue(c, QStringLiteral("SELECT ID FROM FS_OZNACZENIE WHERE B_DOMYSLNY = TRUE ORDER BY ID LIMIT 1"));
         if (!marking.isNull())
             v[QStringLiteral("X_FS_OZNACZENIE")] = marking;
         if (!IsAdvance) {
             const QVariant kind =
-                valueOn(c, QStringLiteral("SELECT ID FROM GET_FS_DATA(CAST(:D AS timestamp)) ORDER BY NAZWA LIMIT 1"), {now});
+                kel::db::queryValue(c, QStringLiteral("SELECT ID FROM GET_FS_DATA(CAST(:D AS timestamp)) ORDER BY NAZWA LIMIT 1"), {now});
             if (!kind.isNull())
                 v[QStringLiteral("X_FS_DATA")] = kind;
         }
@@ -860,7 +852,7 @@ void TDokumentFSForm::LoadDocument(int Id)
         lblStatus->setText(QStringLiteral("Nie wydrukowano oryginału!"));
     // 22. made from a warehouse move
     if (DocumentId > 0) {
-        const QVariant mm = valueOn(c,
+        const QVariant mm = kel::db::queryValue(c,
                                     QStringLiteral("SELECT KEL_DOC_NR(9, 0, NR) FROM MM WHERE ID = "
                                                    "(SELECT X_MM FROM MM_X_FS WHERE X_FS = :ID ORDER BY ID LIMIT 1)"),
                                     {DocumentId});
@@ -925,7 +917,7 @@ QString TDokumentFSForm::previousInvoiceNumber()
 {
     // The invoice series as the numbering counts it: only invoices after
     // the numbering-change date, every invoice of the year without one.
-    return valueOn(*Connection(),
+    return kel::db::queryValue(*Connection(),
                    QStringLiteral("SELECT D.NR FROM FS D WHERE D.B_FS "
                                   "   AND EXTRACT(YEAR FROM D.DATA) = EXTRACT(YEAR FROM CURRENT_DATE) "
                                   "   AND NOT EXISTS (SELECT 1 FROM MIRT M WHERE M.ZMIANANR_DATA IS NOT NULL "
@@ -988,7 +980,7 @@ void TDokumentFSForm::showHeader()
     edtKurs->setValue(QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal());
     if (memUwagi->toPlainText() != QDokument->field(QStringLiteral("UWAGI")).asString())
         memUwagi->setPlainText(QDokument->field(QStringLiteral("UWAGI")).asString());
-    lblKontrahent->setText(valueOn(*Connection(), QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId})
+    lblKontrahent->setText(kel::db::queryValue(*Connection(), QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId})
                                .toString());
     lblRazem->setText(money(QDokument->field(QStringLiteral("WARTOSCBRUTTO")).asDecimal()));
     lblZaliczkaWartosc->setText(money(
@@ -1095,7 +1087,7 @@ bool TDokumentFSForm::CanModify()
         return false;
     kel::db::Connection& c = *Connection();
     if (DocumentId > 0 &&
-        !valueOn(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {DocumentId}).isNull()) {
+        !kel::db::queryValue(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {DocumentId}).isNull()) {
         ShowInfo(QStringLiteral("Nie można modyfikować faktury sprzedaży. Dla faktury sprzedaży został wystawiony "
                                 "dokument korekty."),
                  this, QStringLiteral("Kel"), 400, 180);
@@ -1104,7 +1096,7 @@ bool TDokumentFSForm::CanModify()
     if (IsAdvance && DocumentId > 0 && QDokument->isOpen()) {
         const int chain = QDokument->field(QStringLiteral("X_FS_ZALICZKA_DODATKOWA")).asInteger();
         if (chain > 0 &&
-            valueOn(c, QStringLiteral("SELECT COUNT(*) FROM FS WHERE X_FS_ZALICZKA_DODATKOWA = :C AND ID <> :ID "
+            kel::db::queryValue(c, QStringLiteral("SELECT COUNT(*) FROM FS WHERE X_FS_ZALICZKA_DODATKOWA = :C AND ID <> :ID "
                                       "AND DATA > (SELECT DATA FROM FS WHERE ID = :ID)"),
                     {chain, DocumentId})
                     .toInt() > 0) {
@@ -1479,7 +1471,7 @@ void TDokumentFSForm::ChangeLine()
         if (!last.isEmpty())
             editor.LastSalePriceText = money(last.field(0).asDecimal()) + QLatin1Char(' ') + last.field(1).asString();
         const Decimal stock = decimalOf(
-            valueOn(c, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
+            kel::db::queryValue(c, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
                     {QPozycje->field(QStringLiteral("X_MAGAZYN")).asInteger(), goods}));
         editor.AvailableQuantity = QPozycje->field(QStringLiteral("ILOSC")).asDecimal() + stock;
         QPozycje->edit();

@@ -12,14 +12,6 @@ namespace kel::sales {
 
 namespace {
 
-QVariant value(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 Decimal decimalOf(const QVariant& V)
 {
     if (V.isNull())
@@ -88,10 +80,10 @@ QString StockShortageMessage(const Decimal& Available)
 TQuantityCheck CheckLineQuantity(Connection& C, const TQuantityContext& X, const Decimal& Value)
 {
     TQuantityCheck out;
-    const int service = value(C, QStringLiteral("SELECT B_USLUGA FROM TOWAR WHERE ID = :ID"), {X.GoodsId}).toInt();
+    const int service = kel::db::queryValue(C, QStringLiteral("SELECT B_USLUGA FROM TOWAR WHERE ID = :ID"), {X.GoodsId}).toInt();
     const bool goodsOfRegularInvoice = service == 0 && !X.ProForma && !X.Advance && !X.Final;
     const QVariant issued =
-        X.LineId > 0 ? value(C, QStringLiteral("SELECT ILOSC FROM WZ_X_TOWAR WHERE X_FS_X_POZYCJA = :ID ORDER BY ID LIMIT 1"),
+        X.LineId > 0 ? kel::db::queryValue(C, QStringLiteral("SELECT ILOSC FROM WZ_X_TOWAR WHERE X_FS_X_POZYCJA = :ID ORDER BY ID LIMIT 1"),
                              {X.LineId})
                      : QVariant();
     if (X.DeliveryChoice && goodsOfRegularInvoice && X.CostLine > 0) {
@@ -104,10 +96,10 @@ TQuantityCheck CheckLineQuantity(Connection& C, const TQuantityContext& X, const
             out.Error = QStringLiteral("Towar nie jest dostępny na tym magazynie");
             return out;
         }
-        const Decimal source = decimalOf(value(
+        const Decimal source = decimalOf(kel::db::queryValue(
             C, QStringLiteral("SELECT ILOSC FROM %1 WHERE ID = :ID").arg(Connection::quoteIdentifier(table.toLower())),
             {X.CostLine}));
-        const Decimal used = decimalOf(value(
+        const Decimal used = decimalOf(kel::db::queryValue(
             C, QStringLiteral("SELECT SUM(ILOSC) FROM KOSZT WHERE TYPDOKUMENTU = :K AND X_DOKUMENT_X_TOWAR = :L"),
             {X.CostKind, X.CostLine}));
         const Decimal available = source - used + decimalOf(issued);
@@ -118,7 +110,7 @@ TQuantityCheck CheckLineQuantity(Connection& C, const TQuantityContext& X, const
         }
     } else if (!X.DeliveryChoice && !X.NegativeStock && goodsOfRegularInvoice && Value != X.CurrentQuantity) {
         const Decimal stock = decimalOf(
-            value(C, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
+            kel::db::queryValue(C, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
                   {X.WarehouseId, X.GoodsId}));
         const Decimal limit = X.NewDocument ? stock : stock + decimalOf(issued);
         if (Value > limit)
@@ -139,18 +131,18 @@ TInvoiceLines::TInvoiceLines(Connection& Connection, int InvoiceId)
 
 int TInvoiceLines::LineCount()
 {
-    return value(m_c, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :FS"), {m_invoice}).toInt();
+    return kel::db::queryValue(m_c, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :FS"), {m_invoice}).toInt();
 }
 
 void TInvoiceLines::Renumber(bool BySymbol)
 {
-    value(m_c, BySymbol ? QStringLiteral("SELECT POZYCJE_FS_SORT(:FS)") : QStringLiteral("SELECT POZYCJE_FS(:FS)"),
+    kel::db::queryValue(m_c, BySymbol ? QStringLiteral("SELECT POZYCJE_FS_SORT(:FS)") : QStringLiteral("SELECT POZYCJE_FS(:FS)"),
           {m_invoice});
 }
 
 int TInvoiceLines::FirstLineOfGoods(int GoodsId)
 {
-    return value(m_c,
+    return kel::db::queryValue(m_c,
                  QStringLiteral("SELECT ID FROM FS_X_POZYCJA WHERE X_FS = :FS AND X_TOWAR = :T ORDER BY LP, ID LIMIT 1"),
                  {m_invoice, GoodsId})
         .toInt();
@@ -180,7 +172,7 @@ int TInvoiceLines::InsertLine(const TNewInvoiceLine& L)
 
 int TInvoiceLines::LineWithAdvance(const QVector<int>& LineIds)
 {
-    return value(m_c, QStringLiteral("SELECT MIN(ID) FROM FS_X_POZYCJA WHERE ID = ANY(CAST(:IDS AS integer[])) "
+    return kel::db::queryValue(m_c, QStringLiteral("SELECT MIN(ID) FROM FS_X_POZYCJA WHERE ID = ANY(CAST(:IDS AS integer[])) "
                                      "AND COALESCE(X_FS_X_POZYCJA_ZALICZKA, 0) > 0"),
                  {ids(LineIds)})
         .toInt();
@@ -286,7 +278,7 @@ void TInvoiceLines::CompletePrices(int CustomerId)
 
 QString TInvoiceLines::NotesFromGoods()
 {
-    return value(m_c,
+    return kel::db::queryValue(m_c,
                  QStringLiteral("SELECT string_agg(T.UWAGI || CHR(13) || CHR(10), '' ORDER BY P.LP, P.ID) "
                                 "  FROM FS_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
                                 " WHERE P.X_FS = :FS AND COALESCE(T.UWAGI, '') <> ''"),

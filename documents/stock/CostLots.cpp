@@ -29,14 +29,6 @@ Connection& connectionOr(Connection* Given)
     return Given ? *Given : *DM->MirtConnection;
 }
 
-QVariant scalar(Connection& C, const QString& Sql, const QVariantList& Params = {})
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 Decimal decimalOf(const QVariant& V)
 {
     if (V.isNull() || !V.isValid())
@@ -122,7 +114,7 @@ TCostLotLogic::TCostLotLogic(Connection& Connection)
 
 int TCostLotLogic::CountLots(int GoodsId, int WarehouseId, const QDateTime& IssueDate)
 {
-    return scalar(m_c,
+    return kel::db::queryValue(m_c,
                   QStringLiteral("SELECT COUNT_PRZYJECIA(KEL_STAN_TOWARU_PRZED(:MAG_ID, :TOW_ID, CAST(:DATA AS timestamp)), "
                                  ":TOW_ID1, :MAG_ID1, CAST(:DATA1 AS timestamp))"),
                   {WarehouseId, GoodsId, IssueDate, GoodsId, WarehouseId, IssueDate})
@@ -133,7 +125,7 @@ QDateTime TCostLotLogic::NewRun()
 {
     // Milliseconds: the stamp goes back to the server as a bound value.
     const QDateTime run =
-        scalar(m_c, QStringLiteral("SELECT CAST(date_trunc('milliseconds', clock_timestamp()) AS timestamp)")).toDateTime();
+        kel::db::queryValue(m_c, QStringLiteral("SELECT CAST(date_trunc('milliseconds', clock_timestamp()) AS timestamp)")).toDateTime();
     Query(m_c, QStringLiteral("SELECT KEL_CREATE_TEMP_KOSZT_DETAILS()")).open();
     return run;
 }
@@ -190,7 +182,7 @@ std::pair<Decimal, Decimal> TCostLotLogic::Sums(const QDateTime& Run, bool OnlyR
 
 Decimal TCostLotLogic::WholeStock(int GoodsId, int WarehouseId)
 {
-    return decimalOf(scalar(m_c,
+    return decimalOf(kel::db::queryValue(m_c,
                             QStringLiteral("SELECT COALESCE(SUM(ILOSC), 0)::text FROM TOWAR_X_MAGAZYN "
                                            "WHERE X_TOWAR = :T AND X_MAGAZYN = :M"),
                             {GoodsId, WarehouseId}));
@@ -262,7 +254,7 @@ std::optional<std::pair<int, int>> TCostLotLogic::SourceOf(int IssueLineId, int 
 
 QString TCostLotLogic::DocumentPrefix(int Kind, int Subtype)
 {
-    return scalar(m_c, QStringLiteral("SELECT KEL_DOC_NR(:K, :S, CAST('' AS varchar))"), {Kind, Subtype}).toString();
+    return kel::db::queryValue(m_c, QStringLiteral("SELECT KEL_DOC_NR(:K, :S, CAST('' AS varchar))"), {Kind, Subtype}).toString();
 }
 
 // ---- PickCostLot
@@ -453,7 +445,7 @@ QString CostLotDeleteRefusal(Connection& C, int Kind, bool Document, int Id, con
               .arg(C.quoteIdentifier(QString::fromLatin1(table->LineTable).toLower()),
                    C.quoteIdentifier(QString::fromLatin1(table->DocumentColumn).toLower()))
         : QStringLiteral("SELECT COUNT(*) FROM KOSZT K WHERE K.TYPDOKUMENTU = :K AND K.X_DOKUMENT_X_TOWAR = :ID");
-    if (scalar(C, sql, {Kind, Id}).toInt() == 0)
+    if (kel::db::queryValue(C, sql, {Kind, Id}).toInt() == 0)
         return QString();
     const bool returned = Kind == clkIssue;
     if (Document)

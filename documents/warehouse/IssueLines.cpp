@@ -13,14 +13,6 @@ namespace kel::warehouse {
 
 namespace {
 
-QVariant scalar(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 Decimal decimalOf(const QVariant& V)
 {
     if (V.isNull())
@@ -101,23 +93,23 @@ QString IssueQuantityRefusal(Connection& C, const TIssueQuantityInput& In)
     // The exact quantity decides: a fraction above zero draws from the
     // batch like a whole one.
     if (In.DeliveryChoice && In.Value > Decimal() && In.ReturnPzId == 0 && !source.isEmpty()) {
-        const Decimal s = decimalOf(scalar(
+        const Decimal s = decimalOf(kel::db::queryValue(
             C, QStringLiteral("SELECT ILOSC FROM %1 WHERE ID = :ID").arg(Connection::quoteIdentifier(source)),
             {In.SourceLineId}));
         const Decimal u = In.Inserting
                               ? Decimal()
-                              : decimalOf(scalar(C,
+                              : decimalOf(kel::db::queryValue(C,
                                                  QStringLiteral("SELECT SUM(ILOSC) FROM KOSZT WHERE TYPDOKUMENTU = :K "
                                                                 "AND X_DOKUMENT_X_TOWAR = :L"),
                                                  {In.SourceKind, In.SourceLineId}));
         const Decimal stored =
             In.Inserting ? Decimal()
-                         : decimalOf(scalar(C, QStringLiteral("SELECT ILOSC FROM WZ_X_TOWAR WHERE ID = :ID"), {In.LineId}));
+                         : decimalOf(kel::db::queryValue(C, QStringLiteral("SELECT ILOSC FROM WZ_X_TOWAR WHERE ID = :ID"), {In.LineId}));
         const Decimal rest = s - u + stored;
         if (s > Decimal() && In.Value > rest)
             return QStringLiteral("Dostępna ilość z dokumentu źródłowego: %1").arg(kel::lines::FormatQuantity(rest, 8));
     } else if (!In.DeliveryChoice && !In.NegativeStock && In.Value != In.Current) {
-        const Decimal w = decimalOf(scalar(
+        const Decimal w = decimalOf(kel::db::queryValue(
             C, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
             {In.WarehouseId, In.GoodsId}));
         if (In.Value > In.Current + w)
@@ -140,19 +132,19 @@ int IssueCartonCount(const Decimal& Quantity, const Decimal& PerCarton)
 
 Decimal IssueNetWeight(Connection& C, int GoodsId, const Decimal& Quantity)
 {
-    const QVariant v = scalar(C, QStringLiteral("SELECT CAST(:Q AS numeric) * COALESCE(WAGA_JM, 1.000) FROM TOWAR WHERE ID = :T"),
+    const QVariant v = kel::db::queryValue(C, QStringLiteral("SELECT CAST(:Q AS numeric) * COALESCE(WAGA_JM, 1.000) FROM TOWAR WHERE ID = :T"),
                               {QVariant::fromValue(Quantity), GoodsId});
     return v.isNull() ? Quantity : decimalOf(v);
 }
 
 void RenumberIssueLines(Connection& C, int WzId)
 {
-    scalar(C, QStringLiteral("SELECT POZYCJE_WZ(:WZ)"), {WzId});
+    kel::db::queryValue(C, QStringLiteral("SELECT POZYCJE_WZ(:WZ)"), {WzId});
 }
 
 bool IssueHasSerialGoods(Connection& C, int WzId)
 {
-    return scalar(C,
+    return kel::db::queryValue(C,
                   QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR L JOIN TOWAR T ON T.ID = L.X_TOWAR "
                                  "WHERE L.X_WZ = :WZ AND T.B_NUMSER"),
                   {WzId})
@@ -161,19 +153,19 @@ bool IssueHasSerialGoods(Connection& C, int WzId)
 
 int IssueLineCount(Connection& C, int WzId)
 {
-    return scalar(C, QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_WZ = :WZ"), {WzId}).toInt();
+    return kel::db::queryValue(C, QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_WZ = :WZ"), {WzId}).toInt();
 }
 
 int IssueLinesWithoutQuantity(Connection& C, int WzId)
 {
-    return scalar(C, QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_WZ = :WZ AND COALESCE(ILOSC, 0) <= 0"),
+    return kel::db::queryValue(C, QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_WZ = :WZ AND COALESCE(ILOSC, 0) <= 0"),
                   {WzId})
         .toInt();
 }
 
 int IssueLinesWithoutCarton(Connection& C, int WzId)
 {
-    return scalar(C,
+    return kel::db::queryValue(C,
                   QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_WZ = :WZ AND COALESCE(NRKARTONU, 0) <= 0"),
                   {WzId})
         .toInt();
@@ -194,11 +186,11 @@ void SetIssuePrintedTexts(Connection& C, const QList<int>& LineIds, const QStrin
 
 bool RefreshIssueCartons(Connection& C, int WzId)
 {
-    if (scalar(C, QStringLiteral("SELECT COALESCE(MAX(NRKARTONU), 0) FROM WZ_X_TOWAR WHERE X_WZ = :WZ"), {WzId}).toInt() == 0)
+    if (kel::db::queryValue(C, QStringLiteral("SELECT COALESCE(MAX(NRKARTONU), 0) FROM WZ_X_TOWAR WHERE X_WZ = :WZ"), {WzId}).toInt() == 0)
         return false;
     const bool exists =
-        scalar(C, QStringLiteral("SELECT EXISTS (SELECT 1 FROM WZ_KARTON WHERE X_WZ = :WZ)"), {WzId}).toBool();
-    scalar(C, exists ? QStringLiteral("SELECT AktualizujKartony(:WZ)") : QStringLiteral("SELECT UtworzKartony(:WZ)"),
+        kel::db::queryValue(C, QStringLiteral("SELECT EXISTS (SELECT 1 FROM WZ_KARTON WHERE X_WZ = :WZ)"), {WzId}).toBool();
+    kel::db::queryValue(C, exists ? QStringLiteral("SELECT AktualizujKartony(:WZ)") : QStringLiteral("SELECT UtworzKartony(:WZ)"),
            {WzId});
     return true;
 }
@@ -221,17 +213,17 @@ QList<QPair<int, QString>> IssueWarehouses(Connection& C, bool NewDocument, int 
 
 int IssueReturnReceipt(Connection& C, int WzId)
 {
-    return scalar(C, QStringLiteral("SELECT X_PZ FROM ZEZ_X_PZ WHERE X_WZ = :WZ ORDER BY X_PZ LIMIT 1"), {WzId}).toInt();
+    return kel::db::queryValue(C, QStringLiteral("SELECT X_PZ FROM ZEZ_X_PZ WHERE X_WZ = :WZ ORDER BY X_PZ LIMIT 1"), {WzId}).toInt();
 }
 
 bool IssueIsLeaseLinked(Connection& C, int WzId)
 {
-    return scalar(C, QStringLiteral("SELECT COUNT(*) FROM WZ_X_DZ WHERE X_WZ = :WZ"), {WzId}).toInt() > 0;
+    return kel::db::queryValue(C, QStringLiteral("SELECT COUNT(*) FROM WZ_X_DZ WHERE X_WZ = :WZ"), {WzId}).toInt() > 0;
 }
 
 QString IssueInternalOrderCaption(Connection& C, int WzId)
 {
-    return scalar(C,
+    return kel::db::queryValue(C,
                   QStringLiteral("SELECT GetSkrotTypuDokumentu(20, 0) || ' ' || Z.NR FROM WZ_X_ZO X "
                                  "JOIN ZO Z ON Z.ID = X.X_ZO WHERE X.X_WZ = :WZ ORDER BY X.X_ZO LIMIT 1"),
                   {WzId})

@@ -654,4 +654,12 @@ void Query::remove()
     m_eof = m_bof = m_rows.empty();
 }
 
+QVariant queryValue(Connection& connection, const QString& sql, const QVariantList& params)
+{
+    Query q(connection, sql);
+    q.setParams(params);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
 } // namespace kel::db

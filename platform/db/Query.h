@@ -193,4 +193,8 @@ private:
 // zone, decimals as text, so the server reads them exactly.
 QVariant bindableValue(const QVariant& value);
 
+// The first column of the first row Sql answers with Params bound; an
+// empty answer gives a null value. Errors throw, as Query does.
+QVariant queryValue(Connection& connection, const QString& sql, const QVariantList& params = {});
+
 } // namespace kel::db

@@ -43,14 +43,6 @@ QString shortDate(const QVariant& value) { return DisplayFormat::shortDate().app
 
 using Queries = TemplateQueries;
 
-QVariant scalar(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 Decimal decimalOf(const QVariant& v)
 {
     if (v.isNull())
@@ -194,7 +186,7 @@ int PrintWZ(TMirtReports& Reports, int WzId, Connection& C, int ProfileId, bool 
 {
     bool grouped = false;
     if (Kind == wzCartons || Kind == wzTransport)
-        grouped = scalar(C, QStringLiteral("SELECT B_WZE_GRUPUJ_KARTONY FROM WZ WHERE ID = :ID"), {WzId}).toInt() != 0;
+        grouped = kel::db::queryValue(C, QStringLiteral("SELECT B_WZE_GRUPUJ_KARTONY FROM WZ WHERE ID = :ID"), {WzId}).toInt() != 0;
     const QString templateName = GetWZTemplate(Kind, grouped);
     // A kind without a template of its own is refused by name instead of
     // looking for a file called "".
@@ -232,7 +224,7 @@ int PrintWZ(TMirtReports& Reports, int WzId, Connection& C, int ProfileId, bool 
         // Read on the document's own connection: an issue printed from its
         // window before it is saved has its cartons only there.
         const Decimal cartons =
-            decimalOf(scalar(C, QStringLiteral("SELECT COALESCE(SUM(KARTONOW), 0) FROM WZ_X_TOWAR WHERE X_WZ = :ID"), {WzId}));
+            decimalOf(kel::db::queryValue(C, QStringLiteral("SELECT COALESCE(SUM(KARTONOW), 0) FROM WZ_X_TOWAR WHERE X_WZ = :ID"), {WzId}));
         const Decimal pallets = head.isEmpty() ? Decimal() : head.field(QStringLiteral("palet")).asDecimal();
         const Decimal volume = cartons * *Decimal::parse(u"0.3") * *Decimal::parse(u"0.2") * *Decimal::parse(u"0.25") +
                                pallets * *Decimal::parse(u"1.2") * *Decimal::parse(u"0.2") * *Decimal::parse(u"0.8");
@@ -242,7 +234,7 @@ int PrintWZ(TMirtReports& Reports, int WzId, Connection& C, int ProfileId, bool 
         set(QStringLiteral("DATA_DOSTAWY"),
             delivery.isNull() ? QString() : QStringLiteral("Data dostawy: %1").arg(shortDate(delivery.toDate())));
 
-        const Decimal gross = decimalOf(scalar(
+        const Decimal gross = decimalOf(kel::db::queryValue(
             C, QStringLiteral("SELECT COALESCE(SUM(COALESCE(WAGABRUTTO, 0)), 0) FROM WZ_KARTON WHERE X_WZ = :ID"), {WzId}));
         set(QStringLiteral("WAGA_BRUTTO_SUMA"), FormatNumber(gross, u",#0.000"));
         set(QStringLiteral("WZ_NR_FAKTURY"), wzInvoiceText(C, WzId, Kind, Language));
@@ -341,7 +333,7 @@ QString GetMMTemplate(bool Substitutes)
 int PrintMM(TMirtReports& Reports, int MmId, Connection& C, int ProfileId, bool LogoFlag, int Copies)
 {
     const bool substitutes =
-        scalar(C, QStringLiteral("SELECT COALESCE(B_ZAMIENNIK, false) FROM MM WHERE ID = :ID"), {MmId}).toBool();
+        kel::db::queryValue(C, QStringLiteral("SELECT COALESCE(B_ZAMIENNIK, false) FROM MM WHERE ID = :ID"), {MmId}).toBool();
     Queries queries(C);
     Query& head = queries.add(
         QStringLiteral("frDokumentMM"),
