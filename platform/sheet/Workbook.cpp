@@ -1,13 +1,13 @@
 #include "platform/sheet/Workbook.h"
 
 #include "platform/base/Decimal.h"
+#include "platform/sheet/LegacyXls.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
@@ -296,49 +296,28 @@ std::optional<TSheet> readXlsx(const QString& path, QString& error)
 
 std::optional<TSheet> readXls(const QString& path, QString& error)
 {
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        error = QStringLiteral("Plik „%1” nie jest poprawnym skoroszytem programu Excel.").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Nie można otworzyć pliku „%1”: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    std::unique_ptr<const void, int (*)(const void*)> guard(handle, &freexl_close);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        error = QStringLiteral("Plik „%1” nie zawiera arkusza.").arg(path);
+    detail::TXlsResult read = detail::ReadXlsFirstSheet(file.readAll());
+    if (!read.Rows) {
+        switch (read.Error) {
+        case detail::TXlsError::NoSheet:
+            error = QStringLiteral("Plik „%1” nie zawiera arkusza.").arg(path);
+            break;
+        case detail::TXlsError::Encrypted:
+            error = QStringLiteral("Skoroszyt „%1” jest chroniony hasłem i nie może zostać odczytany.").arg(path);
+            break;
+        case detail::TXlsError::NotAWorkbook:
+            error = QStringLiteral("Plik „%1” nie jest poprawnym skoroszytem programu Excel.").arg(path);
+            break;
+        }
         return std::nullopt;
     }
     TSheet sheet;
-    int lastRow = -1;
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList line;
-        bool any = false;
-        for (unsigned short col = 0; col < columns; ++col) {
-            FreeXL_CellValue cell;
-            QString text;
-            if (freexl_get_cell_value(handle, r, col, &cell) == FREEXL_OK) {
-                switch (cell.type) {
-                case FREEXL_CELL_INT: text = QString::number(cell.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: text = shortestNumber(cell.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: text = QString::fromUtf8(cell.value.text_value); break;
-                default: break;
-                }
-                any = any || cell.type != FREEXL_CELL_NULL;
-            }
-            line << text;
-        }
-        sheet.Rows << line;
-        if (any)
-            lastRow = static_cast<int>(r);
-    }
-    sheet.Rows = sheet.Rows.mid(0, lastRow + 1);
+    sheet.Rows = std::move(*read.Rows);
     return sheet;
 }
 
