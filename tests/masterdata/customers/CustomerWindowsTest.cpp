@@ -4,6 +4,7 @@
 #include "masterdata/customers/CustomerGroups.h"
 #include "masterdata/customers/CustomerPrints.h"
 #include "masterdata/customers/EditKlient.h"
+#include "masterdata/customers/EventEditor.h"
 #include "masterdata/customers/ListKontrahenci.h"
 #include "masterdata/customers/SelectKontrahent.h"
 
@@ -31,6 +32,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace kel::test;
 using kel::ui::ModalResult;
@@ -550,3 +552,96 @@ TEST_F(CustomerList, DeletingAGroupAsksWithItsName)
 }
 
 } // namespace
+
+// ---- The calendar event editor ----
+
+TEST(EventEditor, EachFieldLoadsAsWrittenOrFallsBackWhenEmptyOrUnreadable)
+{
+    const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
+    const QDateTime stored(QDate(2026, 12, 1), QTime(8, 15));
+    struct TCase {
+        const char* name;
+        QVariant xFirma, xUzytkownik, przypomnienie;
+        int currentCustomer;
+        int customer, user, reminder;
+        bool newTimes;
+    };
+    const int logged = 42;
+    const QList<TCase> cases{
+        {"all empty, no open card", {}, {}, {}, 0, 0, logged, 0, true},
+        {"all empty, a card open", {}, {}, {}, 7, 7, logged, 0, true},
+        {"an empty text is empty", QStringLiteral(""), QStringLiteral(" "), QStringLiteral(""), 7, 7, logged, 0, true},
+        {"written fields win over the open card", 5, 3, 2, 7, 5, 3, 2, false},
+        {"unreadable fields", QStringLiteral("abc"), QStringLiteral("zz"), QStringLiteral("x"), 7, 0, logged, 0, false},
+        {"a zero owner is written", 0, 0, 0, 7, 0, 0, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TCalendarEvent event;
+        event.Start = stored;
+        event.End = stored.addSecs(3600);
+        event.XFirma = c.xFirma;
+        event.XUzytkownik = c.xUzytkownik;
+        event.Przypomnienie = c.przypomnienie;
+        TEventEditorState state;
+        state.Load(event, c.currentCustomer, logged, now);
+        EXPECT_EQ(state.CustomerId, c.customer) << c.name;
+        EXPECT_EQ(state.UserId, c.user) << c.name;
+        EXPECT_EQ(state.Reminder, c.reminder) << c.name;
+        EXPECT_EQ(event.Start, c.newTimes ? now : stored) << c.name;
+        EXPECT_EQ(event.End, c.newTimes ? now.addSecs(1800) : stored.addSecs(3600)) << c.name;
+    }
+}
+
+TEST_F(CustomerCard, TheEventEditorPicksAndEditsItsCounterpartyAndWritesItsFourFields)
+{
+    const QString firstName = unique(QStringLiteral("ZdarzenieA"));
+    const QString secondName = unique(QStringLiteral("ZdarzenieB"));
+    const int first = customer(firstName);
+    const int second = customer(secondName);
+    CurrentCustomerId = first;  // a card of the first customer is open
+    TBaseEventEditorForm f;
+    f.Load(TCalendarEvent{});
+    CurrentCustomerId = 0;
+    EXPECT_EQ(f.edtKontrahent->text(), firstName);
+    EXPECT_FALSE(f.btnEdytujKontrahenta->isHidden());
+    EXPECT_FALSE(f.cbPrzypomnienie->isChecked());
+
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"), TListWindowFactory([second](const TListWindowInputs& In) {
+                             auto* stub = new TBaseModalForm(In.Owner);
+                             QTimer::singleShot(0, stub, [stub] { stub->done(mrOk); });
+                             return TWindow(stub, [second] { return QVariantMap{{QStringLiteral("ID"), second}}; });
+                         }));
+    f.ChooseCustomer();
+    EXPECT_EQ(f.edtKontrahent->text(), secondName);
+    EXPECT_EQ(f.State().CustomerId, second);
+
+    // The customer renamed in its card shows renamed.
+    const QString renamed = unique(QStringLiteral("ZdarzenieC"));
+    whenShown<TEditKlientForm>([&](TEditKlientForm& card) {
+        EXPECT_EQ(card.CustomerId(), second);
+        type(card.edtNazwaZwyczajowa, renamed);
+        card.btnOK->click();
+    });
+    f.EditCustomer();
+    EXPECT_EQ(f.edtKontrahent->text(), renamed) << saidSoFar();
+
+    f.cbPrzypomnienie->setChecked(true);
+    f.edtTemat->setText(QStringLiteral("Spotkanie w sprawie zamówienia"));
+    f.show();
+    grabToPng(&f, QStringLiteral("calendar_event_editor"));
+    f.btnOK->click();
+    const TCalendarEvent saved = f.Event();
+    EXPECT_EQ(saved.Firma, renamed);
+    EXPECT_EQ(saved.XFirma.toInt(), second);
+    EXPECT_EQ(saved.XUzytkownik.toInt(), CurrentUserId);
+    EXPECT_EQ(saved.Przypomnienie.toInt(), 1);
+    EXPECT_EQ(saved.Subject, QStringLiteral("Spotkanie w sprawie zamówienia"));
+
+    // Without a counterparty there is nothing to edit.
+    TBaseEventEditorForm none;
+    TCalendarEvent event;
+    event.XFirma = 0;
+    none.Load(event);
+    EXPECT_TRUE(none.btnEdytujKontrahenta->isHidden());
+    EXPECT_TRUE(none.edtKontrahent->text().isEmpty());
+}
