@@ -20,7 +20,18 @@ namespace kel::fiscal {
     X(cmDiscount)           \
     X(cmSetSysNum)          \
     X(cmPayment)            \
-    X(cmOpenDrawer)
+    X(cmOpenDrawer)         \
+    X(cmCashInDrawer)       \
+    X(cmZReport)            \
+    X(cmXReport)            \
+    X(cmSetPrinterSpeed)    \
+    X(cmSetClerkPwd)        \
+    X(cmClerkLogon)         \
+    X(cmMemReportByDate)    \
+    X(cmMemReportByZNo)     \
+    X(cmMemReportMonthly)   \
+    X(cmUploadTaxRate)      \
+    X(cmHardwareStatus)
 
 enum class TFprnExport {
 #define KEL_FPRN_ENUM(name) name,

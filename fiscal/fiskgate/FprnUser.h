@@ -48,5 +48,25 @@ FPrnResult cmPayment(int32_t Mode, const char* Text, double Amount, char* Buffer
 
 // Other commands.
 FPrnResult cmOpenDrawer(char* Buffer, int32_t* Size);
+// The cash report, the daily fiscal (Z) report and the preview (X) report;
+// Mode 1 prints the preview.
+FPrnResult cmCashInDrawer(char* Buffer, int32_t* Size);
+FPrnResult cmZReport(char* Buffer, int32_t* Size);
+FPrnResult cmXReport(int32_t Mode, char* Buffer, int32_t* Size);
+// Print speed 1 .. 9.
+FPrnResult cmSetPrinterSpeed(int32_t Speed, char* Buffer, int32_t* Size);
+// Clerk 1 .. 9, the three-digit password, the clerk's name (at most 14).
+FPrnResult cmSetClerkPwd(int32_t Clerk, const char* Password, const char* Name, char* Buffer, int32_t* Size);
+FPrnResult cmClerkLogon(int32_t Clerk, const char* Password, char* Buffer, int32_t* Size);
+// Period reports of the fiscal memory; Short 1 asks for the short form.
+// Years are two digits (2016 is 16).
+FPrnResult cmMemReportByDate(int32_t Short, int32_t DayFrom, int32_t MonthFrom, int32_t YearFrom, int32_t DayTo,
+                             int32_t MonthTo, int32_t YearTo, char* Buffer, int32_t* Size);
+FPrnResult cmMemReportByZNo(int32_t Short, int32_t From, int32_t To, char* Buffer, int32_t* Size);
+FPrnResult cmMemReportMonthly(int32_t Short, int32_t Month, int32_t Year, char* Buffer, int32_t* Size);
+
+// Further status records: the tax rates and the hardware.
+FPrnResult cmUploadTaxRate(char* Buffer, int32_t* Size);
+FPrnResult cmHardwareStatus(char* Buffer, int32_t* Size);
 
 } // extern "C"

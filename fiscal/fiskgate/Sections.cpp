@@ -2,6 +2,7 @@
 
 #include "fiscal/fiskgate/InstructionFile.h"
 #include "fiscal/fiskgate/ParagonSection.h"
+#include "fiscal/fiskgate/ReportSections.h"
 
 namespace kel::fiscal {
 
@@ -9,20 +10,20 @@ std::span<const TSectionEntry> SectionTable()
 {
     static const TSectionEntry table[] = {
         {"PARAGON", &RunParagon},
-        {"RAPORT_KASOWY", nullptr},
-        {"RAPORT_FISKALNY_DOBOWY", nullptr},
+        {"RAPORT_KASOWY", &RunRaportKasowy},
+        {"RAPORT_FISKALNY_DOBOWY", &RunRaportFiskalnyDobowy},
         {"SZUFLADA", &RunSzuflada},
-        {"SZYBKOSC_DRUKU", nullptr},
-        {"RAPORT_PODGLADOWY", nullptr},
-        {"USTAWIENIE_HASLA_KASJERA", nullptr},
-        {"LOGOWANIE_KASJERA", nullptr},
-        {"RAPORT_OKRESOWY_PO_DATACH", nullptr},
-        {"RAPORT_OKRESOWY_PO_NUMERACH", nullptr},
-        {"RAPORT_OKRESOWY_MIESIECZNY", nullptr},
-        {"STAWKI_VAT", nullptr},
-        {"SOFTWARE", nullptr},
-        {"HARDWARE", nullptr},
-        {"STAN_DRUKARKI", nullptr},
+        {"SZYBKOSC_DRUKU", &RunSzybkoscDruku},
+        {"RAPORT_PODGLADOWY", &RunRaportPodgladowy},
+        {"USTAWIENIE_HASLA_KASJERA", &RunUstawienieHaslaKasjera},
+        {"LOGOWANIE_KASJERA", &RunLogowanieKasjera},
+        {"RAPORT_OKRESOWY_PO_DATACH", &RunRaportOkresowyPoDatach},
+        {"RAPORT_OKRESOWY_PO_NUMERACH", &RunRaportOkresowyPoNumerach},
+        {"RAPORT_OKRESOWY_MIESIECZNY", &RunRaportOkresowyMiesieczny},
+        {"STAWKI_VAT", &RunStawkiVat},
+        {"SOFTWARE", &RunSoftware},
+        {"HARDWARE", &RunHardware},
+        {"STAN_DRUKARKI", &RunStanDrukarki},
     };
     return table;
 }
@@ -33,10 +34,6 @@ void RunSections(TSectionContext& context)
         const QString name = QString::fromLatin1(entry.Name);
         if (!HasSection(context.Text, name))
             continue;
-        if (!entry.Handler) {
-            context.Output.WriteFailure({QStringLiteral("sekcja ") + name + QStringLiteral(" nie jest obslugiwana")});
-            continue;
-        }
         try {
             entry.Handler(context);
         } catch (const TOutputError&) {

@@ -28,7 +28,7 @@ using TSectionHandler = void (*)(TSectionContext&);
 
 struct TSectionEntry {
     const char* Name;
-    TSectionHandler Handler;  // null: the section is not handled by this build
+    TSectionHandler Handler;
 };
 
 // Every section in the order one run handles them.

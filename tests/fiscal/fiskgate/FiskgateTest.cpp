@@ -25,32 +25,12 @@ using kel::test::FiskgateRig;
 using kel::test::Head;
 using kel::test::Item;
 using kel::test::Receipt;
+using kel::test::Shown;
 
 namespace {
 
 const QString Instruction = QStringLiteral("kelelemis.df");
 const QStringList Args = {Instruction};
-
-// Bytes shown readably: line ends and bytes outside printable ASCII escaped.
-std::string Shown(const QByteArray& bytes)
-{
-    std::string s;
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b == '\r') {
-            s += "\\r";
-        } else if (b == '\n') {
-            s += "\\n\n";
-        } else if (b < 0x20 || b >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            s += hex;
-        } else {
-            s += static_cast<char>(b);
-        }
-    }
-    return s;
-}
 
 QByteArray Trimmed(const QByteArray& bytes)
 {
@@ -206,9 +186,6 @@ std::vector<FileCase> FileCases()
          Cp(QStringLiteral("[#NOTATKA][#KASJER]2[KASJER#][#HASLO]482[HASLO#][NOTATKA#]\r\n") + Drawer(Head(today))),
          Args, "0\r\n", true, {QStringLiteral("OpenFPrn(\"COM1\", 9600) -> 0"), drawerOk},
          QStringLiteral("[#HASLO]***[HASLO#]"), QStringLiteral("482"), false},
-        {"a section this program does not handle",
-         Cp(QStringLiteral("[#RAPORT_KASOWY]") + Head(today) + QStringLiteral("[RAPORT_KASOWY#]")), Args,
-         "1\r\nsekcja RAPORT_KASOWY nie jest obslugiwana\r\n\r\n", true, {}},
         {"a receipt cut off before its closing tag", Cp(SimpleReceipt().left(150)), Args, "", true, {}},
         {"a receipt whose items are cut off",
          Cp(QStringLiteral("[#PARAGON]") + Head(today) + QStringLiteral("[#POZYCJE][#POZYCJA][#NAZWA]Mle[PARAGON#]")),

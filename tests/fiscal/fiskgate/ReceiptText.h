@@ -1,8 +1,12 @@
 #pragma once
 
 // Receipt sections of instruction files, written as the driver writes them.
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <cstdio>
+#include <string>
 
 namespace kel::test {
 
@@ -17,6 +21,27 @@ inline ReceiptItem Item(const char* name, const char* price, const char* quantit
                            .arg(QString::fromUtf8(name), QString::fromLatin1(price), QString::fromLatin1(quantity),
                                 QString::fromLatin1(rate))
                        + more};
+}
+
+// Bytes shown readably: line ends and bytes outside printable ASCII escaped.
+inline std::string Shown(const QByteArray& bytes)
+{
+    std::string s;
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == '\r') {
+            s += "\\r";
+        } else if (b == '\n') {
+            s += "\\n\n";
+        } else if (b < 0x20 || b >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            s += hex;
+        } else {
+            s += static_cast<char>(b);
+        }
+    }
+    return s;
 }
 
 inline QString Head(const QString& date, const QString& port = QStringLiteral("COM1"))

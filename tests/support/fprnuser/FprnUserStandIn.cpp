@@ -20,7 +20,8 @@
 //   date=yyyy-MM-dd   (today)      due=<digits>  amount due (as the receipt stands)
 //   open=0|1          receipt open (as the receipt stands)
 //   marker=<2 chars>  ("O0")
-// cmPrinterStatus answers "P0" and state=<digit> (0).
+// cmPrinterStatus answers "P0" and state=<digit> (0); cmUploadTaxRate and
+// cmHardwareStatus answer a valid record of their own.
 // The stand-in keeps the receipt: a sold item opens it and adds to the
 // amount due, a payment or a cancel closes it.
 #include "fiscal/fiskgate/FprnUser.h"
@@ -121,6 +122,10 @@ public:
             data = softwareStatus(values);
         else if (function == "cmPrinterStatus")
             data = "P0" + values.value("state", "0");
+        else if (function == "cmUploadTaxRate")
+            data = "O0" "2300" "0800" "0500" "0000" "1000" "1100" "1200" "1300" "1400" "1";  // 39 bytes
+        else if (function == "cmHardwareStatus")
+            data = hardwareStatus();
         if (values.contains("length")) {
             const int length = values.value("length").toInt();
             data = data.left(length);
@@ -194,6 +199,22 @@ private:
         record += "0100";          // 43 software version
         record += "0";             // 47 RAM checksum error
         return record;             // 48 bytes
+    }
+
+    // A fiscal printer in good order, 62 bytes.
+    static QByteArray hardwareStatus()
+    {
+        QByteArray record = "O0";
+        record += "ABC";            // 2 unique code
+        record += "12345678";       // 5 unique number
+        record += "5250001090";     // 13 tax id
+        record += "\x01\x2A";       // 23 id format
+        record += "0000000";        // 25 fiscal, full, battery, reset, receipt open, memory test, Z locked
+        record += "0012" "1788";    // 32 reports done, 36 reports left
+        record += QByteArray(16, '0');  // 40 .. 55
+        record += "0010";           // 56 segments, RAM, flash, fiscal memory
+        record += "36";             // 60 battery 3.6 V
+        return record;
     }
 
     QList<Rule> m_rules;
@@ -332,6 +353,70 @@ FPrnResult cmPayment(int32_t Mode, const char* Text, double Amount, char* Buffer
 FPrnResult cmOpenDrawer(char* Buffer, int32_t* Size)
 {
     return command("cmOpenDrawer", {}, Buffer, Size);
+}
+
+FPrnResult cmCashInDrawer(char* Buffer, int32_t* Size)
+{
+    return command("cmCashInDrawer", {}, Buffer, Size);
+}
+
+FPrnResult cmZReport(char* Buffer, int32_t* Size)
+{
+    return command("cmZReport", {}, Buffer, Size);
+}
+
+FPrnResult cmXReport(int32_t Mode, char* Buffer, int32_t* Size)
+{
+    return command("cmXReport", QByteArray::number(Mode), Buffer, Size);
+}
+
+FPrnResult cmSetPrinterSpeed(int32_t Speed, char* Buffer, int32_t* Size)
+{
+    return command("cmSetPrinterSpeed", QByteArray::number(Speed), Buffer, Size);
+}
+
+FPrnResult cmSetClerkPwd(int32_t Clerk, const char* Password, const char* Name, char* Buffer, int32_t* Size)
+{
+    return command("cmSetClerkPwd", QByteArray::number(Clerk) + ", " + text(Password) + ", " + text(Name), Buffer,
+                   Size);
+}
+
+FPrnResult cmClerkLogon(int32_t Clerk, const char* Password, char* Buffer, int32_t* Size)
+{
+    return command("cmClerkLogon", QByteArray::number(Clerk) + ", " + text(Password), Buffer, Size);
+}
+
+FPrnResult cmMemReportByDate(int32_t Short, int32_t DayFrom, int32_t MonthFrom, int32_t YearFrom, int32_t DayTo,
+                             int32_t MonthTo, int32_t YearTo, char* Buffer, int32_t* Size)
+{
+    QByteArray args;
+    for (int32_t v : {Short, DayFrom, MonthFrom, YearFrom, DayTo, MonthTo, YearTo})
+        args += (args.isEmpty() ? "" : ", ") + QByteArray::number(v);
+    return command("cmMemReportByDate", args, Buffer, Size);
+}
+
+FPrnResult cmMemReportByZNo(int32_t Short, int32_t From, int32_t To, char* Buffer, int32_t* Size)
+{
+    return command("cmMemReportByZNo",
+                   QByteArray::number(Short) + ", " + QByteArray::number(From) + ", " + QByteArray::number(To), Buffer,
+                   Size);
+}
+
+FPrnResult cmMemReportMonthly(int32_t Short, int32_t Month, int32_t Year, char* Buffer, int32_t* Size)
+{
+    return command("cmMemReportMonthly",
+                   QByteArray::number(Short) + ", " + QByteArray::number(Month) + ", " + QByteArray::number(Year),
+                   Buffer, Size);
+}
+
+FPrnResult cmUploadTaxRate(char* Buffer, int32_t* Size)
+{
+    return command("cmUploadTaxRate", {}, Buffer, Size);
+}
+
+FPrnResult cmHardwareStatus(char* Buffer, int32_t* Size)
+{
+    return command("cmHardwareStatus", {}, Buffer, Size);
 }
 
 } // extern "C"
