@@ -353,6 +353,8 @@ const std::vector<WorkstationSetting>& WorkstationSettings()
             B, true);
         // Where the COM ports' devices are (ttyS<n-1> for COMn).
         add({"COM_DEVICE_FOLDER"}, T, QStringLiteral("/dev"));
+        // Longest wait for the Elemis bridge program, in seconds.
+        add({"FISKGATE_TIMEOUT"}, I, 120);
         // Longest run of one SQL report statement, in seconds.
         add({"SQL_REPORT_TIMEOUT"}, I, 300);
         // The folder of PostgreSQL's programs (pg_dump, pg_restore) when they

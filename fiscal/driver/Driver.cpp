@@ -1,5 +1,6 @@
 #include "fiscal/driver/Driver.h"
 
+#include "fiscal/driver/Elemis.h"
 #include "fiscal/driver/Elzab.h"
 #include "fiscal/driver/PosnetLibrary.h"
 #include "fiscal/driver/Thermal.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace kel::fiscal {
 
@@ -38,6 +40,20 @@ QString DeviceFolderFromEnvironment()
 {
     const QString folder = qEnvironmentVariable(kDeviceFolderVariable);
     return folder.isEmpty() ? QStringLiteral("/dev") : folder;
+}
+
+int FiskgateTimeoutMsFromEnvironment()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariable(kFiskgateTimeoutVariable).toInt(&ok);
+    // Above a day is no limit anyone meant; it would also overflow.
+    return ok && seconds >= 1 && seconds <= 86400 ? seconds * 1000 : kDefaultFiskgateTimeoutS * 1000;
+}
+
+QString FiscalDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/VORN/KEL/fiskgate");
 }
 
 int64_t GroszHalfAwayFromZero(int64_t Value10000)
@@ -71,10 +87,9 @@ constexpr int32_t kElemis = 4;
 } // namespace
 
 void DriverBox(const QString& Text) { box(Text, ui::DialogIcon::None); }
+void DriverError(const QString& Text) { box(Text, ui::DialogIcon::Error); }
 void DriverInfo(const QString& Text) { box(Text, ui::DialogIcon::Information); }
 
-// The Elemis printer is driven through its bridge program, which this
-// driver does not start yet: its routes answer "no printer".
 bool CheckConnection(const TDriverCall& Call)
 {
     if (Call.HonourDebugFile && QFile::exists(QDir::current().absoluteFilePath(QString::fromLatin1(kDebugFileName))))
@@ -83,7 +98,7 @@ bool CheckConnection(const TDriverCall& Call)
     if (c.TYP == kElzab)
         return CheckConnectionElzab(Call);
     if (c.TYP == kElemis)
-        return false;
+        return CheckConnectionElemis(Call);
     switch (c.PROTOKOL) {
     case 1:
         return CheckConnectionThermal(Call);
@@ -113,14 +128,24 @@ QString NrParagonu(const TDriverCall& Call)
 
 bool PrintPF(const TDriverCall& Call, const TPrintedReceipt& Receipt)
 {
+    return PrintPFOutcome(Call, Receipt) == TPrintOutcome::Printed;
+}
+
+TPrintOutcome PrintPFOutcome(const TDriverCall& Call, const TPrintedReceipt& Receipt)
+{
+    const auto outcome = [](bool Printed) { return Printed ? TPrintOutcome::Printed : TPrintOutcome::NotPrinted; };
     if (Receipt.Items.empty() || Receipt.Items.size() > size_t(kMaxReceiptLines))
-        return false;
+        return TPrintOutcome::NotPrinted;
     const TDFConfig& c = Call.Config();
+    // The Posnet and Elzab routes say only whether they ran through; the
+    // caller judges those receipts by the printer's receipt number.
     if (isPosnet(c.TYP))
-        return c.PROTOKOL == 1 ? PrintPFThermal(Call, Receipt) : PrintPFPosnetLibrary(Call, Receipt);
+        return outcome(c.PROTOKOL == 1 ? PrintPFThermal(Call, Receipt) : PrintPFPosnetLibrary(Call, Receipt));
     if (c.TYP == kElzab)
-        return PrintPFElzab(Call, Receipt);
-    return false;
+        return outcome(PrintPFElzab(Call, Receipt));
+    if (c.TYP == kElemis)
+        return PrintPFElemis(Call, Receipt);
+    return TPrintOutcome::NotPrinted;
 }
 
 bool CancelPF(const TDriverCall& Call)

@@ -28,6 +28,9 @@ inline constexpr bool kDebugBuild = false;
 inline constexpr bool kDebugBuild = true;
 #endif
 
+// How long the driver waits for the Elemis bridge program by default.
+inline constexpr int kDefaultFiskgateTimeoutS = 120;
+
 class TDriverCall {
 public:
     // Copies the record and the text table for the call.
@@ -44,6 +47,11 @@ public:
     QString DeviceFolder;
     // Whether the debug file in the working folder is honoured.
     bool HonourDebugFile = kDebugBuild;
+    // The folder the driver exchanges files with the Elemis bridge program
+    // in (the user's own, never the working folder), and how long it waits
+    // for that program.
+    QString DataFolder;
+    int FiskgateTimeoutMs = kDefaultFiskgateTimeoutS * 1000;
 
     // The device of the record's COM port.
     QString ComDevice() const;
@@ -59,16 +67,27 @@ struct TPrintedReceipt {
     double Total = 0;
     QString Footer;
     double TotalDiscountPct = 0;
+    double Date = 0;  // the sale date, days since 1899-12-30
+    QString SystemNo;
 };
+
+// What became of a receipt print. Only a printer that answers for the
+// whole receipt can say "not printed" for certain; a print cut off midway
+// is unknown, and the caller must not print the receipt again unasked.
+enum class TPrintOutcome : int32_t { Printed = 0, NotPrinted = 1, Unknown = 2 };
 
 bool CheckConnection(const TDriverCall& Call);
 // Empty when the number cannot be read.
 QString NrParagonu(const TDriverCall& Call);
 bool PrintPF(const TDriverCall& Call, const TPrintedReceipt& Receipt);
+// The same with its outcome; PrintPF is true only for Printed.
+TPrintOutcome PrintPFOutcome(const TDriverCall& Call, const TPrintedReceipt& Receipt);
 bool CancelPF(const TDriverCall& Call);
 
 // A message box without an owner, caption "Kel", OK.
 void DriverBox(const QString& Text);
+// The same as an error box.
+void DriverError(const QString& Text);
 // The same as an information box.
 void DriverInfo(const QString& Text);
 
@@ -79,5 +98,14 @@ int64_t GroszHalfAwayFromZero(int64_t Value10000);
 // sets it from its workstation setting, without it the driver uses "/dev".
 inline constexpr const char* kDeviceFolderVariable = "KEL_COM_DEVICE_FOLDER";
 QString DeviceFolderFromEnvironment();
+
+// The environment variable with the wait for the bridge program in seconds
+// (the program sets it from its workstation setting FISKGATE_TIMEOUT);
+// without it, or with a value below 1, the default.
+inline constexpr const char* kFiskgateTimeoutVariable = "KEL_FISKGATE_TIMEOUT";
+int FiskgateTimeoutMsFromEnvironment();
+// The user's folder for the files exchanged with the bridge program:
+// "VORN/KEL/fiskgate" in the user's data folder.
+QString FiscalDataFolder();
 
 } // namespace kel::fiscal

@@ -17,8 +17,14 @@ kel::fiscal::TDriverCall makeCall(const TDFConfig& Config, const char* Texts, ui
     kel::fiscal::TDriverCall call(Config, Texts, TextsSize);
     call.ProgramFolder = QCoreApplication::applicationDirPath();
     call.DeviceFolder = kel::fiscal::DeviceFolderFromEnvironment();
+    call.DataFolder = kel::fiscal::FiscalDataFolder();
+    call.FiskgateTimeoutMs = kel::fiscal::FiskgateTimeoutMsFromEnvironment();
     return call;
 }
+
+// The outcome of the last PrintPF of this process (calls come from the
+// window thread one at a time).
+int32_t g_lastOutcome = int32_t(kel::fiscal::TPrintOutcome::NotPrinted);
 
 } // namespace
 
@@ -40,8 +46,9 @@ void NrParagonu(char* Nr, uint32_t NrSize, TDFConfig Config, const char* Texts, 
 
 bool PrintPF(TDFConfig Config, const char* Texts, uint32_t TextsSize, const TPozycjaPF* Items, int32_t High,
              double Total, uint32_t /*Terminal*/, uint32_t Footer, double TotalDiscountPct, int32_t /*Szuflada*/,
-             int32_t /*Typ*/, double /*Date*/, uint32_t /*SystemNo*/)
+             int32_t /*Typ*/, double Date, uint32_t SystemNo)
 {
+    g_lastOutcome = int32_t(kel::fiscal::TPrintOutcome::NotPrinted);
     const int64_t count = int64_t(High) + 1;
     if (!Items || count < 1 || count > kel::fiscal::kMaxReceiptLines)
         return false;
@@ -51,7 +58,16 @@ bool PrintPF(TDFConfig Config, const char* Texts, uint32_t TextsSize, const TPoz
     receipt.Total = Total;
     receipt.Footer = call.Text(Footer);
     receipt.TotalDiscountPct = TotalDiscountPct;
-    return kel::fiscal::PrintPF(call, receipt);
+    receipt.Date = Date;
+    receipt.SystemNo = call.Text(SystemNo);
+    const kel::fiscal::TPrintOutcome outcome = kel::fiscal::PrintPFOutcome(call, receipt);
+    g_lastOutcome = int32_t(outcome);
+    return outcome == kel::fiscal::TPrintOutcome::Printed;
+}
+
+int32_t KelDFLastPrintOutcome()
+{
+    return g_lastOutcome;
 }
 
 bool CancelPF(TDFConfig Config, const char* Texts, uint32_t TextsSize)

@@ -11,6 +11,13 @@
 //                   read.
 // PrintPF           prints a receipt of High + 1 lines (1 .. 48).
 // CancelPF          cancels an open transaction; always false.
+// KelDFLastPrintOutcome
+//                   what became of the last PrintPF: 0 printed, 1 not
+//                   printed, 2 unknown (the printer may have printed it; the
+//                   caller keeps the receipt pending). PrintPF is true only
+//                   for 0. Posnet and Elzab prints give 0 or 1 by whether
+//                   their route ran through: those receipts are judged by the
+//                   printer's receipt number.
 
 #include "core/DrukarkiGlobals.h"
 #include "core/PozycjaPF.h"
@@ -25,6 +32,7 @@ KEL_DF_EXPORT bool PrintPF(TDFConfig Config, const char* Texts, uint32_t TextsSi
                            int32_t High, double Total, uint32_t Terminal, uint32_t Footer, double TotalDiscountPct,
                            int32_t Szuflada, int32_t Typ, double Date, uint32_t SystemNo);
 KEL_DF_EXPORT bool CancelPF(TDFConfig Config, const char* Texts, uint32_t TextsSize);
+KEL_DF_EXPORT int32_t KelDFLastPrintOutcome();
 
 namespace kel::ui {
 class MessageSink;

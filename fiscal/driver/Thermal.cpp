@@ -1,5 +1,6 @@
 #include "fiscal/driver/Thermal.h"
 
+#include "fiscal/driver/UserInputBlocker.h"
 #include "platform/base/CodePage.h"
 
 #include <QAbstractEventDispatcher>
@@ -113,46 +114,6 @@ public:
 private:
     const TDriverCall& m_call;
     std::unique_ptr<QSerialPort> m_port;
-};
-
-// Keeps the user's clicks and keys from every window while the driver
-// waits with the event loop running: a click then would start a second
-// print or a second query in the middle of this one. The events are
-// dropped, not kept for later, so nothing fires once the wait is over.
-class TUserInputBlocker : public QObject {
-public:
-    TUserInputBlocker()
-    {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~TUserInputBlocker() override
-    {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* Event) override
-    {
-        switch (Event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-        }
-    }
 };
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "tests/fiscal/driver/DriverFixture.h"
 #include "tests/support/MessageRecorder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -97,4 +100,38 @@ TEST_F(KelDFExports, TheLibrarysBoxesReachTheProgramsSink)
     EXPECT_TRUE(kel::test::recorder().last().text().startsWith(
         QStringLiteral("Błąd przy otwieraniu portu drukarki\n\nCheckConnection:\n")));
     EXPECT_TRUE(CheckConnection(s.Config, s.Texts.Data(), s.Texts.Size()));
+}
+
+TEST_F(KelDFExports, TheOutcomeOfTheLastPrint)
+{
+    const std::vector<TPozycjaPF> items = s.ThreeLines(false);
+    const uint32_t footer = s.Texts.Add(QStringLiteral(".\r.\r.\r"));
+    ASSERT_TRUE(PrintPF(s.Config, s.Texts.Data(), s.Texts.Size(), items.data(), 2, 23, 0, footer, 0, 0, 0, 0, 0));
+    EXPECT_EQ(KelDFLastPrintOutcome(), 0);
+    EXPECT_FALSE(PrintPF(s.Config, s.Texts.Data(), s.Texts.Size(), items.data(), -1, 23, 0, footer, 0, 0, 0, 0, 0));
+    EXPECT_EQ(KelDFLastPrintOutcome(), 1);
+
+    // An Elemis receipt: the instruction file goes to the user's data
+    // folder, and the fiskgate built beside this program runs there (and
+    // refuses the receipt's date, with no printer library to reach).
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    TDFConfig elemis = s.Config;
+    elemis.TYP = 4;
+    const uint32_t systemNo = s.Texts.Add(QStringLiteral("FS 1/2026"));
+    EXPECT_FALSE(PrintPF(elemis, s.Texts.Data(), s.Texts.Size(), items.data(), 2, 23, 0, footer, 0, 0, 0, 46000,
+                         systemNo));
+    EXPECT_EQ(KelDFLastPrintOutcome(), 1);
+    qunsetenv("XDG_DATA_HOME");
+    const QString folder = home.path() + QStringLiteral("/VORN/KEL/fiskgate");
+    QFile file(folder + QStringLiteral("/kelelemis.df"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("[#DATA_SYSTEMOWA]2025-12-09[DATA_SYSTEMOWA#]\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("[#NR_SYSTEMOWY]FS 1/2026[NR_SYSTEMOWY#]\r\n")) << text.constData();
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    ASSERT_EQ(kel::test::recorder().count(), 1u);
+    EXPECT_EQ(kel::test::recorder().last().text(), QStringLiteral("1\nDATA NIE ZGADZA SIE Z DATA SYSTEMOWA"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/fiskgate_wynik.txt")));
+    EXPECT_FALSE(QFile::exists(QDir::current().absoluteFilePath(QStringLiteral("kelelemis.df"))));
 }

@@ -75,6 +75,7 @@ TEST(Routing, EachRequestGoesToItsFamily)
         {2, 3, "none", "none", "posnet", "none"},
         // Elzab cancels with a Thermal frame on its port (the one box below).
         {3, 0, "elzab", "elzab", "elzab", "none"},
+        // Elemis reaches neither library (its own are not in this folder: two boxes below).
         {4, 2, "none", "none", "none", "none"},
         // Unknown families: tested and numbered as Posnet, never printed or cancelled.
         {5, 2, "posnet", "posnet", "none", "none"},
@@ -95,9 +96,10 @@ TEST(Routing, EachRequestGoesToItsFamily)
         EXPECT_EQ(printed, QLatin1String(c.print) != QLatin1String("none")) << at.toStdString();
         EXPECT_FALSE(CancelPF(call(s)));
         EXPECT_EQ(reached(log.Take()), QLatin1String(c.cancel)) << at.toStdString() << " cancel";
-        ASSERT_EQ(recorder.count(), c.typ == 3 ? 1u : 0u) << at.toStdString();
-        if (c.typ == 3)
+        ASSERT_EQ(recorder.count(), c.typ == 3 ? 1u : c.typ == 4 ? 2u : 0u) << at.toStdString();
+        if (c.typ == 3) {
             EXPECT_TRUE(recorder.last().text().contains(QStringLiteral("\nCancelPF:\n")));
+        }
     }
 }
 

@@ -205,13 +205,15 @@ TEST_P(CommandSections, ChecksOrdersAndResult)
     ASSERT_TRUE(run.Finished) << run.Stderr.toStdString();
     EXPECT_EQ(Shown(run.Result), Shown(c.Result));
     EXPECT_TRUE(run.Log.endsWith(run.Result));
-    if (c.NothingSent)
+    if (c.NothingSent) {
         EXPECT_TRUE(run.Calls.isEmpty()) << run.Calls.join(QLatin1Char('\n')).toStdString();
-    else
+    } else {
         EXPECT_EQ(Orders(run.Calls).join(QLatin1Char('\n')).toStdString(), c.Orders.join(QLatin1Char('\n')).toStdString());
+    }
     // An opened port is closed again.
-    if (!run.Calls.isEmpty() && !c.Script.startsWith("OpenFPrn"))
+    if (!run.Calls.isEmpty() && !c.Script.startsWith("OpenFPrn")) {
         EXPECT_EQ(run.Calls.last(), QStringLiteral("CloseFPrn() -> 0"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandSections, ::testing::ValuesIn(CommandCases()));
@@ -235,8 +237,9 @@ TEST_P(StatusSections, AnswerToLines)
     EXPECT_TRUE(run.Log.endsWith(run.Result));
     // No readiness check: the port, one status read asked for its length, the port closed.
     const QStringList reads = CallsOf(run.Calls, {QStringLiteral("cmSoftwareStatus"), QStringLiteral("cmReceiptCancel")});
-    if (!c.File.startsWith(QStringLiteral("[#SOFTWARE]")))
+    if (!c.File.startsWith(QStringLiteral("[#SOFTWARE]"))) {
         EXPECT_TRUE(reads.isEmpty()) << reads.join(QLatin1Char('\n')).toStdString();
+    }
     ASSERT_EQ(run.Calls.size(), 4) << run.Calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(run.Calls[0].startsWith(QStringLiteral("OpenFPrn(\"COM1\", 9600)")));
     EXPECT_TRUE(run.Calls[1].contains(QStringLiteral("[size?]")));

@@ -64,7 +64,7 @@ QString FiskgateRig::WorkFile(const QString& name) const
 
 void FiskgateRig::SetScript(const QByteArray& script)
 {
-    QFile file(m_root.path() + QStringLiteral("/script.txt"));
+    QFile file(ScriptPath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(script);
 }
@@ -86,13 +86,13 @@ FiskgateRig::Run FiskgateRig::Execute(const QStringList& arguments)
     Run run;
     const QString logPath = WorkFile(LogFileName());
     const qsizetype logBefore = readFile(logPath).size();
-    const QString callLog = m_root.path() + QStringLiteral("/calls.txt");
+    const QString callLog = CallLogPath();
     QFile::remove(callLog);
 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KEL_FPRN_LOG"), callLog);
-    const QString script = m_root.path() + QStringLiteral("/script.txt");
+    const QString script = ScriptPath();
     if (QFile::exists(script))
         env.insert(QStringLiteral("KEL_FPRN_SCRIPT"), script);
     process.setProcessEnvironment(env);
@@ -108,14 +108,32 @@ FiskgateRig::Run FiskgateRig::Execute(const QStringList& arguments)
 
     run.Result = readFile(WorkFile(QStringLiteral("fiskgate_wynik.txt")), &run.ResultExists);
     run.Log = readFile(logPath).mid(logBefore);
-    for (const QByteArray& line : readFile(callLog).split('\n')) {
+    run.Calls = Calls(&run.CallTimes);
+    return run;
+}
+
+QString FiskgateRig::ScriptPath() const
+{
+    return m_root.path() + QStringLiteral("/script.txt");
+}
+
+QString FiskgateRig::CallLogPath() const
+{
+    return m_root.path() + QStringLiteral("/calls.txt");
+}
+
+QStringList FiskgateRig::Calls(QList<qint64>* times) const
+{
+    QStringList calls;
+    for (const QByteArray& line : readFile(CallLogPath()).split('\n')) {
         const qsizetype tab = line.indexOf('\t');
         if (tab < 0)
             continue;
-        run.CallTimes.append(line.left(tab).toLongLong());
-        run.Calls.append(FromCp1250(line.mid(tab + 1)));
+        if (times)
+            times->append(line.left(tab).toLongLong());
+        calls.append(FromCp1250(line.mid(tab + 1)));
     }
-    return run;
+    return calls;
 }
 
 QString FiskgateRig::LogFileName()

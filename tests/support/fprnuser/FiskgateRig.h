@@ -22,6 +22,13 @@ public:
 
     // The stand-in's script for the next runs (see FprnUserStandIn.cpp).
     void SetScript(const QByteArray& script);
+    // Where the stand-in reads its script and writes its calls; a test that
+    // lets another program start fiskgate (or loads the stand-in itself)
+    // points KEL_FPRN_SCRIPT and KEL_FPRN_LOG at these.
+    QString ScriptPath() const;
+    QString CallLogPath() const;
+    // The calls logged so far, decoded, with their times (ms since load).
+    QStringList Calls(QList<qint64>* times = nullptr) const;
     // An instruction file in the working folder, in code page 1250.
     void WriteInstruction(const QString& name, const QString& text);
     void WriteInstructionBytes(const QString& name, const QByteArray& bytes);
