@@ -100,6 +100,7 @@ TStatusAnswer TPrinter::ReadStatus(FPrnResult (*call)(char*, int32_t*))
     call(nullptr, &size);
     if (size <= 0 || size > MaxStatusSize) {
         answer.Result = FPrnResult{-1, 0};
+        answer.Read = false;
         return answer;
     }
     std::vector<char> buffer(static_cast<size_t>(size), '\0');

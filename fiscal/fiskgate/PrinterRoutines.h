@@ -26,6 +26,9 @@ enum : int {
 struct TStatusAnswer {
     FPrnResult Result{0, 0};
     QByteArray Data;
+    // False when the length query gave no usable length: nothing was read
+    // (Result is then -1).
+    bool Read = true;
 };
 
 // The printer as the sections of one run talk to it: the library, the port

@@ -99,7 +99,7 @@ void runStatus(TSectionContext& context, TFprnExport command, FPrnResult (*TFprn
     printer.ClosePrinterPort();
     // One answer per section: a refused command is reported by its error
     // line alone, not followed by the bad-answer message of its empty record.
-    if (answer.Result.Code < 0) {
+    if (answer.Read && answer.Result.Code < 0) {
         context.Output.WriteFailure({PrinterErrorLine(answer.Result)});
         return;
     }

@@ -181,6 +181,8 @@ std::vector<Case> StatusCases()
          Failed({"BLAD DRUKARKI: DRUKARKA ZWROCILA NIEWLASCIWE DANE, SPROBOJ PONOWNIE"}), {}},
         {"a printer state of two bytes", Section("STAN_DRUKARKI", {}), "cmPrinterStatus answer=P0\n",
          Failed({"BLAD DRUKARKI: DRUKARKA ZWROCILA NIEWLASCIWE DANE, SPROBOJ PONOWNIE"}), {}},
+        {"a printer that gives no length", Section("STAWKI_VAT", {}), "cmUploadTaxRate answer=\n",
+         Failed({"BLAD DRUKARKI: DRUKARKA ZWROCILA NIEWLASCIWE DANE, SPROBOJ PONOWNIE"}), {}},
         {"a refused status read", Section("STAN_DRUKARKI", {}), "cmPrinterStatus code=-3\n",
          Failed({"BLAD Z DRUKARKI FISKALNEJ: KOD - 0, TRESC: Time Out"}), {}},
     };
@@ -240,10 +242,12 @@ TEST_P(StatusSections, AnswerToLines)
     if (!c.File.startsWith(QStringLiteral("[#SOFTWARE]"))) {
         EXPECT_TRUE(reads.isEmpty()) << reads.join(QLatin1Char('\n')).toStdString();
     }
-    ASSERT_EQ(run.Calls.size(), 4) << run.Calls.join(QLatin1Char('\n')).toStdString();
+    // A record of no length is not read at all.
+    const bool sized = !c.Script.endsWith("answer=\n");
+    ASSERT_EQ(run.Calls.size(), sized ? 4 : 3) << run.Calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(run.Calls[0].startsWith(QStringLiteral("OpenFPrn(\"COM1\", 9600)")));
     EXPECT_TRUE(run.Calls[1].contains(QStringLiteral("[size?]")));
-    EXPECT_EQ(run.Calls[3], QStringLiteral("CloseFPrn() -> 0"));
+    EXPECT_EQ(run.Calls.last(), QStringLiteral("CloseFPrn() -> 0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusSections, ::testing::ValuesIn(StatusCases()));
