@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,30 @@ TEST_F(ElemisRoute, AHangingPrinterIsKilledAtTheLimitAndTheOutcomeIsUnknown)
     EXPECT_EQ(RunningCopies(rig.ProgramFolder() + QStringLiteral("/fiskgate")), 0);
     // No drawer run after a receipt whose fate is unknown.
     EXPECT_FALSE(QFile::exists(rig.WorkFile(QStringLiteral("kelelemis_sz.df"))));
+}
+
+// The window thread runs while fiskgate works, but the user's clicks do
+// not reach the windows: a second print cannot start meanwhile.
+TEST_F(ElemisRoute, AClickWhileFiskgateRunsIsNotDelivered)
+{
+    rig.SetScript("OpenFPrn delay=700\n");
+    QPushButton button(QStringLiteral("Drukuj paragon"));
+    button.resize(160, 40);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    int clicks = 0;
+    bool timerRan = false;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    QTimer::singleShot(200, &button, [&] {
+        timerRan = true;
+        QTest::mouseClick(&button, Qt::LeftButton);
+    });
+    EXPECT_EQ(PrintPFOutcome(Call(), receipt), TPrintOutcome::Printed);
+    EXPECT_TRUE(timerRan);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ElemisRoute, AReceiptWideDiscountIsRefusedBeforeAnythingIsWritten)
