@@ -394,4 +394,59 @@ TEST_F(MoveWindow, AFirstSaveAsksToPrintWithTheTemplateOfItsKindAndWritesItsAudi
     }
 }
 
+// A move touches two warehouses: creating it needs 402 for both, changing
+// it 403 for both.
+TEST_F(MoveWindow, BothWarehousesNeedTheRight)
+{
+    kel::test::exec(*c, QStringLiteral("INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES "
+                                       "(401, 'Dostęp do wykazu dokumentów magazynowych', 'M'), "
+                                       "(402, 'Tworzenie dokumentów magazynowych', 'M'), "
+                                       "(403, 'Modyfikacja dokumentów magazynowych', 'M') ON CONFLICT (ID) DO NOTHING"));
+    const int user = md->user(unique(QStringLiteral("magazynier")).replace(QLatin1Char(' '), QLatin1Char('_')));
+    kel::test::exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, 401), (:U1, 402), (:U2, 403)"),
+                    {user, user, user});
+    kel::test::exec(*c, QStringLiteral("INSERT INTO MAGAZYN_X_PRAWA (X_UZYTKOWNIK, X_MAGAZYN, X_PRAWA) VALUES "
+                                       "(:U, :A, 402), (:U2, :A2, 403), (:U3, :B, 403), (:U4, :A4, 401), (:U5, :B5, 401)"),
+                    {user, from, user, from, user, to, user, from, user, to});
+    const int mm = committedMove(QStringLiteral("1"));
+    auto reloadRights = [] {
+        LoadPrawa();
+        LoadPrawaUzytkownika();
+        LoadPrawaMagazyn();
+    };
+    reloadRights();
+    CurrentUserId = user;
+    WarehouseRightsActive = true;
+    const QString targetName =
+        kel::test::value(*c, QStringLiteral("SELECT NAZWA FROM MAGAZYN WHERE ID = :M"), {to}).toString();
+
+    // 402 for the source only: the new move is refused for its target.
+    TDokumentMMForm* n = open(0, {to});
+    ASSERT_TRUE(n);
+    chooseWarehouses(*n, from, to);
+    addLine(*n, kawa, "1", "0");
+    recorder().clear();
+    n->SaveDocument();
+    EXPECT_FALSE(n->SaveSucceeded);
+    EXPECT_TRUE(lastMessage().contains(targetName)) << lastMessage().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MM WHERE ID = :ID"), {n->DocumentId}), 0);
+    discard(n);
+
+    // 403 for both: the existing move may be changed; without it for the target not.
+    TDokumentMMForm* f = open(mm);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->ModifyAllowed);
+    discard(f);
+    kel::test::exec(*c, QStringLiteral("DELETE FROM MAGAZYN_X_PRAWA WHERE X_UZYTKOWNIK = :U AND X_MAGAZYN = :B AND X_PRAWA = 403"),
+                    {user, to});
+    reloadRights();
+    f = open(mm);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->ModifyAllowed);
+    discard(f);
+    WarehouseRightsActive = false;
+    CurrentUserId = -1;
+    reloadRights();
+}
+
 }  // namespace
