@@ -449,4 +449,41 @@ TEST_F(MoveWindow, BothWarehousesNeedTheRight)
     reloadRights();
 }
 
+TEST_F(MoveWindow, AReceiptOfSubstitutesThatFailsUndoesTheWholeSave)
+{
+    const int substitute = Goods(QStringLiteral("Kawa zastępcza"));
+    kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET X_TOWAR = :Z WHERE ID = :T"), {substitute, kawa});
+    kel::test::exec(*c, QStringLiteral("CREATE FUNCTION TEST_PW_ODMOWA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                       "IF NEW.X_TOWAR = %1 AND current_setting('kel.test_odmowa', true) = 'on' THEN "
+                                       "RAISE EXCEPTION 'odmowa przyjęcia'; END IF; RETURN NEW; END $$")
+                                .arg(substitute));
+    kel::test::exec(*c, QStringLiteral("CREATE TRIGGER TEST_PW_ODMOWA BEFORE INSERT ON PZ_X_TOWAR FOR EACH ROW "
+                                       "EXECUTE FUNCTION TEST_PW_ODMOWA()"));
+    TDokumentMMForm* f = open(0, {to});
+    ASSERT_TRUE(f);
+    chooseWarehouses(*f, from, to);
+    f->btnZamiennik->setChecked(true);
+    addLine(*f, kawa, "0", "2");
+    // Only this window's receipt lines are refused.
+    kel::test::exec(*f->Connection(), QStringLiteral("SET kel.test_odmowa = 'on'"));
+    recorder().clear();
+    f->SaveDocument();
+    EXPECT_FALSE(f->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("odmowa przyjęcia"))) << lastMessage().toStdString();
+    // Neither the move nor its internal issue was stored.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MM WHERE ID = :ID"), {f->DocumentId}), 0);
+    EXPECT_EQ(kel::test::value(*f->Connection(), QStringLiteral("SELECT COUNT(*) FROM MM_X_WZ WHERE X_MM = :M"),
+                               {f->DocumentId})
+                  .toInt(),
+              0);
+    // The window goes on: the next save makes both.
+    kel::test::exec(*f->Connection(), QStringLiteral("SET kel.test_odmowa = 'off'"));
+    f->SaveDocument();
+    EXPECT_TRUE(f->SaveSucceeded) << lastMessage().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MM_X_PZ WHERE X_MM = :M"), {f->DocumentId}), 1);
+    discard(f);
+    kel::test::exec(*c, QStringLiteral("DROP TRIGGER TEST_PW_ODMOWA ON PZ_X_TOWAR; DROP FUNCTION TEST_PW_ODMOWA()"));
+}
+
 }  // namespace
