@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -205,8 +206,11 @@ TEST_F(MoveWindow, ATypedDutyFollowsIntoEveryLineAndTheTotalsAndTurningItOffClea
     for (const char* field : {"CLO", "CENANETTOCLO", "WARTOSCCLA", "CLO_STAWKA"})
         EXPECT_TRUE(f->FieldShown(QString::fromLatin1(field))) << field;
     EXPECT_FALSE(f->edtClo->isHidden());
-    f->edtClo->setText(QStringLiteral("20,00"));
-    f->SetDutyText(QStringLiteral("20,00"));
+    // Typed as the user types it: every keystroke posts and re-reads.
+    f->edtClo->clear();
+    QTest::keyClicks(f->edtClo, QStringLiteral("20,00"));
+    EXPECT_EQ(f->QDokument->field(QStringLiteral("CLO")).asDecimal(), Decimal(20));
+    EXPECT_EQ(f->edtClo->text(), QStringLiteral("20,00"));
     // One line carries the whole duty: 20 over 4 pieces.
     ASSERT_EQ(f->LineCount(), 1);
     EXPECT_EQ(Decimal::parse(f->LinesModel->Value(0, QStringLiteral("CLO")).toString()).value(), Decimal(5));
