@@ -1,4 +1,5 @@
 #include "documents/sales/DokumentFS.h"
+#include "documents/sales/CustomsRates.h"
 #include "documents/sales/InvoiceGrid.h"
 #include "documents/sales/SalesDocumentWindows.h"
 
@@ -208,6 +209,7 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
 
     buildControls();
     buildActions();
+    buildHeaderActions();
     resize(780, 556);
 }
 
@@ -221,58 +223,7 @@ void TDokumentFSForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
 
-    auto* header = new QWidget(MainPanel);
-    header->setObjectName(QStringLiteral("pnlNaglowek"));
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(4, 4, 4, 4);
-    lblTytul = new QLabel(header);
-    lblTytul->setObjectName(QStringLiteral("lblTytul"));
-    QFont f = lblTytul->font();
-    f.setBold(true);
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(f.pointSizeF() + 3);
-    else
-        f.setPixelSize(QFontInfo(f).pixelSize() + 4);
-    lblTytul->setFont(f);
-    grid->addWidget(lblTytul, 0, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Kontrahent:"), header), 1, 0);
-    lblKontrahent = new QLabel(header);
-    lblKontrahent->setObjectName(QStringLiteral("lblKontrahent"));
-    grid->addWidget(lblKontrahent, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Data wystawienia:"), header), 2, 0);
-    edtData = new QDateTimeEdit(header);
-    edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setCalendarPopup(true);
-    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    grid->addWidget(edtData, 2, 1);
-    lblDataSprzedazy = new QLabel(QStringLiteral("Sprzedaż:"), header);
-    lblDataSprzedazy->setObjectName(QStringLiteral("lblDataSprzedazy"));
-    grid->addWidget(lblDataSprzedazy, 2, 2);
-    edtDataSprzedazy = new QDateTimeEdit(header);
-    edtDataSprzedazy->setObjectName(QStringLiteral("edtDataSprzedazy"));
-    edtDataSprzedazy->setCalendarPopup(true);
-    edtDataSprzedazy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    grid->addWidget(edtDataSprzedazy, 2, 3);
-    cmbFakturaData = new QComboBox(header);
-    cmbFakturaData->setObjectName(QStringLiteral("cmbFakturaData"));
-    cmbFakturaData->setMinimumWidth(160);
-    grid->addWidget(cmbFakturaData, 2, 4);
-    lblTerminPlatnosci = new QLabel(QStringLiteral("Termin płatności:"), header);
-    grid->addWidget(lblTerminPlatnosci, 3, 0);
-    edtTerminPlatnosci = new QDateTimeEdit(header);
-    edtTerminPlatnosci->setObjectName(QStringLiteral("edtTerminPlatnosci"));
-    edtTerminPlatnosci->setCalendarPopup(true);
-    edtTerminPlatnosci->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    grid->addWidget(edtTerminPlatnosci, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Waluta:"), header), 3, 2);
-    cmbWaluta = new QComboBox(header);
-    cmbWaluta->setObjectName(QStringLiteral("cmbWaluta"));
-    grid->addWidget(cmbWaluta, 3, 3);
-    edtKurs = new TDecimalEdit(4, 6, header);
-    edtKurs->setObjectName(QStringLiteral("edtKurs"));
-    grid->addWidget(edtKurs, 3, 4);
-    grid->setColumnStretch(5, 1);
-    main->addWidget(header);
+    buildHeaderControls(main);
 
     auto* linesPanel = new QWidget(MainPanel);
     auto* linesLayout = new QVBoxLayout(linesPanel);
@@ -708,11 +659,6 @@ void TDokumentFSForm::LoadDocument(int Id)
             IsReceipt = true;
         if (QDokument->field(QStringLiteral("B_PROFORMA")).asBoolean())
             IsProForma = true;
-        if (QDokument->field(QStringLiteral("B_FE")).asBoolean()) {
-            pcUwagi->addTab(new QPlainTextEdit(pcUwagi), QStringLiteral("Uwagi eksport."));
-            pcUwagi->addTab(new QPlainTextEdit(pcUwagi), QStringLiteral("Strona sprzed."));
-            pcUwagi->addTab(new QPlainTextEdit(pcUwagi), QStringLiteral("Strona wystaw."));
-        }
         QDokument->close();
     }
     // 4. numbering, right, titles
@@ -808,6 +754,10 @@ void TDokumentFSForm::LoadDocument(int Id)
     Loading = false;
     // 11.
     headerOpened();
+    // 9. a new foreign-currency invoice gets the bank's rate of its date
+    if (IsNew && QDokument->field(QStringLiteral("X_WALUTA")).asInteger() != -1 &&
+        !QDokument->field(QStringLiteral("X_WALUTA")).isNull() && QDokument->field(QStringLiteral("DATAKURSU")).isNull())
+        FetchExchangeRate();
     // 12. number text
     if (IsNew) {
         PreviousNumber = previousInvoiceNumber();
@@ -901,6 +851,7 @@ void TDokumentFSForm::openLists()
         if (q.field(0).asInteger() != -1)
             cmbWaluta->addItem(q.field(1).asString(), q.field(0).asInteger());
     QOpakowanie->open();
+    openHeaderLists();
 }
 
 void TDokumentFSForm::lockLines()
@@ -980,11 +931,10 @@ void TDokumentFSForm::showHeader()
     edtKurs->setValue(QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal());
     if (memUwagi->toPlainText() != QDokument->field(QStringLiteral("UWAGI")).asString())
         memUwagi->setPlainText(QDokument->field(QStringLiteral("UWAGI")).asString());
-    lblKontrahent->setText(kel::db::queryValue(*Connection(), QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId})
-                               .toString());
     lblRazem->setText(money(QDokument->field(QStringLiteral("WARTOSCBRUTTO")).asDecimal()));
     lblZaliczkaWartosc->setText(money(
         QDokument->field(IsFinal ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA")).asDecimal()));
+    showHeaderFields();
     m_salesDateGuard = false;
 }
 
@@ -1002,6 +952,7 @@ void TDokumentFSForm::updateCaption()
 void TDokumentFSForm::PrepareShow(bool& CanShow)
 {
     TBaseDokumentForm::PrepareShow(CanShow);
+    PaymentTermsLive = true;
     updateCaption();
     RefreshIssueState();
     if (LinesLocked)
@@ -1012,6 +963,12 @@ void TDokumentFSForm::FormShow()
 {
     TBaseDokumentForm::FormShow();
     pcUwagi->setCurrentIndex(0);
+    pcNaglowek->setCurrentIndex(0);
+    btnKontrahentNowy->setVisible(IsNew);
+    // Without the customs-rate library beside the program there is no
+    // customs rate to fetch.
+    btnKC->setVisible(kel::sales::CustomsRateLibraryPresent());
+    setRateHint();
     WindowReady = true;
     actPokazWszystkieStawki->setEnabled(true);
     // A new document a generator filled gets the price-list prices.
@@ -1053,6 +1010,8 @@ void TDokumentFSForm::updateActions()
     actUsunOpakowanie->setEnabled(live && mdOpakowania->rowCount() > 0);
     actDodajPozycjeDodatkowa->setEnabled(live);
     actDodajOpakowanie->setEnabled(live);
+    if (actWybierzKontrahenta)
+        updateHeaderActions();
 }
 
 // ------------------------------------------------------------------ overrides

@@ -1,0 +1,619 @@
+// The sales invoice header: what a customer brings to a new invoice, the
+// lease billing offer, days and due date, the document discount typed as a
+// number, the bank's rate (against a local server), the typed rate date,
+// the customs-rate library, the currency calculator over the lines and the
+// recipient. PNGs of the header's pages.
+#include "tests/documents/sales/SalesFixture.h"
+#include "tests/exchange/nbp/NbpTestSupport.h"
+
+#include "core/MirtSettings.h"
+#include "core/VornAdminCode.h"
+#include "documents/sales/CustomsRates.h"
+#include "documents/sales/InvoiceHeader.h"
+#include "ui/BaseModalForm.h"
+#include "ui/DecimalEdit.h"
+#include "ui/MirtLaunchers.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+using kel::Decimal;
+using kel::salestest::SalesFixture;
+using kel::test::recorder;
+using kel::ui::DialogKind;
+using kel::ui::ModalResult;
+namespace sales = kel::sales;
+
+Decimal dec(const char* Text)
+{
+    return *Decimal::parse(QString::fromLatin1(Text));
+}
+
+// A picker that answers Id at once.
+TWindow answeringPicker(QWidget* Owner, int Id)
+{
+    auto* f = new TBaseModalForm(Owner);
+    QTimer::singleShot(0, f, [f] { f->btnOK->click(); });
+    return TWindow(f, [Id] { return QVariantMap{{QStringLiteral("ID"), Id}}; });
+}
+
+class InvoiceHeader : public SalesFixture {
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        kel::test::recorder().clear();
+        cash = form(QStringLiteral("gotówka"), 0, true);
+        days14 = form(QStringLiteral("przelew 14"), 14, false);
+        days7 = form(QStringLiteral("przelew 7"), 7, false);
+    }
+    void TearDown() override
+    {
+        sales::SetCustomsRateLibraryFolder(QString());
+        SalesFixture::TearDown();
+    }
+
+    int form(const QString& Name, int Days, bool Settles)
+    {
+        return kel::test::value(*c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, :D, :R) "
+                                                   "RETURNING ID"),
+                                {Name, Days, Settles})
+            .toInt();
+    }
+
+    void exec(const QString& Sql, const QVariantList& Params = {}) { kel::test::exec(*c, Sql, Params); }
+
+    // A committed VAT invoice of the customer dated Date with the payment
+    // form and its due date after Days.
+    int pastInvoice(int Customer, const QString& Date, int Form, int Days, bool Gross = false)
+    {
+        kel::test::MasterData::Invoice inv;
+        inv.customer = Customer;
+        inv.date = Date;
+        const int fs = md->invoice(inv);
+        exec(QStringLiteral("UPDATE FS SET X_FORMAPLATNOSCI = :F, TERMINPLATNOSCI = DATA + make_interval(days => :D), "
+                            "B_BRUTTO = :B WHERE ID = :ID"),
+             {Form, Days, Gross, fs});
+        return fs;
+    }
+
+    QVariant header(TDokumentFSForm* F, const QString& Field)
+    {
+        return onWindow(F, QStringLiteral("SELECT %1 FROM FS WHERE ID = :ID").arg(Field), {F->DocumentId});
+    }
+
+    // Posts the header's issue date.
+    void setIssueDate(TDokumentFSForm* F, const QDateTime& Date)
+    {
+        F->QDokument->setValue(QStringLiteral("DATA"), Date);
+        ASSERT_TRUE(F->PostHeader());
+        F->RefreshHeader();
+    }
+
+    int cash = 0, days14 = 0, days7 = 0;
+};
+
+// ------------------------------------------------------------ customer defaults
+
+TEST_F(InvoiceHeader, TheLastInvoicesFormGivesItsFormAndTermButAnAdvanceKeepsItsDueDate)
+{
+    const int buyer = md->customer();
+    exec(QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = -1000 WHERE ID = :ID"), {buyer});
+    pastInvoice(buyer, QStringLiteral("2017-01-10 10:00"), days7, 7);
+    pastInvoice(buyer, QStringLiteral("2017-02-10 10:00"), days14, 21);  // newest: its form, 21 days
+    sales::TCustomerDefaultsInput in;
+    in.CustomerId = buyer;
+    in.Date = QDateTime(QDate(2017, 3, 1), QTime(9, 30));
+    in.CompanyPaymentForm = cash;
+    sales::TCustomerDefaults d = sales::CustomerDefaults(*c, in);
+    ASSERT_TRUE(d.PaymentForm);
+    EXPECT_EQ(*d.PaymentForm, days14);
+    ASSERT_TRUE(d.DueDate);
+    EXPECT_EQ(*d.DueDate, QDateTime(QDate(2017, 3, 22), QTime(9, 30)));
+
+    in.IsAdvance = true;
+    d = sales::CustomerDefaults(*c, in);
+    EXPECT_EQ(d.PaymentForm.value_or(0), days14);
+    EXPECT_FALSE(d.DueDate);
+
+    // The invoice being written never counts as the last one.
+    const int current = pastInvoice(buyer, QStringLiteral("2017-03-01 09:30"), cash, 0);
+    in.IsAdvance = false;
+    in.DocumentId = current;
+    EXPECT_EQ(sales::CustomerDefaults(*c, in).PaymentForm.value_or(0), days14);
+
+    // Without any earlier invoice nothing is taken.
+    const int fresh = md->customer();
+    exec(QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = -1000 WHERE ID = :ID"), {fresh});
+    in.CustomerId = fresh;
+    EXPECT_FALSE(sales::CustomerDefaults(*c, in).PaymentForm);
+}
+
+TEST_F(InvoiceHeader, TheCustomersOwnTermsOrTheCompanysAndOnlyAChoiceTakesDiscountCurrencyAndRemarks)
+{
+    const int eur = md->currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    const int discount = md->discount(QStringLiteral("5"));
+    const int own = md->customer();
+    exec(QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = :F, X_RABAT = :R, X_WALUTA = :W, "
+                        "UWAGI_EKSPORT = 'Dostawa do magazynu B' WHERE ID = :ID"),
+         {days7, discount, eur, own});
+    const int plain = md->customer();
+    struct Case {
+        const char* name;
+        int customer;
+        bool loading;
+        bool exportInvoice;
+        int form;
+        bool takes;
+        QVariant discount;
+        int currency;
+        std::optional<QString> remarks;
+    };
+    const Case cases[] = {
+        {"picked: all of the customer's", own, false, false, days7, true, discount, eur, QStringLiteral("Dostawa do magazynu B")},
+        {"picked for an export invoice: no remarks", own, false, true, days7, true, discount, eur, std::nullopt},
+        {"on the document already (a generator's): form only", own, true, false, days7, false, QVariant(), -1, std::nullopt},
+        {"a customer without terms: the company's form, cleared", plain, false, false, cash, true, QVariant(), -1, QString()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sales::TCustomerDefaultsInput in;
+        in.CustomerId = k.customer;
+        in.Date = QDateTime(QDate(2017, 3, 1), QTime(9, 0));
+        in.Loading = k.loading;
+        in.IsExport = k.exportInvoice;
+        in.CompanyPaymentForm = cash;
+        const sales::TCustomerDefaults d = sales::CustomerDefaults(*c, in);
+        EXPECT_EQ(d.PaymentForm.value_or(0), k.form);
+        EXPECT_FALSE(d.DueDate);
+        EXPECT_EQ(d.TakesDiscountAndCurrency, k.takes);
+        if (k.takes) {
+            EXPECT_EQ(d.Discount, k.discount);
+            EXPECT_EQ(d.Currency, k.currency);
+        }
+        EXPECT_EQ(d.Remarks, k.remarks);
+    }
+}
+
+TEST_F(InvoiceHeader, TheGrossModeFollowsTheNewestVatInvoiceOnlyWhenTheSettingAsks)
+{
+    const int buyer = md->customer();
+    pastInvoice(buyer, QStringLiteral("2017-01-10 10:00"), cash, 0, true);
+    // A newer pro forma in net prices does not count.
+    const int proforma = pastInvoice(buyer, QStringLiteral("2017-02-10 10:00"), cash, 0, false);
+    exec(QStringLiteral("UPDATE FS SET B_PROFORMA = true WHERE ID = :ID"), {proforma});
+    sales::TCustomerDefaultsInput in;
+    in.CustomerId = buyer;
+    in.CustomerChanged = true;
+    in.LastInvoiceGrossMode = true;
+    EXPECT_EQ(sales::CustomerDefaults(*c, in).Gross, std::optional<bool>(true));
+    in.IsReceipt = true;
+    EXPECT_FALSE(sales::CustomerDefaults(*c, in).Gross);
+    in.IsReceipt = false;
+    in.CustomerChanged = false;
+    EXPECT_FALSE(sales::CustomerDefaults(*c, in).Gross);
+    in.CustomerChanged = true;
+    in.LastInvoiceGrossMode = false;
+    EXPECT_FALSE(sales::CustomerDefaults(*c, in).Gross);
+    EXPECT_EQ(sales::LastInvoiceGrossNote(true),
+              QStringLiteral("Podatek VAT liczony od cen brutto jak dla ostatniej faktury dla klienta. (Ustawienie "
+                             "administracyjne)"));
+}
+
+TEST_F(InvoiceHeader, PickingACustomerOnANewInvoiceAppliesItsTerms)
+{
+    const int eur = md->currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    const int discount = md->discount(QStringLiteral("5"));
+    const int buyer = md->customer();
+    exec(QStringLiteral("UPDATE FIRMA SET NAZWAZWYCZAJOWA = 'Żuraw sp. j.', FORMA_PLATNOSCI = :F, X_RABAT = :R, "
+                        "X_WALUTA = :W, UWAGI_EKSPORT = 'Uwagi stałe' WHERE ID = :ID"),
+         {days14, discount, eur, buyer});
+    pastInvoice(buyer, QStringLiteral("2017-01-10 10:00"), cash, 0, true);
+    MirtValues.B_LASTVATFS = true;
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"),
+                         TListWindowFactory([buyer](const TListWindowInputs& In) { return answeringPicker(In.Owner, buyer); }));
+    ASSERT_TRUE(picker.registered());
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    const QDateTime issued = header(f, QStringLiteral("DATA")).toDateTime();
+    f->actWybierzKontrahenta->trigger();
+    EXPECT_EQ(header(f, QStringLiteral("X_FIRMA")).toInt(), buyer);
+    EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), days14);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), issued.date().addDays(14));
+    EXPECT_EQ(header(f, QStringLiteral("X_RABAT")).toInt(), discount);
+    EXPECT_EQ(header(f, QStringLiteral("X_WALUTA")).toInt(), eur);
+    EXPECT_EQ(header(f, QStringLiteral("UWAGI")).toString(), QStringLiteral("Uwagi stałe"));
+    EXPECT_TRUE(header(f, QStringLiteral("B_BRUTTO")).toBool());
+    EXPECT_EQ(f->edtKontrahent->text(), QStringLiteral("Żuraw sp. j."));
+    EXPECT_EQ(f->cmbFormaPlatnosci->currentData().toInt(), days14);
+    EXPECT_EQ(f->PaymentDays(), 14);
+    EXPECT_FALSE(f->PaymentFormSettles());
+    EXPECT_EQ(f->cmbWaluta->currentData().toInt(), eur);
+    EXPECT_EQ(f->memUwagi->toPlainText(), QStringLiteral("Uwagi stałe"));
+    EXPECT_EQ(f->lblBruttoInfo->text(), sales::LastInvoiceGrossNote(true));
+    EXPECT_TRUE(f->edtKontrahent->toolTip().startsWith(QStringLiteral("Domyślny rabat: 5.0000%\r\nOstatni rabat: ")))
+        << f->edtKontrahent->toolTip().toStdString();
+    EXPECT_TRUE(f->Modified);
+    // Choosing the mode by hand clears the note.
+    f->cmbBrutto->setCurrentIndex(0);
+    emit f->cmbBrutto->activated(0);
+    EXPECT_TRUE(f->lblBruttoInfo->text().isEmpty());
+    EXPECT_FALSE(header(f, QStringLiteral("B_BRUTTO")).toBool());
+}
+
+// ------------------------------------------------------------ lease billing
+
+TEST_F(InvoiceHeader, AnActiveLeaseIsOfferedOnceAndBilledAsALineWithItsText)
+{
+    const int billing = Goods(QStringLiteral("Dzierżawa butli"), QStringLiteral("DZB"));
+    const int bottle = Goods(QStringLiteral("Butla"), QStringLiteral("BUT"));
+    const int buyer = md->customer();
+    const int lease = kel::test::value(*c, QStringLiteral("INSERT INTO DZ (X_FIRMA, DATA, B_AKTYWNA, X_TOWAR) "
+                                                          "VALUES (:F, CURRENT_DATE - 10, true, :T) RETURNING ID"),
+                                       {buyer, billing})
+                          .toInt();
+    exec(QStringLiteral("INSERT INTO DZ_X_POZYCJA (X_DZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:D, :T, 2, 1.50)"), {lease, bottle});
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"),
+                         TListWindowFactory([buyer](const TListWindowInputs& In) { return answeringPicker(In.Owner, buyer); }));
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    recorder().clear();
+    recorder().answer(ModalResult::Yes);
+    f->actWybierzKontrahenta->trigger();
+    ASSERT_GE(recorder().count(), 1u);
+    EXPECT_EQ(recorder().messages().front().text(),
+              QStringLiteral("Wybrany kontrahent ma aktywną dzierżawę.\r\nCzy chcesz ją rozliczyć na tej fakturze?"));
+    EXPECT_TRUE(f->HasActiveLease);
+    EXPECT_EQ(f->LeaseId, lease);
+    // Ten days (the day after the lease began up to today) of two bottles
+    // at 1.50 a day.
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT LP || ' ' || X_TOWAR || ' ' || TRIM_SCALE(ILOSC) || ' ' || "
+                                         "CAST(CENANETTO AS numeric(16, 2)) FROM FS_X_POZYCJA WHERE X_FS = :F"),
+                       {f->DocumentId})
+                  .toString(),
+              QStringLiteral("1 %1 1 30.00").arg(billing));
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT DATAOD || ' ' || DATADO || ' ' || WARTOSC || ' ' || (TRESC IS NOT NULL) "
+                                         "FROM DZ_ROZLICZENIE WHERE X_DZ = :D"),
+                       {lease})
+                  .toString(),
+              QStringLiteral("%1 %2 30.00 true")
+                  .arg(QDate::currentDate().addDays(-9).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate)));
+    EXPECT_EQ(f->mdPozycje->rowCount(), 1);
+    // The lease's goods are on the invoice now: no second offer.
+    EXPECT_TRUE(sales::ActiveLeases(*f->Connection(), buyer, f->DocumentId).isEmpty());
+
+    // Billed up to today, the lease is due again only tomorrow.
+    EXPECT_FALSE(sales::LeaseDueForBilling(*f->Connection(), lease));
+    kel::test::exec(*f->Connection(), QStringLiteral("UPDATE DZ_ROZLICZENIE SET DATADO = CURRENT_DATE - 1 WHERE X_DZ = :D"),
+                    {lease});
+    EXPECT_TRUE(sales::LeaseDueForBilling(*f->Connection(), lease));
+}
+
+TEST_F(InvoiceHeader, ALeaseBilledUpToTodayIsNotOffered)
+{
+    const int billing = Goods(QStringLiteral("Dzierżawa"), QStringLiteral("DZ"));
+    const int buyer = md->customer();
+    const int lease = kel::test::value(*c, QStringLiteral("INSERT INTO DZ (X_FIRMA, DATA, B_AKTYWNA, X_TOWAR) "
+                                                          "VALUES (:F, CURRENT_DATE - 10, true, :T) RETURNING ID"),
+                                       {buyer, billing})
+                          .toInt();
+    exec(QStringLiteral("INSERT INTO DZ_ROZLICZENIE (X_DZ, DATAOD, DATADO, WARTOSC) "
+                        "VALUES (:D, CURRENT_DATE - 9, CURRENT_DATE, 10)"),
+         {lease});
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"),
+                         TListWindowFactory([buyer](const TListWindowInputs& In) { return answeringPicker(In.Owner, buyer); }));
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    recorder().clear();
+    f->actWybierzKontrahenta->trigger();
+    EXPECT_EQ(recorder().count(DialogKind::Question), 0u);
+    EXPECT_TRUE(f->HasActiveLease);
+    EXPECT_EQ(lineCount(f), 0);
+}
+
+// ------------------------------------------------------------ payment terms
+
+TEST_F(InvoiceHeader, DaysDueDateAndIssueDateFollowEachOther)
+{
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    setIssueDate(f, QDateTime(QDate(2017, 3, 1), QTime(10, 0)));
+    f->edtDni->setValue(14);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 15));
+    f->edtTerminPlatnosci->setDateTime(QDateTime(QDate(2017, 3, 31), QTime(10, 0)));
+    EXPECT_EQ(f->edtDni->value(), 30);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 31));
+    f->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 4, 2));
+    // A payment form sets the days and so the due date.
+    const int index = f->cmbFormaPlatnosci->findData(days7);
+    f->cmbFormaPlatnosci->setCurrentIndex(index);
+    emit f->cmbFormaPlatnosci->activated(index);
+    EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), days7);
+    EXPECT_EQ(f->PaymentDays(), 7);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 10));
+    const int cashIndex = f->cmbFormaPlatnosci->findData(cash);
+    f->cmbFormaPlatnosci->setCurrentIndex(cashIndex);
+    emit f->cmbFormaPlatnosci->activated(cashIndex);
+    EXPECT_EQ(f->PaymentDays(), 0);
+    EXPECT_TRUE(f->PaymentFormSettles());
+}
+
+// ------------------------------------------------------------ discount
+
+TEST_F(InvoiceHeader, ATypedDiscountNumberCreatesItsRowOnceAndAnInvalidOneIsRefused)
+{
+    const int goods = Goods();
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    exec(QStringLiteral("DELETE FROM RABAT WHERE RABAT = 7.5"));
+    f->RunLineOperation([&] {
+        kel::test::exec(*f->Connection(),
+                        QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, ILOSC, CENANETTO, X_VAT) "
+                                       "VALUES (:F, 1, :T, 1, 100, :V)"),
+                        {f->DocumentId, goods, md->vat23()});
+    });
+    f->DiscountEntered(QStringLiteral("7.5"));
+    const QVariant first = header(f, QStringLiteral("X_RABAT"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT RABAT FROM RABAT WHERE ID = :ID"), {first}).toString(), QStringLiteral("7.5000"));
+    EXPECT_EQ(header(f, QStringLiteral("WARTOSCNETTO")).toString(), QStringLiteral("92.50"));
+    EXPECT_EQ(f->lblRabatNazwa->text(), QStringLiteral("7.5%"));
+    EXPECT_EQ(f->cmbRabat->currentData(), first);
+    EXPECT_TRUE(f->Modified);
+
+    f->DiscountEntered(QString());
+    EXPECT_TRUE(header(f, QStringLiteral("X_RABAT")).isNull());
+    f->DiscountEntered(QStringLiteral("7.5%"));
+    EXPECT_EQ(header(f, QStringLiteral("X_RABAT")), first);
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT COUNT(*) FROM RABAT WHERE RABAT = 7.5")).toInt(), 1);
+
+    recorder().clear();
+    f->DiscountEntered(QStringLiteral("7..5"));
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Błędnie zdefiniowana liczba"));
+    EXPECT_EQ(header(f, QStringLiteral("X_RABAT")), first);
+}
+
+// ------------------------------------------------------------ rates
+
+class InvoiceRates : public InvoiceHeader {
+protected:
+    void SetUp() override
+    {
+        InvoiceHeader::SetUp();
+        nbp_test::resetModule(server, QDate(2017, 3, 15));
+        server.serve("/kursy/xml/dir.txt", QByteArray("a043z170302\r\na044z170303\r\n"));
+        server.serve("/kursy/xml/a043z170302.xml", nbp_test::tableFile(QDate(2017, 3, 2), {{"euro", 1, "EUR", "4,2994"}}));
+        server.serve("/kursy/xml/a044z170303.xml", nbp_test::tableFile(QDate(2017, 3, 3), {{"euro", 1, "EUR", "4,3000"}}));
+        eur = md->currency(QStringLiteral("EUR"), QStringLiteral("€"));
+        WriteSettingBool(QStringLiteral("SERWER_PROXY"), false);
+        WriteSettingString(QStringLiteral("SERWER_PROXY_HASLO"), ScrambleShort(QStringLiteral("tajne")));
+        MirtValues.KURSY_WALUT = 0;
+    }
+    void TearDown() override
+    {
+        nbp_test::restoreModule();
+        WriteSettingString(QStringLiteral("SERWER_PROXY_HASLO"), QString());
+        InvoiceHeader::TearDown();
+    }
+
+    // A new invoice issued on Saturday 4 March 2017 in euro.
+    TDokumentFSForm* euroInvoice()
+    {
+        TDokumentFSForm* f = open(0);
+        if (!f)
+            return nullptr;
+        setIssueDate(f, QDateTime(QDate(2017, 3, 4), QTime(11, 0)));
+        const int index = f->cmbWaluta->findData(eur);
+        f->cmbWaluta->setCurrentIndex(index);
+        emit f->cmbWaluta->activated(index);
+        return f;
+    }
+
+    kel::test::LocalHttpServer server;
+    int eur = 0;
+};
+
+TEST_F(InvoiceRates, TheBankButtonTakesFridaysRateForASaturdayAndForgetsTheProxyPassword)
+{
+    TDokumentFSForm* f = euroInvoice();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(header(f, QStringLiteral("X_WALUTA")).toInt(), eur);
+    ASSERT_TRUE(f->btnKS->isEnabled());
+    f->btnKS->click();
+    EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QStringLiteral("4.3000"));
+    EXPECT_EQ(header(f, QStringLiteral("DATAKURSU")).toDate(), QDate(2017, 3, 3));
+    EXPECT_EQ(f->edtDataKursu->text(), QStringLiteral("2017-03-03"));
+    EXPECT_EQ(f->edtKurs->toolTip(), QStringLiteral("Kurs EUR z 2017-03-03"));
+    EXPECT_TRUE(NbpProxyPassword.isEmpty());
+    EXPECT_EQ(recorder().count(DialogKind::Error), 0u);
+}
+
+TEST_F(InvoiceRates, ATypedRateDateTakesThatDaysRateOrZeroWithoutATable)
+{
+    TDokumentFSForm* f = euroInvoice();
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* typed;
+        const char* rate;
+        QVariant date;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"2017-03-02", "4.2994", QDate(2017, 3, 2), true},
+        // a Sunday: no table of that day, the rate is zero
+        {"2017-03-05", "0.0000", QDate(2017, 3, 5), false},
+        {"2017-03-03", "4.3000", QDate(2017, 3, 3), true},
+        {"", "0.0000", QVariant(), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        f->edtDataKursu->setText(QString::fromLatin1(k.typed));
+        emit f->edtDataKursu->editingFinished();
+        EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QString::fromLatin1(k.rate));
+        EXPECT_EQ(header(f, QStringLiteral("DATAKURSU")).toDate(), k.date.toDate());
+        EXPECT_EQ(f->edtKurs->toolTip().isEmpty(), !k.hint) << f->edtKurs->toolTip().toStdString();
+    }
+}
+
+TEST_F(InvoiceRates, TheCustomsRateComesFromTheLibraryBesideTheProgramOnly)
+{
+    EXPECT_EQ(sales::ToOleDate(QDateTime(QDate(2017, 3, 3), QTime(12, 0))), 42797.5);
+    EXPECT_EQ(sales::ToOleDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    // By default the library is looked for beside the program.
+    EXPECT_EQ(sales::CustomsRateLibraryPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/libKelKursyCelne.so"));
+
+    QString error;
+    sales::SetCustomsRateLibraryFolder(QStringLiteral(KEL_CUSTOMS_STANDIN_DIR));
+    ASSERT_TRUE(sales::CustomsRateLibraryPresent());
+    EXPECT_EQ(sales::CustomsRateOfDay(QStringLiteral("EUR"), QDateTime(QDate(2017, 3, 3), QTime(0, 0)), error),
+              std::optional<Decimal>(dec("4.0797")));
+    EXPECT_TRUE(error.isEmpty());
+    // The name reaches the library in Windows-1250.
+    EXPECT_EQ(sales::CustomsRateOfDay(QStringLiteral("złoty"), QDateTime(QDate(2017, 3, 3), QTime(0, 0)), error),
+              std::optional<Decimal>(dec("1.2345")));
+    EXPECT_FALSE(sales::CustomsRateOfDay(QStringLiteral("USD"), QDateTime(QDate(2017, 3, 3), QTime(0, 0)), error));
+    EXPECT_FALSE(error.isEmpty());
+
+    TDokumentFSForm* f = euroInvoice();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->btnKC->isVisible());
+    f->FetchCustomsRate(QDate(2017, 3, 3));
+    EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QStringLiteral("4.0797"));
+    EXPECT_TRUE(f->Modified);
+
+    sales::SetCustomsRateLibraryFolder(QStringLiteral(KEL_CUSTOMS_NOEXPORT_DIR));
+    recorder().clear();
+    f->FetchCustomsRate(QDate(2017, 3, 2));
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(),
+              QStringLiteral("Bład - nie mogę znaleźć funkcji KursyCelneZDnia w bibliotece KelKursyCelne.dll!"));
+    EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QStringLiteral("4.0797"));
+    closeWindows();
+
+    QTemporaryDir empty;
+    sales::SetCustomsRateLibraryFolder(empty.path());
+    EXPECT_FALSE(sales::CustomsRateLibraryPresent());
+    EXPECT_FALSE(sales::CustomsRateOfDay(QStringLiteral("EUR"), QDateTime(QDate(2017, 3, 3), QTime(0, 0)), error));
+    TDokumentFSForm* g = euroInvoice();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->btnKC->isVisible());
+}
+
+TEST_F(InvoiceRates, TheCurrencyCalculatorConvertsThePricesOfTheInvoicesMode)
+{
+    const int goods = Goods();
+    const QDate rateDate(2017, 3, 3);
+    TScopedWindow calculator(QStringLiteral("ShowKalkulatorWalutForm"), TEditorFactory([&](const TEditorInputs& In) {
+                                 auto* w = new TBaseModalForm(In.Owner);
+                                 QTimer::singleShot(0, w, [w] { w->btnOK->click(); });
+                                 return TWindow(w, [&] {
+                                     return QVariantMap{{QStringLiteral("CurrencyId"), eur},
+                                                        {QStringLiteral("Rate"), QVariant::fromValue(dec("4.0000"))},
+                                                        {QStringLiteral("RateDate"), rateDate},
+                                                        {QStringLiteral("CrossRate"), QVariant::fromValue(dec("0.25"))}};
+                                 });
+                             }));
+    ASSERT_TRUE(calculator.registered());
+    for (bool gross : {false, true}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        TDokumentFSForm* f = open(0);
+        ASSERT_NE(f, nullptr);
+        f->QDokument->setValue(QStringLiteral("B_BRUTTO"), gross);
+        ASSERT_TRUE(f->PostHeader());
+        f->RunLineOperation([&] {
+            kel::test::exec(*f->Connection(),
+                            QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, ILOSC, %1, X_VAT) "
+                                           "VALUES (:F, 1, :T, 1, 10.01, :V), (:F, 2, :T, 3, 20.00, :V)")
+                                .arg(gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO")),
+                            {f->DocumentId, goods, md->vat23()});
+        });
+        f->actKalkulatorWalut->trigger();
+        const QString column = gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO");
+        EXPECT_EQ(onWindow(f, QStringLiteral("SELECT string_agg(CAST(%1 AS numeric(16, 2))::text, ' ' ORDER BY LP) "
+                                                 "FROM FS_X_POZYCJA WHERE X_FS = :F")
+                                  .arg(column),
+                           {f->DocumentId})
+                      .toString(),
+                  QStringLiteral("2.50 5.00"));
+        EXPECT_EQ(header(f, QStringLiteral("X_WALUTA")).toInt(), eur);
+        EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QStringLiteral("4.0000"));
+        EXPECT_EQ(header(f, QStringLiteral("DATAKURSU")).toDate(), rateDate);
+        EXPECT_EQ(f->cmbWaluta->currentData().toInt(), eur);
+        EXPECT_TRUE(f->Modified);
+        closeWindows();
+    }
+}
+
+// ------------------------------------------------------------ recipient, payer, pages
+
+TEST_F(InvoiceHeader, ARecipientGetsItsPrintedTextAndCanBeRemoved)
+{
+    const int recipient = md->customer();
+    exec(QStringLiteral("UPDATE FIRMA SET NAZWA = 'Magazyn Północ', MIASTO = 'Gdańsk' WHERE ID = :ID"), {recipient});
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"), TListWindowFactory([recipient](const TListWindowInputs& In) {
+                             return answeringPicker(In.Owner, recipient);
+                         }));
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->actUsunOdbiorce->isEnabled());
+    f->actWybierzOdbiorce->trigger();
+    EXPECT_EQ(header(f, QStringLiteral("X_ODBIORCA")).toInt(), recipient);
+    const QString text = onWindow(f, QStringLiteral("SELECT DaneOdbiorcyPlatnika(:ID)"), {recipient}).toString();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(header(f, QStringLiteral("ODBIORCA_OPIS")).toString(), text);
+    EXPECT_FALSE(f->lblOdbiorca->isHidden());
+    EXPECT_EQ(f->lblOdbiorca->toolTip(), QStringLiteral("Odbiorca:\r\n") + text);
+    EXPECT_TRUE(f->actUsunOdbiorce->isEnabled());
+    EXPECT_TRUE(f->actOdbiorcaOpis->isEnabled());
+    EXPECT_FALSE(f->actUsunPlatnika->isEnabled());
+    f->actUsunOdbiorce->trigger();
+    EXPECT_TRUE(header(f, QStringLiteral("X_ODBIORCA")).isNull());
+    EXPECT_TRUE(header(f, QStringLiteral("ODBIORCA_OPIS")).isNull());
+    EXPECT_TRUE(f->lblOdbiorca->isHidden());
+    EXPECT_FALSE(f->actUsunOdbiorce->isEnabled());
+}
+
+TEST_F(InvoiceHeader, ThePagesOfTheHeaderLookTidy)
+{
+    const int buyer = md->customer();
+    exec(QStringLiteral("UPDATE FIRMA SET NAZWAZWYCZAJOWA = 'Hurtownia Źródło', FORMA_PLATNOSCI = :F WHERE ID = :ID"),
+         {days14, buyer});
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"),
+                         TListWindowFactory([buyer](const TListWindowInputs& In) { return answeringPicker(In.Owner, buyer); }));
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    f->actWybierzKontrahenta->trigger();
+    f->show();
+    f->move(0, 0);
+    kel::test::processEvents(20);
+    EXPECT_TRUE(kel::test::untidyPlaces(f).isEmpty()) << kel::test::untidyPlaces(f).join(QStringLiteral("; ")).toStdString();
+    const char* names[] = {"sales_header_payment", "sales_header_vat_exempt"};
+    for (int page = 0; page < f->pcNaglowek->count(); ++page) {
+        f->pcNaglowek->setCurrentIndex(page);
+        kel::test::processEvents(5);
+        EXPECT_FALSE(kel::test::grabToPng(f, QString::fromLatin1(names[page])).isEmpty());
+    }
+    for (int tab = 0; tab < f->pcUwagi->count(); ++tab)
+        if (f->pcUwagi->isTabVisible(tab)) {
+            f->pcUwagi->setCurrentIndex(tab);
+            kel::test::processEvents(5);
+            EXPECT_FALSE(kel::test::grabToPng(f->pcUwagi, QStringLiteral("sales_header_foot_%1").arg(tab)).isEmpty());
+        }
+    EXPECT_EQ(f->pcUwagi->tabText(0), QStringLiteral("Uwagi do dokum."));
+    EXPECT_FALSE(f->pcUwagi->isTabVisible(f->pcUwagi->indexOf(f->memUwagiEksport)));
+}
+
+}  // namespace
