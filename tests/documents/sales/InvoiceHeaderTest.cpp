@@ -586,6 +586,37 @@ TEST_F(InvoiceHeader, ARecipientGetsItsPrintedTextAndCanBeRemoved)
     EXPECT_FALSE(f->actUsunOdbiorce->isEnabled());
 }
 
+TEST_F(InvoiceHeader, AReceiptHasNoRateActionsAndASavedInvoiceIsShownReadOnly)
+{
+    const int eur = md->currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    MirtValues.X_FIRMA = customer;
+    TDokumentFSForm* r = open(0, {}, dwtParagon);
+    ASSERT_NE(r, nullptr);
+    const int index = r->cmbWaluta->findData(eur);
+    r->cmbWaluta->setCurrentIndex(index);
+    r->RefreshLines();
+    EXPECT_FALSE(r->btnKS->isEnabled());
+    EXPECT_FALSE(r->btnKC->isEnabled());
+    EXPECT_FALSE(r->actKalkulatorWalut->isEnabled());
+    closeWindows();
+
+    kel::test::MasterData::Invoice inv;
+    inv.customer = customer;
+    inv.number = QStringLiteral("5/2017");
+    const int fs = md->invoice(inv);
+    exec(QStringLiteral("UPDATE FS SET TERMINPLATNOSCI = DATA + interval '21 days', X_FORMAPLATNOSCI = :F WHERE ID = :ID"),
+         {days14, fs});
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->ViewMode);
+    EXPECT_EQ(f->PaymentDays(), 21);
+    EXPECT_EQ(f->cmbFormaPlatnosci->currentData().toInt(), days14);
+    EXPECT_FALSE(f->actWybierzKontrahenta->isEnabled());
+    EXPECT_FALSE(f->actWybierzOdbiorce->isEnabled());
+    // Shown, not changed: the window opens unmodified.
+    EXPECT_FALSE(f->Modified);
+}
+
 TEST_F(InvoiceHeader, ThePagesOfTheHeaderLookTidy)
 {
     const int buyer = md->customer();
