@@ -302,6 +302,8 @@ private:
     void headerFieldChanged(const QString& Field, const QVariant& Value, bool Refresh);
     void updateHeaderActions();
     void setRateHint();
+    // Writes rate and rate date (RateDateGuard set), posts and refreshes.
+    void storeRate(const kel::Decimal& Rate, const QDate& Date);
     void buildControls();
     void buildActions();
     void openLists();

@@ -1003,9 +1003,14 @@ void TDokumentFSForm::FetchExchangeRate()
         edtKurs->setToolTip(QString());
         return;
     }
+    storeRate(rate, used.date());
+}
+
+void TDokumentFSForm::storeRate(const Decimal& Rate, const QDate& Date)
+{
     RateDateGuard = true;
-    QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(rate));
-    QDokument->setValue(QStringLiteral("DATAKURSU"), used.date());
+    QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(Rate));
+    QDokument->setValue(QStringLiteral("DATAKURSU"), Date.isValid() ? QVariant(Date) : QVariant());
     const bool posted = PostHeader();
     RateDateGuard = false;
     if (posted) {
@@ -1031,17 +1036,7 @@ void TDokumentFSForm::RateDateEntered(const QDate& Date)
         }
     }
     // No table of that day: the rate is 0 and the save refuses it.
-    RateDateGuard = true;
-    QDokument->setValue(QStringLiteral("DATAKURSU"), Date.isValid() ? QVariant(Date) : QVariant());
-    QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(found ? rate : Decimal()));
-    const bool posted = PostHeader();
-    RateDateGuard = false;
-    if (posted) {
-        SetModified(true);
-        if (QPozycje->isOpen())
-            RefreshLines();
-        RefreshHeader();
-    }
+    storeRate(found ? rate : Decimal(), Date);
     if (!found)
         edtKurs->setToolTip(QString());
 }
