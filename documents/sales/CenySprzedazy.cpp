@@ -38,7 +38,10 @@ TSalesPriceTexts SalesPriceTexts(int GoodsId, int CustomerId)
     TSalesPriceTexts t;
     t.Name = value(QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :ID"), {GoodsId}).toString();
     t.Symbol = value(QStringLiteral("SELECT SYMBOL FROM TOWAR WHERE ID = :ID"), {GoodsId}).toString();
-    t.Customer = value(QStringLiteral("SELECT NAZWAZWYCZAJOWA FROM FIRMA WHERE ID = :ID"), {CustomerId}).toString();
+    // The usual name, or the full name of a customer that has none.
+    t.Customer = value(QStringLiteral("SELECT COALESCE(NULLIF(TRIM(NAZWAZWYCZAJOWA), ''), NAZWA) FROM FIRMA WHERE ID = :ID"),
+                       {CustomerId})
+                     .toString();
     // The goods' price currency; goods without one are priced in the home
     // currency.
     const QString suffix =
@@ -114,7 +117,7 @@ TCenySprzedazyForm::TCenySprzedazyForm(QWidget* Owner, int GoodsId, int Customer
     btnOK->setVisible(false);
     btnCancel->setText(QStringLiteral("Zamknij"));
     btnCancel->setToolTip(QString());
-    resize(360, 300);
+    resize(360, 270);
 }
 
 void TCenySprzedazyForm::FormShow()

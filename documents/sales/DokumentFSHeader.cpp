@@ -216,6 +216,7 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
     btnKontrahentNowy->setToolTip(QStringLiteral("Nowy kontrahent"));
     customerRow->addWidget(btnKontrahentNowy);
     btnKontrahentMenu = toolButton(header, QStringLiteral("btnKontrahentMenu"), QStringLiteral("Dane do wydruku"));
+    btnKontrahentMenu->setMinimumWidth(btnKontrahentMenu->sizeHint().width() + 14);
     btnKontrahentMenu->setPopupMode(QToolButton::InstantPopup);
     customerRow->addWidget(btnKontrahentMenu);
     lblOdbiorca = new QLabel(QStringLiteral("Odbiorca"), header);
@@ -512,8 +513,10 @@ void TDokumentFSForm::buildHeaderActions()
     // the "Inne" page
     QWidget* other = lblWygenerowano->parentWidget();
     auto* ol = static_cast<QVBoxLayout*>(other->layout());
+    ol->setContentsMargins(4, 2, 4, 2);
+    ol->setSpacing(1);
     auto* og = new QGridLayout;
-    og->setVerticalSpacing(2);
+    og->setVerticalSpacing(1);
     og->addWidget(new QLabel(QStringLiteral("Wystawił:"), other), 0, 0);
     edtWystawil = new QLineEdit(other);
     edtWystawil->setObjectName(QStringLiteral("edtWystawil"));
@@ -655,9 +658,14 @@ void TDokumentFSForm::showHeaderFields()
                 cmbKonto->addItem(q.field(1).asString(), q.field(0).asInteger());
             cmbKonto->setCurrentIndex(account.isNull() ? -1 : cmbKonto->findData(account.toInt()));
         }
-        edtKontrahent->setText(QFirma->isOpen() && !QFirma->isEmpty()
-                                   ? QFirma->field(QStringLiteral("NAZWAZWYCZAJOWA")).asString()
-                                   : QString());
+        // The usual name, or the full name of a customer that has none.
+        QString name;
+        if (QFirma->isOpen() && !QFirma->isEmpty()) {
+            name = QFirma->field(QStringLiteral("NAZWAZWYCZAJOWA")).asString().trimmed();
+            if (name.isEmpty())
+                name = QFirma->field(QStringLiteral("NAZWA")).asString();
+        }
+        edtKontrahent->setText(name);
         const bool overdue =
             QFirma->isOpen() && !QFirma->isEmpty() && QFirma->field(QStringLiteral("NALEZNOSC_SUMA")).asDecimal() > Decimal();
         lblNaleznosci->setText(overdue ? QFirma->field(QStringLiteral("NALEZNOSC")).asString() : QString());

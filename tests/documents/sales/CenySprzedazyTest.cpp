@@ -111,8 +111,9 @@ TEST_F(SalesPrices, TheLinesMenuOpensTheWindowForTheLinesGoodsAndTheInvoicesCust
     ASSERT_TRUE(f->actCenySprzedazy->isEnabled());
     f->actCenySprzedazy->trigger();
     EXPECT_EQ(seenGoods, kel::test::value(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :ID"), {goods}).toString());
-    EXPECT_EQ(seenCustomer, kel::test::value(*c, QStringLiteral("SELECT NAZWAZWYCZAJOWA FROM FIRMA WHERE ID = :ID"), {customer})
-                                .toString());
+    // The fixture's customer has no usual name: its full name stands in.
+    EXPECT_EQ(seenCustomer, kel::test::value(*c, QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {customer}).toString());
+    EXPECT_FALSE(seenCustomer.isEmpty());
     EXPECT_TRUE(png);
     EXPECT_EQ(CenySprzedazyForm, nullptr);
 }

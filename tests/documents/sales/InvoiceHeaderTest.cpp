@@ -644,6 +644,12 @@ TEST_F(InvoiceHeader, ThePagesOfTheHeaderLookTidy)
             EXPECT_FALSE(kel::test::grabToPng(f->pcUwagi, QStringLiteral("sales_header_foot_%1").arg(tab)).isEmpty());
         }
     EXPECT_EQ(f->pcUwagi->tabText(0), QStringLiteral("Uwagi do dokum."));
+    // The generated-from line fits under the fields of "Inne".
+    f->lblWygenerowano->setText(QStringLiteral("Wygenerowano z dokumentu MM/1/2017"));
+    f->pcUwagi->setCurrentWidget(f->lblWygenerowano->parentWidget());
+    kel::test::processEvents(5);
+    EXPECT_TRUE(kel::test::untidyPlaces(f).isEmpty()) << kel::test::untidyPlaces(f).join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(kel::test::grabToPng(f->pcUwagi, QStringLiteral("sales_header_other")).isEmpty());
     EXPECT_FALSE(f->pcUwagi->isTabVisible(f->pcUwagi->indexOf(f->memUwagiEksport)));
 }
 
