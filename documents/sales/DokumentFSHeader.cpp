@@ -52,14 +52,6 @@ namespace {
 
 const QString NoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
 
-QVariant valueOn(Connection& C, const QString& Sql, const QVariantList& Params = {})
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 QString money(const Decimal& D)
 {
     return kel::formatGrouped(D, 2, u"\u00a0", u",");
@@ -693,7 +685,7 @@ void TDokumentFSForm::showHeaderFields()
         }
         lblRabatNazwa->setText(
             discount.isNull() ? QString()
-                              : valueOn(c, QStringLiteral("SELECT NAZWA FROM RABAT WHERE ID = :ID"), {discount}).toString());
+                              : kel::db::queryValue(c, QStringLiteral("SELECT NAZWA FROM RABAT WHERE ID = :ID"), {discount}).toString());
         const QVariant advance = QDokument->field(QStringLiteral("ZALICZKA")).value();
         edtZaliczka->setValue(advance.isNull() ? std::nullopt
                                                : std::optional<Decimal>(QDokument->field(QStringLiteral("ZALICZKA")).asDecimal()));

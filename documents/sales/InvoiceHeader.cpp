@@ -10,18 +10,6 @@ namespace kel::sales {
 using db::Connection;
 using db::Query;
 
-namespace {
-
-QVariant valueOn(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
-}  // namespace
-
 QString LastInvoiceGrossNote(bool Gross)
 {
     return QStringLiteral("Podatek VAT liczony od cen ") + (Gross ? QStringLiteral("brutto") : QStringLiteral("netto")) +
@@ -51,7 +39,7 @@ TCustomerDefaults CustomerDefaults(Connection& C, const TCustomerDefaultsInput& 
 
     // a. the gross mode of the customer's newest VAT invoice
     if (In.LastInvoiceGrossMode && In.CustomerChanged && !In.IsReceipt && In.CustomerId != 0) {
-        const QVariant gross = valueOn(C,
+        const QVariant gross = db::queryValue(C,
                                        QStringLiteral("SELECT B_BRUTTO FROM FS WHERE COALESCE(B_FS, FALSE) = TRUE "
                                                       "   AND COALESCE(B_PROFORMA, FALSE) = FALSE "
                                                       "   AND COALESCE(B_ZALICZKA, FALSE) = FALSE "
@@ -123,7 +111,7 @@ QVector<TActiveLease> ActiveLeases(Connection& C, int CustomerId, int DocumentId
 
 bool LeaseDueForBilling(Connection& C, int LeaseId)
 {
-    return valueOn(C,
+    return db::queryValue(C,
                    QStringLiteral("SELECT COALESCE(CURRENT_DATE > MAX(DATADO), true) FROM DZ_ROZLICZENIE WHERE X_DZ = :DZ"),
                    {LeaseId})
         .toBool();
@@ -133,7 +121,7 @@ int AddLeaseBillingLine(Connection& C, int DocumentId, const TActiveLease& Lease
                         const Decimal& Amount)
 {
     const int line =
-        valueOn(C,
+        db::queryValue(C,
                 QStringLiteral("INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_VAT, ILOSC, CENANETTO, X_JEDNOSTKAMIARY) "
                                "SELECT COALESCE(MAX(P.LP), 0) + 1, CAST(:FS AS integer), CAST(:T AS integer), "
                                "       CAST(:V AS integer), 1, CAST(:A AS numeric), CAST(:J AS integer) "
@@ -142,7 +130,7 @@ int AddLeaseBillingLine(Connection& C, int DocumentId, const TActiveLease& Lease
                  Lease.VatId == 0 ? QVariant() : QVariant(Lease.VatId), QVariant::fromValue(Amount),
                  Lease.UnitId == 0 ? QVariant() : QVariant(Lease.UnitId)})
             .toInt();
-    valueOn(C,
+    db::queryValue(C,
             QStringLiteral("INSERT INTO DZ_ROZLICZENIE (X_DZ, X_FS_X_POZYCJA, DATAOD, DATADO, WARTOSC, TRESC) "
                            "VALUES (:DZ, :P, :OD, :DO, CAST(:A AS numeric), GET_TOWAR_FS_X_POZYCJA(:P)) RETURNING ID"),
             {Lease.Id, line, From, To, QVariant::fromValue(Amount)});
@@ -173,23 +161,23 @@ std::optional<Decimal> ParseDiscountText(const QString& Text)
 int DiscountRowFor(Connection& C, const Decimal& Percent)
 {
     const QVariant found =
-        valueOn(C, QStringLiteral("SELECT ID FROM RABAT WHERE RABAT = CAST(:R AS numeric) ORDER BY ID LIMIT 1"),
+        db::queryValue(C, QStringLiteral("SELECT ID FROM RABAT WHERE RABAT = CAST(:R AS numeric) ORDER BY ID LIMIT 1"),
                 {QVariant::fromValue(Percent)});
     if (!found.isNull())
         return found.toInt();
-    return valueOn(C, QStringLiteral("INSERT INTO RABAT (NAZWA, RABAT) VALUES (:N, CAST(:R AS numeric)) RETURNING ID"),
+    return db::queryValue(C, QStringLiteral("INSERT INTO RABAT (NAZWA, RABAT) VALUES (:N, CAST(:R AS numeric)) RETURNING ID"),
                    {FloatToSQLStr(Percent) + QLatin1Char('%'), QVariant::fromValue(Percent)})
         .toInt();
 }
 
 int PaymentFormDays(Connection& C, int FormId)
 {
-    return valueOn(C, QStringLiteral("SELECT COALESCE(DNI, 0) FROM FORMAPLATNOSCI WHERE ID = :ID"), {FormId}).toInt();
+    return db::queryValue(C, QStringLiteral("SELECT COALESCE(DNI, 0) FROM FORMAPLATNOSCI WHERE ID = :ID"), {FormId}).toInt();
 }
 
 bool PaymentFormSettlesAtOnce(Connection& C, int FormId)
 {
-    return valueOn(C, QStringLiteral("SELECT COALESCE(ROZLICZ, false) FROM FORMAPLATNOSCI WHERE ID = :ID"), {FormId})
+    return db::queryValue(C, QStringLiteral("SELECT COALESCE(ROZLICZ, false) FROM FORMAPLATNOSCI WHERE ID = :ID"), {FormId})
         .toBool();
 }
 
