@@ -1,5 +1,6 @@
 #include "documents/sales/DokumentFS.h"
 #include "documents/sales/CustomsRates.h"
+#include "documents/sales/InvoiceSave.h"
 #include "documents/sales/InvoiceGrid.h"
 #include "documents/sales/SalesDocumentWindows.h"
 
@@ -630,6 +631,7 @@ void TDokumentFSForm::buildActions()
     connect(actPokazWszystkieStawki, &QAction::toggled, this, [this](bool On) { RefreshVatList(On); });
     disconnect(actZmienNumer, nullptr, this, nullptr);
     connect(actZmienNumer, &QAction::triggered, this, [this] { ChangeNumber(); });
+    connectSaveActions();
     connect(edtIloscCzytnik, &TDecimalEdit::returnPressed, this, [this] { GridPozycje->setFocus(); });
 }
 

@@ -18,7 +18,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace kel::sales {
+class TInvoiceSave;
+}
 
 class QComboBox;
 class QDateTimeEdit;
@@ -290,6 +295,24 @@ public:
     bool LinesLive() const;
     bool GrossMode() const;
 
+    // ---- the save (its steps are kel::sales::TInvoiceSave)
+    int CreatedDDId = 0;
+    // "Dowód dostawy" is to be printed with the invoice.
+    bool DeliveryProofChecked = false;
+    bool ValidateDocument() override;
+    bool BeforeSave() override;
+    void StoreDocument() override;
+    // The close question's save: the checks of a sale, no overdue question.
+    void SaveDocument() override;
+    // The whole save with one commit; true when it was committed.
+    bool SaveInvoice(bool CheckFlag, bool AskFlag);
+    // Save (Park false) and "Odłóż dokument" (Park true), with the
+    // printing questions after a first save.
+    void btnOKClick(bool Park);
+    // "Wydaj towar": the goods of a saved invoice issued and committed on
+    // a transaction of their own.
+    void actWydajExecute();
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void FormShow() override;
@@ -317,6 +340,16 @@ private:
     void rebindHeaderReactions();
     QString previousInvoiceNumber();
     void updateActions();
+
+    void connectSaveActions();
+    void afterFirstSave();
+    void printIssuesOfReceipt();
+    void printCashReceiptsOfReceipt();
+    std::unique_ptr<kel::sales::TInvoiceSave> m_save;
+    bool m_saveCheck = true;
+    bool m_saveAsk = false;
+    bool m_saveWasNew = false;
+    bool m_saveWasModified = false;
 
     bool m_salesDateGuard = false;
     bool m_printedNoticeShown = false;

@@ -298,7 +298,15 @@ TEST_F(InvoiceLines, ARefusedStatementUndoesOnlyItsOperation)
     scan(f, kawaCode);
     EXPECT_EQ(recorder().count(), 0u);
     EXPECT_EQ(quantities(f), QStringLiteral("%1:1").arg(kawa));
-    // The document still saves.
+    // The document still saves (with its customer and payment form; the
+    // goods are not issued and nothing is printed).
+    const int form = kel::test::insertId(*c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (DNI, NAZWA, ROZLICZ) "
+                                                            "VALUES (14, 'przelew', false)"));
+    kel::test::exec(*f->Connection(), QStringLiteral("UPDATE FS SET X_FIRMA = :C, X_FORMAPLATNOSCI = :P WHERE ID = :F"),
+                    {customer, form, f->DocumentId});
+    f->RefreshHeader();
+    recorder().answer(kel::ui::ModalResult::No);
+    recorder().answer(kel::ui::ModalResult::No);
     f->btnZapisz->trigger();
     EXPECT_TRUE(f->SaveSucceeded);
     EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {f->DocumentId})
@@ -515,6 +523,9 @@ TEST_F(InvoiceLines, ChangingTheNumberNeedsTheModifyRightAndIsAudited)
     kel::test::MasterData::Invoice inv;
     inv.number = QStringLiteral("4/2017");
     const int fs = committedInvoice({kawa}, inv);
+    const int form = kel::test::insertId(*c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (DNI, NAZWA, ROZLICZ) "
+                                                            "VALUES (14, 'przelew', false)"));
+    kel::test::exec(*c, QStringLiteral("UPDATE FS SET X_FORMAPLATNOSCI = :P WHERE ID = :F"), {form, fs});
 
     CurrentUserId = clerk;
     TDokumentFSForm* f = open(fs);
@@ -534,6 +545,8 @@ TEST_F(InvoiceLines, ChangingTheNumberNeedsTheModifyRightAndIsAudited)
     g->ChangeNumber();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(g->windowTitle(), QStringLiteral("FAKTURA VAT 40/2017"));
+    // The goods of the invoice are not issued.
+    recorder().answer(kel::ui::ModalResult::No);
     g->btnZapisz->trigger();
     EXPECT_TRUE(g->SaveSucceeded);
     EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT NR || ':' || IDX FROM FS WHERE ID = :ID"), {fs}).toString(),
