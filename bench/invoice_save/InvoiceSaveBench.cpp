@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         fill.setParams({lines});
         fill.exec();
         c.exec(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
-        c.exec(QStringLiteral("ANALYZE"));
+        c.exec(QStringLiteral("ANALYZE TOWAR; ANALYZE PZ_X_TOWAR; ANALYZE KOSZT; ANALYZE TOWAR_X_MAGAZYN"));
         kel::db::Query ids(c, QStringLiteral("SELECT (SELECT MAX(ID) FROM MAGAZYN), (SELECT MAX(ID) FROM FIRMA), "
                                              "(SELECT MAX(ID) FROM FORMAPLATNOSCI)"));
         ids.open();
