@@ -595,7 +595,7 @@ TEST_F(InvoiceSaving, IssuingASavedInvoiceCommitsItsIssueOnATransactionOfItsOwn)
                   .toInt(),
               1);
     EXPECT_FALSE(f->actWydajTowar->isVisible());
-    kel::test::grabToPng(f, QStringLiteral("sales_invoice_issued.png"));
+    kel::test::grabToPng(f, QStringLiteral("sales_invoice_issued"));
 }
 
 // ---------------------------------------------------------------- one commit
@@ -753,4 +753,35 @@ TEST_F(InvoiceSaving, AnotherWorkstationNumbersWhileTheFirstWaitsAtTheCashQuesti
     ASSERT_TRUE(f->SaveSucceeded);
     EXPECT_EQ(seen(QStringLiteral("SELECT IDX FROM FS WHERE ID = :F"), {f->DocumentId}).toInt(), otherIdx + 1);
     EXPECT_EQ(cashReceipts(f->DocumentId), 1);
+}
+
+TEST_F(InvoiceSaving, ANewReceiptAsksAboutItsPrintoutsAfterTheCommitAndOffersAnInvoice)
+{
+    TDokumentFSForm* r = open(0, {}, dwtParagon);
+    ASSERT_NE(r, nullptr);
+    setHeader(r, {{QStringLiteral("X_FIRMA"), customer}, {QStringLiteral("X_FORMAPLATNOSCI"), cash}});
+    exec(*r->Connection(), QStringLiteral("UPDATE FS SET TERMINPLATNOSCI = DATA::date WHERE ID = :F"), {r->DocumentId});
+    kel::test::MasterData onWindow(*r->Connection());
+    kel::test::MasterData::InvoiceLine l;
+    l.goods = goods;
+    l.grossPrice = QStringLiteral("12.30");
+    l.warehouse = w;
+    l.vat = md->vat23();
+    onWindow.invoiceLine(r->DocumentId, l);
+    r->LinesChanged = true;
+    r->RefreshLines();
+    r->RefreshHeader();
+    r->SetModified(true);
+    // No fiscal printer here: the receipt is offered for printing as a
+    // document; its cash receipt is offered too, then an invoice for it.
+    script({ModalResult::Yes, ModalResult::Yes, ModalResult::No, ModalResult::No, ModalResult::No});
+    r->btnZapisz->trigger();
+    ASSERT_TRUE(r->SaveSucceeded);
+    EXPECT_EQ(texts(), (QStringList{IssueQuestion, CashQuestion, QStringLiteral("Czy chcesz wydrukować paragon?"),
+                                    QStringLiteral("Czy wydrukować kwit kasowy do paragonu?"),
+                                    QStringLiteral("Czy chcesz wystawić fakturę do paragonu?")}));
+    // Everything was committed before the first printing question.
+    EXPECT_EQ(issues(r->DocumentId), 1);
+    EXPECT_EQ(cashReceipts(r->DocumentId), 1);
+    EXPECT_GT(seen(QStringLiteral("SELECT IDXPAR FROM FS WHERE ID = :F"), {r->DocumentId}).toInt(), 0);
 }
