@@ -785,3 +785,42 @@ TEST_F(InvoiceSaving, ANewReceiptAsksAboutItsPrintoutsAfterTheCommitAndOffersAnI
     EXPECT_EQ(cashReceipts(r->DocumentId), 1);
     EXPECT_GT(seen(QStringLiteral("SELECT IDXPAR FROM FS WHERE ID = :F"), {r->DocumentId}).toInt(), 0);
 }
+
+TEST_F(InvoiceSaving, LeasableGoodsOfferALeaseAndItsHandOverCommittedWithTheInvoice)
+{
+    const QString createLease = QStringLiteral("Faktura zawiera pozycje wymagające wydania opakowań/towarów do "
+                                               "dzierżawy.\r\na kontrahent nie ma jeszcze założonej dzierżawy\r\n\r\n"
+                                               "Czy chcesz założyć dzierżawę dla kontrahenta?");
+    const QString handOver = QStringLiteral("Faktura zawiera pozycje wymagające wydania opakowań/towarów do "
+                                            "dzierżawy.\r\nCzy wydać towar/opakowania do dzierżawy?");
+    const int pallet = Goods(QStringLiteral("Paleta"), QStringLiteral("PAL"));
+    Receipt(w, QStringLiteral("2020-01-01 10:00"), pallet, QStringLiteral("100"), QStringLiteral("1.00"));
+    exec(*c, QStringLiteral("INSERT INTO TOWAR_X_TOWARDZ (X_TOWAR, X_TOWARDZ, ILOSCDODZ, CENANETTO) "
+                            "VALUES (:T, :D, 3, 0.50)"),
+         {goods, pallet});
+
+    TDokumentFSForm* f = newInvoice(transfer, {{goods, QStringLiteral("2")}});
+    script({ModalResult::No, ModalResult::Yes, ModalResult::Yes, ModalResult::No});
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(texts(), (QStringList{IssueQuestion, createLease, handOver, PrintQuestion}));
+    EXPECT_EQ(recorder().messages()[1].request.width, 500);
+    ASSERT_GT(f->CreatedDDId, 0);
+    EXPECT_TRUE(f->DeliveryProofChecked);
+    // The lease, its issue and the hand-over are committed with the invoice.
+    EXPECT_EQ(seen(QStringLiteral("SELECT COUNT(*) FROM DZ WHERE X_FIRMA = :F"), {customer}).toInt(), 1);
+    EXPECT_EQ(seen(QStringLiteral("SELECT string_agg(TRIM_SCALE(L.ILOSC)::text, ',') FROM WZ_X_TOWAR L "
+                                  "JOIN DD D ON D.X_WZ = L.X_WZ WHERE D.ID = :D AND L.X_TOWAR = :P"),
+                   {f->CreatedDDId, pallet})
+                  .toString(),
+              QStringLiteral("6"));
+
+    // The customer has his lease now: only the hand-over is asked.
+    recorder().clear();
+    TDokumentFSForm* g = newInvoice(transfer, {{goods, QStringLiteral("1")}});
+    script({ModalResult::No, ModalResult::No, ModalResult::No});
+    g->btnZapisz->trigger();
+    ASSERT_TRUE(g->SaveSucceeded);
+    EXPECT_EQ(texts(), (QStringList{IssueQuestion, handOver, PrintQuestion}));
+    EXPECT_EQ(g->CreatedDDId, 0);
+}
