@@ -6,18 +6,44 @@
 #include "documents/cashbank/SettlementDialogs.h"
 #include "ui/launchers/WindowRegistry.h"
 
+#include <QLabel>
+
 namespace {
 
-// The picker of a document settling the item of Args.Id; it stays open
-// until the user closes it.
+namespace cb = kel::cashbank;
+
+// The picker of a document settling the item; it stays open until the
+// user closes it.
 template <class Picker>
-void showPicker(const TLaunchArgs& Args)
+TWindow picker(const TEditorInputs& In)
 {
-    if (Args.Id == 0)
-        return;
-    Picker picker(Args.Owner);
-    picker.SetItemId(Args.Id);
-    picker.ShowModal();
+    auto* form = new Picker(In.Owner);
+    form->SetItemId(In.Values.value(QStringLiteral("ItemId")).toInt());
+    const QString text = In.Values.value(QStringLiteral("TEXT")).toString();
+    if (!text.isEmpty())
+        form->lblDokument->setText(text);
+    return TWindow(form);
+}
+
+TWindow amountDialog(cb::TItemSide Side, const TEditorInputs& In)
+{
+    auto* d = new TEditKwotaRozliczeniaForm(In.Owner, Side, In.Values.value(QStringLiteral("ItemId")).toInt(),
+                                            In.Values.value(QStringLiteral("Amount")).value<kel::Decimal>());
+    return TWindow(d, [d] { return QVariantMap{{QStringLiteral("VALUE"), QVariant::fromValue(d->Amount())}}; });
+}
+
+// The dialog is not shown when the settlement cannot be changed (the
+// user has been told why).
+TWindow changeDialog(int Kind, const TEditorInputs& In)
+{
+    auto* d = new TEditKwotaNaleznoscZobowiazanieForm(In.Owner);
+    const QVariantMap& v = In.Values;
+    if (!d->Setup(Kind, v.value(QStringLiteral("SettlementId")).toInt(), v.value(QStringLiteral("DocumentId")).toInt(),
+                  v.value(QStringLiteral("Kind")).toInt(), v.value(QStringLiteral("ItemId")).toInt())) {
+        delete d;
+        return TWindow();
+    }
+    return TWindow(d);
 }
 
 } // namespace
@@ -26,6 +52,14 @@ void RegisterCashBankWindows()
 {
     for (int type : {int(dwtKP), int(dwtKW), int(dwtBP), int(dwtBW)})
         RegisterDocumentWindow(type, &CreateCashBankWindow);
-    RegisterFormLauncher(QStringLiteral("ShowSelectKPForm"), &showPicker<TSelectKPForm>);
-    RegisterFormLauncher(QStringLiteral("ShowSelectKWForm"), &showPicker<TSelectKWForm>);
+    RegisterEditorWindow(QStringLiteral("ShowSelectKPForm"), &picker<TSelectKPForm>);
+    RegisterEditorWindow(QStringLiteral("ShowSelectKWForm"), &picker<TSelectKWForm>);
+    RegisterEditorWindow(QStringLiteral("ShowEditKwotaRozliczeniaForm"),
+                         [](const TEditorInputs& In) { return amountDialog(cb::TItemSide::Receivable, In); });
+    RegisterEditorWindow(QStringLiteral("ShowEditKwotaRozliczeniaZobowiazaniaForm"),
+                         [](const TEditorInputs& In) { return amountDialog(cb::TItemSide::Payable, In); });
+    RegisterEditorWindow(QStringLiteral("ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc"),
+                         [](const TEditorInputs& In) { return changeDialog(0, In); });
+    RegisterEditorWindow(QStringLiteral("ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie"),
+                         [](const TEditorInputs& In) { return changeDialog(1, In); });
 }

@@ -507,3 +507,21 @@ void ShowSelectNaleznosciForm(int CustomerId, const QString& CustomerName, QWidg
 void ShowSelectZobowiazaniaForm(int CustomerId, QWidget* Owner, const TIntegerDynArray& Ids);
 // The amount to settle, asked with Label: what was typed on OK, else Amount.
 kel::Decimal ShowInputKwotaForm(QWidget* Owner, const QString& Label, const kel::Decimal& Amount);
+
+// ---- Settling one receivable or payable with an existing document ----
+// The picker of a document with money left that settles the item; it
+// stays open after each settlement. Text, when given, describes the item
+// above the list (else the picker describes it itself).
+void ShowSelectKPForm(QWidget* Owner, int ReceivableId, const QString& Text);
+void ShowSelectKWForm(QWidget* Owner, int PayableId, const QString& Text);
+// The amount to settle the item with, offered at Amount and at most that:
+// what was typed on OK, else 0.
+kel::Decimal ShowEditKwotaRozliczeniaForm(QWidget* Owner, int ReceivableId, const kel::Decimal& Amount);
+kel::Decimal ShowEditKwotaRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId, const kel::Decimal& Amount);
+// The change of one settlement row of the item made by a cash or bank
+// document (DocumentKind 1, 2, 7 or 8): a new amount within its bounds, or
+// 0 to remove it. True when the change was written.
+bool ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(QWidget* Owner, int SettlementId, int ReceivableId,
+                                                      int DocumentId, int DocumentKind);
+bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int SettlementId, int PayableId,
+                                                         int DocumentId, int DocumentKind);

@@ -299,6 +299,76 @@ Decimal ShowInputKwotaForm(QWidget* Owner, const QString& Label, const Decimal& 
     return r.Ok() && typed.canConvert<Decimal>() ? typed.value<Decimal>() : Amount;
 }
 
+void ShowSelectKPForm(QWidget* Owner, int ReceivableId, const QString& Text)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = ReceivableId;
+    run.Values = {{QStringLiteral("ItemId"), ReceivableId}, {QStringLiteral("TEXT"), Text}};
+    RunEditorRow(Row("ShowSelectKPForm"), run);
+}
+
+void ShowSelectKWForm(QWidget* Owner, int PayableId, const QString& Text)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = PayableId;
+    run.Values = {{QStringLiteral("ItemId"), PayableId}, {QStringLiteral("TEXT"), Text}};
+    RunEditorRow(Row("ShowSelectKWForm"), run);
+}
+
+namespace {
+
+Decimal askSettlementAmount(const char* Name, QWidget* Owner, int ItemId, const Decimal& Amount)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = ItemId;
+    run.Values = {{QStringLiteral("ItemId"), ItemId}, {QStringLiteral("Amount"), QVariant::fromValue(Amount)}};
+    const TRunResult r = RunEditorRow(Row(Name), run);
+    const QVariant typed = r.Results.value(QStringLiteral("VALUE"));
+    return r.Ok() && typed.canConvert<Decimal>() ? typed.value<Decimal>() : Decimal();
+}
+
+bool changeSettlement(const char* Name, QWidget* Owner, int SettlementId, int ItemId, int DocumentId,
+                      int DocumentKind)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = SettlementId;
+    run.Values = {{QStringLiteral("SettlementId"), SettlementId},
+                  {QStringLiteral("ItemId"), ItemId},
+                  {QStringLiteral("DocumentId"), DocumentId},
+                  {QStringLiteral("Kind"), DocumentKind}};
+    return RunEditorRow(Row(Name), run).Ok();
+}
+
+} // namespace
+
+Decimal ShowEditKwotaRozliczeniaForm(QWidget* Owner, int ReceivableId, const Decimal& Amount)
+{
+    return askSettlementAmount("ShowEditKwotaRozliczeniaForm", Owner, ReceivableId, Amount);
+}
+
+Decimal ShowEditKwotaRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId, const Decimal& Amount)
+{
+    return askSettlementAmount("ShowEditKwotaRozliczeniaZobowiazaniaForm", Owner, PayableId, Amount);
+}
+
+bool ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(QWidget* Owner, int SettlementId, int ReceivableId,
+                                                      int DocumentId, int DocumentKind)
+{
+    return changeSettlement("ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc", Owner, SettlementId, ReceivableId,
+                            DocumentId, DocumentKind);
+}
+
+bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int SettlementId, int PayableId,
+                                                         int DocumentId, int DocumentKind)
+{
+    return changeSettlement("ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie", Owner, SettlementId, PayableId,
+                            DocumentId, DocumentKind);
+}
+
 namespace {
 
 bool run_ShowAkceptacja(const TLaunchArgs& a)
@@ -386,6 +456,40 @@ bool run_ShowInputKwotaForm(const TLaunchArgs& a)
     return true;
 }
 
+bool run_ShowSelectKPForm(const TLaunchArgs& a)
+{
+    ShowSelectKPForm(a.Owner, a.Id, QString());
+    return true;
+}
+
+bool run_ShowSelectKWForm(const TLaunchArgs& a)
+{
+    ShowSelectKWForm(a.Owner, a.Id, QString());
+    return true;
+}
+
+bool run_ShowEditKwotaRozliczeniaForm(const TLaunchArgs& a)
+{
+    return ShowEditKwotaRozliczeniaForm(a.Owner, a.Id, Decimal()) > Decimal();
+}
+
+bool run_ShowEditKwotaRozliczeniaZobowiazaniaForm(const TLaunchArgs& a)
+{
+    return ShowEditKwotaRozliczeniaZobowiazaniaForm(a.Owner, a.Id, Decimal()) > Decimal();
+}
+
+// By name alone there is no settling document: the dialog learns the row
+// and reads the rest itself.
+bool run_ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(const TLaunchArgs& a)
+{
+    return ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(a.Owner, a.Id, 0, 0, 0);
+}
+
+bool run_ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(const TLaunchArgs& a)
+{
+    return ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(a.Owner, a.Id, 0, 0, 0);
+}
+
 bool run_ShowEditCenaNettoForm(const TLaunchArgs& a)
 {
     Decimal net;
@@ -423,6 +527,33 @@ const TLauncherRow kRows[] = {
     TLauncherRow{.Name = "ShowInputKwotaForm", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
                  .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok, .Caption = "Rozliczenie",
                  .WindowClass = "TInputKwotaForm", .Run = &run_ShowInputKwotaForm},
+    // Settling one item with a document that exists: the pickers settle on
+    // the main connection (each settlement committed at once), the amount
+    // dialogs hand back what was typed ("VALUE"), the change of one
+    // settlement writes it itself and answers whether it did.
+    TLauncherRow{.Name = "ShowSelectKPForm", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
+                 .Connection = TConnectionRule::Main, .NeedsId = true, .Caption = "Rozliczanie należności",
+                 .WindowClass = "TSelectKPForm", .Run = &run_ShowSelectKPForm},
+    TLauncherRow{.Name = "ShowSelectKWForm", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
+                 .Connection = TConnectionRule::Main, .NeedsId = true, .Caption = "Rozliczanie zobowiązań",
+                 .WindowClass = "TSelectKWForm", .Run = &run_ShowSelectKWForm},
+    TLauncherRow{.Name = "ShowEditKwotaRozliczeniaForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
+                 .NeedsId = true, .Caption = "Kwota rozliczenia", .WindowClass = "TEditKwotaRozliczeniaForm",
+                 .Run = &run_ShowEditKwotaRozliczeniaForm},
+    TLauncherRow{.Name = "ShowEditKwotaRozliczeniaZobowiazaniaForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
+                 .NeedsId = true, .Caption = "Kwota rozliczenia zobowiązania",
+                 .WindowClass = "TEditKwotaRozliczeniaZobowiazaniaForm",
+                 .Run = &run_ShowEditKwotaRozliczeniaZobowiazaniaForm},
+    TLauncherRow{.Name = "ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc", .Kind = TWindowKind::Editor,
+                 .Shape = 'F', .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .NeedsId = true,
+                 .Caption = "Kwota rozliczenia", .WindowClass = "TEditKwotaNaleznoscZobowiazanieForm",
+                 .Run = &run_ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc},
+    TLauncherRow{.Name = "ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie", .Kind = TWindowKind::Editor,
+                 .Shape = 'F', .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .NeedsId = true,
+                 .Caption = "Kwota rozliczenia", .WindowClass = "TEditKwotaNaleznoscZobowiazanieForm",
+                 .Run = &run_ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie},
     // Another user's password and right on the caller's connection; only
     // an accepted dialog counts.
     TLauncherRow{.Name = "ShowAkceptacja", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
