@@ -8,6 +8,7 @@
 #include "core/MirtUtils.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/cashbank/CashBankWindows.h"
+#include "documents/receivables/ReceivablesWindows.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/warehouse/WarehouseDocumentWindows.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     RegisterSalesDocumentWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
+    RegisterReceivablesWindows();
     RegisterCommonMasterWindows();
     RegisterDictionaryWindows();
     RegisterVatWindows();
