@@ -133,6 +133,26 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"ExistingReceivableKeepsItsSign", "NALEZNOSC", true, "-50", "NALEZNOSC", "50.00", false}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
+TEST_F(Editors, ANewNegativeItemWithSettlementsIsRefusedAndNothingIsStored)
+{
+    TEditOpenItemForm* e = open("ZOBOWIAZANIE");
+    e->SetCustomer(customer);
+    // Settled meanwhile on the editor's own transaction.
+    kel::test::value(*m_connection,
+                     QStringLiteral("INSERT INTO ROZLICZENIEZOBOWIAZANIA (X_ZOBOWIAZANIE, KWOTA, TYPDOKUMENTU, X_DOKUMENT) "
+                                    "VALUES (:Z, 5, 7, 1) RETURNING ID"),
+                     {e->RecordId()});
+    type(e, QStringLiteral("-100"));
+    e->btnOK->click();
+    EXPECT_EQ(e->ModalResult(), mrNone);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(),
+              QStringLiteral("Nie można zmienić znaku kwoty zobowiązania.\r\nIstnieją rozliczenia tego zobowiązania"));
+    EXPECT_FALSE(e->Turned());
+    EXPECT_EQ(rows("ZOBOWIAZANIE", QStringLiteral("ID = %1").arg(e->RecordId())), 0) << "nothing committed";
+    EXPECT_EQ(rows("NALEZNOSC", QStringLiteral("B_ZOBOWIAZANIE")), 0);
+}
+
 TEST_F(Editors, AnExistingReceivableKeepsItsOwnLinkAfterSave)
 {
     const int id = item("NALEZNOSC", "30.00");
