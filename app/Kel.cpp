@@ -19,6 +19,7 @@
 #include "exchange/nbp/KursyNBP.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
 #include "maintenance/backup/BackupWindows.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
     RegisterSalesListWindows();
+    RegisterReceivablesListWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();

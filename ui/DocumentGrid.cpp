@@ -124,7 +124,11 @@ QString FormatDisplayValue(const Decimal& Value, const QString& Format)
     // ",#0.00 zł": a leading comma groups thousands, the zeros after the
     // point are the decimals, the rest is text shown after the number.
     int i = 0;
-    const bool grouped = Format.startsWith(QLatin1Char(','));
+    while (i < Format.size() && Format[i] != QLatin1Char(',') && Format[i] != QLatin1Char('#') &&
+           Format[i] != QLatin1Char('0'))
+        ++i;
+    const QString prefix = Format.left(i);
+    const bool grouped = i < Format.size() && Format[i] == QLatin1Char(',');
     if (grouped)
         ++i;
     while (i < Format.size() && (Format[i] == QLatin1Char('#') || Format[i] == QLatin1Char('0')))
@@ -139,7 +143,7 @@ QString FormatDisplayValue(const Decimal& Value, const QString& Format)
     }
     const QString suffix = Format.mid(i);
     QString number = grouped ? FormatDecimalGrouped(Value, decimals) : Value.toString(decimals).replace('.', ',');
-    return number + suffix;
+    return prefix + number + suffix;
 }
 
 // ---- delegate ----
@@ -148,13 +152,26 @@ void TDocumentGridDelegate::initStyleOption(QStyleOptionViewItem* option, const 
 {
     TGridDelegate::initStyleOption(option, index);
     const auto it = m_check.constFind(index.column());
-    if (it == m_check.constEnd())
+    if (it != m_check.constEnd()) {
+        const QVariant v = index.data(Qt::DisplayRole);
+        option->text = (!v.isNull() && v.toBool()) ? QStringLiteral("\u2714") : QString();
+        option->displayAlignment = Qt::AlignCenter;
+        if (it.value())
+            option->palette.setColor(QPalette::Text, Qt::red), option->palette.setColor(QPalette::HighlightedText, Qt::red);
+    }
+    if (CellLook)
+        CellLook(option, index);
+}
+
+void TDocumentGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!CellMargins) {
+        TGridDelegate::paint(painter, option, index);
         return;
-    const QVariant v = index.data(Qt::DisplayRole);
-    option->text = (!v.isNull() && v.toBool()) ? QStringLiteral("\u2714") : QString();
-    option->displayAlignment = Qt::AlignCenter;
-    if (it.value())
-        option->palette.setColor(QPalette::Text, Qt::red), option->palette.setColor(QPalette::HighlightedText, Qt::red);
+    }
+    QStyleOptionViewItem inner(option);
+    inner.rect = option.rect.marginsRemoved(CellMargins(index));
+    TGridDelegate::paint(painter, inner, index);
 }
 
 // ---- footer ----

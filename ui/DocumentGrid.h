@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -67,8 +68,9 @@ protected:
 bool ShowInputRangeForm(QWidget* Owner, TRangeBounds& Bounds);
 
 // The text of a footer value in a display format of the lists: ",#0.00",
-// ",0.00 zł", ",0.000", ",#0 dokumentów" (grouped thousands, the decimals
-// the format has, the text that follows it).
+// ",0.00 zł", ",0.000", ",#0 dokumentów", "razem ,#0 należności" (the text
+// before the number, grouped thousands, the decimals the format has, the
+// text that follows it).
 QString FormatDisplayValue(const kel::Decimal& Value, const QString& Format);
 
 // The cell painter of the document lists: flags as a check glyph (red
@@ -81,6 +83,13 @@ public:
     void ClearColumns() { m_check.clear(); }
     bool IsCheckColumn(int Column) const { return m_check.contains(Column); }
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // A list's own look of a cell (colour, indent), applied last.
+    std::function<void(QStyleOptionViewItem*, const QModelIndex&)> CellLook;
+    // Room a list keeps free inside a cell for what it paints over the
+    // rows itself (group captions and sums); none when unset.
+    std::function<QMargins(const QModelIndex&)> CellMargins;
 
 private:
     QHash<int, bool> m_check;
@@ -96,6 +105,7 @@ public:
     TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObject* Parent = nullptr);
 
     QTableView* View() const { return m_view; }
+    TDocumentGridDelegate* Delegate() const { return m_delegate; }
     // The widget to lay out under the grid.
     QWidget* Footer() const;
 

@@ -1,0 +1,762 @@
+#include "lists/receivables/ListOpenItems.h"
+
+#include "core/MirtDM.h"
+#include "core/MirtDocumentOpener.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "core/MirtUtils.h"
+#include "lists/receivables/CustomerBands.h"
+#include "platform/db/DbError.h"
+#include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
+#include "ui/MirtDialog.h"
+#include "ui/WaitCursor.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+
+#include <limits>
+
+using kel::openitems::TOpenTarget;
+
+namespace {
+
+constexpr int kRightOwnCustomers = 516;
+constexpr int kRightReceivablesList = 331;
+
+// Launchers of windows that other parts of the program provide; until one
+// is there the launcher says the window is not available.
+const QString kSettleReceivable = QStringLiteral("ShowEditRozliczFormNaleznosc");
+const QString kSettlePayable = QStringLiteral("ShowEditRozliczFormZobowiazanie");
+const QString kPaymentDemand = QStringLiteral("ShowWezwanieDoZaplatyForm");
+const QString kInterestNote = QStringLiteral("ShowEditNotaOdsetkowaForm");
+
+bool has(int Right) { return HasRight(CurrentUserId, Right, false); }
+
+TDocumentListKind listKind(kel::openitems::TSide Side)
+{
+    const bool r = Side == kel::openitems::TSide::Receivables;
+    TDocumentListKind k;
+    k.RightNew = r ? 332 : 352;
+    k.RightDelete = r ? 334 : 354;
+    k.RightListPrint = r ? 335 : 355;
+    k.RightSettle = 306;
+    k.Payable = !r;
+    return k;
+}
+
+} // namespace
+
+TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow,
+                                       kel::db::Connection* Connection, TSide Side)
+    : TDocumentListForm(Owner, Mode, AppWindow, Connection, listKind(Side))
+    , m_side(Side)
+{
+    const bool rec = Side == TSide::Receivables;
+    m_rights = rec ? TRights{332, 333, 334, 335, 306, 351} : TRights{352, 353, 354, 355, 306, 331};
+    setObjectName(rec ? QStringLiteral("ListNaleznosciFloatForm") : QStringLiteral("ListZobowiazaniaFloatForm"));
+    setWindowTitle(rec ? QStringLiteral("Należności - FINANSE") : QStringLiteral("Zobowiązania - FINANSE"));
+    resize(980, 600);
+    SetListSql(kel::openitems::ListSql(Side));
+    // The groups and their sums need every row at hand.
+    QList->setBlockSize(std::numeric_limits<int>::max() / 2);
+    applyParams();
+
+    // No period: what is open is open whatever its date.
+    if (QAction* period = BarFilters->actions().value(0))
+        period->setVisible(false);
+    if (QAction* separator = BarFilters->actions().value(1))
+        separator->setVisible(false);
+    cbGrupa->setObjectName(QStringLiteral("cmbGrupa"));
+
+    chkOwnOverdue = new QCheckBox(rec ? QStringLiteral("Tylko spóźnione należności")
+                                      : QStringLiteral("Tylko spóźnione zobowiązania"), BarFilters);
+    chkOwnOverdue->setObjectName(rec ? QStringLiteral("chkSpoznione") : QStringLiteral("chkSpoznioneZobowiazania"));
+    chkKompensaty = new QCheckBox(QStringLiteral("Pokaż dokumenty do kompensaty"), BarFilters);
+    chkKompensaty->setObjectName(QStringLiteral("chkKompensaty"));
+    chkOtherOverdue = new QCheckBox(QStringLiteral("Tylko spóźnione dokumenty do kompensaty"), BarFilters);
+    chkOtherOverdue->setObjectName(rec ? QStringLiteral("chkSpoznioneZobowiazania") : QStringLiteral("chkSpoznioneNaleznosci"));
+    BarFilters->addSeparator();
+    BarFilters->addWidget(chkOwnOverdue);
+    BarFilters->addWidget(chkKompensaty);
+    BarFilters->addWidget(chkOtherOverdue);
+    for (QCheckBox* box : {chkOwnOverdue, chkKompensaty, chkOtherOverdue})
+        connect(box, &QCheckBox::toggled, this, &TOpenItemsListForm::filtersChanged);
+    // The group combo of the base reopens the list itself; the parameters
+    // are taken from the window at every opening.
+    disconnect(cbGrupa, &QComboBox::currentIndexChanged, this, nullptr);
+    connect(cbGrupa, &QComboBox::currentIndexChanged, this, &TOpenItemsListForm::filtersChanged);
+
+    LabelSuma = new QLabel(QStringLiteral("razem "), PanelDetailBase);
+    LabelSuma->setObjectName(QStringLiteral("LabelSuma"));
+    LabelSuma->setContentsMargins(6, 2, 6, 2);
+    PanelDetailBase->layout()->addWidget(LabelSuma);
+    PrintPanel = new QWidget(this);
+    PrintPanel->setObjectName(QStringLiteral("PrintPanel"));
+    auto* printLayout = new QHBoxLayout(PrintPanel);
+    printLayout->addWidget(new QLabel(QStringLiteral("Saldo na dzień:"), PrintPanel));
+    edtSaldoData = new QDateEdit(QDate::currentDate(), PrintPanel);
+    edtSaldoData->setObjectName(QStringLiteral("edtSaldoData"));
+    edtSaldoData->setCalendarPopup(true);
+    printLayout->addWidget(edtSaldoData);
+    PrintPanel->hide();
+
+    // The grid.
+    const QString full = kel::openitems::FullAmountField(Side);
+    struct Col {
+        const char* field;
+        QString caption;
+        bool visible;
+    };
+    const Col cols[] = {
+        {"nazwazwyczajowa", QStringLiteral("Kontrahent"), false},
+        {"dokument", QStringLiteral("Tytułem"), true},
+        {"kwota", QStringLiteral("Do rozliczenia"), true},
+        {"waluta", QStringLiteral("Waluta"), true},
+        {"terminplatnosci", QStringLiteral("Termin"), true},
+        {"spoznienie", QStringLiteral("Spóźnienie"), true},
+        {"firma_adres", QStringLiteral("Adres"), true},
+        {"uwagi", QStringLiteral("Uwagi"), true},
+        {"formaplatnosci", rec ? QStringLiteral("Frma płatności") : QStringLiteral("Forma płatności"), true},
+        {"kf", QStringLiteral("Do faktury została wystawiona korekta"), true},
+        {"zalacznik", QStringLiteral("Załącznik"), true},
+        {"b_rozlicz_istniejacym", QStringLiteral("Rozl. istn."), false},
+        {"data", QStringLiteral("Data"), false},
+        {"symbol", QStringLiteral("Symbol"), false},
+        {"telefon", QStringLiteral("Telefon"), false},
+        {"fax", QStringLiteral("Fax"), false},
+        {"kontakt", QStringLiteral("Kontakt"), false},
+        {"nr", rec ? QStringLiteral("Nr należności") : QStringLiteral("Nr zobowiązania"), false},
+        {nullptr, rec ? QStringLiteral("Wartość należności") : QStringLiteral("Wartość zobowiązania"), false},
+        {"konto", QStringLiteral("Nr konta kontrahenta"), false},
+        {"x_firma", QStringLiteral("Kontrahent ID"), false},
+    };
+    for (const Col& c : cols)
+        Grid->AddColumn(c.field ? QString::fromLatin1(c.field) : full, c.caption, c.visible);
+    // The customer is the group's band, never a column of its own.
+    Grid->SetColumnChoosable(QStringLiteral("nazwazwyczajowa"), false);
+    Grid->SetCheckColumn(QStringLiteral("kf"));
+    Grid->SetCheckColumn(QStringLiteral("b_rozlicz_istniejacym"));
+    Grid->SetNumericColumn(QStringLiteral("kwota"));
+    Grid->SetNumericColumn(full);
+    Grid->SetRangeColumn(QStringLiteral("kwota"));
+    Grid->SetRangeColumn(full);
+    Grid->SetFooter(QStringLiteral("dokument"), TDocumentGrid::FooterCount,
+                    rec ? QStringLiteral("razem ,#0 należności") : QStringLiteral("razem ,#0 zobowiązań"));
+
+    m_bands = new TCustomerBands(GridListaViewTable, QList, QStringLiteral("x_firma"), QStringLiteral("nazwazwyczajowa"),
+                                 QStringLiteral("kwota"), QStringLiteral(",#0.00"), this);
+    Grid->Delegate()->CellMargins = [this](const QModelIndex& Index) { return m_bands->Margins(Index); };
+    Grid->Delegate()->CellLook = [this](QStyleOptionViewItem* Option, const QModelIndex& Index) {
+        const QString field = QList->fieldName(Index.column());
+        if (field == QLatin1String("dokument")) {
+            Option->text = TitleText(Index.row());
+        } else if (field == QLatin1String("kwota") && AmountRed(Index.row()) &&
+                   !(Option->state & QStyle::State_Selected)) {
+            Option->palette.setColor(QPalette::Text, Qt::red);
+        } else if (field == QLatin1String("zalacznik")) {
+            Option->displayAlignment = Qt::AlignCenter;
+            if (Option->text == QLatin1String("Z"))
+                Option->font.setBold(true);
+        }
+    };
+    connect(QList, &QAbstractItemModel::modelReset, this, [this] {
+        m_totalsStale = true;
+        m_bands->Rebuild();
+    });
+    connect(GridListaViewTable, &QTableView::clicked, this, [this](const QModelIndex& Index) {
+        if (QList->fieldName(Index.column()) == QLatin1String("zalacznik") &&
+            QList->value(Index.row(), QStringLiteral("zalacznik")).toString() == QLatin1String("Z"))
+            OpenAttachments(Index.row());
+    });
+
+    // The actions.
+    actDodaj->setText(rec ? QStringLiteral("&Nowa należność") : QStringLiteral("&Nowe zobowiązanie"));
+    actDodaj->setToolTip(actDodaj->text().remove(QLatin1Char('&')));
+    disconnect(actDodaj, &QAction::triggered, this, nullptr);
+    connect(actDodaj, &QAction::triggered, this, &TOpenItemsListForm::AddItem);
+    actUsun->setText(QStringLiteral("Usuń"));
+    disconnect(actUsun, &QAction::triggered, this, nullptr);
+    connect(actUsun, &QAction::triggered, this, &TOpenItemsListForm::DeleteItem);
+    actOtworzDokument = actEdytuj;
+    actOtworzDokument->setObjectName(QStringLiteral("actOtworzDokument"));
+    actOtworzDokument->setText(rec ? QStringLiteral("Otworz dokument oryginalny") : QStringLiteral("Otwórz dokument oryginalny"));
+    actOtworzDokument->setToolTip(QStringLiteral("Otworzenie dokumentu generującego bieżącą należność"));
+    disconnect(actEdytuj, &QAction::triggered, this, nullptr);
+    connect(actOtworzDokument, &QAction::triggered, this, &TOpenItemsListForm::OpenOriginal);
+
+    if (rec) {
+        actRozlicz = action("actRozliczNaleznoscKP", QStringLiteral("Rozlicz należność"), &TOpenItemsListForm::SettleItem);
+        actRozliczGrupowo = action("actRozliczNaleznoscGrupowo", QStringLiteral("Rozlicz grupowo"),
+                                   &TOpenItemsListForm::SettleGroup);
+        actRozliczGrupowo->setIconText(QStringLiteral("Rozlicz grupowo należności kontrahenta"));
+    } else {
+        actRozlicz = action("actRozliczZobowiazanie", QStringLiteral("Rozlicz zobowiązanie"), &TOpenItemsListForm::SettleItem);
+        actRozliczGrupowo = action("actRozliczZobowiazanieGrupowo",
+                                   QStringLiteral("Rozlicz grupowo zobowiązania wobec kontrahenta"),
+                                   &TOpenItemsListForm::SettleGroup);
+    }
+    actHistoriaRozliczen = action("actHistoriaRozliczen",
+                                  rec ? QStringLiteral("Historia rozliczeń należności")
+                                      : QStringLiteral("Historia rozliczeń zobowiązania"),
+                                  &TOpenItemsListForm::ShowHistory);
+    actUwagiNaleznosc = new TListAction(QStringLiteral("Uwagi do należności"), this);
+    actUwagiNaleznosc->setObjectName(QStringLiteral("actUwagiNaleznosc"));
+    connect(actUwagiNaleznosc, &QAction::triggered, this, [this] { EditRemarks(true); });
+    actUwagiZobowiazanie = new TListAction(QStringLiteral("Uwagi do zobowiązania"), this);
+    actUwagiZobowiazanie->setObjectName(QStringLiteral("actUwagiZobowiazanie"));
+    connect(actUwagiZobowiazanie, &QAction::triggered, this, [this] { EditRemarks(false); });
+    actOpenKontrahent = new TListAction(QStringLiteral("Edycja kontrahenta"), this);
+    actOpenKontrahent->setObjectName(QStringLiteral("actOpenKontrahent"));
+    connect(actOpenKontrahent, &QAction::triggered, this, [this] {
+        int id = currentCustomer();
+        if (!ListOpen() || QList->rowCount() == 0 || id == 0)
+            return;
+        if (ShowEditKlientForm(id, nullptr, true, this))
+            reload();
+    });
+    actRozliczeniaNaleznosciKontrahenta = new TListAction(QStringLiteral("Rozliczenia należności kontrahenta"), this);
+    actRozliczeniaNaleznosciKontrahenta->setObjectName(QStringLiteral("actRozliczeniaNaleznosciKontrahenta"));
+    connect(actRozliczeniaNaleznosciKontrahenta, &QAction::triggered, this, [this] {
+        if (ListOpen() && QList->rowCount() > 0)
+            ShowListRozliczeniaNaleznosciFloatFormFiltered(this, currentCustomer(), true, 796, 0);
+    });
+    actRozliczeniaZobowiazanKontrahenta = new TListAction(QStringLiteral("Rozliczenia zobowiązań kontrahenta"), this);
+    actRozliczeniaZobowiazanKontrahenta->setObjectName(QStringLiteral("actRozliczeniaZobowiazanKontrahenta"));
+    connect(actRozliczeniaZobowiazanKontrahenta, &QAction::triggered, this, [this] {
+        if (ListOpen() && QList->rowCount() > 0)
+            ShowListRozliczeniaZobowiazaniaFloatFormFiltered(this, currentCustomer(), true, 796, 0);
+    });
+    actNowaNaPodstawie = action(rec ? "actNZN" : "actZZZ",
+                                rec ? QStringLiteral("Nowa należność na podstawie tego dokumentu")
+                                    : QStringLiteral("Nowe zobowiązanie na podstawie tego dokumentu"),
+                                &TOpenItemsListForm::NewFromItem);
+
+    if (rec) {
+        actWezwanie = new TListAction(QStringLiteral("Wezwanie do zapłaty"), this);
+        actWezwanie->setObjectName(QStringLiteral("actWezwanie"));
+        connect(actWezwanie, &QAction::triggered, this, [this] {
+            if (!ListOpen() || QList->rowCount() == 0)
+                return;
+            TLaunchArgs args;
+            args.Owner = this;
+            args.Modal = true;
+            args.Id = currentCustomer();
+            if (RunFormLauncher(kPaymentDemand, args))
+                actRefreshList->trigger();
+        });
+        actWezwaniaLista = new TListAction(QStringLiteral("Lista wezwań do zapłaty"), this);
+        actWezwaniaLista->setObjectName(QStringLiteral("actWezwaniaLista"));
+        connect(actWezwaniaLista, &QAction::triggered, this, [this] {
+            if (ListOpen() && QList->rowCount() > 0)
+                ShowListWezwanieForm(currentCustomer(), this);
+        });
+        actPotwierdzenieSald = laterAction("actPotwierdzenieSald", QStringLiteral("Potwierdzenie salda"));
+        actZalacznik = new TListAction(QStringLiteral("Załącznik"), this);
+        actZalacznik->setObjectName(QStringLiteral("actZalacznik"));
+        connect(actZalacznik, &QAction::triggered, this, [this] {
+            const QModelIndex cur = GridListaViewTable->currentIndex();
+            if (ListOpen() && cur.isValid())
+                OpenAttachments(cur.row());
+        });
+        actFakturaZaliczkowa = new TListAction(QStringLiteral("Utwórz fakturę zaliczkową"), this);
+        actFakturaZaliczkowa->setObjectName(QStringLiteral("actFakturaZaliczkowa"));
+        connect(actFakturaZaliczkowa, &QAction::triggered, this, [this] {
+            if (!ListOpen() || QList->rowCount() == 0 || !HasRight(CurrentUserId, 102, true))
+                return;
+            ShowInfo(WindowNotAvailableMessage(), this);
+        });
+    } else {
+        actDrukujZobowiazanie = laterAction("actDrukujZobowiazanie", QStringLiteral("Drukuj zobowiązanie"));
+        actNK = new TListAction(QStringLiteral("Noty korygujące"), this);
+        actNK->setObjectName(QStringLiteral("actNK"));
+        connect(actNK, &QAction::triggered, this, [this] { ShowListNKFloatForm(this, false, 1, 550); });
+    }
+
+    // Bar and menu.
+    BarManager->addSeparator();
+    BarManager->addAction(actRozlicz);
+    BarManager->addAction(actRozliczGrupowo);
+    BarManager->addAction(actOtworzDokument);
+    if (actWezwanie)
+        BarManager->addAction(actWezwanie);
+    if (actNK)
+        BarManager->addAction(actNK);
+    pmList->clear();
+    pmList->addActions({actDodaj, actNowaNaPodstawie, actUsun});
+    pmList->addSeparator();
+    pmList->addActions({actRozlicz, actRozliczGrupowo, actHistoriaRozliczen});
+    pmList->addSeparator();
+    pmList->addActions({actOtworzDokument, actUwagiNaleznosc, actUwagiZobowiazanie, actOpenKontrahent});
+    if (actZalacznik)
+        pmList->addAction(actZalacznik);
+    pmList->addSeparator();
+    if (rec)
+        pmList->addActions({actWezwanie, actWezwaniaLista, actPotwierdzenieSald, actFakturaZaliczkowa});
+    else
+        pmList->addActions({actDrukujZobowiazanie, actNK});
+    pmList->addSeparator();
+    pmList->addActions({actRozliczeniaNaleznosciKontrahenta, actRozliczeniaZobowiazanKontrahenta});
+    pmList->addSeparator();
+    pmList->addActions({actRefreshList, actDrukuj, actExport, actKopiujDoSchowka, actResetGrid, actDebugModeIdentyfikator});
+    connect(pmList, &QMenu::aboutToShow, this, &TOpenItemsListForm::UpdateActions);
+    connect(GridListaViewTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TOpenItemsListForm::UpdateActions);
+    GridListaViewTable->viewport()->installEventFilter(this);
+}
+
+TOpenItemsListForm::~TOpenItemsListForm() = default;
+
+QAction* TOpenItemsListForm::action(const char* Name, const QString& Caption, void (TOpenItemsListForm::*Slot)())
+{
+    auto* a = new TListAction(Caption, this);
+    a->setObjectName(QString::fromLatin1(Name));
+    connect(a, &QAction::triggered, this, Slot);
+    return a;
+}
+
+QAction* TOpenItemsListForm::laterAction(const char* Name, const QString& Caption)
+{
+    auto* a = new TListAction(Caption, this);
+    a->setObjectName(QString::fromLatin1(Name));
+    connect(a, &QAction::triggered, this, [this] { ShowInfo(WindowNotAvailableMessage(), this); });
+    return a;
+}
+
+kel::openitems::TListFilter TOpenItemsListForm::Filter() const
+{
+    kel::openitems::TListFilter f;
+    f.Text = m_filterText;
+    f.OverdueOwn = chkOwnOverdue && chkOwnOverdue->isChecked();
+    f.OverdueOther = chkOtherOverdue && chkOtherOverdue->isChecked();
+    f.Offset = chkKompensaty && chkKompensaty->isChecked();
+    f.GroupId = cbGrupa && cbGrupa->currentData().isValid() ? cbGrupa->currentData().toInt() : 0;
+    f.RestrictedUserId = has(kRightOwnCustomers) ? CurrentUserId : 0;
+    return f;
+}
+
+void TOpenItemsListForm::applyParams()
+{
+    const QVariantMap p = kel::openitems::ListParams(m_side, Filter());
+    for (auto it = p.begin(); it != p.end(); ++it)
+        SetParam(it.key(), it.value());
+}
+
+void TOpenItemsListForm::SetFilterParams(const QString& Text)
+{
+    m_filterText = Text;
+    applyParams();
+}
+
+QString TOpenItemsListForm::SettingName() const
+{
+    return m_side == TSide::Receivables ? QStringLiteral("NALKO") : QStringLiteral("ZOBKO");
+}
+
+void TOpenItemsListForm::PrepareShow()
+{
+    // The switch needs the other list's right; without it the switch stays
+    // off whatever was remembered.
+    const bool offsetAllowed = has(m_rights.Offset);
+    {
+        QSignalBlocker b1(chkKompensaty), b2(chkOtherOverdue), b3(chkOwnOverdue);
+        chkKompensaty->setChecked(offsetAllowed && ReadSettingBool(SettingName(), false));
+        chkKompensaty->setEnabled(offsetAllowed);
+        chkOtherOverdue->setEnabled(chkKompensaty->isChecked());
+    }
+    applyParams();
+}
+
+void TOpenItemsListForm::FormShow()
+{
+    m_filtersLive = false;
+    TDocumentListForm::FormShow();
+    // Taken away at the first show without their rights.
+    const auto remove = [](int Right, QAction* Action) {
+        if (Action)
+            DisableActionWithoutRight(CurrentUserId, Right, Action);
+    };
+    remove(m_rights.Settle, actRozlicz);
+    remove(m_rights.Settle, actRozliczGrupowo);
+    if (m_side == TSide::Receivables) {
+        remove(m_rights.Open, actOtworzDokument);
+        remove(m_rights.Open, actUwagiNaleznosc);
+        remove(m_rights.Open, actUwagiZobowiazanie);
+    } else {
+        remove(m_rights.Open, actDrukujZobowiazanie);
+    }
+    m_filtersLive = true;
+    UpdateActions();
+}
+
+void TOpenItemsListForm::filtersChanged()
+{
+    chkOtherOverdue->setEnabled(chkKompensaty->isChecked());
+    if (!m_filtersLive)
+        return;
+    WriteSettingBool(SettingName(), chkKompensaty->isChecked());
+    applyParams();
+    ReopenList();
+}
+
+int TOpenItemsListForm::FindRow(int Id, int NalZobTyp) const
+{
+    const int idColumn = QList->fieldIndex(QStringLiteral("id"));
+    const int sideColumn = QList->fieldIndex(QStringLiteral("nalzobtyp"));
+    if (idColumn < 0 || sideColumn < 0)
+        return -1;
+    for (int r = 0; r < QList->rowCount(); ++r)
+        if (QList->value(r, idColumn).toInt() == Id && QList->value(r, sideColumn).toInt() == NalZobTyp)
+            return r;
+    return -1;
+}
+
+void TOpenItemsListForm::reload(bool KeepRow)
+{
+    const int id = CurrentId();
+    const int side = CurrentValue(QStringLiteral("nalzobtyp")).toInt();
+    const int top = GridListaViewTable->verticalScrollBar()->value();
+    {
+        TWaitCursor wait;
+        applyParams();
+        CloseList();
+        OpenList();
+    }
+    if (!KeepRow)
+        return;
+    const int row = FindRow(id, side);
+    if (row >= 0) {
+        GridListaViewTable->setCurrentIndex(QList->index(row, GridListaViewTable->currentIndex().isValid()
+                                                                  ? GridListaViewTable->currentIndex().column()
+                                                                  : QList->fieldIndex(QStringLiteral("dokument"))));
+        GridListaViewTable->verticalScrollBar()->setValue(top);
+    }
+    UpdateActions();
+}
+
+void TOpenItemsListForm::updateTotals()
+{
+    m_totalsStale = false;
+    if (!ListOpen()) {
+        LabelSuma->setText(QStringLiteral("razem "));
+        return;
+    }
+    QVariantMap p;
+    const QStringList names = kel::db::parseParameters(ListSql()).names;
+    for (const QString& n : names)
+        p.insert(n, Param(n));
+    LabelSuma->setText(kel::openitems::TotalsText(kel::openitems::ReadTotals(QueryConnection(), m_side, p),
+                                                  QLocale().decimalPoint().at(0)));
+}
+
+int TOpenItemsListForm::currentCustomer() const { return CurrentValue(QStringLiteral("x_firma")).toInt(); }
+
+kel::Decimal TOpenItemsListForm::currentOpen() const
+{
+    return kel::Decimal::parse(CurrentValue(QStringLiteral("kwota")).toString()).value_or(kel::Decimal());
+}
+
+int TOpenItemsListForm::currentKind() const { return CurrentValue(QStringLiteral("typdokumentu")).toInt(); }
+
+int TOpenItemsListForm::selectedCount() const
+{
+    const QItemSelectionModel* s = GridListaViewTable->selectionModel();
+    if (!s)
+        return 0;
+    const int n = int(s->selectedRows().size());
+    // The current row counts as chosen when nothing is selected.
+    return n == 0 && GridListaViewTable->currentIndex().isValid() ? 1 : n;
+}
+
+void TOpenItemsListForm::UpdateActions()
+{
+    TDocumentListForm::UpdateActions();
+    if (!actRozlicz)
+        return;
+    if (m_totalsStale && LabelSuma)
+        updateTotals();
+    const bool rec = m_side == TSide::Receivables;
+    const bool rows = ListOpen() && QList->rowCount() > 0;
+    const bool one = rows && selectedCount() == 1;
+    const bool handEntered = rows && currentKind() == 0;
+    const int side = CurrentValue(QStringLiteral("nalzobtyp")).toInt();
+    const kel::Decimal open = currentOpen();
+
+    actDodaj->setEnabled(CanAdd() && has(m_rights.New));
+    actUsun->setEnabled(CanDelete() && rows && handEntered && has(m_rights.Delete));
+    actUsun->setVisible(handEntered);
+    actRozlicz->setEnabled(rows && has(m_rights.Settle) && (one || !rec));
+    actRozliczGrupowo->setEnabled(rows && has(m_rights.Settle));
+    actHistoriaRozliczen->setEnabled(rec ? one : rows && has(m_rights.Open));
+    actOtworzDokument->setEnabled(CanEdit() && rows && has(m_rights.Open) && (one || !rec));
+    // Remarks of the row's own table.
+    const bool receivableRow = rec ? side == 0 : side == 1;
+    const bool remarks = rec ? one && has(m_rights.Open) : rows;
+    actUwagiNaleznosc->setVisible(receivableRow);
+    actUwagiNaleznosc->setEnabled(remarks && receivableRow);
+    actUwagiZobowiazanie->setVisible(!receivableRow);
+    actUwagiZobowiazanie->setEnabled(remarks && !receivableRow);
+    actOpenKontrahent->setEnabled(true);
+    actRozliczeniaNaleznosciKontrahenta->setEnabled(rows);
+    actRozliczeniaZobowiazanKontrahenta->setEnabled(rows);
+    actNowaNaPodstawie->setVisible(rows);
+    actNowaNaPodstawie->setEnabled(handEntered);
+    const bool otherCaption = rec ? open.sign() <= 0 : open.sign() < 0;
+    if (rec == !otherCaption)
+        actNowaNaPodstawie->setText(QStringLiteral("Nowa należność na podstawie tego dokumentu"));
+    else
+        actNowaNaPodstawie->setText(QStringLiteral("Nowe zobowiązanie na podstawie tego dokumentu"));
+    if (rec) {
+        actWezwanie->setEnabled(rows);
+        actWezwaniaLista->setEnabled(one && has(kRightReceivablesList));
+        actZalacznik->setEnabled(handEntered);
+        actZalacznik->setVisible(handEntered);
+        actFakturaZaliczkowa->setEnabled(rows);
+    } else {
+        actDrukujZobowiazanie->setEnabled(rows && has(m_rights.Open));
+    }
+    actDrukuj->setEnabled(has(m_rights.ListPrint));
+    actExport->setEnabled(has(m_rights.ListPrint));
+}
+
+QString TOpenItemsListForm::TitleText(int Row) const
+{
+    const QString text = QList->value(Row, QStringLiteral("dokument")).toString();
+    if (Row <= 0)
+        return text;
+    const QString group = QList->value(Row, QStringLiteral("faktura_grupowanie")).toString();
+    const bool under = !group.isEmpty() && group == QList->value(Row - 1, QStringLiteral("faktura_grupowanie")).toString() &&
+                       QList->value(Row, QStringLiteral("x_firma")) == QList->value(Row - 1, QStringLiteral("x_firma"));
+    return under ? QStringLiteral("    ") + text : text;
+}
+
+bool TOpenItemsListForm::AmountRed(int Row) const
+{
+    return QList->value(Row, QStringLiteral("kwota")).toString().trimmed().startsWith(QLatin1Char('-'));
+}
+
+bool TOpenItemsListForm::GroupCollapsed(int Row) const { return m_bands->Collapsed(Row); }
+
+void TOpenItemsListForm::ToggleGroup(int Row) { m_bands->Toggle(Row); }
+
+bool TOpenItemsListForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == GridListaViewTable->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
+        // A double click on a customer's band opens or closes the group
+        // and opens nothing.
+        const int row = m_bands->HeaderRowAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
+        if (row >= 0) {
+            ToggleGroup(row);
+            return true;
+        }
+    }
+    return TDocumentListForm::eventFilter(Watched, Event);
+}
+
+QString TOpenItemsListForm::GetColumnHint(const QString& Field, int Row)
+{
+    if (Field != QLatin1String("kf") || !QList->value(Row, QStringLiteral("kf")).toBool())
+        return {};
+    const int kind = QList->value(Row, QStringLiteral("typdokumentu")).toInt();
+    const int document = QList->value(Row, QStringLiteral("x_dokument")).toInt();
+    if (kind == 3)
+        return CorrectionsHint(QStringLiteral("SELECT NR FROM KFS WHERE X_FS = :DOKUMENTID ORDER BY DATA, NR"), document);
+    if (kind == 4)
+        return CorrectionsHint(QStringLiteral("SELECT NRORG FROM KFZ WHERE X_FZ = :DOKUMENTID ORDER BY DATA, NRORG"), document);
+    return {};
+}
+
+// ---- the actions
+
+void TOpenItemsListForm::AddItem()
+{
+    if (!HasRight(CurrentUserId, m_rights.New, true))
+        return;
+    if (m_side == TSide::Receivables)
+        ShowEditNaleznoscForm(this, 0);
+    else
+        ShowEditZobowiazanieForm(0, this);
+    reload();
+}
+
+void TOpenItemsListForm::DeleteItem()
+{
+    if (!ListOpen() || QList->rowCount() == 0 || CurrentId() == 0 || currentKind() != 0)
+        return;
+    const QString document = CurrentValue(QStringLiteral("dokument")).toString();
+    if (!AskQuestion(QStringLiteral("Czy chcesz usunąć\r\n%1").arg(document), this, true, QStringLiteral("Kel")))
+        return;
+    kel::openitems::DeleteHandEnteredItem(m_side, CurrentValue(QStringLiteral("nalzobtyp")).toInt(), CurrentId(),
+                                          document);
+    reload(false);
+}
+
+void TOpenItemsListForm::SettleItem()
+{
+    if (!ListOpen() || QList->rowCount() == 0 || CurrentId() == 0)
+        return;
+    // What the row is on its own side goes to that side's settling; the
+    // other side's rows (negative) to the other.
+    const bool ownSide = currentOpen().sign() >= 0;
+    const bool receivable = (m_side == TSide::Receivables) == ownSide;
+    TLaunchArgs args;
+    args.Owner = this;
+    args.Modal = true;
+    args.Id = CurrentId();
+    RunFormLauncher(receivable ? kSettleReceivable : kSettlePayable, args);
+    reload();
+}
+
+void TOpenItemsListForm::SettleGroup()
+{
+    if (!ListOpen() || QList->rowCount() == 0)
+        return;
+    TIntegerDynArray ids;
+    GetSelectedIds(ids);
+    if (ids.isEmpty() && CurrentId() != 0)
+        ids.append(CurrentId());
+    const int customer = currentCustomer();
+    if (m_side == TSide::Receivables)
+        ShowSelectNaleznosciForm(customer, CurrentValue(QStringLiteral("nazwazwyczajowa")).toString(), this, ids);
+    else
+        ShowSelectZobowiazaniaForm(customer, this, ids);
+    reload();
+}
+
+void TOpenItemsListForm::ShowHistory()
+{
+    const int id = CurrentId();
+    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
+        return;
+    const bool positive = currentOpen().sign() > 0;
+    const bool receivable = (m_side == TSide::Receivables) == positive;
+    if (receivable)
+        ShowListRozliczeniaNaleznosciForm(this, id);
+    else
+        ShowListRozliczeniaZobowiazaniaForm(this, id);
+}
+
+void TOpenItemsListForm::OpenOriginal()
+{
+    if (!ListOpen() || QList->rowCount() == 0 || CurrentId() == 0)
+        return;
+    if (m_side == TSide::Payables && !HasRight(CurrentUserId, m_rights.Open, true))
+        return;
+    const TOpenTarget t = kel::openitems::OriginalDocumentTarget(
+        QueryConnection(), m_side, currentKind(), CurrentValue(QStringLiteral("x_dokument")).toInt(), CurrentId(),
+        currentOpen());
+    switch (t.Kind) {
+    case TOpenTarget::Nothing:
+        return;
+    case TOpenTarget::ReceivableEditor:
+        ShowEditNaleznoscForm(this, t.Id);
+        break;
+    case TOpenTarget::PayableEditor:
+        ShowEditZobowiazanieForm(t.Id, this);
+        break;
+    case TOpenTarget::Document: {
+        kel::db::Connection* tx = nullptr;
+        try {
+            tx = OpenTransactionConnection(nullptr, true);
+        } catch (const kel::db::DbError& e) {
+            ShowError(QString::fromUtf8(e.what()), this);
+            return;
+        }
+        // The document window owns the connection from here on.
+        TOpenDocumentRequest request;
+        request.Owner = this;
+        request.WindowType = t.WindowType;
+        request.OwnsConnection = true;
+        request.Modal = true;
+        request.PrintAtOnce = false;
+        request.Params = t.Params;
+        request.NewDocument = false;
+        request.DocumentId = t.DocumentId;
+        request.Connection = tx;
+        OpenDocumentWindow(request);
+        break;
+    }
+    case TOpenTarget::ByType:
+        OpenDocumentByType(this, t.DocumentKind, t.DocumentId, {}, true);
+        break;
+    case TOpenTarget::InterestNote: {
+        TLaunchArgs args;
+        args.Owner = this;
+        args.Modal = true;
+        args.Id = t.DocumentId;
+        RunFormLauncher(kInterestNote, args);
+        break;
+    }
+    }
+    reload();
+}
+
+void TOpenItemsListForm::EditRemarks(bool Receivable)
+{
+    const int id = CurrentId();
+    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
+        return;
+    if (Receivable)
+        ShowEditUwagiNaleznoscForm(this, id, true);
+    else
+        ShowEditUwagiZobowiazanieForm(this, id);
+    reload();
+}
+
+void TOpenItemsListForm::NewFromItem()
+{
+    const int id = CurrentId();
+    if (!ListOpen() || QList->rowCount() == 0 || id == 0 || currentKind() != 0)
+        return;
+    const QString document = CurrentValue(QStringLiteral("dokument")).toString();
+    const kel::Decimal open = currentOpen();
+    // The row's own item: a receivable in the receivables list when it is
+    // owed to the company, a payable in the payables list when the company owes it.
+    const bool receivable = m_side == TSide::Receivables ? open.sign() > 0 : open.sign() < 0;
+    if (receivable) {
+        if (!AskQuestion(QStringLiteral("Czy wystawić dokument na podstawie należności %1?").arg(document), this, true))
+            return;
+        ShowEditNaleznoscFormCopy(this, id);
+        reload();
+    } else {
+        if (!AskQuestion(QStringLiteral("Czy wystawić dokument na podstawie zobowiązania %1?").arg(document), this, true))
+            return;
+        if (ShowEditZobowiazanieFormCopy(this, id))
+            reload();
+    }
+}
+
+void TOpenItemsListForm::OpenAttachments(int Row)
+{
+    if (!ListOpen() || Row < 0 || Row >= QList->rowCount())
+        return;
+    ShowListZalacznikForm(QList->value(Row, QStringLiteral("typdok")).toInt(), QList->value(Row, QStringLiteral("id")).toInt(),
+                          this, nullptr);
+}
+
+TListNaleznosciFloatForm::TListNaleznosciFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWindow,
+                                                   kel::db::Connection* Connection)
+    : TOpenItemsListForm(Owner, Mode, AppWindow, Connection, TSide::Receivables)
+{
+}
+
+TListZobowiazaniaFloatForm::TListZobowiazaniaFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWindow,
+                                                       kel::db::Connection* Connection)
+    : TOpenItemsListForm(Owner, Mode, AppWindow, Connection, TSide::Payables)
+{
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// "Należności - FINANSE" and "Zobowiązania - FINANSE": the open items of
+// one side grouped by customer, and on request the other side's items that
+// can be offset against them, with per-currency totals. From a row the user
+// settles it alone or with others of the customer, opens what made it,
+// writes remarks, looks at its settlements, adds or copies a hand-entered
+// item, deletes one, prints the list and (receivables) asks for payment.
+
+#include "lists/documents/DocumentListForm.h"
+#include "lists/receivables/OpenItems.h"
+
+#include <QDate>
+#include <QVector>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class TCustomerBands;
+
+class TOpenItemsListForm : public TDocumentListForm {
+    Q_OBJECT
+public:
+    using TSide = kel::openitems::TSide;
+
+    TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection, TSide Side);
+    ~TOpenItemsListForm() override;
+
+    TSide Side() const { return m_side; }
+
+    QCheckBox* chkOwnOverdue = nullptr;    // "Tylko spóźnione należności" / "... zobowiązania"
+    QCheckBox* chkKompensaty = nullptr;    // "Pokaż dokumenty do kompensaty"
+    QCheckBox* chkOtherOverdue = nullptr;  // "Tylko spóźnione dokumenty do kompensaty"
+    QLabel* LabelSuma = nullptr;
+    QWidget* PrintPanel = nullptr;         // hidden; lent to the balance confirmation
+    QDateEdit* edtSaldoData = nullptr;
+
+    QAction* actOtworzDokument = nullptr;  // the base's edit action: also the double click
+    QAction* actRozlicz = nullptr;
+    QAction* actRozliczGrupowo = nullptr;
+    QAction* actHistoriaRozliczen = nullptr;
+    QAction* actUwagiNaleznosc = nullptr;
+    QAction* actUwagiZobowiazanie = nullptr;
+    QAction* actOpenKontrahent = nullptr;
+    QAction* actRozliczeniaNaleznosciKontrahenta = nullptr;
+    QAction* actRozliczeniaZobowiazanKontrahenta = nullptr;
+    QAction* actNowaNaPodstawie = nullptr;  // a new item from this hand-entered one
+    // Receivables only (null in the payables list).
+    QAction* actWezwanie = nullptr;
+    QAction* actWezwaniaLista = nullptr;
+    QAction* actPotwierdzenieSald = nullptr;
+    QAction* actZalacznik = nullptr;
+    QAction* actFakturaZaliczkowa = nullptr;
+    // Payables only (null in the receivables list).
+    QAction* actDrukujZobowiazanie = nullptr;
+    QAction* actNK = nullptr;
+
+    // The filters as the window holds them now.
+    kel::openitems::TListFilter Filter() const;
+    // Whether the customer group of Row is collapsed.
+    bool GroupCollapsed(int Row) const;
+    void ToggleGroup(int Row);
+    // The text the grid shows in the "Tytułem" cell of Row (indented
+    // under its invoice) and whether "Do rozliczenia" of Row is red.
+    QString TitleText(int Row) const;
+    bool AmountRed(int Row) const;
+    // The row of key (id, nalzobtyp); -1 when the list has none.
+    int FindRow(int Id, int NalZobTyp) const;
+
+    // The actions, public so that callers and tests can run them.
+    void AddItem();
+    void DeleteItem();
+    void SettleItem();
+    void SettleGroup();
+    void ShowHistory();
+    void OpenOriginal();
+    void EditRemarks(bool Receivable);
+    void NewFromItem();
+    void OpenAttachments(int Row);
+
+    void UpdateActions() override;
+    void SetFilterParams(const QString& Text) override;
+
+protected:
+    void PrepareShow() override;
+    void FormShow() override;
+    QString GetColumnHint(const QString& Field, int Row) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    struct TRights {
+        int New, Open, Delete, ListPrint, Settle, Offset;
+    };
+    QAction* action(const char* Name, const QString& Caption, void (TOpenItemsListForm::*Slot)());
+    QAction* laterAction(const char* Name, const QString& Caption);
+    void filtersChanged();
+    // The workstation setting that remembers the offset switch.
+    QString SettingName() const;
+    void applyParams();
+    // Reopens the list and puts the row back on the key it had (and the
+    // grid back on the rows it showed).
+    void reload(bool KeepRow = true);
+    void updateTotals();
+    int currentCustomer() const;
+    kel::Decimal currentOpen() const;
+    int currentKind() const;
+    int selectedCount() const;
+
+    TSide m_side;
+    TRights m_rights;
+    bool m_filtersLive = false;
+    bool m_totalsStale = true;
+    QString m_filterText;
+    TCustomerBands* m_bands = nullptr;
+};
+
+class TListNaleznosciFloatForm : public TOpenItemsListForm {
+    Q_OBJECT
+public:
+    TListNaleznosciFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection);
+};
+
+class TListZobowiazaniaFloatForm : public TOpenItemsListForm {
+    Q_OBJECT
+public:
+    TListZobowiazaniaFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection);
+};

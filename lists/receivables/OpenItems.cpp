@@ -1,0 +1,335 @@
+#include "lists/receivables/OpenItems.h"
+
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+namespace kel::openitems {
+
+namespace {
+
+// The tables and columns of one side. Everything formatted into the SQL
+// comes from here, never from the user.
+struct TTable {
+    const char* Table;      // NALEZNOSC / ZOBOWIAZANIE
+    const char* Full;       // its full-amount column
+    const char* OtherFlag;  // a hand-entered item that belongs on the other side
+    const char* Counter;    // kinds of the cash and bank counter items kept in it
+    int Record;             // record kind of the attachments
+    const char* Pair;       // suffix of its overdue parameters
+};
+
+const TTable kReceivableTable{"NALEZNOSC", "NALEZNOSC", "B_ZOBOWIAZANIE", "2, 8", kReceivableRecord, "NALEZNOSCI"};
+const TTable kPayableTable{"ZOBOWIAZANIE", "ZOBOWIAZANIE", "B_NALEZNOSC", "1, 7", kPayableRecord, "ZOBOWIAZANIA"};
+
+const TTable& ownTable(TSide Side) { return Side == TSide::Receivables ? kReceivableTable : kPayableTable; }
+const TTable& otherTable(TSide Side) { return Side == TSide::Receivables ? kPayableTable : kReceivableTable; }
+
+QString L(const char* Text) { return QString::fromLatin1(Text); }
+
+// The overdue test of the side of table T on the item of alias A.
+QString overdue(const TTable& T, const QString& A)
+{
+    return QStringLiteral("(:WSZYSTKIE_%1 OR (:SPOZNIONE_%1 AND CURRENT_DATE - CAST(%2.TERMINPLATNOSCI AS date) > 0))")
+        .arg(L(T.Pair), A);
+}
+
+// A cash or bank counter item whose payment still waits to be assigned.
+QString waitingPayment(const QString& A)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM V_DOKUMENT_TYP_KWITU V WHERE V.TYPDOKUMENTU = %1.TYPDOKUMENTU "
+                          "AND V.X_DOKUMENT = %1.X_DOKUMENT AND V.B_DO_ROZLICZENIA)")
+        .arg(A);
+}
+
+// The columns every branch gives, Sign 1 or -1 for the amounts.
+QString itemColumns(const TTable& T, const QString& A, int NalZobTyp, int Sign)
+{
+    const QString sign = Sign < 0 ? QStringLiteral("-") : QString();
+    return QStringLiteral("%1 AS TYPDOK, %2.ID, %3 AS NALZOBTYP, %2.NR, %2.DOKUMENT, "
+                          "CAST(LEFT(%2.UWAGI, 1000) AS varchar(1000)) AS UWAGI, "
+                          "%4%2.%5 AS PELNA, %4%2.KWOTA AS KWOTA, %2.X_DOKUMENT, COALESCE(%2.TYPDOKUMENTU, 0) AS TYPDOKUMENTU, "
+                          "%2.X_FIRMA, %2.TERMINPLATNOSCI, %2.DATA, COALESCE(%2.B_ROZLICZ_ISTNIEJACYM, FALSE) AS B_ROZLICZ_ISTNIEJACYM, "
+                          "%2.X_WALUTA")
+        .arg(T.Record)
+        .arg(A)
+        .arg(NalZobTyp)
+        .arg(sign, L(T.Full));
+}
+
+// The grouping number that keeps an invoice and its corrections together.
+QString groupingNumber(TSide Side)
+{
+    // KEL_DOC_NR of a sales invoice: an invoice, a pro forma or a receipt.
+    const auto fsNumber = [](const QString& S) {
+        return QStringLiteral("KEL_DOC_NR(3, CASE WHEN NOT COALESCE(%1.B_FS, FALSE) THEN 1 "
+                              "WHEN COALESCE(%1.B_PROFORMA, FALSE) THEN 2 ELSE 0 END, %1.NR)")
+            .arg(S);
+    };
+    // A correction of the other side joins its invoice only with the offset switch.
+    const QString salesSwitch = Side == TSide::Payables ? QStringLiteral(" AND :KOMPENSATA") : QString();
+    const QString purchaseSwitch = Side == TSide::Receivables ? QStringLiteral(" AND :KOMPENSATA") : QString();
+    return QStringLiteral(
+               "CASE U.TYPDOKUMENTU "
+               "WHEN 3 THEN (SELECT %1 FROM FS S WHERE S.ID = U.X_DOKUMENT) "
+               "WHEN 4 THEN (SELECT Z.NRORG FROM FZ Z WHERE Z.ID = U.X_DOKUMENT) "
+               "WHEN 5 THEN (SELECT %2 FROM KFS K JOIN FS S ON S.ID = K.X_FS WHERE K.ID = U.X_DOKUMENT%3 "
+               "  AND EXISTS (SELECT 1 FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 AND R.X_DOKUMENT = S.ID "
+               "  AND R.KWOTA > 0 AND %4)) "
+               "WHEN 6 THEN (SELECT Z.NRORG FROM KFZ K JOIN FZ Z ON Z.ID = K.X_FZ WHERE K.ID = U.X_DOKUMENT%5 "
+               "  AND EXISTS (SELECT 1 FROM ZOBOWIAZANIE R WHERE R.TYPDOKUMENTU = 4 AND R.X_DOKUMENT = Z.ID "
+               "  AND R.KWOTA > 0 AND %6)) "
+               "END")
+        .arg(fsNumber(QStringLiteral("S")), fsNumber(QStringLiteral("S")), salesSwitch,
+             overdue(kReceivableTable, QStringLiteral("R")), purchaseSwitch, overdue(kPayableTable, QStringLiteral("R")));
+}
+
+} // namespace
+
+QString FullAmountField(TSide Side)
+{
+    return Side == TSide::Receivables ? QStringLiteral("naleznosc") : QStringLiteral("zobowiazanie");
+}
+
+QString ListSql(TSide Side)
+{
+    const TTable& own = ownTable(Side);
+    const TTable& other = otherTable(Side);
+    const QString O = L(own.Table);
+    const QString X = L(other.Table);
+    const QString ownTest = overdue(own, QStringLiteral("I"));
+    const QString otherTest = overdue(other, QStringLiteral("I"));
+
+    // Own items (1), the other table's hand-entered items kept on this side
+    // (2), and the other table's cash and bank items waiting to be assigned:
+    // a customer with any of them has something the offer can be set against.
+    const QString ownSide = QStringLiteral(
+        "SELECT I.X_FIRMA FROM %1 I WHERE I.KWOTA > 0 AND COALESCE(I.TYPDOKUMENTU, 0) NOT IN (%2) "
+        "  AND NOT COALESCE(I.%3, FALSE) AND %4 "
+        "UNION SELECT I.X_FIRMA FROM %5 I WHERE COALESCE(I.TYPDOKUMENTU, 0) = 0 AND COALESCE(I.%6, FALSE) "
+        "  AND I.KWOTA > 0 AND %4 "
+        "UNION SELECT I.X_FIRMA FROM %5 I WHERE I.KWOTA > 0 AND NOT COALESCE(I.%6, FALSE) "
+        "  AND I.TYPDOKUMENTU IN (%7) AND %8 AND %9")
+        .arg(O, L(own.Counter), L(own.OtherFlag), ownTest, X, L(other.OtherFlag), L(other.Counter),
+             waitingPayment(QStringLiteral("I")), otherTest);
+
+    const QString branches = QStringLiteral(
+        // 1. Own items.
+        "SELECT %1 FROM %2 I WHERE I.KWOTA > 0 AND COALESCE(I.TYPDOKUMENTU, 0) NOT IN (%3) "
+        "  AND NOT COALESCE(I.%4, FALSE) AND %5 "
+        // 2. Hand-entered items of the other table kept on this side, with or without the switch.
+        "UNION ALL SELECT %6 FROM %7 I WHERE COALESCE(I.TYPDOKUMENTU, 0) = 0 AND COALESCE(I.%8, FALSE) "
+        "  AND I.KWOTA > 0 AND %5 "
+        // 3. The other side's items offered for offsetting: payments waiting to
+        // be assigned always, the rest with the switch for customers that have
+        // something open on this side.
+        "UNION ALL SELECT %6 FROM %7 I WHERE I.KWOTA > 0 AND NOT COALESCE(I.%8, FALSE) AND %9 "
+        "  AND CASE WHEN I.TYPDOKUMENTU IN (%10) THEN %11 "
+        "  ELSE :KOMPENSATA AND I.X_FIRMA IN (SELECT X_FIRMA FROM OWN_SIDE) END "
+        // 4. Hand-entered items of this table kept on the other side, with the switch.
+        "UNION ALL SELECT %12 FROM %2 I WHERE COALESCE(I.TYPDOKUMENTU, 0) = 0 AND COALESCE(I.%4, FALSE) "
+        "  AND I.KWOTA > 0 AND :KOMPENSATA AND %9 AND I.X_FIRMA IN (SELECT X_FIRMA FROM OWN_SIDE)")
+        .arg(itemColumns(own, QStringLiteral("I"), 0, 1), O, L(own.Counter), L(own.OtherFlag), ownTest,
+             itemColumns(other, QStringLiteral("I"), 1, -1), X, L(other.OtherFlag), otherTest)
+        .arg(L(other.Counter), waitingPayment(QStringLiteral("I")), itemColumns(own, QStringLiteral("I"), 0, 1));
+
+    const QString full = FullAmountField(Side).toUpper();
+    return QStringLiteral(
+               "WITH OWN_SIDE AS (%1) "
+               "SELECT U.TYPDOK, U.ID, U.NALZOBTYP, U.NR, U.DOKUMENT, U.UWAGI, U.PELNA AS %2, U.KWOTA, "
+               "U.X_DOKUMENT, U.TYPDOKUMENTU, U.X_FIRMA, U.TERMINPLATNOSCI, U.DATA, U.B_ROZLICZ_ISTNIEJACYM, "
+               "U.X_WALUTA, "
+               // Lateness in days; nothing for an item not yet due.
+               "LTRIM(TO_CHAR(CURRENT_DATE - CAST(U.TERMINPLATNOSCI AS date), '999999')) || ' dni' AS SPOZNIENIEI, "
+               "CASE WHEN CURRENT_DATE - CAST(U.TERMINPLATNOSCI AS date) >= 0 "
+               "  THEN LTRIM(TO_CHAR(CURRENT_DATE - CAST(U.TERMINPLATNOSCI AS date), '999999')) || ' dni' "
+               "  ELSE '' END AS SPOZNIENIE, "
+               "F.NAZWAZWYCZAJOWA, F.SYMBOL, F.TELEFON, F.FAX, F.KONTAKT, F.KONTO, "
+               "COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '') AS FIRMA_ADRES, "
+               "SameCyfry(F.NIP) AS NIP_CYFRY, W.SYMBOL AS WALUTA, "
+               "COALESCE(D.FORMAPLATNOSCI, '') AS FORMAPLATNOSCI, COALESCE(D.KF, FALSE) AS KF, "
+               "D.FAKTURA_GRUPOWANIE, "
+               "CASE WHEN EXISTS (SELECT 1 FROM ZALACZNIK A WHERE "
+               "  (U.TYPDOK = 24 AND A.X_NALEZNOSC = U.ID) OR (U.TYPDOK = 25 AND A.X_ZOBOWIAZANIE = U.ID)) "
+               "  THEN 'Z' ELSE '' END AS ZALACZNIK "
+               "FROM (%3) U "
+               "LEFT JOIN FIRMA F ON F.ID = U.X_FIRMA "
+               // Items without a currency are in the home currency.
+               "LEFT JOIN WALUTA W ON W.ID = CASE WHEN COALESCE(U.X_WALUTA, 0) = 0 THEN -1 ELSE U.X_WALUTA END "
+               "LEFT JOIN LATERAL (SELECT "
+               "  CASE U.TYPDOKUMENTU "
+               "  WHEN 3 THEN (SELECT P.NAZWA FROM FS S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
+               "  WHEN 4 THEN (SELECT P.NAZWA FROM FZ S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
+               "  WHEN 5 THEN (SELECT P.NAZWA FROM KFS S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
+               "  WHEN 6 THEN (SELECT P.NAZWA FROM KFZ S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
+               "  END AS FORMAPLATNOSCI, "
+               "  CASE U.TYPDOKUMENTU "
+               "  WHEN 3 THEN EXISTS (SELECT 1 FROM KFS C WHERE C.X_FS = U.X_DOKUMENT) "
+               "  WHEN 4 THEN EXISTS (SELECT 1 FROM KFZ C WHERE C.X_FZ = U.X_DOKUMENT) "
+               "  ELSE FALSE END AS KF, "
+               "  CAST(%4 AS varchar) AS FAKTURA_GRUPOWANIE) D ON TRUE "
+               "WHERE (COALESCE(:FILTER, '') = '' OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
+               "  OR F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
+               "  OR (COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '')) ILIKE '%' || :FILTER || '%' "
+               "  OR F.SYMBOL ILIKE '%' || :FILTER || '%' OR U.UWAGI ILIKE '%' || :FILTER || '%' "
+               "  OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%' "
+               "  OR TO_CHAR(U.PELNA, 'FM99999999999999D00') ILIKE '%' || :FILTER || '%') "
+               "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(U.X_FIRMA, :GRUPA_ID)) "
+               "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(U.X_FIRMA, :USER_ID)) OR :USER_ID = 0) "
+               "ORDER BY F.NAZWAZWYCZAJOWA, "
+               "CASE U.TYPDOKUMENTU WHEN 3 THEN 0 WHEN 5 THEN 0 WHEN 4 THEN 1 WHEN 6 THEN 1 WHEN 1 THEN 2 "
+               "  WHEN 2 THEN 3 WHEN 7 THEN 4 WHEN 8 THEN 5 ELSE 6 END, "
+               "NSORT(D.FAKTURA_GRUPOWANIE), U.DATA, NSORT(U.DOKUMENT), U.X_FIRMA, U.NALZOBTYP, U.ID")
+        .arg(ownSide, full, branches, groupingNumber(Side));
+}
+
+QVariantMap ListParams(TSide Side, const TListFilter& Filter)
+{
+    QString text = Filter.Text;
+    text.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
+    const QString own = L(ownTable(Side).Pair);
+    const QString other = L(otherTable(Side).Pair);
+    QVariantMap p;
+    p.insert(QStringLiteral("FILTER"), text);
+    p.insert(QStringLiteral("WSZYSTKIE_") + own, !Filter.OverdueOwn);
+    p.insert(QStringLiteral("SPOZNIONE_") + own, Filter.OverdueOwn);
+    p.insert(QStringLiteral("WSZYSTKIE_") + other, !Filter.OverdueOther);
+    p.insert(QStringLiteral("SPOZNIONE_") + other, Filter.OverdueOther);
+    p.insert(QStringLiteral("KOMPENSATA"), Filter.Offset);
+    p.insert(QStringLiteral("GRUPA_ID"), Filter.GroupId);
+    p.insert(QStringLiteral("TYLKO_PRZYPISANI_KONTRAHENCI"), Filter.RestrictedUserId != 0);
+    p.insert(QStringLiteral("USER_ID"), Filter.RestrictedUserId);
+    return p;
+}
+
+QString TotalsSql(TSide Side)
+{
+    return QStringLiteral("SELECT SUM(VSR.KWOTA) AS KWOTA, VSR.WALUTA FROM (%1) VSR "
+                          "GROUP BY VSR.WALUTA ORDER BY MIN(CASE WHEN COALESCE(VSR.X_WALUTA, 0) = 0 THEN -1 "
+                          "ELSE VSR.X_WALUTA END), VSR.WALUTA")
+        .arg(ListSql(Side));
+}
+
+QVector<TCurrencyTotal> ReadTotals(kel::db::Connection& Connection, TSide Side, const QVariantMap& Params)
+{
+    kel::db::Query q(Connection, TotalsSql(Side));
+    const QStringList names = q.paramNames();
+    for (auto it = Params.begin(); it != Params.end(); ++it)
+        if (names.contains(it.key().toUpper()))
+            q.setParam(it.key(), it.value());
+    q.open();
+    QVector<TCurrencyTotal> totals;
+    for (bool more = q.first(); more; more = q.next())
+        totals.append({q.field(0).asDecimal(), q.field(1).asString()});
+    return totals;
+}
+
+QString TotalsText(const QVector<TCurrencyTotal>& Totals, QChar DecimalSeparator)
+{
+    QString text = QStringLiteral("razem ");
+    for (const TCurrencyTotal& t : Totals) {
+        QString sum = t.Sum.toString(2);
+        sum.replace(QLatin1Char('.'), DecimalSeparator);
+        text += sum + (t.Currency.isEmpty() ? QString() : QLatin1Char(' ') + t.Currency) + QStringLiteral("; ");
+    }
+    return text;
+}
+
+TOpenTarget OriginalDocumentTarget(kel::db::Connection& Connection, TSide Side, int Kind, int DocumentId,
+                                   int ItemId, const kel::Decimal& Open)
+{
+    TOpenTarget t;
+    const auto flag = [&](const QString& Sql) {
+        kel::db::Query q(Connection, Sql);
+        q.setParam(QStringLiteral("ID"), DocumentId);
+        q.open();
+        return !q.isEmpty() && q.field(0).asBoolean();
+    };
+    const auto document = [&](int WindowType, QVariantList Params = {}) {
+        t.Kind = TOpenTarget::Document;
+        t.WindowType = WindowType;
+        t.DocumentId = DocumentId;
+        t.Params = std::move(Params);
+    };
+    if (Kind == 0) {
+        // The receivables list opens the receivable editor for what is owed
+        // to the company; the payables list the payable editor for what it owes.
+        const bool receivable = Side == TSide::Receivables ? Open.sign() >= 0 : Open.sign() < 0;
+        t.Kind = receivable ? TOpenTarget::ReceivableEditor : TOpenTarget::PayableEditor;
+        t.Id = ItemId;
+        return t;
+    }
+    if (Side == TSide::Payables) {
+        if (Kind == 4 || Kind == 5 || Kind == 6)
+            document(Kind);
+        else if (Kind != 16) {
+            t.Kind = TOpenTarget::ByType;
+            t.DocumentKind = Kind;
+            t.DocumentId = DocumentId;
+        }
+        return t;
+    }
+    switch (Kind) {
+    case 3:
+        if (flag(QStringLiteral("SELECT B_PROFORMA FROM FS WHERE ID = :ID")))
+            document(3, {36});
+        else if (flag(QStringLiteral("SELECT B_ZALICZKA FROM FS WHERE ID = :ID")))
+            document(3, {37});
+        else if (flag(QStringLiteral("SELECT B_PF FROM FS WHERE B_FS = FALSE AND ID = :ID")))
+            document(26);
+        else
+            document(3);
+        break;
+    case 5:
+    case 6:
+        document(Kind);
+        break;
+    case 16: {
+        kel::db::Query q(Connection, QStringLiteral("SELECT CAST(DATA AS date) FROM NOTA WHERE X_NALEZNOSC = :ID "
+                                                    "ORDER BY ID LIMIT 1"));
+        q.setParam(QStringLiteral("ID"), ItemId);
+        q.open();
+        t.Kind = TOpenTarget::InterestNote;
+        t.DocumentId = DocumentId;
+        t.Id = ItemId;
+        t.NoteDate = q.isEmpty() ? QString() : q.field(0).asDate().toString(Qt::ISODate);
+        break;
+    }
+    default:
+        t.Kind = TOpenTarget::ByType;
+        t.DocumentKind = Kind;
+        t.DocumentId = DocumentId;
+        break;
+    }
+    return t;
+}
+
+bool DeleteHandEnteredItem(TSide Side, int NalZobTyp, int Id, const QString& Document)
+{
+    const bool ownTableRow = NalZobTyp == 0;
+    const TTable& t = ownTableRow ? ownTable(Side) : otherTable(Side);
+    // Only an item entered by hand; what a document made goes with its document.
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID = :ID AND COALESCE(TYPDOKUMENTU, 0) = 0").arg(L(t.Table));
+    int deleted = 0;
+    try {
+        kel::db::Query q(*DM->MirtConnection, sql);
+        q.setParam(QStringLiteral("ID"), Id);
+        deleted = q.exec();
+    } catch (const kel::db::DbError& e) {
+        DM->ShowExecError(e);
+        return false;
+    }
+    // Nothing deleted (another workstation was first, or the row is no
+    // hand-entered item): nothing to audit.
+    if (deleted == 0)
+        return false;
+    // The audit tells what was stored: only after the delete went through.
+    LogUserAction(Side == TSide::Receivables ? 334 : 354, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
+                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Document), *DM->MirtConnection);
+    return true;
+}
+
+} // namespace kel::openitems
