@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include <algorithm>
 #include <limits>
 
 using kel::openitems::TOpenTarget;
@@ -456,12 +457,35 @@ void TOpenItemsListForm::updateTotals()
         LabelSuma->setText(QStringLiteral("razem "));
         return;
     }
-    QVariantMap p;
-    const QStringList names = kel::db::parseParameters(ListSql()).names;
-    for (const QString& n : names)
-        p.insert(n, Param(n));
-    LabelSuma->setText(kel::openitems::TotalsText(kel::openitems::ReadTotals(QueryConnection(), m_side, p),
-                                                  QLocale().decimalPoint().at(0)));
+    // The rows are all at hand: they are summed here rather than asked of
+    // the server a second time (the sums are those of TotalsSql).
+    struct TSum {
+        int Currency;
+        kel::openitems::TCurrencyTotal Total;
+    };
+    QVector<TSum> sums;
+    const int amount = QList->fieldIndex(QStringLiteral("kwota"));
+    const int symbol = QList->fieldIndex(QStringLiteral("waluta"));
+    const int currency = QList->fieldIndex(QStringLiteral("x_waluta"));
+    for (int r = 0; r < QList->rowCount(); ++r) {
+        const QString name = QList->value(r, symbol).toString();
+        const int id = QList->value(r, currency).toInt() == 0 ? -1 : QList->value(r, currency).toInt();
+        const kel::Decimal value = kel::Decimal::parse(QList->value(r, amount).toString()).value_or(kel::Decimal());
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const TSum& s) { return s.Total.Currency == name; });
+        if (it == sums.end())
+            sums.append({id, {value, name}});
+        else {
+            it->Total.Sum = it->Total.Sum + value;
+            it->Currency = std::min(it->Currency, id);
+        }
+    }
+    std::sort(sums.begin(), sums.end(), [](const TSum& a, const TSum& b) {
+        return a.Currency != b.Currency ? a.Currency < b.Currency : a.Total.Currency < b.Total.Currency;
+    });
+    QVector<kel::openitems::TCurrencyTotal> totals;
+    for (const TSum& s : sums)
+        totals.append(s.Total);
+    LabelSuma->setText(kel::openitems::TotalsText(totals, QLocale().decimalPoint().at(0)));
 }
 
 int TOpenItemsListForm::currentCustomer() const { return CurrentValue(QStringLiteral("x_firma")).toInt(); }

@@ -60,31 +60,15 @@ QString itemColumns(const TTable& T, const QString& A, int NalZobTyp, int Sign)
         .arg(sign, L(T.Full));
 }
 
-// The grouping number that keeps an invoice and its corrections together.
-QString groupingNumber(TSide Side)
+// The number KEL_DOC_NR gives a sales invoice of alias S (an invoice, a
+// pro forma or a receipt): the kind's abbreviation, read once per answer,
+// a blank and NR.
+QString fsNumber(const QString& S)
 {
-    // KEL_DOC_NR of a sales invoice: an invoice, a pro forma or a receipt.
-    const auto fsNumber = [](const QString& S) {
-        return QStringLiteral("KEL_DOC_NR(3, CASE WHEN NOT COALESCE(%1.B_FS, FALSE) THEN 1 "
-                              "WHEN COALESCE(%1.B_PROFORMA, FALSE) THEN 2 ELSE 0 END, %1.NR)")
-            .arg(S);
-    };
-    // A correction of the other side joins its invoice only with the offset switch.
-    const QString salesSwitch = Side == TSide::Payables ? QStringLiteral(" AND :KOMPENSATA") : QString();
-    const QString purchaseSwitch = Side == TSide::Receivables ? QStringLiteral(" AND :KOMPENSATA") : QString();
-    return QStringLiteral(
-               "CASE U.TYPDOKUMENTU "
-               "WHEN 3 THEN (SELECT %1 FROM FS S WHERE S.ID = U.X_DOKUMENT) "
-               "WHEN 4 THEN (SELECT Z.NRORG FROM FZ Z WHERE Z.ID = U.X_DOKUMENT) "
-               "WHEN 5 THEN (SELECT %2 FROM KFS K JOIN FS S ON S.ID = K.X_FS WHERE K.ID = U.X_DOKUMENT%3 "
-               "  AND EXISTS (SELECT 1 FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 AND R.X_DOKUMENT = S.ID "
-               "  AND R.KWOTA > 0 AND %4)) "
-               "WHEN 6 THEN (SELECT Z.NRORG FROM KFZ K JOIN FZ Z ON Z.ID = K.X_FZ WHERE K.ID = U.X_DOKUMENT%5 "
-               "  AND EXISTS (SELECT 1 FROM ZOBOWIAZANIE R WHERE R.TYPDOKUMENTU = 4 AND R.X_DOKUMENT = Z.ID "
-               "  AND R.KWOTA > 0 AND %6)) "
-               "END")
-        .arg(fsNumber(QStringLiteral("S")), fsNumber(QStringLiteral("S")), salesSwitch,
-             overdue(kReceivableTable, QStringLiteral("R")), purchaseSwitch, overdue(kPayableTable, QStringLiteral("R")));
+    return QStringLiteral("(CASE WHEN NOT COALESCE(%1.B_FS, FALSE) THEN (SELECT GetSkrotTypuDokumentu(3, 1)) "
+                          "WHEN COALESCE(%1.B_PROFORMA, FALSE) THEN (SELECT GetSkrotTypuDokumentu(3, 2)) "
+                          "ELSE (SELECT GetSkrotTypuDokumentu(3, 0)) END || ' ' || %1.NR)")
+        .arg(S);
 }
 
 } // namespace
@@ -150,27 +134,43 @@ QString ListSql(TSide Side)
                "F.NAZWAZWYCZAJOWA, F.SYMBOL, F.TELEFON, F.FAX, F.KONTAKT, F.KONTO, "
                "COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '') AS FIRMA_ADRES, "
                "SameCyfry(F.NIP) AS NIP_CYFRY, W.SYMBOL AS WALUTA, "
-               "COALESCE(D.FORMAPLATNOSCI, '') AS FORMAPLATNOSCI, COALESCE(D.KF, FALSE) AS KF, "
-               "D.FAKTURA_GRUPOWANIE, "
-               "CASE WHEN EXISTS (SELECT 1 FROM ZALACZNIK A WHERE "
-               "  (U.TYPDOK = 24 AND A.X_NALEZNOSC = U.ID) OR (U.TYPDOK = 25 AND A.X_ZOBOWIAZANIE = U.ID)) "
-               "  THEN 'Z' ELSE '' END AS ZALACZNIK "
+               "D.FORMAPLATNOSCI, D.KF, D.FAKTURA_GRUPOWANIE, "
+               "CASE WHEN ZN.X_NALEZNOSC IS NOT NULL OR ZZ.X_ZOBOWIAZANIE IS NOT NULL THEN 'Z' ELSE '' END AS ZALACZNIK "
                "FROM (%3) U "
                "LEFT JOIN FIRMA F ON F.ID = U.X_FIRMA "
                // Items without a currency are in the home currency.
                "LEFT JOIN WALUTA W ON W.ID = CASE WHEN COALESCE(U.X_WALUTA, 0) = 0 THEN -1 ELSE U.X_WALUTA END "
-               "LEFT JOIN LATERAL (SELECT "
-               "  CASE U.TYPDOKUMENTU "
-               "  WHEN 3 THEN (SELECT P.NAZWA FROM FS S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
-               "  WHEN 4 THEN (SELECT P.NAZWA FROM FZ S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
-               "  WHEN 5 THEN (SELECT P.NAZWA FROM KFS S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
-               "  WHEN 6 THEN (SELECT P.NAZWA FROM KFZ S JOIN FORMAPLATNOSCI P ON P.ID = S.X_FORMAPLATNOSCI WHERE S.ID = U.X_DOKUMENT) "
-               "  END AS FORMAPLATNOSCI, "
-               "  CASE U.TYPDOKUMENTU "
-               "  WHEN 3 THEN EXISTS (SELECT 1 FROM KFS C WHERE C.X_FS = U.X_DOKUMENT) "
-               "  WHEN 4 THEN EXISTS (SELECT 1 FROM KFZ C WHERE C.X_FZ = U.X_DOKUMENT) "
-               "  ELSE FALSE END AS KF, "
-               "  CAST(%4 AS varchar) AS FAKTURA_GRUPOWANIE) D ON TRUE "
+               // What the generating document gives the row, joined once
+               // for the whole answer: the invoice, purchase invoice or
+               // correction of the row's kind, the corrected invoice of a
+               // correction, and whether that invoice is still open.
+               "LEFT JOIN FS S ON U.TYPDOKUMENTU = 3 AND S.ID = U.X_DOKUMENT "
+               "LEFT JOIN FZ Z ON U.TYPDOKUMENTU = 4 AND Z.ID = U.X_DOKUMENT "
+               "LEFT JOIN KFS K ON U.TYPDOKUMENTU = 5 AND K.ID = U.X_DOKUMENT "
+               "LEFT JOIN FS KS ON KS.ID = K.X_FS "
+               "LEFT JOIN KFZ KZ ON U.TYPDOKUMENTU = 6 AND KZ.ID = U.X_DOKUMENT "
+               "LEFT JOIN FZ KZZ ON KZZ.ID = KZ.X_FZ "
+               "LEFT JOIN FORMAPLATNOSCI P ON P.ID = COALESCE(S.X_FORMAPLATNOSCI, Z.X_FORMAPLATNOSCI, "
+               "  K.X_FORMAPLATNOSCI, KZ.X_FORMAPLATNOSCI) "
+               "LEFT JOIN (SELECT DISTINCT X_FS FROM KFS) KC ON U.TYPDOKUMENTU = 3 AND KC.X_FS = U.X_DOKUMENT "
+               "LEFT JOIN (SELECT DISTINCT X_FZ FROM KFZ) KZC ON U.TYPDOKUMENTU = 4 AND KZC.X_FZ = U.X_DOKUMENT "
+               "LEFT JOIN (SELECT DISTINCT R.X_DOKUMENT FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 AND R.KWOTA > 0 "
+               "  AND %5) SO ON SO.X_DOKUMENT = KS.ID "
+               "LEFT JOIN (SELECT DISTINCT R.X_DOKUMENT FROM ZOBOWIAZANIE R WHERE R.TYPDOKUMENTU = 4 AND R.KWOTA > 0 "
+               "  AND %6) ZO ON ZO.X_DOKUMENT = KZZ.ID "
+               "LEFT JOIN (SELECT DISTINCT X_NALEZNOSC FROM ZALACZNIK WHERE X_NALEZNOSC IS NOT NULL) ZN "
+               "  ON U.TYPDOK = 24 AND ZN.X_NALEZNOSC = U.ID "
+               "LEFT JOIN (SELECT DISTINCT X_ZOBOWIAZANIE FROM ZALACZNIK WHERE X_ZOBOWIAZANIE IS NOT NULL) ZZ "
+               "  ON U.TYPDOK = 25 AND ZZ.X_ZOBOWIAZANIE = U.ID "
+               "CROSS JOIN LATERAL (SELECT COALESCE(P.NAZWA, '') AS FORMAPLATNOSCI, "
+               "  (KC.X_FS IS NOT NULL OR KZC.X_FZ IS NOT NULL) AS KF, "
+               "  CAST(CASE U.TYPDOKUMENTU WHEN 3 THEN %4 WHEN 4 THEN Z.NRORG "
+               // A correction joins its invoice while the invoice's own item
+               // is open and passes its side's overdue test; a correction of
+               // the other side only with the offset switch.
+               "  WHEN 5 THEN CASE WHEN SO.X_DOKUMENT IS NOT NULL%7 THEN %8 END "
+               "  WHEN 6 THEN CASE WHEN ZO.X_DOKUMENT IS NOT NULL%9 THEN KZZ.NRORG END END AS varchar) "
+               "  AS FAKTURA_GRUPOWANIE) D "
                "WHERE (COALESCE(:FILTER, '') = '' OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
                "  OR F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
                "  OR (COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '')) ILIKE '%' || :FILTER || '%' "
@@ -183,7 +183,10 @@ QString ListSql(TSide Side)
                "CASE U.TYPDOKUMENTU WHEN 3 THEN 0 WHEN 5 THEN 0 WHEN 4 THEN 1 WHEN 6 THEN 1 WHEN 1 THEN 2 "
                "  WHEN 2 THEN 3 WHEN 7 THEN 4 WHEN 8 THEN 5 ELSE 6 END, "
                "NSORT(D.FAKTURA_GRUPOWANIE), U.DATA, NSORT(U.DOKUMENT), U.X_FIRMA, U.NALZOBTYP, U.ID")
-        .arg(ownSide, full, branches, groupingNumber(Side));
+        .arg(ownSide, full, branches, fsNumber(QStringLiteral("S")), overdue(kReceivableTable, QStringLiteral("R")),
+             overdue(kPayableTable, QStringLiteral("R")),
+             Side == TSide::Payables ? QStringLiteral(" AND :KOMPENSATA") : QString(), fsNumber(QStringLiteral("KS")))
+        .arg(Side == TSide::Receivables ? QStringLiteral(" AND :KOMPENSATA") : QString());
 }
 
 QVariantMap ListParams(TSide Side, const TListFilter& Filter)

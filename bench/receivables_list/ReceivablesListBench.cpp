@@ -1,0 +1,149 @@
+// Opens the receivables list over 20,000 open items of 2,000 customers (or
+// the numbers given): invoices with their receivables, corrections, items
+// entered by hand and cash receipts waiting to be assigned, and reports the
+// time to the first paint of the grid with the totals label filled, the
+// same with the offset switch on, and from a filter keystroke to the repaint.
+// Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
+// --test-template && build/bin/bench_receivables_list [items] [customers]'.
+#include "bench/support/ClusterBench.h"
+#include "bench/support/FirstPaint.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
+#include "lists/receivables/ListOpenItems.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTextStream>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    kel::bench::UseOffscreenWindows();
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!kel::bench::HaveTemplateCluster(out))
+        return 2;
+    const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    const int customers = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+    // Per customer: 60 % invoices, 10 % corrections of them, 20 % items
+    // entered by hand, 10 % cash receipts waiting to be assigned.
+    const int invoices = items * 6 / 10;
+    const int corrections = items / 10;
+    const int manual = items * 2 / 10;
+    const int receipts = items - invoices - corrections - manual;
+    int rc = 0;
+    try {
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_receivables"));
+        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) {
+            kel::db::Query q(c, Sql);
+            q.setParams(Params);
+            q.exec();
+        };
+        QElapsedTimer fill;
+        fill.start();
+        run(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES, MIASTO) "
+                           "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
+                           "lpad(g::text, 10, '7'), 'ul. Polna ' || g, 'Łódź' FROM generate_series(1, :N) g"),
+            {customers});
+        run(QStringLiteral("CREATE TEMP TABLE BF AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N FROM FIRMA"));
+        run(QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, NR, IDX, X_FIRMA, WARTOSCBRUTTO, KURSWALUTY, X_FORMAPLATNOSCI) "
+                           "SELECT TIMESTAMP '2041-01-01' + (g % 300) * INTERVAL '1 day', TRUE, FALSE, g || '/2041', g, "
+                           "(SELECT ID FROM BF WHERE N = g % :C), 0, 1, 0 FROM generate_series(1, :N) g"),
+            {customers, invoices});
+        // Only the items of this benchmark: whatever the triggers made goes.
+        run(QStringLiteral("DELETE FROM NALEZNOSC"));
+        run(QStringLiteral("DELETE FROM ZOBOWIAZANIE"));
+        run(QStringLiteral("INSERT INTO NALEZNOSC (X_FIRMA, TYPDOKUMENTU, X_DOKUMENT, DOKUMENT, NALEZNOSC, KWOTA, "
+                           "TERMINPLATNOSCI, DATA, X_WALUTA) SELECT F.X_FIRMA, 3, F.ID, 'FV ' || F.NR, 100 + F.ID % 900, "
+                           "100 + F.ID % 900, CURRENT_DATE + (F.ID % 60) - 30, F.DATA, -1 FROM FS F"));
+        run(QStringLiteral("INSERT INTO KFS (DATA, NR, X_FS, X_FIRMA) SELECT F.DATA + INTERVAL '3 days', 'K' || F.NR, F.ID, "
+                           "F.X_FIRMA FROM FS F ORDER BY F.ID LIMIT :N"),
+            {corrections});
+        run(QStringLiteral("DELETE FROM NALEZNOSC WHERE TYPDOKUMENTU = 5"));
+        run(QStringLiteral("INSERT INTO NALEZNOSC (X_FIRMA, TYPDOKUMENTU, X_DOKUMENT, DOKUMENT, NALEZNOSC, KWOTA, "
+                           "TERMINPLATNOSCI, DATA, X_WALUTA) SELECT K.X_FIRMA, 5, K.ID, 'KFS ' || K.NR, 10, 10, "
+                           "CURRENT_DATE - 5, K.DATA, -1 FROM KFS K"));
+        run(QStringLiteral("INSERT INTO NALEZNOSC (X_FIRMA, TYPDOKUMENTU, X_DOKUMENT, DOKUMENT, NALEZNOSC, KWOTA, "
+                           "TERMINPLATNOSCI, DATA, X_WALUTA, UWAGI) SELECT (SELECT ID FROM BF WHERE N = g % :C), 0, 0, "
+                           "'Należność ' || g, 50, 50, CURRENT_DATE + (g % 20) - 10, CURRENT_DATE - 20, "
+                           "CASE WHEN g % 5 = 0 THEN (SELECT ID FROM WALUTA WHERE ID <> -1 ORDER BY ID LIMIT 1) ELSE -1 END, "
+                           "'uwagi ' || g FROM generate_series(1, :N) g"),
+            {customers, manual});
+        run(QStringLiteral("INSERT INTO KP (DATA, KWOTA, NR, X_FIRMA, B_DO_ROZLICZENIA) SELECT CURRENT_DATE - 2, 30, "
+                           "'KP/' || g, (SELECT ID FROM BF WHERE N = g % :C), TRUE FROM generate_series(1, :N) g"),
+            {customers, receipts});
+        run(QStringLiteral("DELETE FROM ZOBOWIAZANIE"));
+        run(QStringLiteral("INSERT INTO ZOBOWIAZANIE (X_FIRMA, TYPDOKUMENTU, X_DOKUMENT, DOKUMENT, ZOBOWIAZANIE, KWOTA, "
+                           "TERMINPLATNOSCI, DATA, X_WALUTA) SELECT K.X_FIRMA, 7, K.ID, K.NR, 30, 30, CURRENT_DATE - 2, "
+                           "K.DATA, -1 FROM KP K"));
+        run(QStringLiteral("ANALYZE"));
+        out << "filled " << items << " items of " << customers << " customers in " << fill.elapsed() << " ms\n";
+        out.flush();
+
+        WriteSettingBool(QStringLiteral("NALKO"), false);
+        if (qEnvironmentVariableIsSet("KEL_BENCH_PLAN")) {
+            // The server's side of the opening, without the window.
+            const QVariantMap p = kel::openitems::ListParams(kel::openitems::TSide::Receivables, {});
+            // EXPLAIN cannot be prepared: the program's own constant values
+            // go into the text.
+            QString sql = kel::openitems::ListSql(kel::openitems::TSide::Receivables);
+            for (auto it = p.begin(); it != p.end(); ++it) {
+                const QVariant v = it.value();
+                const QString literal = v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                        : v.typeId() == QMetaType::QString ? QStringLiteral("'") + v.toString() + QStringLiteral("'")
+                                                                           : v.toString();
+                sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(it.key())), literal);
+            }
+            kel::db::Query plan(c, QStringLiteral("EXPLAIN (ANALYZE, TIMING ON) ") + sql);
+            plan.open();
+            for (bool more = plan.first(); more; more = plan.next())
+                out << plan.field(0).asString() << "\n";
+            out.flush();
+        }
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer started;
+            started.start();
+            TListNaleznosciFloatForm list(nullptr, lmBrowse, 0, nullptr);
+            const qint64 painted =
+                kel::bench::ShowUntilFirstPaint(list, *list.GridListaViewTable->viewport(), started);
+            out << "first paint with the totals: " << painted << " ms (" << list.QList->rowCount() << " rows; "
+                << list.LabelSuma->text() << ")\n";
+            out.flush();
+
+            QElapsedTimer offset;
+            offset.start();
+            list.chkKompensaty->setChecked(true);
+            app.processEvents();
+            out << "offset switch on: " << offset.elapsed() << " ms (" << list.QList->rowCount() << " rows)\n";
+            list.chkKompensaty->setChecked(false);
+
+            kel::bench::PaintWatch watch;
+            list.GridListaViewTable->viewport()->installEventFilter(&watch);
+            QElapsedTimer typed;
+            typed.start();
+            list.edtZnajdz->setText(QStringLiteral("Klient 0012"));
+            // The filter runs after the typing pause; measured from its end.
+            while (list.tmrFilter->isActive())
+                app.processEvents(QEventLoop::AllEvents, 1);
+            watch.painted = false;
+            while (!watch.painted)
+                app.processEvents(QEventLoop::AllEvents, 5);
+            out << "filter to repaint after the pause: " << typed.elapsed() - list.tmrFilter->interval() << " ms ("
+                << list.QList->rowCount() << " rows)\n";
+            list.GridListaViewTable->viewport()->removeEventFilter(&watch);
+            out.flush();
+        }
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        rc = 1;
+    }
+    return rc;
+}
