@@ -10,7 +10,6 @@
 #include "lists/receivables/CustomerBands.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
-#include "platform/db/SqlText.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"

@@ -10,6 +10,7 @@
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
 #include "tests/lists/receivables/OpenItemsFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
@@ -197,6 +198,12 @@ TEST_F(ListOpenItems, TheSwitchReopensTheListRemembersItselfAndTheTotalsFollow)
     EXPECT_TRUE(list->chkOtherOverdue->isEnabled());
     EXPECT_GE(list->FindRow(fzItem, 1), 0);
     EXPECT_EQ(list->LabelSuma->text(), QStringLiteral("razem %1 zł; ").arg(money("980.00")));
+    // The label is what the list's query wrapped for totals gives.
+    QVariantMap params;
+    for (const QString& name : kel::db::parseParameters(list->ListSql()).names)
+        params.insert(name, list->Param(name));
+    EXPECT_EQ(list->LabelSuma->text(),
+              kel::openitems::TotalsText(kel::openitems::ReadTotals(*c, TSide::Receivables, params), point));
     list->chkOwnOverdue->setChecked(true);
     EXPECT_LT(list->FindRow(handItem, 0), 0);
     list->CloseList();
