@@ -1,0 +1,243 @@
+#include "lists/warehouse/IssueList.h"
+
+#include "core/KelException.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <QStringList>
+
+using kel::db::Connection;
+using kel::db::Query;
+
+const QList<TIssueKind>& IssueKinds()
+{
+    static const QList<TIssueKind> kinds = {
+        {0, QStringLiteral("Wydania zewnętrzne (WZ)"), QStringLiteral("&Nowy dokument WZ"),
+         QStringLiteral("Wystaw fakturę do wydania"), true},
+        {1, QStringLiteral("Wydania wewnętrzne (RW)"), QStringLiteral("&Nowy dokument RW"), QString(), false},
+        {2, QStringLiteral("Zwroty do przyjęcia (ZEZ)"), QStringLiteral("&Nowy dokument ZEZ"),
+         QStringLiteral("Wystaw fakturę korygującą dokument zakupu do zwrotu"), false},
+        {3, QStringLiteral("Wydania z wartością (WZW)"), QStringLiteral("&Nowy dokument WZW"),
+         QStringLiteral("Wystaw fakturę do wydania"), true},
+        {4, QStringLiteral("Wydania z dow. dostawy (WZD)"), QStringLiteral("&Nowy dokument WZD"),
+         QStringLiteral("Wystaw fakturę do wydania"), true},
+        {5, QStringLiteral("Wydanie ze specyf. kartonów (WZE)"), QStringLiteral("&Nowy dokument WZE"),
+         QStringLiteral("Wystaw fakturę eksportową do wydania"), true},
+    };
+    return kinds;
+}
+
+QString IssueGroupedByNameCaption(const QString& InvoiceCaption)
+{
+    return InvoiceCaption + QStringLiteral(" (grupuj towary po nazwie)");
+}
+
+QString IssueGroupedByFeatureCaption(const QString& InvoiceCaption)
+{
+    return InvoiceCaption + QStringLiteral(" (grupuj towary po wartości cechy)");
+}
+
+QString IssueListSql()
+{
+    // V_WZ holds the issues and, as rows of ID 0, the numbers issues gave
+    // up when their kind changed; such a row shows the issue it became in
+    // place of a customer and belongs to that issue's customer for the
+    // own-customers restriction. The linked document is the first of the
+    // issue's links (invoice, sales correction, purchase correction, the
+    // customer's complaint, the lease). The values that cost a function
+    // call per row are computed for the rows read, after the sort.
+    return QStringLiteral(
+        "SELECT P.ID, P.HIST_ID, CASE WHEN P.ID = 0 THEN -P.HIST_ID ELSE P.ID END AS WID, "
+        "P.IDX, P.NR, P.DATA, P.X_FIRMA, P.X_MAGAZYN, P.X_UZYTKOWNIK, P.ODEBRAL, P.NRZAMOWIENIA, P.PALET, "
+        "P.DATADOSTAWY, P.UWAGI, P.TYP_WYDANIA, P.B_PRINTED, P.B_AUTO, P.X_RABAT, P.DATA_UTWORZENIA, "
+        "P.IMIENAZWISKO, P.NRPOJAZDU, P.B_BRAKNUMEROW, "
+        "KEL_DOC_NR(11, P.TYP_WYDANIA, P.NR) AS NUMER, "
+        "CASE WHEN P.ID = 0 THEN 'Przekształcony na ' || COALESCE(KEL_DOC_NR(11, B.TYP_WYDANIA, B.NR), '') "
+        "  ELSE K.NAZWAZWYCZAJOWA END AS NAZWAZWYCZAJOWA, "
+        "K.FIRMA_ADRES, K.NIP, K.SYMBOL, "
+        "D.DODOK, D.DATADOK, "
+        "CAST(P.DATA AS date) - CAST(D.DATADOK AS date) AS PRZES_INT, "
+        "CASE WHEN D.DATADOK IS NULL OR CAST(P.DATA AS date) = CAST(D.DATADOK AS date) THEN '' "
+        "  WHEN ABS(CAST(P.DATA AS date) - CAST(D.DATADOK AS date)) = 1 "
+        "  THEN (CAST(P.DATA AS date) - CAST(D.DATADOK AS date)) || ' dzień' "
+        "  ELSE (CAST(P.DATA AS date) - CAST(D.DATADOK AS date)) || ' dni' END AS PRZESUNIECIE, "
+        "CASE WHEN P.ID = 0 OR D.DODOK IS NOT NULL THEN FALSE ELSE SPRAWDZ_ZWROT_DO_WZ(P.ID) > 0 END AS B_FS, "
+        "CASE WHEN P.ID = 0 THEN FALSE ELSE SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(P.ID) END "
+        "  AS BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA, "
+        "CASE WHEN P.ID = 0 THEN NULL WHEN P.TYP_WYDANIA = 3 THEN CAST(WARTOSC_WYDANIA_WZ(P.ID) AS numeric(16,2)) "
+        "  ELSE WARTOSC_WZ(P.ID) END AS WARTOSC, "
+        "DATE_TRUNC('MONTH', P.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
+        "M.NAZWA AS MAGAZYN, M.B_AKTYWNY "
+        "FROM V_WZ P "
+        "LEFT JOIN WZ B ON P.ID = 0 AND B.ID = P.X_FIRMA "
+        "LEFT JOIN FIRMA K ON K.ID = CASE WHEN P.ID = 0 THEN B.X_FIRMA ELSE P.X_FIRMA END "
+        "LEFT JOIN MAGAZYN M ON M.ID = P.X_MAGAZYN "
+        "LEFT JOIN LATERAL (SELECT Q.DODOK, Q.DATADOK FROM ("
+        "  SELECT 1 AS K, X.ID AS XID, KEL_DOC_NR(3, CASE WHEN F.B_FS THEN 0 ELSE 1 END, F.NR) AS DODOK, "
+        "    F.DATA AS DATADOK FROM WZ_X_FS X JOIN FS F ON F.ID = X.X_FS WHERE X.X_WZ = P.ID "
+        "  UNION ALL SELECT 2, X.ID, KEL_DOC_NR(5, 0, C.NR), C.DATA FROM WZ_X_KFS X JOIN KFS C ON C.ID = X.X_KFS "
+        "    WHERE X.X_WZ = P.ID "
+        "  UNION ALL SELECT 3, X.ID, KEL_DOC_NR(6, 0, C.NR), C.DATA FROM WZ_X_KFZ X JOIN KFZ C ON C.ID = X.X_KFZ "
+        "    WHERE X.X_WZ = P.ID "
+        "  UNION ALL SELECT 4, X.ID, KEL_DOC_NR(19, 0, U.NR), U.DATA FROM WZ_X_UZ X JOIN UZ U ON U.ID = X.X_UZ "
+        "    WHERE X.X_WZ = P.ID "
+        "  UNION ALL SELECT 5, X.ID, KEL_DOC_NR(17, 0, Z.NR), Z.DATA FROM WZ_X_DZ X JOIN DZ Z ON Z.ID = X.X_DZ "
+        "    WHERE X.X_WZ = P.ID) Q ORDER BY Q.K, Q.XID LIMIT 1) D ON P.ID <> 0 "
+        "WHERE (P.X_MAGAZYN = :MAGAZYN_ID OR :MAGAZYN_ID = 0) "
+        "AND P.DATA >= :OD AND P.DATA < :DO "
+        "AND P.TYP_WYDANIA = :TYP_WYDANIA "
+        "AND (P.NR ILIKE '%' || :FILTER || '%' "
+        "  OR (P.ID <> 0 AND K.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%') "
+        "  OR K.FIRMA_ADRES ILIKE '%' || :FILTER || '%' OR SameCyfry(K.NIP) ILIKE '%' || :FILTER || '%') "
+        "AND P.X_MAGAZYN IN (SELECT G.ID FROM GET_MAGAZYN(:X_UZYTKOWNIK, :X_PRAWA) G) "
+        "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(K.ID, :USER_ID)) OR (:USER_ID = 0)) "
+        "AND (:ALL OR P.ID = ANY (CAST(:IDS AS integer[]))) "
+        "ORDER BY EXTRACT(YEAR FROM P.DATA) DESC, P.IDX DESC NULLS LAST, WID DESC");
+}
+
+namespace {
+
+QList<int> ids(Query& Q)
+{
+    Q.open();
+    QList<int> out;
+    for (bool more = Q.first(); more; more = Q.next())
+        out << Q.field(0).asInteger();
+    return out;
+}
+
+} // namespace
+
+QList<int> IssuesOfReceipt(Connection& C, int ReceiptId)
+{
+    Query q(C, QStringLiteral("SELECT DISTINCT L.X_WZ FROM WZ_X_TOWAR L WHERE L.ID IN ("
+                              "SELECT K.X_WYD_X_TOWAR FROM GET_KOSZT_PZ(:PZ) K WHERE K.WYD_TYP = 11) ORDER BY 1"));
+    q.setParam(QStringLiteral("PZ"), ReceiptId);
+    return ids(q);
+}
+
+QList<int> IssuesOfInvoice(Connection& C, int InvoiceId)
+{
+    Query q(C, QStringLiteral("SELECT DISTINCT X.X_WZ FROM WZ_X_FS X WHERE X.X_FS = :FS ORDER BY 1"));
+    q.setParam(QStringLiteral("FS"), InvoiceId);
+    return ids(q);
+}
+
+QString IntArrayText(const QList<int>& Ids)
+{
+    QStringList parts;
+    parts.reserve(Ids.size());
+    for (int id : Ids)
+        parts << QString::number(id);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString IssueDeleteQuestion()
+{
+    return QStringLiteral("Czy chcesz usunąć dokument „%1”?").arg(QStringLiteral("WZ"));
+}
+
+QString IssueMoveRefusalText()
+{
+    return QStringLiteral("Ten dokument nie może być ususnięty ponieważ jest związany z %1\r\n"
+                          "Proszę usunąć dokument przesunięcia %1");
+}
+
+QString IssueLeaseRefusalText()
+{
+    return QStringLiteral("Ten dokument jest automatycznie wystawiony do dzierżawy.\r\n"
+                          "Zostanie usunięty przy usunięciu dzierżawy");
+}
+
+QString EditedElsewhereText()
+{
+    return QStringLiteral("Dokument jest edytowany na innym stanowisku.");
+}
+
+QString IssueDeleteRefusal(Connection& C, int WzId)
+{
+    Query move(C, QStringLiteral("SELECT KEL_DOC_NR(9, 0, M.NR) FROM MM_X_WZ X JOIN MM M ON M.ID = X.X_MM "
+                                 "WHERE X.X_WZ = :WZ ORDER BY X.ID LIMIT 1"));
+    move.setParam(QStringLiteral("WZ"), WzId);
+    move.open();
+    if (!move.isEmpty())
+        return IssueMoveRefusalText().arg(move.field(0).asString());
+    Query lease(C, QStringLiteral("SELECT 1 FROM WZ_X_DZ WHERE X_WZ = :WZ LIMIT 1"));
+    lease.setParam(QStringLiteral("WZ"), WzId);
+    lease.open();
+    if (!lease.isEmpty())
+        return IssueLeaseRefusalText();
+    return QString();
+}
+
+namespace {
+
+// The issue's row first, under the connection's lock timeout: a window of
+// another workstation that holds it is waited for only that long.
+void lockIssue(Connection& Tx, int WzId)
+{
+    try {
+        Query lock(Tx, QStringLiteral("SELECT ID FROM WZ WHERE ID = :ID FOR UPDATE"));
+        lock.setParam(QStringLiteral("ID"), WzId);
+        lock.open();
+        if (lock.isEmpty())
+            throw kel::KelException(QStringLiteral("Dokument został już usunięty na innym stanowisku."));
+    } catch (const kel::db::DbError& e) {
+        if (e.sqlState() == QLatin1String("55P03"))
+            throw kel::KelException(EditedElsewhereText());
+        throw;
+    }
+}
+
+} // namespace
+
+void DeleteIssue(Connection& Tx, int WzId)
+{
+    lockIssue(Tx, WzId);
+    Query lines(Tx, QStringLiteral("DELETE FROM WZ_X_TOWAR WHERE X_WZ = :WZ"));
+    lines.setParam(QStringLiteral("WZ"), WzId);
+    lines.exec();
+    Query header(Tx, QStringLiteral("DELETE FROM WZ WHERE ID = :ID"));
+    header.setParam(QStringLiteral("ID"), WzId);
+    if (header.exec() != 1)
+        throw kel::KelException(QStringLiteral("Dokument został już usunięty na innym stanowisku."));
+}
+
+bool ChangeIssueKind(Connection& Tx, int WzId, int NewKind)
+{
+    lockIssue(Tx, WzId);
+    Query current(Tx, QStringLiteral("SELECT COALESCE(TYP_WYDANIA, 0) FROM WZ WHERE ID = :ID"));
+    current.setParam(QStringLiteral("ID"), WzId);
+    current.open();
+    // The same kind again would only throw the number away.
+    if (current.field(0).asInteger() == NewKind)
+        return false;
+    Query q(Tx, QStringLiteral("UPDATE WZ SET TYP_WYDANIA = :T, IDX = NULL, NR = :NR, "
+                               "SPRZEDAWCA_OPIS = DanePodmiotuDokMagazynEksport(), "
+                               "NABYWCA_OPIS = DaneKontrahentaUnijnego(X_FIRMA) WHERE ID = :ID"));
+    q.setParam(QStringLiteral("T"), NewKind);
+    q.setParam(QStringLiteral("NR"), QStringLiteral("- Nowy dokument"));
+    q.setParam(QStringLiteral("ID"), WzId);
+    q.exec();
+    return true;
+}
+
+namespace {
+
+TIssueInvoiceMaker& invoiceMaker()
+{
+    static TIssueInvoiceMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetIssueInvoiceMaker(TIssueInvoiceMaker Maker)
+{
+    invoiceMaker() = std::move(Maker);
+}
+
+const TIssueInvoiceMaker& IssueInvoiceMaker()
+{
+    return invoiceMaker();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the goods issue and goods receipt lists share: the kind combo, the
+// warehouse filter with its stored settings ("AllStores", "StoreId"), the
+// warehouse a new document gets, and the list printout titled by the kind
+// and the period.
+
+#include "lists/documents/DocumentListForm.h"
+
+class QComboBox;
+class QToolButton;
+
+// Hides the customer group filter of the document lists, which does not
+// apply to warehouse documents.
+void HideCustomerGroupFilter(TDocumentListForm& List);
+
+class TWarehouseListForm : public TDocumentListForm {
+    Q_OBJECT
+public:
+    TWarehouseListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection,
+                       TDocumentListKind Kind, const QString& KindLabel);
+
+    QComboBox* cmbTyp = nullptr;          // the kind shown
+    QComboBox* cmbMagazyn = nullptr;      // "&Magazyn:"
+    QToolButton* btnWszystkieMagazyny = nullptr;
+
+    int CurrentKind() const;
+    // The warehouse a new document gets: the combo's when it shows an
+    // active one (or the list is empty), else the focused row's when it is
+    // active, else the current warehouse.
+    int NewDocumentWarehouse() const;
+    // The list printout's title.
+    QString PrintTitle() const;
+
+protected:
+    void LoadSettings() override;
+    void SaveSettings() override;
+    // Reads the warehouses the user may see (right 401), "<Wszystkie>" first.
+    void LoadWarehouses();
+    // The combo's kind was changed by the user.
+    virtual void KindChanged() {}
+    // A transaction connection of its own for a document window (null
+    // after the error was shown).
+    kel::db::Connection* NewTransaction();
+    // Opens a document window through the document opener on Tx (owned by
+    // the window when OwnsConnection), the list refreshed after its save.
+    // The opener's answer: after a modal run the document's id, 0 when a
+    // new document was not saved.
+    int OpenWarehouseDocument(int WindowType, kel::db::Connection* Tx, int DocumentId, bool IsNew,
+                              const QVariantList& Params, bool Modal, bool OwnsConnection = true);
+
+private:
+    void warehouseChanged();
+    void allWarehousesToggled(bool On);
+    bool warehouseActive(int Index) const;
+};

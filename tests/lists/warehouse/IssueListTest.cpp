@@ -1,0 +1,466 @@
+// The goods issue list over issues of its own: the numbers issues gave up,
+// the refusals of the delete, the change of kind, new returns, the
+// document mode, the values by kind, and a look.
+#include "lists/warehouse/EditSelect.h"
+#include "lists/warehouse/IssueList.h"
+#include "lists/warehouse/ListWydaniaZewnetrzne.h"
+#include "tests/lists/warehouse/WarehouseListFixture.h"
+
+#include "core/MirtTransactions.h"
+#include "ui/launchers/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+using kel::test::exec;
+using kel::test::insertId;
+using kel::test::recorder;
+using kel::test::value;
+using kel::ui::DialogKind;
+using kel::ui::ModalResult;
+
+namespace kel::warehouselisttest {
+namespace {
+
+class IssueList : public WarehouseListFixture {
+protected:
+    std::unique_ptr<TListWydaniaZewnetrzneFloatForm> show(int Kind = 0, int DocumentKind = 0, int DocumentId = 0,
+                                                          const QString& Number = QString())
+    {
+        auto list = std::make_unique<TListWydaniaZewnetrzneFloatForm>(nullptr, lmBrowse, 0, nullptr, DocumentKind,
+                                                                      DocumentId, Number);
+        showOverAllDates(*list);
+        list->cmbTypWydanie->setCurrentIndex(Kind);
+        list->QList->readAll();
+        return list;
+    }
+
+    // Gives the issue another kind as the list's change does and commits:
+    // its old number goes to the history.
+    void rekind(int Wz, int Kind)
+    {
+        std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+        ASSERT_TRUE(ChangeIssueKind(*tx, Wz, Kind));
+        exec(*tx, QStringLiteral("UPDATE WZ SET IDX = 1, NR = 'N/' || ID WHERE ID = :ID"), {Wz});
+        ASSERT_TRUE(CommitTransaction(*tx));
+    }
+
+    QString numberOf(int Wz)
+    {
+        return value(*c, QStringLiteral("SELECT KEL_DOC_NR(11, TYP_WYDANIA, NR) FROM WZ WHERE ID = :ID"), {Wz}).toString();
+    }
+};
+
+TEST_F(IssueList, TwoHistoryRowsOfOneIndexInTwoYearsHaveTheirOwnKeysAndOpenTheIssueTheyBecame)
+{
+    const int a = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("7/2043"), 7);
+    const int b = issue(0, QStringLiteral("2044-03-01 10:00"), QStringLiteral("7/2044"), 7);
+    rekind(a, 3);
+    rekind(b, 4);
+    kel::test::RecordingOpener opener;
+    auto list = show(0);
+    EXPECT_EQ(column(*list, QStringLiteral("nazwazwyczajowa")),
+              (QStringList{QStringLiteral("Przekształcony na ") + numberOf(b),
+                           QStringLiteral("Przekształcony na ") + numberOf(a)}));
+    EXPECT_EQ(column(*list, QStringLiteral("id")), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    const QStringList keys = column(*list, QStringLiteral("wid"));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_LT(keys[0].toInt(), 0);
+
+    // Opening the history row opens the issue it became; nothing else
+    // works on it: no question, no window, no change.
+    ASSERT_TRUE(focus(*list, QStringLiteral("wid"), keys[1].toInt()));
+    list->OpenIssue();
+    ASSERT_EQ(opener.requests.size(), 1u);
+    EXPECT_EQ(opener.requests[0].WindowType, 11);
+    EXPECT_EQ(opener.requests[0].DocumentId, a);
+    EXPECT_FALSE(opener.requests[0].NewDocument);
+    int asked = 0;
+    list->KindChooser = [&](QWidget*) -> std::optional<int> { ++asked; return 0; };
+    list->DeleteIssue();
+    list->ChangeKind();
+    list->InvoiceFromIssues(0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_EQ(opener.requests.size(), 1u);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM DOC_HISTORY WHERE TYP_DOKUMENTU = 11")).toInt(), 2);
+}
+
+TEST_F(IssueList, TheDeleteRefusesInItsOrderAndAnInvoicedIssueGoesWithItsLink)
+{
+    const int goods = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("100"), QStringLiteral("2.00"));
+    const int mm = insertId(*c, QStringLiteral("INSERT INTO MM (DATA, X_MAGAZYN1, X_MAGAZYN2, NR) "
+                                               "VALUES ('2043-02-01', :A, :A, '12/2043')"),
+                            {warehouse});
+    const QString moveNumber = value(*c, QStringLiteral("SELECT KEL_DOC_NR(9, 0, '12/2043')")).toString();
+    const int dz = insertId(*c, QStringLiteral("INSERT INTO DZ (DATA, NR) VALUES ('2043-02-01', 'D/1')"), {});
+
+    struct Case {
+        const char* name;
+        std::function<void(int)> link;  // makes the issue what the case needs
+        QList<int> rights;
+        QList<ModalResult> answers;
+        QString message;                // the one box shown ("" none)
+        bool deleted;
+    };
+    const QList<int> all{102, 401, 402, 403, 404, 405};
+    const QList<Case> cases = {
+        {"without right 404", [](int) {}, {401, 402, 403}, {}, QStringLiteral("%404%"), false},
+        {"made by a move",
+         [&](int wz) { exec(*c, QStringLiteral("INSERT INTO MM_X_WZ (X_MM, X_WZ) VALUES (:M, :W)"), {mm, wz}); }, all,
+         {}, IssueMoveRefusalText().arg(moveNumber), false},
+        {"made for a lease",
+         [&](int wz) { exec(*c, QStringLiteral("INSERT INTO WZ_X_DZ (X_DZ, X_WZ) VALUES (:D, :W)"), {dz, wz}); }, all,
+         {}, IssueLeaseRefusalText(), false},
+        {"the question answered no", [](int) {}, all, {ModalResult::No}, QString(), false},
+        {"invoiced",
+         [&](int wz) {
+             kel::test::MasterData::Invoice inv;
+             inv.customer = customer;
+             inv.number = QStringLiteral("F/1");
+             const int fs = md->invoice(inv);
+             exec(*c, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+         },
+         all, {ModalResult::Yes}, QString(), true},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        recorder().clear();
+        setRights(all);
+        const int wz = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("%1/2043").arg(++n), n);
+        md->issueLine(wz, goods, QStringLiteral("1"));
+        Settle();
+        k.link(wz);
+        const QString number = numberOf(wz);
+        auto list = show(0);
+        ASSERT_TRUE(focus(*list, QStringLiteral("id"), wz));
+        setRights(k.rights);
+        for (ModalResult a : k.answers)
+            recorder().answer(a);
+        list->DeleteIssue();
+        EXPECT_EQ(recorder().pendingAnswers(), 0u);
+        const bool gone = value(*c, QStringLiteral("SELECT COUNT(*) FROM WZ WHERE ID = :ID"), {wz}).toInt() == 0;
+        EXPECT_EQ(gone, k.deleted);
+        std::vector<QString> infos;
+        for (const auto& m : recorder().messages())
+            if (m.kind() != DialogKind::Question)
+                infos.push_back(m.text());
+        if (k.message.isEmpty()) {
+            EXPECT_TRUE(infos.empty()) << infos.front().toStdString();
+        } else if (k.message.startsWith(QLatin1Char('%'))) {
+            ASSERT_EQ(infos.size(), 1u);
+        } else {
+            ASSERT_EQ(infos.size(), 1u);
+            EXPECT_EQ(infos.front(), k.message);
+        }
+        EXPECT_EQ(auditEntries(QStringLiteral("Usunięcie dokumentu \"%1\"").arg(number)), k.deleted ? 1 : 0);
+        if (k.deleted) {
+            EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_WZ = :W"), {wz}).toInt(), 0);
+            EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_WZ = :W"), {wz}).toInt(), 0);
+            EXPECT_EQ(list->QList->findRow(QStringLiteral("id"), wz), -1);
+        }
+    }
+    // The move's number stands in both places of its refusal.
+    EXPECT_EQ(IssueMoveRefusalText().arg(moveNumber).split(moveNumber).size(), 3);
+}
+
+TEST_F(IssueList, ChangingTheKindAndClosingUnsavedLeavesKindAndNumberAndTheSameKindChangesNothing)
+{
+    const int wz = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("5/2043"), 5);
+    struct Case {
+        const char* name;
+        std::optional<int> chosen;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"another kind, closed unsaved", 3, true},
+        {"the same kind again", 0, false},
+        {"the picker cancelled", std::nullopt, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kel::test::RecordingOpener opener;
+        auto list = show(0);
+        ASSERT_TRUE(focus(*list, QStringLiteral("id"), wz));
+        list->KindChooser = [&](QWidget*) { return k.chosen; };
+        list->ChangeKind();
+        ASSERT_EQ(opener.requests.size(), k.opens ? 1u : 0u);
+        if (k.opens) {
+            // The issue window got the changed issue to number, modally, on
+            // the change's own transaction.
+            EXPECT_EQ(opener.requests[0].DocumentId, wz);
+            EXPECT_TRUE(opener.requests[0].NewDocument);
+            EXPECT_TRUE(opener.requests[0].Modal);
+            EXPECT_TRUE(opener.requests[0].InTransaction);
+            EXPECT_FALSE(opener.requests[0].OwnsConnection);
+        }
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT TYP_WYDANIA || ' ' || NR || ' ' || IDX FROM WZ WHERE ID = :ID"), {wz})
+                      .toString(),
+                  QStringLiteral("0 5/2043 5"));
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM DOC_HISTORY")).toInt(), 0);
+        EXPECT_EQ(recorder().count(), 0u);
+    }
+}
+
+TEST_F(IssueList, TheChangedKindIsKeptWhenTheIssueWindowSavesIt)
+{
+    const int wz = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("5/2043"), 5);
+    // An issue window that saves: it commits the transaction it was given.
+    struct SavingOpener : kel::test::RecordingOpener {
+        int OpenDocument(const TOpenDocumentRequest& R) override
+        {
+            RecordingOpener::OpenDocument(R);
+            exec(*R.Connection, QStringLiteral("UPDATE WZ SET IDX = 1, NR = '1/2043' WHERE ID = :ID"), {R.DocumentId});
+            CommitTransaction(*R.Connection);
+            return R.DocumentId;
+        }
+    } opener;
+    auto list = show(0);
+    ASSERT_TRUE(focus(*list, QStringLiteral("id"), wz));
+    list->KindChooser = [](QWidget*) { return std::optional<int>(3); };
+    list->ChangeKind();
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT TYP_WYDANIA || ' ' || NR FROM WZ WHERE ID = :ID"), {wz}).toString(),
+              QStringLiteral("3 1/2043"));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT SUBTYP_DOKUMENTU || ' ' || NR || ' ' || IDX FROM DOC_HISTORY "
+                                       "WHERE X_DOKUMENT = :ID"),
+                    {wz})
+                  .toString(),
+              QStringLiteral("0 5/2043 5"));
+    // The number it gave up shows in its old kind, in red text.
+    EXPECT_EQ(column(*list, QStringLiteral("nazwazwyczajowa")),
+              QStringList{QStringLiteral("Przekształcony na ") + numberOf(wz)});
+}
+
+TEST_F(IssueList, ANewReturnToTheSupplierRefersToTheReceiptChosenOrToNone)
+{
+    const int pz = receipt(0, QStringLiteral("2043-02-01 10:00"), QStringLiteral("3/2043"), 3);
+    struct Case {
+        const char* name;
+        int answer;
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {"a receipt chosen", pz, {2, warehouse, customer, pz}},
+        {"Zwrot pozasystemowy", -1, {2, warehouse}},
+        {"the picker closed", 0, {2, warehouse}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kel::test::RecordingOpener opener;
+        auto list = show(2);
+        list->cmbMagazyn->setCurrentIndex(list->cmbMagazyn->findData(warehouse));
+        list->ReceiptPicker = [&](QWidget*) { return k.answer; };
+        list->NewIssue();
+        ASSERT_EQ(opener.requests.size(), 1u);
+        EXPECT_EQ(opener.requests[0].WindowType, 11);
+        EXPECT_TRUE(opener.requests[0].NewDocument);
+        EXPECT_TRUE(opener.requests[0].Modal);
+        EXPECT_EQ(opener.requests[0].Params, k.params);
+    }
+    // Other kinds open a new issue of the kind, not modal.
+    kel::test::RecordingOpener opener;
+    auto list = show(4);
+    list->NewIssue();
+    ASSERT_EQ(opener.requests.size(), 1u);
+    EXPECT_FALSE(opener.requests[0].Modal);
+    EXPECT_EQ(opener.requests[0].Params.value(0).toInt(), 4);
+}
+
+TEST_F(IssueList, DocumentModeListsOnlyTheReceiptsIssuesUntilTheBoxIsClearedAndTwoListsKeepTheirOwnSets)
+{
+    const int goodsA = Goods(QStringLiteral("A"));
+    const int goodsB = Goods(QStringLiteral("B"));
+    const int lineA = Receipt(warehouse, QStringLiteral("2040-01-01 08:00"), goodsA, QStringLiteral("10"),
+                              QStringLiteral("2.00"), 0, {}, QStringLiteral("1/2040"));
+    const int lineB = Receipt(warehouse, QStringLiteral("2040-01-02 08:00"), goodsB, QStringLiteral("10"),
+                              QStringLiteral("3.00"), 0, {}, QStringLiteral("2/2040"));
+    const int pzA = ReceiptOf(lineA);
+    const int pzB = ReceiptOf(lineB);
+    const int wzA = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("1/2043"), 1);
+    md->issueLine(wzA, goodsA, QStringLiteral("2"));
+    const int wzB = issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("2/2043"), 2);
+    md->issueLine(wzB, goodsB, QStringLiteral("2"));
+    const int other = issue(0, QStringLiteral("2043-03-03 10:00"), QStringLiteral("3/2043"), 3);
+    Settle();
+
+    auto forA = show(0, 10, pzA, QStringLiteral("PZ 1/2040"));
+    auto forB = show(0, 10, pzB, QStringLiteral("PZ 2/2040"));
+    // The whole period, the caption naming the receipt, the box checked.
+    EXPECT_FALSE(forA->OkresPanel->CRokChecked());
+    EXPECT_EQ(forA->windowTitle(), QStringLiteral("Wydania towaru - MAGAZYN z dokumentu przyjęcia PZ 1/2040 "));
+    EXPECT_TRUE(forA->chkDokument->isChecked());
+    EXPECT_EQ(forA->chkDokument->text(), QStringLiteral("dla PZ 1/2040"));
+    EXPECT_EQ(column(*forA, QStringLiteral("id")), QStringList{QString::number(wzA)});
+    EXPECT_EQ(column(*forB, QStringLiteral("id")), QStringList{QString::number(wzB)});
+    forA->RefreshList();
+    EXPECT_EQ(column(*forB, QStringLiteral("id")), QStringList{QString::number(wzB)});
+
+    forA->chkDokument->setChecked(false);
+    EXPECT_EQ(column(*forA, QStringLiteral("id")),
+              (QStringList{QString::number(other), QString::number(wzB), QString::number(wzA)}));
+    EXPECT_EQ(forA->windowTitle(), QStringLiteral("Wydania towaru - MAGAZYN"));
+    EXPECT_EQ(column(*forB, QStringLiteral("id")), QStringList{QString::number(wzB)});
+    forA->chkDokument->setChecked(true);
+    EXPECT_EQ(column(*forA, QStringLiteral("id")), QStringList{QString::number(wzA)});
+
+    // A sales invoice's issues: those linked to it.
+    kel::test::MasterData::Invoice inv;
+    inv.customer = customer;
+    inv.number = QStringLiteral("9/2043");
+    const int fs = md->invoice(inv);
+    exec(*c, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {other, fs});
+    auto forInvoice = show(0, 3, fs, QStringLiteral("FV 9/2043"));
+    EXPECT_EQ(column(*forInvoice, QStringLiteral("id")), QStringList{QString::number(other)});
+    EXPECT_EQ(forInvoice->windowTitle(), QStringLiteral("Wydania towaru - MAGAZYN"));
+    // The linked invoice shows as the document the issue was made for.
+    EXPECT_EQ(column(*forInvoice, QStringLiteral("dodok")).value(0),
+              value(*c, QStringLiteral("SELECT KEL_DOC_NR(3, 0, '9/2043')")).toString());
+}
+
+TEST_F(IssueList, KindThreeShowsSaleValuesAndTheOthersTheirCost)
+{
+    const int goods = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("100"), QStringLiteral("2.00"));
+    QList<int> issues;
+    for (int kind : {0, 3}) {
+        const int wz = issue(kind, QStringLiteral("2043-03-01 10:00"), QStringLiteral("1/2043"), 1);
+        const int line = md->issueLine(wz, goods, QStringLiteral("3"));
+        exec(*c, QStringLiteral("UPDATE WZ_X_TOWAR SET CENANETTO = 10 WHERE ID = :ID"), {line});
+        issues << wz;
+    }
+    Settle();
+    const QString cost = value(*c, QStringLiteral("SELECT WARTOSC_WZ(:W)::text"), {issues[0]}).toString();
+    const QString sale = value(*c, QStringLiteral("SELECT WARTOSC_WYDANIA_WZ(:W)::numeric(16,2)::text"), {issues[1]})
+                             .toString();
+    ASSERT_EQ(cost, QStringLiteral("6.00"));
+    ASSERT_NE(sale, value(*c, QStringLiteral("SELECT WARTOSC_WZ(:W)::text"), {issues[1]}).toString());
+    auto list = show(0);
+    EXPECT_EQ(column(*list, QStringLiteral("wartosc")), QStringList{cost});
+    list->cmbTypWydanie->setCurrentIndex(3);
+    EXPECT_EQ(column(*list, QStringLiteral("wartosc")), QStringList{sale});
+}
+
+TEST_F(IssueList, TheKindSetsCaptionsAndActionsAndTheWarehouseIsRemembered)
+{
+    issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("1/2043"), 1);
+    auto list = show(0);
+    struct Case {
+        int kind;
+        const char* newCaption;
+        bool invoice;
+        bool grouped;
+        bool cartons;
+    };
+    const Case cases[] = {
+        {0, "&Nowy dokument WZ", true, true, false},   {1, "&Nowy dokument RW", false, false, false},
+        {2, "&Nowy dokument ZEZ", true, false, false}, {3, "&Nowy dokument WZW", true, true, false},
+        {4, "&Nowy dokument WZD", true, true, false},  {5, "&Nowy dokument WZE", true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        list->cmbTypWydanie->setCurrentIndex(k.kind);
+        EXPECT_EQ(list->actDodaj->text(), QString::fromUtf8(k.newCaption));
+        EXPECT_EQ(list->actFaktura->isVisible(), k.invoice);
+        EXPECT_EQ(list->actFakturaPoNazwie->isVisible(), k.grouped);
+        EXPECT_EQ(list->actZwrot->isVisible(), k.grouped);
+        EXPECT_EQ(list->actKartony->isVisible(), k.cartons);
+    }
+    list->cmbTypWydanie->setCurrentIndex(5);
+    EXPECT_EQ(list->actFakturaPoCesze->text(),
+              QStringLiteral("Wystaw fakturę eksportową do wydania (grupuj towary po wartości cechy)"));
+
+    // The warehouse filter is stored; an id no longer listed gives all.
+    list->cmbMagazyn->setCurrentIndex(list->cmbMagazyn->findData(warehouse));
+    list->close();
+    auto again = show(0);
+    EXPECT_EQ(again->cmbMagazyn->currentData().toInt(), warehouse);
+    again->btnWszystkieMagazyny->setChecked(true);
+    EXPECT_EQ(again->cmbMagazyn->currentData().toInt(), 0);
+    EXPECT_FALSE(again->cmbMagazyn->isEnabled());
+    again->close();
+    WriteRegBool(TBaseListForm::ListsKey() + QStringLiteral("\\ListWydaniaZewnetrzneFloatForm"),
+                 QStringLiteral("AllStores"), false);
+    WriteRegInt(TBaseListForm::ListsKey() + QStringLiteral("\\ListWydaniaZewnetrzneFloatForm"),
+                QStringLiteral("StoreId"), 999999);
+    auto unlisted = show(0);
+    EXPECT_EQ(unlisted->cmbMagazyn->currentData().toInt(), 0);
+    EXPECT_TRUE(unlisted->cmbMagazyn->isEnabled());
+}
+
+TEST_F(IssueList, TheInvoiceActionsHandOverTheIssuesKindAndGrouping)
+{
+    const int a = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("1/2043"), 1);
+    const int b = issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("2/2043"), 2);
+    auto list = show(0);
+    // Until the invoice routine is installed, the window is not available.
+    ASSERT_TRUE(focus(*list, QStringLiteral("id"), a));
+    list->InvoiceFromIssues(0);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), WindowNotAvailableMessage());
+
+    std::vector<TIssueInvoiceRequest> made;
+    SetIssueInvoiceMaker([&](const TIssueInvoiceRequest& R) { made.push_back(R); });
+    list->InvoiceFromIssues(1);
+    list->GridListaViewTable->selectAll();
+    list->InvoiceFromIssues(2);
+    SetIssueInvoiceMaker({});
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].Ids, QList<int>{a});
+    EXPECT_EQ(made[0].Grouping, 1);
+    EXPECT_TRUE(made[0].Date.isValid());
+    EXPECT_EQ(made[1].Ids, (QList<int>{b, a}));
+    EXPECT_EQ(made[1].Grouping, 2);
+    EXPECT_EQ(made[1].Kind, 0);
+}
+
+TEST_F(IssueList, TheKindPickerGivesTheFocusedKeyOnOkAndLeavesTheValueOnCancel)
+{
+    const QString sql = QStringLiteral("SELECT D_DODATEK, SKROT || ' - ' || COALESCE(OPIS, '') AS OPIS_TYPU "
+                                       "FROM TYP_DOKUMENTU WHERE D_RODZAJ = 11 ORDER BY SKROT");
+    const int kinds = value(*c, QStringLiteral("SELECT COUNT(*) FROM TYP_DOKUMENTU WHERE D_RODZAJ = 11")).toInt();
+    ASSERT_GE(kinds, 2);
+    const QVariant second = value(*c, sql + QStringLiteral(" OFFSET 1 LIMIT 1"));
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        QVariant chosen = QStringLiteral("unchanged");
+        bool flag = true;
+        whenShown<TEditSelectForm>([&](TEditSelectForm& F) {
+            EXPECT_EQ(F.windowTitle(), QStringLiteral("Wybór"));
+            EXPECT_FALSE(F.chkFlag->isVisible());
+            EXPECT_EQ(F.Rows->rowCount(), kinds);
+            EXPECT_EQ(F.Rows->horizontalHeaderItem(0)->text(), QStringLiteral("Typ wydania"));
+            F.Grid->setCurrentIndex(F.Rows->index(1, 0));
+            if (ok)
+                F.btnOK->click();
+            else
+                F.btnCancel->click();
+        });
+        const bool answered = ShowEditSelect(nullptr, sql, QStringLiteral("OPIS_TYPU"), chosen, flag,
+                                             QStringLiteral("Zachowaj numer dokumentu"), false,
+                                             QStringLiteral("D_DODATEK"), QStringLiteral("Typ wydania"));
+        EXPECT_EQ(answered, ok);
+        EXPECT_EQ(chosen, ok ? second : QVariant(QStringLiteral("unchanged")));
+        EXPECT_EQ(flag, !ok);
+    }
+}
+
+TEST_F(IssueList, ALook)
+{
+    for (int i = 1; i <= 4; ++i)
+        issue(0, QStringLiteral("2043-03-0%1 10:00").arg(i), QStringLiteral("%1/2043").arg(i), i);
+    const int wz = issue(0, QStringLiteral("2043-03-09 10:00"), QStringLiteral("9/2043"), 9);
+    rekind(wz, 3);
+    auto list = show(0);
+    fitScreen(*list);
+    EXPECT_FALSE(kel::test::grabToPng(list.get(), QStringLiteral("ListWydaniaZewnetrzneFloatForm")).isEmpty());
+    EXPECT_EQ(kel::test::untidyPlaces(list.get()), QStringList());
+}
+
+} // namespace
+} // namespace kel::warehouselisttest
