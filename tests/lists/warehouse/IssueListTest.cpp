@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -206,6 +207,46 @@ TEST_F(IssueList, ChangingTheKindAndClosingUnsavedLeavesKindAndNumberAndTheSameK
         EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM DOC_HISTORY")).toInt(), 0);
         EXPECT_EQ(recorder().count(), 0u);
     }
+}
+
+TEST_F(IssueList, AnIssueHeldByAnotherWorkstationIsNeitherDeletedNorReKindedAfterTheLockTimeout)
+{
+    const int goods = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("10"), QStringLiteral("2.00"));
+    const int wz = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("5/2043"), 5);
+    md->issueLine(wz, goods, QStringLiteral("1"));
+    Settle();
+    const QString number = numberOf(wz);
+    kel::test::RecordingOpener opener;
+    auto list = show(0);
+    ASSERT_TRUE(focus(*list, QStringLiteral("id"), wz));
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 800);
+    // The other workstation's issue window has changed the issue and not
+    // saved yet.
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    exec(*other, QStringLiteral("UPDATE WZ SET UWAGI = 'w edycji' WHERE ID = :W"), {wz});
+
+    recorder().answer(ModalResult::Yes);
+    QElapsedTimer t;
+    t.start();
+    list->DeleteIssue();
+    const qint64 waited = t.elapsed();
+    list->KindChooser = [](QWidget*) { return std::optional<int>(3); };
+    list->ChangeKind();
+    RollbackTransaction(*other);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+
+    EXPECT_GE(waited, 700);
+    EXPECT_LT(waited, 4000);
+    ASSERT_EQ(recorder().count(DialogKind::Error), 2u);
+    for (const auto& m : recorder().messages())
+        if (m.kind() == DialogKind::Error)
+            EXPECT_EQ(m.text(), EditedElsewhereText());
+    EXPECT_TRUE(opener.requests.empty());
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT TYP_WYDANIA || ' ' || NR FROM WZ WHERE ID = :ID"), {wz}).toString(),
+              QStringLiteral("0 5/2043"));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_TOWAR WHERE X_WZ = :W"), {wz}).toInt(), 1);
+    EXPECT_EQ(auditEntries(QStringLiteral("Usunięcie dokumentu \"%1\"").arg(number)), 0);
 }
 
 TEST_F(IssueList, TheChangedKindIsKeptWhenTheIssueWindowSavesIt)

@@ -69,7 +69,7 @@ protected:
         kel::test::exec(*c, QStringLiteral("TRUNCATE WZ, WZ_X_TOWAR, PZ, PZ_X_TOWAR, KOSZT, MM, MM_X_TOWAR, MM_X_WZ, "
                                            "MM_X_PZ, DOC_HISTORY, WZ_X_FS, WZ_X_DZ, ZEZ_X_PZ, ZZ_X_WZ, WZ_KARTON, "
                                            "NUMERSERYJNYHIST, PZ_X_FZ, PZ_X_FS, PZ_X_KFS, WZ_X_KFS, WZ_X_KFZ, "
-                                           "WZ_X_UZ CASCADE"));
+                                           "WZ_X_UZ, KELLOG CASCADE"));
         CurrentUserId = kUser;
         AuditLogActive = true;
         setRights({102, 202, 401, 402, 403, 404, 405});
