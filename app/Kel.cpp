@@ -21,6 +21,7 @@
 #include "lists/audit/AuditWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/sales/SalesListWindows.h"
+#include "lists/warehouse/WarehouseListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
 #include "maintenance/backup/BackupWindows.h"
 #include "masterdata/bankaccounts/BankAccountWindows.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     RegisterWorkDocumentWindows();
     RegisterSalesListWindows();
     RegisterReceivablesListWindows();
+    RegisterWarehouseListWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();

@@ -1,0 +1,129 @@
+// Opens the goods issue list over 50,000 issues of the last year (or the
+// number given), two lines each with their cost rows, and 1,000 numbers
+// issues gave up, and reports the time to the first paint of the whole
+// year, until the whole year is read, and from choosing the current month
+// to its repaint and to its whole answer.
+// Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
+// --test-template && build/bin/bench_issue_list [issues]'.
+#include "bench/support/ClusterBench.h"
+#include "bench/support/FirstPaint.h"
+#include "core/MirtGlobals.h"
+#include "lists/warehouse/ListWydaniaZewnetrzne.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "ui/OkresPanel.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTextStream>
+
+namespace {
+
+void waitForPaint(QWidget& Viewport)
+{
+    kel::bench::PaintWatch watch;
+    Viewport.installEventFilter(&watch);
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Viewport.removeEventFilter(&watch);
+}
+
+void waitForAnswer(kel::db::QueryModel& Model)
+{
+    while (!Model.complete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kel::bench::UseOffscreenWindows();
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!kel::bench::HaveTemplateCluster(out))
+        return 2;
+    const int issues = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    int rc = 0;
+    try {
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_issues"));
+        c.exec(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES) "
+                              "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
+                              "lpad(g::text, 10, '7'), 'ul. Polna ' || g FROM generate_series(1, 2000) g"));
+        c.exec(QStringLiteral("INSERT INTO MAGAZYN (NAZWA, B_AKTYWNY) VALUES ('Główny', TRUE), ('Drugi', TRUE)"));
+        c.exec(QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL) SELECT 'Towar ' || g, 'T' || g "
+                              "FROM generate_series(1, 500) g"));
+        // The rows go in with the user triggers off: what is measured is
+        // the list, not the saving of the issues.
+        const char* filled[] = {"WZ", "WZ_X_TOWAR", "KOSZT", "DOC_HISTORY"};
+        for (const char* t : filled)
+            c.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
+        kel::db::Query wz(c, QStringLiteral(
+            "INSERT INTO WZ (DATA, NR, IDX, X_FIRMA, X_MAGAZYN, TYP_WYDANIA, X_UZYTKOWNIK, B_BRAKNUMEROW) "
+            "SELECT CURRENT_DATE - 364 + (g * 365 / :N) + INTERVAL '10 hours', "
+            "(g % 5000 + 1) || '/' || EXTRACT(YEAR FROM CURRENT_DATE - 364 + (g * 365 / :N)), g, "
+            "(SELECT MIN(ID) FROM FIRMA) + g % 2000, (SELECT MIN(ID) FROM MAGAZYN) + g % 2, "
+            "CASE WHEN g % 10 = 0 THEN 3 ELSE 0 END, -1, FALSE FROM generate_series(0, :N - 1) g"));
+        wz.setParam(QStringLiteral("N"), issues);
+        wz.exec();
+        c.exec(QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC, CENANETTO, LP, X_FS_X_POZYCJA) "
+                              "SELECT W.ID, (SELECT MIN(ID) FROM TOWAR) + (W.IDX * 7 + L) % 500, 1 + L, 12.50, L, NULL "
+                              "FROM WZ W CROSS JOIN generate_series(1, 2) L"));
+        c.exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, CENAZAKUPU, "
+                              "KOSZT, X_TOWAR, WYD_TYP, DATA) "
+                              "SELECT L.ID, 10, 0, L.ILOSC, 8.10, L.ILOSC * 8.10, L.X_TOWAR, 11, W.DATA "
+                              "FROM WZ_X_TOWAR L JOIN WZ W ON W.ID = L.X_WZ"));
+        c.exec(QStringLiteral("INSERT INTO DOC_HISTORY (TYP_DOKUMENTU, SUBTYP_DOKUMENTU, IDX, X_DOKUMENT, DATA, NR, "
+                              "X_MAGAZYN, X_UZYTKOWNIK) "
+                              "SELECT 11, 4, W.IDX, W.ID, W.DATA, 'H/' || W.NR, W.X_MAGAZYN, -1 "
+                              "FROM WZ W WHERE W.IDX % 50 = 1"));
+        for (const char* t : filled)
+            c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
+        for (const char* t : {"FIRMA", "WZ", "WZ_X_TOWAR", "KOSZT", "DOC_HISTORY"})
+            c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
+        CurrentUserId = -1;
+
+        // The whole year (the list opens over all dates).
+        QElapsedTimer t;
+        t.start();
+        TListWydaniaZewnetrzneFloatForm form(nullptr, lmBrowse, 0, nullptr);
+        form.resize(1200, 700);
+        QWidget& viewport = *form.GridListaViewTable->viewport();
+        const qint64 yearPaint = kel::bench::ShowUntilFirstPaint(form, viewport, t);
+        const int yearFirst = form.QList->totalRowCount();
+        waitForAnswer(*form.QList);
+        const qint64 yearWhole = t.elapsed();
+        const int yearRows = form.QList->totalRowCount();
+
+        // The current month, chosen in the period panel.
+        const QDate today = QDate::currentDate();
+        t.restart();
+        form.OkresPanel->SetCOkresChecked(true);
+        form.OkresPanel->SetCDataOdValue(QDate(today.year(), today.month(), 1));
+        form.OkresPanel->SetCDataDoValue(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
+        form.OkresPanel->Apply();
+        emit form.OkresPanel->OnChange();
+        waitForPaint(viewport);
+        const qint64 monthPaint = t.elapsed();
+        waitForAnswer(*form.QList);
+        const qint64 monthWhole = t.elapsed();
+        const int monthRows = form.QList->totalRowCount();
+
+        out << "issues:                    " << issues << " (" << yearRows << " rows of kind 0 with history)\n"
+            << "whole year, first paint:   " << yearPaint << " ms (" << yearFirst << " rows read)\n"
+            << "whole year, all read:      " << yearWhole << " ms" << (yearWhole < 2000 ? "" : "  (over 2 s)")
+            << " (footer " << form.Grid->FooterText(QStringLiteral("wartosc")) << ")\n"
+            << "current month, repaint:    " << monthPaint << " ms" << (monthPaint < 300 ? "" : "  (over 0.3 s)")
+            << "\n"
+            << "current month, all read:   " << monthWhole << " ms (" << monthRows << " rows)\n";
+        form.hide();
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        rc = 1;
+    }
+    out.flush();
+    kel::test::dropCreatedDatabases();
+    return rc;
+}
