@@ -2,9 +2,11 @@
 
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/warehouse/DokumentPZ.h"
 #include "documents/warehouse/DokumentWZ.h"
 
 void RegisterWarehouseDocumentWindows()
 {
+    RegisterDocumentWindow(dwtPZ, [](const TDocumentWindowInputs& In) { return new TDokumentPZForm(In); });
     RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
 }
