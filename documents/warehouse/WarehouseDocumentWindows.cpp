@@ -2,9 +2,11 @@
 
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/warehouse/DokumentMM.h"
 #include "documents/warehouse/DokumentWZ.h"
 
 void RegisterWarehouseDocumentWindows()
 {
+    RegisterDocumentWindow(dwtMM, [](const TDocumentWindowInputs& In) { return new TDokumentMMForm(In); });
     RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
 }
