@@ -11,6 +11,7 @@
 #include "platform/db/QueryModel.h"
 #include "tests/support/Offscreen.h"
 #include "ui/DecimalEdit.h"
+#include "ui/print/MirtPrintDialog.h"
 
 #include <QComboBox>
 #include <QTabBar>
@@ -345,6 +346,50 @@ TEST_F(MoveWindow, ASubstituteMoveRebuildsItsIssueAndReceiptOnlyWhenChanged)
         f->SaveDocument();
         ASSERT_TRUE(f->SaveSucceeded) << lastMessage().toStdString();
         EXPECT_EQ(links() != before, t.Rebuilt) << before.toStdString() << " " << links().toStdString();
+        discard(f);
+    }
+}
+
+TEST_F(MoveWindow, AFirstSaveAsksToPrintWithTheTemplateOfItsKindAndWritesItsAuditOnce)
+{
+    const int substitute = Goods(QStringLiteral("Kawa zastępcza"));
+    kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET X_TOWAR = :Z WHERE ID = :T"), {substitute, kawa});
+    struct Case {
+        const char* Name;
+        bool Substitute;
+        const char* Template;
+    };
+    for (const Case& t : {Case{"plain", false, "MM.fr3"}, Case{"substitutes", true, "MM_ZAMIENNIK.fr3"}}) {
+        SCOPED_TRACE(t.Name);
+        TDokumentMMForm* f = open(0, {to});
+        ASSERT_TRUE(f);
+        chooseWarehouses(*f, from, to);
+        f->btnZamiennik->setChecked(t.Substitute);
+        addLine(*f, kawa, t.Substitute ? "0" : "1", t.Substitute ? "1" : "0");
+        recorder().clear();
+        recorder().answer(ModalResult::Yes);
+        QString shownTemplate;
+        whenShown<TMirtPrintDialogForm>([&](TMirtPrintDialogForm& d) {
+            shownTemplate = d.ReportFileName();
+            d.reject();
+        });
+        f->btnOKClick();
+        ASSERT_TRUE(f->SaveSucceeded) << lastMessage().toStdString();
+        EXPECT_EQ(shownTemplate, QString::fromLatin1(t.Template));
+        EXPECT_EQ(recorder().messages().front().text(), QStringLiteral("Czy chcesz wydrukować dokument?"));
+        // Nothing was printed: the move is not marked printed.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MM WHERE ID = :ID AND B_PRINTED"), {f->DocumentId}), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS = :O"),
+                         {QStringLiteral("Utworzenie dokumentu \"%1\"").arg(f->CaptionText)}),
+                  1);
+        // A second save of the unchanged move writes no second entry and asks nothing.
+        recorder().clear();
+        f->SaveDocument();
+        EXPECT_TRUE(f->SaveSucceeded);
+        EXPECT_EQ(recorder().count(), 0u);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS LIKE :O"),
+                         {QStringLiteral("%%dokumentu \"%1\"").arg(f->CaptionText)}),
+                  1);
         discard(f);
     }
 }
