@@ -116,16 +116,7 @@ TDokumentMMForm::~TDokumentMMForm() = default;
 void TDokumentMMForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = new QLabel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"), MainPanel);
-    lblDokument->setObjectName(QStringLiteral("lblDokument"));
-    QFont big = lblDokument->font();
-    big.setBold(true);
-    if (big.pointSize() > 0)
-        big.setPointSize(big.pointSize() + 3);
-    else
-        big.setPixelSize(qMax(big.pixelSize(), 12) + 4);
-    lblDokument->setFont(big);
-    main->addWidget(lblDokument);
+    lblDokument = AddTitleLabel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"));
 
     auto* top = new QWidget(MainPanel);
     top->setObjectName(QStringLiteral("pnlTop"));
@@ -713,12 +704,8 @@ void TDokumentMMForm::FormShow()
 bool TDokumentMMForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     // Delete alone or with Ctrl never removes a line; the delete action does.
-    if (Watched == GridPozycje && Event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        if (key->key() == Qt::Key_Delete &&
-            (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier))
-            return true;
-    }
+    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
+        return true;
     return TWarehouseDocumentForm::eventFilter(Watched, Event);
 }
 
@@ -726,16 +713,12 @@ bool TDokumentMMForm::eventFilter(QObject* Watched, QEvent* Event)
 
 bool TDokumentMMForm::reloadLines()
 {
-    const bool ok = RunStep([this] { QTowary->refresh(); });
-    UpdateLinesView();
-    return ok;
+    return ReloadLines(QTowary);
 }
 
 bool TDokumentMMForm::reloadHeader()
 {
-    const bool ok = RunStep([this] { QDokument->refresh(); });
-    UpdateHeaderView();
-    return ok;
+    return ReloadHeader();
 }
 
 bool TDokumentMMForm::afterLinesChanged()
@@ -960,21 +943,11 @@ void TDokumentMMForm::actDrukujMMExecute()
 
 void TDokumentMMForm::printMove()
 {
-    TMirtPrintDialogForm dialog(this);
-    dialog.SetExportMenu(true);
-    dialog.SetReportFileName(kel::reports::GetMMTemplate(Substitute()));
-    auto* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
-    layout->addWidget(m_printPanel);
-    m_printPanel->show();
-    dialog.DetailPanel->show();
-    const bool ok = dialog.ShowModal() == mrOk;
-    const int mode = dialog.Mode();
-    m_printPanel->hide();
-    m_printPanel->setParent(this);
-    if (!ok)
+    const std::optional<int> mode = RunPrintDialog(kel::reports::GetMMTemplate(Substitute()), m_printPanel);
+    if (!mode)
         return;
     TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(mode);
+    reports->SetOutputMode(*mode);
     WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
     const int result =
         kel::reports::PrintMM(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), m_copies->value());
