@@ -70,6 +70,14 @@ bool isContainer(const QWidget* w)
     return mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject;
 }
 
+// The document's own plain buttons, which view mode hides. The scroll
+// buttons of a tab bar belong to the tab bar, which shows them only when
+// its tabs do not fit.
+bool isDocumentButton(QAbstractButton* b)
+{
+    return (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) && !qobject_cast<QTabBar*>(b->parentWidget());
+}
+
 QString errorText(const std::exception& e)
 {
     if (auto* db = dynamic_cast<const DbError*>(&e))
@@ -527,7 +535,7 @@ void TBaseDokumentForm::EnterViewMode()
     SetControlsEnabled(pnlProfil, false);
     // Plain buttons of the document (add line, pick customer, ...).
     for (QAbstractButton* b : MainPanel->findChildren<QAbstractButton*>())
-        if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
+        if (isDocumentButton(b))
             b->setVisible(false);
     for (QAction* a : findChildren<QAction*>()) {
         if (a->property("Tag").isValid() && tagOf(a) == 0) {
@@ -570,7 +578,7 @@ void TBaseDokumentForm::EnterEditMode()
     SetControlsEnabled(MainPanel, true);
     SetControlsEnabled(pnlProfil, true);
     for (QAbstractButton* b : MainPanel->findChildren<QAbstractButton*>())
-        if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
+        if (isDocumentButton(b))
             b->setVisible(true);
     for (QAction* a : findChildren<QAction*>()) {
         if (a->property("Tag").isValid() && tagOf(a) == 0) {

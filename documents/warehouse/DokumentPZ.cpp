@@ -123,16 +123,7 @@ TDokumentPZForm::~TDokumentPZForm() = default;
 void TDokumentPZForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = new QLabel(QStringLiteral("PRZYJĘCIE TOWARU"), MainPanel);
-    lblDokument->setObjectName(QStringLiteral("lblDokument"));
-    QFont big = lblDokument->font();
-    big.setBold(true);
-    if (big.pointSize() > 0)
-        big.setPointSize(big.pointSize() + 3);
-    else
-        big.setPixelSize(qMax(big.pixelSize(), 12) + 4);
-    lblDokument->setFont(big);
-    main->addWidget(lblDokument);
+    lblDokument = AddTitleLabel(QStringLiteral("PRZYJĘCIE TOWARU"));
 
     auto* top = new QWidget(MainPanel);
     top->setObjectName(QStringLiteral("pnlTop"));
@@ -735,12 +726,8 @@ bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
-    if (Watched == GridPozycje && Event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        if (key->key() == Qt::Key_Delete &&
-            (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier))
-            return true;
-    }
+    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
+        return true;
     return TWarehouseDocumentForm::eventFilter(Watched, Event);
 }
 
@@ -748,16 +735,14 @@ bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
 
 bool TDokumentPZForm::reloadLines()
 {
-    const bool ok = RunStep([this] { QTowary->refresh(); });
-    UpdateLinesView();
-    return ok;
+    return ReloadLines(QTowary);
 }
 
 bool TDokumentPZForm::reloadHeader()
 {
+    // The rate's own reaction stays off while the header is read again.
     m_headerReading = true;
-    const bool ok = RunStep([this] { QDokument->refresh(); });
-    UpdateHeaderView();
+    const bool ok = ReloadHeader();
     m_headerReading = false;
     return ok;
 }
@@ -1155,21 +1140,11 @@ void TDokumentPZForm::actDrukujPZExecute()
 void TDokumentPZForm::printReceipt()
 {
     const int kind = ReceiptPrintKind(TypPrzyjecia);
-    TMirtPrintDialogForm dialog(this);
-    dialog.SetExportMenu(true);
-    dialog.SetReportFileName(kel::reports::GetPZTemplate(kind));
-    auto* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
-    layout->addWidget(m_printPanel);
-    m_printPanel->show();
-    dialog.DetailPanel->show();
-    const bool ok = dialog.ShowModal() == mrOk;
-    const int mode = dialog.Mode();
-    m_printPanel->hide();
-    m_printPanel->setParent(this);
-    if (!ok)
+    const std::optional<int> mode = RunPrintDialog(kel::reports::GetPZTemplate(kind), m_printPanel);
+    if (!mode)
         return;
     TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(mode);
+    reports->SetOutputMode(*mode);
     WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
     const int result =
         kel::reports::PrintPZ(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), kind, m_copies->value());

@@ -155,16 +155,7 @@ TDokumentWZForm::~TDokumentWZForm() = default;
 void TDokumentWZForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = new QLabel(QStringLiteral("WYDANIE TOWARU"), MainPanel);
-    lblDokument->setObjectName(QStringLiteral("lblDokument"));
-    QFont big = lblDokument->font();
-    big.setBold(true);
-    if (big.pointSize() > 0)
-        big.setPointSize(big.pointSize() + 3);
-    else
-        big.setPixelSize(qMax(big.pixelSize(), 12) + 4);
-    lblDokument->setFont(big);
-    main->addWidget(lblDokument);
+    lblDokument = AddTitleLabel(QStringLiteral("WYDANIE TOWARU"));
 
     m_topPanel = new QWidget(MainPanel);
     m_topPanel->setObjectName(QStringLiteral("pnlTop"));
@@ -990,12 +981,8 @@ bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
         }
     }
     // Delete alone or with Ctrl never removes a line; the delete action does.
-    if (Watched == GridPozycje && Event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        if (key->key() == Qt::Key_Delete &&
-            (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier))
-            return true;
-    }
+    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
+        return true;
     return TWarehouseDocumentForm::eventFilter(Watched, Event);
 }
 
@@ -1003,16 +990,12 @@ bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
 
 bool TDokumentWZForm::reloadLines()
 {
-    const bool ok = RunStep([this] { QTowary->refresh(); });
-    UpdateLinesView();
-    return ok;
+    return ReloadLines(QTowary);
 }
 
 bool TDokumentWZForm::reloadHeader()
 {
-    const bool ok = RunStep([this] { QDokument->refresh(); });
-    UpdateHeaderView();
-    return ok;
+    return ReloadHeader();
 }
 
 bool TDokumentWZForm::afterLinesChanged()
@@ -1454,22 +1437,11 @@ void TDokumentWZForm::printIssue()
     m_transport->setEnabled(TypWydania == istWZE);
     if (TypWydania != istWZE)
         m_transport->setChecked(false);
-    TMirtPrintDialogForm dialog(this);
-    dialog.SetExportMenu(true);
-    dialog.SetReportFileName(kel::reports::GetWZTemplate(kind, grouped));
-    auto* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
-    layout->addWidget(m_printPanel);
-    m_printPanel->show();
-    dialog.DetailPanel->show();
-    const bool ok = dialog.ShowModal() == mrOk;
-    const int mode = dialog.Mode();
-    // The print options go back to the window before the dialog is freed.
-    m_printPanel->hide();
-    m_printPanel->setParent(this);
-    if (!ok)
+    const std::optional<int> mode = RunPrintDialog(kel::reports::GetWZTemplate(kind, grouped), m_printPanel);
+    if (!mode)
         return;
     TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(mode);
+    reports->SetOutputMode(*mode);
     WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
     int result = kel::reports::PrintWZ(*reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
                                        m_logo->isChecked(), kind, m_copies->value());

@@ -6,8 +6,12 @@
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/WindowRegistry.h"
+#include "ui/print/MirtPrintDialog.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 
 using kel::db::DbError;
 using kel::db::Query;
@@ -95,4 +99,61 @@ void TWarehouseDocumentForm::ChangeNumber()
     NumberText = QDokument->field(QStringLiteral("NR")).asString();
     NumberChanged();
     SetModified(true);
+}
+
+QLabel* TWarehouseDocumentForm::AddTitleLabel(const QString& Text)
+{
+    auto* label = new QLabel(Text, MainPanel);
+    label->setObjectName(QStringLiteral("lblDokument"));
+    QFont big = label->font();
+    big.setBold(true);
+    if (big.pointSize() > 0)
+        big.setPointSize(big.pointSize() + 3);
+    else
+        big.setPixelSize(qMax(big.pixelSize(), 12) + 4);
+    label->setFont(big);
+    static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(label);
+    return label;
+}
+
+bool TWarehouseDocumentForm::IsSwallowedDeleteKey(const QObject* Watched, const QObject* Grid, const QEvent* Event)
+{
+    if (Watched != Grid || Event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(Event);
+    return key->key() == Qt::Key_Delete &&
+           (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier);
+}
+
+bool TWarehouseDocumentForm::ReloadLines(Query* Lines)
+{
+    const bool ok = RunStep([Lines] { Lines->refresh(); });
+    UpdateLinesView();
+    return ok;
+}
+
+bool TWarehouseDocumentForm::ReloadHeader()
+{
+    const bool ok = RunStep([this] { QDokument->refresh(); });
+    UpdateHeaderView();
+    return ok;
+}
+
+std::optional<int> TWarehouseDocumentForm::RunPrintDialog(const QString& Template, QWidget* Options)
+{
+    TMirtPrintDialogForm dialog(this);
+    dialog.SetExportMenu(true);
+    dialog.SetReportFileName(Template);
+    auto* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
+    layout->addWidget(Options);
+    Options->show();
+    dialog.DetailPanel->show();
+    const bool ok = dialog.ShowModal() == mrOk;
+    const int mode = dialog.Mode();
+    // The options go back to the window before the dialog is freed.
+    Options->hide();
+    Options->setParent(this);
+    if (!ok)
+        return std::nullopt;
+    return mode;
 }

@@ -14,6 +14,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
+
+class QEvent;
+class QLabel;
 
 class TWarehouseDocumentForm : public TBaseDokumentForm {
     Q_OBJECT
@@ -50,6 +54,21 @@ public:
     // launcher (the document id and the window's connection go with it);
     // a window that is not built yet says so. True when it ran.
     bool RunDocumentLauncher(const QString& Name, bool Modal = true);
+
+    // The bold title of the document over its header, added to MainPanel.
+    QLabel* AddTitleLabel(const QString& Text);
+    // Whether Event is the Delete key, alone or with Ctrl, pressed on Grid:
+    // it never removes a line (the delete action does), so the windows
+    // swallow it.
+    static bool IsSwallowedDeleteKey(const QObject* Watched, const QObject* Grid, const QEvent* Event);
+    // Reads the lines or the header again on the window's connection (a
+    // failure shown once) and shows them; false when the read failed.
+    bool ReloadLines(kel::db::Query* Lines);
+    bool ReloadHeader();
+    // The print dialog of Template with the window's print options
+    // (Options, given back to the window afterwards); the output mode on
+    // OK, nothing when cancelled.
+    std::optional<int> RunPrintDialog(const QString& Template, QWidget* Options);
 
     // "Zmień numer": the number-change window writes IDX and NR of the
     // header on the window's connection; the header is then read again and

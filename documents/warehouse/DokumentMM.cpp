@@ -1,0 +1,956 @@
+#include "documents/warehouse/DokumentMM.h"
+
+#include "documents/base/DocumentUtils.h"
+#include "documents/base/MirtDocuments.h"
+#include "documents/generators/IssueGenerators.h"
+#include "documents/generators/MoveGenerators.h"
+#include "documents/stock/CostLots.h"
+#include "documents/stock/DocumentDateChecks.h"
+#include "documents/warehouse/IssueLines.h"
+#include "documents/warehouse/MoveLines.h"
+
+#include "core/Login.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "core/MirtUtils.h"
+#include "core/KelException.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "reports/output/MirtReports.h"
+#include "reports/warehouse/WarehouseReports.h"
+#include "ui/MirtDialog.h"
+#include "ui/MirtGridExport.h"
+#include "ui/WaitCursor.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/print/MirtPrintDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using kel::Decimal;
+using kel::db::DbError;
+using kel::db::Query;
+using namespace kel::warehouse;
+
+namespace {
+
+const QString kKel = QStringLiteral("Kel");
+
+// The columns the duty brings.
+const QStringList kDutyFields = {QStringLiteral("CLO"), QStringLiteral("CENANETTOCLO"), QStringLiteral("WARTOSCCLA"),
+                                 QStringLiteral("CLO_STAWKA")};
+
+QString money(const Decimal& V)
+{
+    return V.toString(2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+}  // namespace
+
+TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
+    : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
+{
+    setObjectName(QStringLiteral("TDokumentMMForm"));
+    Params = In.Params;
+    NumberingTable = QStringLiteral("MM");
+    Kind = 9;
+    Subtype = 0;
+    CaptionText = QStringLiteral("MM ");
+    CreateRight = 402;
+    ModifyRight = 403;
+    SetHeaderQuery(QStringLiteral("SELECT M.*, KEL_DOC_NR(9, 0, M.NR) AS NUMER, WARTOSC_MM(M.ID) AS WARTOSC, "
+                                  "WARTOSC_MM(M.ID) + COALESCE(M.CLO, 0) AS WARTOSC_PLUS_CLO, "
+                                  "(date_trunc('month', M.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
+                                  "FROM MM M WHERE M.ID = :ID"),
+                   QStringLiteral("MM"));
+    WorkDocumentHeaderColumns = {QStringLiteral("DATA"),       QStringLiteral("X_MAGAZYN1"), QStringLiteral("X_MAGAZYN2"),
+                                 QStringLiteral("X_WALUTA"),   QStringLiteral("ODEBRAL"),    QStringLiteral("UWAGI"),
+                                 QStringLiteral("B_ZAMIENNIK"), QStringLiteral("CLO")};
+    WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),          QStringLiteral("ILOSC"),
+                               QStringLiteral("ILOSC_ZAMIENNIK"),  QStringLiteral("X_JEDNOSTKAMIARY"),
+                               QStringLiteral("CENANETTO"),        QStringLiteral("LP")};
+    QTowary = CreateQuery(MoveLinesSql());
+    QTowary->setUpdateTable(QStringLiteral("MM_X_TOWAR"));
+    AddDocumentQuery(QTowary);
+    // Code that posts a line (a work document, the scanner) meets the same
+    // limit as the user.
+    QTowary->beforePost = [this](Query& Q) {
+        if (LoadingWorkDocument)
+            return;
+        for (const char* f : {"ILOSC", "ILOSC_ZAMIENNIK"})
+            if (Q.hasField(QString::fromLatin1(f)) && Q.field(QString::fromLatin1(f)).asDecimal() < Decimal())
+                throw DbError(QStringLiteral("Ilośc nie może być mniejsza od 0"), QString(), QString());
+    };
+    QTowary->fieldChanged = [this](Query&, const QString&) {
+        if (!m_filling && !ViewMode)
+            SetModified(true);
+    };
+    buildControls();
+    buildActions();
+    buildColumns();
+}
+
+TDokumentMMForm::~TDokumentMMForm() = default;
+
+// ---------------------------------------------------------------- building
+
+void TDokumentMMForm::buildControls()
+{
+    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
+    lblDokument = AddTitleLabel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"));
+
+    auto* top = new QWidget(MainPanel);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    auto* grid = new QGridLayout(top);
+    grid->setContentsMargins(0, 0, 0, 0);
+    cmbMagazyn1 = new QComboBox(top);
+    cmbMagazyn1->setObjectName(QStringLiteral("cmbMagazyn1"));
+    cmbMagazyn1->setMinimumWidth(180);
+    cmbMagazyn2 = new QComboBox(top);
+    cmbMagazyn2->setObjectName(QStringLiteral("cmbMagazyn2"));
+    cmbMagazyn2->setMinimumWidth(180);
+    edtData = new QDateTimeEdit(top);
+    edtData->setObjectName(QStringLiteral("edtData"));
+    edtData->setCalendarPopup(true);
+    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    edtOdebral = new QLineEdit(top);
+    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
+    edtOdebral->setMaxLength(80);
+    lblWystawil = new QLabel(top);
+    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
+    btnZamiennik = new QToolButton(top);
+    btnZamiennik->setObjectName(QStringLiteral("btnZamiennik"));
+    btnZamiennik->setText(QStringLiteral("Podmiana towaru na zamiennik"));
+    btnZamiennik->setCheckable(true);
+    btnClo = new QToolButton(top);
+    btnClo->setObjectName(QStringLiteral("btnClo"));
+    btnClo->setText(QStringLiteral("Dodaj cło do wartości przesuwanego towaru"));
+    btnClo->setCheckable(true);
+    lblClo = new QLabel(QStringLiteral("Wartość cła:"), top);
+    edtClo = new QLineEdit(top);
+    edtClo->setObjectName(QStringLiteral("edtClo"));
+    edtClo->setAlignment(Qt::AlignRight);
+    edtClo->setMaximumWidth(120);
+
+    grid->addWidget(new QLabel(QStringLiteral("Z magazynu:"), top), 0, 0);
+    grid->addWidget(cmbMagazyn1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Data:"), top), 0, 2);
+    grid->addWidget(edtData, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Na magazyn:"), top), 1, 0);
+    grid->addWidget(cmbMagazyn2, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Odebrał:"), top), 1, 2);
+    grid->addWidget(edtOdebral, 1, 3);
+    auto* options = new QHBoxLayout;
+    options->addWidget(btnZamiennik);
+    options->addWidget(btnClo);
+    options->addWidget(lblClo);
+    options->addWidget(edtClo);
+    options->addStretch(1);
+    grid->addLayout(options, 2, 0, 1, 4);
+    grid->addWidget(lblWystawil, 3, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    main->addWidget(top);
+
+    GridPozycje = new QTableView(MainPanel);
+    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
+    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridPozycje->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridPozycje->setMinimumHeight(150);
+    GridPozycje->installEventFilter(this);
+    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
+    LinesModel = new TDocumentLinesModel(QTowary, this);
+    // A line is never changed in place: it is deleted and added again.
+    LinesModel->Editing = [] { return false; };
+    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
+        if (Field != QLatin1String("NUMERY"))
+            return std::nullopt;
+        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
+    };
+    GridPozycje->setModel(LinesModel);
+    main->addWidget(GridPozycje, 1);
+
+    auto* totals = new QHBoxLayout;
+    lblWartosc = new QLabel(MainPanel);
+    lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
+    lblWartoscClo = new QLabel(MainPanel);
+    lblWartoscClo->setObjectName(QStringLiteral("lblWartoscClo"));
+    totals->addStretch(1);
+    totals->addWidget(lblWartosc);
+    totals->addSpacing(24);
+    totals->addWidget(lblWartoscClo);
+    main->addLayout(totals);
+
+    tabUwagi = new QTabWidget(MainPanel);
+    tabUwagi->setObjectName(QStringLiteral("tabUwagi"));
+    memUwagi = new QPlainTextEdit(tabUwagi);
+    memUwagi->setObjectName(QStringLiteral("memUwagi"));
+    tabUwagi->addTab(memUwagi, QStringLiteral("Uwagi"));
+    lblFaktura = new QLabel(tabUwagi);
+    lblFaktura->setObjectName(QStringLiteral("lblFaktura"));
+    lblFaktura->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFaktura->setMargin(6);
+    tabUwagi->addTab(lblFaktura, QStringLiteral("Inne"));
+    tabUwagi->setMaximumHeight(110);
+    main->addWidget(tabUwagi);
+
+    m_printPanel = new QWidget(this);
+    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
+    auto* pp = new QGridLayout(m_printPanel);
+    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
+    m_copies = new QSpinBox(m_printPanel);
+    m_copies->setObjectName(QStringLiteral("edtKopie"));
+    m_copies->setRange(1, 99);
+    pp->addWidget(m_copies, 0, 1);
+    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
+    m_logo->setObjectName(QStringLiteral("chkLogo"));
+    pp->addWidget(m_logo, 1, 0, 1, 2);
+    m_printPanel->hide();
+
+    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
+    connect(memUwagi, &QPlainTextEdit::textChanged, this,
+            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+    connect(cmbMagazyn1, &QComboBox::currentIndexChanged, this,
+            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN1"), cmbMagazyn1->currentData()); });
+    connect(cmbMagazyn2, &QComboBox::currentIndexChanged, this,
+            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN2"), cmbMagazyn2->currentData()); });
+    connect(btnZamiennik, &QToolButton::toggled, this, [this](bool) {
+        if (!m_filling)
+            ApplySubstituteLayout();
+    });
+    connect(btnClo, &QToolButton::toggled, this, [this](bool) {
+        if (!m_filling)
+            ApplyDutyLayout(true);
+    });
+    connect(edtClo, &QLineEdit::textEdited, this, [this](const QString& T) {
+        if (isVisible())
+            SetDutyText(T);
+    });
+    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
+        if (LinesModel->Columns().value(I.column()).Field != QLatin1String("NUMERY"))
+            actKosztExecute();
+    });
+    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
+        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
+            OpenSerialNumbers(I.row());
+    });
+    connect(GridPozycje, &QTableView::activated, this, [this](const QModelIndex&) { updateActions(); });
+}
+
+void TDokumentMMForm::buildActions()
+{
+    auto make = [this](const QString& Name, const QString& Text, int Tag) {
+        auto* a = new QAction(Text, this);
+        a->setObjectName(Name);
+        // Tag 1: stays available while the move is only shown.
+        a->setProperty("Tag", Tag);
+        addAction(a);
+        return a;
+    };
+    actDodajPozycje = make(QStringLiteral("actDodajPozycje"), QStringLiteral("Dodaj pozycję"), 0);
+    actDodajPozycje->setShortcut(QKeySequence(Qt::Key_Insert));
+    actUsunPozycje = make(QStringLiteral("actUsunPozycje"), QStringLiteral("Usuń pozycję"), 0);
+    actUsunPozycje->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    actKoszt = make(QStringLiteral("actKoszt"), QStringLiteral("Historia obrotu magazynowego dla pozycji"), 1);
+    actNumerySeryjne = make(QStringLiteral("actNumerySeryjne"), QStringLiteral("Numery seryjne"), 0);
+    actTowarEdycja = make(QStringLiteral("actTowarEdycja"), QStringLiteral("Edycja towaru"), 0);
+    actExportPozycjiXLS =
+        make(QStringLiteral("actExportPozycjiXLS"), QStringLiteral("Exportuj listę pozycji do pliku XLS"), 1);
+    actZamiennik = make(QStringLiteral("actZamiennik"), QStringLiteral("Podmiana towaru na zamiennik"), 0);
+    actCzytnikKodow = make(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
+    actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2));
+    actCzytnikKodow->setCheckable(true);
+
+    PasekMM = new QToolBar(QStringLiteral("Przesunięcie"), this);
+    PasekMM->setObjectName(QStringLiteral("PasekMM"));
+    PasekMM->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    PasekMM->setMovable(false);
+    for (QAction* a : {actDodajPozycje, actUsunPozycje, actKoszt, actNumerySeryjne, actTowarEdycja, actExportPozycjiXLS,
+                       actCzytnikKodow})
+        PasekMM->addAction(a);
+    btnWczytajZKolektora = new QToolButton(PasekMM);
+    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
+    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
+    PasekMM->addWidget(btnWczytajZKolektora);
+    MainLayout()->insertWidget(2, PasekMM);
+
+    pmGrid = new QMenu(this);
+    for (QAction* a : {actDodajPozycje, actUsunPozycje, actKoszt, actTowarEdycja})
+        pmGrid->addAction(a);
+    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+        updateActions();
+        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
+    });
+
+    connect(actDodajPozycje, &QAction::triggered, this, [this] { actDodajPozycjeExecute(); });
+    connect(actUsunPozycje, &QAction::triggered, this, [this] { actUsunPozycjeExecute(); });
+    connect(actKoszt, &QAction::triggered, this, [this] { actKosztExecute(); });
+    connect(actNumerySeryjne, &QAction::triggered, this,
+            [this] { OpenSerialNumbers(GridPozycje->currentIndex().isValid() ? GridPozycje->currentIndex().row() : 0); });
+    connect(actTowarEdycja, &QAction::triggered, this, [this] { actTowarEdycjaExecute(); });
+    connect(actExportPozycjiXLS, &QAction::triggered, this, [this] { actExportPozycjiXLSExecute(); });
+    connect(actZamiennik, &QAction::triggered, this, [this] { btnZamiennik->toggle(); });
+    connect(actCzytnikKodow, &QAction::toggled, this,
+            [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowMM"), false); });
+    connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
+        if (!PostHeader())
+            return;
+        if (!MoveWarehousesValid(SourceWarehouseId(), TargetWarehouseId())) {
+            ShowInfo(MoveWarehousesText(), this, kKel);
+            return;
+        }
+        if (RunDocumentLauncher(QStringLiteral("ShowKolektorMMForm")))
+            afterLinesChanged();
+    });
+    disconnect(actDrukuj, nullptr, this, nullptr);
+    connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujMMExecute(); });
+    disconnect(btnZapisz, nullptr, this, nullptr);
+    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
+}
+
+void TDokumentMMForm::buildColumns()
+{
+    QVector<TLineColumn> c;
+    auto add = [&c](const QString& Field, const QString& Caption, int Width, bool Numeric = false) {
+        TLineColumn col;
+        col.Field = Field;
+        col.Caption = Caption;
+        col.Width = Width;
+        col.Numeric = Numeric;
+        c.append(col);
+    };
+    add(QStringLiteral("LP"), QStringLiteral("Lp."), 36, true);
+    add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), 220);
+    add(QStringLiteral("SYMBOL"), QStringLiteral("Symbol"), 90);
+    add(QStringLiteral("ILOSC"), QStringLiteral("Ilość"), 70, true);
+    add(QStringLiteral("ILOSC_ZAMIENNIK"), QStringLiteral("Ilość"), 70, true);
+    add(QStringLiteral("ZAMIENNIK"), QStringLiteral("Zamiennik"), 200);
+    add(QStringLiteral("JEDNOSTKAMIARY"), QStringLiteral("J.m."), 40);
+    add(QStringLiteral("CENANETTO"), QStringLiteral("Cena netto"), 80, true);
+    add(QStringLiteral("WARTOSC"), QStringLiteral("Wartość"), 80, true);
+    add(QStringLiteral("CLO"), QStringLiteral("Cło"), 60, true);
+    add(QStringLiteral("CENANETTOCLO"), QStringLiteral("Cena netto + cło"), 100, true);
+    add(QStringLiteral("WARTOSCCLA"), QStringLiteral("Wartość cła"), 80, true);
+    add(QStringLiteral("CLO_STAWKA"), QStringLiteral("Stawka celna"), 80, true);
+    add(QStringLiteral("WALUTA"), QStringLiteral("Waluta"), 50);
+    add(QStringLiteral("NUMERY"), QString(), 40);
+    add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), 100);
+    add(QStringLiteral("CENA"), QStringLiteral("Kartoteka towarów cena netto 1"), 90, true);
+    add(QStringLiteral("CENA_1"), QStringLiteral("Kartoteka towarów cena netto 2"), 90, true);
+    add(QStringLiteral("CENA_2"), QStringLiteral("Kartoteka towarów cena netto 3"), 90, true);
+    add(QStringLiteral("CENABRUTTO"), QStringLiteral("Kartoteka towarów cena brutto 1"), 90, true);
+    add(QStringLiteral("CENABRUTTO_1"), QStringLiteral("Kartoteka towarów cena brutto 2"), 90, true);
+    add(QStringLiteral("CENABRUTTO_2"), QStringLiteral("Kartoteka towarów cena brutto 3"), 90, true);
+    LinesModel->SetColumns(c);
+    for (int i = 0; i < c.size(); ++i)
+        GridPozycje->setColumnWidth(i, c[i].Width);
+    // The list prices of the goods card are there for who asks for them.
+    for (const char* f : {"CENA", "CENA_1", "CENA_2", "CENABRUTTO", "CENABRUTTO_1", "CENABRUTTO_2"})
+        showField(QString::fromLatin1(f), false);
+}
+
+void TDokumentMMForm::showField(const QString& Field, bool On)
+{
+    const auto& cols = LinesModel->Columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Field == Field)
+            GridPozycje->setColumnHidden(i, !On);
+}
+
+bool TDokumentMMForm::FieldShown(const QString& Field) const
+{
+    const auto& cols = LinesModel->Columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Field == Field)
+            return !GridPozycje->isColumnHidden(i);
+    return false;
+}
+
+// ---------------------------------------------------------------- loading
+
+void TDokumentMMForm::loadWarehouses()
+{
+    const int source = SourceWarehouseId();
+    const int target = TargetWarehouseId();
+    RunStep([&] {
+        const auto a = IssueWarehouses(*Connection(), IsNew, source, 0);
+        const auto b = IssueWarehouses(*Connection(), IsNew, target, 0);
+        SourceWarehouses = QVector<QPair<int, QString>>(a.cbegin(), a.cend());
+        TargetWarehouses = QVector<QPair<int, QString>>(b.cbegin(), b.cend());
+    });
+    const QSignalBlocker b1(cmbMagazyn1), b2(cmbMagazyn2);
+    cmbMagazyn1->clear();
+    cmbMagazyn2->clear();
+    for (const auto& w : SourceWarehouses)
+        cmbMagazyn1->addItem(w.second, w.first);
+    for (const auto& w : TargetWarehouses)
+        cmbMagazyn2->addItem(w.second, w.first);
+    cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(source));
+    cmbMagazyn2->setCurrentIndex(cmbMagazyn2->findData(target));
+}
+
+void TDokumentMMForm::LoadDocument(int Id)
+{
+    TWarehouseDocumentForm::LoadDocument(Id);
+    if (IsNew && Id == 0) {
+        int target = GetCurrentWarehouse();
+        if (Params.value(0).toInt() > 0)
+            target = Params.value(0).toInt();
+        QVariantMap values;
+        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
+        values.insert(QStringLiteral("X_MAGAZYN2"), target > 0 ? QVariant(target) : QVariant());
+        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
+        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        values.insert(QStringLiteral("B_ZAMIENNIK"), ReadSettingBool(QStringLiteral("MMZAMIEN"), false));
+        values.insert(QStringLiteral("CLO"), 0);
+        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
+        DocumentId = InsertHeaderRow(QStringLiteral("MM"), values);
+    }
+    OpenHeader();
+    const int source = SourceWarehouseId();
+    const int target = TargetWarehouseId();
+    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, source, false, this) &&
+                    HasWarehouseRight(CurrentUserId, 403, target, false, this);
+    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    loadWarehouses();
+    QTowary->setParam(QStringLiteral("MM_ID"), DocumentId);
+    RunStep([this] { QTowary->open(); });
+    if (IsNew) {
+        // A warehouse the lists do not offer (inactive) is not kept.
+        Query::SilentChanges silent(*QDokument);
+        bool cleared = false;
+        if (source > 0 && cmbMagazyn1->findData(source) < 0) {
+            QDokument->setValue(QStringLiteral("X_MAGAZYN1"), QVariant());
+            cleared = true;
+        }
+        if (target > 0 && cmbMagazyn2->findData(target) < 0) {
+            QDokument->setValue(QStringLiteral("X_MAGAZYN2"), QVariant());
+            cleared = true;
+        }
+        if (cleared)
+            RunStep([this] { QDokument->post(); });
+    } else {
+        NumberText = QDokument->field(QStringLiteral("NR")).asString();
+    }
+    {
+        const QSignalBlocker b1(btnZamiennik), b2(btnClo);
+        btnZamiennik->setChecked(QDokument->field(QStringLiteral("B_ZAMIENNIK")).asBoolean());
+        btnClo->setChecked(QDokument->field(QStringLiteral("CLO")).asDecimal() > Decimal());
+    }
+    // Only a new move chooses substitutes; the duty waits for edit mode.
+    btnZamiennik->setVisible(IsNew);
+    actZamiennik->setEnabled(IsNew);
+    btnClo->setVisible(IsNew);
+    ApplySubstituteLayout();
+    ApplyDutyLayout(false);
+    QString invoice;
+    if (!IsNew)
+        RunStep([&] { invoice = MoveInvoiceNumber(*Connection(), DocumentId); });
+    lblFaktura->setText(invoice.isEmpty() ? QString()
+                                          : QStringLiteral("Z tego dokumentu wystawiono fakturę %1").arg(invoice));
+    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
+    {
+        const QSignalBlocker block(actCzytnikKodow);
+        actCzytnikKodow->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
+    }
+    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    UpdateHeaderView();
+    UpdateLinesView();
+    updateCaption();
+}
+
+void TDokumentMMForm::updateCaption()
+{
+    CaptionText = QStringLiteral("MM ") + NumberText;
+    setWindowTitle(CaptionText);
+    SetCaptionStripText(CaptionText);
+}
+
+void TDokumentMMForm::UpdateHeaderView()
+{
+    if (!QDokument->isOpen())
+        return;
+    m_filling = true;
+    Query::SilentChanges silent(*QDokument);
+    const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
+    edtData->setDateTime(f("DATA").asDateTime());
+    if (!MirtValues.B_DATYWGTYPU)
+        edtData->setToolTip(f("DATA").asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    edtOdebral->setText(f("ODEBRAL").asString());
+    if (memUwagi->toPlainText() != f("UWAGI").asString())
+        memUwagi->setPlainText(f("UWAGI").asString());
+    {
+        const QSignalBlocker b1(cmbMagazyn1), b2(cmbMagazyn2);
+        cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(f("X_MAGAZYN1").asInteger()));
+        cmbMagazyn2->setCurrentIndex(cmbMagazyn2->findData(f("X_MAGAZYN2").asInteger()));
+    }
+    // The duty field keeps what the user is typing.
+    const Decimal duty = f("CLO").asDecimal();
+    const auto typed = Decimal::parseUserText(edtClo->text().trimmed());
+    if (!typed || *typed != duty)
+        edtClo->setText(money(duty));
+    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + money(f("WARTOSC").asDecimal()));
+    lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") + money(f("WARTOSC_PLUS_CLO").asDecimal()));
+    m_filling = false;
+}
+
+void TDokumentMMForm::UpdateLinesView()
+{
+    m_filling = true;
+    LinesModel->Reload();
+    m_filling = false;
+    updateSerialColumn();
+    updateWarehouseEditable();
+    updateActions();
+}
+
+void TDokumentMMForm::updateSerialColumn()
+{
+    bool serial = false;
+    for (int r = 0; r < LinesModel->rowCount() && !serial; ++r)
+        serial = LinesModel->Value(r, QStringLiteral("NUMERY")).toString() != QLatin1String("-");
+    showField(QStringLiteral("NUMERY"), serial);
+}
+
+void TDokumentMMForm::updateWarehouseEditable()
+{
+    const bool free = !ViewMode && LineCount() == 0;
+    cmbMagazyn1->setEnabled(free && (IsNew || !ViewMode));
+    cmbMagazyn2->setEnabled(free && (IsNew || !ViewMode));
+    // Lines hold their quantity in the column of the mode they were added in.
+    btnZamiennik->setEnabled(free);
+    actZamiennik->setEnabled(free && IsNew);
+}
+
+void TDokumentMMForm::updateActions()
+{
+    const bool lines = LineCount() > 0;
+    const int row = GridPozycje->currentIndex().isValid() ? GridPozycje->currentIndex().row() : 0;
+    actDodajPozycje->setEnabled(!ViewMode);
+    actUsunPozycje->setEnabled(lines && !ViewMode);
+    actKoszt->setEnabled(lines);
+    actTowarEdycja->setEnabled(lines && !ViewMode);
+    actNumerySeryjne->setEnabled(lines && LinesModel->Value(row, QStringLiteral("NUMERY")).toString() != QLatin1String("-"));
+}
+
+int TDokumentMMForm::LineCount() const
+{
+    return LinesModel->rowCount();
+}
+
+int TDokumentMMForm::SourceWarehouseId() const
+{
+    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN1")).asInteger() : 0;
+}
+
+int TDokumentMMForm::TargetWarehouseId() const
+{
+    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN2")).asInteger() : 0;
+}
+
+bool TDokumentMMForm::Substitute() const
+{
+    return QDokument->isOpen() && QDokument->field(QStringLiteral("B_ZAMIENNIK")).asBoolean();
+}
+
+void TDokumentMMForm::setHeaderValue(const QString& Field, const QVariant& Value)
+{
+    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
+        return;
+    try {
+        if (QDokument->field(Field).value() == Value)
+            return;
+        QDokument->setValue(Field, Value);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this, kKel);
+    }
+}
+
+// ---------------------------------------------------------------- substitute and duty
+
+void TDokumentMMForm::ApplySubstituteLayout()
+{
+    const bool on = btnZamiennik->isChecked();
+    if (QDokument->isOpen() && QDokument->isLive() && !ViewMode && Substitute() != on) {
+        QDokument->setValue(QStringLiteral("B_ZAMIENNIK"), on);
+        PostHeader();
+    }
+    showField(QStringLiteral("ILOSC_ZAMIENNIK"), on);
+    showField(QStringLiteral("ZAMIENNIK"), on);
+    showField(QStringLiteral("ILOSC"), !on);
+    if (IsNew && !m_filling)
+        WriteSettingBool(QStringLiteral("MMZAMIEN"), on);
+}
+
+void TDokumentMMForm::ApplyDutyLayout(bool ByUser)
+{
+    const bool on = btnClo->isChecked();
+    lblClo->setVisible(on);
+    edtClo->setVisible(on);
+    lblWartoscClo->setVisible(on);
+    for (const QString& f : kDutyFields)
+        showField(f, on);
+    if (!ByUser)
+        return;
+    if (!on && QDokument->isOpen() && QDokument->field(QStringLiteral("CLO")).asDecimal() != Decimal()) {
+        QDokument->setValue(QStringLiteral("CLO"), QStringLiteral("0"));
+        if (PostHeader()) {
+            reloadHeader();
+            reloadLines();
+        }
+    }
+    SetModified(true);
+}
+
+void TDokumentMMForm::SetDutyText(const QString& Text)
+{
+    if (ViewMode || !QDokument->isOpen())
+        return;
+    const QString t = Text.trimmed();
+    const auto value = t.isEmpty() ? std::optional<Decimal>(Decimal()) : Decimal::parseUserText(t);
+    if (!value || *value < Decimal())
+        return;
+    if (QDokument->field(QStringLiteral("CLO")).asDecimal() == *value)
+        return;
+    QDokument->setValue(QStringLiteral("CLO"), value->toString());
+    if (!PostHeader())
+        return;
+    reloadHeader();
+    reloadLines();
+    SetModified(true);
+}
+
+// ---------------------------------------------------------------- the base's slots
+
+void TDokumentMMForm::SetModified(bool Value)
+{
+    TWarehouseDocumentForm::SetModified(Value);
+    if (LinesModel)
+        updateWarehouseEditable();
+}
+
+void TDokumentMMForm::AssignNumber(bool Force)
+{
+    TWarehouseDocumentForm::AssignNumber(Force);
+    updateCaption();
+}
+
+void TDokumentMMForm::NumberChanged()
+{
+    updateCaption();
+}
+
+bool TDokumentMMForm::CanModify()
+{
+    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 9, DocumentId, this);
+}
+
+void TDokumentMMForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
+{
+    Header = QDokument;
+    Lines = QTowary;
+}
+
+void TDokumentMMForm::EnterEditMode()
+{
+    const bool wasView = ViewMode;
+    TWarehouseDocumentForm::EnterEditMode();
+    if (ViewMode || !wasView)
+        return;
+    // The base shows every button; a move chooses substitutes only when new.
+    btnZamiennik->setVisible(IsNew);
+    btnClo->setVisible(true);
+    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    updateWarehouseEditable();
+    updateActions();
+    if (LineCount() > 0) {
+        GridPozycje->setFocus();
+        GridPozycje->setCurrentIndex(LinesModel->index(0, 1));
+    }
+}
+
+void TDokumentMMForm::FormShow()
+{
+    TWarehouseDocumentForm::FormShow();
+    tabUwagi->setCurrentIndex(0);
+    btnZamiennik->setVisible(IsNew);
+    btnClo->setVisible(IsNew || !ViewMode);
+    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    ApplyDutyLayout(false);
+}
+
+bool TDokumentMMForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Delete alone or with Ctrl never removes a line; the delete action does.
+    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
+        return true;
+    return TWarehouseDocumentForm::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------- lines
+
+bool TDokumentMMForm::reloadLines()
+{
+    return ReloadLines(QTowary);
+}
+
+bool TDokumentMMForm::reloadHeader()
+{
+    return ReloadHeader();
+}
+
+bool TDokumentMMForm::afterLinesChanged()
+{
+    const bool ok = RunStep([this] {
+        RenumberMoveLines(*Connection(), DocumentId);
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    UpdateLinesView();
+    UpdateHeaderView();
+    SetModified(true);
+    return ok;
+}
+
+void TDokumentMMForm::actDodajPozycjeExecute()
+{
+    if (ViewMode)
+        return;
+    PostActiveEditor();
+    if (!PostHeader())
+        return;
+    if (!MoveWarehousesValid(SourceWarehouseId(), TargetWarehouseId())) {
+        ShowInfo(MoveWarehousesText(), this, kKel);
+        return;
+    }
+    QVariantMap values;
+    values.insert(QStringLiteral("MmId"), DocumentId);
+    values.insert(QStringLiteral("WarehouseId"), SourceWarehouseId());
+    values.insert(QStringLiteral("WarehouseName"), cmbMagazyn1->currentText());
+    QDateTime date = QDokument->field(QStringLiteral("DATA")).asDateTime();
+    if (IsNew)
+        RunStep([&] { date = ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}).toDateTime(); });
+    values.insert(QStringLiteral("Date"), date);
+    values.insert(QStringLiteral("Replacement"), Substitute());
+    std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoPrzesunieciaForm(this, Connection(), QTowary, values, nullptr, 0));
+    const bool added = picker && picker->property("LinesAdded").toBool();
+    picker.reset();
+    if (!added) {
+        UpdateLinesView();
+        return;
+    }
+    afterLinesChanged();
+    if (LineCount() > 0)
+        GridPozycje->setCurrentIndex(LinesModel->index(LineCount() - 1, 1));
+}
+
+void TDokumentMMForm::actUsunPozycjeExecute()
+{
+    const int row = GridPozycje->currentIndex().isValid() ? GridPozycje->currentIndex().row() : 0;
+    if (ViewMode || LineCount() == 0 || row >= LineCount())
+        return;
+    const int lineId = LinesModel->Value(row, QStringLiteral("ID")).toInt();
+    if (AskQuestion(QStringLiteral("Usunięcie pozycji spowoduje przeniesienie numerów seryjnych z powrotem na magazyn "
+                                   "źródłowy\r\nCzy mimo to chcesz usunąć tę pozycję?"),
+                    this, false, kKel) &&
+        CanDeleteMMLine(this, lineId)) {
+        const TWaitCursor wait;
+        RunStep([&] {
+            Query q(*Connection(), QStringLiteral("DELETE FROM MM_X_TOWAR WHERE ID = :ID"));
+            q.setParam(0, lineId);
+            q.exec();
+        });
+        afterLinesChanged();
+        return;
+    }
+    reloadHeader();
+}
+
+void TDokumentMMForm::actKosztExecute()
+{
+    const int row = GridPozycje->currentIndex().isValid() ? GridPozycje->currentIndex().row() : 0;
+    if (LineCount() == 0 || row >= LineCount())
+        return;
+    ShowListKosztForm(this, QDokument->field(QStringLiteral("NR")).asString(),
+                      LinesModel->Value(row, QStringLiteral("ID")).toInt(), 9);
+}
+
+void TDokumentMMForm::actTowarEdycjaExecute()
+{
+    const int row = GridPozycje->currentIndex().isValid() ? GridPozycje->currentIndex().row() : 0;
+    if (ViewMode || LineCount() == 0 || row >= LineCount())
+        return;
+    int goods = LinesModel->Value(row, QStringLiteral("X_TOWAR")).toInt();
+    // Goods (not a service): the card the line names.
+    ShowEditTowarForm(goods, nullptr, 0, true, 0, QString(), this);
+    reloadLines();
+    reloadHeader();
+}
+
+void TDokumentMMForm::actExportPozycjiXLSExecute()
+{
+    const QString number = QDokument->field(QStringLiteral("NUMER")).asString();
+    ExportGridToXls(GridPozycje, this, QStringLiteral("Przesunięcie magazynowe %1").arg(number), number);
+}
+
+void TDokumentMMForm::OpenSerialNumbers(int Row)
+{
+    if (Row < 0 || Row >= LineCount() || LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() == QLatin1String("-"))
+        return;
+    const int lineId = LinesModel->Value(Row, QStringLiteral("ID")).toInt();
+    std::optional<std::pair<int, int>> source;
+    if (!RunStep([&] { source = MoveLineSource(*Connection(), lineId); }))
+        return;
+    const int sourceKind = source ? source->first : 0;
+    const int sourceLine = source ? source->second : 0;
+    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
+    const int pieces = int(LinesModel->Value(Row, QStringLiteral("ILOSC")).toDouble());
+    const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
+    if (!IsNew && ViewMode) {
+        // A look on a transaction of its own, which it leaves as it was.
+        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
+        if (!own)
+            return;
+        ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
+                                      true, false, own.get(), this);
+        RollbackTransaction(*own);
+        return;
+    }
+    ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
+                                  readOnly, false, Connection(), this);
+    SetModified(true);
+}
+
+// ---------------------------------------------------------------- save and print
+
+bool TDokumentMMForm::BeforeSave()
+{
+    PostActiveEditor();
+    kel::db::Connection& c = *Connection();
+    const int source = SourceWarehouseId();
+    const int target = TargetWarehouseId();
+    const int right = IsNew ? 402 : 403;
+    if (!HasWarehouseRight(CurrentUserId, right, source, true, this) ||
+        !HasWarehouseRight(CurrentUserId, right, target, true, this))
+        return false;
+    const bool wasNew = IsNew;
+    const bool wasModified = Modified;
+    if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
+        QTowary->post();
+    if (!CheckDocumentDates(c, 9, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this))
+        return false;
+    const QString refusal = MoveLinesRefusal(CountMoveLines(c, DocumentId), Substitute(),
+                                             QDokument->field(QStringLiteral("CLO")).asDecimal());
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal, this, kKel);
+        return false;
+    }
+    if (!ConfirmStockShortageMM(this, c, DocumentId))
+        return false;
+    if (source <= 0 || target <= 0) {
+        ShowInfo(QStringLiteral("Nie wybrano magazynu"), this, kKel);
+        return false;
+    }
+    // Goods moved into the warehouse they came from would only count twice.
+    if (source == target) {
+        ShowInfo(MoveWarehousesText(), this, kKel);
+        return false;
+    }
+    if (!TWarehouseDocumentForm::BeforeSave())
+        return false;
+    WriteAuditOnce(wasNew, wasModified);
+    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
+        QDokument->post();
+    if (wasModified && Substitute()) {
+        // A rebuild that failed (already shown) must not leave the move
+        // saved with the internal issue and receipt of its previous state.
+        const bool sends = ValueOn(QStringLiteral("SELECT EXISTS (SELECT 1 FROM MM_X_TOWAR WHERE X_MM = :MM AND "
+                                                  "ILOSC_ZAMIENNIK > 0)"),
+                                   {DocumentId})
+                               .toBool();
+        const int ww = CreateWWFromMM(this, c, DocumentId);
+        const int pw = ww > 0 || !sends ? CreatePWFromMM(this, c, DocumentId) : 0;
+        if (sends && (ww <= 0 || pw <= 0))
+            throw kel::KelException(QString());
+    }
+    return true;
+}
+
+void TDokumentMMForm::SaveDocument()
+{
+    TWarehouseDocumentForm::SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    reloadHeader();
+    reloadLines();
+    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    updateCaption();
+}
+
+void TDokumentMMForm::btnOKClick()
+{
+    const bool wasNew = IsNew;
+    SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument?"), this, true, kKel))
+        printMove();
+    if (!isVisible() && !ShownModally())
+        return;
+    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
+        CloseDocument(0);
+    else
+        RefreshRelatedDocuments();
+}
+
+void TDokumentMMForm::actDrukujMMExecute()
+{
+    if (!MayPrintAgain())
+        return;
+    // What is stored is printed: pending changes go through the save's
+    // checks first, an unchanged move is only committed.
+    if (IsNew || (Modified && !ViewMode)) {
+        SaveDocument();
+        if (!SaveSucceeded)
+            return;
+    } else if (!CommitDocument()) {
+        return;
+    }
+    printMove();
+}
+
+void TDokumentMMForm::printMove()
+{
+    const std::optional<int> mode = RunPrintDialog(kel::reports::GetMMTemplate(Substitute()), m_printPanel);
+    if (!mode)
+        return;
+    TMirtReports* reports = TMirtReports::Of(this);
+    reports->SetOutputMode(*mode);
+    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
+    const int result =
+        kel::reports::PrintMM(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), m_copies->value());
+    if (result == 0)
+        SetDocumentFlag(QStringLiteral("MM"), QStringLiteral("B_PRINTED"), DocumentId);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// The move window: one row of MM with its lines in MM_X_TOWAR, moving goods
+// out of a source warehouse (X_MAGAZYN1) into a target warehouse
+// (X_MAGAZYN2). Two options widen a move: substitute goods (the goods leave
+// the source and their substitute arrives in the target, through an
+// internal issue and receipt rebuilt by every save that changed the move)
+// and a customs duty added to the value of the moved goods, which the
+// database spreads over the lines by the goods' duty rates.
+//
+// Everything runs on the window's transaction connection; a new move's
+// header is inserted when the window opens. The warehouses can be changed
+// only while the move has no lines. Lines are added through the move
+// picker and deleted; an existing line is never changed in place.
+
+#include "documents/warehouse/DocumentLinesModel.h"
+#include "documents/warehouse/WarehouseDocumentForm.h"
+
+struct TDocumentWindowInputs;
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSpinBox;
+class QCheckBox;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+class TDokumentMMForm : public TWarehouseDocumentForm {
+    Q_OBJECT
+public:
+    explicit TDokumentMMForm(const TDocumentWindowInputs& In);
+    ~TDokumentMMForm() override;
+
+    // ---- header controls
+    QLabel* lblDokument = nullptr;
+    QComboBox* cmbMagazyn1 = nullptr;  // "Z magazynu:"
+    QComboBox* cmbMagazyn2 = nullptr;  // "Na magazyn:"
+    QDateTimeEdit* edtData = nullptr;
+    QLineEdit* edtOdebral = nullptr;
+    QLabel* lblWystawil = nullptr;
+    QToolButton* btnZamiennik = nullptr;
+    QToolButton* btnClo = nullptr;
+    QLabel* lblClo = nullptr;
+    QLineEdit* edtClo = nullptr;
+    QLabel* lblWartosc = nullptr;
+    QLabel* lblWartoscClo = nullptr;
+    QTabWidget* tabUwagi = nullptr;
+    QPlainTextEdit* memUwagi = nullptr;
+    QLabel* lblFaktura = nullptr;
+    QTableView* GridPozycje = nullptr;
+    TDocumentLinesModel* LinesModel = nullptr;
+    QToolBar* PasekMM = nullptr;
+    QToolButton* btnWczytajZKolektora = nullptr;
+    QMenu* pmGrid = nullptr;
+
+    // ---- actions
+    QAction* actDodajPozycje = nullptr;
+    QAction* actUsunPozycje = nullptr;
+    QAction* actKoszt = nullptr;
+    QAction* actNumerySeryjne = nullptr;
+    QAction* actTowarEdycja = nullptr;
+    QAction* actExportPozycjiXLS = nullptr;
+    QAction* actZamiennik = nullptr;
+    QAction* actCzytnikKodow = nullptr;
+
+    kel::db::Query* QTowary = nullptr;
+
+    // (id, name) of the warehouses each list offers.
+    QVector<QPair<int, QString>> SourceWarehouses;
+    QVector<QPair<int, QString>> TargetWarehouses;
+
+    // ---- slots of the base
+    void SetModified(bool Value) override;
+    void AssignNumber(bool Force) override;
+    bool BeforeSave() override;
+    void SaveDocument() override;
+    bool CanModify() override;
+    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
+    void UpdateHeaderView() override;
+    void UpdateLinesView() override;
+    void LoadDocument(int Id) override;
+    void EnterEditMode() override;
+    void NumberChanged() override;
+
+    // ---- actions
+    void btnOKClick();
+    void actDrukujMMExecute();
+    void actDodajPozycjeExecute();
+    void actUsunPozycjeExecute();
+    void actKosztExecute();
+    void actTowarEdycjaExecute();
+    void actExportPozycjiXLSExecute();
+    void OpenSerialNumbers(int Row);
+    // The substitute button's and the duty button's layouts (their clicks
+    // and the loading run them).
+    void ApplySubstituteLayout();
+    void ApplyDutyLayout(bool ByUser);
+    // A value typed into the duty field: stored in CLO, the header posted
+    // and the header and lines read again, so the duty per line follows.
+    void SetDutyText(const QString& Text);
+
+    // ---- what the window shows
+    bool FieldShown(const QString& Field) const;
+    int LineCount() const;
+    int SourceWarehouseId() const;
+    int TargetWarehouseId() const;
+    bool Substitute() const;
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void buildControls();
+    void buildActions();
+    void buildColumns();
+    void loadWarehouses();
+    void updateCaption();
+    void updateWarehouseEditable();
+    void updateSerialColumn();
+    void updateActions();
+    bool reloadLines();
+    bool reloadHeader();
+    bool afterLinesChanged();
+    void printMove();
+    void setHeaderValue(const QString& Field, const QVariant& Value);
+    void showField(const QString& Field, bool On);
+
+    QWidget* m_printPanel = nullptr;
+    QSpinBox* m_copies = nullptr;
+    QCheckBox* m_logo = nullptr;
+    bool m_filling = false;
+};
