@@ -3,10 +3,12 @@
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/warehouse/DokumentMM.h"
+#include "documents/warehouse/DokumentPZ.h"
 #include "documents/warehouse/DokumentWZ.h"
 
 void RegisterWarehouseDocumentWindows()
 {
+    RegisterDocumentWindow(dwtPZ, [](const TDocumentWindowInputs& In) { return new TDokumentPZForm(In); });
     RegisterDocumentWindow(dwtMM, [](const TDocumentWindowInputs& In) { return new TDokumentMMForm(In); });
     RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
 }

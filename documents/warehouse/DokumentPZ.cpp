@@ -1,0 +1,1153 @@
+#include "documents/warehouse/DokumentPZ.h"
+
+#include "documents/base/DocumentUtils.h"
+#include "documents/base/MirtDocuments.h"
+#include "documents/lines/ItemEditors.h"
+#include "documents/stock/CostLots.h"
+#include "documents/stock/DocumentDateChecks.h"
+#include "documents/warehouse/IssueLines.h"
+#include "documents/warehouse/ReceiptLines.h"
+
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtGridLayout.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "core/MirtUtils.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "reports/output/MirtReports.h"
+#include "reports/warehouse/WarehouseReports.h"
+#include "ui/MirtDialog.h"
+#include "ui/MirtGridExport.h"
+#include "ui/WaitCursor.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/print/EditOpisMemo.h"
+#include "ui/print/MirtPrintDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using kel::Decimal;
+using kel::db::DbError;
+using kel::db::Query;
+using namespace kel::warehouse;
+
+namespace {
+
+const QString kKel = QStringLiteral("Kel");
+
+void setTag(QAction* A, int Tag)
+{
+    A->setProperty("Tag", Tag);
+}
+
+Decimal decimalOf(const QVariant& V)
+{
+    if (V.isNull())
+        return Decimal();
+    if (V.metaType() == QMetaType::fromType<Decimal>())
+        return V.value<Decimal>();
+    return Decimal::parseUserText(V.toString().trimmed()).value_or(Decimal::parse(V.toString()).value_or(Decimal()));
+}
+
+QString commaText(const Decimal& D, int Places)
+{
+    return D.toString(Places).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+}  // namespace
+
+TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
+    : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
+{
+    setObjectName(QStringLiteral("TDokumentPZForm"));
+    Params = In.Params;
+    NumberingTable = QStringLiteral("PZ");
+    Kind = 10;
+    CaptionText = QStringLiteral("PZ ");
+    CreateRight = 402;
+    ModifyRight = 403;
+    SetHeaderQuery(QStringLiteral("SELECT P.*, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) AS NUMER, "
+                                  "GET_WARTOSC_PZ(P.ID) AS WARTOSCPZ, "
+                                  "(date_trunc('month', P.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
+                                  "FROM PZ P WHERE P.ID = :ID"),
+                   QStringLiteral("PZ"));
+    WorkDocumentHeaderColumns = {QStringLiteral("DATA"),     QStringLiteral("X_FIRMA"),   QStringLiteral("X_MAGAZYN"),
+                                 QStringLiteral("ODEBRAL"),  QStringLiteral("UWAGI"),     QStringLiteral("X_WALUTA"),
+                                 QStringLiteral("KURSWALUTY")};
+    WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),   QStringLiteral("ILOSC"), QStringLiteral("X_JEDNOSTKAMIARY"),
+                               QStringLiteral("CENANETTO"), QStringLiteral("CLO"),   QStringLiteral("DATA_WAZNOSCI")};
+    QTowary = CreateQuery(ReceiptLinesSql());
+    QTowary->setUpdateTable(QStringLiteral("PZ_X_TOWAR"));
+    AddDocumentQuery(QTowary);
+    // Posted by code (the picker, the editor): the limits of the quantity
+    // apply there too, as an error that keeps the row out.
+    QTowary->beforePost = [this](Query& Q) {
+        if (LoadingWorkDocument || !Q.hasField(QStringLiteral("ILOSC")) || Q.state() == Query::State::Insert)
+            return;
+        const QString refusal = ValueRefusal(QStringLiteral("ILOSC"), Q.field(QStringLiteral("ILOSC")).asDecimal());
+        if (!refusal.isEmpty())
+            throw DbError(refusal, QString(), QString());
+    };
+    QTowary->fieldChanged = [this](Query&, const QString&) {
+        if (!m_filling && !ViewMode)
+            SetModified(true);
+    };
+    buildControls();
+    buildActions();
+    buildColumns();
+}
+
+TDokumentPZForm::~TDokumentPZForm() = default;
+
+// ---------------------------------------------------------------- building
+
+void TDokumentPZForm::buildControls()
+{
+    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
+    lblDokument = AddTitleLabel(QStringLiteral("PRZYJĘCIE TOWARU"));
+
+    auto* top = new QWidget(MainPanel);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    auto* grid = new QGridLayout(top);
+    grid->setContentsMargins(0, 0, 0, 0);
+    lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), top);
+    edtKontrahent = new QLineEdit(top);
+    edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
+    edtKontrahent->setReadOnly(true);
+    edtKontrahent->installEventFilter(this);
+    btnWybierzDostawce = new QToolButton(top);
+    btnWybierzDostawce->setObjectName(QStringLiteral("btnWybierzDostawce"));
+    btnWybierzDostawce->setText(QStringLiteral("Kontrahent\n[K]"));
+    btnNowyKontrahent = new QToolButton(top);
+    btnNowyKontrahent->setObjectName(QStringLiteral("btnNowyKontrahent"));
+    btnNowyKontrahent->setText(QStringLiteral("Nowy"));
+    btnNowyKontrahent->setToolTip(QStringLiteral("Nowy kontrahent"));
+    auto* lblMagazyn = new QLabel(QStringLiteral("Na magazyn:"), top);
+    cmbMagazyn = new QComboBox(top);
+    cmbMagazyn->setObjectName(QStringLiteral("cmbMagazyn"));
+    cmbMagazyn->setMinimumWidth(180);
+    auto* lblData = new QLabel(QStringLiteral("Data:"), top);
+    edtData = new QDateTimeEdit(top);
+    edtData->setObjectName(QStringLiteral("edtData"));
+    edtData->setCalendarPopup(true);
+    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    auto* lblOdebral = new QLabel(QStringLiteral("Odebrał:"), top);
+    edtOdebral = new QLineEdit(top);
+    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
+    edtOdebral->setMaxLength(80);
+    lblWaluta = new QLabel(QStringLiteral("Przyjęto wg waluty:"), top);
+    cmbWaluta = new QComboBox(top);
+    cmbWaluta->setObjectName(QStringLiteral("cmbWaluta"));
+    lblKurs = new QLabel(QStringLiteral("Kurs:"), top);
+    edtKurs = new QLineEdit(top);
+    edtKurs->setObjectName(QStringLiteral("edtKurs"));
+    edtKurs->setMaximumWidth(110);
+    lblWystawil = new QLabel(top);
+    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
+
+    grid->addWidget(lblKontrahent, 0, 0);
+    grid->addWidget(edtKontrahent, 0, 1, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnWybierzDostawce);
+    buttons->addWidget(btnNowyKontrahent);
+    grid->addLayout(buttons, 0, 4, 2, 1);
+    grid->addWidget(lblMagazyn, 1, 0);
+    grid->addWidget(cmbMagazyn, 1, 1);
+    grid->addWidget(lblData, 1, 2);
+    grid->addWidget(edtData, 1, 3);
+    grid->addWidget(lblOdebral, 2, 0);
+    grid->addWidget(edtOdebral, 2, 1);
+    grid->addWidget(lblWaluta, 2, 2);
+    grid->addWidget(cmbWaluta, 2, 3);
+    grid->addWidget(lblWystawil, 3, 0, 1, 2);
+    grid->addWidget(lblKurs, 3, 2);
+    grid->addWidget(edtKurs, 3, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    main->addWidget(top);
+
+    GridPozycje = new QTableView(MainPanel);
+    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
+    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridPozycje->setMinimumHeight(150);
+    GridPozycje->installEventFilter(this);
+    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
+    LinesModel = new TDocumentLinesModel(QTowary, this);
+    LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        return WriteLineValue(Row, Field, Value);
+    };
+    LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
+    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
+        if (Field != QLatin1String("NUMERY"))
+            return std::nullopt;
+        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
+    };
+    GridPozycje->setModel(LinesModel);
+    main->addWidget(GridPozycje, 1);
+
+    lblWartosc = new QLabel(MainPanel);
+    lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
+    lblWartosc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    main->addWidget(lblWartosc);
+
+    main->addWidget(new QLabel(QStringLiteral("Uwagi:"), MainPanel));
+    memUwagi = new QPlainTextEdit(MainPanel);
+    memUwagi->setObjectName(QStringLiteral("memUwagi"));
+    memUwagi->setMaximumHeight(80);
+    main->addWidget(memUwagi);
+
+    m_printPanel = new QWidget(this);
+    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
+    auto* pp = new QGridLayout(m_printPanel);
+    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
+    m_copies = new QSpinBox(m_printPanel);
+    m_copies->setObjectName(QStringLiteral("edtKopie"));
+    m_copies->setRange(1, 99);
+    pp->addWidget(m_copies, 0, 1);
+    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
+    m_logo->setObjectName(QStringLiteral("chkLogo"));
+    pp->addWidget(m_logo, 1, 0, 1, 2);
+    m_printPanel->hide();
+
+    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
+    connect(memUwagi, &QPlainTextEdit::textChanged, this,
+            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+    connect(cmbMagazyn, &QComboBox::currentIndexChanged, this,
+            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData()); });
+    connect(cmbWaluta, &QComboBox::currentIndexChanged, this,
+            [this](int) { setHeaderValue(QStringLiteral("X_WALUTA"), cmbWaluta->currentData()); });
+    connect(edtKurs, &QLineEdit::editingFinished, this, [this] {
+        if (m_filling || ViewMode)
+            return;
+        const QString text = edtKurs->text().trimmed();
+        const auto rate = Decimal::parseUserText(text);
+        if (!text.isEmpty() && !rate) {
+            ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, kKel);
+            return;
+        }
+        const QVariant value = rate ? QVariant(rate->toString()) : QVariant();
+        if (decimalOf(QDokument->field(QStringLiteral("KURSWALUTY")).value()) == decimalOf(value) &&
+            QDokument->field(QStringLiteral("KURSWALUTY")).isNull() == value.isNull())
+            return;
+        setHeaderValue(QStringLiteral("KURSWALUTY"), value);
+        // The lines show their values at the new rate.
+        if (!m_headerReading && PostHeader())
+            reloadLines();
+    });
+    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
+        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
+            return;
+        if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
+            actRozchodExecute();
+    });
+    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
+        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
+            OpenSerialNumbers(I.row());
+    });
+}
+
+void TDokumentPZForm::buildActions()
+{
+    auto make = [this](const QString& Name, const QString& Text, int Tag) {
+        auto* a = new QAction(Text, this);
+        a->setObjectName(Name);
+        setTag(a, Tag);
+        addAction(a);
+        return a;
+    };
+    actWybierzDostawce = make(QStringLiteral("actWybierzDostawce"), QStringLiteral("Kontrahent"), 0);
+    actWybierzDostawce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
+    actDodajTowar->setShortcut(QKeySequence(Qt::Key_Insert));
+    actEdytujTowar = make(QStringLiteral("actEdytujTowar"), QStringLiteral("Zmień pozycję"), 0);
+    actUsunTowar = make(QStringLiteral("actUsunTowar"), QStringLiteral("Usuń pozycję"), 0);
+    actUsunTowar->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    actRozchod = make(QStringLiteral("actRozchod"), QStringLiteral("Rozchód"), 1);
+    actDokument = make(QStringLiteral("actDokument"), QStringLiteral("Powiązane dokumenty"), 1);
+    actImportXML = make(QStringLiteral("actImportXML"), QStringLiteral("Importuj dokument"), 0);
+    actCzytnikKodow = make(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
+    actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2));
+    actCzytnikKodow->setCheckable(true);
+    actExportGrid = make(QStringLiteral("actExportGrid"), QStringLiteral("Eksport do XLS"), 0);
+    actPrintGrid = make(QStringLiteral("actPrintGrid"), QStringLiteral("Drukuj listę"), 0);
+    actResetGrid = make(QStringLiteral("actResetGrid"), QStringLiteral("Przywróć domyślny układ"), 0);
+    // On a receipt the buyer is this company, the seller the supplier.
+    actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
+    actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
+
+    PasekPZ = new QToolBar(QStringLiteral("Przyjęcie"), this);
+    PasekPZ->setObjectName(QStringLiteral("PasekPZ"));
+    PasekPZ->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    PasekPZ->setMovable(false);
+    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod})
+        PasekPZ->addAction(a);
+    auto* documentMenu = new QMenu(QStringLiteral("Dokument"), this);
+    documentMenu->setObjectName(QStringLiteral("mnuDokument"));
+    for (QAction* a : {actImportXML, actFirmaWdrazajacaEdit, actKontrahentEdit, actExportGrid, actPrintGrid, actResetGrid})
+        documentMenu->addAction(a);
+    auto* documentButton = new QToolButton(PasekPZ);
+    documentButton->setObjectName(QStringLiteral("btnMenuDokument"));
+    documentButton->setText(QStringLiteral("Dokument"));
+    documentButton->setMenu(documentMenu);
+    documentButton->setPopupMode(QToolButton::InstantPopup);
+    PasekPZ->addWidget(documentButton);
+    PasekPZ->addAction(actDokument);
+    PasekPZ->addAction(actCzytnikKodow);
+    btnWczytajZKolektora = new QToolButton(PasekPZ);
+    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
+    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
+    PasekPZ->addWidget(btnWczytajZKolektora);
+    MainLayout()->insertWidget(2, PasekPZ);
+
+    pmGrid = new QMenu(this);
+    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod})
+        pmGrid->addAction(a);
+    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+        const bool lines = LineCount() > 0;
+        actUsunTowar->setEnabled(lines && !ViewMode);
+        actEdytujTowar->setEnabled(lines && !ViewMode);
+        actRozchod->setEnabled(lines);
+        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
+    });
+
+    connect(actWybierzDostawce, &QAction::triggered, this, [this] { actWybierzDostawceExecute(); });
+    connect(btnWybierzDostawce, &QToolButton::clicked, this, [this] { actWybierzDostawceExecute(); });
+    connect(btnNowyKontrahent, &QToolButton::clicked, this, [this] { NewSupplier(); });
+    connect(actDodajTowar, &QAction::triggered, this, [this] { actDodajTowarExecute(); });
+    connect(actEdytujTowar, &QAction::triggered, this, [this] { actEdytujTowarExecute(); });
+    connect(actUsunTowar, &QAction::triggered, this, [this] { actUsunTowarExecute(); });
+    connect(actRozchod, &QAction::triggered, this, [this] { actRozchodExecute(); });
+    connect(actDokument, &QAction::triggered, this, [this] { actDokumentExecute(); });
+    connect(actImportXML, &QAction::triggered, this, [this] {
+        if (!PostHeader())
+            return;
+        if (RunDocumentLauncher(QStringLiteral("ShowImportWZForm")))
+            LinesChanged();
+    });
+    connect(actCzytnikKodow, &QAction::toggled, this,
+            [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowPZ"), false); });
+    connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
+        if (RunDocumentLauncher(QStringLiteral("ShowKolektorPZForm")))
+            LinesChanged();
+    });
+    connect(actExportGrid, &QAction::triggered, this, [this] {
+        ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + windowTitle(), QStringLiteral("Pozycje ") + windowTitle());
+    });
+    connect(actPrintGrid, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
+    connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    disconnect(actKontrahentEdit, nullptr, this, nullptr);
+    disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
+    connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
+    connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowSellerText(); });
+    disconnect(actDrukuj, nullptr, this, nullptr);
+    connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujPZExecute(); });
+    disconnect(btnZapisz, nullptr, this, nullptr);
+    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
+}
+
+void TDokumentPZForm::buildColumns()
+{
+    QVector<TLineColumn> c;
+    auto add = [&c](const QString& Field, const QString& Caption, bool Editable, int Width, bool Numeric = false) {
+        TLineColumn col;
+        col.Field = Field;
+        col.Caption = Caption;
+        col.Editable = Editable;
+        col.Width = Width;
+        col.Numeric = Numeric;
+        c.append(col);
+    };
+    add(QStringLiteral("LP"), QStringLiteral("Lp."), false, 36, true);
+    add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), false, 230);
+    add(QStringLiteral("SYMBOL"), QStringLiteral("Symbol"), false, 90);
+    add(QStringLiteral("ILOSC"), QStringLiteral("Ilość"), true, 70, true);
+    add(QStringLiteral("JEDNOSTKAMIARY"), QStringLiteral("J.m."), false, 40);
+    add(QStringLiteral("CENANETTO"), QStringLiteral("Cena netto"), true, 80, true);
+    add(QStringLiteral("WARTOSC"), QStringLiteral("Wartość"), false, 90, true);
+    add(QStringLiteral("WALUTA"), QStringLiteral("Waluta"), false, 50);
+    add(QStringLiteral("CLO"), QStringLiteral("Wartość cła"), true, 80, true);
+    add(QStringLiteral("DATA_WAZNOSCI"), QStringLiteral("Data ważności"), true, 90);
+    add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
+    add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
+    LinesModel->SetColumns(c);
+    for (int i = 0; i < c.size(); ++i)
+        GridPozycje->setColumnWidth(i, c[i].Width);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TDokumentPZForm::loadCurrencies()
+{
+    QVector<QPair<int, QString>> rows;
+    RunStep([&] {
+        Query q(*Connection(), QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
+        q.open();
+        for (bool ok = q.first(); ok; ok = q.next())
+            rows.append({q.field(0).asInteger(), q.field(1).asString()});
+    });
+    const QSignalBlocker block(cmbWaluta);
+    cmbWaluta->clear();
+    for (const auto& r : rows)
+        cmbWaluta->addItem(r.second, r.first);
+}
+
+void TDokumentPZForm::loadWarehouses()
+{
+    const int own = QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
+    RunStep([&] {
+        const auto rows = IssueWarehouses(*Connection(), IsNew, own, 0);
+        Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
+    });
+    const QSignalBlocker block(cmbMagazyn);
+    cmbMagazyn->clear();
+    for (const auto& w : Warehouses)
+        cmbMagazyn->addItem(w.second, w.first);
+    cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(own));
+}
+
+void TDokumentPZForm::LoadDocument(int Id)
+{
+    TWarehouseDocumentForm::LoadDocument(Id);
+    actImportXML->setEnabled(Id < 1);
+    loadCurrencies();
+    if (IsNew && Id == 0) {
+        const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : rstPZ;
+        int warehouse = GetCurrentWarehouse();
+        if (Params.value(1).toInt() > 0)
+            warehouse = Params.value(1).toInt();
+        QVariantMap values;
+        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
+        values.insert(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
+        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
+        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        values.insert(QStringLiteral("X_WALUTA"), -1);
+        values.insert(QStringLiteral("TYP_PRZYJECIA"), subtype);
+        if (Params.value(2).toInt() > 0)
+            values.insert(QStringLiteral("X_FIRMA"), Params.value(2).toInt());
+        if (Params.value(3).toInt() > 0) {
+            values.insert(QStringLiteral("X_WZ"), Params.value(3).toInt());
+            ReturnedWzId = Params.value(3).toInt();
+        }
+        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
+        DocumentId = InsertHeaderRow(QStringLiteral("PZ"), values);
+    }
+    OpenHeader();
+    TypPrzyjecia = QDokument->field(QStringLiteral("TYP_PRZYJECIA")).asInteger();
+    Subtype = TypPrzyjecia;
+    actCzytnikKodow->setEnabled(TypPrzyjecia == rstPZ);
+    actCzytnikKodow->setVisible(TypPrzyjecia == rstPZ);
+    const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
+    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, warehouse, false, this);
+    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    if (ReturnedWzId == 0)
+        ReturnedWzId = QDokument->field(QStringLiteral("X_WZ")).asInteger();
+    {
+        // A new internal receipt has no supplier, whatever was passed.
+        Query::SilentChanges silent(*QDokument);
+        if (IsNew && TypPrzyjecia == rstPW && !QDokument->field(QStringLiteral("X_FIRMA")).isNull()) {
+            QDokument->setValue(QStringLiteral("X_FIRMA"), QVariant());
+            QDokument->post();
+        }
+    }
+    SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
+    QTowary->setParam(QStringLiteral("PZ_ID"), DocumentId);
+    m_filling = true;
+    QTowary->open();
+    m_filling = false;
+    loadWarehouses();
+    if (IsNew && warehouse > 0 && cmbMagazyn->findData(warehouse) < 0) {
+        Query::SilentChanges silent(*QDokument);
+        QDokument->setValue(QStringLiteral("X_MAGAZYN"), QVariant());
+        QDokument->post();
+    }
+    if (!IsNew)
+        NumberText = QDokument->field(QStringLiteral("NR")).asString();
+    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
+    {
+        const QSignalBlocker block(actCzytnikKodow);
+        actCzytnikKodow->setChecked(TypPrzyjecia == rstPZ && ReadSettingBool(QStringLiteral("CZYTKOD"), false));
+    }
+    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    applyLayout();
+    UpdateHeaderView();
+    UpdateLinesView();
+    updateCaption();
+}
+
+void TDokumentPZForm::applyLayout()
+{
+    const bool supplier = TypPrzyjecia != rstPW;
+    lblKontrahent->setVisible(supplier);
+    edtKontrahent->setVisible(supplier);
+    btnWybierzDostawce->setVisible(supplier && !ViewMode);
+    btnNowyKontrahent->setVisible(supplier && !ViewMode && IsNew);
+    updateCurrency();
+    updateSerialColumn();
+}
+
+void TDokumentPZForm::updateCurrency()
+{
+    const bool shown = CurrencyShown();
+    lblWaluta->setVisible(shown);
+    cmbWaluta->setVisible(shown);
+    lblKurs->setVisible(shown);
+    edtKurs->setVisible(shown);
+}
+
+bool TDokumentPZForm::CurrencyShown() const
+{
+    return QDokument->isOpen() && !QDokument->field(QStringLiteral("X_WALUTA")).isNull() &&
+           QDokument->field(QStringLiteral("X_WALUTA")).asInteger() != -1;
+}
+
+QString TDokumentPZForm::documentPrefix() const
+{
+    QString prefix;
+    try {
+        Query q(*const_cast<TDokumentPZForm*>(this)->Connection(), QStringLiteral("SELECT KEL_DOC_NR(10, :T, '')"));
+        q.setParam(0, TypPrzyjecia);
+        q.open();
+        prefix = q.field(0).asString();
+    } catch (const DbError&) {
+        static const char* names[] = {"PZ", "PW", "ZZ"};
+        prefix = TypPrzyjecia >= 0 && TypPrzyjecia <= 2 ? QString::fromLatin1(names[TypPrzyjecia]) : QStringLiteral("PZ");
+    }
+    if (!prefix.endsWith(QLatin1Char(' ')))
+        prefix += QLatin1Char(' ');
+    return prefix;
+}
+
+void TDokumentPZForm::updateCaption()
+{
+    const QString prefix = documentPrefix();
+    CaptionText = prefix + NumberText;
+    setWindowTitle(CaptionText);
+    SetCaptionStripText(prefix + NumberText);
+    lblDokument->setText(QStringLiteral("PRZYJĘCIE TOWARU - ") + prefix.trimmed());
+}
+
+void TDokumentPZForm::UpdateHeaderView()
+{
+    if (!QDokument->isOpen())
+        return;
+    m_filling = true;
+    Query::SilentChanges silent(*QDokument);
+    const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
+    edtData->setDateTime(f("DATA").asDateTime());
+    edtOdebral->setText(f("ODEBRAL").asString());
+    if (memUwagi->toPlainText() != f("UWAGI").asString())
+        memUwagi->setPlainText(f("UWAGI").asString());
+    {
+        const QSignalBlocker b1(cmbMagazyn), b2(cmbWaluta);
+        cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(f("X_MAGAZYN").asInteger()));
+        cmbWaluta->setCurrentIndex(cmbWaluta->findData(f("X_WALUTA").asInteger()));
+    }
+    edtKurs->setText(f("KURSWALUTY").isNull() ? QString() : commaText(f("KURSWALUTY").asDecimal(), 4));
+    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + commaText(f("WARTOSCPZ").asDecimal(), 2));
+    QString name;
+    if (CustomerId > 0)
+        RunStep([&] { name = ValueOn(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId}).toString(); });
+    edtKontrahent->setText(name);
+    updateCurrency();
+    m_filling = false;
+}
+
+void TDokumentPZForm::UpdateLinesView()
+{
+    // The grid stays on the line it was on (the query keeps its row by key).
+    const QModelIndex current = GridPozycje->currentIndex();
+    m_filling = true;
+    LinesModel->Reload();
+    m_filling = false;
+    if (LinesModel->rowCount() > 0) {
+        const int row = QTowary->isOpen() && QTowary->recNo() >= 0 ? QTowary->recNo() : qMax(0, current.row());
+        GridPozycje->setCurrentIndex(
+            LinesModel->index(qMin(row, LinesModel->rowCount() - 1), current.isValid() ? current.column() : 1));
+    }
+    updateSerialColumn();
+}
+
+void TDokumentPZForm::updateSerialColumn()
+{
+    bool serial = false;
+    for (int r = 0; r < LinesModel->rowCount() && !serial; ++r)
+        serial = LinesModel->Value(r, QStringLiteral("B_NUMSER")).toBool();
+    GridPozycje->setColumnHidden(LinesModel->ColumnOf(QStringLiteral("Numery seryjne")), !serial);
+}
+
+int TDokumentPZForm::LineCount() const
+{
+    return LinesModel->rowCount();
+}
+
+int TDokumentPZForm::CurrentWarehouseId() const
+{
+    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
+}
+
+bool TDokumentPZForm::ColumnShown(const QString& Caption) const
+{
+    const int col = LinesModel->ColumnOf(Caption);
+    return col >= 0 && !GridPozycje->isColumnHidden(col);
+}
+
+void TDokumentPZForm::setHeaderValue(const QString& Field, const QVariant& Value)
+{
+    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
+        return;
+    try {
+        if (QDokument->field(Field).value() == Value)
+            return;
+        QDokument->setValue(Field, Value);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this, kKel);
+    }
+    if (Field == QLatin1String("X_WALUTA"))
+        updateCurrency();
+}
+
+QString TDokumentPZForm::RelatedDocumentsSql() const
+{
+    return QStringLiteral("SELECT X_DOC, TYPDOKUMENTU, LEFT(NR_DOC, 50) AS NR_DOC FROM V_PZ_DOCS WHERE X_PZ = :DOC_ID "
+                          "ORDER BY TYPDOKUMENTU, X_DOC");
+}
+
+// ---------------------------------------------------------------- the base's slots
+
+void TDokumentPZForm::SetModified(bool Value)
+{
+    TWarehouseDocumentForm::SetModified(Value);
+    // A generated receipt that the user changes no longer counts as made by
+    // the program; the header's next post writes it.
+    if (Value && isVisible() && !IsNew && !ViewMode && QDokument->isOpen() && QDokument->isLive() &&
+        QDokument->field(QStringLiteral("B_AUTO")).asBoolean()) {
+        Query::SilentChanges silent(*QDokument);
+        try {
+            QDokument->setValue(QStringLiteral("B_AUTO"), false);
+        } catch (const DbError&) {
+            // A header that cannot be edited keeps its mark.
+        }
+    }
+    if (LinesModel)
+        cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
+}
+
+void TDokumentPZForm::AssignNumber(bool Force)
+{
+    TWarehouseDocumentForm::AssignNumber(Force);
+    updateCaption();
+}
+
+void TDokumentPZForm::NumberChanged()
+{
+    updateCaption();
+}
+
+bool TDokumentPZForm::CanModify()
+{
+    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 10, DocumentId, this);
+}
+
+void TDokumentPZForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
+{
+    Header = QDokument;
+    Lines = QTowary;
+}
+
+void TDokumentPZForm::SetCustomer(int Id)
+{
+    TWarehouseDocumentForm::SetCustomer(Id);
+    if (CustomerChanged && !m_filling)
+        SetModified(true);
+    if (IsNew && Id > 0) {
+        QString address;
+        RunStep([&] { GetCustomerAddressText(Id, *Connection(), address); });
+        edtKontrahent->setToolTip(address);
+    }
+    UpdateHeaderView();
+}
+
+void TDokumentPZForm::ApplyCustomerDefaults()
+{
+    // A supplier brings no defaults into a receipt: its row is only read again.
+}
+
+void TDokumentPZForm::EnterEditMode()
+{
+    const bool wasView = ViewMode;
+    TWarehouseDocumentForm::EnterEditMode();
+    if (ViewMode || !wasView)
+        return;
+    applyLayout();
+    cmbMagazyn->setEnabled(LineCount() == 0);
+    if (LineCount() > 0) {
+        GridPozycje->setFocus();
+        GridPozycje->setCurrentIndex(LinesModel->index(0, LinesModel->ColumnOf(QStringLiteral("Ilość"))));
+    }
+}
+
+void TDokumentPZForm::FormShow()
+{
+    TWarehouseDocumentForm::FormShow();
+    btnNowyKontrahent->setVisible(IsNew && TypPrzyjecia != rstPW && !ViewMode);
+    if (QDokument->isOpen())
+        edtKontrahent->setToolTip(QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString());
+}
+
+bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && key->modifiers() == Qt::NoModifier) {
+            actWybierzDostawceExecute(text);
+            return true;
+        }
+    }
+    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
+        return true;
+    return TWarehouseDocumentForm::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------- lines
+
+bool TDokumentPZForm::reloadLines()
+{
+    return ReloadLines(QTowary);
+}
+
+bool TDokumentPZForm::reloadHeader()
+{
+    // The rate's own reaction stays off while the header is read again.
+    m_headerReading = true;
+    const bool ok = ReloadHeader();
+    m_headerReading = false;
+    return ok;
+}
+
+bool TDokumentPZForm::LinesChanged()
+{
+    m_headerReading = true;
+    const bool ok = RunStep([this] {
+        RenumberReceiptLines(*Connection(), DocumentId);
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    UpdateLinesView();
+    UpdateHeaderView();
+    m_headerReading = false;
+    SetModified(true);
+    return ok;
+}
+
+bool TDokumentPZForm::posLine(int Row)
+{
+    return Row >= 0 && QTowary->isOpen() && QTowary->seek(Row);
+}
+
+QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value)
+{
+    TReceiptValueInput in;
+    in.Subtype = TypPrzyjecia;
+    in.LineId = QTowary->field(QStringLiteral("ID")).asInteger();
+    in.Value = Value;
+    in.Quantity = Field.compare(QStringLiteral("ILOSC"), Qt::CaseInsensitive) == 0
+                      ? Value
+                      : decimalOf(QTowary->field(QStringLiteral("ILOSC")).value());
+    QString refusal;
+    // A failing lookup refuses the value rather than letting it through.
+    DbError error{QString()};
+    if (!kel::db::RunUnderSavepoint(*Connection(), [&] { refusal = ReceiptValueRefusal(*Connection(), in); }, &error))
+        return error.message();
+    return refusal;
+}
+
+bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
+{
+    if (ViewMode || !posLine(Row))
+        return false;
+    if (!PostHeader())
+        return false;
+    const QString field = Field.toUpper();
+    QVariant value = Value;
+    const bool numeric = field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO") || field == QLatin1String("CLO");
+    if (numeric) {
+        const QString text = Value.toString().trimmed();
+        if (text.isEmpty()) {
+            value = QVariant();
+        } else {
+            const auto d = Decimal::parseUserText(text);
+            if (!d) {
+                ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, kKel);
+                return false;
+            }
+            value = QVariant(d->toString());
+        }
+    } else if (field == QLatin1String("DATA_WAZNOSCI")) {
+        const QString text = Value.toString().trimmed();
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!text.isEmpty() && !date.isValid()) {
+            ShowError(QStringLiteral("„%1” nie jest poprawną datą.").arg(text), this, kKel);
+            return false;
+        }
+        value = text.isEmpty() ? QVariant() : QVariant(date);
+    }
+    if (!LoadingWorkDocument && (field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO"))) {
+        const QString refusal = ValueRefusal(field, decimalOf(value));
+        if (!refusal.isEmpty()) {
+            ShowError(refusal, this, kKel);
+            return false;
+        }
+    }
+    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
+    m_headerReading = true;
+    const bool ok = RunStep([&] {
+        QTowary->edit();
+        QTowary->setValue(Field, value);
+        QTowary->post();
+        if (field == QLatin1String("ILOSC"))
+            SyncReturnCostRow(*Connection(), lineId);
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    if (!ok)
+        QTowary->cancel();
+    UpdateLinesView();
+    UpdateHeaderView();
+    m_headerReading = false;
+    if (ok)
+        SetModified(true);
+    return ok;
+}
+
+void TDokumentPZForm::actDodajTowarExecute()
+{
+    if (ViewMode)
+        return;
+    PostActiveEditor();
+    if (!PostHeader())
+        return;
+    const int warehouse = CurrentWarehouseId();
+    if (warehouse <= 0) {
+        ShowError(QStringLiteral("Nie wybrano magazynu"), this, kKel);
+        cmbMagazyn->setFocus();
+        return;
+    }
+    QVariantMap values;
+    values.insert(QStringLiteral("DocumentId"), DocumentId);
+    values.insert(QStringLiteral("WarehouseId"), warehouse);
+    values.insert(QStringLiteral("Date"), QDokument->field(QStringLiteral("DATA")).asDateTime());
+    values.insert(QStringLiteral("Subtype"), TypPrzyjecia);
+    values.insert(QStringLiteral("ReturnWzId"), TypPrzyjecia == rstZZ ? ReturnedWzId : 0);
+    const int row = GridPozycje->currentIndex().row();
+    values.insert(QStringLiteral("GoodsId"), row >= 0 ? LinesModel->Value(row, QStringLiteral("X_TOWAR")) : QVariant(0));
+    std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoPrzyjeciaForm(this, Connection(), QTowary, values, nullptr, 0));
+    const bool added = picker && picker->property("LinesAdded").toBool();
+    picker.reset();
+    if (added)
+        LinesChanged();
+    else
+        UpdateLinesView();
+}
+
+void TDokumentPZForm::actEdytujTowarExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+        return;
+    if (!PostHeader())
+        return;
+    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
+    const int goods = QTowary->field(QStringLiteral("X_TOWAR")).asInteger();
+    Decimal stock;
+    std::optional<TReturnableQuantity> returnable;
+    if (!RunStep([&] {
+            stock = GoodsTotalStock(*DM->MirtConnection, goods);
+            if (TypPrzyjecia == rstZZ)
+                returnable = ReturnableQuantity(*Connection(), lineId);
+        }))
+        return;
+    TEditTowarDoPZPozycjaForm editor(this, Connection());
+    editor.setWindowTitle(QStringLiteral("Pozycja przyjęcia towaru"));
+    editor.GoodsId = goods;
+    editor.LotText = FormatDecimalGrouped(stock, 3);
+    if (returnable)
+        editor.AvailableQuantity = returnable->Returnable;
+    editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
+    if (!RunStep([&] { QTowary->edit(); }))
+        return;
+    editor.Bind(*QTowary);
+    if (editor.ShowModal() != mrOk) {
+        QTowary->cancel();
+        UpdateLinesView();
+        return;
+    }
+    if (!RunStep([&] {
+            QTowary->post();
+            SyncReturnCostRow(*Connection(), lineId);
+        }))
+        QTowary->cancel();
+    reloadLines();
+    reloadHeader();
+    SetModified(true);
+}
+
+void TDokumentPZForm::actUsunTowarExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+        return;
+    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
+    bool issued = false;
+    if (!RunStep([&] { issued = ReceiptLineSerialsIssued(*Connection(), lineId); }))
+        return;
+    if (issued) {
+        ShowInfo(QStringLiteral("Nie można usunąć wybranej pozycji ponieważ zostały z niej wydane numery seryjne."), this,
+                 kKel);
+        return;
+    }
+    if (!CanDeletePZLine(this, lineId))
+        return;
+    const TWaitCursor wait;
+    RunStep([&] {
+        // A return's cost row goes with its line.
+        Query cost(*Connection(), QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR = :ID"));
+        cost.setParam(0, lineId);
+        cost.exec();
+        Query q(*Connection(), QStringLiteral("DELETE FROM PZ_X_TOWAR WHERE ID = :ID"));
+        q.setParam(0, lineId);
+        q.exec();
+    });
+    LinesChanged();
+}
+
+void TDokumentPZForm::actRozchodExecute()
+{
+    const int row = GridPozycje->currentIndex().row();
+    if (LineCount() == 0 || row < 0)
+        return;
+    ShowListKosztForm(this, QDokument->field(QStringLiteral("NUMER")).asString(),
+                      LinesModel->Value(row, QStringLiteral("ID")).toInt(), 10);
+}
+
+void TDokumentPZForm::actDokumentExecute()
+{
+    const Decimal value = QDokument->field(QStringLiteral("WARTOSCPZ")).asDecimal();
+    if (ShowListPZXDocsForm(DocumentId, value, Connection(), this)) {
+        RefreshRelatedDocuments();
+        if (!ViewMode)
+            SetModified(true);
+    }
+}
+
+void TDokumentPZForm::actWybierzDostawceExecute(const QString& FilterText)
+{
+    if (ViewMode)
+        return;
+    int id = CustomerId;
+    if (ShowSelectKontrahentForm(id, this, FilterText, 0) && id != CustomerId)
+        SetCustomer(id);
+}
+
+void TDokumentPZForm::NewSupplier()
+{
+    if (ViewMode || !IsNew)
+        return;
+    int id = 0;
+    if (ShowEditKlientForm(id, nullptr, true, this) && id > 0)
+        SetCustomer(id);
+}
+
+void TDokumentPZForm::OpenSerialNumbers(int Row)
+{
+    if (Row < 0 || LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() == QLatin1String("-"))
+        return;
+    const int lineId = LinesModel->Value(Row, QStringLiteral("ID")).toInt();
+    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
+    const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
+    const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
+    int sourceKind = 0;
+    int sourceLine = 0;
+    if (TypPrzyjecia == rstZZ &&
+        !RunStep([&] {
+            Query q(*Connection(), QStringLiteral("SELECT TYPDOKUMENTU, X_DOKUMENT_X_TOWAR FROM KOSZT WHERE X_WYD_X_TOWAR = :L "
+                                                  "AND WYD_TYP = 10 ORDER BY ID LIMIT 1"));
+            q.setParam(0, lineId);
+            q.open();
+            if (!q.isEmpty()) {
+                sourceKind = q.field(0).asInteger();
+                sourceLine = q.field(1).asInteger();
+            }
+        }))
+        return;
+    auto show = [&](kel::db::Connection* C, bool ReadOnly) {
+        if (TypPrzyjecia == rstZZ)
+            ShowNumerySeryjneDlaDokumentu(10, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, 0, ReadOnly, false, C,
+                                          this);
+        else
+            ShowEditNumerySeryjneForm(10, lineId, DocumentId, false, CurrentWarehouseId(), false, ReadOnly, C, this);
+    };
+    if (!IsNew && ViewMode) {
+        // A read-only look on a transaction of its own, which it leaves as it was.
+        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
+        if (!own)
+            return;
+        show(own.get(), true);
+        RollbackTransaction(*own);
+        return;
+    }
+    show(Connection(), readOnly);
+    SetModified(true);
+}
+
+void TDokumentPZForm::ShowBuyerText()
+{
+    if (ViewMode || !PostHeader())
+        return;
+    TEditOpisMemoForm dialog(this, Connection());
+    dialog.Caption = QStringLiteral("Dane nabywcy");
+    dialog.LabelCaption = QStringLiteral("Nabywca:");
+    dialog.OwnCompany = true;
+    dialog.Text = QDokument->field(QStringLiteral("NABYWCA_OPIS")).asString();
+    if (dialog.ShowModal() != mrOk)
+        return;
+    QDokument->setValue(QStringLiteral("NABYWCA_OPIS"), dialog.Text);
+    PostHeader();
+    SetModified(true);
+}
+
+void TDokumentPZForm::ShowSellerText()
+{
+    if (ViewMode || !PostHeader())
+        return;
+    TEditOpisMemoForm dialog(this, Connection());
+    dialog.Caption = QStringLiteral("Dane sprzedawcy");
+    dialog.LabelCaption = QStringLiteral("Sprzedawca:");
+    dialog.CounterpartyId = CustomerId;
+    bool domestic = true;
+    if (CustomerId > 0)
+        RunStep([&] {
+            domestic = ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
+        });
+    // A supplier from abroad is described with its EU block.
+    dialog.CounterpartyKind = domestic ? 0 : 1;
+    dialog.Text = QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString();
+    if (dialog.ShowModal() != mrOk)
+        return;
+    QDokument->setValue(QStringLiteral("SPRZEDAWCA_OPIS"), dialog.Text);
+    PostHeader();
+    edtKontrahent->setToolTip(dialog.Text);
+    SetModified(true);
+}
+
+// ---------------------------------------------------------------- save and print
+
+bool TDokumentPZForm::receiptChecks()
+{
+    PostActiveEditor();
+    kel::db::Connection& c = *Connection();
+    if (!HasWarehouseRight(CurrentUserId, IsNew ? 402 : 403, CurrentWarehouseId(), true, this))
+        return false;
+    if (ReceiptLinesWithoutQuantity(c, DocumentId) > 0) {
+        ShowInfo(QStringLiteral("Przyjmowana ilość towaru musi być większa od 0."), this, kKel);
+        return false;
+    }
+    if (TypPrzyjecia != rstPW && QDokument->field(QStringLiteral("X_FIRMA")).asInteger() <= 0) {
+        ShowError(QStringLiteral("Nie wybrano kontrahenta"), this, kKel);
+        return false;
+    }
+    return CheckDocumentDates(c, 10, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this);
+}
+
+bool TDokumentPZForm::BeforeSave()
+{
+    const bool wasNew = IsNew;
+    const bool wasModified = Modified;
+    if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
+        QTowary->post();
+    if (!receiptChecks())
+        return false;
+    if (wasNew && ReturnedWzId > 0)
+        LinkReturnedIssue(*Connection(), DocumentId, ReturnedWzId, TypPrzyjecia == rstZZ);
+    if (!TWarehouseDocumentForm::BeforeSave())
+        return false;
+    WriteAuditOnce(wasNew, wasModified);
+    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
+        QDokument->post();
+    return true;
+}
+
+void TDokumentPZForm::SaveDocument()
+{
+    TWarehouseDocumentForm::SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    reloadHeader();
+    reloadLines();
+    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    NumberText = QDokument->field(QStringLiteral("NR")).asString();
+    updateCaption();
+}
+
+void TDokumentPZForm::btnOKClick()
+{
+    const bool wasNew = IsNew;
+    SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument?"), this, true, kKel))
+        printReceipt();
+    if (!isVisible() && !ShownModally())
+        return;
+    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
+        CloseDocument(0);
+    else
+        RefreshRelatedDocuments();
+}
+
+void TDokumentPZForm::actDrukujPZExecute()
+{
+    if (!MayPrintAgain())
+        return;
+    SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    printReceipt();
+}
+
+void TDokumentPZForm::printReceipt()
+{
+    const int kind = ReceiptPrintKind(TypPrzyjecia);
+    const std::optional<int> mode = RunPrintDialog(kel::reports::GetPZTemplate(kind), m_printPanel);
+    if (!mode)
+        return;
+    TMirtReports* reports = TMirtReports::Of(this);
+    reports->SetOutputMode(*mode);
+    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
+    const int result =
+        kel::reports::PrintPZ(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), kind, m_copies->value());
+    if (result == 0)
+        SetDocumentFlag(QStringLiteral("PZ"), QStringLiteral("B_PRINTED"), DocumentId);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// The goods receipt window: one row of PZ with its lines in PZ_X_TOWAR, in
+// three subtypes (TYP_PRZYJECIA) that share the window: PZ a receipt from a
+// supplier, PW an internal receipt without one, ZZ the goods of an issue
+// coming back (tied to that issue, its lines limited by what the issue
+// lines still have to give back).
+//
+// Everything runs on the window's transaction connection; a new receipt's
+// header is inserted when the window opens. Each line operation runs under
+// a savepoint: a refused statement (a lock another workstation holds
+// included) is undone and shown once and the receipt stays editable. A
+// save checks rights, quantities, the supplier and the dates, ties a
+// return to its issue and the issue's invoice, numbers a new receipt,
+// writes the one audit entry of the window and commits.
+
+#include "documents/warehouse/DocumentLinesModel.h"
+#include "documents/warehouse/WarehouseDocumentForm.h"
+
+#include "platform/base/Decimal.h"
+
+struct TDocumentWindowInputs;
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSpinBox;
+class QCheckBox;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+class TDokumentPZForm : public TWarehouseDocumentForm {
+    Q_OBJECT
+public:
+    explicit TDokumentPZForm(const TDocumentWindowInputs& In);
+    ~TDokumentPZForm() override;
+
+    // ---- header controls
+    QLabel* lblDokument = nullptr;
+    QLabel* lblKontrahent = nullptr;
+    QLineEdit* edtKontrahent = nullptr;
+    QToolButton* btnWybierzDostawce = nullptr;
+    QToolButton* btnNowyKontrahent = nullptr;
+    QComboBox* cmbMagazyn = nullptr;
+    QDateTimeEdit* edtData = nullptr;
+    QLineEdit* edtOdebral = nullptr;
+    QLabel* lblWaluta = nullptr;
+    QComboBox* cmbWaluta = nullptr;
+    QLabel* lblKurs = nullptr;
+    QLineEdit* edtKurs = nullptr;
+    QLabel* lblWystawil = nullptr;
+    QLabel* lblWartosc = nullptr;
+    QPlainTextEdit* memUwagi = nullptr;
+    QTableView* GridPozycje = nullptr;
+    TDocumentLinesModel* LinesModel = nullptr;
+    QToolButton* btnWczytajZKolektora = nullptr;
+    QToolBar* PasekPZ = nullptr;
+    QMenu* pmGrid = nullptr;
+
+    // ---- actions
+    QAction* actWybierzDostawce = nullptr;
+    QAction* actDodajTowar = nullptr;
+    QAction* actEdytujTowar = nullptr;
+    QAction* actUsunTowar = nullptr;
+    QAction* actRozchod = nullptr;
+    QAction* actDokument = nullptr;
+    QAction* actImportXML = nullptr;
+    QAction* actCzytnikKodow = nullptr;
+    QAction* actExportGrid = nullptr;
+    QAction* actPrintGrid = nullptr;
+    QAction* actResetGrid = nullptr;
+
+    // ---- queries on the window's connection
+    kel::db::Query* QTowary = nullptr;
+
+    // ---- state
+    int TypPrzyjecia = 0;
+    // The issue whose goods a return brings back (0: none).
+    int ReturnedWzId = 0;
+    QVector<QPair<int, QString>> Warehouses;
+
+    // ---- slots of the base
+    void SetModified(bool Value) override;
+    void AssignNumber(bool Force) override;
+    bool BeforeSave() override;
+    void SaveDocument() override;
+    bool CanModify() override;
+    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
+    void ApplyCustomerDefaults() override;
+    void LoadDocument(int Id) override;
+    void SetCustomer(int Id) override;
+    void EnterEditMode() override;
+    void UpdateHeaderView() override;
+    void UpdateLinesView() override;
+    void NumberChanged() override;
+    QString RelatedDocumentsSql() const override;
+
+    // ---- actions
+    void btnOKClick();
+    void actDrukujPZExecute();
+    void actDodajTowarExecute();
+    void actEdytujTowarExecute();
+    void actUsunTowarExecute();
+    void actRozchodExecute();
+    void actDokumentExecute();
+    void actWybierzDostawceExecute(const QString& FilterText = QString());
+    void NewSupplier();
+    void OpenSerialNumbers(int Row);
+    void ShowBuyerText();
+    void ShowSellerText();
+
+    // Writes a value typed into a line cell (the grid's writer): quantity
+    // and price pass their limits first. False keeps the old value.
+    bool WriteLineValue(int Row, const QString& Field, const QVariant& Value);
+    // The refusal of a quantity or price for the current line of QTowary
+    // (empty: it may be taken).
+    QString ValueRefusal(const QString& Field, const kel::Decimal& Value);
+
+    // After lines were written (the picker, an import): numbered again,
+    // lines and header read again keeping the position, the receipt marked
+    // modified. False when a step failed (shown).
+    bool LinesChanged();
+
+    bool ColumnShown(const QString& Caption) const;
+    bool CurrencyShown() const;
+    int CurrentWarehouseId() const;
+    int LineCount() const;
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void buildControls();
+    void buildActions();
+    void buildColumns();
+    void applyLayout();
+    void updateCaption();
+    void updateSerialColumn();
+    void updateCurrency();
+    void loadCurrencies();
+    void loadWarehouses();
+    bool reloadLines();
+    bool reloadHeader();
+    bool posLine(int Row);
+    bool receiptChecks();
+    void printReceipt();
+    QString documentPrefix() const;
+    void setHeaderValue(const QString& Field, const QVariant& Value);
+
+    QWidget* m_printPanel = nullptr;
+    QSpinBox* m_copies = nullptr;
+    QCheckBox* m_logo = nullptr;
+    bool m_filling = false;
+    bool m_headerReading = false;
+};
