@@ -45,12 +45,7 @@ void read(Connection& C, Step&& step)
 QVariant value(Connection& C, const QString& Sql, const QVariantList& Params)
 {
     QVariant v;
-    read(C, [&] {
-        Query q(C, Sql);
-        q.setParams(Params);
-        q.open();
-        v = q.isEmpty() ? QVariant() : q.field(0).value();
-    });
+    read(C, [&] { v = db::queryValue(C, Sql, Params); });
     return v;
 }
 

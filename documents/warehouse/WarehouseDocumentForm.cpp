@@ -71,10 +71,7 @@ bool TWarehouseDocumentForm::RunStep(const std::function<void()>& Step)
 
 QVariant TWarehouseDocumentForm::ValueOn(const QString& Sql, const QVariantList& Params)
 {
-    Query q(*Connection(), Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
+    return kel::db::queryValue(*Connection(), Sql, Params);
 }
 
 bool TWarehouseDocumentForm::RunDocumentLauncher(const QString& Name, bool Modal)

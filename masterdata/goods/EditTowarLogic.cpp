@@ -19,17 +19,9 @@ namespace kel::goods {
 
 namespace {
 
-QVariant firstValue(Connection& Connection, const QString& Sql, const QVariantList& Params = {})
-{
-    Query q(Connection, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 bool exists(Connection& Connection, const QString& Sql, const QVariantList& Params)
 {
-    return firstValue(Connection, QStringLiteral("SELECT EXISTS (%1)").arg(Sql), Params).toBool();
+    return kel::db::queryValue(Connection, QStringLiteral("SELECT EXISTS (%1)").arg(Sql), Params).toBool();
 }
 
 // The width of TOWAR.KODKRESKOWY.
@@ -116,19 +108,19 @@ QString BarcodeDefinitionListSql()
 
 int DefaultVatId(Connection& Main)
 {
-    return firstValue(Main, QStringLiteral("SELECT G.ID FROM GET_VAT(CURRENT_DATE, FALSE) WITH ORDINALITY AS G "
+    return kel::db::queryValue(Main, QStringLiteral("SELECT G.ID FROM GET_VAT(CURRENT_DATE, FALSE) WITH ORDINALITY AS G "
                                            "WHERE G.B_PODSTAWOWA ORDER BY G.ORDINALITY LIMIT 1"))
         .toInt();
 }
 
 int DefaultUnitId(Connection& Main)
 {
-    return firstValue(Main, QStringLiteral("SELECT X_JEDNOSTKAMIARY FROM TOWAR ORDER BY ID DESC LIMIT 1")).toInt();
+    return kel::db::queryValue(Main, QStringLiteral("SELECT X_JEDNOSTKAMIARY FROM TOWAR ORDER BY ID DESC LIMIT 1")).toInt();
 }
 
 int PlnCurrencyId(Connection& Connection)
 {
-    return firstValue(Connection, QStringLiteral("SELECT ID FROM WALUTA WHERE NAZWA = 'PLN' ORDER BY ID LIMIT 1"))
+    return kel::db::queryValue(Connection, QStringLiteral("SELECT ID FROM WALUTA WHERE NAZWA = 'PLN' ORDER BY ID LIMIT 1"))
         .toInt();
 }
 
@@ -167,7 +159,7 @@ TGeneratedBarcode GenerateBarcode(Connection& Connection, int GoodsId, int Defin
     const QVariantList params{GoodsId, DefinitionId};
     // The numbers are compared as digit strings (shortest without leading
     // zeros first), so codes of any length count, EAN-13 ones included.
-    const QString m = firstValue(Connection,
+    const QString m = kel::db::queryValue(Connection,
                                  QStringLiteral("SELECT N FROM (SELECT ltrim(substring(KODKRESKOWY from '[0-9]+'), '0') "
                                                 "AS N %1) S ORDER BY length(N) DESC, N COLLATE \"C\" DESC LIMIT 1")
                                      .arg(candidates),
@@ -175,7 +167,7 @@ TGeneratedBarcode GenerateBarcode(Connection& Connection, int GoodsId, int Defin
                           .toString();
     QString code;
     if (m.isEmpty()) {
-        const QString t = firstValue(Connection,
+        const QString t = kel::db::queryValue(Connection,
                                      QStringLiteral("SELECT KODKRESKOWY %1 AND right(KODKRESKOWY, 1) = '0' ORDER BY ID LIMIT 1")
                                          .arg(candidates),
                                      params)
@@ -184,7 +176,7 @@ TGeneratedBarcode GenerateBarcode(Connection& Connection, int GoodsId, int Defin
     } else {
         // The first code (by id) whose trailing run of digits is that number:
         // only that run moves on, the rest of the code stays as it is.
-        const QString t = firstValue(Connection,
+        const QString t = kel::db::queryValue(Connection,
                                      QStringLiteral("SELECT KODKRESKOWY %1 AND ltrim(substring(KODKRESKOWY from "
                                                     "'([0-9]+)$'), '0') = :M ORDER BY ID LIMIT 1")
                                          .arg(candidates),
@@ -223,7 +215,7 @@ QString CheckPkwiuRate(Connection& Connection, bool RuleOn, const QString& Pkwiu
     if (!RuleOn)
         return QString();
     const bool basic =
-        firstValue(Connection, QStringLiteral("SELECT COALESCE(B_PODSTAWOWA, false) FROM VAT WHERE ID = :ID"), {VatId})
+        kel::db::queryValue(Connection, QStringLiteral("SELECT COALESCE(B_PODSTAWOWA, false) FROM VAT WHERE ID = :ID"), {VatId})
             .toBool();
     if (!Pkwiu.trimmed().isEmpty())
         return basic ? PkwiuNeedsOtherRateMessage() : QString();
