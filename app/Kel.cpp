@@ -41,6 +41,7 @@
 #include "masterdata/users/UserWindows.h"
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
+#include "reports/cash/RaportKasowy.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/output/MirtReports.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     RegisterWarehouseValueReportWindows();
     RegisterGoodsSoldReportWindows();
     RegisterCustomerHistoryWindows();
+    RegisterCashReportWindows();
     RegisterJpkWindows();
     LoadWorkstationGlobals();
 

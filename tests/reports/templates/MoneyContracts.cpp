@@ -112,6 +112,12 @@ const ContractRows rows{
      .Pictures = names({}),
      .Datasets = names({"frRozliczenieZobowiazan", "frRozliczenieZobowiazanSzczegoly"}),
      .Variables = PartyBlockVariables() + SignatureVariables() + names({"STANOWISKO", "DATA_WYDRUKU"})},
+    {.Template = QStringLiteral("RaportKasowy.fr3"),
+     .Bands = names({"title:Naglowek", "masterData:Pozycje", "summary:Podsumowanie"}),
+     .Memos = names({"DATA_DOK"}),
+     .Pictures = names({}),
+     .Datasets = names({"frDokument", "frBilans", "frPoprzedni"}),
+     .Variables = names({"MIASTO_DOK", "DATA", "TITLE", "SPRZEDAWCA", "TITLE_FOOTER", "KASA"})},
 };
 } // namespace
 } // namespace kel::test
