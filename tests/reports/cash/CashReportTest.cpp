@@ -20,6 +20,7 @@
 #include "reports/cash/RaportKasowy.h"
 #include "reports/cash/RaportKasowyParam.h"
 #include "tests/reports/base/ReportFixture.h"
+#include "ui/launchers/FormLauncher.h"
 #include "tests/reports/rawtext/Golden.h"
 
 #include <QComboBox>
@@ -328,6 +329,24 @@ protected:
     QString deskName;
     std::vector<QPointer<TRaportKasowyForm>> windows;
 };
+
+TEST_F(CashReportWindow, TheRegistersMenuOpensTheReport)
+{
+    InstallDocumentOpener();
+    dialogs.next(true, [&](TReportParamDialog& d) { static_cast<TRaportKasowyParamForm&>(d).SetKasaId(desk); });
+    const int before = MirtDocumentList().Count();
+    OpenRejestrKasowy(nullptr);
+    processEvents(20);
+    ASSERT_EQ(MirtDocumentList().Count(), before + 1);
+    auto* w = qobject_cast<TRaportKasowyForm*>(MirtDocumentList().Item(before)->Form.data());
+    ASSERT_NE(w, nullptr);
+    windows.push_back(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->KasaId, desk);
+    for (const auto& m : recorder().messages())
+        if (m.kind() != kel::ui::DialogKind::Progress)
+            ADD_FAILURE() << m.text().toStdString();
+}
 
 TEST_F(CashReportWindow, CancelledDialogShowsNoWindow)
 {
