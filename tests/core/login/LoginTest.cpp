@@ -252,7 +252,7 @@ protected:
         rateUpdates = 0;
         LoginServices().updateCurrencyRates = [this](int) { ++rateUpdates; };
         auto c = test::openCompany();
-        c->exec(QStringLiteral("UPDATE MIRT SET WERSJABAZY = 20171026"));
+        c->exec(QStringLiteral("UPDATE MIRT SET WERSJABAZY = %1").arg(lastVersion()));
     }
     // The login window is shown through exec(); it is answered from a timer.
     static void answerLoginWindow(bool ok)
@@ -279,6 +279,8 @@ protected:
         auto c = test::openCompany();
         c->exec(QStringLiteral("UPDATE MIRT SET WERSJABAZY = %1").arg(v));
     }
+    // The last version of the catalogue built into the program.
+    static int lastVersion() { return updater::Catalogue::builtIn().lastVersion(); }
     int rateUpdates = 0;
 };
 
@@ -286,7 +288,7 @@ TEST_F(WholeLogin, CurrentSchemaLogsInLoadsSettingsAndUpdatesRates)
 {
     EXPECT_TRUE(login());
     EXPECT_EQ(CurrentUserId, 7);
-    EXPECT_EQ(SchemaVersion, 20171026);
+    EXPECT_EQ(SchemaVersion, lastVersion());
     EXPECT_EQ(CurrentProfileName, QStringLiteral("Firma"));
     EXPECT_EQ(rateUpdates, 1);
     EXPECT_EQ(test::recorder().count(), 0u);
@@ -299,7 +301,7 @@ TEST_F(WholeLogin, DecliningTheUpdateEndsTheProgram)
     EXPECT_FALSE(login());
     ASSERT_EQ(test::recorder().count(), 1u);
     EXPECT_EQ(test::recorder().last().text(),
-              QStringLiteral("Baza danych zostanie zaktualizowana do wersji 20171026\r\nCzy rozpocząć aktualizację?"));
+              QStringLiteral("Baza danych zostanie zaktualizowana do wersji %1\r\nCzy rozpocząć aktualizację?").arg(lastVersion()));
     EXPECT_EQ(rateUpdates, 1);
 }
 
