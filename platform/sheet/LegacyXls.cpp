@@ -425,15 +425,6 @@ TDateShape builtinDateShape(int id)
     return TDateShape::None;
 }
 
-QString shortestNumber(double v)
-{
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
-        const QString text = QString::number(static_cast<qint64>(v));
-        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-    }
-    return QString::number(v, 'g', 15);
-}
-
 // A serial day number as a date, time or both; empty when out of range.
 QString dateText(double serial, TDateShape shape, bool base1904)
 {
@@ -624,7 +615,7 @@ private:
     {
         const TDateShape shape = dateShapeOf(xf);
         QString text = shape == TDateShape::None ? QString() : dateText(v, shape, m_base1904);
-        setCell(row, column, text.isEmpty() ? shortestNumber(v) : text);
+        setCell(row, column, text.isEmpty() ? ShortestNumberText(v) : text);
     }
 
     void readCells()
@@ -744,6 +735,13 @@ private:
 };
 
 }  // namespace
+
+QString ShortestNumberText(double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<qint64>(v));
+    return QString::number(v, 'g', 15);
+}
 
 TXlsResult ReadXlsFirstSheet(const QByteArray& File)
 {

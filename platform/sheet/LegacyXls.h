@@ -34,4 +34,9 @@ struct TXlsResult {
 
 TXlsResult ReadXlsFirstSheet(const QByteArray& File);
 
+// A number in its shortest form: an integer without a point, anything else
+// with up to 15 significant digits and "." (both workbook readers show a
+// general number so).
+QString ShortestNumberText(double Value);
+
 }  // namespace kel::sheet::detail

@@ -119,18 +119,11 @@ TNumberShape builtinShape(int id)
     }
 }
 
-QString shortestNumber(double v)
-{
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
-        return QString::number(static_cast<qint64>(v));
-    return QString::number(v, 'g', 15);
-}
-
 QString numberText(double v, const TNumberShape& shape)
 {
     if (shape.percent)
         v *= 100;
-    QString text = shape.decimals < 0 ? shortestNumber(v) : QString::number(v, 'f', shape.decimals);
+    QString text = shape.decimals < 0 ? detail::ShortestNumberText(v) : QString::number(v, 'f', shape.decimals);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     return shape.percent ? text + QLatin1Char('%') : text;
