@@ -340,7 +340,18 @@ TEST_F(CustomerPrices, TermsChangeTheRowsOfTheGoodsAndNameWhatChangedForTheAudit
     EXPECT_TRUE(changes[1].Price);
     EXPECT_EQ(TermsAuditTexts(QStringLiteral("Firma"), changes).value(0),
               DiscountAuditText(QStringLiteral("Firma"), changes[0].Goods, changes[0].Symbol));
-    EXPECT_EQ(TermsAuditTexts(QStringLiteral("Firma"), changes).size(), 3);
+    const QStringList texts = TermsAuditTexts(QStringLiteral("Firma"), changes);
+    EXPECT_EQ(texts.size(), 3);
+    // The entries go in one statement, in their order, with the card's work.
+    const int log = lastLog();
+    LogUserActions(513, AuditGroup(), CurrentUserId, texts, tx());
+    EXPECT_EQ(text(tx(), QStringLiteral("SELECT string_agg(OPIS, '|' ORDER BY ID) FROM KELLOG WHERE ID > :L AND X_PRAWA = 513 "
+                                        "AND GRUPA = :G"), {log, AuditGroup()}),
+              texts.join(QLatin1Char('|')));
+    AuditLogActive = false;
+    LogUserActions(513, AuditGroup(), CurrentUserId, texts, tx());
+    AuditLogActive = true;
+    EXPECT_EQ(kel::test::value(tx(), QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE ID > :L"), {log}).toInt(), 3);
     EXPECT_EQ(text(tx(), QStringLiteral("SELECT string_agg(CONCAT(X_TOWAR, ':', CENASPECJALNA, ':', X_RABAT, ':', X_WALUTA, ':', B_NARZUT), ',' "
                                         "ORDER BY X_TOWAR) FROM FIRMA_X_CENA WHERE X_FIRMA = :F"), {firm}),
               QStringLiteral("%1:7.00:%4:-1:f,%2:7.00:%4:-1:f,%3:1.00:::f").arg(a).arg(b).arg(untouched).arg(discount));
