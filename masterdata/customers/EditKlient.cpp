@@ -10,6 +10,7 @@
 #include "masterdata/common/RotatedCaption.h"
 #include "masterdata/customers/CustomerLogic.h"
 #include "masterdata/customers/CustomerPrints.h"
+#include "masterdata/customers/EditKlientCennik.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -168,8 +169,7 @@ void TEditKlientForm::build()
     connect(actZapotrzebowanie, &QAction::triggered, this, [this] { ShowKlientZapotrzebowanieForm(CustomerId(), this); });
     connect(actAnkieta, &QAction::triggered, this, [this] { ShowKlientAnkietaForm(CustomerId(), this); });
     connect(actPotwierdzenieSalda, &QAction::triggered, this, [this] { PrintBalanceConfirmation(); });
-    connect(actKopiujCennik, &QAction::triggered, this,
-            [this] { ShowInfo(WindowNotAvailableMessage(), this, QStringLiteral("Kel"), 400, 180); });
+    connect(actKopiujCennik, &QAction::triggered, this, [this] { tabCennik->CopyFromCustomer(); });
 
     pcMain = new QTabWidget(ClientArea());
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -196,10 +196,8 @@ void TEditKlientForm::build()
     tsGrupy = titled(QStringLiteral(" Przynależność kontrahenta do grup kontrahentów "), grdGrupy, pcMain);
     pcMain->addTab(tsGrupy, QStringLiteral("Grupy"));
 
-    auto* priceNote = new QLabel(WindowNotAvailableMessage(), pcMain);
-    priceNote->setAlignment(Qt::AlignCenter);
-    priceNote->setWordWrap(true);
-    tsCennik = priceNote;
+    tabCennik = new TKlientCennikTab(this, pcMain);
+    tsCennik = tabCennik;
     pcMain->addTab(tsCennik, QStringLiteral("Cennik i rabat"));
 
     tsWydruki = buildWydruki();
@@ -543,6 +541,7 @@ void TEditKlientForm::FormShow()
                                   : (symbol.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, symbol)));
     applyRights();
     applyPolskaRule();
+    tabCennik->FormShow();
     // The web password is never shown: the boxes start empty.
     edtHaslo->clear();
     edtPotwierdzenie->clear();
@@ -801,6 +800,8 @@ void TEditKlientForm::ToggleSalesperson(int Row)
     } catch (const DbError& e) {
         dbError(e, this);
     }
+    // A salesperson of the customer may change its prices.
+    tabCennik->UpdatePermission();
     QTimer::singleShot(0, this, [this] { loadSalespeople(); });
 }
 
@@ -973,6 +974,10 @@ void TEditKlientForm::btnOKClick()
         if (p.Stored)
             SetFieldValue(QStringLiteral("EKEL_HASLO"), *p.Stored);
     }
+    if (!tabCennik->ConfirmAcceptance()) {
+        SetModalResult(mrNone);
+        return;
+    }
     const QString symbol = edtSymbol->text();
     if (m_isNew && !symbol.isEmpty()) {
         try {
@@ -988,6 +993,10 @@ void TEditKlientForm::btnOKClick()
             SetModalResult(mrNone);
             return;
         }
+    }
+    if (!tabCennik->StorePriceListChoice()) {
+        SetModalResult(mrNone);
+        return;
     }
     // The tabs wrote into the transaction already: an unchanged card commits them too.
     SetModalResult(mrOk);

@@ -21,6 +21,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class TKlientCennikTab;
 
 // The customer of the open card (0 when none); the calendar reads it.
 extern int CurrentCustomerId;
@@ -40,6 +41,7 @@ public:
     QWidget* tsDodatkowe = nullptr;
     QWidget* tsGrupy = nullptr;
     QWidget* tsCennik = nullptr;
+    TKlientCennikTab* tabCennik = nullptr;  // the page "Cennik i rabat"
     QWidget* tsWydruki = nullptr;
     QWidget* tsOsoby = nullptr;
     QWidget* tsProwadzacy = nullptr;

@@ -39,14 +39,6 @@ using kel::ui::ModalResult;
 
 namespace {
 
-std::string saidSoFar()
-{
-    std::string said;
-    for (const auto& m : recorder().messages())
-        said += m.text().toStdString() + "\n";
-    return said;
-}
-
 // Runs Body on the first shown window of type T from a timer (a modal window
 // runs its own loop); Body must end the window.
 template <class T>
@@ -105,17 +97,6 @@ protected:
         E->textEdited(Text);
     }
     int lastFirma() { return count(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM FIRMA")); }
-    int lastLog() { return count(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM KELLOG")); }
-    QStringList logsAfter(int Id)
-    {
-        kel::db::Query q(main(), QStringLiteral("SELECT OPIS FROM KELLOG WHERE ID > :ID ORDER BY ID"));
-        q.setParams({Id});
-        q.open();
-        QStringList out;
-        for (bool more = q.first(); more; more = q.next())
-            out << q.field(0).asString();
-        return out;
-    }
 };
 
 TEST_F(CustomerCard, ANewCustomerStartsPolishWithTheCompanysCityAndIsSavedWithItsCreationEntry)

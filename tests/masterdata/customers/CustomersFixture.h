@@ -7,6 +7,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "masterdata/customers/CustomerWindows.h"
+#include "platform/db/Query.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -20,8 +21,18 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kel::test {
+
+// The texts shown so far, one a line, for a failure's message.
+inline std::string saidSoFar()
+{
+    std::string said;
+    for (const auto& m : recorder().messages())
+        said += m.text().toStdString() + "\n";
+    return said;
+}
 
 class CustomersFixture : public ::testing::Test {
 protected:
@@ -81,6 +92,18 @@ protected:
     int auditCount(const QString& Like)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS LIKE :T"), {Like});
+    }
+    int lastLog() { return count(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM KELLOG")); }
+    // The audit entries written after the entry Id, in their order.
+    QStringList logsAfter(int Id)
+    {
+        db::Query q(main(), QStringLiteral("SELECT OPIS FROM KELLOG WHERE ID > :ID ORDER BY ID"));
+        q.setParams({Id});
+        q.open();
+        QStringList out;
+        for (bool more = q.first(); more; more = q.next())
+            out << q.field(0).asString();
+        return out;
     }
     static QStringList shownTexts()
     {
