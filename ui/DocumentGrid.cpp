@@ -444,11 +444,18 @@ std::optional<QVector<int>> TDocumentGrid::arrange(const kel::db::QueryModel& Mo
 {
     const bool sorting = !m_sortField.isEmpty() && Model.fieldIndex(m_sortField) >= 0;
     const int order = m_defaultOrder.isEmpty() ? -1 : Model.fieldIndex(m_defaultOrder);
-    if (!sorting && m_ranges.isEmpty() && order < 0)
+    if (!sorting && m_ranges.isEmpty() && order < 0 && !m_baseOrder)
         return std::nullopt;
     const int n = Model.sourceRowCount();
+    QVector<int> base;
+    if (m_baseOrder) {
+        base = m_baseOrder(Model);
+    } else {
+        base.resize(n);
+        std::iota(base.begin(), base.end(), 0);
+    }
     QVector<int> rows;
-    rows.reserve(n);
+    rows.reserve(base.size());
     // Range filters: a row shows when every bounded column holds a value
     // inside its bounds (an empty value is inside no bounds).
     QVector<QPair<int, TRangeBounds>> filters;
@@ -457,7 +464,7 @@ std::optional<QVector<int>> TDocumentGrid::arrange(const kel::db::QueryModel& Mo
         if (c >= 0)
             filters.append(qMakePair(c, it.value()));
     }
-    for (int r = 0; r < n; ++r) {
+    for (int r : base) {
         bool in = true;
         for (const auto& [c, b] : filters) {
             const std::optional<Decimal> v = decimalOf(Model.sourceValue(r, c));
@@ -480,42 +487,74 @@ std::optional<QVector<int>> TDocumentGrid::arrange(const kel::db::QueryModel& Mo
 
     const int c = Model.fieldIndex(m_sortField);
     const bool desc = m_sortOrder == Qt::DescendingOrder;
+    // Groups stay whole: each row carries the rank of its group, which
+    // comes first in the comparison, unless the column holds one value per
+    // group, when the sort moves whole groups by it.
+    const int groupColumn = m_groupField.isEmpty() ? -1 : Model.fieldIndex(m_groupField);
+    QVector<int> rank;
+    if (groupColumn >= 0 && groupColumn != c) {
+        rank.resize(n);
+        bool oneValuePerGroup = true;
+        QVariant group, first;
+        int g = -1;
+        for (int r : rows) {
+            const QVariant v = Model.sourceValue(r, groupColumn);
+            const QVariant value = Model.sourceValue(r, c);
+            if (g < 0 || v != group) {
+                ++g;
+                group = v;
+                first = value;
+            } else if (oneValuePerGroup && value != first) {
+                oneValuePerGroup = false;
+            }
+            rank[r] = g;
+        }
+        if (oneValuePerGroup)
+            rank.clear();
+    }
     // Each row's value is read once; the comparison is that of the column
     // kind: document numbers by year and sequence, amounts as exact
     // decimals (the server sends them as text), the rest by value. Empty
     // values come first.
+    std::function<int(int, int)> compare;
+    QCollator collator;
+    QVector<QString> numberKeys;
+    QVector<std::optional<Decimal>> decimalKeys;
+    QVector<QVariant> valueKeys;
     if (m_docNumber.contains(m_sortField)) {
-        QCollator collator;
-        QVector<QString> keys(n);
+        numberKeys.resize(n);
         for (int r : rows)
-            keys[r] = DocNumberSortKey(Model.sourceValue(r, c).toString());
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const int cmp = collator.compare(keys[a], keys[b]);
-            return desc ? cmp > 0 : cmp < 0;
-        });
+            numberKeys[r] = DocNumberSortKey(Model.sourceValue(r, c).toString());
+        compare = [&](int a, int b) { return collator.compare(numberKeys[a], numberKeys[b]); };
     } else if (m_numeric.contains(m_sortField)) {
-        QVector<std::optional<Decimal>> keys(n);
+        decimalKeys.resize(n);
         for (int r : rows)
-            keys[r] = decimalOf(Model.sourceValue(r, c));
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const auto& x = desc ? keys[b] : keys[a];
-            const auto& y = desc ? keys[a] : keys[b];
+            decimalKeys[r] = decimalOf(Model.sourceValue(r, c));
+        compare = [&](int a, int b) {
+            const auto& x = decimalKeys[a];
+            const auto& y = decimalKeys[b];
             if (!x || !y)
-                return !x && y;
-            return *x < *y;
-        });
+                return int(bool(x)) - int(bool(y));
+            return *x < *y ? -1 : *y < *x ? 1 : 0;
+        };
     } else {
-        QVector<QVariant> keys(n);
+        valueKeys.resize(n);
         for (int r : rows)
-            keys[r] = Model.sourceValue(r, c);
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const QVariant& x = desc ? keys[b] : keys[a];
-            const QVariant& y = desc ? keys[a] : keys[b];
+            valueKeys[r] = Model.sourceValue(r, c);
+        compare = [&](int a, int b) {
+            const QVariant& x = valueKeys[a];
+            const QVariant& y = valueKeys[b];
             if (x.isNull() || y.isNull())
-                return x.isNull() && !y.isNull();
-            return CompareVariantValues(x, y) < 0;
-        });
+                return int(!x.isNull()) - int(!y.isNull());
+            return CompareVariantValues(x, y);
+        };
     }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        if (!rank.isEmpty() && rank[a] != rank[b])
+            return rank[a] < rank[b];
+        const int cmp = compare(a, b);
+        return desc ? cmp > 0 : cmp < 0;
+    });
     return rows;
 }
 

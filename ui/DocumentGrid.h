@@ -137,6 +137,16 @@ public:
     // integer field ascending. A list whose query numbers its rows this way
     // spares the server the sort of its whole wide answer.
     void SetDefaultOrder(const QString& Field) { m_defaultOrder = Field.toLower(); }
+    // The order of the rows before (and under) any sort of the user, for a
+    // list that orders its answer itself: the source rows in the order to
+    // show (see QueryModel::sourceValue).
+    using TBaseOrder = std::function<QVector<int>(const kel::db::QueryModel&)>;
+    void SetBaseOrder(TBaseOrder Order) { m_baseOrder = std::move(Order); }
+    // Rows of one value of Field, together in the base order, stay together
+    // under a header sort: a column whose value is the same in every row of
+    // a group orders the groups, any other column the rows inside each
+    // group, the groups keeping their order.
+    void SetGroupField(const QString& Field) { m_groupField = Field.toLower(); }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
     // Range filters of amount columns.
@@ -190,5 +200,7 @@ private:
     QHash<QString, TRangeBounds> m_ranges;
     QString m_sortField;
     QString m_defaultOrder;
+    TBaseOrder m_baseOrder;
+    QString m_groupField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

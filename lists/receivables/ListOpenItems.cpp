@@ -8,6 +8,7 @@
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "lists/receivables/CustomerBands.h"
+#include "lists/receivables/ListOrder.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
 #include "ui/MirtDialog.h"
@@ -159,6 +160,10 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
     Grid->SetFooter(QStringLiteral("dokument"), TDocumentGrid::FooterCount,
                     rec ? QStringLiteral("razem ,#0 należności") : QStringLiteral("razem ,#0 zobowiązań"));
 
+    // The rows in the list's order, each customer's rows together under its
+    // band whatever column the user sorts by.
+    Grid->SetBaseOrder(&kel::openitems::ListOrder);
+    Grid->SetGroupField(QStringLiteral("x_firma"));
     m_bands = new TCustomerBands(GridListaViewTable, QList, QStringLiteral("x_firma"), QStringLiteral("nazwazwyczajowa"),
                                  QStringLiteral("kwota"), QStringLiteral(",#0.00"), this);
     Grid->Delegate()->CellMargins = [this](const QModelIndex& Index) { return m_bands->Margins(Index); };
@@ -457,7 +462,9 @@ void TOpenItemsListForm::updateTotals()
         return;
     }
     // The rows are all at hand: they are summed here rather than asked of
-    // the server a second time (the sums are those of TotalsSql).
+    // the server a second time (the sums are those of TotalsSql). Summed
+    // over the whole answer: the grid's range filters narrow the rows
+    // shown, not the totals.
     struct TSum {
         int Currency;
         kel::openitems::TCurrencyTotal Total;
@@ -466,10 +473,11 @@ void TOpenItemsListForm::updateTotals()
     const int amount = QList->fieldIndex(QStringLiteral("kwota"));
     const int symbol = QList->fieldIndex(QStringLiteral("waluta"));
     const int currency = QList->fieldIndex(QStringLiteral("x_waluta"));
-    for (int r = 0; r < QList->rowCount(); ++r) {
-        const QString name = QList->value(r, symbol).toString();
-        const int id = QList->value(r, currency).toInt() == 0 ? -1 : QList->value(r, currency).toInt();
-        const kel::Decimal value = kel::Decimal::parse(QList->value(r, amount).toString()).value_or(kel::Decimal());
+    for (int r = 0; r < QList->sourceRowCount(); ++r) {
+        const QString name = QList->sourceValue(r, symbol).toString();
+        const int id = QList->sourceValue(r, currency).toInt() == 0 ? -1 : QList->sourceValue(r, currency).toInt();
+        const kel::Decimal value =
+            kel::Decimal::parse(QList->sourceValue(r, amount).toString()).value_or(kel::Decimal());
         auto it = std::find_if(sums.begin(), sums.end(), [&](const TSum& s) { return s.Total.Currency == name; });
         if (it == sums.end())
             sums.append({id, {value, name}});

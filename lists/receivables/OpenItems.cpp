@@ -126,6 +126,9 @@ QString ListSql(TSide Side)
                "SELECT U.TYPDOK, U.ID, U.NALZOBTYP, U.NR, U.DOKUMENT, U.UWAGI, U.PELNA AS %2, U.KWOTA, "
                "U.X_DOKUMENT, U.TYPDOKUMENTU, U.X_FIRMA, U.TERMINPLATNOSCI, U.DATA, U.B_ROZLICZ_ISTNIEJACYM, "
                "U.X_WALUTA, "
+               // The date as a number, for the list's order: a date costs
+               // the workstation far more to read than a number.
+               "CAST(EXTRACT(EPOCH FROM U.DATA) * 1000000 AS bigint) AS DATA_KLUCZ, "
                // Lateness in days; nothing for an item not yet due.
                "LTRIM(TO_CHAR(CURRENT_DATE - CAST(U.TERMINPLATNOSCI AS date), '999999')) || ' dni' AS SPOZNIENIEI, "
                "CASE WHEN CURRENT_DATE - CAST(U.TERMINPLATNOSCI AS date) >= 0 "
@@ -178,11 +181,7 @@ QString ListSql(TSide Side)
                "  OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%' "
                "  OR TO_CHAR(U.PELNA, 'FM99999999999999D00') ILIKE '%' || :FILTER || '%') "
                "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(U.X_FIRMA, :GRUPA_ID)) "
-               "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(U.X_FIRMA, :USER_ID)) OR :USER_ID = 0) "
-               "ORDER BY F.NAZWAZWYCZAJOWA, "
-               "CASE U.TYPDOKUMENTU WHEN 3 THEN 0 WHEN 5 THEN 0 WHEN 4 THEN 1 WHEN 6 THEN 1 WHEN 1 THEN 2 "
-               "  WHEN 2 THEN 3 WHEN 7 THEN 4 WHEN 8 THEN 5 ELSE 6 END, "
-               "NSORT(D.FAKTURA_GRUPOWANIE), U.DATA, NSORT(U.DOKUMENT), U.X_FIRMA, U.NALZOBTYP, U.ID")
+               "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(U.X_FIRMA, :USER_ID)) OR :USER_ID = 0)")
         .arg(ownSide, full, branches, fsNumber(QStringLiteral("S")), overdue(kReceivableTable, QStringLiteral("R")),
              overdue(kPayableTable, QStringLiteral("R")),
              Side == TSide::Payables ? QStringLiteral(" AND :KOMPENSATA") : QString(), fsNumber(QStringLiteral("KS")))

@@ -41,7 +41,8 @@ struct TListFilter {
 // The list's SQL (":NAME" parameters) and its parameters by name. Every
 // overdue condition is bound to the pair of parameters of the side of the
 // item it tests: SPOZNIONE_/WSZYSTKIE_NALEZNOSCI for receivables,
-// SPOZNIONE_/WSZYSTKIE_ZOBOWIAZANIA for payables.
+// SPOZNIONE_/WSZYSTKIE_ZOBOWIAZANIA for payables. The rows come in no
+// particular order: ListOrder (ListOrder.h) gives the list's.
 QString ListSql(TSide Side);
 QVariantMap ListParams(TSide Side, const TListFilter& Filter);
 // The name of the full-amount field of the side ("naleznosc" or "zobowiazanie").

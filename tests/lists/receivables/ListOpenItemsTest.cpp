@@ -440,6 +440,60 @@ TEST_F(ListOpenItems, RowsAreGroupedByCustomerWithRedOtherSideAndIndentedCorrect
     EXPECT_TRUE(kel::test::untidyPlaces(list.get()).isEmpty()) << kel::test::untidyPlaces(list.get()).join(u'\n').toStdString();
 }
 
+TEST_F(ListOpenItems, EachCustomersRowsStayTogetherWhateverTheOrder)
+{
+    // A second customer of Alfa's name with an invoice: by name and kind
+    // alone its invoice would sit between Alfa's.
+    const int alfa2 = f->customer(QStringLiteral("Alfa okno"));
+    exec(*c, QStringLiteral("INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) VALUES (:F, :G)"), {alfa2, group});
+    const int fs2 = f->invoice(alfa2, QStringLiteral("8/2041"));
+    f->receivable(alfa2, 3, fs2, QStringLiteral("FV 8/2041"), QStringLiteral("500"), -4);
+    f->receivable(alfa2, 0, 0, QStringLiteral("Ręczna 3"), QStringLiteral("60"), 1);
+
+    auto list = show<TListNaleznosciFloatForm>();
+    list->chkKompensaty->setChecked(true);
+    const QString label = list->LabelSuma->text();
+    // The customers in row order, one entry per run of rows.
+    const auto runs = [&] {
+        QList<int> out;
+        for (int r = 0; r < list->QList->rowCount(); ++r) {
+            const int customer = list->QList->value(r, QStringLiteral("x_firma")).toInt();
+            if (out.isEmpty() || out.last() != customer)
+                out << customer;
+        }
+        return out;
+    };
+    const auto amounts = [&](int Customer) {
+        QStringList out;
+        for (int r = 0; r < list->QList->rowCount(); ++r)
+            if (list->QList->value(r, QStringLiteral("x_firma")).toInt() == Customer)
+                out << kel::Decimal::parse(list->QList->value(r, QStringLiteral("kwota")).toString())->toString(2);
+        return out;
+    };
+    const QList<int> alfas = alfa < alfa2 ? QList<int>{alfa, alfa2} : QList<int>{alfa2, alfa};
+    EXPECT_EQ(runs(), (QList<int>{alfas[0], alfas[1], beta}));
+    EXPECT_EQ(amounts(alfa), (QStringList{QStringLiteral("1200.00"), QStringLiteral("50.00"), QStringLiteral("-300.00"),
+                                          QStringLiteral("80.00")}));
+
+    // A column of the rows orders each customer's rows among themselves.
+    list->Grid->SortBy(QStringLiteral("kwota"));
+    EXPECT_EQ(runs(), (QList<int>{alfas[0], alfas[1], beta}));
+    EXPECT_EQ(amounts(alfa), (QStringList{QStringLiteral("-300.00"), QStringLiteral("50.00"), QStringLiteral("80.00"),
+                                          QStringLiteral("1200.00")}));
+    EXPECT_EQ(amounts(beta), (QStringList{QStringLiteral("-90.00"), QStringLiteral("40.00")}));
+    // A column of the customer moves whole customers: Łódź after Gdańsk.
+    list->Grid->SortBy(QStringLiteral("firma_adres"), Qt::DescendingOrder);
+    EXPECT_EQ(runs(), (QList<int>{beta, alfas[0], alfas[1]}));
+    list->UpdateActions();
+    EXPECT_EQ(list->LabelSuma->text(), label);
+
+    // A range filter narrows the rows, not the totals of the list.
+    list->Grid->SetRange(QStringLiteral("kwota"), TRangeBounds{kel::Decimal(100), std::nullopt});
+    list->UpdateActions();
+    EXPECT_EQ(list->QList->rowCount(), 2);
+    EXPECT_EQ(list->LabelSuma->text(), label);
+}
+
 TEST(ReceivablesListWindows, TheMenuItemsOpenTheirLists)
 {
     kel::test::dataModule();

@@ -124,6 +124,47 @@ TEST_F(DocumentGridTest, NumbersSortByYearAndSequenceAndAmountsByValue)
     EXPECT_EQ(column(QStringLiteral("id")).last(), QStringLiteral("5"));
 }
 
+TEST_F(DocumentGridTest, AGroupedListSortsInsideItsGroupsOrMovesWholeGroups)
+{
+    // Two customers' rows as the list orders them (its base order, the
+    // reverse of the answer's); the customer's city is one value per group.
+    model->setSql(QStringLiteral(
+        "SELECT * FROM (VALUES (6, 20, 'Łódź', CAST(5 AS numeric(16,2))), (5, 20, 'Łódź', CAST(70 AS numeric(16,2))), "
+        "(4, 20, 'Łódź', CAST(30 AS numeric(16,2))), (3, 10, 'Gdańsk', CAST(90 AS numeric(16,2))), "
+        "(2, 10, 'Gdańsk', NULL), (1, 10, 'Gdańsk', CAST(40 AS numeric(16,2)))) AS T(ID, X_FIRMA, MIASTO, WARTOSC)"));
+    grid->SetBaseOrder([](const kel::db::QueryModel& M) {
+        QVector<int> rows;
+        for (int r = M.sourceRowCount() - 1; r >= 0; --r)
+            rows.append(r);
+        return rows;
+    });
+    grid->SetGroupField(QStringLiteral("x_firma"));
+    const auto ids = [&] { return column(QStringLiteral("id")).join(u' '); };
+    struct Case {
+        const char* field;
+        Qt::SortOrder order;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"", Qt::AscendingOrder, "1 2 3 4 5 6"},
+        {"wartosc", Qt::AscendingOrder, "2 1 3 6 4 5"},
+        {"wartosc", Qt::DescendingOrder, "3 1 2 5 4 6"},
+        {"id", Qt::DescendingOrder, "3 2 1 6 5 4"},
+        // One value per customer: the customers change places, whole.
+        {"miasto", Qt::DescendingOrder, "4 5 6 1 2 3"},
+        {"x_firma", Qt::DescendingOrder, "4 5 6 1 2 3"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.field);
+        grid->SortBy(QString::fromLatin1(k.field), k.order);
+        EXPECT_EQ(ids(), QString::fromLatin1(k.ids));
+    }
+    // A range filter narrows inside the groups and the sort still holds.
+    grid->SortBy(QStringLiteral("wartosc"));
+    grid->SetRange(QStringLiteral("wartosc"), TRangeBounds{Decimal(20), std::nullopt});
+    EXPECT_EQ(ids(), QStringLiteral("1 3 4 5"));
+}
+
 TEST_F(DocumentGridTest, FooterSumsAllRowsOrOnlyTheSelectedOnes)
 {
     auto footer = [&](const QString& f) { return grid->FooterText(f).replace(QChar(0x00A0), QLatin1Char(' ')); };
