@@ -19,7 +19,7 @@
 #include <memory>
 
 struct TTabColumn {
-    enum class TKind { Text, Check, Number };
+    enum class TKind { Text, Check, Number, Colour };
     QString Field;
     QString Caption;
     TKind Kind = TKind::Text;
@@ -67,6 +67,9 @@ public:
     // Sql: the tab's query with the parameter :TOWAR; UpdateTable: the table
     // a dialog bound to the query writes to (empty: none).
     TTabGrid(kel::db::Connection& Connection, const QString& Sql, const QString& UpdateTable, QWidget* Parent);
+    // The parameter Open and Refresh bind the owner's id to ("TOWAR" unless
+    // set), for grids of other owners' rows (a customer's).
+    void SetKeyParam(const QString& Name) { m_keyParam = Name; }
     ~TTabGrid() override;
 
     TTabGridModel* Model() const { return m_model; }
@@ -90,6 +93,9 @@ public:
     TIntegerDynArray SelectedIds() const;
     // Puts the query's cursor on the grid's current row.
     void SyncQuery();
+    // Hands a cell being typed in over to its writer (a window closing
+    // with an edit still open).
+    void CommitPendingEdit();
 
 signals:
     void Reloaded();
@@ -99,6 +105,7 @@ private:
     std::unique_ptr<kel::db::Query> m_query;
     TTabGridModel* m_model = nullptr;
     int m_goodsId = 0;
+    QString m_keyParam = QStringLiteral("TOWAR");
 };
 
 // An editor of the features' values with a completion list of the values
