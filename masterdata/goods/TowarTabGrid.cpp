@@ -264,19 +264,6 @@ void TTabGrid::SyncQuery()
         m_query->locate(QStringLiteral("ID"), id);
 }
 
-void TTabGrid::CommitPendingEdit()
-{
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    // The cell editors are children of the viewport.
-    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (editor->isVisible()) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-            return;
-        }
-}
-
 // ---- feature values
 
 TFeatureValueDelegate::TFeatureValueDelegate(TValues Values, QObject* Parent)

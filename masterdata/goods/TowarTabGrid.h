@@ -93,9 +93,6 @@ public:
     TIntegerDynArray SelectedIds() const;
     // Puts the query's cursor on the grid's current row.
     void SyncQuery();
-    // Hands a cell being typed in over to its writer (a window closing
-    // with an edit still open).
-    void CommitPendingEdit();
 
 signals:
     void Reloaded();

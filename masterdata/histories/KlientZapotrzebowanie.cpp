@@ -139,10 +139,3 @@ QString TKlientZapotrzebowanieForm::PrintTitle() const
 {
     return QStringLiteral("Zapotrzebowanie kontrahenta:\r\n%1").arg(m_name);
 }
-
-void TKlientZapotrzebowanieForm::FormClose()
-{
-    // A quantity still being typed is written before the window goes.
-    grdZapotrzebowanie->CommitPendingEdit();
-    THistoryViewForm::FormClose();
-}

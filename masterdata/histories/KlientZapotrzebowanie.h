@@ -35,7 +35,6 @@ public:
 protected:
     void OpenGrid() override;
     void RefreshGrid() override;
-    void FormClose() override;
 
 private:
     int m_customerId = 0;

@@ -403,6 +403,21 @@ TEST_F(CustomerViews, ANewDemandRowStartsAtZeroFor30DaysAndEachTypedCellIsWritte
     EXPECT_EQ(stored("ILOSC").toString(), QStringLiteral("2.500"));
     EXPECT_EQ(stored("DNI").toString(), QStringLiteral("14"));
 
+    // A number still being typed when the window closes is written.
+    {
+        TKlientZapotrzebowanieForm closing(nullptr, c);
+        showFor(closing);
+        closing.grdZapotrzebowanie->setCurrentIndex(closing.grdZapotrzebowanie->Model()->index(0, 4));
+        closing.grdZapotrzebowanie->edit(closing.grdZapotrzebowanie->Model()->index(0, 4));
+        processEvents();
+        QLineEdit* days = closing.grdZapotrzebowanie->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(days, nullptr);
+        days->setText(QStringLiteral("21"));
+        closing.done(mrCancel);
+    }
+    EXPECT_EQ(stored("DNI").toString(), QStringLiteral("21"));
+    form.actOdswiez->trigger();
+
     // Removed without a question.
     recorder().clear();
     form.actUsun->trigger();
