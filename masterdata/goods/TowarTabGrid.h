@@ -5,7 +5,8 @@
 // columns. A cell the tab lets the user change is handed to the tab's
 // writer, which stores it at once; the grid then shows what the database
 // holds. Refreshing reopens the query and goes back to the row of the same
-// key.
+// key. The customer's demand and card views use them the same way, keyed
+// by the customer.
 
 #include "core/vornIntegerDynArray.h"
 #include "platform/db/Query.h"

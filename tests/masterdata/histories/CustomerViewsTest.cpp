@@ -11,12 +11,17 @@
 #include "masterdata/histories/KlientObroty.h"
 #include "masterdata/histories/KlientZapotrzebowanie.h"
 #include "reports/output/MirtReports.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
+#include "tests/ui/framework/FormsFixture.h"
+#include "ui/print/MirtPrintDialog.h"
 #include "ui/GridLook.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -184,6 +189,39 @@ TEST_F(CustomerViews, TheStatementGoesToPdfThroughItsTemplateAndAnEmptyViewOffer
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.pdf")}).size(), 1) << shownTexts().join(u'|').toStdString();
     kel::reports::SetFolderBrowser({});
+}
+
+TEST_F(CustomerViews, DrukujAsksThePrintDialogWithTheStatementsTemplateAndPrintsInTheChosenWay)
+{
+    kel::report::SetReportTemplatesFolder(QString());
+    QString previewed;
+    kel::report::SetReportPreviewHook([&](const kel::report::PreviewRequest& r) { previewed = r.title; });
+    OpenItemsFixture f(main());
+    const int c = f.customer(QStringLiteral("Wierzyciel"));
+    f.payable(c, 0, 0, QStringLiteral("Ręczne 1"), QStringLiteral("80"), 4);
+    TKlientZobowiazaniaForm form(nullptr, c);
+    showFor(form);
+    ASSERT_TRUE(form.actDrukuj->isEnabled());
+
+    QString offered;
+    whenModal([&] {
+        auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        offered = d->ReportFileName();
+        d->btnCancel->click();
+    });
+    form.actDrukuj->trigger();
+    EXPECT_EQ(offered, QStringLiteral("Z.fr3"));
+    EXPECT_TRUE(previewed.isEmpty());
+
+    whenModal([&] {
+        auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->btnPodgladWydruku->click();
+    });
+    form.actDrukuj->trigger();
+    EXPECT_EQ(previewed, QStringLiteral("Zobowiązania"));
+    kel::report::SetReportPreviewHook({});
 }
 
 // ---- payment reliability
