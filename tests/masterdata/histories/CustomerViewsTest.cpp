@@ -302,6 +302,11 @@ TEST_F(CustomerViews, SalesListTheInvoiceLinesOfThePeriodAndAnEmptyMonthTurnsThe
     exec(QStringLiteral("UPDATE FS SET B_WYDANO = true WHERE ID = :F"), {bare});
     const int april = md().invoice({.customer = c, .date = QStringLiteral("2031-04-01 00:00")});
     md().invoiceLine(april, {.goods = screws, .qty = QStringLiteral("9"), .netPrice = QStringLiteral("1.00")});
+    // Issued in two parts: each line is still one row.
+    const int mag = md().warehouse(QStringLiteral("Sprzedaż"));
+    for (const char* nr : {"W/1", "W/2"})
+        exec(QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"),
+             {md().issue({.warehouse = mag, .number = QString::fromLatin1(nr), .customer = c}), fs});
 
     TKlientSprzedazForm form(nullptr, c);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Sprzedaż: Kupiec"));
