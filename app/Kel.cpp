@@ -32,6 +32,7 @@
 #include "masterdata/goods/GoodsWindows.h"
 #include "masterdata/goodslist/GoodsListWindows.h"
 #include "masterdata/goodstools/GoodsToolWindows.h"
+#include "masterdata/histories/HistoryWindows.h"
 #include "masterdata/invoicetexts/InvoiceTextWindows.h"
 #include "masterdata/languages/LanguageWindows.h"
 #include "masterdata/mailsettings/MailSettingsWindows.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     RegisterWarehouseValueReportWindows();
     RegisterGoodsSoldReportWindows();
     RegisterCustomerHistoryWindows();
+    RegisterHistoryWindows();
     RegisterCashReportWindows();
     RegisterJpkWindows();
     LoadWorkstationGlobals();

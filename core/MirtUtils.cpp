@@ -828,11 +828,9 @@ TRecordEditorLauncher& payableEditor()
     return launcher;
 }
 
-void openSource(Query& query, int recordId, int docId, int docType, int userId, int right, int invoiceKind,
-                int windowType, const TRecordEditorLauncher& editor, QWidget* owner, QWidget* editorOwner)
+void openSourceDocument(int recordId, int docId, int docType, int userId, int right, int invoiceKind,
+                        int windowType, const TRecordEditorLauncher& editor, QWidget* owner, QWidget* editorOwner)
 {
-    if (query.isEmpty())
-        return;
     if (docType == 0) {
         if (!HasRight(userId, right, true))
             return;
@@ -841,6 +839,14 @@ void openSource(Query& query, int recordId, int docId, int docType, int userId, 
     } else if (docType == invoiceKind) {
         openExisting(owner, windowType, docId, {}, true);
     }
+}
+
+void openSource(Query& query, int recordId, int docId, int docType, int userId, int right, int invoiceKind,
+                int windowType, const TRecordEditorLauncher& editor, QWidget* owner, QWidget* editorOwner)
+{
+    if (query.isEmpty())
+        return;
+    openSourceDocument(recordId, docId, docType, userId, right, invoiceKind, windowType, editor, owner, editorOwner);
     RefreshDataSet(query, QStringLiteral("ID"), true);
 }
 
@@ -865,6 +871,16 @@ void OpenZobowiazanieSource(QWidget* Owner, Query& Query, int ZobowiazanieId, in
                             QWidget* EditorOwner)
 {
     openSource(Query, ZobowiazanieId, DocId, DocType, UserId, 353, 4, dwtFZ, payableEditor(), Owner, EditorOwner);
+}
+
+void OpenNaleznoscSource(QWidget* Owner, int NaleznoscId, int DocId, int DocType, int UserId)
+{
+    openSourceDocument(NaleznoscId, DocId, DocType, UserId, 333, 3, dwtFS, receivableEditor(), Owner, Owner);
+}
+
+void OpenZobowiazanieSource(QWidget* Owner, int ZobowiazanieId, int DocId, int DocType, int UserId)
+{
+    openSourceDocument(ZobowiazanieId, DocId, DocType, UserId, 353, 4, dwtFZ, payableEditor(), Owner, Owner);
 }
 
 // ---- Interest ----

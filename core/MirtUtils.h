@@ -184,6 +184,9 @@ void OpenNaleznoscSource(kel::db::Query& Query, int NaleznoscId, int DocId, int 
 // The same for a payable: right 353, the purchase invoice for DocType 4.
 void OpenZobowiazanieSource(QWidget* Owner, kel::db::Query& Query, int ZobowiazanieId, int DocId, int DocType,
                             int UserId, QWidget* EditorOwner);
+// The same for a caller that reloads its own view afterwards.
+void OpenNaleznoscSource(QWidget* Owner, int NaleznoscId, int DocId, int DocType, int UserId);
+void OpenZobowiazanieSource(QWidget* Owner, int ZobowiazanieId, int DocId, int DocType, int UserId);
 
 // ---- Interest ----
 

@@ -1,5 +1,7 @@
 #include "masterdata/common/MasterGrid.h"
 
+#include "masterdata/common/Colours.h"
+
 #include "platform/base/Decimal.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/db/QueryModel.h"
@@ -66,6 +68,7 @@ QString TMasterGridDelegate::CellText(const QModelIndex& Index) const
     const QVariant v = Index.data(Qt::DisplayRole);
     switch (lookOf(Index)) {
     case TColumnLook::Check:
+    case TColumnLook::Colour:
         return QString();
     case TColumnLook::Percent0:
         return formatted(v, QStringLiteral("##0 %"));
@@ -85,6 +88,10 @@ void TMasterGridDelegate::initStyleOption(QStyleOptionViewItem* Option, const QM
     const TColumnLook look = lookOf(Index);
     if (look == TColumnLook::Text)
         return;
+    if (look == TColumnLook::Colour) {
+        Option->text.clear();
+        return;
+    }
     if (look == TColumnLook::Check) {
         const QVariant v = Index.data(Qt::DisplayRole);
         const bool on = v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
@@ -105,4 +112,9 @@ void TMasterGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& O
             Painter->fillRect(Option.rect, colour);
     }
     TGridDelegate::paint(Painter, Option, Index);
+    if (lookOf(Index) == TColumnLook::Colour) {
+        const QVariant v = Index.data(Qt::DisplayRole);
+        if (!v.isNull() && !v.toString().isEmpty())
+            Painter->fillRect(Option.rect.adjusted(2, 2, -2, -2), ColourOf(v.toInt()));
+    }
 }

@@ -17,6 +17,7 @@ enum class TColumnLook {
     Percent0,  // "23 %"
     Percent2,  // "2,50 %"
     Decimal3,  // "1,250" (weights)
+    Colour,    // a stored colour number as a swatch filling the cell
 };
 
 // The grey of rows that are out of use.

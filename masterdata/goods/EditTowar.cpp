@@ -7,6 +7,7 @@
 #include "core/MirtTransactions.h"
 #include "core/vornUtils.h"
 #include "masterdata/common/AmountEdit.h"
+#include "masterdata/common/Colours.h"
 #include "masterdata/common/MarkupEdit.h"
 #include "masterdata/common/RotatedCaption.h"
 #include "masterdata/goods/EditTowarLinks.h"
@@ -76,17 +77,6 @@ QAction* action(const QString& Caption, QWidget* Parent)
 {
     auto* a = new QAction(Caption, Parent);
     return a;
-}
-
-// TColor order: red in the low byte.
-int colourValue(const QColor& C)
-{
-    return C.red() | (C.green() << 8) | (C.blue() << 16);
-}
-
-QColor colourOf(int Value)
-{
-    return QColor(Value & 0xFF, (Value >> 8) & 0xFF, (Value >> 16) & 0xFF);
 }
 
 const QString NewItemCaption = QStringLiteral("--nowa pozycja--");
@@ -710,14 +700,7 @@ void TEditTowarForm::loadAmounts()
 
 void TEditTowarForm::fillColours()
 {
-    cbKolor->clear();
-    cbKolor->addItem(QString(), QVariant());
-    for (const QString& name : QColor::colorNames()) {
-        const QColor c(name);
-        QPixmap swatch(14, 14);
-        swatch.fill(c);
-        cbKolor->addItem(QIcon(swatch), name, colourValue(c));
-    }
+    FillColourCombo(cbKolor, true);
     connect(cbKolor, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loadingAmounts && QEdit->isOpen())
             SetFieldValue(QStringLiteral("KOLOR"), cbKolor->currentIndex() > 0 ? cbKolor->currentData() : QVariant());
@@ -780,14 +763,7 @@ void TEditTowarForm::FormShow()
     m_loadingAmounts = true;
     loadAmounts();
     {
-        const QVariant colour = QEdit->field(QStringLiteral("KOLOR")).value();
-        int at = colour.isNull() ? 0 : cbKolor->findData(colour.toInt());
-        if (at < 0) {
-            const QColor c = colourOf(colour.toInt());
-            cbKolor->addItem(c.name(), colour.toInt());
-            at = cbKolor->count() - 1;
-        }
-        cbKolor->setCurrentIndex(at);
+        SelectColour(cbKolor, QEdit->field(QStringLiteral("KOLOR")).value());
         for (QComboBox* combo : {cbWaluta, cbKodKreskowy}) {
             const QString field = combo == cbWaluta ? QStringLiteral("X_WALUTA") : QStringLiteral("X_KOD_KRESKOWY");
             const kel::db::Field f = QEdit->field(field);

@@ -1,6 +1,7 @@
 #include "masterdata/goods/TowarTabGrid.h"
 
 #include "core/MirtUtils.h"
+#include "masterdata/common/Colours.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/DbError.h"
 #include "ui/GridLook.h"
@@ -67,6 +68,8 @@ QString TTabGridModel::CellText(int Row, int Column) const
     switch (c.Kind) {
     case TTabColumn::TKind::Check:
         return v.toBool() ? QStringLiteral("Tak") : QStringLiteral("Nie");
+    case TTabColumn::TKind::Colour:
+        return QString();
     case TTabColumn::TKind::Number: {
         const auto d = kel::Decimal::parse(v.isNull() ? QStringLiteral("0") : v.toString());
         if (!d)
@@ -97,6 +100,12 @@ QVariant TTabGridModel::data(const QModelIndex& Index, int Role) const
     if (c.Kind == TTabColumn::TKind::Check) {
         if (Role == Qt::CheckStateRole)
             return Value(Index.row(), c.Field).toBool() ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    }
+    if (c.Kind == TTabColumn::TKind::Colour) {
+        const QVariant v = Value(Index.row(), c.Field);
+        if (Role == Qt::BackgroundRole && !v.isNull())
+            return ColourOf(v.toInt());
         return QVariant();
     }
     if (Role == Qt::DisplayRole || Role == Qt::EditRole)
@@ -179,7 +188,7 @@ void TTabGrid::Open(int GoodsId)
 {
     m_goodsId = GoodsId;
     m_query->close();
-    m_query->setParam(QStringLiteral("TOWAR"), GoodsId);
+    m_query->setParam(m_keyParam, GoodsId);
     m_query->open();
     Reload();
 }
@@ -194,7 +203,7 @@ void TTabGrid::Refresh(bool Hourglass)
     try {
         PostIfModified(*m_query);
         m_query->close();
-        m_query->setParam(QStringLiteral("TOWAR"), m_goodsId);
+        m_query->setParam(m_keyParam, m_goodsId);
         m_query->open();
     } catch (const DbError& e) {
         ShowError(e.message(), window(), QStringLiteral("Wywołanie ExecSQL"), 400, 180);

@@ -5,7 +5,8 @@
 // columns. A cell the tab lets the user change is handed to the tab's
 // writer, which stores it at once; the grid then shows what the database
 // holds. Refreshing reopens the query and goes back to the row of the same
-// key.
+// key. The customer's demand and card views use them the same way, keyed
+// by the customer.
 
 #include "core/vornIntegerDynArray.h"
 #include "platform/db/Query.h"
@@ -19,7 +20,7 @@
 #include <memory>
 
 struct TTabColumn {
-    enum class TKind { Text, Check, Number };
+    enum class TKind { Text, Check, Number, Colour };
     QString Field;
     QString Caption;
     TKind Kind = TKind::Text;
@@ -67,6 +68,9 @@ public:
     // Sql: the tab's query with the parameter :TOWAR; UpdateTable: the table
     // a dialog bound to the query writes to (empty: none).
     TTabGrid(kel::db::Connection& Connection, const QString& Sql, const QString& UpdateTable, QWidget* Parent);
+    // The parameter Open and Refresh bind the owner's id to ("TOWAR" unless
+    // set), for grids of other owners' rows (a customer's).
+    void SetKeyParam(const QString& Name) { m_keyParam = Name; }
     ~TTabGrid() override;
 
     TTabGridModel* Model() const { return m_model; }
@@ -99,6 +103,7 @@ private:
     std::unique_ptr<kel::db::Query> m_query;
     TTabGridModel* m_model = nullptr;
     int m_goodsId = 0;
+    QString m_keyParam = QStringLiteral("TOWAR");
 };
 
 // An editor of the features' values with a completion list of the values

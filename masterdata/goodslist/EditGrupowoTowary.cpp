@@ -2,6 +2,7 @@
 
 #include "core/MirtTransactions.h"
 #include "masterdata/common/AmountEdit.h"
+#include "masterdata/common/Colours.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "ui/MirtDialog.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -34,12 +34,6 @@ namespace {
 void dbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-}
-
-// Colours are stored with red in the low byte.
-int colourValue(const QColor& C)
-{
-    return C.red() | (C.green() << 8) | (C.blue() << 16);
 }
 
 QTableWidget* table(QWidget* Parent, const QStringList& Captions, const QString& Name)
@@ -130,12 +124,7 @@ TEditGrupowoTowaryForm::TEditGrupowoTowaryForm(QWidget* Owner, const ::QList<int
         edtWaga = amountEdit(p, 3, 12);
         row(chkWaga, QStringLiteral("Waga jednostkowa"), edtWaga);
         cbKolor = new QComboBox(p);
-        for (const QString& name : QColor::colorNames()) {
-            const QColor c(name);
-            QPixmap swatch(14, 14);
-            swatch.fill(c);
-            cbKolor->addItem(QIcon(swatch), name, colourValue(c));
-        }
+        FillColourCombo(cbKolor, false);
         cbKolor->setCurrentIndex(-1);
         row(chkKolor, QStringLiteral("Kolor"), cbKolor);
         edtClo = amountEdit(p, 2, 14);

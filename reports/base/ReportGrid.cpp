@@ -238,11 +238,12 @@ void TReportGrid::updateFooter()
     QHash<int, kel::Decimal> sums;
     QHash<int, QString> counts;
     for (const TReportColumn& c : m_columns) {
-        if (!c.CountCaption.isEmpty() && count > 0) {
+        if ((c.Count || !c.CountCaption.isEmpty()) && count > 0) {
             const int column = Model->fieldIndex(c.Field.toLower());
             if (column >= 0) {
-                m_footer[column] = FormatDecimalGrouped(kel::Decimal(Model->rowCount()), 0) + QLatin1Char(' ') +
-                                   c.CountCaption;
+                m_footer[column] = FormatDecimalGrouped(kel::Decimal(Model->rowCount()), 0);
+                if (!c.CountCaption.isEmpty())
+                    m_footer[column] += QLatin1Char(' ') + c.CountCaption;
                 counts.insert(column, m_footer[column]);
                 any = true;
             }
@@ -260,7 +261,7 @@ void TReportGrid::updateFooter()
             if (const auto d = kel::Decimal::parse(v.toString().trimmed()))
                 sum += *d;
         }
-        m_footer[column] = FormatDecimalGrouped(sum, c.Decimals >= 0 ? c.Decimals : 2);
+        m_footer[column] = FormatDecimalGrouped(sum, c.Decimals >= 0 ? c.Decimals : 2) + c.SumSuffix;
         sums.insert(column, sum);
         any = true;
     }
@@ -279,12 +280,18 @@ void TReportGrid::updateFooter()
             if (!c.Sum || column < 0)
                 continue;
             const int decimals = c.Decimals >= 0 ? c.Decimals : 2;
-            items[column]->setData(sums.value(column).toString(decimals), Qt::DisplayRole);
             QFont bold = items[column]->font();
             bold.setBold(true);
             items[column]->setFont(bold);
-            if (delegate)
-                delegate->setNumericColumn(column, decimals);
+            if (c.SumSuffix.isEmpty()) {
+                items[column]->setData(sums.value(column).toString(decimals), Qt::DisplayRole);
+                if (delegate)
+                    delegate->setNumericColumn(column, decimals);
+            } else {
+                // A text with its unit, already in the grid's number form.
+                items[column]->setData(m_footer[column], Qt::DisplayRole);
+                items[column]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
         }
         m_footerModel->appendRow(items);
     }

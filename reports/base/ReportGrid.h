@@ -24,8 +24,10 @@ struct TReportColumn {
     int Decimals = -1;  // a number shown with so many decimals; -1: as the value comes
     bool Sum = false;   // summed in the footer
     // The footer shows the number of rows in this column, followed by
-    // this word (",#0 dokumentów"); empty: no count.
+    // this word (",#0 dokumentów"); empty: no count unless Count is set.
     QString CountCaption;
+    bool Count = false;  // the number of rows alone
+    QString SumSuffix;   // after the sum (" zł")
 };
 
 // The model of a report grid: rows may be drawn in a colour of their own.
