@@ -1001,6 +1001,8 @@ void TDokumentFSForm::FormShow()
 void TDokumentFSForm::EnterViewMode()
 {
     TBaseDokumentForm::EnterViewMode();
+    if (IsFinal)
+        edtZaliczka->setEnabled(true);
     updateActions();
 }
 

@@ -73,9 +73,9 @@ void TDokumentFSForm::applyAdvanceLabels()
                        static_cast<QWidget*>(lblZaliczkaNaglowek), static_cast<QWidget*>(edtZaliczka)})
         w->setVisible(shown);
     lblOpisZaliczek->setVisible(IsFinal);
-    // Modify takes the final invoice's amount out of reach.
-    if (IsFinal && !ViewMode && !IsNew)
-        edtZaliczka->setEnabled(false);
+    // The final invoice's amount shows until Modify takes it out of reach.
+    if (IsFinal)
+        edtZaliczka->setEnabled(ViewMode || IsNew);
     updateCaption();
 }
 

@@ -85,6 +85,7 @@ protected:
     void SetUp() override
     {
         SalesFixture::SetUp();
+        InstallDocumentOpener();
         vat23 = md->vat23();
         vat8 = md->vatRate(QStringLiteral("8"));
         goods = Goods(QStringLiteral("Mleko"), QStringLiteral("M1"));
