@@ -100,17 +100,19 @@ protected:
         return f;
     }
 
-    // The print dialog when it opens: Set prepares it, then OK.
-    void onDialog(std::function<void(TMirtPrintDialogForm*)> Set)
+    // The print dialog when it opens: Set prepares it, then OK (unless
+    // Set ended it).
+    void onDialog(std::function<void(TMirtPrintDialogForm*)> Set, bool Ok = true)
     {
-        QTimer::singleShot(0, [this, Set] {
+        QTimer::singleShot(0, [this, Set, Ok] {
             auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             dialogSeen = true;
             panelInDialog = d->DetailPanel->isAncestorOf(d->findChild<TFSPrintPanel*>());
             if (Set)
                 Set(d);
-            d->btnOK->click();
+            if (Ok)
+                d->btnOK->click();
         });
     }
 
@@ -263,4 +265,33 @@ TEST_F(DocumentPrinting, MailSendsTheInvoiceAndItsCashReceiptInOneMessage)
     f->actSendEMail->trigger();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Ten dokument został już wysłany.\r\nCzy chcesz wysłać go ponownie?")});
     EXPECT_FALSE(dialogSeen);
+}
+
+TEST_F(DocumentPrinting, TheReceiptWindowAndThePrintDialogWithItsOptionsLookTidy)
+{
+    const int fs = receipt({{QStringLiteral("12.30"), vat23}, {QStringLiteral("10.80"), vat8}});
+    exec(*c, QStringLiteral("UPDATE FS SET NRPAR = '15/2017', NR = '15/2017', IDXPAR = 15 WHERE ID = :F"), {fs});
+    TDokumentFSForm* r = open(fs, {}, dwtParagon);
+    ASSERT_NE(r, nullptr);
+    kel::test::processEvents(50);
+    EXPECT_EQ(r->windowTitle(), QStringLiteral("PARAGON 15/2017 - NIEZAREJESTROWANY FISKALNIE"));
+    kel::test::grabToPng(r, QStringLiteral("receipt-window"));
+    EXPECT_TRUE(kel::test::untidyPlaces(r).isEmpty()) << kel::test::untidyPlaces(r).join('\n').toStdString();
+
+    TDokumentFSForm* f = savedInvoice();
+    ASSERT_NE(f, nullptr);
+    exec(*c, QStringLiteral("UPDATE FS SET B_FE = true WHERE ID = :F"), {f->DocumentId});
+    f->RefreshHeader();
+    QStringList untidy;
+    onDialog([&](TMirtPrintDialogForm* d) {
+        d->adjustSize();
+        kel::test::processEvents(50);
+        kel::test::grabToPng(d, QStringLiteral("invoice-print-dialog"));
+        untidy = kel::test::untidyPlaces(d);
+        d->btnCancel->click();
+    }, false);
+    f->actDrukujExecute(0);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(untidy.isEmpty()) << untidy.join('\n').toStdString();
+    EXPECT_FALSE(flag(QStringLiteral("FS"), QStringLiteral("B_PRINTED"), f->DocumentId));
 }
