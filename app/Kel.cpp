@@ -8,6 +8,7 @@
 #include "core/MirtUtils.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/cashbank/CashBankWindows.h"
+#include "documents/demands/DemandWindows.h"
 #include "documents/receivables/ReceivablesWindows.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
     RegisterGoodsSoldReportWindows();
     RegisterCustomerHistoryWindows();
     RegisterCashReportWindows();
+    RegisterDemandWindows();
     RegisterJpkWindows();
     LoadWorkstationGlobals();
 

@@ -525,3 +525,5 @@ bool ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(QWidget* Owner, int Settlem
                                                       int DocumentId, int DocumentKind);
 bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int SettlementId, int PayableId,
                                                          int DocumentId, int DocumentKind);
+// "Wezwanie do zapłaty" for the customer: true when the demand was made.
+bool ShowWezwanieDoZaplatyForm(QWidget* Owner, int CustomerId);
