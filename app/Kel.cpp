@@ -20,6 +20,7 @@
 #include "exchange/nbp/KursyNBP.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/demands/DemandListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     RegisterCustomerHistoryWindows();
     RegisterCashReportWindows();
     RegisterDemandWindows();
+    RegisterDemandListWindows();
     RegisterJpkWindows();
     LoadWorkstationGlobals();
 
