@@ -150,6 +150,8 @@ TEST_F(Demand, PayablesOffsetTheTotalAndTheDemandRecordsOneIdOfEachSide)
         auto* copies = d->findChild<QSpinBox*>(QStringLiteral("edtKopie"));
         ASSERT_TRUE(copies);
         EXPECT_EQ(copies->value(), 1);
+        EXPECT_TRUE(kel::test::untidyPlaces(d).isEmpty()) << kel::test::untidyPlaces(d).join('\n').toStdString();
+        kel::test::grabToPng(d, QStringLiteral("WezwanieDrukuj"));
         d->SetMode(pmPdf);
         d->btnOK->click();
     });
