@@ -96,6 +96,15 @@ TEST_F(Demand, TheCustomersCurrenciesAreOfferedAndAnotherCurrencyClearsThePicks)
 
     w->cmbWaluta->setCurrentIndex(1);
     EXPECT_EQ(documents(w), QStringList{QStringLiteral("FS 1/2042")});
+    // An item without a currency is in the home currency: it is not lost.
+    const int bare = receivable("FS 4/2042", "5");
+    exec(QStringLiteral("UPDATE NALEZNOSC SET X_WALUTA = NULL WHERE ID = %1").arg(bare));
+    w->chkKompensaty->setChecked(true);
+    EXPECT_EQ(documents(w), (QStringList{QStringLiteral("FS 1/2042"), QStringLiteral("FS 4/2042")}));
+    w->chkKompensaty->setChecked(false);
+    exec(QStringLiteral("DELETE FROM NALEZNOSC WHERE ID = %1").arg(bare));
+    w->chkKompensaty->setChecked(true);
+    w->chkKompensaty->setChecked(false);
     w->SetChecked(0, true);
     EXPECT_TRUE(w->btnOK->isEnabled());
     EXPECT_EQ(w->LabelSuma->text(), QStringLiteral("Do zapłaty: 100%1 PLN").arg(separator()));
