@@ -8,6 +8,7 @@
 #include "core/MirtUtils.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/cashbank/CashBankWindows.h"
+#include "documents/demands/DemandWindows.h"
 #include "documents/receivables/ReceivablesWindows.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
@@ -20,6 +21,7 @@
 #include "fiscal/link/KelDFDriver.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/demands/DemandListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
@@ -113,6 +115,8 @@ int main(int argc, char** argv)
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterDemandWindows();
+    RegisterDemandListWindows();
     RegisterJpkWindows();
     LoadWorkstationGlobals();
 

@@ -176,51 +176,36 @@ void TDocumentGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
 // ---- footer ----
 
-// One line under the grid, each text under its column, moving with the
-// header as columns are resized, moved or scrolled.
-class TGridFooter : public QWidget {
-public:
-    TGridFooter(QTableView* View, TDocumentGrid* Grid)
-        : QWidget(View->parentWidget())
-        , m_view(View)
-        , m_grid(Grid)
-    {
-        setObjectName(QStringLiteral("GridFooter"));
-        setFixedHeight(View->fontMetrics().height() + 8);
-        QHeaderView* h = View->horizontalHeader();
-        connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
-        connect(h, &QHeaderView::sectionMoved, this, [this] { update(); });
-        connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
-        connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-        connect(Grid, &TDocumentGrid::FooterChanged, this, [this] { update(); });
-    }
+TColumnFooter::TColumnFooter(QTableView* View, std::function<TCells()> Cells, QWidget* Parent)
+    : QWidget(Parent)
+    , m_view(View)
+    , m_cells(std::move(Cells))
+{
+    setObjectName(QStringLiteral("GridFooter"));
+    setFixedHeight(View->fontMetrics().height() + 8);
+    QHeaderView* h = View->horizontalHeader();
+    connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
+    connect(h, &QHeaderView::sectionMoved, this, [this] { update(); });
+    connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
+    connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().button());
-        p.setPen(palette().mid().color());
-        p.drawLine(0, 0, width(), 0);
-        p.setPen(palette().buttonText().color());
-        QHeaderView* h = m_view->horizontalHeader();
-        const int offset = m_view->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
-        for (const QString& field : m_grid->Columns()) {
-            const QString text = m_grid->FooterText(field);
-            if (text.isEmpty())
-                continue;
-            const int col = m_view->model() ? static_cast<kel::db::QueryModel*>(m_view->model())->fieldIndex(field) : -1;
-            if (col < 0 || m_view->isColumnHidden(col))
-                continue;
-            const QRect cell(offset + h->sectionViewportPosition(col), 0, h->sectionSize(col), height());
-            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
-        }
+void TColumnFooter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().button());
+    p.setPen(palette().mid().color());
+    p.drawLine(0, 0, width(), 0);
+    p.setPen(palette().buttonText().color());
+    QHeaderView* h = m_view->horizontalHeader();
+    const int offset = m_view->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
+    for (const auto& [col, text] : m_cells()) {
+        if (text.isEmpty() || col < 0 || m_view->isColumnHidden(col))
+            continue;
+        const QRect cell(offset + h->sectionViewportPosition(col), 0, h->sectionSize(col), height());
+        p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
     }
-
-private:
-    QTableView* m_view;
-    TDocumentGrid* m_grid;
-};
+}
 
 // ---- grid ----
 
@@ -231,7 +216,16 @@ TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObje
 {
     m_delegate = new TDocumentGridDelegate(View);
     View->setItemDelegate(m_delegate);
-    m_footer = new TGridFooter(View, this);
+    m_footer = new TColumnFooter(
+        View,
+        [this] {
+            TColumnFooter::TCells cells;
+            for (const QString& field : m_columns)
+                cells.append({m_model->fieldIndex(field), FooterText(field)});
+            return cells;
+        },
+        View->parentWidget());
+    connect(this, &TDocumentGrid::FooterChanged, m_footer, [this] { m_footer->update(); });
     RangeAsker = [](QWidget* Owner, TRangeBounds& Bounds) { return ShowInputRangeForm(Owner, Bounds); };
     Model->setRowArranger([this](const kel::db::QueryModel& M) { return arrange(M); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] {

@@ -95,7 +95,21 @@ private:
     QHash<int, bool> m_check;
 };
 
-class TGridFooter;
+// One line under a grid, each text right-aligned under its column,
+// following the header as columns are resized, moved or scrolled. Cells
+// gives the texts by the model's column; a hidden column shows none.
+class TColumnFooter : public QWidget {
+public:
+    using TCells = QList<QPair<int, QString>>;
+    TColumnFooter(QTableView* View, std::function<TCells()> Cells, QWidget* Parent);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QTableView* m_view;
+    std::function<TCells()> m_cells;
+};
 
 class TDocumentGrid : public QObject {
     Q_OBJECT
@@ -185,7 +199,7 @@ private:
     QTableView* m_view;
     kel::db::QueryModel* m_model;
     TDocumentGridDelegate* m_delegate;
-    TGridFooter* m_footer;
+    TColumnFooter* m_footer;
     QStringList m_columns;
     QHash<QString, QString> m_captions;
     QSet<QString> m_hidden;

@@ -33,6 +33,16 @@ constexpr int kRightOwnCustomers = 516;
 
 } // namespace
 
+void HideCustomerGroupFilter(TDocumentListForm& List)
+{
+    for (QAction* a : List.BarFilters->actions()) {
+        QWidget* w = List.BarFilters->widgetForAction(a);
+        auto* label = qobject_cast<QLabel*>(w);
+        if (w == List.cbGrupa || (label && label->buddy() == List.cbGrupa))
+            a->setVisible(false);
+    }
+}
+
 TDocumentListForm::TDocumentListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow,
                                      kel::db::Connection* Connection, TDocumentListKind Kind)
     : TBaseListForm(Owner, Mode, AppWindow, Connection)

@@ -35,6 +35,12 @@ struct TDocumentListKind {
     std::optional<TDocumentDeleteKind> Delete;
 };
 
+class TDocumentListForm;
+
+// Hides the customer group filter, for lists of documents it does not
+// apply to (warehouse documents, pickers).
+void HideCustomerGroupFilter(TDocumentListForm& List);
+
 class TDocumentListForm : public TBaseListForm {
     Q_OBJECT
 public:

@@ -25,16 +25,6 @@ constexpr int kRightView = 401;
 
 } // namespace
 
-void HideCustomerGroupFilter(TDocumentListForm& List)
-{
-    for (QAction* a : List.BarFilters->actions()) {
-        QWidget* w = List.BarFilters->widgetForAction(a);
-        auto* label = qobject_cast<QLabel*>(w);
-        if (w == List.cbGrupa || (label && label->buddy() == List.cbGrupa))
-            a->setVisible(false);
-    }
-}
-
 TWarehouseListForm::TWarehouseListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow,
                                        kel::db::Connection* Connection, TDocumentListKind Kind,
                                        const QString& KindLabel)

@@ -10,10 +10,6 @@
 class QComboBox;
 class QToolButton;
 
-// Hides the customer group filter of the document lists, which does not
-// apply to warehouse documents.
-void HideCustomerGroupFilter(TDocumentListForm& List);
-
 class TWarehouseListForm : public TDocumentListForm {
     Q_OBJECT
 public:

@@ -319,7 +319,10 @@ int ShowSelectZMOForm(QWidget* SalesInvoiceWindow, int CustomerId);
 int ShowSelectParagonForm(QWidget* Owner);
 int ShowSelectKFSForm(QWidget* Owner);
 int ShowSelectKFZForm(QWidget* Owner);
-int ShowSelectZobowiazanieForm(QWidget* Owner, QString& Description, kel::Decimal& Value);
+// The payable a correction note refers to, with its description ("Numer:
+// ...") and its supplier; -1 (empty description, supplier 0) for a note
+// out of the system; 0 when cancelled.
+int ShowSelectZobowiazanieForm(QWidget* Owner, QString& Description, int& SupplierId);
 // The modal result; Subject and Body are emptied first and on OK hold the template's.
 int ShowListSzablonPocztaFormSelect(QWidget* EmailDialog, QString& Subject, QString& Body);
 // Appends the chosen goods to the customer's demand (Query) and reloads DemandView.
@@ -525,3 +528,5 @@ bool ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(QWidget* Owner, int Settlem
                                                       int DocumentId, int DocumentKind);
 bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int SettlementId, int PayableId,
                                                          int DocumentId, int DocumentKind);
+// "Wezwanie do zapłaty" for the customer: true when the demand was made.
+bool ShowWezwanieDoZaplatyForm(QWidget* Owner, int CustomerId);

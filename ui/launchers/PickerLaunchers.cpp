@@ -200,14 +200,14 @@ static bool run_ShowSelectParagonForm(const TLaunchArgs& a) { return ShowSelectP
 static bool run_ShowSelectKFSForm(const TLaunchArgs& a) { return ShowSelectKFSForm(a.Owner) != 0; }
 static bool run_ShowSelectKFZForm(const TLaunchArgs& a) { return ShowSelectKFZForm(a.Owner) != 0; }
 
-int ShowSelectZobowiazanieForm(QWidget* Owner, QString& Description, kel::Decimal& Value)
+int ShowSelectZobowiazanieForm(QWidget* Owner, QString& Description, int& SupplierId)
 {
     const TRunResult r = pick("ShowSelectZobowiazanieForm", Owner);
     if (!r.Ok())
         return 0;
     if (r.Results.value(QStringLiteral("COUNT")).toInt() < 1) {
         Description.clear();
-        Value = kel::Decimal();
+        SupplierId = 0;
         return -1;
     }
     const QVariant date = r.Results.value(QStringLiteral("DATA"));
@@ -217,14 +217,14 @@ int ShowSelectZobowiazanieForm(QWidget* Owner, QString& Description, kel::Decima
     // A payable has no sale date: the third line keeps its label alone.
     Description = QStringLiteral("Numer: ") + r.Results.value(QStringLiteral("NR")).toString()
                   + QStringLiteral("\r\nData wystawienia: ") + dateText + QStringLiteral("\r\nData sprzedaży:");
-    Value = r.Results.value(QStringLiteral("VALUE")).value<kel::Decimal>();
+    SupplierId = r.Results.value(QStringLiteral("VALUE")).toInt();
     return r.Results.value(QStringLiteral("ID")).toInt();
 }
 static bool run_ShowSelectZobowiazanieForm(const TLaunchArgs& a)
 {
     QString description;
-    kel::Decimal value;
-    return ShowSelectZobowiazanieForm(a.Owner, description, value) != 0;
+    int supplier = 0;
+    return ShowSelectZobowiazanieForm(a.Owner, description, supplier) != 0;
 }
 
 int ShowListSzablonPocztaFormSelect(QWidget* EmailDialog, QString& Subject, QString& Body)

@@ -369,6 +369,14 @@ bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int Sett
                             DocumentId, DocumentKind);
 }
 
+bool ShowWezwanieDoZaplatyForm(QWidget* Owner, int CustomerId)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = CustomerId;
+    return RunEditorRow(Row("ShowWezwanieDoZaplatyForm"), run).Ok();
+}
+
 namespace {
 
 bool run_ShowAkceptacja(const TLaunchArgs& a)
@@ -490,6 +498,11 @@ bool run_ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(const TLaunchArgs& a
     return ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(a.Owner, a.Id, 0, 0, 0);
 }
 
+bool run_ShowWezwanieDoZaplatyForm(const TLaunchArgs& a)
+{
+    return ShowWezwanieDoZaplatyForm(a.Owner, a.Id);
+}
+
 bool run_ShowEditCenaNettoForm(const TLaunchArgs& a)
 {
     Decimal net;
@@ -554,6 +567,12 @@ const TLauncherRow kRows[] = {
                  .Shape = 'F', .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .NeedsId = true,
                  .Caption = "Kwota rozliczenia", .WindowClass = "TEditKwotaNaleznoscZobowiazanieForm",
                  .Run = &run_ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie},
+    // A payment demand for one customer, on the main connection: the demand
+    // is recorded in a transaction of its own.
+    TLauncherRow{.Name = "ShowWezwanieDoZaplatyForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .NeedsId = true,
+                 .Caption = "Wezwanie do zapłaty", .WindowClass = "TWezwanieDoZaplatyForm",
+                 .Run = &run_ShowWezwanieDoZaplatyForm},
     // Another user's password and right on the caller's connection; only
     // an accepted dialog counts.
     TLauncherRow{.Name = "ShowAkceptacja", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,

@@ -201,6 +201,22 @@ void TMirtPrintDialogForm::SetReportFileName(const QString& FileName)
     btnDostosuj->setVisible(visible);
 }
 
+int TMirtPrintDialogForm::ShowModalWithPanel(QWidget* Panel)
+{
+    QWidget* home = Panel->parentWidget();
+    QLayout* layout = DetailPanel->layout() ? DetailPanel->layout() : new QVBoxLayout(DetailPanel);
+    layout->addWidget(Panel);
+    Panel->show();
+    DetailPanel->show();
+    const int result = ShowModal();
+    // Back before the dialog is freed, which would free the panel with it.
+    Panel->hide();
+    layout->removeWidget(Panel);
+    Panel->setParent(home);
+    DetailPanel->hide();
+    return result;
+}
+
 void TMirtPrintDialogForm::SetExportMenu(bool Value)
 {
     m_exportMenu = Value;

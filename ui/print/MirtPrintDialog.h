@@ -68,6 +68,11 @@ public:
     void Ustawienia();
     void Dostosuj();
 
+    // Shows Panel (options of the calling window) in the detail area, runs
+    // the dialog modally and, in every case, hands the panel back hidden to
+    // the widget it came from. The modal result.
+    int ShowModalWithPanel(QWidget* Panel);
+
 protected:
     void FormShow() override;
     void btnOKClick() override;

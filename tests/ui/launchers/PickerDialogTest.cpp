@@ -147,27 +147,27 @@ TEST_F(PickerTest, DocumentPickersGiveMinusOneWhenConfirmedWithoutADocument)
 TEST_F(PickerTest, PayablePickerDescribesTheChoiceOrGivesMinusOneWithoutOne)
 {
     QString description = QStringLiteral("poprzedni");
-    kel::Decimal value = *kel::Decimal::parse(u"5");
+    int supplier = 5;
     {
         TRowStub stub(row("ShowSelectZobowiazanieForm"), mrCancel);
-        EXPECT_EQ(ShowSelectZobowiazanieForm(nullptr, description, value), 0);
+        EXPECT_EQ(ShowSelectZobowiazanieForm(nullptr, description, supplier), 0);
         EXPECT_EQ(description, QStringLiteral("poprzedni"));
     }
     {
         TRowStub stub(row("ShowSelectZobowiazanieForm"), mrOk, {{QStringLiteral("COUNT"), 0}, {QStringLiteral("ID"), 8}});
-        EXPECT_EQ(ShowSelectZobowiazanieForm(nullptr, description, value), -1);
+        EXPECT_EQ(ShowSelectZobowiazanieForm(nullptr, description, supplier), -1);
         EXPECT_TRUE(description.isEmpty());
-        EXPECT_EQ(value.toString(2), QStringLiteral("0.00"));
+        EXPECT_EQ(supplier, 0);
     }
     TRowStub stub(row("ShowSelectZobowiazanieForm"), mrOk,
                   {{QStringLiteral("COUNT"), 1},
                    {QStringLiteral("ID"), 8},
                    {QStringLiteral("NR"), QStringLiteral("FZ 3/2017")},
                    {QStringLiteral("DATA"), QDate(2017, 3, 4)},
-                   {QStringLiteral("VALUE"), QVariant::fromValue(*kel::Decimal::parse(u"123.45"))}});
-    EXPECT_EQ(ShowSelectZobowiazanieForm(nullptr, description, value), 8);
+                   {QStringLiteral("VALUE"), 123}});
+    EXPECT_EQ(ShowSelectZobowiazanieForm(nullptr, description, supplier), 8);
     EXPECT_EQ(description, QStringLiteral("Numer: FZ 3/2017\r\nData wystawienia: 2017-03-04\r\nData sprzedaży:"));
-    EXPECT_EQ(value.toString(2), QStringLiteral("123.45"));
+    EXPECT_EQ(supplier, 123);
 }
 
 TEST_F(PickerTest, MultiPickersLeaveTheArrayWhenCancelledAndSelectListsEmptyIt)
