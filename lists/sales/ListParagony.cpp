@@ -38,7 +38,7 @@ TDocumentListKind receiptKind()
 
 } // namespace
 
-QString ReceiptListSql()
+QString FiscalReceiptListSql()
 {
     // One selection of both kinds of rows the list shows: the receipts
     // (B_PF) and the rows that lost their receipt and their invoice side
@@ -84,7 +84,7 @@ TListParagonyFloatForm::TListParagonyFloatForm(QWidget* Owner, TBaseListMode Mod
 {
     setObjectName(QStringLiteral("ListParagonyFloatForm"));
     setWindowTitle(QStringLiteral("Paragony  - SPRZEDAŻ"));
-    SetListSql(ReceiptListSql());
+    SetListSql(FiscalReceiptListSql());
     HideGroupFilter();
 
     struct Col {

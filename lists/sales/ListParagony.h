@@ -8,7 +8,7 @@
 
 // The list's query; its parameters are :OD, :DO, :FILTER and those of the
 // own-customer restriction. Its rows come in the list's order.
-QString ReceiptListSql();
+QString FiscalReceiptListSql();
 
 class TListParagonyFloatForm : public TDocumentListForm {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "lists/sales/SalesInvoiceActions.h"
 
+#include "lists/documents/DocumentDelete.h"
+
 #include "core/DrukarkiGlobals.h"
 #include "core/KelException.h"
 #include "core/MirtDM.h"
@@ -61,7 +63,12 @@ bool onNewTransaction(QWidget* Owner, Step&& step, Open&& open)
     try {
         ok = step(*c);
     } catch (const DbError& e) {
-        ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
+        // A document window of another workstation holds the row: the wait
+        // ended at the lock timeout.
+        if (e.sqlState() == QLatin1String("55P03"))
+            ShowInfo(TDocumentDeleter::EditedElsewhereMessage(), Owner);
+        else
+            ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
     } catch (const kel::KelException& e) {
         if (!e.message().isEmpty())
             ShowError(e.message(), Owner);

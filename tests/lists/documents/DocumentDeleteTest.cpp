@@ -591,3 +591,28 @@ TEST_F(DocumentDelete, AFailureInsideTheCancellingLeavesEveryRow)
         Settle();
     }
 }
+
+TEST_F(DocumentDelete, CancellingAnInvoiceHeldByAnotherWorkstationIsRefusedAfterTheTimeout)
+{
+    const QString nr = unique(QStringLiteral("A8/2030"));
+    const int fs = Invoice(nr);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 800);
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    exec(*other, QStringLiteral("UPDATE FS SET UWAGI = 'w edycji' WHERE ID = :F"), {fs});
+
+    recorder().answer(ModalResult::Yes);
+    QElapsedTimer t;
+    t.start();
+    const TDocumentDeleteResult result = TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs, nr));
+    const qint64 waited = t.elapsed();
+    RollbackTransaction(*other);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+
+    EXPECT_EQ(result, TDocumentDeleteResult::Failed);
+    EXPECT_GE(waited, 700);
+    EXPECT_LT(waited, 4000);
+    EXPECT_TRUE(recorder().last().text().endsWith(QStringLiteral("\r\nDokument jest edytowany na innym stanowisku.")));
+    EXPECT_FALSE(value(*c, QStringLiteral("SELECT B_ANULOWANO FROM FS WHERE ID = :F"), {fs}).toBool());
+    EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+    EXPECT_EQ(cancelAudits(*c, QStringLiteral("FV ") + nr), 0);
+}

@@ -9,6 +9,7 @@
 #include "lists/sales/ListFaktury.h"
 #include "lists/sales/SalesInvoiceActions.h"
 
+#include "core/MirtTransactions.h"
 #include "documents/base/MirtDocuments.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -441,4 +442,29 @@ TEST_F(InvoiceActions, ACorrectionIsMadeOnTheWindowsTransaction)
     list->Correction();
     EXPECT_EQ(opener.requests.size(), 2u);
     EXPECT_EQ(recorder().count(), 1u);
+}
+
+TEST_F(InvoiceActions, TwoWorkstationsNeverIssueTwoReceiptsForOneInvoice)
+{
+    // The first workstation's receipt window holds the invoice with its
+    // receipt flag set and not yet committed.
+    const int fs = document(QStringLiteral("40/2042"));
+    const QString number = numer(QStringLiteral("40/2042"));
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 600);
+    std::unique_ptr<kel::db::Connection> first(OpenTransactionConnection(nullptr, true));
+    exec(*first, QStringLiteral("UPDATE FS SET B_PF = TRUE WHERE ID = :F"), {fs});
+
+    InspectingOpener opener;
+    recorder().answer(ModalResult::Yes);
+    EXPECT_FALSE(IssueReceiptForInvoice(nullptr, fs, {}));
+    EXPECT_EQ(opener.requests.size(), 0u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Dokument jest edytowany na innym stanowisku."));
+
+    // Once the first has printed and committed, the second is told.
+    ASSERT_TRUE(CommitTransaction(*first));
+    recorder().clear();
+    EXPECT_FALSE(IssueReceiptForInvoice(nullptr, fs, {}));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Do faktury %1 został wystawiony już wystawiony paragon").arg(number)});
+    EXPECT_EQ(opener.requests.size(), 0u);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
 }
