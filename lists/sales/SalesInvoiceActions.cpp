@@ -288,7 +288,10 @@ bool MarkReceiptRegistered(QWidget* Owner, int Id, const QString& NrPar)
         if (CommitTransactionWithoutStock(*tx))
             return true;
     } catch (const DbError& e) {
-        ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
+        if (e.sqlState() == QLatin1String("55P03"))
+            ShowInfo(TDocumentDeleter::EditedElsewhereMessage(), Owner);
+        else
+            ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
     } catch (const kel::KelException& e) {
         if (!e.message().isEmpty())
             ShowError(e.message(), Owner);
