@@ -17,6 +17,7 @@
 #include "documents/stock/StockWindows.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/nbp/KursyNBP.h"
+#include "fiscal/link/KelDFDriver.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     InstallMirtDialogSink();
     RegisterBuiltInLaunchers();
     RegisterFiscalSettingsWindows();
+    InstallKelDFDriver();
     RegisterAuditWindows();
     RegisterSqlReportWindows();
     RegisterDocumentOutput();

@@ -44,44 +44,11 @@
 
 TMirtMainFloatForm* MirtMainFloatForm = nullptr;
 
-// ---- fiscal printer stand-in ----
-
-TFiscalPrinterDriver::~TFiscalPrinterDriver() = default;
-
-bool TFiscalPrinterDriver::CheckConnection(const TDFConfig&, const TDFTexts&)
-{
-    return false;
-}
-
-QString TFiscalPrinterDriver::NrParagonu(const TDFConfig&, const TDFTexts&)
-{
-    return {};
-}
-
-bool TFiscalPrinterDriver::CancelPF(const TDFConfig&, const TDFTexts&)
-{
-    return false;
-}
-
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "kel.main")
-TFiscalPrinterDriver g_standInDriver;
-TFiscalPrinterDriver* g_driver = &g_standInDriver;
 
 const QString kNoPrinterAnswer = QStringLiteral("Brak komunikacji z drukarką");
 } // namespace
-
-TFiscalPrinterDriver& FiscalPrinterDriver()
-{
-    return *g_driver;
-}
-
-TFiscalPrinterDriver* SetFiscalPrinterDriver(TFiscalPrinterDriver* Driver)
-{
-    TFiscalPrinterDriver* previous = g_driver;
-    g_driver = Driver ? Driver : &g_standInDriver;
-    return previous == &g_standInDriver ? nullptr : previous;
-}
 
 TProgramStarter& ProgramStarter()
 {

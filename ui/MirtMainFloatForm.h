@@ -3,6 +3,7 @@
 // the profile bar, the alarm poll of ZO_ALARM and the tools of the menu.
 #include "core/DrukarkiGlobals.h"
 #include "ui/BaseForm.h"
+#include "ui/FiscalPrinterDriver.h"
 
 #include <QLabel>
 #include <QMap>
@@ -21,20 +22,6 @@ class QScrollArea;
 class QTimer;
 class QToolBar;
 class QToolButton;
-
-// The fiscal printer functions the main window calls, on this computer's
-// settings record and its texts; the fiscal driver installs the real one.
-// The stand-in reports that no printer answers.
-class TFiscalPrinterDriver {
-public:
-    virtual ~TFiscalPrinterDriver();
-    virtual bool CheckConnection(const TDFConfig& Config, const TDFTexts& Texts);
-    virtual QString NrParagonu(const TDFConfig& Config, const TDFTexts& Texts);
-    virtual bool CancelPF(const TDFConfig& Config, const TDFTexts& Texts);
-};
-TFiscalPrinterDriver& FiscalPrinterDriver();
-// Installs a driver and returns the previous one; the caller keeps ownership.
-TFiscalPrinterDriver* SetFiscalPrinterDriver(TFiscalPrinterDriver* Driver);
 
 // Starts the program again for a logout; replaceable so that tests start
 // nothing. Returns whether the new instance was started.

@@ -107,7 +107,8 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
             "            AS VARCHAR(20)) AS NUMER, "
             "       F.WARTOSCBRUTTO AS DOZAPLATY, SPRAWDZ_WYDANIE_DO_FS(F.ID) AS WYDANIE, "
             "       (SELECT COUNT(*) FROM WZ_X_FS X WHERE X.X_FS = F.ID) AS X_WZ, "
-            "       CASE WHEN COALESCE(F.X_FS_ZALICZKA, 0) > 1 THEN WARTOSC_ROZLICZENIOWA_ZALICZKI(F.ID) "
+            // A final invoice settles an advance invoice of any id, 1 too.
+            "       CASE WHEN COALESCE(F.X_FS_ZALICZKA, 0) >= 1 THEN WARTOSC_ROZLICZENIOWA_ZALICZKI(F.ID) "
             "            ELSE F.WARTOSCBRUTTO END AS DOROZLICZENIA "
             "  FROM FS F WHERE F.ID = :ID"),
         QStringLiteral("FS"));
@@ -210,6 +211,7 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
 
     buildControls();
     buildActions();
+    buildPrintActions();
     buildHeaderActions();
     resize(780, 556);
 }
@@ -282,6 +284,8 @@ void TDokumentFSForm::buildControls()
     mdPozycje->CanEdit = [this](int, const QString& Field) {
         if (!LinesLive())
             return false;
+        if (m_vatColumnOnly)
+            return Field.compare(QLatin1String("X_VAT"), Qt::CaseInsensitive) == 0;
         if (Field.compare(QLatin1String("CENANETTO"), Qt::CaseInsensitive) == 0)
             return !GrossMode();
         if (Field.compare(QLatin1String("CENABRUTTO"), Qt::CaseInsensitive) == 0)
@@ -453,6 +457,11 @@ void TDokumentFSForm::buildControls()
     bold.setBold(true);
     lblRazem->setFont(bold);
     sumsLayout->addWidget(lblRazem, 1, 1);
+    lblOpisZaliczek = new QLabel(sums);
+    lblOpisZaliczek->setObjectName(QStringLiteral("lblOpisZaliczek"));
+    lblOpisZaliczek->setWordWrap(true);
+    lblOpisZaliczek->setVisible(false);
+    sumsLayout->addWidget(lblOpisZaliczek, 2, 0, 1, 2);
     footRow->addWidget(sums, 1);
     main->addWidget(foot);
     lblStatus = new QLabel(this);
@@ -606,8 +615,8 @@ void TDokumentFSForm::buildActions()
     connect(actUzupelnijCeny, &QAction::triggered, this, [this] { CompletePrices(true); });
     connect(actUwagiZTowarow, &QAction::triggered, this, [this] { NotesFromGoods(); });
     connect(actPodepnijWydanie, &QAction::triggered, this, [this] { LinkIssueLines(); });
-    for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actDokumentyMagazynowe, actWydajTowar,
-                           actPrzeksztalc, actOdloz})
+    connect(actPrzeksztalc, &QAction::triggered, this, [this] { ConvertProForma(); });
+    for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actDokumentyMagazynowe, actWydajTowar, actOdloz})
         connect(later, &QAction::triggered, this, [this, later] {
             if (later == actDokumentZakupu && !HasRight(CurrentUserId, RightPurchaseHistory, true))
                 return;
@@ -688,6 +697,18 @@ void TDokumentFSForm::LoadDocument(int Id)
             v[QStringLiteral("NR")] = QStringLiteral("0");
             if (IsReceipt && MirtValues.X_FIRMA > 0)
                 v[QStringLiteral("X_FIRMA")] = MirtValues.X_FIRMA;
+            if (IsProForma) {
+                // Numbered at once from the pro forma sequence: no lock
+                // is held while the window is open, and a pro forma
+                // closed unsaved leaves a gap.
+                Query n(c, QStringLiteral("SELECT IDX, NR FROM KEL_NUMER_PROFORMA(CAST(:D AS date))"));
+                n.setParam(0, now.date());
+                n.open();
+                v[QStringLiteral("IDXPROFORMA")] = n.field(0).asInteger();
+                v[QStringLiteral("NRPROFORMA")] = n.field(1).asString();
+                v[QStringLiteral("NR")] = n.field(1).asString();
+                NumberText = n.field(1).asString();
+            }
         } else {
             v[QStringLiteral("IDX")] = Idx;
             v[QStringLiteral("NR")] = NumberText;
@@ -779,17 +800,15 @@ void TDokumentFSForm::LoadDocument(int Id)
     // 13.
     updateCaption();
     // 15. the separate receipt print belongs to invoices issued to a receipt.
+    keepReceiptPrintAction(QDokument->field(QStringLiteral("B_PF")).asBoolean() &&
+                           QDokument->field(QStringLiteral("B_FS")).asBoolean());
     // 16.
     {
         QSignalBlocker block(actSortuj);
         actSortuj->setChecked(ReadSettingBool(QStringLiteral("SORTPOFS"), false));
     }
     // 17./18. advance and final invoice amounts
-    const bool advanceShown = IsAdvance || IsFinal;
-    lblZaliczka->setVisible(advanceShown);
-    lblZaliczkaWartosc->setVisible(advanceShown);
-    if (IsFinal)
-        lblZaliczka->setText(QStringLiteral("Do rozliczenia:"));
+    applyAdvanceLabels();
     // 19.
     UpdatePriceColumns();
     // 20.
@@ -942,7 +961,7 @@ void TDokumentFSForm::showHeader()
 
 void TDokumentFSForm::updateCaption()
 {
-    CaptionText = DocumentTitle + QLatin1Char(' ') + NumberText;
+    CaptionText = DocumentTitle + QLatin1Char(' ') + NumberText + m_chainCaption;
     if (!IsReceipt && QDokument->isOpen() && QDokument->field(QStringLiteral("B_PF")).asBoolean())
         CaptionText += QStringLiteral(" (+PARAGON %1)").arg(QDokument->field(QStringLiteral("NRPAR")).asString());
     if (IsReceipt && QDokument->isOpen() && !QDokument->field(QStringLiteral("ZAREJ")).asBoolean())
@@ -982,14 +1001,18 @@ void TDokumentFSForm::FormShow()
 void TDokumentFSForm::EnterViewMode()
 {
     TBaseDokumentForm::EnterViewMode();
+    if (IsFinal)
+        edtZaliczka->setEnabled(true);
     updateActions();
 }
 
 void TDokumentFSForm::EnterEditMode()
 {
     TBaseDokumentForm::EnterEditMode();
+    SetProFormaConversionEnabled(false);
     if (LinesLocked)
         lockLines();
+    applyAdvanceLabels();
     RefreshIssueState();
     updateActions();
 }
@@ -999,9 +1022,11 @@ void TDokumentFSForm::updateActions()
     const bool live = LinesLive();
     const bool any = mdPozycje->rowCount() > 0;
     const bool one = SelectedLineIds().size() == 1;
-    actDodajPozycje->setEnabled(live);
-    actUsunPozycje->setEnabled(live && any);
-    actZmienPozycje->setEnabled(live && one);
+    // A later advance invoice of a chain changes only its lines' VAT.
+    const bool lines = live && !m_vatColumnOnly;
+    actDodajPozycje->setEnabled(lines);
+    actUsunPozycje->setEnabled(lines && any);
+    actZmienPozycje->setEnabled(lines && one);
     actDodajZZamowienia->setEnabled(live);
     actPodepnijWydanie->setEnabled(!ViewMode && any);
     actPodepnijWydanie->setVisible(!ViewMode && any);
@@ -1039,6 +1064,10 @@ void TDokumentFSForm::SetModified(bool Value)
 void TDokumentFSForm::AssignNumber(bool Force)
 {
     TBaseDokumentForm::AssignNumber(Force);
+    // A pro forma has its number from the opening: once saved it prints.
+    if (IsProForma)
+        for (QAction* a : {actDrukuj, actZapiszPDF, actSendEMail})
+            a->setEnabled(true);
     updateCaption();
 }
 
@@ -1720,6 +1749,8 @@ void TDokumentFSForm::PrintLines()
 bool TDokumentFSForm::EditLineCell(int Row, const QString& Field, const QVariant& Value)
 {
     if (!LinesLive())
+        return false;
+    if (m_vatColumnOnly && Field.compare(QLatin1String("X_VAT"), Qt::CaseInsensitive) != 0)
         return false;
     const int id = mdPozycje->RowId(Row);
     const QString field = Field.toUpper();

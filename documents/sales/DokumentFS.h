@@ -38,6 +38,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class TDecimalEdit;
+class TFSPrintPanel;
 class TInvoiceGridModel;
 
 // The number-change dialog of a document: the current number in, on OK
@@ -313,6 +314,37 @@ public:
     // a transaction of their own.
     void actWydajExecute();
 
+    // ---- pro forma, advance and final invoices
+    // Only the lines' VAT can be changed (a later advance invoice of a
+    // chain).
+    void AllowVatColumnOnly();
+    bool VatColumnOnly() const { return m_vatColumnOnly; }
+    // "Przekształć na fakturę VAT": asks, closes the window and makes the
+    // VAT invoice of the pro forma.
+    void ConvertProForma();
+    // The description of a final invoice's advances ("wartość pobranych
+    // zaliczek: ...").
+    QLabel* lblOpisZaliczek = nullptr;
+    QLabel* lblZaliczkaNaglowek = nullptr;
+    QLabel* lblDoZaplatyNaglowek = nullptr;
+
+    // ---- printing (DokumentFSPrint.cpp)
+    // "Drukuj paragon": the fiscal receipt of an invoice issued to a
+    // receipt, in the print button's drop-down.
+    QAction* actPrintPF = nullptr;
+    // The print options the print dialog shows.
+    TFSPrintPanel* PrintPanel = nullptr;
+    // The output of the print action: 0 print, 2 PDF, 3 e-mail.
+    int OutputMode = 0;
+    // The print action: the fiscal receipt of a receipt (or with Tag 3762
+    // of an invoice issued to a receipt), else the document through the
+    // print dialog. Nothing while a print of the window runs.
+    void actDrukujExecute(int Tag = 0);
+    void actPrintPFExecute();
+    // The print action in output mode 2 (PDF) or 3 (e-mail), then back to 0.
+    void RunPrintInMode(int Mode);
+    bool Printing() const { return m_printing; }
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void FormShow() override;
@@ -345,6 +377,19 @@ private:
     void afterFirstSave();
     void printIssuesOfReceipt();
     void printCashReceiptsOfReceipt();
+    void buildPrintActions();
+    void keepReceiptPrintAction(bool Keep);
+    void setPrintingBusy(bool Busy);
+    void holdWindow();
+    void printFiscalReceipt(QWidget* Owner);
+    void printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper);
+    void applyAdvanceLabels();
+    bool m_printing = false;
+    bool m_closeBlockedBeforePrint = false;
+    bool m_vatColumnOnly = false;
+    // " DO FAKTURY ZALICZKOWEJ <nr>" of a later advance or a final invoice.
+    QString m_chainCaption;
+
     std::unique_ptr<kel::sales::TInvoiceSave> m_save;
     bool m_saveCheck = true;
     bool m_saveAsk = false;

@@ -327,14 +327,18 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
     lblRabatNazwa->setObjectName(QStringLiteral("lblRabatNazwa"));
     discountRow->addWidget(lblRabatNazwa, 1);
     pg->addLayout(discountRow, 2, 3);
-    pg->addWidget(new QLabel(QStringLiteral("Do zapłaty:"), payment), 0, 4);
+    lblDoZaplatyNaglowek = new QLabel(QStringLiteral("Do zapłaty:"), payment);
+    lblDoZaplatyNaglowek->setObjectName(QStringLiteral("lblDoZaplatyNaglowek"));
+    pg->addWidget(lblDoZaplatyNaglowek, 0, 4);
     lblDoZaplaty = new QLabel(payment);
     lblDoZaplaty->setObjectName(QStringLiteral("lblDoZaplaty"));
     QFont bold = lblDoZaplaty->font();
     bold.setBold(true);
     lblDoZaplaty->setFont(bold);
     pg->addWidget(lblDoZaplaty, 0, 5);
-    pg->addWidget(new QLabel(QStringLiteral("Zaliczka:"), payment), 1, 4);
+    lblZaliczkaNaglowek = new QLabel(QStringLiteral("Zaliczka:"), payment);
+    lblZaliczkaNaglowek->setObjectName(QStringLiteral("lblZaliczkaNaglowek"));
+    pg->addWidget(lblZaliczkaNaglowek, 1, 4);
     edtZaliczka = new TDecimalEdit(2, 12, payment);
     edtZaliczka->setObjectName(QStringLiteral("edtZaliczka"));
     pg->addWidget(edtZaliczka, 1, 5);
@@ -450,7 +454,7 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
         DiscountEntered(cmbRabat->currentText());
     });
     connect(edtZaliczka, &TDecimalEdit::editingFinished, this, [this] {
-        if (HeaderShowing || m_salesDateGuard || ViewMode || !QDokument->isOpen())
+        if (HeaderShowing || m_salesDateGuard || ViewMode || !QDokument->isOpen() || IsFinal)
             return;
         const auto v = edtZaliczka->value();
         headerFieldChanged(QStringLiteral("ZALICZKA"), v ? QVariant::fromValue(*v) : QVariant(), true);
@@ -686,10 +690,15 @@ void TDokumentFSForm::showHeaderFields()
         lblRabatNazwa->setText(
             discount.isNull() ? QString()
                               : kel::db::queryValue(c, QStringLiteral("SELECT NAZWA FROM RABAT WHERE ID = :ID"), {discount}).toString());
-        const QVariant advance = QDokument->field(QStringLiteral("ZALICZKA")).value();
+        // A final invoice shows what is left to pay in the advance edit.
+        const QString advanceField = IsFinal ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA");
+        const QVariant advance = QDokument->field(advanceField).value();
         edtZaliczka->setValue(advance.isNull() ? std::nullopt
-                                               : std::optional<Decimal>(QDokument->field(QStringLiteral("ZALICZKA")).asDecimal()));
-        edtZaliczka->setEnabled(IsAdvance && !ViewMode);
+                                               : std::optional<Decimal>(QDokument->field(advanceField).asDecimal()));
+        // An advance is typed in edit mode; a final invoice's amount shows
+        // until Modify, which takes it out of reach.
+        edtZaliczka->setEnabled(IsAdvance ? !ViewMode : IsFinal && ViewMode);
+        edtZaliczka->setReadOnly(IsFinal);
         auto setText = [](QPlainTextEdit* Edit, const QString& Text) {
             if (Edit->toPlainText() != Text)
                 Edit->setPlainText(Text);

@@ -213,9 +213,9 @@ void TDokumentFSForm::afterFirstSave()
         const int answer = AskThreeWay(QStringLiteral("Czy chcesz wydrukować fakturę?"), this,
                                        QStringLiteral("Zapisz do PDF"));
         if (answer == 6)
-            PrintDocument();
+            actDrukujExecute(0);
         else if (answer == 2)
-            SavePdfDocument();
+            RunPrintInMode(omPdf);
         return;
     }
     kel::db::Connection& c = *Connection();
@@ -225,7 +225,7 @@ void TDokumentFSForm::afterFirstSave()
          DM->QueryValueOn(QStringLiteral("SELECT COUNT(*) FROM DF"), TNullAs::Zero, c).toInt() > 0) &&
         LoadDFConfig(true, this);
     if (fiscal) {
-        PrintDocument();
+        actDrukujExecute(0);
         const bool goods =
             DM->QueryValueParamsOn(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
                                                   "WHERE P.X_FS = :FS AND COALESCE(T.B_USLUGA, 0) = 0"),
@@ -234,7 +234,7 @@ void TDokumentFSForm::afterFirstSave()
         if (goods)
             printIssues = AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument magazynowy?"), this);
     } else if (AskQuestion(QStringLiteral("Czy chcesz wydrukować paragon?"), this)) {
-        PrintDocument();
+        actDrukujExecute(0);
     }
     if (printIssues)
         printIssuesOfReceipt();
@@ -330,7 +330,7 @@ void TDokumentFSForm::printIssuesOfReceipt()
         int result = 0;
         if (exportDocument) {
             result = kel::reports::PrintWZ(*reports, wz, *t, ProfileId, barcode, -1, false, 4, copies);
-            if (checked(this, "chkDokumentTransportowy"))
+            if (checked(this, "chkTransportowy"))
                 result = kel::reports::PrintWZ(*reports, wz, *t, ProfileId, barcode, -1, false, 6, copies);
         } else {
             result = kel::reports::PrintWZ(*reports, wz, *t, ProfileId, barcode, -1, logo, 2, copies);
