@@ -13,7 +13,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
 #include "ui/MirtDialog.h"
-#include "ui/MirtMainFloatForm.h"
+#include "ui/FiscalPrinterDriver.h"
 
 #include <QMenu>
 #include <QTableView>
@@ -72,7 +72,8 @@ QString FiscalReceiptListSql()
         "LEFT JOIN WALUTA W ON W.ID = F.X_WALUTA "
         "WHERE F.DATA >= :OD AND F.DATA < :DO "
         "AND NOT COALESCE(F.B_FS, FALSE) AND COALESCE(F.B_PROFORMA, FALSE) = FALSE "
-        "AND (T.NUMER ILIKE '%' || :FILTER || '%' "
+        // A row without a number or a customer is still found by an empty filter.
+        "AND (COALESCE(T.NUMER, '') ILIKE '%' || :FILTER || '%' "
         "  OR K.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' OR SameCyfry(K.NIP) ILIKE '%' || :FILTER || '%') "
         "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(F.X_FIRMA, :USER_ID)) OR (:USER_ID = 0)) "
         "ORDER BY F.DATA DESC, F.IDXPAR DESC NULLS LAST, F.ID DESC");

@@ -15,7 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "ui/MirtDialog.h"
-#include "ui/MirtMainFloatForm.h"
+#include "ui/FiscalPrinterDriver.h"
 
 #include <memory>
 

@@ -59,10 +59,12 @@ TEST_F(ReceiptList, ShowsReceiptsAndOrphansButNoInvoices)
     const int both = receipt(QStringLiteral("P/6"), QStringLiteral("B_FS = TRUE"));
     const int proforma = receipt(QStringLiteral("P/7"), QStringLiteral("B_PROFORMA = TRUE"));
     const int invoice = document(QStringLiteral("F/8"));
+    // Not numbered yet and without a customer: an empty filter finds it.
+    const int unnumbered = receipt(QStringLiteral("P/9"), QStringLiteral("NR = NULL, NRPAR = NULL, X_FIRMA = NULL"));
 
     auto list = show<TListParagonyFloatForm>();
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Paragony  - SPRZEDAŻ"));
-    for (int id : {plain, noFlag, eur, orphan, orphanNoNumber})
+    for (int id : {plain, noFlag, eur, orphan, orphanNoNumber, unnumbered})
         EXPECT_GE(list->QList->findRow(QStringLiteral("id"), id), 0) << id;
     for (int id : {both, proforma, invoice})
         EXPECT_LT(list->QList->findRow(QStringLiteral("id"), id), 0) << id;
@@ -73,7 +75,7 @@ TEST_F(ReceiptList, ShowsReceiptsAndOrphansButNoInvoices)
     EXPECT_EQ(cell(*list, orphanNoNumber, QStringLiteral("nrpar")), QStringLiteral("BŁĄD "));
     // The value in the receipt's currency back in PLN.
     EXPECT_EQ(cell(*list, eur, QStringLiteral("wartoscbruttorabat")), QStringLiteral("30.00"));
-    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("nrpar")), QStringLiteral("5 dokumentów"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("nrpar")), QStringLiteral("6 dokumentów"));
 
     // A receipt that gets its invoice moves to the invoice list, flagged.
     exec(*c, QStringLiteral("UPDATE FS SET B_FS = TRUE WHERE ID = :F"), {plain});

@@ -20,7 +20,7 @@
 #include "tests/support/Offscreen.h"
 #include "tests/support/RecordingOpener.h"
 #include "tests/support/SqlHelpers.h"
-#include "ui/MirtMainFloatForm.h"
+#include "ui/FiscalPrinterDriver.h"
 #include "ui/OkresPanel.h"
 
 #include <QTableView>
