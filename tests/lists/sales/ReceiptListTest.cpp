@@ -52,6 +52,8 @@ TEST_F(ReceiptList, ShowsReceiptsAndOrphansButNoInvoices)
     const int noFlag = receipt(QStringLiteral("P/2"), QStringLiteral("B_PROFORMA = NULL"));
     const int eur = receipt(QStringLiteral("P/3"), QStringLiteral("KURSWALUTY = 4.1"));
     exec(*c, QStringLiteral("UPDATE FS SET WARTOSCBRUTTO = 123.00 WHERE ID = :F"), {eur});
+    // A rate of 0 (a broken import) must not break the whole list.
+    const int zeroRate = receipt(QStringLiteral("P/10"), QStringLiteral("KURSWALUTY = 0"));
     // Both sides removed: shown as an error.
     const int orphan = receipt(QStringLiteral("P/4"), QStringLiteral("B_PF = FALSE"));
     const int orphanNoNumber = receipt(QStringLiteral("P/5"), QStringLiteral("B_PF = FALSE, NRPAR = NULL"));
@@ -64,7 +66,7 @@ TEST_F(ReceiptList, ShowsReceiptsAndOrphansButNoInvoices)
 
     auto list = show<TListParagonyFloatForm>();
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Paragony  - SPRZEDAŻ"));
-    for (int id : {plain, noFlag, eur, orphan, orphanNoNumber, unnumbered})
+    for (int id : {plain, noFlag, eur, zeroRate, orphan, orphanNoNumber, unnumbered})
         EXPECT_GE(list->QList->findRow(QStringLiteral("id"), id), 0) << id;
     for (int id : {both, proforma, invoice})
         EXPECT_LT(list->QList->findRow(QStringLiteral("id"), id), 0) << id;
@@ -75,7 +77,8 @@ TEST_F(ReceiptList, ShowsReceiptsAndOrphansButNoInvoices)
     EXPECT_EQ(cell(*list, orphanNoNumber, QStringLiteral("nrpar")), QStringLiteral("BŁĄD "));
     // The value in the receipt's currency back in PLN.
     EXPECT_EQ(cell(*list, eur, QStringLiteral("wartoscbruttorabat")), QStringLiteral("30.00"));
-    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("nrpar")), QStringLiteral("6 dokumentów"));
+    EXPECT_EQ(cell(*list, zeroRate, QStringLiteral("wartoscbruttorabat")), QStringLiteral("12.30"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("nrpar")), QStringLiteral("7 dokumentów"));
 
     // A receipt that gets its invoice moves to the invoice list, flagged.
     exec(*c, QStringLiteral("UPDATE FS SET B_FS = TRUE WHERE ID = :F"), {plain});
