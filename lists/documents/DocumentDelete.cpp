@@ -74,6 +74,26 @@ TDocumentDeleteKind SalesInvoiceDeleteKind()
     k.AuditRight = 104;
     k.AuditGroup = QStringLiteral("Dokumenty sprzedaży");
     k.ReceiptSplit = true;
+    k.CancelQuestion = QStringLiteral("Czy na pewno chcesz anulować wskazaną fakturę?\r\n"
+                                      "Zostaną usunięte wszystkie informacje dotyczące tej faktury\r\n"
+                                      "oraz dokumenty z nią powiązane.");
+    k.CancelErrorText = QStringLiteral("Błąd przy anulowaniu faktury „%1”");
+    return k;
+}
+
+TDocumentDeleteKind ReceiptDeleteKind()
+{
+    TDocumentDeleteKind k = SalesInvoiceDeleteKind();
+    k.ConfirmText = QStringLiteral("Czy na pewno chcesz usunąć wskazany paragon?");
+    k.ConfirmDefaultYes = true;
+    k.IssuesQuestion = QStringLiteral("Czy usunąć również wszystkie dokumenty magazynowe\r\nzwiązane z tym paragonem?");
+    k.SettlementsQuestion =
+        QStringLiteral("Czy usunąć również wszystkie dokumenty rozliczeniowe\r\nzwiązane z tym paragonem?");
+    k.ErrorText = QStringLiteral("Błąd przy usuwaniu paragomu „%1”");
+    // A receipt row has no invoice side to keep, and is not cancelled.
+    k.ReceiptSplit = false;
+    k.CancelQuestion.clear();
+    k.CancelErrorText.clear();
     return k;
 }
 
@@ -130,28 +150,98 @@ void TDocumentDeleter::lockRow(Connection& Tx, int Id) const
     }
 }
 
+QString TDocumentDeleter::RegisteredReceiptMessage()
+{
+    return QStringLiteral("Paragon „%1” został zarejestrowany na drukarce fiskalnej i nie może zostać usunięty.");
+}
+
 QString TDocumentDeleter::DeleteSide(Connection& Tx, int Id, TReceiptSplit Side) const
 {
     if (!m_kind.ReceiptSplit || (Side != TReceiptSplit::ReceiptOnly && Side != TReceiptSplit::InvoiceOnly))
         throw kel::KelException(QStringLiteral("Tego dokumentu nie można usunąć częściowo."));
     lockRow(Tx, Id);
     const QString table = ident(m_kind.Table);
-    Query row(Tx, QStringLiteral("SELECT COALESCE(B_FS, FALSE), COALESCE(B_PF, FALSE), NRPAR FROM %1 WHERE ID = :ID")
+    Query row(Tx, QStringLiteral("SELECT COALESCE(B_FS, FALSE), COALESCE(B_PF, FALSE), NRPAR, COALESCE(ZAREJ, FALSE) "
+                                 "FROM %1 WHERE ID = :ID")
                       .arg(table));
     row.setParam(QStringLiteral("ID"), Id);
     row.open();
     if (!row.field(0).asBoolean() || !row.field(1).asBoolean())
         throw kel::KelException(ChangedElsewhereMessage());
     const QString receiptNr = row.field(2).asString();
-    if (Side == TReceiptSplit::ReceiptOnly)
+    if (Side == TReceiptSplit::ReceiptOnly) {
+        // The printer's fiscal memory keeps a registered receipt whatever
+        // the database says: dropping its side would lose the only record
+        // of a sale the tax office knows about.
+        if (row.field(3).asBoolean())
+            throw TDocumentDeleteRefusal(RegisteredReceiptMessage().arg(receiptNr));
         execOn(Tx,
                QStringLiteral("UPDATE %1 SET B_PF = FALSE, ZAREJ = FALSE, NRPAR = NULL, IDXPAR = NULL WHERE ID = :ID")
                    .arg(table),
                {Id});
-    else
+    } else {
         // The row stays as the receipt, known by the receipt's number.
         execOn(Tx, QStringLiteral("UPDATE %1 SET B_FS = FALSE, IDX = 0, NR = NRPAR WHERE ID = :ID").arg(table), {Id});
+    }
     return receiptNr;
+}
+
+void TDocumentDeleter::deleteIssues(Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const
+{
+    if (m_kind.IssueLinkTable.isEmpty())
+        return;
+    const auto issues = rowsOf(Tx,
+                               QStringLiteral("SELECT W.ID, KEL_DOC_NR(11, COALESCE(W.TYP_WYDANIA, 0), W.NR) "
+                                              "FROM WZ W WHERE W.ID IN (SELECT L.X_WZ FROM %1 L WHERE L.%2 = :ID) "
+                                              "ORDER BY W.ID")
+                                   .arg(ident(m_kind.IssueLinkTable), ident(m_kind.LineColumn)),
+                               {Id});
+    for (const auto& [wz, number] : issues) {
+        const QString refusal = IssueGuard ? IssueGuard(Tx, wz, number) : QString();
+        if (!refusal.isEmpty()) {
+            Out.Notices << refusal;
+            continue;
+        }
+        execOn(Tx, QStringLiteral("DELETE FROM WZ WHERE ID = :ID"), {wz});
+        Out.DeletedIssues << wz;
+    }
+}
+
+void TDocumentDeleter::deleteSettlements(Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const
+{
+    const QString receivables =
+        QStringLiteral("SELECT N.ID FROM NALEZNOSC N WHERE N.TYPDOKUMENTU = :K AND N.X_DOKUMENT = :ID");
+    for (const TPaymentKind& p : kPayments) {
+        const auto payments =
+            rowsOf(Tx,
+                   QStringLiteral("SELECT P.ID, P.NR FROM %1 P WHERE P.ID IN ("
+                                  "SELECT R.X_DOKUMENT FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
+                                  "AND R.X_NALEZNOSC IN (%2)) ORDER BY P.ID")
+                       .arg(ident(QString::fromLatin1(p.Table)), receivables),
+                   {p.Kind, m_kind.Kind, Id});
+        // Two or more payments: none of them goes, only the settlements.
+        if (payments.size() != 1)
+            continue;
+        const auto& [payment, nr] = payments.first();
+        // The payment's delete trigger removes every settlement of it;
+        // when it settles other documents too, they would reopen.
+        const int others = rowsOf(Tx,
+                                  QStringLiteral("SELECT COUNT(*), '' FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
+                                                 "AND R.X_DOKUMENT = :D AND R.X_NALEZNOSC NOT IN (%1)")
+                                      .arg(receivables),
+                                  {p.Kind, payment, m_kind.Kind, Id})
+                               .first()
+                               .first;
+        if (others > 0) {
+            Out.Notices << SettlesOthersMessage().arg(nr);
+            continue;
+        }
+        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(ident(QString::fromLatin1(p.Table))), {payment});
+        Out.DeletedPayments << payment;
+    }
+    execOn(Tx, QStringLiteral("DELETE FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC IN (%1)").arg(receivables),
+           {m_kind.Kind, Id});
+    execOn(Tx, QStringLiteral("DELETE FROM NALEZNOSC WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :ID"), {m_kind.Kind, Id});
 }
 
 TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const
@@ -161,63 +251,10 @@ TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool Wit
     const QString link = ident(m_kind.LineColumn);
 
     lockRow(Tx, Id);
-
-    if (WithIssues && !m_kind.IssueLinkTable.isEmpty()) {
-        const auto issues = rowsOf(Tx,
-                                   QStringLiteral("SELECT W.ID, KEL_DOC_NR(11, COALESCE(W.TYP_WYDANIA, 0), W.NR) "
-                                                  "FROM WZ W WHERE W.ID IN (SELECT L.X_WZ FROM %1 L WHERE L.%2 = :ID) "
-                                                  "ORDER BY W.ID")
-                                       .arg(ident(m_kind.IssueLinkTable), link),
-                                   {Id});
-        for (const auto& [wz, number] : issues) {
-            const QString refusal = IssueGuard ? IssueGuard(Tx, wz, number) : QString();
-            if (!refusal.isEmpty()) {
-                out.Notices << refusal;
-                continue;
-            }
-            execOn(Tx, QStringLiteral("DELETE FROM WZ WHERE ID = :ID"), {wz});
-            out.DeletedIssues << wz;
-        }
-    }
-
-    if (WithSettlements) {
-        const QString receivables =
-            QStringLiteral("SELECT N.ID FROM NALEZNOSC N WHERE N.TYPDOKUMENTU = :K AND N.X_DOKUMENT = :ID");
-        for (const TPaymentKind& p : kPayments) {
-            const auto payments =
-                rowsOf(Tx,
-                       QStringLiteral("SELECT P.ID, P.NR FROM %1 P WHERE P.ID IN ("
-                                      "SELECT R.X_DOKUMENT FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
-                                      "AND R.X_NALEZNOSC IN (%2)) ORDER BY P.ID")
-                           .arg(ident(QString::fromLatin1(p.Table)), receivables),
-                       {p.Kind, m_kind.Kind, Id});
-            // Two or more payments: none of them goes, only the settlements.
-            if (payments.size() != 1)
-                continue;
-            const auto& [payment, nr] = payments.first();
-            // The payment's delete trigger removes every settlement of it;
-            // when it settles other documents too, they would reopen.
-            const int others =
-                rowsOf(Tx,
-                       QStringLiteral("SELECT COUNT(*), '' FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
-                                      "AND R.X_DOKUMENT = :D AND R.X_NALEZNOSC NOT IN (%1)")
-                           .arg(receivables),
-                       {p.Kind, payment, m_kind.Kind, Id})
-                    .first()
-                    .first;
-            if (others > 0) {
-                out.Notices << SettlesOthersMessage().arg(nr);
-                continue;
-            }
-            execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(ident(QString::fromLatin1(p.Table))),
-                   {payment});
-            out.DeletedPayments << payment;
-        }
-        execOn(Tx, QStringLiteral("DELETE FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC IN (%1)").arg(receivables),
-               {m_kind.Kind, Id});
-        execOn(Tx, QStringLiteral("DELETE FROM NALEZNOSC WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :ID"),
-               {m_kind.Kind, Id});
-    }
+    if (WithIssues)
+        deleteIssues(Tx, Id, out);
+    if (WithSettlements)
+        deleteSettlements(Tx, Id, out);
 
     for (const QString& lines : m_kind.LineTables)
         execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(ident(lines), link), {Id});
@@ -228,49 +265,94 @@ TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool Wit
     return out;
 }
 
+std::optional<TDocumentDeleteOutcome> TDocumentDeleter::Cancel(Connection& Tx, int Id) const
+{
+    if (m_kind.CancelQuestion.isEmpty())
+        throw kel::KelException(QStringLiteral("Tego dokumentu nie można anulować."));
+    lockRow(Tx, Id);
+    const QString table = ident(m_kind.Table);
+    Query row(Tx, QStringLiteral("SELECT COALESCE(B_ANULOWANO, FALSE) FROM %1 WHERE ID = :ID").arg(table));
+    row.setParam(QStringLiteral("ID"), Id);
+    row.open();
+    // Cancelled meanwhile on another workstation: nothing left to do.
+    if (row.field(0).asBoolean())
+        return std::nullopt;
+    TDocumentDeleteOutcome out;
+    deleteIssues(Tx, Id, out);
+    deleteSettlements(Tx, Id, out);
+    // Only the goods lines go; the number stays taken by the cancelled row.
+    execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(ident(m_kind.LineTables.value(0)),
+                                                                   ident(m_kind.LineColumn)),
+           {Id});
+    execOn(Tx,
+           QStringLiteral("UPDATE %1 SET B_ANULOWANO = TRUE, WARTOSCNETTO = NULL, WARTOSCBRUTTO = NULL, "
+                          "WARTOSCVAT = NULL, X_FIRMA = NULL WHERE ID = :ID")
+               .arg(table),
+           {Id});
+    return out;
+}
+
 bool TDocumentDeleter::inOwnTransaction(QWidget* Owner, const TDocumentDeleteRow& Row,
-                                        const std::function<void(Connection&)>& Body) const
+                                        const std::function<void(Connection&)>& Body, const QString& ErrorText) const
 {
     std::unique_ptr<Connection> tx;
     QString failure;
+    QString refusal;
     try {
         tx.reset(OpenTransactionConnection(nullptr, true));
         Body(*tx);
         if (!CommitTransaction(*tx))
             failure = QStringLiteral("Transakcja została wycofana.");
+    } catch (const TDocumentDeleteRefusal& e) {
+        refusal = e.message();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (failure.isEmpty())
+    if (failure.isEmpty() && refusal.isEmpty())
         return true;
     if (tx)
         RollbackTransaction(*tx);
-    ShowInfo(m_kind.ErrorText.arg(Row.Nr) + QStringLiteral("\r\n") + failure, Owner, QStringLiteral("Kel"));
+    if (!refusal.isEmpty())
+        ShowInfo(refusal, Owner, QStringLiteral("Kel"));
+    else
+        ShowInfo((ErrorText.isEmpty() ? m_kind.ErrorText : ErrorText).arg(Row.Nr) + QStringLiteral("\r\n") + failure,
+                 Owner, QStringLiteral("Kel"));
     return false;
 }
 
-void TDocumentDeleter::audit(const QString& Number) const
+void TDocumentDeleter::audit(const QString& Text, Connection& C) const
 {
-    // The audit entry tells what was stored: only after the commit.
-    LogUserAction(m_kind.AuditRight, m_kind.AuditGroup, CurrentUserId,
-                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Number), *DM->MirtConnection);
+    LogUserAction(m_kind.AuditRight, m_kind.AuditGroup, CurrentUserId, Text, C);
+    // An audit entry that could not be written fails the whole change: on a
+    // transaction it would otherwise be committed unrecorded.
+    if (C.inTransaction() && !IsTransactionUsable(C))
+        throw kel::KelException(QStringLiteral("Nie można zapisać wpisu w dzienniku zdarzeń."));
 }
 
 TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDeleteRow& Row) const
 {
     if (Row.Id == 0)
         return TDocumentDeleteResult::Nothing;
-    if (!AskQuestion(m_kind.ConfirmText.arg(Row.Numer), Owner, m_kind.ConfirmDefaultYes))
+    const QString confirm =
+        m_kind.ConfirmText.contains(QLatin1String("%1")) ? m_kind.ConfirmText.arg(Row.Numer) : m_kind.ConfirmText;
+    if (!AskQuestion(confirm, Owner, m_kind.ConfirmDefaultYes))
         return TDocumentDeleteResult::Nothing;
     if (m_kind.ReceiptSplit && Row.HasReceipt) {
         const TReceiptSplit side = AskReceiptSplit ? AskReceiptSplit(Owner) : TReceiptSplit::Cancel;
         if (side == TReceiptSplit::Cancel)
             return TDocumentDeleteResult::Nothing;
         if (side != TReceiptSplit::Both) {
-            if (!inOwnTransaction(Owner, Row, [&](Connection& Tx) { DeleteSide(Tx, Row.Id, side); }))
+            // One side goes and the row stays: the change and its audit
+            // entry are one transaction.
+            const bool stored = inOwnTransaction(Owner, Row, [&](Connection& Tx) {
+                const QString receipt = DeleteSide(Tx, Row.Id, side);
+                audit(side == TReceiptSplit::ReceiptOnly
+                          ? QStringLiteral("Usunięcie paragonu \"%1\" do faktury \"%2\"").arg(receipt, Row.Numer)
+                          : QStringLiteral("Usunięcie faktury \"%1\" do paragonu \"%2\"").arg(Row.Numer, receipt),
+                      Tx);
+            });
+            if (!stored)
                 return TDocumentDeleteResult::Failed;
-            // The row itself stays (one side of it is dropped), so no
-            // deletion is written to the audit log.
             return side == TReceiptSplit::ReceiptOnly ? TDocumentDeleteResult::ReceiptDeleted
                                                       : TDocumentDeleteResult::InvoiceDeleted;
         }
@@ -285,8 +367,30 @@ TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDelet
     });
     if (!stored)
         return TDocumentDeleteResult::Failed;
-    audit(Row.Numer);
+    // The audit entry tells what was stored: only after the commit.
+    audit(QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Row.Numer), *DM->MirtConnection);
     for (const QString& notice : outcome.Notices)
         ShowInfo(notice, Owner, QStringLiteral("Kel"));
     return TDocumentDeleteResult::Deleted;
+}
+
+TDocumentDeleteResult TDocumentDeleter::RunCancel(QWidget* Owner, const TDocumentDeleteRow& Row) const
+{
+    if (Row.Id == 0 || Row.Cancelled || m_kind.CancelQuestion.isEmpty())
+        return TDocumentDeleteResult::Nothing;
+    if (!AskQuestion(m_kind.CancelQuestion, Owner, true))
+        return TDocumentDeleteResult::Nothing;
+    std::optional<TDocumentDeleteOutcome> outcome;
+    const bool stored = inOwnTransaction(Owner, Row, [&](Connection& Tx) {
+        TWaitCursor wait;
+        outcome = Cancel(Tx, Row.Id);
+    }, m_kind.CancelErrorText);
+    if (!stored)
+        return TDocumentDeleteResult::Failed;
+    if (!outcome)
+        return TDocumentDeleteResult::Nothing;
+    audit(QStringLiteral("Anulowanie dokumentu \"%1\"").arg(Row.Numer), *DM->MirtConnection);
+    for (const QString& notice : outcome->Notices)
+        ShowInfo(notice, Owner, QStringLiteral("Kel"));
+    return TDocumentDeleteResult::Cancelled;
 }

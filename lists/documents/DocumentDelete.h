@@ -6,12 +6,14 @@
 // The lists of invoices, receipts and corrections share the sequence; what
 // differs between them is said by a TDocumentDeleteKind.
 
+#include "core/KelException.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -31,16 +33,29 @@ struct TDocumentDeleteKind {
     // The row may carry a fiscal receipt besides the invoice (B_PF with
     // B_FS): the user then chooses which side goes.
     bool ReceiptSplit = false;
+    // The question of cancelling (the document stays as a cancelled
+    // number); empty: the kind cannot be cancelled.
+    QString CancelQuestion;
+    QString CancelErrorText;       // "%1" is NR; the cause follows on the next line
 };
 
 // The sales invoice of the invoice list.
 TDocumentDeleteKind SalesInvoiceDeleteKind();
+// The fiscal receipt of the receipt list (a row without an invoice side).
+TDocumentDeleteKind ReceiptDeleteKind();
 
 struct TDocumentDeleteRow {
     int Id = 0;
     QString Nr;      // NR, named in the error text
     QString Numer;   // the displayed number, named in the question and the audit entry
     bool HasReceipt = false;  // the row also carries a fiscal receipt (B_PF)
+    bool Cancelled = false;   // the row is a cancelled number already (B_ANULOWANO)
+};
+
+// A refusal the user is told as it stands (not as a failed deletion).
+class TDocumentDeleteRefusal : public kel::KelException {
+public:
+    using kel::KelException::KelException;
 };
 
 // What goes of a row that is an invoice and a receipt at once.
@@ -48,7 +63,7 @@ enum class TReceiptSplit { Both, ReceiptOnly, InvoiceOnly, Cancel };
 
 // What Run did; the list reopens after Deleted and refreshes keeping the
 // row after the others but Nothing.
-enum class TDocumentDeleteResult { Nothing, Deleted, ReceiptDeleted, InvoiceDeleted, Failed };
+enum class TDocumentDeleteResult { Nothing, Deleted, ReceiptDeleted, InvoiceDeleted, Cancelled, Failed };
 
 // What the deletion did besides the document itself.
 struct TDocumentDeleteOutcome {
@@ -74,14 +89,22 @@ public:
     // refused with EditedElsewhereMessage().
     TDocumentDeleteOutcome Delete(kel::db::Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const;
 
+    // Cancels the document on an open transaction of Tx, never committed
+    // here: its issues (as the guard allows), the payment documents that
+    // settle it alone, its settlements and receivable, its goods lines go,
+    // and the row stays as a cancelled number without values or customer.
+    // Nothing (std::nullopt) for a row cancelled already. Throws like Delete.
+    std::optional<TDocumentDeleteOutcome> Cancel(kel::db::Connection& Tx, int Id) const;
+
     // Removes one side of a row that is an invoice and a receipt, on an
     // open transaction of Tx, never committed here: ReceiptOnly leaves the
     // invoice, InvoiceOnly leaves a receipt whose number becomes the row's
     // NR. Everything else of the row (lines, issues, receivable) stays.
     // Refuses, changing nothing, when the row is no longer both (another
     // workstation removed a side meanwhile), since removing the other side
-    // too would leave a row that is neither. Returns the receipt's number
-    // as the row had it.
+    // too would leave a row that is neither, and refuses (throwing
+    // TDocumentDeleteRefusal) to remove a receipt registered on a fiscal
+    // printer. Returns the receipt's number as the row had it.
     QString DeleteSide(kel::db::Connection& Tx, int Id, TReceiptSplit Side) const;
 
     // Which side of a row with a receipt goes; by default the question
@@ -93,11 +116,17 @@ public:
     // commit and tells the notices; on a failure rolls back and shows the
     // kind's error once. A row with a receipt of a kind with ReceiptSplit
     // asks which side goes after the confirmation; one side goes on its own
-    // transaction connection too, with its audit entry after the commit.
+    // transaction connection too, with its audit entry in that transaction.
     // Nothing is asked or opened for an empty row.
     TDocumentDeleteResult Run(QWidget* Owner, const TDocumentDeleteRow& Row) const;
 
+    // The cancelling: asks the kind's question, cancels on a transaction
+    // connection of its own and commits; the audit entry "Anulowanie
+    // dokumentu" follows the commit. Nothing for an empty or cancelled row.
+    TDocumentDeleteResult RunCancel(QWidget* Owner, const TDocumentDeleteRow& Row) const;
+
     static QString EditedElsewhereMessage();
+    static QString RegisteredReceiptMessage();
     static QString SettlesOthersMessage();
     static QString ChangedElsewhereMessage();
 
@@ -107,8 +136,13 @@ private:
     // Runs Body on a transaction connection of its own and commits; on a
     // failure rolls back, shows the kind's error once and returns false.
     bool inOwnTransaction(QWidget* Owner, const TDocumentDeleteRow& Row,
-                          const std::function<void(kel::db::Connection&)>& Body) const;
-    void audit(const QString& Number) const;
+                          const std::function<void(kel::db::Connection&)>& Body,
+                          const QString& ErrorText = QString()) const;
+    // The kind's audit entry on C; inside a transaction a failed entry
+    // fails the transaction.
+    void audit(const QString& Text, kel::db::Connection& C) const;
+    void deleteIssues(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
+    void deleteSettlements(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
 
     TDocumentDeleteKind m_kind;
 };

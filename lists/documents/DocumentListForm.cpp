@@ -13,6 +13,7 @@
 #include "ui/OkresPanel.h"
 #include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -67,6 +68,7 @@ TDocumentListForm::TDocumentListForm(QWidget* Owner, TBaseListMode Mode, int App
 
     BarFilters->addSeparator();
     auto* lblGrupa = new QLabel(QStringLiteral("Grupa:"), BarFilters);
+    lblGrupa->setObjectName(QStringLiteral("lblGrupa"));
     lblGrupa->setContentsMargins(4, 0, 4, 0);
     BarFilters->addWidget(lblGrupa);
     cbGrupa = new QComboBox(BarFilters);
@@ -106,6 +108,15 @@ TDocumentListForm::TDocumentListForm(QWidget* Owner, TBaseListMode Mode, int App
     SetParam(QStringLiteral("TYLKO_PRZYPISANI_KONTRAHENCI"), false);
     SetParam(QStringLiteral("USER_ID"), 0);
     GridListaViewTable->viewport()->installEventFilter(this);
+}
+
+void TDocumentListForm::HideGroupFilter()
+{
+    for (QAction* a : BarFilters->actions()) {
+        QWidget* w = BarFilters->widgetForAction(a);
+        if (w == cbGrupa || (w && w->objectName() == QLatin1String("lblGrupa")))
+            a->setVisible(false);
+    }
 }
 
 QString TDocumentListForm::SettingsKey() const
@@ -205,7 +216,7 @@ void TDocumentListForm::UpdateActions()
     actFiltrPozycje->setEnabled(m_kind.ItemSearchKind != 0);
 }
 
-kel::db::Connection* TDocumentListForm::openTransaction()
+kel::db::Connection* TDocumentListForm::OpenTransaction()
 {
     try {
         return OpenTransactionConnection(nullptr, true);
@@ -220,12 +231,12 @@ void TDocumentListForm::OpenCurrentDocument()
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
         return;
-    kel::db::Connection* tx = openTransaction();
+    kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
     // The document window owns the connection from here on; the list is
     // refreshed on its row when the window closes.
-    OpenDocument(&MirtDocumentList(), this, m_kind.WindowType, tx, id, false, NewDocumentParams,
+    OpenDocument(&MirtDocumentList(), this, m_kind.WindowType, tx, id, false, CurrentDocumentParams(),
                  {GridListaViewTable}, false, false, false, QString(), true);
 }
 
@@ -233,7 +244,7 @@ void TDocumentListForm::NewDocument()
 {
     if (m_kind.RightNew != 0 && !HasRight(CurrentUserId, m_kind.RightNew, true))
         return;
-    kel::db::Connection* tx = openTransaction();
+    kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
     OpenDocument(&MirtDocumentList(), this, m_kind.WindowType, tx, 0, true, NewDocumentParams, {GridListaViewTable},
@@ -247,11 +258,11 @@ void TDocumentListForm::OutputCurrentDocument(int Action)
         return;
     if (m_kind.RightPrint != 0 && !HasRight(CurrentUserId, m_kind.RightPrint, true))
         return;
-    kel::db::Connection* tx = openTransaction();
+    kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx(&MirtDocumentList(), this, m_kind.WindowType, tx, id, false, NewDocumentParams, {}, Action, false,
-                   false, QString(), true);
+    OpenDocumentEx(&MirtDocumentList(), this, m_kind.WindowType, tx, id, false, CurrentDocumentParams(), {}, Action,
+                   false, false, QString(), true);
     // The printed and mailed marks show at once.
     RefreshList(id);
 }
@@ -267,6 +278,7 @@ void TDocumentListForm::DeleteCurrentDocument()
     row.Nr = CurrentValue(QStringLiteral("nr")).toString();
     row.Numer = CurrentValue(QStringLiteral("numer")).toString();
     row.HasReceipt = m_kind.Delete->ReceiptSplit && CurrentValue(QStringLiteral("b_pf")).toBool();
+    row.Cancelled = CurrentValue(QStringLiteral("b_anulowano")).toBool();
     TDocumentDeleter deleter(*m_kind.Delete);
     if (ReceiptSplitAsker)
         deleter.AskReceiptSplit = ReceiptSplitAsker;
@@ -301,6 +313,31 @@ void TDocumentListForm::ShowSettlementHistory()
         ShowListRozliczeniaZobowiazaniaForm(this, item);
     else
         ShowListRozliczeniaNaleznosciForm(this, item);
+}
+
+void TDocumentListForm::SettleCurrentReceivable(const QString& NothingDue)
+{
+    if (m_kind.RightSettle != 0 && !HasRight(CurrentUserId, m_kind.RightSettle, true))
+        return;
+    const int id = CurrentId();
+    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
+        return;
+    const QVariant open = CurrentValue(QStringLiteral("kwota"));
+    const std::optional<kel::Decimal> due = open.isNull() ? std::nullopt : kel::Decimal::parse(open.toString());
+    if (!due || due->sign() <= 0) {
+        ShowInfo(NothingDue, this);
+        return;
+    }
+    {
+        TWaitCursor wait;
+        TLaunchArgs args;
+        args.Owner = this;
+        args.Modal = true;
+        args.Id = CurrentValue(QStringLiteral("nid")).toInt();
+        args.ListOnly = CurrentValue(QStringLiteral("b_rozlicz_istniejacym")).toBool();
+        RunFormLauncher(QStringLiteral("ShowEditRozliczFormNaleznosc"), args);
+    }
+    RefreshList(id);
 }
 
 void TDocumentListForm::ShowItemSearch()

@@ -69,16 +69,21 @@ public:
 
     // The actions; each does nothing on an empty list (no question, no
     // connection). They are public so that callers and tests can run them.
-    void OpenCurrentDocument();
-    void NewDocument();
+    virtual void OpenCurrentDocument();
+    virtual void NewDocument();
     // 1 print, 3 save as PDF, 4 send by e-mail.
-    void OutputCurrentDocument(int Action);
+    virtual void OutputCurrentDocument(int Action);
     void DeleteCurrentDocument();
     // Which side of a row with a receipt the delete removes; unset: the
     // engine's question window. Tests answer through it.
     std::function<TReceiptSplit(QWidget*)> ReceiptSplitAsker;
     void ShowSettlementHistory();
     void ShowItemSearch();
+    // "Rozlicz należność": the settle right with its message, then the
+    // settling of the row's receivable (its NID, straight to existing
+    // documents when its B_ROZLICZ_ISTNIEJACYM says so) and a refresh on
+    // the row; with nothing due the information NothingDue.
+    void SettleCurrentReceivable(const QString& NothingDue);
 
     // The row's value of Field (invalid when the list is empty).
     QVariant CurrentValue(const QString& Field) const;
@@ -91,10 +96,18 @@ protected:
 
     // Sets the standard parameters from the panel, the group and right 516.
     void SetStandardParams();
+    // For a list without the customer group filter.
+    void HideGroupFilter();
     // The list's own parameters and combos, before the query opens at show.
     virtual void PrepareShow() {}
     // The hint over a cell ("" for the column's own caption).
     virtual QString GetColumnHint(const QString& Field, int Row) { Q_UNUSED(Field); Q_UNUSED(Row); return {}; }
+    // The window parameters the current row's document opens with (by
+    // default those of a new document).
+    virtual QVariantList CurrentDocumentParams() const { return NewDocumentParams; }
+    // A transaction connection for a document window, or null with the
+    // error shown.
+    kel::db::Connection* OpenTransaction();
     // Reopens the list with the current parameters (hourglass cursor);
     // nothing before the window was shown.
     void ReopenList();
@@ -104,7 +117,6 @@ protected:
 private:
     void wireRights();
     void periodChanged();
-    kel::db::Connection* openTransaction();
 
     TDocumentListKind m_kind;
     bool m_shown = false;

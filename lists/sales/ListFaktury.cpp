@@ -1,6 +1,17 @@
 #include "lists/sales/ListFaktury.h"
 
+#include "lists/sales/SalesInvoiceActions.h"
+
+#include "core/MirtDM.h"
+#include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
+#include "core/MirtTransactions.h"
+#include "documents/base/DocumentKinds.h"
+#include "documents/base/MirtDocuments.h"
+#include "documents/conversions/CorrectionFromInvoice.h"
+#include "documents/conversions/DocumentConversions.h"
+#include "documents/generators/InvoicesFromIssues.h"
+#include "platform/db/DbError.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
@@ -228,7 +239,6 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     // Toolbar.
     actDodaj->setText(QStringLiteral("&Nowa faktura"));
     actDodaj->setToolTip(QStringLiteral("Nowa faktura"));
-    actEdytuj->setToolTip(QStringLiteral("Zmień dane faktury"));
     actUsun->setToolTip(QStringLiteral("Usuń fakturę"));
     actDrukujDokument->setText(QStringLiteral("&Drukuj fakturę"));
     actRozliczenie->setText(QStringLiteral("Historia rozliczeń faktury"));
@@ -285,26 +295,35 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     });
     connect(chkZakup, &QCheckBox::toggled, this, &TListFakturyFloatForm::originToggled);
 
-    // The actions whose work is done elsewhere in the program; here they
-    // get their place, caption and enabling rules.
-    actPFnaFV = laterAction(QStringLiteral("actPFnaFV"), QStringLiteral("Przekształć fakturę pro forma na fakturę VAT"));
-    actPFnaZaliczke = laterAction(QStringLiteral("actPFnaZaliczke"),
-                                  QStringLiteral("Przekształć fakturę pro forma na fakturę zaliczkową"));
-    actPFnaZMO = laterAction(QStringLiteral("actPFnaZMO"),
-                             QStringLiteral("Przekształć fakturę proforma na zamówienie sprzedaży"));
-    actFakturaKoncowa = laterAction(QStringLiteral("actFakturaKoncowa"),
-                                    QStringLiteral("Wystaw fakturę rozliczeniową do faktury zaliczkowej"));
-    actKolejnaZaliczka = laterAction(QStringLiteral("actKolejnaZaliczka"), QStringLiteral("Kolejna zaliczka do faktury"));
-    actParagon = laterAction(QStringLiteral("actParagon"), QStringLiteral("Wystaw paragon do faktury"));
-    actKorekta = laterAction(QStringLiteral("actKorekta"), QStringLiteral("Wystaw korektę do faktury"));
-    actKorektaZaliczki = laterAction(QStringLiteral("actKorektaZaliczki"),
-                                     QStringLiteral("Wystaw korektę do faktury zaliczkowej"));
-    actNowaZDokumentu = laterAction(QStringLiteral("actNowaZDokumentu"),
-                                    QStringLiteral("Wystaw nową fakturę na podstawie tego dokumentu"));
-    actNowaPFZDokumentu = laterAction(QStringLiteral("actNowaPFZDokumentu"),
-                                      QStringLiteral("Wystaw nową fakturę pro forma na podstawie tego dokumentu"));
-    actRozlicz = laterAction(QStringLiteral("actRozlicz"), QStringLiteral("Rozlicz należność"));
-    actAnuluj = laterAction(QStringLiteral("actAnuluj"), QStringLiteral("Anuluj fakturę"));
+    const auto action = [this](const char* Name, const QString& Caption, void (TListFakturyFloatForm::*Handler)()) {
+        auto* a = new TListAction(Caption, this);
+        a->setObjectName(QString::fromLatin1(Name));
+        connect(a, &QAction::triggered, this, Handler);
+        return a;
+    };
+    actPFnaFV = action("actPFnaFV", QStringLiteral("Przekształć fakturę pro forma na fakturę VAT"),
+                       &TListFakturyFloatForm::ProFormaToInvoice);
+    actPFnaZaliczke = action("actPFnaZaliczke", QStringLiteral("Przekształć fakturę pro forma na fakturę zaliczkową"),
+                             &TListFakturyFloatForm::ProFormaToAdvance);
+    actPFnaZMO = action("actPFnaZMO", QStringLiteral("Przekształć fakturę proforma na zamówienie sprzedaży"),
+                        &TListFakturyFloatForm::ProFormaToOrder);
+    actFakturaKoncowa = action("actFakturaKoncowa", QStringLiteral("Wystaw fakturę rozliczeniową do faktury zaliczkowej"),
+                               &TListFakturyFloatForm::FinalInvoice);
+    actKolejnaZaliczka =
+        action("actKolejnaZaliczka", QStringLiteral("Kolejna zaliczka do faktury"), &TListFakturyFloatForm::NextAdvance);
+    actParagon = action("actParagon", QStringLiteral("Wystaw paragon do faktury"), &TListFakturyFloatForm::IssueReceipt);
+    actKorekta = action("actKorekta", QStringLiteral("Wystaw korektę do faktury"), &TListFakturyFloatForm::Correction);
+    actKorektaZaliczki = action("actKorektaZaliczki", QStringLiteral("Wystaw korektę do faktury zaliczkowej"),
+                                &TListFakturyFloatForm::AdvanceCorrection);
+    actNowaZDokumentu = action("actNowaZDokumentu", QStringLiteral("Wystaw nową fakturę na podstawie tego dokumentu"),
+                               &TListFakturyFloatForm::NewFromDocument);
+    actNowaPFZDokumentu = action("actNowaPFZDokumentu",
+                                 QStringLiteral("Wystaw nową fakturę pro forma na podstawie tego dokumentu"),
+                                 &TListFakturyFloatForm::NewProFormaFromDocument);
+    actRozlicz = action("actRozlicz", QStringLiteral("Rozlicz należność"), &TListFakturyFloatForm::Settle);
+    actAnuluj = action("actAnuluj", QStringLiteral("Anuluj fakturę"), &TListFakturyFloatForm::CancelInvoice);
+    actEdytuj->setText(QStringLiteral("Zmień dane"));
+    actEdytuj->setToolTip(QStringLiteral("Otwórz fakturę"));
 
     pmList->clear();
     pmList->addActions({actPFnaFV, actPFnaZaliczke, actPFnaZMO, actFakturaKoncowa, actKolejnaZaliczka});
@@ -332,14 +351,6 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     Grid->SetColumnVisible(kFinalInvoiceFlag, true);
     Grid->SetColumnVisible(kFinalInvoiceNumber, true);
     setViewParams();
-}
-
-QAction* TListFakturyFloatForm::laterAction(const QString& Name, const QString& Caption)
-{
-    auto* a = new TListAction(Caption, this);
-    a->setObjectName(Name);
-    connect(a, &QAction::triggered, this, [this] { ShowInfo(WindowNotAvailableMessage(), this); });
-    return a;
 }
 
 void TListFakturyFloatForm::LoadSettings()
@@ -532,3 +543,177 @@ QString TListFakturyFloatForm::GetColumnHint(const QString& Field, int Row)
     return {};
 }
 
+
+// ---------------------------------------------------------------- actions
+
+bool TListFakturyFloatForm::hasRows() const
+{
+    return ListOpen() && QList->rowCount() > 0 && CurrentId() != 0;
+}
+
+bool TListFakturyFloatForm::currentFlag(const char* Field) const
+{
+    return CurrentValue(QString::fromLatin1(Field)).toBool();
+}
+
+QString TListFakturyFloatForm::currentText(const char* Field) const
+{
+    return CurrentValue(QString::fromLatin1(Field)).toString();
+}
+
+QVariantList TListFakturyFloatForm::CurrentDocumentParams() const
+{
+    // The row's own kind, whatever the view: a pro forma and an advance
+    // invoice are modes of the invoice window.
+    if (currentFlag("b_proforma"))
+        return {36};
+    if (currentFlag("b_zaliczka"))
+        return {37};
+    return {};
+}
+
+void TListFakturyFloatForm::OpenCurrentDocument()
+{
+    if (!hasRows())
+        return;
+    if (currentFlag("b_anulowano")) {
+        ShowInfo(QStringLiteral("Faktura „%1” została anulowana.").arg(currentText("nr")), this);
+        return;
+    }
+    TDocumentListForm::OpenCurrentDocument();
+}
+
+void TListFakturyFloatForm::CancelInvoice()
+{
+    if (!HasRight(CurrentUserId, 104, true))
+        return;
+    if (!hasRows() || currentFlag("b_anulowano"))
+        return;
+    TDocumentDeleteRow row;
+    row.Id = CurrentId();
+    row.Nr = currentText("nr");
+    row.Numer = currentText("numer");
+    TDocumentDeleter deleter(*ListKind().Delete);
+    if (deleter.RunCancel(this, row) != TDocumentDeleteResult::Nothing)
+        RefreshList(row.Id);
+}
+
+void TListFakturyFloatForm::IssueReceipt()
+{
+    if (!hasRows())
+        return;
+    IssueReceiptForInvoice(this, CurrentId(), {GridListaViewTable});
+}
+
+void TListFakturyFloatForm::Settle()
+{
+    SettleCurrentReceivable(QStringLiteral("Faktura jest już rozliczona"));
+}
+
+void TListFakturyFloatForm::correction(const QVariantList& Params)
+{
+    if (!HasRight(CurrentUserId, 102, true))
+        return;
+    if (!hasRows() || !currentFlag("b_fs"))
+        return;
+    OpenCorrectionOfInvoice(this, CurrentId(), Params);
+}
+
+void TListFakturyFloatForm::Correction()
+{
+    correction({});
+}
+
+void TListFakturyFloatForm::AdvanceCorrection()
+{
+    correction({37});
+}
+
+void TListFakturyFloatForm::ProFormaToInvoice()
+{
+    if (!hasRows() || !currentFlag("b_proforma"))
+        return;
+    const QString numer = currentText("numer");
+    if (!AskQuestion(QStringLiteral("Czy zamienić dokument pro forma %1 na fakturę sprzedaży?").arg(numer), this, true))
+        return;
+    ConvertProFormaToFS(this, CurrentId(), numer, {GridListaViewTable});
+}
+
+void TListFakturyFloatForm::ProFormaToAdvance()
+{
+    if (!hasRows() || !currentFlag("b_proforma"))
+        return;
+    ConvertProFormaToAdvance(this, CurrentId(), currentText("numer"), {GridListaViewTable});
+}
+
+void TListFakturyFloatForm::ProFormaToOrder()
+{
+    if (!hasRows())
+        return;
+    const int id = CurrentId();
+    const QString nr = currentText("nr");
+    kel::db::Connection* tx = OpenTransaction();
+    if (!tx)
+        return;
+    int order = 0;
+    try {
+        order = CreateZMOFromFS(id, *tx);
+    } catch (const kel::db::DbError& e) {
+        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"));
+    }
+    if (order == 0) {
+        RollbackTransaction(*tx);
+        delete tx;
+        return;
+    }
+    // The order window owns the connection; the opener checks the right to
+    // create orders.
+    OpenNewDocumentOn(this, dwtZMO, tx, order, {true, id, nr}, {GridListaViewTable}, false);
+    RefreshList(id);
+}
+
+void TListFakturyFloatForm::NewFromDocument()
+{
+    if (!hasRows() || currentFlag("b_proforma"))
+        return;
+    if (!AskQuestion(QStringLiteral("Czy wystawić dokument na podstawie faktury %1?").arg(currentText("numer")), this,
+                     true))
+        return;
+    CreateFSFromFS(*DM, CurrentId(), {GridListaViewTable}, this, 0, 0, {});
+}
+
+void TListFakturyFloatForm::NewProFormaFromDocument()
+{
+    if (!hasRows())
+        return;
+    if (!AskQuestion(QStringLiteral("Czy wystawić dokument pro forma na podstawie faktury „%1”?").arg(currentText("numer")),
+                     this, true))
+        return;
+    CreateFSFromFS(*DM, CurrentId(), {GridListaViewTable}, this, 0, 0, {36});
+}
+
+void TListFakturyFloatForm::FinalInvoice()
+{
+    if (!hasRows() || currentFlag("b_proforma"))
+        return;
+    const TAdvanceChain chain = ReadAdvanceChain(QueryConnection(), CurrentId(), currentText("nr"),
+                                                 CurrentValue(QStringLiteral("x_fs_zaliczka_dodatkowa")).toInt());
+    if (!AskQuestion(QStringLiteral("Czy wystawić fakturę rozliczeniową do faktury zaliczkowej %1?").arg(chain.LatestNr),
+                     this, true))
+        return;
+    // The final invoice copies the chain's latest advance and settles the
+    // chain of its first one.
+    CreateFSFromFS(*DM, chain.Latest, {GridListaViewTable}, this, chain.Head, 0, {});
+}
+
+void TListFakturyFloatForm::NextAdvance()
+{
+    if (!hasRows() || !currentFlag("b_zaliczka"))
+        return;
+    const TAdvanceChain chain = ReadAdvanceChain(QueryConnection(), CurrentId(), currentText("nr"),
+                                                 CurrentValue(QStringLiteral("x_fs_zaliczka_dodatkowa")).toInt());
+    if (!AskQuestion(QStringLiteral("Czy wystawić kolejną zaliczkę do specyfikacji z faktury %1.").arg(chain.LatestNr),
+                     this, true))
+        return;
+    CreateFSFromFS(*DM, CurrentId(), {GridListaViewTable}, this, 0, chain.Head, {});
+}

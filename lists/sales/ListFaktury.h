@@ -54,7 +54,23 @@ public:
     // The rules read before the pop-up menu shows (the chain's final invoice).
     void UpdatePopupActions();
 
+    // The row's actions (each does nothing on an empty list).
+    void OpenCurrentDocument() override;
+    void CancelInvoice();
+    void IssueReceipt();
+    void Settle();
+    void Correction();
+    void AdvanceCorrection();
+    void ProFormaToInvoice();
+    void ProFormaToAdvance();
+    void ProFormaToOrder();
+    void NewFromDocument();
+    void NewProFormaFromDocument();
+    void FinalInvoice();
+    void NextAdvance();
+
 protected:
+    QVariantList CurrentDocumentParams() const override;
     void PrepareShow() override;
     void LoadSettings() override;
     void SaveSettings() override;
@@ -66,7 +82,10 @@ private:
     void originToggled(bool On);
     void setOriginCaption(bool On);
     void setViewParams();
-    QAction* laterAction(const QString& Name, const QString& Caption);
+    bool hasRows() const;
+    bool currentFlag(const char* Field) const;
+    QString currentText(const char* Field) const;
+    void correction(const QVariantList& Params);
 
     int m_purchaseId = 0;
     QString m_purchaseNumber;

@@ -1,5 +1,6 @@
 #pragma once
 
 // Registers the sales invoice list behind "ShowListFakturyFloatForm" and its
-// purchase-origin variant.
+// purchase-origin variant, and the receipt list behind
+// "ShowListParagonyFloatForm".
 void RegisterSalesListWindows();

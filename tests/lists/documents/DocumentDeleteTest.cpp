@@ -277,15 +277,17 @@ TEST_F(DocumentDelete, AnInvoiceHeldByAnotherWorkstationIsRefusedAfterTheTimeout
 
 namespace {
 
-// The invoice of Invoice(), also registered as fiscal receipt "P 5/2030".
+// The invoice of Invoice(), also fiscal receipt "P 5/2030".
 struct ReceiptSide {
     TReceiptSplit choice;
+    bool registered;          // the receipt was registered on a fiscal printer (ZAREJ)
     bool rowStays;
     bool fs, pf, zarej;       // the row's flags afterwards
     const char* nr;           // NR afterwards ("" the invoice's own)
     const char* nrpar;        // NRPAR afterwards (nullptr: NULL)
     int idx;                  // IDX afterwards
-    const char* audited;      // the audit entry's number ("" the invoice's, nullptr none)
+    const char* audited;      // the audit entry ("%1" the invoice's number; nullptr none)
+    const char* told;         // the message shown (nullptr none)
 };
 
 } // namespace
@@ -293,19 +295,24 @@ struct ReceiptSide {
 TEST_F(DocumentDelete, ARowWithAReceiptLosesTheSideTheUserChose)
 {
     const ReceiptSide cases[] = {
-        {TReceiptSplit::ReceiptOnly, true, true, false, false, "", nullptr, 17, nullptr},
-        {TReceiptSplit::InvoiceOnly, true, false, true, true, "P 5/2030", "P 5/2030", 0, nullptr},
-        {TReceiptSplit::Cancel, true, true, true, true, "", "P 5/2030", 17, nullptr},
-        {TReceiptSplit::Both, false, false, false, false, "", nullptr, 0, ""},
+        {TReceiptSplit::ReceiptOnly, false, true, true, false, false, "", nullptr, 17,
+         "Usunięcie paragonu \"P 5/2030\" do faktury \"FV %1\"", nullptr},
+        // The printer's fiscal memory keeps a registered receipt: its side stays.
+        {TReceiptSplit::ReceiptOnly, true, true, true, true, true, "", "P 5/2030", 17, nullptr,
+         "Paragon „P 5/2030” został zarejestrowany na drukarce fiskalnej i nie może zostać usunięty."},
+        {TReceiptSplit::InvoiceOnly, true, true, false, true, true, "P 5/2030", "P 5/2030", 0,
+         "Usunięcie faktury \"FV %1\" do paragonu \"P 5/2030\"", nullptr},
+        {TReceiptSplit::Cancel, true, true, true, true, true, "", "P 5/2030", 17, nullptr, nullptr},
+        {TReceiptSplit::Both, false, false, false, false, false, "", nullptr, 0, "Usunięcie dokumentu \"FV %1\"", nullptr},
     };
     int round = 0;
     for (const ReceiptSide& k : cases) {
         SCOPED_TRACE(round);
         const QString nr = unique(QStringLiteral("R%1/2030").arg(++round));
         const int fs = Invoice(nr);
-        exec(*c, QStringLiteral("UPDATE FS SET B_PF = TRUE, ZAREJ = TRUE, NRPAR = 'P 5/2030', IDXPAR = 5, IDX = 17 "
+        exec(*c, QStringLiteral("UPDATE FS SET B_PF = TRUE, ZAREJ = :Z, NRPAR = 'P 5/2030', IDXPAR = 5, IDX = 17 "
                                 "WHERE ID = :F"),
-             {fs});
+             {k.registered, fs});
         exec(*c, QStringLiteral("DELETE FROM KELLOG"));
         recorder().clear();
         recorder().answer(ModalResult::Yes);  // the confirmation
@@ -348,10 +355,45 @@ TEST_F(DocumentDelete, ARowWithAReceiptLosesTheSideTheUserChose)
             EXPECT_EQ(entries, 0);
         } else {
             EXPECT_EQ(entries, 1);
-            EXPECT_EQ(audits(*k.audited ? QString::fromUtf8(k.audited) : QStringLiteral("FV ") + nr), 1);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS = :O AND X_PRAWA = 104 "
+                                           "AND GRUPA = 'Dokumenty sprzedaży'"),
+                            {QString::fromUtf8(k.audited).arg(nr)}),
+                      1);
+        }
+        if (k.told) {
+            EXPECT_EQ(recorder().last().text(), QString::fromUtf8(k.told));
+            EXPECT_EQ(recorder().count(kel::ui::DialogKind::Info), 1u);
+        } else {
+            EXPECT_EQ(recorder().count(kel::ui::DialogKind::Info), 0u);
         }
         Settle();
     }
+}
+
+TEST_F(DocumentDelete, ASideAndItsAuditEntryAreOneTransaction)
+{
+    // The audit entry cannot be written: the side stays.
+    const QString nr = unique(QStringLiteral("RA/2030"));
+    const int fs = Invoice(nr);
+    exec(*c, QStringLiteral("UPDATE FS SET B_PF = TRUE, ZAREJ = FALSE, NRPAR = 'P 9/2030', IDXPAR = 9 WHERE ID = :F"),
+         {fs});
+    exec(*c, QStringLiteral("CREATE OR REPLACE FUNCTION TEST_ODMOWA() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN RAISE EXCEPTION 'dziennik niedostępny'; END $$; "
+                            "DROP TRIGGER IF EXISTS TEST_ODMOWA ON KELLOG; "
+                            "CREATE TRIGGER TEST_ODMOWA BEFORE INSERT ON KELLOG FOR EACH ROW EXECUTE FUNCTION TEST_ODMOWA()"));
+    for (const TReceiptSplit side : {TReceiptSplit::ReceiptOnly, TReceiptSplit::InvoiceOnly}) {
+        recorder().clear();
+        recorder().answer(ModalResult::Yes);
+        TDocumentDeleter deleter(SalesInvoiceDeleteKind());
+        deleter.AskReceiptSplit = [&](QWidget*) { return side; };
+        TDocumentDeleteRow r = row(fs, nr);
+        r.HasReceipt = true;
+        EXPECT_EQ(deleter.Run(nullptr, r), TDocumentDeleteResult::Failed);
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT B_FS::text || B_PF::text || NR || NRPAR FROM FS WHERE ID = :F"), {fs})
+                      .toString(),
+                  QStringLiteral("truetrue") + nr + QStringLiteral("P 9/2030"));
+    }
+    exec(*c, QStringLiteral("DROP TRIGGER TEST_ODMOWA ON KELLOG"));
 }
 
 TEST_F(DocumentDelete, OnlyARowWithAReceiptAsksWhichSideGoes)
@@ -395,4 +437,182 @@ TEST_F(DocumentDelete, ASideIsNotRemovedWhenTheOtherIsAlreadyGone)
         EXPECT_EQ(recorder().last().text(), QStringLiteral("Błąd przy usuwaniu faktury „%1”\r\n").arg(nr) +
                                                 TDocumentDeleter::ChangedElsewhereMessage());
     }
+}
+
+namespace {
+
+const QString kCancelQuestion = QStringLiteral("Czy na pewno chcesz anulować wskazaną fakturę?\r\n"
+                                               "Zostaną usunięte wszystkie informacje dotyczące tej faktury\r\n"
+                                               "oraz dokumenty z nią powiązane.");
+
+int cancelAudits(kel::db::Connection& C, const QString& Numer)
+{
+    return value(C, QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS = :O AND X_PRAWA = 104"),
+                 {QStringLiteral("Anulowanie dokumentu \"%1\"").arg(Numer)})
+        .toInt();
+}
+
+} // namespace
+
+TEST_F(DocumentDelete, CancellingKeepsTheNumberAndRemovesWhatHangsOnIt)
+{
+    const QString nr = unique(QStringLiteral("A1/2030"));
+    const int fs = Invoice(nr);
+    // Two cash receipts settle it, one of them another invoice too: neither
+    // goes, only this invoice's settlements.
+    const int kp = Kp(QStringLiteral("KP A1"), {fs});
+    const QString other = unique(QStringLiteral("A2/2030"));
+    const int fs2 = Invoice(other);
+    const int shared = Kp(QStringLiteral("KP A2"), {fs, fs2});
+    recorder().answer(ModalResult::Yes);
+    TDocumentDeleteRow r = row(fs, nr);
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, r), TDocumentDeleteResult::Cancelled);
+    EXPECT_EQ(recorder().messages().front().text(), kCancelQuestion);
+
+    kel::db::Query q(*c, QStringLiteral("SELECT B_ANULOWANO, WARTOSCNETTO IS NULL AND WARTOSCBRUTTO IS NULL AND "
+                                        "WARTOSCVAT IS NULL AND X_FIRMA IS NULL, NR FROM FS WHERE ID = :F"));
+    q.setParams({fs});
+    q.open();
+    ASSERT_FALSE(q.isEmpty());
+    EXPECT_TRUE(q.field(0).asBoolean());
+    EXPECT_TRUE(q.field(1).asBoolean());
+    EXPECT_EQ(q.field(2).asString(), nr);
+    EXPECT_FALSE(exists(QStringLiteral("WZ"), issueOf[fs]));
+    EXPECT_EQ(stock(), 7);  // the other invoice's issue still holds its 3
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NALEZNOSC WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT = :F"), {fs}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs]}), 0);
+    EXPECT_TRUE(exists(QStringLiteral("KP"), kp));
+    EXPECT_TRUE(exists(QStringLiteral("KP"), shared));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs2]}), 1);
+    EXPECT_EQ(cancelAudits(*c, QStringLiteral("FV ") + nr), 1);
+    EXPECT_EQ(audits(QStringLiteral("FV ") + nr), 0);
+}
+
+TEST_F(DocumentDelete, CancellingDeletesTheOnlyPaymentUnlessItSettlesOthers)
+{
+    // The only KP of the invoice, settling it alone: it goes.
+    const QString nr = unique(QStringLiteral("A3/2030"));
+    const int fs = Invoice(nr);
+    const int kp = Kp(QStringLiteral("KP A3"), {fs});
+    recorder().answer(ModalResult::Yes);
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs, nr)), TDocumentDeleteResult::Cancelled);
+    EXPECT_FALSE(exists(QStringLiteral("KP"), kp));
+    EXPECT_EQ(stock(), 10);
+
+    // The only KP of the invoice, but it settles another one too: it stays,
+    // the other keeps its settlement, and the user is told.
+    const QString nr2 = unique(QStringLiteral("A4/2030"));
+    const QString nr3 = unique(QStringLiteral("A5/2030"));
+    const int fs2 = Invoice(nr2);
+    const int fs3 = Invoice(nr3);
+    const int both = Kp(QStringLiteral("KP A4"), {fs2, fs3});
+    recorder().clear();
+    recorder().answer(ModalResult::Yes);
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs2, nr2)),
+              TDocumentDeleteResult::Cancelled);
+    EXPECT_TRUE(exists(QStringLiteral("KP"), both));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs2]}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {receivable[fs3]}), 1);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Dokument KP A4 rozlicza również inne dokumenty i nie został usunięty."));
+}
+
+TEST_F(DocumentDelete, CancellingACancelledInvoiceDoesNothing)
+{
+    const QString nr = unique(QStringLiteral("A6/2030"));
+    const int fs = Invoice(nr);
+    recorder().answer(ModalResult::Yes);
+    ASSERT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs, nr)), TDocumentDeleteResult::Cancelled);
+    const QVariant after = value(*c, QStringLiteral("SELECT ROW(B_ANULOWANO, NR, IDX, X_FIRMA)::text FROM FS WHERE ID = :F"), {fs});
+
+    // The list knows it is cancelled: no question at all.
+    recorder().clear();
+    TDocumentDeleteRow cancelled = row(fs, nr);
+    cancelled.Cancelled = true;
+    EXPECT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, cancelled), TDocumentDeleteResult::Nothing);
+    EXPECT_EQ(recorder().count(), 0u);
+    // A list that still shows it as an invoice: asked, then nothing happens.
+    recorder().answer(ModalResult::Yes);
+    EXPECT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs, nr)), TDocumentDeleteResult::Nothing);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT ROW(B_ANULOWANO, NR, IDX, X_FIRMA)::text FROM FS WHERE ID = :F"), {fs}), after);
+    EXPECT_EQ(cancelAudits(*c, QStringLiteral("FV ") + nr), 1);
+    // No to the question: nothing either.
+    const QString nr2 = unique(QStringLiteral("A7/2030"));
+    const int fs2 = Invoice(nr2);
+    recorder().clear();
+    recorder().answer(ModalResult::No);
+    EXPECT_EQ(TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs2, nr2)), TDocumentDeleteResult::Nothing);
+    EXPECT_FALSE(value(*c, QStringLiteral("SELECT B_ANULOWANO FROM FS WHERE ID = :F"), {fs2}).toBool());
+}
+
+TEST_F(DocumentDelete, AFailureInsideTheCancellingLeavesEveryRow)
+{
+    const struct {
+        const char* table;
+        const char* event;
+    } cases[] = {{"WZ", "DELETE"},           {"KP", "DELETE"},           {"ROZLICZENIENALEZNOSCI", "DELETE"},
+                 {"NALEZNOSC", "DELETE"},    {"FS_X_POZYCJA", "DELETE"}, {"FS", "UPDATE"}};
+    int round = 0;
+    for (const auto& k : cases) {
+        const QString table = QString::fromLatin1(k.table);
+        SCOPED_TRACE(table.toStdString());
+        const QString nr = unique(QStringLiteral("AE%1/2030").arg(++round));
+        const int fs = Invoice(nr);
+        const int kp = Kp(QStringLiteral("KP E") + table, {fs});
+        const QVariant before =
+            value(*c, QStringLiteral("SELECT ROW(B_ANULOWANO, WARTOSCBRUTTO, X_FIRMA, NR)::text FROM FS WHERE ID = :F"), {fs});
+        exec(*c, QStringLiteral("CREATE OR REPLACE FUNCTION TEST_ODMOWA() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN RAISE EXCEPTION 'odmowa anulowania'; END $$; "
+                                "DROP TRIGGER IF EXISTS TEST_ODMOWA ON %1; "
+                                "CREATE TRIGGER TEST_ODMOWA BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION TEST_ODMOWA()")
+                     .arg(table, QString::fromLatin1(k.event)));
+        recorder().clear();
+        recorder().answer(ModalResult::Yes);
+        const TDocumentDeleteResult result = TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs, nr));
+        exec(*c, QStringLiteral("DROP TRIGGER TEST_ODMOWA ON %1").arg(table));
+
+        EXPECT_EQ(result, TDocumentDeleteResult::Failed);
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT ROW(B_ANULOWANO, WARTOSCBRUTTO, X_FIRMA, NR)::text FROM FS WHERE ID = :F"),
+                        {fs}),
+                  before);
+        EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+        EXPECT_TRUE(exists(QStringLiteral("KP"), kp));
+        EXPECT_TRUE(exists(QStringLiteral("NALEZNOSC"), receivable[fs]));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"),
+                        {receivable[fs]}),
+                  1);
+        EXPECT_EQ(stock(), 7);
+        EXPECT_EQ(cancelAudits(*c, QStringLiteral("FV ") + nr), 0);
+        ASSERT_EQ(recorder().count(kel::ui::DialogKind::Info), 1u);
+        EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Błąd przy anulowaniu faktury „%1”\r\n").arg(nr)));
+        EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("odmowa anulowania")));
+        exec(*c, QStringLiteral("DELETE FROM WZ WHERE ID = :W"), {issueOf[fs]});
+        Settle();
+    }
+}
+
+TEST_F(DocumentDelete, CancellingAnInvoiceHeldByAnotherWorkstationIsRefusedAfterTheTimeout)
+{
+    const QString nr = unique(QStringLiteral("A8/2030"));
+    const int fs = Invoice(nr);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 800);
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    exec(*other, QStringLiteral("UPDATE FS SET UWAGI = 'w edycji' WHERE ID = :F"), {fs});
+
+    recorder().answer(ModalResult::Yes);
+    QElapsedTimer t;
+    t.start();
+    const TDocumentDeleteResult result = TDocumentDeleter(SalesInvoiceDeleteKind()).RunCancel(nullptr, row(fs, nr));
+    const qint64 waited = t.elapsed();
+    RollbackTransaction(*other);
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+
+    EXPECT_EQ(result, TDocumentDeleteResult::Failed);
+    EXPECT_GE(waited, 700);
+    EXPECT_LT(waited, 4000);
+    EXPECT_TRUE(recorder().last().text().endsWith(QStringLiteral("\r\nDokument jest edytowany na innym stanowisku.")));
+    EXPECT_FALSE(value(*c, QStringLiteral("SELECT B_ANULOWANO FROM FS WHERE ID = :F"), {fs}).toBool());
+    EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+    EXPECT_EQ(cancelAudits(*c, QStringLiteral("FV ") + nr), 0);
 }
