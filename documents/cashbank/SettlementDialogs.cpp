@@ -87,16 +87,16 @@ TEditRozliczForm::TEditRozliczForm(QWidget* Owner)
     resize(520, 200);
 }
 
-void TEditRozliczForm::SetupSettleReceivableDialog(int ReceivableId)
+void TEditRozliczForm::SetupSettleReceivableDialog(const QString& Text)
 {
     lblOpis->setText(QStringLiteral("Należność:"));
-    lblDokument->setText(describe(TItemSide::Receivable, ReceivableId));
+    lblDokument->setText(Text);
 }
 
-void TEditRozliczForm::SetupSettlePayableDialog(int PayableId)
+void TEditRozliczForm::SetupSettlePayableDialog(const QString& Text)
 {
     lblOpis->setText(QStringLiteral("Zobowiązanie:"));
-    lblDokument->setText(describe(TItemSide::Payable, PayableId));
+    lblDokument->setText(Text);
 }
 
 // ---------------------------------------------------------------- the amount

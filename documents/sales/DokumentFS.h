@@ -41,8 +41,8 @@ class TDecimalEdit;
 class TInvoiceGridModel;
 
 // The number-change dialog of a document: the current number in, on OK
-// the new number text and index (true). Until the dialog exists it shows
-// the not-available text and answers false; tests put their own in.
+// the new number text and index (true). By default the number-change
+// launcher (ShowEditZmianaNumeruForm); tests put their own in.
 using TNumberChangeDialog = std::function<bool(QWidget* Owner, int Kind, int Subtype, QString& Number, int& Idx)>;
 TNumberChangeDialog& NumberChangeDialog();
 

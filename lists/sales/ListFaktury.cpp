@@ -10,6 +10,7 @@
 #include "ui/MirtDialog.h"
 #include "ui/OkresPanel.h"
 #include "ui/WaitCursor.h"
+#include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -303,7 +304,9 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
                                     QStringLiteral("Wystaw nową fakturę na podstawie tego dokumentu"));
     actNowaPFZDokumentu = laterAction(QStringLiteral("actNowaPFZDokumentu"),
                                       QStringLiteral("Wystaw nową fakturę pro forma na podstawie tego dokumentu"));
-    actRozlicz = laterAction(QStringLiteral("actRozlicz"), QStringLiteral("Rozlicz należność"));
+    actRozlicz = new TListAction(QStringLiteral("Rozlicz należność"), this);
+    actRozlicz->setObjectName(QStringLiteral("actRozlicz"));
+    connect(actRozlicz, &QAction::triggered, this, &TListFakturyFloatForm::SettleReceivable);
     actAnuluj = laterAction(QStringLiteral("actAnuluj"), QStringLiteral("Anuluj fakturę"));
 
     pmList->clear();
@@ -340,6 +343,22 @@ QAction* TListFakturyFloatForm::laterAction(const QString& Name, const QString& 
     a->setObjectName(Name);
     connect(a, &QAction::triggered, this, [this] { ShowInfo(WindowNotAvailableMessage(), this); });
     return a;
+}
+
+void TListFakturyFloatForm::SettleReceivable()
+{
+    if (!HasRight(CurrentUserId, 306, true) || !ListOpen() || QList->rowCount() == 0)
+        return;
+    const QVariant open = CurrentValue(QStringLiteral("kwota"));
+    const std::optional<kel::Decimal> due = open.isNull() ? std::nullopt : kel::Decimal::parse(open.toString());
+    if (!due || due->sign() <= 0) {
+        ShowInfo(QStringLiteral("Faktura jest już rozliczona"), this);
+        return;
+    }
+    const int invoice = CurrentId();
+    ShowEditRozliczFormNaleznosc(this, CurrentValue(QStringLiteral("nid")).toInt(),
+                                 CurrentValue(QStringLiteral("b_rozlicz_istniejacym")).toBool());
+    RefreshList(invoice);
 }
 
 void TListFakturyFloatForm::LoadSettings()

@@ -53,6 +53,8 @@ public:
     void UpdateActions() override;
     // The rules read before the pop-up menu shows (the chain's final invoice).
     void UpdatePopupActions();
+    // "Rozlicz należność": the settling of the invoice's receivable.
+    void SettleReceivable();
 
 protected:
     void PrepareShow() override;
