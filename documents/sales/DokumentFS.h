@@ -219,6 +219,10 @@ public:
     // Picks the customer (Filter: the key typed into the customer edit).
     void PickCustomer(const QString& Filter);
     void NewCustomer();
+    // The printed texts: 0 the buyer's (NABYWCA_OPIS), 1 the seller's
+    // (SPRZEDAWCA_OPIS), both stored at once; 2 the recipient's, 3 the
+    // payer's, kept in the header until the save.
+    void EditPartyText(int Which);
     // Payer (false: recipient) picked / removed.
     void PickRecipientOrPayer(bool Payer);
     void RemoveRecipientOrPayer(bool Payer);

@@ -356,7 +356,10 @@ TEST_F(Settling, TheChoiceDialogDescribesTheItem)
     d.SetupSettleReceivableDialog(text);
     EXPECT_EQ(d.lblOpis->text(), QStringLiteral("Należność:"));
     EXPECT_EQ(d.lblDokument->text(), QStringLiteral("FS 1/2042\r\nŻabka\r\nkwota: 123.40 PLN"));
-    whenModal([&] { d.btnWolny->click(); });
+    whenModal([&] {
+        test::grabToPng(&d, QStringLiteral("rozliczenie"));
+        d.btnWolny->click();
+    });
     EXPECT_EQ(d.ShowModal(), mrNo);
     whenModal([&] { d.btnBP->click(); });
     EXPECT_EQ(d.ShowModal(), mrYes);

@@ -5,7 +5,12 @@
 
 #include "core/MirtDocumentOpener.h"
 #include "ui/MirtDialog.h"
+#include "ui/EditZmianaNumeru.h"
 #include "ui/MirtLaunchers.h"
+#include "tests/support/Offscreen.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace kel::test;
 using kel::Decimal;
@@ -354,6 +359,26 @@ TEST_F(NumberChange, ThePatternDecidesWhereTheIndexIs)
         EXPECT_TRUE(change(3, 0, c.typed, number, index));
         EXPECT_EQ(index, c.index);
     }
+}
+
+TEST_F(NumberChange, TheRealDialogHandsBackWhatWasTyped)
+{
+    RegisterBuiltInLaunchers();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TEditZmianaNumeruForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Zmiana numeru dokumentu"));
+        EXPECT_EQ(d->edtNumer->text(), QStringLiteral("1/2017"));
+        EXPECT_EQ(d->edtNumer->selectedText(), QStringLiteral("1/2017")) << "typing replaces the number";
+        grabToPng(d, QStringLiteral("zmiana_numeru"));
+        d->edtNumer->setText(QStringLiteral("Ś/41/2017"));
+        d->btnOK->click();
+    });
+    QString number;
+    int index = 0;
+    EXPECT_TRUE(ShowEditZmianaNumeruForm(QStringLiteral("1/2017"), 3, number, 0, nullptr, index));
+    EXPECT_EQ(number, QStringLiteral("Ś/41/2017"));
+    EXPECT_EQ(index, 41);
 }
 
 } // namespace
