@@ -382,3 +382,57 @@ TEST_F(NumberChange, TheRealDialogHandsBackWhatWasTyped)
 }
 
 } // namespace
+
+namespace {
+
+using ValueLaunchers = LauncherFixture;
+
+// What each amount launcher gives back when its dialog is confirmed and
+// when it is not.
+TEST_F(ValueLaunchers, AmountsComeBackOnOkAndTheirDefaultOtherwise)
+{
+    const Decimal offered(77), typed = *Decimal::parse(QStringLiteral("80.10"));
+    struct Case {
+        const char* row;
+        int result;
+        std::function<Decimal()> run;
+        Decimal expected;
+    };
+    const Case cases[] = {
+        {"ShowInputKwotaForm", mrOk, [&] { return ShowInputKwotaForm(nullptr, QStringLiteral("Kwota:"), offered); }, typed},
+        {"ShowInputKwotaForm", mrCancel, [&] { return ShowInputKwotaForm(nullptr, QStringLiteral("Kwota:"), offered); },
+         offered},
+        {"ShowEditKwotaRozliczeniaForm", mrOk, [&] { return ShowEditKwotaRozliczeniaForm(nullptr, 5, offered); }, typed},
+        {"ShowEditKwotaRozliczeniaForm", mrCancel, [&] { return ShowEditKwotaRozliczeniaForm(nullptr, 5, offered); },
+         Decimal()},
+        {"ShowEditKwotaRozliczeniaZobowiazaniaForm", mrCancel,
+         [&] { return ShowEditKwotaRozliczeniaZobowiazaniaForm(nullptr, 5, offered); }, Decimal()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.result == mrOk ? " OK" : " Cancel"));
+        TRowStub stub(row(c.row), c.result, {{QStringLiteral("VALUE"), QVariant::fromValue(typed)}});
+        EXPECT_EQ(c.run(), c.expected);
+        ASSERT_EQ(stub.Seen.Calls, 1);
+        EXPECT_EQ(stub.Seen.Values.value(QStringLiteral("Amount")).value<Decimal>(), offered);
+    }
+}
+
+TEST_F(ValueLaunchers, TheServiceCostAndStocktakingRowsHandOverTheirValues)
+{
+    TRowStub cost(row("ShowEditKosztUslugiForm"), mrOk, {{QStringLiteral("FLAG"), true}});
+    kel::db::Connection* tx = OpenTransactionConnection(nullptr, true);
+    EXPECT_TRUE(ShowEditKosztUslugiForm(nullptr, 12, QStringLiteral("FAKTURA VAT 3/2017"), tx, 0,
+                                        QStringLiteral("1. Montaż; 1,000 usł"), 34));
+    EXPECT_EQ(cost.Seen.Connection, tx);
+    EXPECT_EQ(cost.Seen.Values.value(QStringLiteral("InvoiceId")).toInt(), 12);
+    EXPECT_EQ(cost.Seen.Values.value(QStringLiteral("LineId")).toInt(), 34);
+    EXPECT_EQ(cost.Seen.Values.value(QStringLiteral("LineText")).toString(), QStringLiteral("1. Montaż; 1,000 usł"));
+
+    TRowStub serials(row("ShowEditInwentaryzujNumerySeryjneForm"), mrOk);
+    EXPECT_TRUE(ShowEditInwentaryzujNumerySeryjneForm(7, 8, 9, nullptr, false, tx, Decimal(2)));
+    EXPECT_FALSE(ShowEditInwentaryzujNumerySeryjneForm(7, 8, 9, nullptr, true, tx, Decimal(2))) << "read-only";
+    EXPECT_EQ(serials.Seen.Values.value(QStringLiteral("Quantity")).value<Decimal>(), Decimal(2));
+    delete tx;
+}
+
+} // namespace
