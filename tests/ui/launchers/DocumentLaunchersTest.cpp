@@ -363,7 +363,16 @@ TEST_F(NumberChange, ThePatternDecidesWhereTheIndexIs)
 
 TEST_F(NumberChange, TheRealDialogHandsBackWhatWasTyped)
 {
-    RegisterBuiltInLaunchers();
+    // The framework's own windows, for this test only: the catalogue's
+    // tests expect no window behind these rows.
+    struct TBuiltIns {
+        TBuiltIns() { RegisterBuiltInLaunchers(); }
+        ~TBuiltIns()
+        {
+            UnregisterWindow(QStringLiteral("ShowEditZmianaNumeruForm"));
+            UnregisterWindow(QStringLiteral("ShowMirtAboutForm"));
+        }
+    } builtIns;
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<TEditZmianaNumeruForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(d);
