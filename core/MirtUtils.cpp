@@ -156,6 +156,92 @@ int CompareDocNumbers(const QString& A, const QString& B)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+namespace {
+
+bool allDigits(const QString& Text, int MinLength, int MaxLength)
+{
+    if (Text.size() < MinLength || Text.size() > MaxLength)
+        return false;
+    for (QChar c : Text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<int> DocNumberIndex(const QString& Number, int Pattern)
+{
+    const QStringList parts = Number.trimmed().split(QLatin1Char('/'));
+    const auto isIndex = [](const QString& s) { return allDigits(s.trimmed(), 1, 9); };
+    const auto isYear = [](const QString& s) { return allDigits(s.trimmed(), 4, 4); };
+    const auto isMonth = [](const QString& s) {
+        const QString m = s.trimmed();
+        return allDigits(m, 1, 2) && m.toInt() >= 1 && m.toInt() <= 12;
+    };
+    // What follows the index: month and year, the year, or the year and the
+    // warehouse symbol.
+    const int tail = Pattern == 1 ? 1 : 2;
+    // The index is the first or, behind a series, the second part.
+    for (int i = 0; i <= 1 && i + tail < parts.size(); ++i) {
+        if (!isIndex(parts[i]))
+            continue;
+        const bool dated = Pattern == 0 ? isMonth(parts[i + 1]) && isYear(parts[i + 2]) : isYear(parts[i + 1]);
+        const int behind = int(parts.size()) - (i + 1 + tail);
+        if (dated && behind <= 1)
+            return parts[i].trimmed().toInt();
+    }
+    if (parts.size() > 1 && isIndex(parts[0]))
+        return parts[0].trimmed().toInt();
+    return std::nullopt;
+}
+
+const QVector<QPair<QString, int>>& NumberedDocumentTables()
+{
+    static const QVector<QPair<QString, int>> tables = {
+        {QStringLiteral("BP"), 1},   {QStringLiteral("BW"), 2},   {QStringLiteral("FS"), 3},
+        {QStringLiteral("FZ"), 4},   {QStringLiteral("KFS"), 5},  {QStringLiteral("KFZ"), 6},
+        {QStringLiteral("KP"), 7},   {QStringLiteral("KW"), 8},   {QStringLiteral("MM"), 9},
+        {QStringLiteral("PZ"), 10},  {QStringLiteral("WZ"), 11},  {QStringLiteral("FSE"), 12},
+        {QStringLiteral("FZW"), 13}, {QStringLiteral("IW"), 14},  {QStringLiteral("WT"), 15},
+        {QStringLiteral("DZ"), 17},  {QStringLiteral("DD"), 18},  {QStringLiteral("UZ"), 19},
+        {QStringLiteral("ZO"), 20},  {QStringLiteral("NK"), 21},  {QStringLiteral("ZMW"), 22},
+        {QStringLiteral("ZMO"), 23}, {QStringLiteral("OS"), 24},  {QStringLiteral("ZP"), 25},
+    };
+    return tables;
+}
+
+QString NumberedDocumentTable(int Kind)
+{
+    for (const auto& [table, kind] : NumberedDocumentTables())
+        if (kind == Kind)
+            return table;
+    return QString();
+}
+
+bool DocumentNumberTaken(Connection& Connection, int Kind, int Subtype, const QString& Number, int ExceptId)
+{
+    const QString table = NumberedDocumentTable(Kind);
+    if (table.isEmpty())
+        throw kel::KelException(QStringLiteral("Dokumenty rodzaju %1 nie mają numerów.").arg(Kind));
+    // The table name comes from the fixed list above, never from the caller.
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE NR = :NR").arg(Connection::quoteIdentifier(table.toLower()));
+    QVariantList params{Number};
+    if (ExceptId > 0) {
+        sql += QStringLiteral(" AND ID <> :ID");
+        params << ExceptId;
+    }
+    if (Kind == 10 || Kind == 11) {
+        sql += Kind == 10 ? QStringLiteral(" AND TYP_PRZYJECIA = :T") : QStringLiteral(" AND TYP_WYDANIA = :T");
+        params << Subtype;
+    }
+    sql += QStringLiteral(" LIMIT 1");
+    Query q(Connection, sql);
+    q.setParams(params);
+    q.open();
+    return !q.isEmpty();
+}
+
 int CompareVariantValues(const QVariant& A, const QVariant& B)
 {
     const QPartialOrdering order = QVariant::compare(A, B);

@@ -18,7 +18,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <QPair>
+#include <QVector>
+
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class TDM;
@@ -43,6 +47,30 @@ QString FormatDocumentNumber(int Index, kel::db::Connection& Connection, const Q
 QString DocNumberSortKey(const QString& Number);
 // -1, 0 or 1 by the sort keys, with the user's locale collation.
 int CompareDocNumbers(const QString& A, const QString& B);
+// The running index inside a document number typed by the user, read by the
+// company's pattern Pattern (MIRT.DOCNR, as FormatDocumentNumber writes it):
+// the integer followed by the pattern's month and year ("7/03/2017",
+// "7/2017", "7/2017/MG"), with at most one series in front of the number or
+// behind it ("A/7/2017" gives 7). A number that does not follow the pattern
+// gives the integer before its first "/", as numbers were always read. None
+// for a number without "/" or without an integer there.
+std::optional<int> DocNumberIndex(const QString& Number, int Pattern);
+
+// ---- Numbers taken by documents ----
+
+// The numbered document tables by document kind (1 BP, 2 BW, 3 FS, 4 FZ,
+// 5 KFS, 6 KFZ, 7 KP, 8 KW, 9 MM, 10 PZ, 11 WZ, 12 FSE, 13 FZW, 14 IW,
+// 15 WT, 17 DZ, 18 DD, 19 UZ, 20 ZO, 21 NK, 22 ZMW, 23 ZMO, 24 OS, 25 ZP).
+const QVector<QPair<QString, int>>& NumberedDocumentTables();
+// The table of a kind, empty for a kind without numbered documents.
+QString NumberedDocumentTable(int Kind);
+// Whether a document of the kind already carries Number (NR): goods
+// receipts (10) only among receipts of the subtype (TYP_PRZYJECIA), goods
+// issues (11) only among issues of the subtype (TYP_WYDANIA). ExceptId, when
+// above 0, is the document itself. Throws kel::KelException for a kind
+// without numbered documents and kel::db::DbError when the lookup fails.
+bool DocumentNumberTaken(kel::db::Connection& Connection, int Kind, int Subtype, const QString& Number,
+                         int ExceptId = 0);
 // -1 when A < B, 2 when A > B, 0 when equal or not comparable.
 int CompareVariantValues(const QVariant& A, const QVariant& B);
 

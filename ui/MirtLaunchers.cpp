@@ -2,12 +2,18 @@
 
 #include "platform/report/ReportPreview.h"
 #include "ui/AboutBox.h"
+#include "ui/EditZmianaNumeru.h"
 #include "ui/MirtDialog.h"
 
 void RegisterBuiltInLaunchers()
 {
     RegisterEditorWindow(QStringLiteral("ShowMirtAboutForm"),
                          [](const TEditorInputs& In) { return TWindow(new TMirtAboutForm(In.Owner)); });
+    RegisterEditorWindow(QStringLiteral("ShowEditZmianaNumeruForm"), [](const TEditorInputs& In) {
+        auto* d = new TEditZmianaNumeruForm(In.Owner);
+        d->SetNumber(In.Values.value(QStringLiteral("NR")).toString());
+        return TWindow(d, [d] { return QVariantMap{{QStringLiteral("NR"), d->Number()}}; });
+    });
     // The report engine knows neither rights nor message boxes: the
     // program tells it who may change templates (the preview's "Dostosuj")
     // and how its failures reach the user.

@@ -7,7 +7,8 @@
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
-// Registers the windows of the window framework itself (the about box).
+// Registers the windows of the window framework itself (the about box and
+// the number-change dialog).
 void RegisterBuiltInLaunchers();
 
 // For named launchers (RegisterFormLauncher) of windows outside the

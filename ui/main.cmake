@@ -12,6 +12,7 @@ add_library(kel_ui_main STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MirtMainFloatForm.h ${CMAKE_CURRENT_LIST_DIR}/MirtMainFloatForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MirtLaunchers.h ${CMAKE_CURRENT_LIST_DIR}/MirtLaunchers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutBox.h ${CMAKE_CURRENT_LIST_DIR}/AboutBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditZmianaNumeru.h ${CMAKE_CURRENT_LIST_DIR}/EditZmianaNumeru.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PolishTexts.h ${CMAKE_CURRENT_LIST_DIR}/PolishTexts.cpp
 )
 target_include_directories(kel_ui_main PUBLIC ${PROJECT_SOURCE_DIR})

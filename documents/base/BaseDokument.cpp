@@ -680,11 +680,41 @@ void TBaseDokumentForm::AssignNumber(bool Force)
     setPrintActionsEnabled(true);
 }
 
+QVector<TNumberingScope> TBaseDokumentForm::ChangedNumberScopes() const
+{
+    if (!NumberChangedByUser || !QDokument || !QDokument->isOpen())
+        return {};
+    const int year = QDokument->field(QStringLiteral("DATA")).asDateTime().date().year();
+    return {{Kind, Kind == 10 || Kind == 11 ? Subtype : 0, year}};
+}
+
+QString TBaseDokumentForm::ChangedNumberTakenMessage(const QString& Number)
+{
+    return QStringLiteral("Numer „%1” ma już inny dokument (nadany w międzyczasie na innym stanowisku).\n"
+                          "Zmień numer dokumentu i zapisz go ponownie.")
+        .arg(Number);
+}
+
+void TBaseDokumentForm::CheckChangedNumber()
+{
+    const QVector<TNumberingScope> scopes = ChangedNumberScopes();
+    if (scopes.isEmpty())
+        return;
+    // Another workstation that renumbered or numbered a document of the
+    // series holds this lock until it commits; the lookup after it sees
+    // what that one wrote.
+    LockDocumentNumbering(*Connection(), scopes);
+    const QString number = QDokument->field(QStringLiteral("NR")).asString();
+    if (DocumentNumberTaken(*Connection(), Kind, Subtype, number, DocumentId))
+        throw kel::KelException(ChangedNumberTakenMessage(number));
+}
+
 bool TBaseDokumentForm::BeforeSave()
 {
     PostActiveEditor();
     if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
         QDokument->post();
+    CheckChangedNumber();
     AssignNumber(false);
     if (UsesProfiles() && !SaveDocumentProfile(Kind, DocumentId, ProfileId, Connection()))
         throw kel::KelException(QStringLiteral("Nie zapisano profilu dokumentu."));
@@ -774,6 +804,7 @@ bool TBaseDokumentForm::CommitDocument()
     SetModified(false);
     IsNew = false;
     Saved = true;
+    NumberChangedByUser = false;
     return true;
 }
 

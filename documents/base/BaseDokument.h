@@ -138,6 +138,21 @@ public:
     QStringList WorkDocumentHeaderColumns;
     QStringList WorkDocumentLineColumns;
 
+    // The number was given by the user ("Zmień numer") and not saved yet:
+    // the save checks it once more under the numbering lock.
+    bool NumberChangedByUser = false;
+
+    // The lock the check of a changed number takes (kind, the receipt's or
+    // issue's subtype, year of the document's date); none when the number
+    // was not changed. A save that locks several series at once includes it.
+    QVector<TNumberingScope> ChangedNumberScopes() const;
+    // Inside the save: the changed number's series locked and the number
+    // looked up again among the kind's other documents. Throws
+    // kel::KelException (the save rolls back) when one carries it by now.
+    void CheckChangedNumber();
+    // The text of that refusal.
+    static QString ChangedNumberTakenMessage(const QString& Number);
+
     // ---- Virtual operations ----
     virtual void SetModified(bool Value);
     // Numbers a new document (Force: renumber any). Throws on failure; the

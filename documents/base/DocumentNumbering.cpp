@@ -53,17 +53,7 @@ void LockDocumentNumbering(Connection& Connection, QVector<TNumberingScope> Scop
 
 const QVector<QPair<QString, int>>& NumberedTables()
 {
-    static const QVector<QPair<QString, int>> tables = {
-        {QStringLiteral("BP"), 1},   {QStringLiteral("BW"), 2},   {QStringLiteral("FS"), 3},
-        {QStringLiteral("FZ"), 4},   {QStringLiteral("KFS"), 5},  {QStringLiteral("KFZ"), 6},
-        {QStringLiteral("KP"), 7},   {QStringLiteral("KW"), 8},   {QStringLiteral("MM"), 9},
-        {QStringLiteral("PZ"), 10},  {QStringLiteral("WZ"), 11},  {QStringLiteral("FSE"), 12},
-        {QStringLiteral("FZW"), 13}, {QStringLiteral("IW"), 14},  {QStringLiteral("WT"), 15},
-        {QStringLiteral("DZ"), 17},  {QStringLiteral("DD"), 18},  {QStringLiteral("UZ"), 19},
-        {QStringLiteral("ZO"), 20},  {QStringLiteral("NK"), 21},  {QStringLiteral("ZMW"), 22},
-        {QStringLiteral("ZMO"), 23}, {QStringLiteral("OS"), 24},  {QStringLiteral("ZP"), 25},
-    };
-    return tables;
+    return NumberedDocumentTables();
 }
 
 int NumberingTableKind(const QString& NumberingTable)

@@ -4,6 +4,8 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/cashbank/DokumentKasowy.h"
 #include "documents/cashbank/SettlementDialogs.h"
+#include "documents/payments/PaymentDocuments.h"
+#include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QLabel>
@@ -46,10 +48,47 @@ TWindow changeDialog(int Kind, const TEditorInputs& In)
     return TWindow(d);
 }
 
+// The payment document a settlement launcher makes for one item: left
+// unnumbered, so that closing its window unsaved uses no number and no
+// workstation waits for the series while the window is open.
+int writePaymentDocument(int WindowType, int ItemId, kel::db::Connection& Connection, const kel::Decimal& Amount,
+                         const QDateTime& Date)
+{
+    int transaction = 0;
+    switch (WindowType) {
+    case dwtKP:
+        return CreateKPForReceivable(ItemId, Connection, true, transaction, false, Date, Amount);
+    case dwtBP:
+        return CreateBPForReceivable(ItemId, Connection, true, transaction, false, Amount);
+    case dwtKW:
+        return CreateKWForPayable(ItemId, Connection, true, transaction, false, Amount);
+    case dwtBW:
+        return CreateBWForPayable(ItemId, Connection, true, transaction, false, Amount);
+    default:
+        return -1;
+    }
+}
+
+TWindow choiceDialog(bool Receivable, const TEditorInputs& In)
+{
+    auto* d = new TEditRozliczForm(In.Owner);
+    const QString text = In.Values.value(QStringLiteral("TEXT")).toString();
+    if (Receivable)
+        d->SetupSettleReceivableDialog(text);
+    else
+        d->SetupSettlePayableDialog(text);
+    return TWindow(d);
+}
+
 } // namespace
 
 void RegisterCashBankWindows()
 {
+    PaymentDocumentWriter() = &writePaymentDocument;
+    RegisterEditorWindow(QStringLiteral("ShowEditRozliczFormNaleznosc"),
+                         [](const TEditorInputs& In) { return choiceDialog(true, In); });
+    RegisterEditorWindow(QStringLiteral("ShowEditRozliczFormZobowiazanie"),
+                         [](const TEditorInputs& In) { return choiceDialog(false, In); });
     for (int type : {int(dwtKP), int(dwtKW), int(dwtBP), int(dwtBW)})
         RegisterDocumentWindow(type, &CreateCashBankWindow);
     RegisterEditorWindow(QStringLiteral("ShowSelectKPForm"), &picker<TSelectKPForm>);

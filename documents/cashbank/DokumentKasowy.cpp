@@ -10,6 +10,7 @@
 #include "documents/base/DocumentUtils.h"
 #include "documents/payments/PaymentDocuments.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "reports/money/MoneyReports.h"
 #include "ui/DecimalEdit.h"
 #include "ui/MirtDialog.h"
@@ -299,9 +300,7 @@ void TDokumentKasowyForm::buildControls()
     });
     connect(actSzczegoly, &QAction::triggered, this, [this] { ShowSettlementDetails(); });
     connect(actSprzedawcaOpis, &QAction::triggered, this, [this] { EditSellerText(); });
-    // The number dialog is not part of this version yet.
-    connect(actZmienNumer, &QAction::triggered, this,
-            [this] { ShowInfo(DocumentWindowNotAvailableMessage(), this, QStringLiteral("Kel")); });
+    connect(actZmienNumer, &QAction::triggered, this, [this] { ChangeNumber(); });
     if (chkDwaNaStronie)
         chkDwaNaStronie->setToolTip(QString());
 
@@ -763,6 +762,41 @@ void TDokumentKasowyForm::ShowSettlementDetails()
         ShowListRozliczeniaZobowiazaniaForm(this, counter);
     else
         ShowListRozliczeniaNaleznosciForm(this, counter);
+}
+
+void TDokumentKasowyForm::ChangeNumber()
+{
+    if (ViewMode || !PostHeader())
+        return;
+    QString number;
+    int index = 0;
+    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), Kind, number, 0, this, index))
+        return;
+    try {
+        kel::db::DbError error{QString()};
+        const bool written = kel::db::RunUnderSavepoint(
+            *Connection(),
+            [&] {
+                Query::SilentChanges silent(*QDokument);
+                QDokument->setValue(QStringLiteral("IDX"), index);
+                QDokument->setValue(QStringLiteral("NR"), number);
+                QDokument->post();
+            },
+            &error);
+        if (!written) {
+            QDokument->cancel();
+            ShowError(error.message(), this, QStringLiteral("Kel"));
+            return;
+        }
+    } catch (const kel::db::DbError& e) {
+        ShowError(e.message(), this, QStringLiteral("Kel"));
+        return;
+    }
+    Idx = index;
+    NumberText = number;
+    NumberChangedByUser = true;
+    updateCaption();
+    SetModified(true);
 }
 
 void TDokumentKasowyForm::EditSellerText()

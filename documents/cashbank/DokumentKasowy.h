@@ -79,6 +79,8 @@ public:
     // base's close-or-stay.
     void SaveCommand();
     void ShowSettlementDetails();
+    // "Zmień numer": the number the launcher accepts goes into IDX and NR.
+    void ChangeNumber();
     void EditSellerText();
     void EditCustomerText();
 

@@ -66,8 +66,12 @@ TEditRozliczForm::TEditRozliczForm(QWidget* Owner)
     lblDokument->setObjectName(QStringLiteral("lblDokument"));
     lblDokument->setWordWrap(true);
     layout->addWidget(lblOpis);
-    layout->addWidget(lblDokument, 1);
+    layout->addWidget(lblDokument);
+    layout->addStretch(1);
     btnOK->setText(QStringLiteral("Rozlicz &gotówką"));
+    // The base's buttons are sized for "Zapisz"; this caption is longer.
+    btnOK->setFixedSize(btnOK->sizeHint().width(), 23);
+    btnOK->setToolTip(QString());
     btnBP = new QPushButton(QStringLiteral("Rozlicz &przelewem"), PanelBottom);
     btnBP->setObjectName(QStringLiteral("btnBP"));
     btnWolny = new QPushButton(QStringLiteral("Rozlicz istniejącym &dokumentem"), PanelBottom);
@@ -87,16 +91,16 @@ TEditRozliczForm::TEditRozliczForm(QWidget* Owner)
     resize(520, 200);
 }
 
-void TEditRozliczForm::SetupSettleReceivableDialog(int ReceivableId)
+void TEditRozliczForm::SetupSettleReceivableDialog(const QString& Text)
 {
     lblOpis->setText(QStringLiteral("Należność:"));
-    lblDokument->setText(describe(TItemSide::Receivable, ReceivableId));
+    lblDokument->setText(Text);
 }
 
-void TEditRozliczForm::SetupSettlePayableDialog(int PayableId)
+void TEditRozliczForm::SetupSettlePayableDialog(const QString& Text)
 {
     lblOpis->setText(QStringLiteral("Zobowiązanie:"));
-    lblDokument->setText(describe(TItemSide::Payable, PayableId));
+    lblDokument->setText(Text);
 }
 
 // ---------------------------------------------------------------- the amount

@@ -27,8 +27,10 @@ public:
     QPushButton* btnBP = nullptr;
     QPushButton* btnWolny = nullptr;
 
-    void SetupSettleReceivableDialog(int ReceivableId);
-    void SetupSettlePayableDialog(int PayableId);
+    // The label and the item's description (GetNaleznoscOpis,
+    // GetZobowiazanieOpis).
+    void SetupSettleReceivableDialog(const QString& Text);
+    void SetupSettlePayableDialog(const QString& Text);
 };
 
 // "Kwota rozliczenia" (receivable) / "Kwota rozliczenia zobowiązania"

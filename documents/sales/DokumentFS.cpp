@@ -82,9 +82,14 @@ QString money(const Decimal& D)
 
 TNumberChangeDialog& NumberChangeDialog()
 {
-    static TNumberChangeDialog dialog = [](QWidget* Owner, int, int, QString&, int&) {
-        ShowInfo(WindowNotAvailableMessage(), Owner);
-        return false;
+    static TNumberChangeDialog dialog = [](QWidget* Owner, int Kind, int Subtype, QString& Number, int& Idx) {
+        QString typed;
+        int index = 0;
+        if (!ShowEditZmianaNumeruForm(Number, Kind, typed, Subtype, Owner, index))
+            return false;
+        Number = typed;
+        Idx = index;
+        return true;
     };
     return dialog;
 }
@@ -1675,6 +1680,7 @@ void TDokumentFSForm::ChangeNumber()
         return;
     NumberText = number;
     Idx = idx;
+    NumberChangedByUser = true;
     CaptionText = QStringLiteral("%1 %2").arg(DocumentTitle, number);
     setWindowTitle(CaptionText);
     SetCaptionStripText(NumberText);
@@ -1730,7 +1736,7 @@ void TDokumentFSForm::LinkIssueLines()
                                   mdPozycje->Value(row, QStringLiteral("JEDNOSTKAMIARY")).toString());
     const bool service = mdPozycje->Value(row, QStringLiteral("B_USLUGA")).toInt() != 0;
     const int goods = service ? 0 : mdPozycje->Value(row, QStringLiteral("X_TOWAR")).toInt();
-    if (ShowEditPozycjaSprzedazyForm(this, DocumentId, CaptionText, Connection(), goods, text, mdPozycje->RowId(row))) {
+    if (ShowEditKosztUslugiForm(this, DocumentId, CaptionText, Connection(), goods, text, mdPozycje->RowId(row))) {
         RefreshLines();
         SetModified(true);
     }

@@ -42,8 +42,8 @@ class TFSPrintPanel;
 class TInvoiceGridModel;
 
 // The number-change dialog of a document: the current number in, on OK
-// the new number text and index (true). Until the dialog exists it shows
-// the not-available text and answers false; tests put their own in.
+// the new number text and index (true). By default the number-change
+// launcher (ShowEditZmianaNumeruForm); tests put their own in.
 using TNumberChangeDialog = std::function<bool(QWidget* Owner, int Kind, int Subtype, QString& Number, int& Idx)>;
 TNumberChangeDialog& NumberChangeDialog();
 
@@ -220,6 +220,10 @@ public:
     // Picks the customer (Filter: the key typed into the customer edit).
     void PickCustomer(const QString& Filter);
     void NewCustomer();
+    // The printed texts: 0 the buyer's (NABYWCA_OPIS), 1 the seller's
+    // (SPRZEDAWCA_OPIS), both stored at once; 2 the recipient's, 3 the
+    // payer's, kept in the header until the save.
+    void EditPartyText(int Which);
     // Payer (false: recipient) picked / removed.
     void PickRecipientOrPayer(bool Payer);
     void RemoveRecipientOrPayer(bool Payer);

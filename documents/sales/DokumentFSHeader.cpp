@@ -23,6 +23,7 @@
 #include "ui/InputDialogs.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
+#include "ui/print/MemoLaunchers.h"
 #include "ui/WaitCursor.h"
 
 #include <QAction>
@@ -587,14 +588,12 @@ void TDokumentFSForm::buildHeaderActions()
         if (!ViewMode)
             PickCustomer(QString());
     });
-    // The memo editors of the printed texts open through their launchers;
-    // the texts are posted first so the editor sees what the window holds.
-    for (QAction* a : {actNabywcaOpis, actSprzedawcaOpis, actOdbiorcaOpis, actPlatnikOpis})
-        connect(a, &QAction::triggered, this, [this] {
-            if (QDokument->isOpen() && QDokument->state() != Query::State::Browse)
-                PostHeader();
-            ShowInfo(WindowNotAvailableMessage(), this);
-        });
+    // The text editors of the printed texts; the header is posted first so
+    // the editor sees what the window holds.
+    connect(actNabywcaOpis, &QAction::triggered, this, [this] { EditPartyText(0); });
+    connect(actSprzedawcaOpis, &QAction::triggered, this, [this] { EditPartyText(1); });
+    connect(actOdbiorcaOpis, &QAction::triggered, this, [this] { EditPartyText(2); });
+    connect(actPlatnikOpis, &QAction::triggered, this, [this] { EditPartyText(3); });
     connect(actWybierzOdbiorce, &QAction::triggered, this, [this] { PickRecipientOrPayer(false); });
     connect(actWybierzPlatnika, &QAction::triggered, this, [this] { PickRecipientOrPayer(true); });
     connect(actUsunOdbiorce, &QAction::triggered, this, [this] { RemoveRecipientOrPayer(false); });
@@ -950,6 +949,66 @@ void TDokumentFSForm::NewCustomer()
         return;
     SetCustomer(id);
     RefreshHeader();
+    SetModified(true);
+}
+
+void TDokumentFSForm::EditPartyText(int Which)
+{
+    if (ViewMode || !QDokument->isOpen() || DocumentId == 0)
+        return;
+    if (QDokument->state() != Query::State::Browse && !PostHeader())
+        return;
+    kel::db::Connection& c = *Connection();
+    const auto header = [this](const char* Field) { return QDokument->field(QString::fromLatin1(Field)); };
+    bool polish = true;
+    if (CustomerId > 0) {
+        try {
+            polish = kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(B_POLSKA, true) FROM FIRMA WHERE ID = :F"),
+                                         {CustomerId})
+                         .toBool();
+        } catch (const DbError& e) {
+            ShowError(e.message(), this);
+            return;
+        }
+    }
+    bool changed = false;
+    switch (Which) {
+    case 0:
+        changed = EditMemoInTable(c, DocumentId, QStringLiteral("FS"), QStringLiteral("NABYWCA_OPIS"),
+                                  QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), CustomerId,
+                                  polish ? 0 : 1, this);
+        break;
+    case 1:
+        changed = EditMemoInTableEx(c, DocumentId, QStringLiteral("FS"), QStringLiteral("SPRZEDAWCA_OPIS"),
+                                    QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"),
+                                    header("X_KONTOBANKOWE").asInteger(), polish, header("X_WALUTA").asInteger(), 0,
+                                    this);
+        break;
+    case 2:
+    case 3: {
+        const bool payer = Which == 3;
+        const int party = header(payer ? "X_PLATNIK" : "X_ODBIORCA").asInteger();
+        if (party <= 0)
+            return;
+        // The foreign form follows the invoice's currency here.
+        const int kind = header("X_WALUTA").asInteger() != -1 ? 1 : 0;
+        changed = EditMemoField(QDokument, payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"),
+                                payer ? QStringLiteral("Platnik:") : QStringLiteral("Odbiorca:"),
+                                payer ? QStringLiteral("Dane płatnika") : QStringLiteral("Dane odbiorcy"), party, kind,
+                                &c, this);
+        if (changed && !PostHeader())
+            return;
+        break;
+    }
+    default:
+        return;
+    }
+    if (!changed)
+        return;
+    if (Which < 2)
+        RefreshHeader();
+    else
+        showHeaderFields();
     SetModified(true);
 }
 

@@ -127,8 +127,12 @@ bool TDokumentFSForm::BeforeSave()
             scopes.append({NumberingTableKind(table == QLatin1String("PF") ? QStringLiteral("FS") : table),
                            table == QLatin1String("PF") ? 1 : 0, year});
         }
-        if (!scopes.isEmpty())
+        // A number the user changed is checked under its series' lock: in
+        // the same ascending order as the rest.
+        if (!scopes.isEmpty()) {
+            scopes += ChangedNumberScopes();
             LockDocumentNumbering(*Connection(), scopes);
+        }
     }
     return TBaseDokumentForm::BeforeSave();
 }

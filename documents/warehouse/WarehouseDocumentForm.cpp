@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
+#include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 #include "ui/print/MirtPrintDialog.h"
 
@@ -86,14 +87,26 @@ bool TWarehouseDocumentForm::RunDocumentLauncher(const QString& Name, bool Modal
 
 void TWarehouseDocumentForm::ChangeNumber()
 {
-    if (!PostHeader())
+    if (ViewMode || !PostHeader())
         return;
-    if (!RunDocumentLauncher(QStringLiteral("ShowEditZmianaNumeruForm")))
+    QString number;
+    int index = 0;
+    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), Kind, number, Subtype, this,
+                                  index))
         return;
-    if (!RunStep([this] { QDokument->refresh(); }))
+    const bool written = RunStep([&] {
+        Query::SilentChanges silent(*QDokument);
+        QDokument->setValue(QStringLiteral("IDX"), index);
+        QDokument->setValue(QStringLiteral("NR"), number);
+        QDokument->post();
+    });
+    if (!written) {
+        QDokument->cancel();
         return;
-    Idx = QDokument->field(QStringLiteral("IDX")).asInteger();
-    NumberText = QDokument->field(QStringLiteral("NR")).asString();
+    }
+    Idx = index;
+    NumberText = number;
+    NumberChangedByUser = true;
     NumberChanged();
     SetModified(true);
 }

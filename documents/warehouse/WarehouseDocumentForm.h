@@ -70,9 +70,9 @@ public:
     // OK, nothing when cancelled.
     std::optional<int> RunPrintDialog(const QString& Template, QWidget* Options);
 
-    // "Zmień numer": the number-change window writes IDX and NR of the
-    // header on the window's connection; the header is then read again and
-    // NumberChanged rebuilds what shows the number.
+    // "Zmień numer": the number-change launcher for the window's kind and
+    // subtype; IDX and NR of the header take the number it accepts (the
+    // save checks it again) and NumberChanged rebuilds what shows it.
     void ChangeNumber();
     virtual void NumberChanged() {}
 

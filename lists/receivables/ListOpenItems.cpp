@@ -42,8 +42,6 @@ constexpr int kRightReceivablesList = 331;
 
 // Launchers of windows that other parts of the program provide; until one
 // is there the launcher says the window is not available.
-const QString kSettleReceivable = QStringLiteral("ShowEditRozliczFormNaleznosc");
-const QString kSettlePayable = QStringLiteral("ShowEditRozliczFormZobowiazanie");
 const QString kPaymentDemand = QStringLiteral("ShowWezwanieDoZaplatyForm");
 const QString kInterestNote = QStringLiteral("ShowEditNotaOdsetkowaForm");
 
@@ -645,11 +643,11 @@ void TOpenItemsListForm::SettleItem()
     // other side's rows (negative) to the other.
     const bool ownSide = currentOpen().sign() >= 0;
     const bool receivable = (m_side == TSide::Receivables) == ownSide;
-    TLaunchArgs args;
-    args.Owner = this;
-    args.Modal = true;
-    args.Id = CurrentId();
-    RunFormLauncher(receivable ? kSettleReceivable : kSettlePayable, args);
+    const bool listOnly = CurrentValue(QStringLiteral("b_rozlicz_istniejacym")).toBool();
+    if (receivable)
+        ShowEditRozliczFormNaleznosc(this, CurrentId(), listOnly);
+    else
+        ShowEditRozliczFormZobowiazanie(this, CurrentId(), listOnly);
     reload();
 }
 

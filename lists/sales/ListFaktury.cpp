@@ -21,6 +21,7 @@
 #include "ui/MirtDialog.h"
 #include "ui/OkresPanel.h"
 #include "ui/WaitCursor.h"
+#include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>

@@ -116,18 +116,14 @@ void TKlientOpenItemsForm::SettleCurrent()
         return;
     const int id = Grid->CurrentValue(QStringLiteral("ID")).toInt();
     const bool receivable = receivables(m_side) == currentIsOwnSide();
-    if (Grid->CurrentValue(QStringLiteral("B_ROZLICZ_ISTNIEJACYM")).toBool()) {
-        if (receivable)
-            ShowSelectKPForm(this, id, QString());
-        else
-            ShowSelectKWForm(this, id, QString());
-    } else {
-        TLaunchArgs args;
-        args.Owner = this;
-        args.Modal = true;
-        args.Id = id;
-        RunFormLauncher(receivable ? kSettleReceivable : kSettlePayable, args);
-    }
+    // The settling launcher reads the item itself: one that may be settled
+    // with an existing document only goes to the picker of those documents,
+    // described as the dialog would describe it.
+    TLaunchArgs args;
+    args.Owner = this;
+    args.Modal = true;
+    args.Id = id;
+    RunFormLauncher(receivable ? kSettleReceivable : kSettlePayable, args);
     RefreshView();
 }
 

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 class QTableView;
 class QWidget;
 class TBaseForm;
@@ -467,6 +469,19 @@ int ShowNumerySeryjneDlaDokumentu(int Kind, int LineId, int DocumentId, int Good
 bool ShowEditMagazynDlaPozycjiFormFS(QWidget* Owner, int InvoiceId, kel::db::Connection* Connection);
 // The same for the returned lines of a purchase correction.
 bool ShowEditMagazynDlaPozycjiFormKFZ(QWidget* Owner, int CorrectionId, kel::db::Connection* Connection);
+// "Koszt usługi": the issue lines of a sales invoice's issues bound to one
+// invoice line (LineId; GoodsId 0 for a service line), on the invoice
+// window's Connection; DocumentText and LineText are shown. The dialog's
+// flag: true when it changed a binding (the invoice reloads its lines).
+bool ShowEditKosztUslugiForm(QWidget* InvoiceWindow, int InvoiceId, const QString& DocumentText,
+                             kel::db::Connection* Connection, int GoodsId, const QString& LineText, int LineId);
+// "Dowody dostaw związane z dzierżawą" of a lease.
+void ShowEditSzczegolyDzierzawyForm(int LeaseId, QWidget* LeaseWindow);
+// "Inwentaryzacja - numery seryjne": the serial numbers of a stocktaking
+// line (ItemId) of GoodsId, Quantity of them counted, on the stocktaking
+// window's Connection. True when not ReadOnly and confirmed with OK.
+bool ShowEditInwentaryzujNumerySeryjneForm(int GoodsId, int ItemId, int DocumentId, QWidget* Owner, bool ReadOnly,
+                                           kel::db::Connection* Connection, const kel::Decimal& Quantity);
 
 // The currency calculator of the sales invoice, sales order and offer
 // windows, for the document date and its currency. On OK the chosen
@@ -530,3 +545,56 @@ bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int Sett
                                                          int DocumentId, int DocumentKind);
 // "Wezwanie do zapłaty" for the customer: true when the demand was made.
 bool ShowWezwanieDoZaplatyForm(QWidget* Owner, int CustomerId);
+
+// ---- Settling one receivable or payable: how, and its payment document ----
+
+// The three lines describing an item in the settlement dialogs: its
+// document, the customer's short name, and "kwota: " with the open amount
+// and the currency's name. Empty when the item does not exist (or cannot be
+// read: the user has been told).
+void GetNaleznoscOpis(int ReceivableId, QString& Text);
+void GetZobowiazanieOpis(int PayableId, QString& Text);
+// Settling one receivable (right 306, with its message). ListOnly (the item
+// may be settled with an existing document only): the picker of those
+// documents. Otherwise "Rozliczenie" asks how: in cash (a KP), by transfer
+// (a BP) or with an existing document (the picker); Cancel or its close box
+// does nothing.
+void ShowEditRozliczFormNaleznosc(QWidget* Owner, int ReceivableId, bool ListOnly);
+// The same for a payable: a KW, a BW or the picker of existing documents.
+void ShowEditRozliczFormZobowiazanie(QWidget* Owner, int PayableId, bool ListOnly);
+// A payment document for the whole open amount of one item, written on a
+// new transaction connection and opened, new and modal, in its document
+// window, which owns that connection: saving the window commits the
+// document with its settlement, closing it unsaved leaves nothing. The KP
+// is dated the server's date, the others the server's time. Nothing is
+// written when the open amount cannot be read or the item is gone (the user
+// is told).
+void CreateKPForNaleznosc(QWidget* Owner, int ReceivableId);
+void CreateBPForNaleznosc(QWidget* Owner, int ReceivableId);
+void CreateKWForZobowiazanie(QWidget* Owner, int PayableId);
+void CreateBWForZobowiazanie(QWidget* Owner, int PayableId);
+
+// What writes those payment documents: WindowType 7 KP or 1 BP for a
+// receivable, 8 KW or 2 BW for a payable (ItemId), on Connection inside its
+// transaction, left for its window to number at the first save, settled
+// against the item for Amount; Date is the KP's. The new document's id, or
+// -1 when nothing was written (the writer has told the user). The cash and
+// bank family sets it; without it the creators say the window is not
+// available.
+using TPaymentDocumentWriter = std::function<int(int WindowType, int ItemId, kel::db::Connection& Connection,
+                                                 const kel::Decimal& Amount, const QDateTime& Date)>;
+TPaymentDocumentWriter& PaymentDocumentWriter();
+
+// ---- Document number change ----
+
+// "Zmiana numeru dokumentu" for a document of DocumentKind showing
+// CurrentNumber; Subtype is the receipt's TYP_PRZYJECIA (kind 10) or the
+// issue's TYP_WYDANIA (kind 11) and is not used for other kinds. True on
+// OK when the typed number (NewNumber) is carried by no document of the
+// kind (and subtype) and holds an index by the company's number pattern
+// (NewIndex); otherwise the user is told why and the result is false, as
+// it is on Cancel. The caller writes IDX and NR; its save checks the
+// number again under the numbering lock (another workstation may have
+// taken it meanwhile).
+bool ShowEditZmianaNumeruForm(const QString& CurrentNumber, int DocumentKind, QString& NewNumber, int Subtype,
+                              QWidget* Owner, int& NewIndex);

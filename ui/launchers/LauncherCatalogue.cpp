@@ -7,7 +7,8 @@ const QList<const TLauncherRow*>& LauncherRows()
     static const QList<const TLauncherRow*> rows = [] {
         QList<const TLauncherRow*> all;
         all << ListLauncherRows() << EditLauncherRows() << PickerLauncherRows() << ParamLauncherRows()
-            << ValueLauncherRows();
+            << ValueLauncherRows()
+            << DocumentLauncherRows();
         return all;
     }();
     return rows;

@@ -80,3 +80,4 @@ QList<const TLauncherRow*> EditLauncherRows();
 QList<const TLauncherRow*> PickerLauncherRows();
 QList<const TLauncherRow*> ParamLauncherRows();
 QList<const TLauncherRow*> ValueLauncherRows();
+QList<const TLauncherRow*> DocumentLauncherRows();

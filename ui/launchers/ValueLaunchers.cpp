@@ -271,6 +271,45 @@ bool ShowEditMagazynDlaPozycjiFormKFZ(QWidget* Owner, int CorrectionId, Connecti
     return runWarehouseDialog("ShowEditMagazynDlaPozycjiFormKFZ", Owner, CorrectionId, Connection);
 }
 
+bool ShowEditKosztUslugiForm(QWidget* InvoiceWindow, int InvoiceId, const QString& DocumentText,
+                             Connection* Connection, int GoodsId, const QString& LineText, int LineId)
+{
+    TEditorRun run;
+    run.Owner = InvoiceWindow;
+    run.Id = InvoiceId;
+    run.Connection = Connection;
+    run.Values = {{QStringLiteral("InvoiceId"), InvoiceId},
+                  {QStringLiteral("DocumentText"), DocumentText},
+                  {QStringLiteral("GoodsId"), GoodsId},
+                  {QStringLiteral("LineText"), LineText},
+                  {QStringLiteral("LineId"), LineId}};
+    return RunEditorRow(Row("ShowEditKosztUslugiForm"), run).Results.value(QStringLiteral("FLAG")).toBool();
+}
+
+void ShowEditSzczegolyDzierzawyForm(int LeaseId, QWidget* LeaseWindow)
+{
+    TEditorRun run;
+    run.Owner = LeaseWindow;
+    run.Id = LeaseId;
+    run.Values = {{QStringLiteral("LeaseId"), LeaseId}};
+    RunEditorRow(Row("ShowEditSzczegolyDzierzawyForm"), run);
+}
+
+bool ShowEditInwentaryzujNumerySeryjneForm(int GoodsId, int ItemId, int DocumentId, QWidget* Owner, bool ReadOnly,
+                                           Connection* Connection, const Decimal& Quantity)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = ItemId;
+    run.Connection = Connection;
+    run.Values = {{QStringLiteral("GoodsId"), GoodsId},
+                  {QStringLiteral("ItemId"), ItemId},
+                  {QStringLiteral("DocumentId"), DocumentId},
+                  {QStringLiteral("ReadOnly"), ReadOnly},
+                  {QStringLiteral("Quantity"), QVariant::fromValue(Quantity)}};
+    return RunEditorRow(Row("ShowEditInwentaryzujNumerySeryjneForm"), run).Ok() && !ReadOnly;
+}
+
 void ShowSelectNaleznosciForm(int CustomerId, const QString& CustomerName, QWidget* Owner, const TIntegerDynArray& Ids)
 {
     TEditorRun run;
@@ -446,6 +485,22 @@ bool run_ShowEditMagazynDlaPozycjiFormKFZ(const TLaunchArgs& a)
     return ShowEditMagazynDlaPozycjiFormKFZ(a.Owner, a.Id, a.Connection);
 }
 
+bool run_ShowEditKosztUslugiForm(const TLaunchArgs& a)
+{
+    return ShowEditKosztUslugiForm(a.Owner, a.Id, QString(), a.Connection, 0, QString(), 0);
+}
+
+bool run_ShowEditSzczegolyDzierzawyForm(const TLaunchArgs& a)
+{
+    ShowEditSzczegolyDzierzawyForm(a.Id, a.Owner);
+    return true;
+}
+
+bool run_ShowEditInwentaryzujNumerySeryjneForm(const TLaunchArgs& a)
+{
+    return ShowEditInwentaryzujNumerySeryjneForm(0, a.Id, 0, a.Owner, true, a.Connection, Decimal());
+}
+
 bool run_ShowSelectNaleznosciForm(const TLaunchArgs& a)
 {
     ShowSelectNaleznosciForm(a.Id, QString(), a.Owner, {});
@@ -588,8 +643,8 @@ const TLauncherRow kRows[] = {
                  .Caption = "Ceny zakupów z dokumentu przyjęcia", .WindowClass = "TSelectKosztForm",
                  .Run = &run_ShowCostLotsForWarehouses},
     TLauncherRow{.Name = "ShowEditNumerySeryjneForm", .Kind = TWindowKind::Editor, .Shape = 'F',
-                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Numery seryjne",
-                 .WindowClass = "TEditNumerySeryjneForm", .Run = &run_ShowEditNumerySeryjneForm},
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers,
+                 .Caption = "Edycja numerów seryjnych", .WindowClass = "TEditNumerySeryjneForm", .Run = &run_ShowEditNumerySeryjneForm},
     TLauncherRow{.Name = "ShowEditParametryFZWForm", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
                  .Caption = "Faktura wewnętrzna", .WindowClass = "TEditParametryFZWForm",
@@ -604,6 +659,19 @@ const TLauncherRow kRows[] = {
     TLauncherRow{.Name = "ShowEditMagazynDlaPozycjiFormKFZ", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Wydanie towaru",
                  .WindowClass = "TEditMagazynDlaPozycjiForm", .Run = &run_ShowEditMagazynDlaPozycjiFormKFZ},
+    // The binding of issue lines to an invoice line, on the invoice's
+    // transaction; the dialog's flag comes back as "FLAG".
+    TLauncherRow{.Name = "ShowEditKosztUslugiForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers, .Caption = "Koszt usługi",
+                 .WindowClass = "TEditKosztUslugiForm", .Run = &run_ShowEditKosztUslugiForm},
+    TLauncherRow{.Name = "ShowEditSzczegolyDzierzawyForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main,
+                 .Caption = "Dowody dostaw związane z dzierżawą", .WindowClass = "TEditSzczegolyDzierzawyForm",
+                 .Run = &run_ShowEditSzczegolyDzierzawyForm},
+    TLauncherRow{.Name = "ShowEditInwentaryzujNumerySeryjneForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Callers,
+                 .Caption = "Inwentaryzacja - numery seryjne", .WindowClass = "TEditInwentaryzujNumerySeryjneForm",
+                 .Run = &run_ShowEditInwentaryzujNumerySeryjneForm},
 };
 
 } // namespace

@@ -96,6 +96,46 @@ TEST(DocNumbers, SortByYearThenIndex)
         EXPECT_EQ(CompareDocNumbers(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.result) << c.a << " " << c.b;
 }
 
+TEST(DocNumbers, TheIndexIsReadByThePattern)
+{
+    struct Case {
+        int pattern;
+        const char* number;
+        int index;  // 0: refused
+    };
+    const Case cases[] = {
+        {0, "7/03/2017", 7},
+        {1, "7/2017", 7},
+        {2, "7/2017/MG", 7},
+        // A series in front of the number or behind it.
+        {1, "A/7/2017", 7},
+        {0, "B/12/03/2017", 12},
+        {1, "7/2017/KG", 7},
+        {2, "7/2017/MG/A", 7},
+        // A series of digits is not taken for the index.
+        {1, "2016/5/2017", 5},
+        {1, "12/7/2017", 7},
+        // Numbers not written by the pattern keep the old reading.
+        {0, "15/2016", 15},
+        {1, "8/abc", 8},
+        {1, " 9 /2017", 9},
+        // Refused: no "/", or nothing numeric where the index must be.
+        {1, "7", 0},
+        {1, "", 0},
+        {1, "A/B/2017", 0},
+        {0, "A/7/2017", 0},
+        {1, "-3/2017", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::optional<int> index = DocNumberIndex(QString::fromLatin1(c.number), c.pattern);
+        if (c.index == 0)
+            EXPECT_FALSE(index.has_value());
+        else
+            EXPECT_EQ(index.value_or(-1), c.index);
+    }
+}
+
 // ---- Texts for SQL and file names ----
 
 TEST_F(SharedRoutines, QuotedTextReadsBackUnchanged)

@@ -7,6 +7,7 @@
 #include "documents/cashbank/SingleSettlement.h"
 #include "platform/db/QueryModel.h"
 #include "ui/DecimalEdit.h"
+#include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -349,11 +350,16 @@ TEST_F(Changing, AForeignItemShowsItsCurrencyAndAnInvoiceSettlementIsRefused)
 TEST_F(Settling, TheChoiceDialogDescribesTheItem)
 {
     const int r = receivable("123.40");
+    QString text;
+    GetNaleznoscOpis(r, text);
     TEditRozliczForm d;
-    d.SetupSettleReceivableDialog(r);
+    d.SetupSettleReceivableDialog(text);
     EXPECT_EQ(d.lblOpis->text(), QStringLiteral("Należność:"));
-    EXPECT_EQ(d.lblDokument->text(), QStringLiteral("FS 1/2042\r\nŻabka\r\nkwota: 123,40 zł"));
-    whenModal([&] { d.btnWolny->click(); });
+    EXPECT_EQ(d.lblDokument->text(), QStringLiteral("FS 1/2042\r\nŻabka\r\nkwota: 123.40 PLN"));
+    whenModal([&] {
+        test::grabToPng(&d, QStringLiteral("rozliczenie"));
+        d.btnWolny->click();
+    });
     EXPECT_EQ(d.ShowModal(), mrNo);
     whenModal([&] { d.btnBP->click(); });
     EXPECT_EQ(d.ShowModal(), mrYes);

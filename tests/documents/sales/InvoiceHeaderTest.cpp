@@ -13,7 +13,9 @@
 #include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
 #include "ui/MirtLaunchers.h"
+#include "ui/print/EditOpisMemo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -584,6 +586,74 @@ TEST_F(InvoiceHeader, ARecipientGetsItsPrintedTextAndCanBeRemoved)
     EXPECT_TRUE(header(f, QStringLiteral("ODBIORCA_OPIS")).isNull());
     EXPECT_TRUE(f->lblOdbiorca->isHidden());
     EXPECT_FALSE(f->actUsunOdbiorce->isEnabled());
+}
+
+// Answers the next text block editor with Text after noting what it showed
+// ("caption|label|text|button shown").
+void answerTextEditor(const QString& Text, QString& Shown)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, Text, &Shown] {
+        auto* f = qobject_cast<TEditOpisMemoForm*>(QApplication::activeModalWidget());
+        if (!f || !f->isVisible())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        Shown = QStringList{f->windowTitle(), f->lblOpis->text(), f->edtOpis->toPlainText(),
+                            f->btnAktualneDane->isVisible() ? QStringLiteral("dane") : QStringLiteral("-")}
+                    .join(QLatin1Char('|'));
+        f->edtOpis->setPlainText(Text);
+        f->btnOK->click();
+    });
+    timer->start();
+}
+
+TEST_F(InvoiceHeader, ThePrintedTextsAreEditedWhereTheyAreKept)
+{
+    const int buyer = md->customer();
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    f->SetCustomer(buyer);
+    f->RefreshHeader();
+    const QString generated = header(f, QStringLiteral("NABYWCA_OPIS")).toString();
+    struct Case {
+        QAction* action;
+        const char* field;
+        QString shown;  // caption and label
+    };
+    const Case cases[] = {
+        {f->actNabywcaOpis, "NABYWCA_OPIS", QStringLiteral("Dane kontrahenta|Kontrahent:")},
+        {f->actSprzedawcaOpis, "SPRZEDAWCA_OPIS", QStringLiteral("Dane sprzedawcy|Sprzedawca:")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString before = header(f, QString::fromLatin1(c.field)).toString();
+        const QString typed = QStringLiteral("Ręcznie: ") + QString::fromLatin1(c.field) + QStringLiteral("\n'; --");
+        QString shown;
+        f->SetModified(false);
+        answerTextEditor(typed, shown);
+        c.action->trigger();
+        EXPECT_EQ(shown, c.shown + QLatin1Char('|') + before + QStringLiteral("|dane"));
+        EXPECT_EQ(header(f, QString::fromLatin1(c.field)).toString(), typed);
+        EXPECT_EQ(f->QDokument->field(QString::fromLatin1(c.field)).asString(), typed) << "the header is read again";
+        EXPECT_TRUE(f->Modified);
+    }
+    EXPECT_FALSE(generated.isEmpty());
+
+    // The recipient's text stays in the header until it is posted.
+    const int recipient = md->customer();
+    TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"), TListWindowFactory([recipient](const TListWindowInputs& In) {
+                             return answeringPicker(In.Owner, recipient);
+                         }));
+    f->actWybierzOdbiorce->trigger();
+    const QString recipientText = header(f, QStringLiteral("ODBIORCA_OPIS")).toString();
+    QString shown;
+    answerTextEditor(QStringLiteral("Odbiorca ręczny"), shown);
+    f->actOdbiorcaOpis->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Dane odbiorcy|Odbiorca:|") + recipientText + QStringLiteral("|dane"));
+    EXPECT_EQ(header(f, QStringLiteral("ODBIORCA_OPIS")).toString(), QStringLiteral("Odbiorca ręczny"));
+    EXPECT_EQ(recorder().count(), 0u);
 }
 
 TEST_F(InvoiceHeader, AReceiptHasNoRateActionsAndASavedInvoiceIsShownReadOnly)

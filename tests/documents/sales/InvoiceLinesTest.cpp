@@ -420,6 +420,34 @@ TEST_F(InvoiceLines, TheGroupUpdateSetsPriceAndRateOfTheSelectedLinesOnly)
     EXPECT_EQ(recorder().count(), 0u);
 }
 
+// "Podepnij pozycje wydania do pozycji faktury" opens the invoice's own
+// binding dialog for the current line and reloads the lines when it bound.
+TEST_F(InvoiceLines, IssueLinesAreBoundToTheCurrentLineInTheServiceCostDialog)
+{
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    addLines(f, 2);
+    TEditorInputs seen;
+    bool bound = false;
+    TScopedWindow dialog(QStringLiteral("ShowEditKosztUslugiForm"), TEditorFactory([&](const TEditorInputs& In) {
+                             seen = In;
+                             auto* d = new TAnsweringDialog(In.Owner, mrOk);
+                             return TWindow(d, [&bound] { return QVariantMap{{QStringLiteral("FLAG"), bound}}; });
+                         }));
+    selectRows(f, {1});
+    f->SetModified(false);
+    f->actPodepnijWydanie->trigger();
+    EXPECT_EQ(seen.Launcher, QStringLiteral("ShowEditKosztUslugiForm"));
+    EXPECT_EQ(seen.Connection, f->Connection());
+    EXPECT_EQ(seen.Values.value(QStringLiteral("InvoiceId")).toInt(), f->DocumentId);
+    EXPECT_EQ(seen.Values.value(QStringLiteral("LineId")).toInt(), f->mdPozycje->RowId(1));
+    EXPECT_TRUE(seen.Values.value(QStringLiteral("LineText")).toString().startsWith(QStringLiteral("2. ")));
+    EXPECT_FALSE(f->Modified) << "nothing bound, nothing changed";
+    bound = true;
+    f->actPodepnijWydanie->trigger();
+    EXPECT_TRUE(f->Modified);
+}
+
 TEST_F(InvoiceLines, ExtraItemsBelongToTheInvoiceAndAreChangedAndDeletedInPlace)
 {
     TDokumentFSForm* f = open(0);

@@ -235,6 +235,14 @@ TEST_F(WarehouseDialogs, OneWarehouseAndNegativeStockNeedNoDialog)
     SetMethod(false, false);
     EXPECT_FALSE(ShowEditMagazynDlaPozycjiFormFS(nullptr, fs, tx.get()));
     EXPECT_EQ(dialogs, 1);
+    // Negative stock allowed but two warehouses to choose from: the dialog.
+    tx->exec(QStringLiteral("DROP TABLE pg_temp.MAGAZYN"));
+    tx->exec(QStringLiteral("CREATE TEMP TABLE MAGAZYN AS SELECT * FROM MAGAZYN WHERE ID = %1 OR ID = %2")
+                 .arg(w)
+                 .arg(Warehouse(QStringLiteral("Drugi"))));
+    SetMethod(false, true);
+    EXPECT_FALSE(ShowEditMagazynDlaPozycjiFormFS(nullptr, fs, tx.get()));
+    EXPECT_EQ(dialogs, 2);
     tx->exec(QStringLiteral("ROLLBACK"));
 }
 

@@ -12,7 +12,9 @@
 #include "reports/warehouse/WarehouseReports.h"
 #include "ui/print/MirtPrintDialog.h"
 #include "tests/support/Offscreen.h"
+#include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
+#include "ui/launchers/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -207,6 +210,44 @@ TEST_F(ReceiptWindow, ASavedReceiptIsNumberedPerSubtypeWithOneAuditEntry)
                                                  "WHERE X_TOWAR = :T AND X_MAGAZYN = :M"),
                               {kawa, w}),
               QStringLiteral("3"));
+}
+
+// "Zmień numer" looks the number up among receipts of the window's own
+// subtype and the save keeps the number and its index.
+TEST_F(ReceiptWindow, ANumberOfAnotherSubtypesReceiptCanBeTaken)
+{
+    kel::test::MasterData::Receipt other;
+    other.warehouse = w;
+    other.number = QStringLiteral("77/05/2031");
+    other.subtype = 0;
+    md->receipt(other);
+    QStringList typed{QStringLiteral("77/05/2031")};
+    TScopedWindow dialog(QStringLiteral("ShowEditZmianaNumeruForm"), TEditorFactory([&typed](const TEditorInputs& In) {
+                             auto* d = new TBaseModalForm(In.Owner);
+                             QTimer::singleShot(0, d, [d] { d->done(mrOk); });
+                             const QString number = typed.takeFirst();
+                             return TWindow(d, [number] { return QVariantMap{{QStringLiteral("NR"), number}}; });
+                         }));
+    for (int subtype : {0, 1}) {
+        SCOPED_TRACE(subtype);
+        typed = QStringList{QStringLiteral("77/05/2031")};
+        TDokumentPZForm* f = open(0, {subtype, w, supplier});
+        ASSERT_TRUE(f);
+        addLine(*f, kawa, QStringLiteral("1"));
+        recorder().clear();
+        f->ChangeNumber();
+        if (subtype == 0) {
+            ASSERT_EQ(recorder().count(), 1u);
+            EXPECT_EQ(recorder().last().text(), QStringLiteral("Wprowadzony numer jest już zajęty przez inny dokument"));
+            continue;
+        }
+        EXPECT_EQ(recorder().count(), 0u);
+        EXPECT_TRUE(f->windowTitle().contains(QStringLiteral("77/05/2031"))) << f->windowTitle().toStdString();
+        f->SaveDocument();
+        ASSERT_TRUE(f->SaveSucceeded);
+        EXPECT_EQ(kel::test::text(*c, QStringLiteral("SELECT NR || ':' || IDX FROM PZ WHERE ID = :ID"), {f->DocumentId}),
+                  QStringLiteral("77/05/2031:77"));
+    }
 }
 
 TEST_F(ReceiptWindow, AFirstSaveOffersPrintingWithTheSubtypesTemplate)

@@ -81,7 +81,8 @@ protected:
 
         for (const char* name : {"ShowSelectNaleznosciForm", "ShowSelectZobowiazaniaForm", "ShowEditNaleznoscForm",
                                  "ShowEditZobowiazanieForm",
-                                 "ShowEditUwagiNaleznoscForm", "ShowEditUwagiZobowiazanieForm"})
+                                 "ShowEditUwagiNaleznoscForm", "ShowEditUwagiZobowiazanieForm",
+                                 "ShowEditRozliczFormNaleznosc", "ShowEditRozliczFormZobowiazanie"})
             RegisterEditorWindow(QString::fromLatin1(name), [this](const TEditorInputs& In) {
                 launches.push_back({In.Launcher, In.Id, In.Values});
                 return TWindow();
@@ -91,7 +92,7 @@ protected:
                 launches.push_back({In.Launcher, 0, In.Values});
                 return TWindow();
             });
-        for (const char* name : {"ShowEditRozliczFormNaleznosc", "ShowEditRozliczFormZobowiazanie", "ShowEditNotaOdsetkowaForm"})
+        for (const char* name : {"ShowEditNotaOdsetkowaForm"})
             RegisterFormLauncher(QString::fromLatin1(name), [this, name](const TLaunchArgs& a) {
                 launches.push_back({QString::fromLatin1(name), a.Id, {}});
             });
@@ -102,9 +103,10 @@ protected:
         for (const char* name : {"ShowSelectNaleznosciForm", "ShowSelectZobowiazaniaForm", "ShowEditNaleznoscForm",
                                  "ShowEditZobowiazanieForm",
                                  "ShowEditUwagiNaleznoscForm", "ShowEditUwagiZobowiazanieForm",
-                                 "ShowListRozliczeniaNaleznosciForm", "ShowListRozliczeniaZobowiazaniaForm"})
+                                 "ShowListRozliczeniaNaleznosciForm", "ShowListRozliczeniaZobowiazaniaForm",
+                                 "ShowEditRozliczFormNaleznosc", "ShowEditRozliczFormZobowiazanie"})
             UnregisterWindow(QString::fromLatin1(name));
-        for (const char* name : {"ShowEditRozliczFormNaleznosc", "ShowEditRozliczFormZobowiazanie", "ShowEditNotaOdsetkowaForm"})
+        for (const char* name : {"ShowEditNotaOdsetkowaForm"})
             RegisterFormLauncher(QString::fromLatin1(name), {});
         exec(*c, QStringLiteral("DELETE FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM = :G"), {group});
         exec(*c, QStringLiteral("DELETE FROM GRUPAFIRM WHERE ID = :G"), {group});

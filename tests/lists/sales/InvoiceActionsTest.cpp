@@ -379,21 +379,24 @@ TEST_F(InvoiceActions, SettlingGoesToTheReceivablesLauncherOnlyWhenSomethingIsDu
     const int receivableId =
         value(*c, QStringLiteral("SELECT ID FROM NALEZNOSC WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT = :F"), {due}).toInt();
 
-    std::vector<TLaunchArgs> launched;
-    RegisterFormLauncher(QStringLiteral("ShowEditRozliczFormNaleznosc"), [&](const TLaunchArgs& A) { launched.push_back(A); });
+    // The receivable may be settled with an existing document only: the
+    // settling goes straight to the picker of those documents.
+    std::vector<int> picked;
+    TScopedWindow picker(QStringLiteral("ShowSelectKPForm"), TEditorFactory([&](const TEditorInputs& In) {
+                             picked.push_back(In.Id);
+                             return TWindow();
+                         }));
     auto list = show<TListFakturyFloatForm>();
     ASSERT_TRUE(select(*list, due));
     EXPECT_TRUE(list->actRozlicz->isVisible());
     list->Settle();
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].Id, receivableId);
-    EXPECT_TRUE(launched[0].ListOnly);
+    EXPECT_EQ(picked, std::vector<int>{receivableId});
     EXPECT_EQ(list->CurrentId(), due);
 
     ASSERT_TRUE(select(*list, paid));
     EXPECT_FALSE(list->actRozlicz->isVisible());
     list->Settle();
-    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(picked.size(), 1u);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Faktura jest już rozliczona")});
 
     // Without right 306 only the rights engine speaks.
@@ -401,9 +404,8 @@ TEST_F(InvoiceActions, SettlingGoesToTheReceivablesLauncherOnlyWhenSomethingIsDu
     recorder().clear();
     ASSERT_TRUE(select(*list, due));
     list->Settle();
-    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(picked.size(), 1u);
     EXPECT_EQ(recorder().count(), 1u);
-    RegisterFormLauncher(QStringLiteral("ShowEditRozliczFormNaleznosc"), {});
 }
 
 TEST_F(InvoiceActions, ACorrectionIsMadeOnTheWindowsTransaction)

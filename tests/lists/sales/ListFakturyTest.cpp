@@ -535,3 +535,40 @@ TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)
         EXPECT_EQ(column(*list, QStringLiteral("numer")), t.numbers) << t.filter;
     }
 }
+
+TEST_F(ListFaktury, SettlingTheReceivableOpensItsSettlementOrSaysItIsSettled)
+{
+    const int k = customer(QStringLiteral("Rozliczana"));
+    const int open = invoice(k, QStringLiteral("11"), QStringLiteral("50.00"));
+    receivable(open, QStringLiteral("50.00"), QStringLiteral("20.00"));
+    const int settled = invoice(k, QStringLiteral("12"), QStringLiteral("30.00"));
+    receivable(settled, QStringLiteral("30.00"), QStringLiteral("0"));
+    const int item = value(*c, QStringLiteral("SELECT ID FROM NALEZNOSC WHERE X_DOKUMENT = :F AND TYPDOKUMENTU = 3"),
+                           {open})
+                         .toInt();
+    QList<int> asked;
+    TScopedWindow choice(QStringLiteral("ShowEditRozliczFormNaleznosc"), TEditorFactory([&](const TEditorInputs& In) {
+                             asked << In.Id;
+                             return TWindow();
+                         }));
+    auto list = show();
+    for (int fs : {open, settled}) {
+        const int row = list->QList->findRow(QStringLiteral("id"), fs);
+        ASSERT_GE(row, 0);
+        list->GridListaViewTable->setCurrentIndex(list->QList->index(row, 0));
+        recorder().clear();
+        list->Settle();
+        EXPECT_EQ(list->CurrentId(), fs) << "the list keeps its row";
+    }
+    EXPECT_EQ(asked, QList<int>{item}) << "the invoice's receivable, once";
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Faktura jest już rozliczona"));
+
+    // Without the settlement right nothing opens.
+    setRights({101});
+    recorder().clear();
+    list->GridListaViewTable->setCurrentIndex(list->QList->index(list->QList->findRow(QStringLiteral("id"), open), 0));
+    list->Settle();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(recorder().count(), 1u);
+}

@@ -118,10 +118,13 @@ TEST_F(CustomerViews, SettlingAndOpeningGoByTheSignOfTheRow)
                                       QStringLiteral("B_ROZLICZ_ISTNIEJACYM = true"));
 
     std::vector<std::pair<QString, int>> launched;
-    for (const char* name : {"ShowEditRozliczFormNaleznosc", "ShowEditRozliczFormZobowiazanie"})
-        ASSERT_TRUE(RegisterFormLauncher(QString::fromLatin1(name), [&launched, name](const TLaunchArgs& a) {
-            launched.push_back({QString::fromLatin1(name), a.Id});
-        }));
+    // The settlement dialog of each side, closed without a choice.
+    const auto record = [&launched](const TEditorInputs& In) {
+        launched.push_back({In.Launcher, In.Id});
+        return TWindow();
+    };
+    TScopedWindow receivableDialog(QStringLiteral("ShowEditRozliczFormNaleznosc"), TEditorFactory(record));
+    TScopedWindow payableDialog(QStringLiteral("ShowEditRozliczFormZobowiazanie"), TEditorFactory(record));
     TScopedWindow picker(QStringLiteral("ShowSelectKPForm"), TEditorFactory([&launched](const TEditorInputs& In) {
                              launched.push_back({In.Launcher, In.Id});
                              return TWindow(new TStubForm(In.Owner, mrCancel));
@@ -144,8 +147,6 @@ TEST_F(CustomerViews, SettlingAndOpeningGoByTheSignOfTheRow)
     form.actRozlicz->trigger();
     selectRow(form, rowOf(existing, false));
     form.actRozlicz->trigger();
-    for (const char* name : {"ShowEditRozliczFormNaleznosc", "ShowEditRozliczFormZobowiazanie"})
-        RegisterFormLauncher(QString::fromLatin1(name), {});
     const std::vector<std::pair<QString, int>> expected{{QStringLiteral("ShowEditRozliczFormNaleznosc"), invoiceItem},
                                                         {QStringLiteral("ShowEditRozliczFormZobowiazanie"), receiptItem},
                                                         {QStringLiteral("ShowSelectKPForm"), existing}};

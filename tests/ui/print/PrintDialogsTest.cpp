@@ -1,5 +1,6 @@
 // The print dialog, the e-mail message window and the text block editor,
 // driven offscreen against the test company.
+#include "core/MirtTransactions.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
@@ -7,6 +8,7 @@
 #include "ui/launchers/WindowRegistry.h"
 #include "ui/print/EditOpisMemo.h"
 #include "ui/print/InputEMailString.h"
+#include "ui/print/MemoLaunchers.h"
 #include "ui/print/MirtPrintDialog.h"
 
 #include <QAction>
@@ -389,6 +391,134 @@ TEST_F(PrintDialogs, TextBlockActualDataComesFromTheDatabaseFunctions)
         if (c.visible && c.customer == 0 && c.ownCompany && c.marker == -1 && c.domestic)
             kel::test::grabToPng(&f, QStringLiteral("text-block"));
     }
+}
+
+// ---- text block launchers
+
+namespace {
+
+// Answers the next text block editor with Text (nullptr: Cancel), after
+// noting what it showed.
+void answerEditor(const char* Text, QString* Shown = nullptr, QString* Caption = nullptr)
+{
+    whenModal([=] {
+        auto* f = qobject_cast<TEditOpisMemoForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(f);
+        if (Shown)
+            *Shown = f->edtOpis->toPlainText();
+        if (Caption)
+            *Caption = f->windowTitle() + QLatin1Char('|') + f->lblOpis->text();
+        if (!Text) {
+            f->btnCancel->click();
+            return;
+        }
+        f->edtOpis->setPlainText(QString::fromUtf8(Text));
+        f->btnOK->click();
+    });
+}
+
+} // namespace
+
+// The column is read, edited and written back on the caller's transaction;
+// the text goes as a value whatever it holds.
+TEST_F(PrintDialogs, ATextColumnIsReadEditedAndWrittenBackOnTheCallersTransaction)
+{
+    const int customer = md().customer();
+    const int fs = md().invoice({.customer = customer});
+    exec(QStringLiteral("UPDATE FS SET NABYWCA_OPIS = 'Stary nabywca' WHERE ID = %1").arg(fs));
+    std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+    const char* typed = "Nowy nabywca'); DROP TABLE FS; --\\n\nul. Łąkowa 1";
+    QString shown, caption;
+    answerEditor(typed, &shown, &caption);
+    EXPECT_TRUE(EditMemoInTable(*tx, fs, QStringLiteral("FS"), QStringLiteral("NABYWCA_OPIS"),
+                                QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), customer, 0, nullptr));
+    EXPECT_EQ(shown, QStringLiteral("Stary nabywca"));
+    EXPECT_EQ(caption, QStringLiteral("Dane kontrahenta|Kontrahent:"));
+    EXPECT_EQ(kel::test::text(*tx, QStringLiteral("SELECT NABYWCA_OPIS FROM FS WHERE ID = :ID"), {fs}),
+              QString::fromUtf8(typed));
+    // Not committed: it is the caller's work.
+    EXPECT_EQ(kel::test::text(main(), QStringLiteral("SELECT NABYWCA_OPIS FROM FS WHERE ID = :ID"), {fs}),
+              QStringLiteral("Stary nabywca"));
+
+    // Cancel changes nothing.
+    answerEditor(nullptr);
+    EXPECT_FALSE(EditMemoInTable(*tx, fs, QStringLiteral("FS"), QStringLiteral("NABYWCA_OPIS"), QString(), QString(),
+                                 0, 0, nullptr));
+    EXPECT_EQ(kel::test::text(*tx, QStringLiteral("SELECT NABYWCA_OPIS FROM FS WHERE ID = :ID"), {fs}),
+              QString::fromUtf8(typed));
+    tx->exec(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(PrintDialogs, OnlyThePrintedTextsOfDocumentsCanBeEditedInTables)
+{
+    const int fs = md().invoice({});
+    struct Case {
+        const char* table;
+        const char* column;
+        bool allowed;
+    };
+    const Case cases[] = {{"FS", "SPRZEDAWCA_OPIS", true}, {"kp", "wplacajacy_opis", true},
+                          {"FS", "NR", false},             {"UZYTKOWNIK", "HASLO_128", false},
+                          {"FS; DROP TABLE FS", "NABYWCA_OPIS", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(IsEditableTextColumn(QString::fromLatin1(c.table), QString::fromLatin1(c.column)), c.allowed);
+        if (c.allowed)
+            continue;
+        recorder().clear();
+        EXPECT_FALSE(EditMemoInTable(main(), fs, QString::fromLatin1(c.table), QString::fromLatin1(c.column),
+                                     QString(), QString(), 0, 0, nullptr));
+        EXPECT_EQ(recorder().count(DialogKind::Error), 1u) << "refused before any editor or statement";
+    }
+    // An empty table or column is nothing to edit.
+    recorder().clear();
+    EXPECT_FALSE(EditMemoInTable(main(), fs, QString(), QStringLiteral("NABYWCA_OPIS"), QString(), QString(), 0, 0,
+                                 nullptr));
+    EXPECT_EQ(recorder().count(), 0u);
+}
+
+// A write the database refuses: the SQL error box, the text as it was, and
+// the caller's transaction still usable.
+TEST_F(PrintDialogs, AFailingWriteShowsTheErrorAndKeepsTheCallersTransaction)
+{
+    const int fs = md().invoice({});
+    exec(QStringLiteral("UPDATE FS SET SPRZEDAWCA_OPIS = 'Sprzedawca' WHERE ID = %1").arg(fs));
+    std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+    tx->exec(QStringLiteral("CREATE FUNCTION test_refuse_text() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$BEGIN RAISE EXCEPTION 'odmowa zapisu'; END$$"));
+    tx->exec(QStringLiteral("CREATE TRIGGER test_refuse_text BEFORE UPDATE OF SPRZEDAWCA_OPIS ON FS "
+                            "FOR EACH ROW EXECUTE FUNCTION test_refuse_text()"));
+    answerEditor("Inny sprzedawca");
+    recorder().clear();
+    EXPECT_FALSE(EditMemoInTableEx(*tx, fs, QStringLiteral("FS"), QStringLiteral("SPRZEDAWCA_OPIS"),
+                                   QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"), 0, true, -1, 0,
+                                   nullptr));
+    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+    EXPECT_EQ(recorder().last().caption(), QStringLiteral("Wywołanie ExecSQL"));
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("odmowa zapisu")));
+    EXPECT_EQ(kel::test::text(*tx, QStringLiteral("SELECT SPRZEDAWCA_OPIS FROM FS WHERE ID = :ID"), {fs}),
+              QStringLiteral("Sprzedawca"));
+    tx->exec(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(PrintDialogs, AFieldTakesTheEditedTextWithoutPosting)
+{
+    const int fs = md().invoice({});
+    exec(QStringLiteral("UPDATE FS SET ODBIORCA_OPIS = 'Odbiorca 1' WHERE ID = %1").arg(fs));
+    kel::db::Query q(main(), QStringLiteral("SELECT * FROM FS WHERE ID = :ID"));
+    q.setUpdateTable(QStringLiteral("FS"));
+    q.setParam(0, fs);
+    q.open();
+    QString shown;
+    answerEditor("Odbiorca 2", &shown);
+    EXPECT_TRUE(EditMemoField(&q, QStringLiteral("ODBIORCA_OPIS"), QStringLiteral("Odbiorca:"),
+                              QStringLiteral("Dane odbiorcy"), 0, 0, &main(), nullptr));
+    EXPECT_EQ(shown, QStringLiteral("Odbiorca 1"));
+    EXPECT_EQ(q.field(QStringLiteral("ODBIORCA_OPIS")).asString(), QStringLiteral("Odbiorca 2"));
+    EXPECT_EQ(kel::test::text(main(), QStringLiteral("SELECT ODBIORCA_OPIS FROM FS WHERE ID = :ID"), {fs}),
+              QStringLiteral("Odbiorca 1"));
+    q.cancel();
+    EXPECT_FALSE(EditMemoField(nullptr, QStringLiteral("ODBIORCA_OPIS"), QString(), QString(), 0, 0, &main(), nullptr));
 }
 
 } // namespace

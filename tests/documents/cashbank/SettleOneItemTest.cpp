@@ -1,0 +1,237 @@
+// Settling one item from its "Rozliczenie" dialog with the real windows:
+// the payment document lives in the transaction of the window it opens in,
+// and a number changed by hand is checked again when the document is saved.
+#include "tests/documents/cashbank/CashBankFixture.h"
+
+#include "core/MirtSettings.h"
+#include "documents/cashbank/SettlementDialogs.h"
+#include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/WindowRegistry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <future>
+
+using namespace kel;
+using kel::test::recorder;
+using kel::ui::ModalResult;
+
+namespace {
+
+// The number dialog answering OK with Number as soon as it shows.
+TEditorFactory numberDialog(const QString& Number)
+{
+    return [Number](const TEditorInputs& In) {
+        auto* f = new TBaseModalForm(In.Owner);
+        QTimer::singleShot(0, f, [f] { f->done(mrOk); });
+        return TWindow(f, [Number] { return QVariantMap{{QStringLiteral("NR"), Number}}; });
+    };
+}
+
+class SettleOneItem : public kel::test::CashBankTest {
+protected:
+    void SetUp() override
+    {
+        CashBankTest::SetUp();
+        if (IsSkipped())
+            return;
+        InstallDocumentOpener();
+        desk(QStringLiteral("Kasa główna"), QStringLiteral("KG"));
+        bank(QStringLiteral("Bank główny"));
+    }
+    int receivable(const char* full, const char* open)
+    {
+        const int id = value(QStringLiteral("INSERT INTO NALEZNOSC (DATA, DOKUMENT, NALEZNOSC, KWOTA, TYPDOKUMENTU, "
+                                            "X_FIRMA, X_WALUTA) VALUES ('2042-04-01', 'FS 9/2042', CAST(:A AS numeric), "
+                                            "CAST(:A2 AS numeric), 0, :F, -1) RETURNING ID"),
+                             {QString::fromLatin1(full), QString::fromLatin1(full), customer})
+                           .toInt();
+        if (QString::fromLatin1(open) != QString::fromLatin1(full)) {
+            // Part of it settled by an earlier receipt.
+            const int kp = value(QStringLiteral("INSERT INTO KP (DATA, IDX, NR, KWOTA, X_FIRMA, X_WALUTA) VALUES "
+                                                "('2042-04-02 10:00', 1, '1/2042/X', CAST(:A AS numeric) - "
+                                                "CAST(:O AS numeric), :F, -1) RETURNING ID"),
+                                 {QString::fromLatin1(full), QString::fromLatin1(open), customer})
+                               .toInt();
+            value(QStringLiteral("SELECT KOMPENSUJ_DOKUMENTY(:N, (SELECT ID FROM ZOBOWIAZANIE WHERE TYPDOKUMENTU = 7 "
+                                 "AND X_DOKUMENT = :K), 1000000, CAST(nextval('TRANSAKCJA_SEQ') AS integer))"),
+                  {id, kp});
+        }
+        return id;
+    }
+    // Answers the choice dialog with Button, then runs InWindow in the
+    // payment document's window that opens next.
+    void settle(int Receivable, QPushButton* TEditRozliczForm::*Button,
+                const std::function<void(TDokumentKasowyForm&)>& InWindow)
+    {
+        whenModal([=] {
+            auto* d = qobject_cast<TEditRozliczForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->lblOpis->text(), QStringLiteral("Należność:"));
+            whenModal([=] {
+                auto* w = qobject_cast<TDokumentKasowyForm*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(w);
+                InWindow(*w);
+            });
+            (d->*Button)->click();
+        });
+        ShowEditRozliczFormNaleznosc(nullptr, Receivable, false);
+        test::processEvents(10);
+    }
+    void TearDown() override
+    {
+        SetDocumentOpener(nullptr);
+        CashBankTest::TearDown();
+    }
+    int rows(const char* table, int id)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = :ID").arg(QString::fromLatin1(table)), {id});
+    }
+    QString openAmount(int Receivable)
+    {
+        return text(QStringLiteral("SELECT KWOTA FROM NALEZNOSC WHERE ID = :ID"), {Receivable});
+    }
+};
+
+TEST_F(SettleOneItem, CashMakesAKPOfTheOpenAmountThatClosingUnsavedUndoes)
+{
+    const int r = receivable("200.00", "123.40");
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM KP"));
+    int kp = 0;
+    settle(r, &TEditRozliczForm::btnOK, [&](TDokumentKasowyForm& w) {
+        kp = w.DocumentId;
+        kel::db::Connection& c = *w.Connection();
+        EXPECT_NE(&c, DM->MirtConnection);
+        EXPECT_TRUE(c.inTransaction());
+        EXPECT_EQ(test::text(c, QStringLiteral("SELECT KWOTA || ' ' || (CAST(DATA AS date) = CURRENT_DATE) || ' ' || NR "
+                                               "FROM KP WHERE ID = :ID"),
+                             {kp}),
+                  QStringLiteral("123.40 true - Nowy dokument"));
+        EXPECT_EQ(test::text(c, QStringLiteral("SELECT KWOTA FROM NALEZNOSC WHERE ID = :ID"), {r}),
+                  QStringLiteral("0.00"));
+        // Another workstation sees none of it while the window is open.
+        EXPECT_EQ(openAmount(r), QStringLiteral("123.40"));
+        recorder().answer(ModalResult::No);
+        w.close();
+    });
+    EXPECT_GT(kp, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KP")), before);
+    EXPECT_EQ(openAmount(r), QStringLiteral("123.40"));
+}
+
+TEST_F(SettleOneItem, SavingTheKPCommitsItNumberedWithTheSettlement)
+{
+    const int r = receivable("80.00", "80.00");
+    int kp = 0;
+    settle(r, &TEditRozliczForm::btnOK, [&](TDokumentKasowyForm& w) {
+        kp = w.DocumentId;
+        w.SaveDocument();
+        EXPECT_TRUE(w.SaveSucceeded);
+        w.close();
+    });
+    ASSERT_GT(kp, 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT KWOTA || ' ' || (CAST(DATA AS date) = CURRENT_DATE) FROM KP WHERE ID = :ID"), {kp}),
+              QStringLiteral("80.00 true"));
+    const QString nr = text(QStringLiteral("SELECT NR FROM KP WHERE ID = :ID"), {kp});
+    EXPECT_TRUE(nr.front().isDigit() && nr.contains(QStringLiteral("/"))) << nr.toStdString();
+    EXPECT_EQ(openAmount(r), QStringLiteral("0.00"));
+}
+
+TEST_F(SettleOneItem, ATransferOpensABPAndCancelWritesNothing)
+{
+    const int r = receivable("55.00", "55.00");
+    int bp = 0;
+    settle(r, &TEditRozliczForm::btnBP, [&](TDokumentKasowyForm& w) {
+        bp = w.DocumentId;
+        EXPECT_EQ(w.CashKind().Kind, 1);
+        recorder().answer(ModalResult::No);
+        w.close();
+    });
+    EXPECT_GT(bp, 0);
+    EXPECT_EQ(rows("BP", bp), 0);
+
+    const int kps = count(QStringLiteral("SELECT COUNT(*) FROM KP"));
+    whenModal([] {
+        auto* d = qobject_cast<TEditRozliczForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->btnCancel->click();
+    });
+    ShowEditRozliczFormNaleznosc(nullptr, r, false);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KP")), kps);
+    EXPECT_EQ(openAmount(r), QStringLiteral("55.00"));
+}
+
+// Two workstations give two documents one number: both dialogs find it free
+// (neither sees the other's work), the first save keeps it, the second is
+// refused and keeps nothing.
+TEST_F(SettleOneItem, TwoWorkstationsTakingOneNumberTheSecondSaveIsRefused)
+{
+    const int a = value(QStringLiteral("INSERT INTO KP (DATA, IDX, NR, KWOTA, X_FIRMA, X_WALUTA) VALUES "
+                                       "('2042-06-01 10:00', 1, '1/2042/KG', 10, :F, -1) RETURNING ID"),
+                        {customer})
+                      .toInt();
+    const int b = value(QStringLiteral("INSERT INTO KP (DATA, IDX, NR, KWOTA, X_FIRMA, X_WALUTA) VALUES "
+                                       "('2042-06-01 11:00', 2, '2/2042/KG', 20, :F, -1) RETURNING ID"),
+                        {customer})
+                      .toInt();
+    TScopedWindow dialog(QStringLiteral("ShowEditZmianaNumeruForm"), numberDialog(QStringLiteral("9/2042/KG")));
+    TDokumentKasowyForm* first = open(dwtKP, a);
+    TDokumentKasowyForm* second = open(dwtKP, b);
+    ASSERT_TRUE(first && second);
+    for (TDokumentKasowyForm* w : {first, second}) {
+        w->btnModyfikuj->trigger();
+        recorder().clear();
+        w->ChangeNumber();
+        EXPECT_EQ(recorder().count(), 0u) << "free for each of them";
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("KP 9/2042/KG"));
+    }
+    first->SaveDocument();
+    ASSERT_TRUE(first->SaveSucceeded);
+    recorder().clear();
+    second->SaveDocument();
+    EXPECT_FALSE(second->SaveSucceeded);
+    ASSERT_GE(recorder().count(), 1u);
+    EXPECT_EQ(recorder().messages().front().text(),
+              TBaseDokumentForm::ChangedNumberTakenMessage(QStringLiteral("9/2042/KG")));
+    // Closed unsaved, the second window gives its work back.
+    recorder().answer(ModalResult::No);
+    second->close();
+    first->close();
+    test::processEvents(10);
+    EXPECT_EQ(text(QStringLiteral("SELECT NR FROM KP WHERE ID = :ID"), {a}), QStringLiteral("9/2042/KG"));
+    EXPECT_EQ(text(QStringLiteral("SELECT NR FROM KP WHERE ID = :ID"), {b}), QStringLiteral("2/2042/KG"));
+}
+
+// The check waits for the series' numbering lock: a workstation still
+// numbering in that series keeps the save waiting, up to the wait allowed.
+TEST_F(SettleOneItem, ARenumberedDocumentSavesUnderTheNumberingLock)
+{
+    const int a = value(QStringLiteral("INSERT INTO KP (DATA, IDX, NR, KWOTA, X_FIRMA, X_WALUTA) VALUES "
+                                       "('2043-06-01 10:00', 1, '1/2043/KG', 10, :F, -1) RETURNING ID"),
+                        {customer})
+                      .toInt();
+    TScopedWindow dialog(QStringLiteral("ShowEditZmianaNumeruForm"), numberDialog(QStringLiteral("5/2043/KG")));
+    TDokumentKasowyForm* w = open(dwtKP, a);
+    ASSERT_TRUE(w);
+    w->btnModyfikuj->trigger();
+    w->ChangeNumber();
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    auto other = test::openCompany();
+    other->exec(QStringLiteral("BEGIN"));
+    LockDocumentNumbering(*other, {{7, 0, 2043}});
+    recorder().clear();
+    w->SaveDocument();
+    EXPECT_FALSE(w->SaveSucceeded) << "the lock was held by the other workstation";
+    EXPECT_EQ(recorder().messages().front().text(), ENumberingBusy().message());
+    other->exec(QStringLiteral("COMMIT"));
+    recorder().clear();
+    w->SaveDocument();
+    EXPECT_TRUE(w->SaveSucceeded);
+    EXPECT_EQ(text(QStringLiteral("SELECT NR || ':' || IDX FROM KP WHERE ID = :ID"), {a}), QStringLiteral("5/2043/KG:5"));
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30);
+    w->close();
+}
+
+} // namespace
