@@ -31,7 +31,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using kel::Decimal;
 using kel::db::DbError;
@@ -472,14 +471,8 @@ void TEditZobowiazanieForm::PrintPayable()
     TMirtPrintDialogForm dialog(this);
     dialog.SetExportMenu(true);
     dialog.SetReportFileName(kel::reports::money::GetZobowiazanieTemplate());
-    QLayout* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
-    layout->addWidget(PrintPanel);
-    PrintPanel->show();
-    dialog.DetailPanel->show();
-    const bool ok = dialog.ShowModal() == mrOk;
-    // The panel goes back to the editor before the dialog is freed.
-    PrintPanel->hide();
-    PrintPanel->setParent(this);
+    // The panel comes back to the editor, hidden, before the dialog is freed.
+    const bool ok = dialog.ShowModalWithPanel(PrintPanel) == mrOk;
     if (!ok)
         return;
     TMirtReports* out = TMirtReports::Of(this);

@@ -211,8 +211,15 @@ void TListWezwanieForm::DeleteDemand()
         return;
     if (!AskQuestion(QStringLiteral("Czu usunąć wybrane wezwanie do zapłaty?"), this, true, QStringLiteral("Kel")))
         return;
+    const int row = GridListaViewTable->currentIndex().isValid() ? GridListaViewTable->currentIndex().row() : 0;
+    const QString demand = QStringLiteral("Wezwanie do zapłaty z %1 dla %2")
+                               .arg(QList->value(row, QStringLiteral("data")).toDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                    QList->value(row, QStringLiteral("nazwazwyczajowa")).toString());
     try {
-        kel::demands::DeleteDemand(QueryConnection(), id);
+        // A demand another workstation deleted first leaves nothing to record.
+        if (kel::demands::DeleteDemand(QueryConnection(), id))
+            LogUserAction(kRightDelete, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
+                          QStringLiteral("Usunięcie dokumentu \"%1\"").arg(demand), QueryConnection());
     } catch (const kel::db::DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Kel"));
         return;

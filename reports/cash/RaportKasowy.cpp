@@ -80,8 +80,8 @@ TRaportKasowyForm::TRaportKasowyForm(const TDocumentWindowInputs& In)
                       {QStringLiteral("TYTULEM"), QStringLiteral("Tytułem")},
                       {QStringLiteral("NAZWA"), QStringLiteral("Kontrahent")},
                       {QStringLiteral("NUMER_NIP"), QStringLiteral("NIP")},
-                      {QStringLiteral("PRZYCHOD"), QStringLiteral("Przychód"), 2, true},
-                      {QStringLiteral("ROZCHOD"), QStringLiteral("Rozchód"), 2, true}});
+                      {QStringLiteral("PRZYCHOD"), QStringLiteral("Przychód"), 2, true, {}, false, QStringLiteral(" zł")},
+                      {QStringLiteral("ROZCHOD"), QStringLiteral("Rozchód"), 2, true, {}, false, QStringLiteral(" zł")}});
     layout->addWidget(Grid, 1);
 
     auto* bottom = new QWidget(MainPanel);

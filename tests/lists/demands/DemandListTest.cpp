@@ -186,16 +186,28 @@ TEST_F(DemandList, DeleteAsksItsQuestionAndTakesTheDemandsDocumentLinksWithIt)
     const int w = demand({n}, {z});
     TListWezwanieForm* l = list(customer);
     ASSERT_TRUE(focus(*l, w));
+    // The deletion is recorded as every deletion is, once it went through.
+    const QString entry =
+        text(QStringLiteral("SELECT 'Usunięcie dokumentu \"Wezwanie do zapłaty z ' || to_char(DATA, 'YYYY-MM-DD') || "
+                            "' dla Żabka\"' FROM WEZWANIE WHERE ID = :W"),
+             {w});
+    const auto audited = [&] {
+        return count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS = :T AND X_PRAWA = 334 "
+                                    "AND GRUPA = 'Dokumenty finansowe'"),
+                     {entry});
+    };
 
     recorder().answer(ModalResult::No);
     l->DeleteDemand();
     ASSERT_EQ(recorder().count(DialogKind::Question), 1u);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Czu usunąć wybrane wezwanie do zapłaty?"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEZWANIE WHERE ID = :W"), {w}), 1);
+    EXPECT_EQ(audited(), 0);
 
     recorder().answer(ModalResult::Yes);
     l->DeleteDemand();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEZWANIE WHERE ID = :W"), {w}), 0);
+    EXPECT_EQ(audited(), 1);
     EXPECT_EQ(links("WEZWANIE_NALEZNOSC", w), 0);
     EXPECT_EQ(links("WEZWANIE_ZOBOWIAZANIE", w), 0);
     // The items themselves stay.

@@ -367,7 +367,9 @@ TEST_F(CashReportWindow, ARunListsCaptionsBalancesAndAudits)
     ASSERT_EQ(w->Grid->RowCount(), 2);
     EXPECT_EQ(w->Grid->Value(0, QStringLiteral("LP")).toInt(), 1);
     EXPECT_EQ(w->Grid->Value(0, QStringLiteral("NAZWA")).toString(), QStringLiteral("Żabka Sp. z o.o."));
-    EXPECT_EQ(w->Grid->FooterText(QStringLiteral("PRZYCHOD")), QStringLiteral("120,50"));
+    // The footer sums carry the currency, as the balances below them do.
+    EXPECT_EQ(w->Grid->FooterText(QStringLiteral("PRZYCHOD")), QStringLiteral("120,50 zł"));
+    EXPECT_EQ(w->Grid->FooterText(QStringLiteral("ROZCHOD")), QStringLiteral("0,00 zł"));
     EXPECT_EQ(w->lblStanPoprzedni->text(), QStringLiteral("0,00 zł"));
     EXPECT_EQ(w->lblStanObecny->text(), QStringLiteral("120,50 zł"));
     EXPECT_TRUE(w->actDrukuj->isEnabled());
@@ -480,23 +482,25 @@ TEST_F(CashReportWindow, TheDialogFallsBackToTheHomeDeskAndNeedsADesk)
         processEvents(10);
         EXPECT_EQ(d.KasaId(), c.expected);
         EXPECT_TRUE(d.btnOK->isEnabled());
-        if (c.expected == -1) {
-            d.grab().save(QStringLiteral("raport_kasowy_param.png"));
-        }
+        if (c.expected == -1)
+            grabToPng(&d, QStringLiteral("raport_kasowy_param"));
         d.edtKasa->setCurrentIndex(-1);
         EXPECT_EQ(d.KasaId(), 0);
         EXPECT_FALSE(d.btnOK->isEnabled());
         d.close();
     }
-    // The desks come by upper-cased name.
+    // The desks come by name whatever its letter case: a plain order would
+    // put "Bzura" before "azyl" and "cis".
+    exec(QStringLiteral("DELETE FROM KASA WHERE NAZWA IN ('cis', 'Bzura', 'azyl')"));
+    for (const char* name : {"cis", "Bzura", "azyl"})
+        exec(QStringLiteral("INSERT INTO KASA (NAZWA, X_WALUTA) VALUES (:N, -1)"), {QString::fromLatin1(name)});
     TRaportKasowyParamForm d(nullptr);
     d.SetValues(QStringLiteral("Raport kasowy"), {});
     QStringList names;
     for (int i = 0; i < d.edtKasa->count(); ++i)
-        names << d.edtKasa->itemText(i).toUpper();
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(names.size(), sorted.size());
+        if (QStringList{QStringLiteral("cis"), QStringLiteral("Bzura"), QStringLiteral("azyl")}.contains(d.edtKasa->itemText(i)))
+            names << d.edtKasa->itemText(i);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("azyl"), QStringLiteral("Bzura"), QStringLiteral("cis")}));
 }
 
 } // namespace
