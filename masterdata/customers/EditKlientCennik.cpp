@@ -170,7 +170,7 @@ void TKlientCennikTab::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
 
-    auto* gbCeny = new QGroupBox(QStringLiteral(" Zestaw cen z cennika głównego i rabaty "), this);
+    auto* gbCeny = new QGroupBox(QStringLiteral(" Zestaw cen z cennika głównego i rabaty"), this);
     auto* g = new QGridLayout(gbCeny);
     pnlZestawCen = new QWidget(gbCeny);
     pnlZestawCen->setToolTip(QStringLiteral("Rodzaj ceny wybieranej dla kontrahenta ze słownika towarów"));

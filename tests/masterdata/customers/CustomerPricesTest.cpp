@@ -12,8 +12,10 @@
 #include "core/MirtTransactions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/ReportPreview.h"
 #include "tests/masterdata/customers/CustomersFixture.h"
 #include "ui/BaseModalForm.h"
+#include "ui/MirtGridExport.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -21,12 +23,15 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace kel::test;
@@ -625,6 +630,74 @@ TEST_F(CustomerPrices, ARefusedCellIsToldAndOpensAgainEmpty)
     EXPECT_EQ(cell(t, item, QStringLiteral("CENASPECJALNA")), QStringLiteral("6,00"));
     EXPECT_EQ(cell(t, item, QStringLiteral("NARZUT")), QStringLiteral("10 %"));
     f->btnCancel->click();
+}
+
+// Delete clears a row's currency or discount (nothing else, and only with
+// the permission); the printout and the spreadsheet name the customer.
+TEST_F(CustomerPrices, DeleteClearsALookupCellAndPrintAndExportNameTheCustomer)
+{
+    const QString name = unique(QStringLiteral("Wydruk"));
+    const int firm = customer(name);
+    const int discount = md().discount(QStringLiteral("4"));
+    const int item = goods(unique(QStringLiteral("Kasowany")));
+    special(firm, item, QStringLiteral("3.00"));
+    exec(QStringLiteral("UPDATE FIRMA_X_CENA SET X_RABAT = :R, X_WALUTA = -1 WHERE X_FIRMA = :F"), {discount, firm});
+    const auto stored = [&](kel::db::Connection& C) {
+        return text(C, QStringLiteral("SELECT CONCAT(CENASPECJALNA, ':', X_RABAT, ':', X_WALUTA) FROM FIRMA_X_CENA "
+                                      "WHERE X_FIRMA = :F AND X_TOWAR = :T"), {firm, item});
+    };
+    const auto pressDelete = [](TKlientCennikTab* T, int Row, int Column) {
+        T->grdCennik->setCurrentIndex(T->grdCennik->Model()->index(Row, Column));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(T->grdCennik, &press);
+        processEvents();
+    };
+
+    // Without the permission Delete changes nothing.
+    actAs({513});
+    {
+        TEditKlientForm* f = openCard(firm);
+        ASSERT_TRUE(f);
+        TKlientCennikTab* t = showPrices(f);
+        ASSERT_FALSE(t->PricesEditable());
+        pressDelete(t, rowOf(t, item), columnOf(t, QStringLiteral("X_RABAT")));
+        EXPECT_EQ(stored(*f->Connection()), QStringLiteral("3.00:%1:-1").arg(discount));
+        f->btnCancel->click();
+    }
+    CurrentUserId = -1;
+
+    TEditKlientForm* f = openCard(firm);
+    ASSERT_TRUE(f);
+    TKlientCennikTab* t = showPrices(f);
+    ASSERT_TRUE(t->PricesEditable());
+    pressDelete(t, rowOf(t, item), columnOf(t, QStringLiteral("CENASPECJALNA")));
+    EXPECT_EQ(stored(*f->Connection()), QStringLiteral("3.00:%1:-1").arg(discount));
+    pressDelete(t, rowOf(t, item), columnOf(t, QStringLiteral("X_RABAT")));
+    EXPECT_EQ(stored(*f->Connection()), QStringLiteral("3.00::-1"));
+    pressDelete(t, rowOf(t, item), columnOf(t, QStringLiteral("X_WALUTA")));
+    EXPECT_EQ(stored(*f->Connection()), QStringLiteral("3.00::"));
+    EXPECT_TRUE(cell(t, item, QStringLiteral("X_RABAT")).isEmpty());
+    EXPECT_EQ(stored(other()), QStringLiteral("3.00:%1:-1").arg(discount));  // until OK
+
+    QString previewed;
+    kel::report::SetReportPreviewHook([&](const kel::report::PreviewRequest& R) { previewed = R.title; });
+    t->actDrukuj->trigger();
+    kel::report::SetReportPreviewHook({});
+    EXPECT_EQ(previewed, QStringLiteral("Cenik specjalny kontrahenta\r\n„%1”").arg(name));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const int log = lastLog();
+    SetGridExportFileChooser([&](QString& File, QWidget*) {
+        File = folder.filePath(QStringLiteral("cennik.xlsx"));
+        return true;
+    });
+    t->actEksport->trigger();
+    SetGridExportFileChooser(nullptr);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("cennik.xlsx"))));
+    EXPECT_EQ(logsAfter(log), QStringList({QStringLiteral("Eksport kartoteki \"%1 - Cennik\"").arg(f->windowTitle())}));
+    f->btnCancel->click();
+    EXPECT_EQ(stored(other()), QStringLiteral("3.00:%1:-1").arg(discount));
 }
 
 // Everything the tab does waits for the card: OK keeps it with an audit
