@@ -5,6 +5,7 @@
 #include "tests/documents/sales/FiscalFixture.h"
 
 #include "ui/DecimalEdit.h"
+#include "ui/MirtDialog.h"
 
 using namespace kel::salestest;
 using kel::test::exec;
@@ -30,4 +31,22 @@ TEST_F(FiscalFixture, AFinalInvoiceOfTheAdvanceInvoiceWithIdOneAsksForWhatIsLeft
     ASSERT_TRUE(f->IsFinal);
     ASSERT_TRUE(f->edtZaliczka->value().has_value());
     EXPECT_EQ(f->edtZaliczka->value()->toString(2), QStringLiteral("100.00"));
+
+    // Settled in cash, its cash receipt takes what is left as well, not the
+    // whole value.
+    for (const char* name : {"WZDFS", "WYPZA", "ROKPG", "FSRGENERUJWZ"})
+        WriteRememberedAnswer(QLatin1String(name), false);
+    f->btnModyfikuj->trigger();
+    ASSERT_FALSE(f->ViewMode);
+    exec(*f->Connection(), QStringLiteral("UPDATE FS SET X_FORMAPLATNOSCI = :P, TERMINPLATNOSCI = DATA WHERE ID = :F"),
+         {cash, final});
+    f->RefreshHeader();
+    f->SetModified(true);
+    script({kel::ui::ModalResult::Yes, kel::ui::ModalResult::Yes, kel::ui::ModalResult::No});
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded) << texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(f->CreatedKPId, 0) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CreatedKPId})
+                  .toString(),
+              QStringLiteral("100.00"));
 }
