@@ -1,6 +1,7 @@
 // A final invoice that settles the company's very first document: the
 // advance invoice with id 1 is an advance invoice like any other, so the
-// final invoice asks for what the advance left, not for its whole value.
+// final invoice asks for what the advance left, not for its whole value,
+// and its cash receipt takes that amount.
 // (A binary of its own: the database's first invoice gets id 1.)
 #include "tests/documents/sales/FiscalFixture.h"
 
