@@ -561,6 +561,7 @@ void TDokumentFSForm::buildActions()
     actPokazWszystkieStawki->setCheckable(true);
     make(actWydajTowar, QStringLiteral("actWydajTowar"), QStringLiteral("Wydaj towar"), 1);
     make(actPrzeksztalc, QStringLiteral("actPrzeksztalc"), QStringLiteral("Przekształć na fakturę VAT"), 1);
+    actPrzeksztalc->setToolTip(QStringLiteral("Przekształcenie faktury pro forma na fakturę sprzedązy"));
     make(actOdloz, QStringLiteral("actOdloz"), QStringLiteral("Odłóż dokument"));
 
     GridPozycje->addActions({actDodajPozycje, actZmienPozycje, actUsunPozycje, actDodajZZamowienia, actGrupowaZmiana,

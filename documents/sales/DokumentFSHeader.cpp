@@ -280,7 +280,9 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
     edtDni->setObjectName(QStringLiteral("edtDni"));
     edtDni->setRange(0, 9999);
     termRow->addWidget(edtDni);
-    termRow->addWidget(new QLabel(QStringLiteral("dni"), payment));
+    auto* lblDni = new QLabel(QStringLiteral("dni"), payment);
+    lblDni->setObjectName(QStringLiteral("lblDni"));
+    termRow->addWidget(lblDni);
     pg->addLayout(termRow, 1, 1);
     pg->addWidget(new QLabel(QStringLiteral("Wpłata na konto:"), payment), 2, 0);
     cmbKonto = new QComboBox(payment);
@@ -769,6 +771,18 @@ void TDokumentFSForm::updateHeaderActions()
     btnKS->setEnabled(edit && !IsReceipt && foreign);
     btnKC->setEnabled(edit && !IsReceipt && foreign);
     edtDataKursu->setEnabled(edit && !IsReceipt);
+    // Modify enables the whole header again: a receipt keeps its currency
+    // and rate out of reach, an advance invoice its due date (the day of
+    // the payment) and days.
+    if (IsReceipt) {
+        cmbWaluta->setEnabled(false);
+        edtKurs->setEnabled(false);
+    }
+    if (IsAdvance)
+        for (QWidget* w : {static_cast<QWidget*>(lblTerminPlatnosci), static_cast<QWidget*>(edtTerminPlatnosci),
+                           static_cast<QWidget*>(edtDni), findChild<QWidget*>(QStringLiteral("lblDni"))})
+            if (w)
+                w->setEnabled(false);
 }
 
 // ------------------------------------------------------------------ values

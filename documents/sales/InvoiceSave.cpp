@@ -417,9 +417,10 @@ Decimal TInvoiceSave::cashAmount(bool FinalRule) const
     auto field = [this](const char* Name) { return m_header.field(QLatin1String(Name)); };
     if (m_ctx.IsAdvance || field("B_ZALICZKA").asBoolean())
         return field("ZALICZKA").asDecimal();
-    // A final invoice is paid what its advances left.
+    // A final invoice (of an advance invoice of any id, 1 too) is paid
+    // what its advances left.
     if (FinalRule && field("X_FS_ZALICZKA").asInteger() >= 1)
-        return decimalValue(QStringLiteral("SELECT CASE WHEN COALESCE(X_FS_ZALICZKA, 0) > 1 "
+        return decimalValue(QStringLiteral("SELECT CASE WHEN COALESCE(X_FS_ZALICZKA, 0) >= 1 "
                                            "THEN WARTOSC_ROZLICZENIOWA_ZALICZKI(ID) ELSE WARTOSCBRUTTO END "
                                            "FROM FS WHERE ID = :FS"));
     return decimalValue(QStringLiteral("SELECT WARTOSCBRUTTO FROM FS WHERE ID = :FS"));

@@ -1,10 +1,12 @@
 // A final invoice that settles the company's very first document: the
 // advance invoice with id 1 is an advance invoice like any other, so the
-// final invoice asks for what the advance left, not for its whole value.
+// final invoice asks for what the advance left, not for its whole value,
+// and its cash receipt takes that amount.
 // (A binary of its own: the database's first invoice gets id 1.)
 #include "tests/documents/sales/FiscalFixture.h"
 
 #include "ui/DecimalEdit.h"
+#include "ui/MirtDialog.h"
 
 using namespace kel::salestest;
 using kel::test::exec;
@@ -30,4 +32,22 @@ TEST_F(FiscalFixture, AFinalInvoiceOfTheAdvanceInvoiceWithIdOneAsksForWhatIsLeft
     ASSERT_TRUE(f->IsFinal);
     ASSERT_TRUE(f->edtZaliczka->value().has_value());
     EXPECT_EQ(f->edtZaliczka->value()->toString(2), QStringLiteral("100.00"));
+
+    // Settled in cash, its cash receipt takes what is left as well, not the
+    // whole value.
+    for (const char* name : {"WZDFS", "WYPZA", "ROKPG", "FSRGENERUJWZ"})
+        WriteRememberedAnswer(QLatin1String(name), false);
+    f->btnModyfikuj->trigger();
+    ASSERT_FALSE(f->ViewMode);
+    exec(*f->Connection(), QStringLiteral("UPDATE FS SET X_FORMAPLATNOSCI = :P, TERMINPLATNOSCI = DATA WHERE ID = :F"),
+         {cash, final});
+    f->RefreshHeader();
+    f->SetModified(true);
+    script({kel::ui::ModalResult::Yes, kel::ui::ModalResult::Yes, kel::ui::ModalResult::No});
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded) << texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(f->CreatedKPId, 0) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CreatedKPId})
+                  .toString(),
+              QStringLiteral("100.00"));
 }

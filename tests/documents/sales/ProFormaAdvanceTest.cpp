@@ -118,6 +118,7 @@ TEST_F(ProFormaAdvance, ASavedProFormaIsConvertedIntoAVatInvoiceOnItsOwnTransact
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->actPrzeksztalc->isVisible());
     EXPECT_TRUE(f->actPrzeksztalc->isEnabled());
+    EXPECT_EQ(f->actPrzeksztalc->toolTip(), QStringLiteral("Przekształcenie faktury pro forma na fakturę sprzedązy"));
     int openedType = 0;
     bool openedAsProForma = true;
     QTimer::singleShot(0, [&] {
@@ -173,6 +174,39 @@ TEST_F(ProFormaAdvance, ALaterAdvanceInvoiceChangesOnlyTheVatOfItsLines)
     EXPECT_FALSE(g->windowTitle().contains(QStringLiteral("DO FAKTURY ZALICZKOWEJ")));
     g->btnModyfikuj->trigger();
     EXPECT_FALSE(g->VatColumnOnly());
+}
+
+TEST_F(ProFormaAdvance, ModifyLeavesAReceiptsCurrencyAndAnAdvanceInvoicesDueDateOutOfReach)
+{
+    // Modify enables the whole header; what the variant fixes stays fixed.
+    const int first = firstAdvance();
+    const int fs = receipt({{QStringLiteral("12.30"), vat23}});
+    struct Case {
+        const char* name;
+        TDokumentFSForm* window;
+        QStringList fixed;
+        QStringList editable;
+    };
+    const QStringList dueDate{QStringLiteral("edtTerminPlatnosci"), QStringLiteral("edtDni"), QStringLiteral("lblDni")};
+    const QStringList currency{QStringLiteral("cmbWaluta"), QStringLiteral("edtKurs")};
+    const std::vector<Case> cases = {
+        {"receipt", open(fs, {}, dwtParagon), currency, dueDate},
+        {"advance invoice", open(first), dueDate, currency},
+    };
+    for (const Case& k : cases) {
+        ASSERT_NE(k.window, nullptr) << k.name;
+        k.window->btnModyfikuj->trigger();
+        ASSERT_FALSE(k.window->ViewMode) << k.name;
+        auto enabled = [&](const QString& Name) {
+            auto* w = k.window->findChild<QWidget*>(Name);
+            EXPECT_NE(w, nullptr) << k.name << " " << Name.toStdString();
+            return w && w->isEnabled();
+        };
+        for (const QString& name : k.fixed)
+            EXPECT_FALSE(enabled(name)) << k.name << " " << name.toStdString();
+        for (const QString& name : k.editable)
+            EXPECT_TRUE(enabled(name)) << k.name << " " << name.toStdString();
+    }
 }
 
 TEST_F(ProFormaAdvance, AFinalInvoiceAfterTwoAdvancesAsksForWhatIsLeft)
