@@ -7,8 +7,7 @@
 #include "core/MirtSettings.h"
 #include "fiscal/driver/Driver.h"
 #include "fiscal/link/KelDFDriver.h"
-#include "tests/support/PseudoTerminals.h"
-#include "tests/support/fiscaldriver/ThermalSimulator.h"
+#include "tests/support/fiscaldriver/ThermalRig.h"
 #include "tests/support/fprnuser/FiskgateRig.h"
 
 #include <QCoreApplication>
@@ -23,29 +22,6 @@ using kel::ui::ModalResult;
 
 namespace {
 
-// A Thermal printer on COMn of a folder of its own; n fits DF.COM and is
-// made of the process id, so that binaries side by side never share a
-// device name (serial port locks go by it).
-class ThermalPort {
-public:
-    explicit ThermalPort(int LastNumber)
-    {
-        Com = 20000 + int(QCoreApplication::applicationPid() % 10000);
-        const QString device = QDir(m_dir.path()).filePath(QStringLiteral("ttyS%1").arg(Com - 1));
-        m_pair = std::make_unique<kel::test::PseudoTerminalPair>(device, QDir(m_dir.path()).filePath(QStringLiteral("printer")));
-        if (m_pair->started())
-            Printer = std::make_unique<kel::test::ThermalSimulator>(m_pair->pathB(), LastNumber);
-    }
-    bool Ready() const { return Printer && Printer->IsOpen(); }
-    QString Folder() const { return m_dir.path(); }
-
-    int Com = 0;
-    std::unique_ptr<kel::test::ThermalSimulator> Printer;
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<kel::test::PseudoTerminalPair> m_pair;
-};
 
 // The installed driver, with a printer that falls silent once it printed.
 class TFallsSilent : public TKelDFDriver {
@@ -80,7 +56,7 @@ protected:
         WriteSettingString(QStringLiteral("COM_DEVICE_FOLDER"), QStringLiteral("/dev"));
         FiscalFixture::TearDown();
     }
-    ThermalPort port{57};
+    kel::test::ThermalRig port{57};
 };
 
 } // namespace

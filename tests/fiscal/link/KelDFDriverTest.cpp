@@ -8,8 +8,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
 #include "core/vornNetId.h"
-#include "tests/support/PseudoTerminals.h"
-#include "tests/support/fiscaldriver/ThermalSimulator.h"
+#include "tests/support/fiscaldriver/ThermalRig.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/TestDatabase.h"
@@ -29,29 +28,6 @@ using kel::ui::ModalResult;
 
 namespace {
 
-// A Thermal printer on COMn of a folder of its own. DF.COM is a small
-// integer, so n is made of the process id within its range: test binaries
-// side by side never share a device name (serial port locks go by it).
-class SmallComRig {
-public:
-    explicit SmallComRig(int LastNumber)
-    {
-        Com = 20000 + int(QCoreApplication::applicationPid() % 10000);
-        const QString device = QDir(m_dir.path()).filePath(QStringLiteral("ttyS%1").arg(Com - 1));
-        m_pair = std::make_unique<kel::test::PseudoTerminalPair>(device, QDir(m_dir.path()).filePath(QStringLiteral("printer")));
-        if (m_pair->started())
-            Printer = std::make_unique<kel::test::ThermalSimulator>(m_pair->pathB(), LastNumber);
-    }
-    bool Ready() const { return Printer && Printer->IsOpen(); }
-    QString Folder() const { return m_dir.path(); }
-
-    int Com = 0;
-    std::unique_ptr<kel::test::ThermalSimulator> Printer;
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<kel::test::PseudoTerminalPair> m_pair;
-};
 
 class FiscalItems : public ::testing::Test {
 protected:
@@ -84,7 +60,7 @@ protected:
 
     void exec(const QString& sql, const QVariantList& params = {}) { kel::test::exec(*DM->MirtConnection, sql, params); }
 
-    SmallComRig rig{57};
+    kel::test::ThermalRig rig{57};
     TFiscalPrinterDriver* previous = nullptr;
     std::unique_ptr<TMirtMainFloatForm> main;
 };

@@ -12,9 +12,8 @@
 #include "core/MirtSettings.h"
 #include "fiscal/link/KelDFDriver.h"
 #include "platform/db/QueryModel.h"
-#include "tests/support/PseudoTerminals.h"
 #include "ui/OkresPanel.h"
-#include "tests/support/fiscaldriver/ThermalSimulator.h"
+#include "tests/support/fiscaldriver/ThermalRig.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,29 +27,6 @@ using kel::ui::ModalResult;
 
 namespace {
 
-// A Thermal printer on COMn of a folder of its own; n fits DF.COM and is
-// made of the process id, so that binaries side by side never share a
-// device name (serial port locks go by it).
-class ThermalPort {
-public:
-    explicit ThermalPort(int LastNumber)
-    {
-        Com = 20000 + int(QCoreApplication::applicationPid() % 10000);
-        const QString device = QDir(m_dir.path()).filePath(QStringLiteral("ttyS%1").arg(Com - 1));
-        m_pair = std::make_unique<kel::test::PseudoTerminalPair>(device, QDir(m_dir.path()).filePath(QStringLiteral("printer")));
-        if (m_pair->started())
-            Printer = std::make_unique<kel::test::ThermalSimulator>(m_pair->pathB(), LastNumber);
-    }
-    bool Ready() const { return Printer && Printer->IsOpen(); }
-    QString Folder() const { return m_dir.path(); }
-
-    int Com = 0;
-    std::unique_ptr<kel::test::ThermalSimulator> Printer;
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<kel::test::PseudoTerminalPair> m_pair;
-};
 
 class ReceiptForInvoiceOnThePrinter : public FiscalFixture {
 protected:
@@ -89,7 +65,7 @@ protected:
         return fs;
     }
 
-    ThermalPort port{57};
+    kel::test::ThermalRig port{57};
 };
 
 } // namespace
