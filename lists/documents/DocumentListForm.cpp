@@ -334,7 +334,8 @@ void TDocumentListForm::SettleCurrentReceivable(const QString& NothingDue)
         args.Owner = this;
         args.Modal = true;
         args.Id = CurrentValue(QStringLiteral("nid")).toInt();
-        args.ListOnly = CurrentValue(QStringLiteral("b_rozlicz_istniejacym")).toBool();
+        // The launcher reads from the receivable whether it may be settled
+        // with an existing document only.
         RunFormLauncher(QStringLiteral("ShowEditRozliczFormNaleznosc"), args);
     }
     RefreshList(id);

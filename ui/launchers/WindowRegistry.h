@@ -208,9 +208,6 @@ struct TLaunchArgs {
     int Id = 0;
     // The caller's connection of a row that works on one.
     kel::db::Connection* Connection = nullptr;
-    // The settling launchers: straight to the existing payment documents,
-    // without the choice of a new one (the item's B_ROZLICZ_ISTNIEJACYM).
-    bool ListOnly = false;
 };
 using TFormLauncher = std::function<void(const TLaunchArgs&)>;
 
