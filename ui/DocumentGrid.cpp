@@ -264,6 +264,12 @@ void TDocumentGrid::AddColumn(const QString& Field, const QString& Caption, bool
         m_hidden.insert(f);
 }
 
+void TDocumentGrid::AddColumns(std::initializer_list<TColumnDesign> Design)
+{
+    for (const TColumnDesign& c : Design)
+        AddColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Caption), c.Visible);
+}
+
 void TDocumentGrid::SetCheckColumn(const QString& Field, bool Red)
 {
     m_check.insert(Field.toLower(), Red);

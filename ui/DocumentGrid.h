@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QMenu;
@@ -126,6 +127,13 @@ public:
     // The grid shows the fields declared here, in this order; the others
     // (ids, flags the rules read) stay hidden.
     void AddColumn(const QString& Field, const QString& Caption, bool Visible = true);
+    // A list's columns as it is designed: field, caption (UTF-8), shown.
+    struct TColumnDesign {
+        const char* Field;
+        const char* Caption;
+        bool Visible;
+    };
+    void AddColumns(std::initializer_list<TColumnDesign> Design);
     QStringList Columns() const { return m_columns; }
     QString Caption(const QString& Field) const { return m_captions.value(Field.toLower()); }
     void SetCheckColumn(const QString& Field, bool Red = false);

@@ -181,12 +181,7 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     SetParam(QStringLiteral("X_FORMAPLATNOSCI"), 0);
 
     // The columns, in the order and with the visibility they are designed with.
-    struct Col {
-        const char* field;
-        const char* caption;
-        bool visible;
-    };
-    const Col cols[] = {
+    Grid->AddColumns({
         {"b_pf", "Do faktury został wystawiony paragon", true},
         {"b_wz", "Towar z faktury nie został wydany z magazynu", true},
         {"b_fe", "Faktura eksportowa", false},
@@ -218,9 +213,7 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
         {"region", "Region", false},
         {"b_vat_zw", "Faktura zawiera pozycje zwolnione z VAT", true},
         {"b_uwagi_vat_zw", "Brak informacji o podstawie prawnej dotyczącej zwolnienia z VAT", true},
-    };
-    for (const Col& c : cols)
-        Grid->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.visible);
+    });
     for (const char* f : {"b_pf", "b_fe", "b_kfs", "b_brutto", "b_vat_zw", "b_uwagi_vat_zw"})
         Grid->SetCheckColumn(QString::fromLatin1(f));
     for (const char* f : {"b_wz", "b_nofk", "b_spz"})

@@ -88,12 +88,7 @@ TListParagonyFloatForm::TListParagonyFloatForm(QWidget* Owner, TBaseListMode Mod
     SetListSql(FiscalReceiptListSql());
     HideGroupFilter();
 
-    struct Col {
-        const char* field;
-        const char* caption;
-        bool visible;
-    };
-    const Col cols[] = {
+    Grid->AddColumns({
         {"druk", "Paragon niezarejestrowany na drukarce fiskalnej", true},
         {"b_wz", "Brak WZ", true},
         {"b_spz", "Spóźniona płatność", true},
@@ -110,9 +105,7 @@ TListParagonyFloatForm::TListParagonyFloatForm(QWidget* Owner, TBaseListMode Mod
         {"nrdf", "Drukarka", false},
         {"region", "Region", false},
         {"profil_symbol", "Profil", true},
-    };
-    for (const Col& c : cols)
-        Grid->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.visible);
+    });
     Grid->SetCheckColumn(QStringLiteral("druk"));
     Grid->SetCheckColumn(QStringLiteral("b_wz"), true);
     Grid->SetCheckColumn(QStringLiteral("b_spz"), true);

@@ -55,12 +55,7 @@ TListPrzyjeciaZewnetrzneFloatForm::TListPrzyjeciaZewnetrzneFloatForm(QWidget* Ow
     QList->setReadInBlocks(true);
     SetParam(QStringLiteral("TYP_PRZYJECIA"), 0);
 
-    struct Col {
-        const char* field;
-        const char* caption;
-        bool visible;
-    };
-    const Col cols[] = {
+    Grid->AddColumns({
         {"b_fz", "Przyjęcie bez faktury zakupu", true},
         {"brakns", "Puste numery seryjne dla egzemplarzy przyjętego towaru", true},
         {"numer", "Numer", true},
@@ -78,9 +73,7 @@ TListPrzyjeciaZewnetrzneFloatForm::TListPrzyjeciaZewnetrzneFloatForm(QWidget* Ow
         {"imienazwisko", "Wprowadził", false},
         {"symbol", "Symbol", false},
         {"przesuniecie", "Przesunięcie o", false},
-    };
-    for (const Col& c : cols)
-        Grid->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.visible);
+    });
     Grid->SetCheckColumn(QStringLiteral("b_fz"), true);
     Grid->SetCheckColumn(QStringLiteral("brakns"), true);
     Grid->SetDocNumberColumn(QStringLiteral("numer"));

@@ -87,12 +87,7 @@ TListWydaniaZewnetrzneFloatForm::TListWydaniaZewnetrzneFloatForm(QWidget* Owner,
     SetParam(QStringLiteral("IDS"), QStringLiteral("{}"));
     SetParam(QStringLiteral("TYP_WYDANIA"), 0);
 
-    struct Col {
-        const char* field;
-        const char* caption;
-        bool visible;
-    };
-    const Col cols[] = {
+    Grid->AddColumns({
         {"b_fs", "Wydanie towaru bez wystawienia faktury", true},
         {"brak_pozycji_sprzedazy_dla_wydania", "Wydanie towaru bez określonych pozycji sprzedaży", true},
         {"b_braknumerow", "Brak numerów seryjnych", true},
@@ -108,9 +103,7 @@ TListWydaniaZewnetrzneFloatForm::TListWydaniaZewnetrzneFloatForm(QWidget* Owner,
         {"nip", "NIP", false},
         {"imienazwisko", "Wystawił", false},
         {"symbol", "Symbol", false},
-    };
-    for (const Col& c : cols)
-        Grid->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.visible);
+    });
     Grid->SetCheckColumn(QStringLiteral("b_fs"), true);
     Grid->SetCheckColumn(QStringLiteral("brak_pozycji_sprzedazy_dla_wydania"), true);
     Grid->SetCheckColumn(QStringLiteral("b_braknumerow"), true);
