@@ -94,6 +94,17 @@ protected:
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
+    // An action of a derived list that runs its Handler, named for the
+    // tests and the stored layouts.
+    template <class Form>
+    QAction* NewListAction(const char* Name, const QString& Caption, void (Form::*Handler)())
+    {
+        auto* a = new TListAction(Caption, this);
+        a->setObjectName(QString::fromLatin1(Name));
+        connect(a, &QAction::triggered, static_cast<Form*>(this), Handler);
+        return a;
+    }
+
     // Sets the standard parameters from the panel, the group and right 516.
     void SetStandardParams();
     // For a list without the customer group filter.

@@ -289,33 +289,32 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     });
     connect(chkZakup, &QCheckBox::toggled, this, &TListFakturyFloatForm::originToggled);
 
-    const auto action = [this](const char* Name, const QString& Caption, void (TListFakturyFloatForm::*Handler)()) {
-        auto* a = new TListAction(Caption, this);
-        a->setObjectName(QString::fromLatin1(Name));
-        connect(a, &QAction::triggered, this, Handler);
-        return a;
-    };
-    actPFnaFV = action("actPFnaFV", QStringLiteral("Przekształć fakturę pro forma na fakturę VAT"),
-                       &TListFakturyFloatForm::ProFormaToInvoice);
-    actPFnaZaliczke = action("actPFnaZaliczke", QStringLiteral("Przekształć fakturę pro forma na fakturę zaliczkową"),
-                             &TListFakturyFloatForm::ProFormaToAdvance);
-    actPFnaZMO = action("actPFnaZMO", QStringLiteral("Przekształć fakturę proforma na zamówienie sprzedaży"),
-                        &TListFakturyFloatForm::ProFormaToOrder);
-    actFakturaKoncowa = action("actFakturaKoncowa", QStringLiteral("Wystaw fakturę rozliczeniową do faktury zaliczkowej"),
-                               &TListFakturyFloatForm::FinalInvoice);
-    actKolejnaZaliczka =
-        action("actKolejnaZaliczka", QStringLiteral("Kolejna zaliczka do faktury"), &TListFakturyFloatForm::NextAdvance);
-    actParagon = action("actParagon", QStringLiteral("Wystaw paragon do faktury"), &TListFakturyFloatForm::IssueReceipt);
-    actKorekta = action("actKorekta", QStringLiteral("Wystaw korektę do faktury"), &TListFakturyFloatForm::Correction);
-    actKorektaZaliczki = action("actKorektaZaliczki", QStringLiteral("Wystaw korektę do faktury zaliczkowej"),
-                                &TListFakturyFloatForm::AdvanceCorrection);
-    actNowaZDokumentu = action("actNowaZDokumentu", QStringLiteral("Wystaw nową fakturę na podstawie tego dokumentu"),
-                               &TListFakturyFloatForm::NewFromDocument);
-    actNowaPFZDokumentu = action("actNowaPFZDokumentu",
-                                 QStringLiteral("Wystaw nową fakturę pro forma na podstawie tego dokumentu"),
-                                 &TListFakturyFloatForm::NewProFormaFromDocument);
-    actRozlicz = action("actRozlicz", QStringLiteral("Rozlicz należność"), &TListFakturyFloatForm::Settle);
-    actAnuluj = action("actAnuluj", QStringLiteral("Anuluj fakturę"), &TListFakturyFloatForm::CancelInvoice);
+    actPFnaFV = NewListAction("actPFnaFV", QStringLiteral("Przekształć fakturę pro forma na fakturę VAT"),
+                              &TListFakturyFloatForm::ProFormaToInvoice);
+    actPFnaZaliczke =
+        NewListAction("actPFnaZaliczke", QStringLiteral("Przekształć fakturę pro forma na fakturę zaliczkową"),
+                      &TListFakturyFloatForm::ProFormaToAdvance);
+    actPFnaZMO = NewListAction("actPFnaZMO", QStringLiteral("Przekształć fakturę proforma na zamówienie sprzedaży"),
+                               &TListFakturyFloatForm::ProFormaToOrder);
+    actFakturaKoncowa =
+        NewListAction("actFakturaKoncowa", QStringLiteral("Wystaw fakturę rozliczeniową do faktury zaliczkowej"),
+                      &TListFakturyFloatForm::FinalInvoice);
+    actKolejnaZaliczka = NewListAction("actKolejnaZaliczka", QStringLiteral("Kolejna zaliczka do faktury"),
+                                       &TListFakturyFloatForm::NextAdvance);
+    actParagon =
+        NewListAction("actParagon", QStringLiteral("Wystaw paragon do faktury"), &TListFakturyFloatForm::IssueReceipt);
+    actKorekta =
+        NewListAction("actKorekta", QStringLiteral("Wystaw korektę do faktury"), &TListFakturyFloatForm::Correction);
+    actKorektaZaliczki = NewListAction("actKorektaZaliczki", QStringLiteral("Wystaw korektę do faktury zaliczkowej"),
+                                       &TListFakturyFloatForm::AdvanceCorrection);
+    actNowaZDokumentu =
+        NewListAction("actNowaZDokumentu", QStringLiteral("Wystaw nową fakturę na podstawie tego dokumentu"),
+                      &TListFakturyFloatForm::NewFromDocument);
+    actNowaPFZDokumentu = NewListAction("actNowaPFZDokumentu",
+                                        QStringLiteral("Wystaw nową fakturę pro forma na podstawie tego dokumentu"),
+                                        &TListFakturyFloatForm::NewProFormaFromDocument);
+    actRozlicz = NewListAction("actRozlicz", QStringLiteral("Rozlicz należność"), &TListFakturyFloatForm::Settle);
+    actAnuluj = NewListAction("actAnuluj", QStringLiteral("Anuluj fakturę"), &TListFakturyFloatForm::CancelInvoice);
     actEdytuj->setText(QStringLiteral("Zmień dane"));
     actEdytuj->setToolTip(QStringLiteral("Otwórz fakturę"));
 

@@ -126,18 +126,14 @@ TListParagonyFloatForm::TListParagonyFloatForm(QWidget* Owner, TBaseListMode Mod
     actRozliczenie->setText(QStringLiteral("Historia rozliczeń paragonu"));
     BarManager->addAction(actFiltrPozycje);
 
-    const auto action = [this](const char* Name, const QString& Caption, void (TListParagonyFloatForm::*Handler)()) {
-        auto* a = new TListAction(Caption, this);
-        a->setObjectName(QString::fromLatin1(Name));
-        connect(a, &QAction::triggered, this, Handler);
-        return a;
-    };
-    actRozlicz = action("actRozlicz", QStringLiteral("Rozlicz należność"), &TListParagonyFloatForm::Settle);
-    actFaktura = action("actFaktura", QStringLiteral("Wystaw fakturę do paragonu"),
-                        &TListParagonyFloatForm::InvoiceForReceipt);
-    actKorekta = action("actKorekta", QStringLiteral("Wystaw korektę do paragonu"), &TListParagonyFloatForm::Correction);
-    actZarejestrowany = action("actZarejestrowany", QStringLiteral("Paragon został zarejestrowany na drukarce fiskalnej"),
-                               &TListParagonyFloatForm::MarkRegistered);
+    actRozlicz = NewListAction("actRozlicz", QStringLiteral("Rozlicz należność"), &TListParagonyFloatForm::Settle);
+    actFaktura = NewListAction("actFaktura", QStringLiteral("Wystaw fakturę do paragonu"),
+                               &TListParagonyFloatForm::InvoiceForReceipt);
+    actKorekta =
+        NewListAction("actKorekta", QStringLiteral("Wystaw korektę do paragonu"), &TListParagonyFloatForm::Correction);
+    actZarejestrowany =
+        NewListAction("actZarejestrowany", QStringLiteral("Paragon został zarejestrowany na drukarce fiskalnej"),
+                      &TListParagonyFloatForm::MarkRegistered);
 
     pmList->clear();
     pmList->addActions({actDodaj, actEdytuj, actDrukujDokument});
