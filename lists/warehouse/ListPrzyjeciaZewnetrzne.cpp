@@ -373,26 +373,5 @@ void TListPrzyjeciaZewnetrzneFloatForm::DeleteReceipt()
     const QString number = CurrentValue(QStringLiteral("numer")).toString();
     if (!CanDeletePZ(this, pz, number))
         return;
-    std::unique_ptr<kel::db::Connection> tx(NewTransaction());
-    if (!tx)
-        return;
-    QString failure;
-    try {
-        ::DeleteReceipt(*tx, pz);
-        if (!CommitTransaction(*tx))
-            failure = QStringLiteral("Transakcja została wycofana.");
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!failure.isEmpty()) {
-        if (tx->inTransaction())
-            RollbackTransaction(*tx);
-        ShowError(failure, this);
-        RefreshList();
-        return;
-    }
-    LogUserAction(404, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
-                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(number), *DM->MirtConnection);
-    CloseList();
-    OpenList();
+    DeleteOnTransaction(number, [pz](kel::db::Connection& Tx) { ::DeleteReceipt(Tx, pz); });
 }

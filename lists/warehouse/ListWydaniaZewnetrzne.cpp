@@ -448,29 +448,7 @@ void TListWydaniaZewnetrzneFloatForm::DeleteIssue()
     const QString number = CurrentValue(QStringLiteral("numer")).toString();
     if (!CanDeleteWZ(this, id, number))
         return;
-    std::unique_ptr<kel::db::Connection> tx(NewTransaction());
-    if (!tx)
-        return;
-    QString failure;
-    try {
-        ::DeleteIssue(*tx, id);
-        if (!CommitTransaction(*tx))
-            failure = QStringLiteral("Transakcja została wycofana.");
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!failure.isEmpty()) {
-        if (tx->inTransaction())
-            RollbackTransaction(*tx);
-        ShowError(failure, this);
-        RefreshList();
-        return;
-    }
-    // The audit tells what was stored: only after the commit.
-    LogUserAction(404, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
-                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(number), *DM->MirtConnection);
-    CloseList();
-    OpenList();
+    DeleteOnTransaction(number, [id](kel::db::Connection& Tx) { ::DeleteIssue(Tx, id); });
 }
 
 void TListWydaniaZewnetrzneFloatForm::ShowCartons()

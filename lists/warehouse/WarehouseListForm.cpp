@@ -1,7 +1,9 @@
 #include "lists/warehouse/WarehouseListForm.h"
 
 #include "core/MirtDocumentOpener.h"
+#include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
@@ -17,6 +19,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -161,6 +165,34 @@ kel::db::Connection* TWarehouseListForm::NewTransaction()
         ShowError(QString::fromUtf8(e.what()), this);
         return nullptr;
     }
+}
+
+void TWarehouseListForm::DeleteOnTransaction(const QString& Number,
+                                             const std::function<void(kel::db::Connection&)>& Delete)
+{
+    std::unique_ptr<kel::db::Connection> tx(NewTransaction());
+    if (!tx)
+        return;
+    QString failure;
+    try {
+        Delete(*tx);
+        if (!CommitTransaction(*tx))
+            failure = QStringLiteral("Transakcja została wycofana.");
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        if (tx->inTransaction())
+            RollbackTransaction(*tx);
+        ShowError(failure, this);
+        RefreshList();
+        return;
+    }
+    // The audit tells what was stored: only after the commit.
+    LogUserAction(404, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Number), *DM->MirtConnection);
+    CloseList();
+    OpenList();
 }
 
 int TWarehouseListForm::OpenWarehouseDocument(int WindowType, kel::db::Connection* Tx, int DocumentId, bool IsNew,

@@ -7,6 +7,8 @@
 
 #include "lists/documents/DocumentListForm.h"
 
+#include <functional>
+
 class QComboBox;
 class QToolButton;
 
@@ -38,6 +40,10 @@ protected:
     // A transaction connection of its own for a document window (null
     // after the error was shown).
     kel::db::Connection* NewTransaction();
+    // Deletes the current warehouse document Number through Delete on a
+    // transaction of its own: committed, audited (right 404) and the list
+    // reopened; a failure is rolled back, shown and the list refreshed.
+    void DeleteOnTransaction(const QString& Number, const std::function<void(kel::db::Connection&)>& Delete);
     // Opens a document window through the document opener on Tx (owned by
     // the window when OwnsConnection), the list refreshed after its save.
     // The opener's answer: after a modal run the document's id, 0 when a
