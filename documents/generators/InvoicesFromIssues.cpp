@@ -289,8 +289,8 @@ void holdIssuesNotInvoiced(Connection& C, const QString& Ids)
     } catch (const DbError& e) {
         // 55P03: lock_not_available, the wait ran out.
         if (e.sqlState() == QLatin1String("55P03"))
-            throw ERefused(QStringLiteral("Dokument wydania jest w tej chwili fakturowany na innym stanowisku. "
-                                          "Spróbuj ponownie, gdy tamta faktura zostanie zapisana lub zamknięta."));
+            throw ERefused(QStringLiteral("Dokument wydania jest w tej chwili zmieniany lub fakturowany na innym stanowisku. "
+                                          "Spróbuj ponownie, gdy tamten dokument zostanie zapisany lub zamknięty."));
         throw;
     }
     Query q(C, QStringLiteral("SELECT KEL_DOC_NR(11, COALESCE(W.TYP_WYDANIA, 0), W.NR), KEL_DOC_NR(3, 0, F.NR) "

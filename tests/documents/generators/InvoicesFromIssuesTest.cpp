@@ -359,8 +359,8 @@ TEST_F(IssueInvoices, TwoWorkstationsCannotInvoiceOneIssueTwice)
     EXPECT_EQ(CreateFSFromWZ({wz}, 0, *other, igLines, false), 0);
     ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
     EXPECT_EQ(recorder().last().text(),
-              QStringLiteral("Dokument wydania jest w tej chwili fakturowany na innym stanowisku. "
-                             "Spróbuj ponownie, gdy tamta faktura zostanie zapisana lub zamknięta."));
+              QStringLiteral("Dokument wydania jest w tej chwili zmieniany lub fakturowany na innym stanowisku. "
+                             "Spróbuj ponownie, gdy tamten dokument zostanie zapisany lub zamknięty."));
     EXPECT_TRUE(IsTransactionUsable(*other));
     ASSERT_TRUE(RollbackTransaction(*other));
     md.reset();
