@@ -256,6 +256,31 @@ TEST_F(ReceiptPrinting, APendingReceiptIsReadOnlyAndNamesThePrinterItWaitsFor)
     EXPECT_EQ(recorder().count(), 0u);
 }
 
+// A window that was changing the receipt when another one sent it to the
+// printer cannot store its changes: the printer registers what it got.
+TEST_F(ReceiptPrinting, ChangesMadeBeforeAnotherWindowSentTheReceiptAreNotSaved)
+{
+    int fs = 0;
+    TDokumentFSForm* r = openReceipt(fs);
+    ASSERT_NE(r, nullptr);
+    r->btnModyfikuj->trigger();
+    ASSERT_FALSE(r->ViewMode);
+    r->SetModified(true);
+    // Sent meanwhile from another workstation, as its print commits it.
+    exec(*other, QStringLiteral("SET lock_timeout = 3000"));
+    exec(*other, QStringLiteral("UPDATE FS SET PF_DRUK_OCZEKUJE = true, PF_DRUK_NR_PRZED = '7', NRDF = 'BCD1234567' "
+                                "WHERE ID = :F"),
+         {fs});
+    exec(*other, QStringLiteral("RESET lock_timeout"));
+    recorder().clear();
+    script({ModalResult::OK});
+    r->btnZapisz->trigger();
+    EXPECT_FALSE(r->SaveSucceeded);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Paragon czeka na potwierdzenie wydruku na drukarce fiskalnej "
+                                                  "BCD1234567.\r\nZmiany nie zostały zapisane.")});
+    EXPECT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
+}
+
 // "Zapisz jako PDF" and "Wyślij pocztą" make the file or the message of a
 // receipt; only "Drukuj" sends it to the fiscal printer.
 TEST_F(ReceiptPrinting, PdfAndMailOfAReceiptNeverReachTheFiscalPrinter)
