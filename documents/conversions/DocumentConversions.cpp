@@ -212,13 +212,19 @@ QString LinesSql(const TRule& R)
                  purchase ? QStringLiteral(", CLO_STAWKA") : cost, purchase ? QStringLiteral(", T.CLO_STAWKA") : noCost,
                  purchase ? QStringLiteral("JOIN TOWAR T ON T.ID = P.X_TOWAR") : QString(), Name(src.Link));
     }
-    case TLines::All:
+    case TLines::All: {
+        // A cancelled order line (status 4) is no longer wanted: the
+        // document made from the order leaves it out. Offer lines have no
+        // status.
+        const bool ordered = R.Source == ckZMO || R.Source == ckZMW;
         return QStringLiteral("INSERT INTO %1 (%2, LP, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, X_RABAT, RABAT, CENANETTO, "
                               "                CENABRUTTO, ILOSC, TRESC%5) "
                               "SELECT :NEW, P.LP, P.X_TOWAR, P.X_JEDNOSTKAMIARY, P.X_VAT, P.X_RABAT, P.RABAT, P.CENANETTO, "
                               "       P.CENABRUTTO, P.ILOSC, P.TRESC%6 "
-                              "  FROM %3 P WHERE P.%4 = :SRC ORDER BY P.LP, P.ID")
-            .arg(Name(tgt.Lines), Name(tgt.Link), Name(src.Lines), Name(src.Link), cost, noCost);
+                              "  FROM %3 P WHERE P.%4 = :SRC%7 ORDER BY P.LP, P.ID")
+            .arg(Name(tgt.Lines), Name(tgt.Link), Name(src.Lines), Name(src.Link), cost, noCost,
+                 ordered ? QStringLiteral(" AND P.X_ZM_STATUS <> 4") : QString());
+    }
     case TLines::WithValues:
         return QStringLiteral("INSERT INTO ZMO_X_POZYCJA (X_ZMO, LP, X_TOWAR, X_JEDNOSTKAMIARY, ILOSC, CENANETTO, X_VAT, "
                               "                           VAT, X_MAGAZYN, RABAT, X_RABAT, WARTOSCBRUTTO, WARTOSCNETTO, "

@@ -154,7 +154,11 @@ int insertHeaderFromWZ(Connection& C, const QString& Ids, bool Export, int Payme
                     QStringLiteral(", X_RABAT, X_WALUTA, B_FE, UWAGI, PODPIS_SPRZEDAJACY, PODPIS_ODBIERAJACY) "
                                    "SELECT ") +
                     HeaderValues +
-                    QStringLiteral(", F.X_RABAT, CAST(:CUR AS integer), CAST(:FE AS boolean), F.UWAGI_EKSPORT, "
+                    // The customer's export remarks belong on an invoice
+                    // that leaves the country only.
+                    QStringLiteral(", F.X_RABAT, CAST(:CUR AS integer), CAST(:FE AS boolean), "
+                                   "       CASE WHEN CAST(:FE AS boolean) OR NOT COALESCE(F.B_POLSKA, true) "
+                                   "              OR COALESCE(F.B_UE, false) THEN F.UWAGI_EKSPORT ELSE '' END, "
                                    "       F.PODPIS_SPRZEDAJACY, F.PODPIS_ODBIERAJACY "
                                    "  FROM (SELECT 1) D LEFT JOIN K ON true LEFT JOIN FIRMA F ON F.ID = K.X_FIRMA ") +
                     PaymentFormJoin + QStringLiteral(" RETURNING ID"));
@@ -271,6 +275,35 @@ void setIssueDates(Connection& C, const QString& Ids, int FsId)
                   Ids, FsId);
 }
 
+// The listed issues are held for this invoice until its transaction ends,
+// and one already on an invoice is refused: its goods are invoiced once.
+// Another workstation invoicing one of them waits at most the connection's
+// lock timeout, then is told.
+void holdIssuesNotInvoiced(Connection& C, const QString& Ids)
+{
+    try {
+        Query lock(C, QStringLiteral("SELECT W.ID FROM WZ W WHERE W.ID = ANY(CAST(:W AS integer[])) "
+                                     "ORDER BY W.ID FOR UPDATE"));
+        lock.setParam(QStringLiteral("W"), Ids);
+        lock.open();
+    } catch (const DbError& e) {
+        // 55P03: lock_not_available, the wait ran out.
+        if (e.sqlState() == QLatin1String("55P03"))
+            throw ERefused(QStringLiteral("Dokument wydania jest w tej chwili zmieniany lub fakturowany na innym stanowisku. "
+                                          "Spróbuj ponownie, gdy tamten dokument zostanie zapisany lub zamknięty."));
+        throw;
+    }
+    Query q(C, QStringLiteral("SELECT KEL_DOC_NR(11, COALESCE(W.TYP_WYDANIA, 0), W.NR), KEL_DOC_NR(3, 0, F.NR) "
+                              "  FROM WZ_X_FS X JOIN WZ W ON W.ID = X.X_WZ JOIN FS F ON F.ID = X.X_FS "
+                              " WHERE X.X_WZ = ANY(CAST(:W AS integer[])) ORDER BY W.ID, F.ID LIMIT 1"));
+    q.setParam(QStringLiteral("W"), Ids);
+    q.open();
+    if (!q.isEmpty())
+        throw ERefused(QStringLiteral("Dokument wydania %1 został już zafakturowany (faktura %2).\r\n"
+                                      "Towar z jednego wydania może zostać zafakturowany tylko raz.")
+                           .arg(q.field(0).asString(), q.field(1).asString()));
+}
+
 int createFromIssues(const QList<int>& WzIds, int IssueSubtype, bool Export, Connection& C, int Grouping,
                      bool SetWZDate, QWidget* Owner)
 {
@@ -285,6 +318,7 @@ int createFromIssues(const QList<int>& WzIds, int IssueSubtype, bool Export, Con
     }
     int fs = 0;
     const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] {
+        holdIssuesNotInvoiced(C, ids);
         fs = insertHeaderFromWZ(C, ids, Export, MirtValues.X_FORMAPLATNOSCI, MirtValues.X_WALUTA, CurrentUserId,
                                 MirtValues.KONTOBANKOWE_DEFAULT);
         switch (Grouping) {

@@ -45,7 +45,8 @@ constexpr int IssueSubtypeExport = 5;     // WZE: export issue with cartons
 // An invoice for the listed issues (in their order; the customer is the
 // first one's that has one), with the company's default payment form,
 // currency and bank account. With SetWZDate the issues take the invoice's
-// date. The new invoice's id, or 0.
+// date. Refused (0, the user told) when a listed issue is on an invoice
+// already. The new invoice's id, or 0.
 int CreateFSFromWZ(const QList<int>& WzIds, int IssueSubtype, kel::db::Connection& Connection, int Grouping,
                    bool SetWZDate, QWidget* Owner = nullptr);
 
@@ -56,8 +57,9 @@ int CreateExportFSFromWZE(const QList<int>& WzIds, kel::db::Connection& Connecti
 
 // The invoice header for the issues: the customer of the first listed
 // issue that has one, with that customer's payment form, bank account,
-// discount, remarks and signatures where set, else PaymentForm and
-// BankAccount (0 for none). The id, or 0.
+// discount, signatures and (for an export invoice or a customer abroad)
+// export remarks where set, else PaymentForm and BankAccount (0 for none).
+// The id, or 0.
 int CreateFSHeaderFromWZ(kel::db::Connection& Connection, const QList<int>& WzIds, bool Export, int PaymentForm,
                          int Currency, int User, int BankAccount, QWidget* Owner = nullptr);
 

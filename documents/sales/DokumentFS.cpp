@@ -2,6 +2,7 @@
 #include "documents/sales/CustomsRates.h"
 #include "documents/sales/InvoiceSave.h"
 #include "documents/sales/InvoiceGrid.h"
+#include "documents/sales/ReceiptPrint.h"
 #include "documents/sales/SalesDocumentWindows.h"
 
 #include "core/DrukarkiGlobals.h"
@@ -761,6 +762,19 @@ void TDokumentFSForm::LoadDocument(int Id)
                 v[QStringLiteral("X_FS_DATA")] = kind;
         }
         DocumentId = InsertHeaderRow(QStringLiteral("FS"), v);
+    } else if (IsNew && Id > 0 && IsProForma &&
+               kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(IDXPROFORMA, 0) FROM FS WHERE ID = :ID"), {Id})
+                       .toInt() == 0) {
+        // A pro forma another document was turned into comes unnumbered:
+        // it takes its number now, from the same sequence as a new one.
+        Query n(c, QStringLiteral("SELECT N.IDX, N.NR FROM FS F "
+                                  "CROSS JOIN LATERAL KEL_NUMER_PROFORMA(CAST(F.DATA AS date)) N WHERE F.ID = :ID"));
+        n.setParam(0, Id);
+        n.open();
+        Query u(c, QStringLiteral("UPDATE FS SET IDXPROFORMA = :I, NRPROFORMA = :N, NR = :N WHERE ID = :ID"));
+        u.setParams({n.field(0).asInteger(), n.field(1).asString(), Id});
+        u.exec();
+        NumberText = n.field(1).asString();
     }
     // 8.
     if (!MirtValues.DODATKOWEPOZYCJEFS) {
@@ -827,6 +841,10 @@ void TDokumentFSForm::LoadDocument(int Id)
         lblStatus->setText(QStringLiteral("Nie wydrukowano oryginału paragonu!"));
     else if (!IsReceipt && !QDokument->field(QStringLiteral("B_PRINTED")).asBoolean())
         lblStatus->setText(QStringLiteral("Nie wydrukowano oryginału!"));
+    if (const QString pending = pendingReceiptText(); !pending.isEmpty()) {
+        lblStatus->setText(pending);
+        m_pendingShown = true;
+    }
     // 22. made from a warehouse move
     if (DocumentId > 0) {
         const QVariant mm = kel::db::queryValue(c,
@@ -1077,10 +1095,30 @@ void TDokumentFSForm::AssignNumber(bool Force)
     updateCaption();
 }
 
+QString TDokumentFSForm::pendingReceiptText()
+{
+    if (DocumentId <= 0 || !Connection())
+        return QString();
+    kel::sales::TPendingReceipt p;
+    // Under a savepoint: a failed read must not take the window's work.
+    if (!kel::db::RunUnderSavepoint(*Connection(),
+                                    [&] { p = kel::sales::ReadPendingReceipt(*Connection(), DocumentId); }))
+        return QString();
+    return p.Pending ? kel::sales::PendingReceiptText(p.Printer) : QString();
+}
+
 bool TDokumentFSForm::CanModify()
 {
     if (!TBaseDokumentForm::CanModify())
         return false;
+    // What the printer got is what it registers: a receipt waiting for its
+    // print to be confirmed keeps its contents until then.
+    if (const QString pending = pendingReceiptText(); !pending.isEmpty()) {
+        ShowInfo(pending + QStringLiteral("\r\nDo czasu potwierdzenia lub anulowania wydruku („Drukuj”) nie można go "
+                                          "modyfikować."),
+                 this, QStringLiteral("Kel"), 400, 180);
+        return false;
+    }
     kel::db::Connection& c = *Connection();
     if (DocumentId > 0 &&
         !kel::db::queryValue(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {DocumentId}).isNull()) {

@@ -386,9 +386,17 @@ private:
     void setPrintingBusy(bool Busy);
     void holdWindow();
     void printFiscalReceipt(QWidget* Owner);
+    // The text naming the printer a receipt sent to it waits for; empty
+    // when the document waits for none.
+    QString pendingReceiptText();
+    // The status line and the mode of a receipt after its print (or when
+    // it opens): a pending one is read-only.
+    void showReceiptState();
     void printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper);
     void applyAdvanceLabels();
     bool m_printing = false;
+    // The status line names the printer a pending receipt waits for.
+    bool m_pendingShown = false;
     bool m_closeBlockedBeforePrint = false;
     bool m_vatColumnOnly = false;
     // " DO FAKTURY ZALICZKOWEJ <nr>" of a later advance or a final invoice.

@@ -401,9 +401,9 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
         edtDni->setValue(std::max(0, kel::sales::DaysBetween(QDokument->field(QStringLiteral("DATA")).asDateTime(), Value)));
     });
     // After the window's own reaction (which posts DATA): the due date
-    // keeps its distance from the issue date.
+    // keeps its distance from the issue date (an advance invoice's, none).
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
-        if (HeaderShowing || m_salesDateGuard || !PaymentTermsLive || ViewMode || !QDokument->isOpen() || IsAdvance)
+        if (HeaderShowing || m_salesDateGuard || !PaymentTermsLive || ViewMode || !QDokument->isOpen())
             return;
         headerFieldChanged(QStringLiteral("TERMINPLATNOSCI"), kel::sales::DueDateAfter(Value, edtDni->value()), false);
         showHeaderFields();
@@ -673,6 +673,10 @@ void TDokumentFSForm::showHeaderFields()
         cmbFormaPlatnosci->setCurrentIndex(form.isNull() ? -1 : cmbFormaPlatnosci->findData(form.toInt()));
         edtDni->setValue(std::max(0, kel::sales::DaysBetween(QDokument->field(QStringLiteral("DATA")).asDateTime(),
                                                              QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime())));
+        // The due date the issue date, the days or the payment form moved.
+        const QDateTime due = QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime();
+        if (due.isValid() && edtTerminPlatnosci->dateTime() != due)
+            edtTerminPlatnosci->setDateTime(due);
         const QVariant rateDate = QDokument->field(QStringLiteral("DATAKURSU")).value();
         edtDataKursu->setText(rateDate.isNull() ? QString()
                                                 : QDokument->field(QStringLiteral("DATAKURSU")).asDate().toString(

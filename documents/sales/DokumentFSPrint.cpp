@@ -174,10 +174,11 @@ void TDokumentFSForm::actDrukujExecute(int Tag)
         }
     }
 
-    // 3. the branch
+    // 3. the branch: only a print goes to the fiscal printer; a PDF file or
+    // a message of a receipt is made from its paper form.
     bool receiptOnPaper = false;
     if (IsReceipt || Tag == kel::sales::ReceiptPrintTag) {
-        if (HasRegisteredReceipts() || HasFiscalPrinters()) {
+        if (OutputMode == omPrint && (HasRegisteredReceipts() || HasFiscalPrinters())) {
             setPrintingBusy(true);
             printFiscalReceipt(owner);
             setPrintingBusy(false);
@@ -211,6 +212,7 @@ void TDokumentFSForm::printFiscalReceipt(QWidget* Owner)
     RefreshHeader();
     if (result != kel::sales::TReceiptPrintResult::Registered) {
         updateCaption();
+        showReceiptState();
         return;
     }
     // 4.13
@@ -233,6 +235,23 @@ void TDokumentFSForm::printFiscalReceipt(QWidget* Owner)
     }
     setWindowTitle(CaptionText);
     SetCaptionStripText(NumberText);
+    showReceiptState();
+}
+
+void TDokumentFSForm::showReceiptState()
+{
+    const QString pending = pendingReceiptText();
+    if (!pending.isEmpty()) {
+        lblStatus->setText(pending);
+        m_pendingShown = true;
+        if (!ViewMode)
+            EnterViewMode();
+        return;
+    }
+    if (!m_pendingShown)
+        return;
+    m_pendingShown = false;
+    lblStatus->setText(IsReceipt && !Printed ? QStringLiteral("Nie wydrukowano oryginału paragonu!") : QString());
 }
 
 void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)

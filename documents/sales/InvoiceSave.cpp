@@ -302,12 +302,12 @@ bool TInvoiceSave::prepareCash()
         if (!ok)
             return false;
     }
-    if (id == 0 || open.sign() <= 0)
+    if (id == 0)
         return true;
 
     const bool daysZero = m_ctx.PaymentDays == 0;
     if (!m_ctx.AmountsChanged && initial == open) {
-        if (m_plan.SettlesNow && daysZero && HasRight(CurrentUserId, RightCreateCash, false))
+        if (open.sign() > 0 && m_plan.SettlesNow && daysZero && HasRight(CurrentUserId, RightCreateCash, false))
             m_plan.CreateKP =
                 AskQuestion(QStringLiteral("Czy rozliczyć sprzedaż gotówką i wystawić kwit kasowy?"), m_owner, false,
                             Kel, 370, 180, false, true,
@@ -315,8 +315,11 @@ bool TInvoiceSave::prepareCash()
                             QStringLiteral("ROKPG"), true);
         return true;
     }
-    if (m_ctx.WasNew || !m_ctx.AmountsChanged || initial == open || !m_plan.SettlesNow || !daysZero ||
-        !HasRight(CurrentUserId, RightModifyCash, false))
+    // A sale settled in cash whose amount changed either way: raised, part
+    // of it is open; lowered, the receipt took more than the sale (open
+    // below zero). Either way the receipt is offered the new amount.
+    if (open.sign() == 0 || m_ctx.WasNew || !m_ctx.AmountsChanged || initial == open || !m_plan.SettlesNow ||
+        !daysZero || !HasRight(CurrentUserId, RightModifyCash, false))
         return true;
     if (!AskQuestion(QStringLiteral("Ta faktura została wcześniej rozliczona gotówką.\r\n"
                                     "Czy zaktualizować kwotę rozliczenia na dokumencie wpłaty?"),

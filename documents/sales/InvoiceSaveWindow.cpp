@@ -74,6 +74,15 @@ void TDokumentFSForm::connectSaveActions()
 
 bool TDokumentFSForm::ValidateDocument()
 {
+    // A receipt sent to the printer is registered as the printer got it:
+    // changes made meanwhile (in a window opened before) are not stored.
+    if (Modified || LinesChanged) {
+        if (const QString pending = pendingReceiptText(); !pending.isEmpty()) {
+            ShowInfo(pending + QStringLiteral("\r\nZmiany nie zostały zapisane."), this, QStringLiteral("Kel"), 400,
+                     180);
+            return false;
+        }
+    }
     m_saveWasNew = IsNew;
     m_saveWasModified = Modified;
     kel::sales::TInvoiceSaveContext ctx;

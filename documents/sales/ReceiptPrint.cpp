@@ -233,7 +233,9 @@ int ReceiptNumberValue(const QString& Number)
 TPendingReceipt ReadPendingReceipt(Connection& C, int FsId)
 {
     TPendingReceipt p;
-    Query q(C, QStringLiteral("SELECT PF_DRUK_OCZEKUJE, PF_DRUK_NR_PRZED, PF_DRUK_NR_ELEMIS FROM FS WHERE ID = :ID"));
+    Query q(C, QStringLiteral("SELECT PF_DRUK_OCZEKUJE, PF_DRUK_NR_PRZED, PF_DRUK_NR_ELEMIS, "
+                              "  CASE WHEN PF_DRUK_OCZEKUJE THEN TRIM(COALESCE(NRDF, '')) ELSE '' END "
+                              "FROM FS WHERE ID = :ID"));
     q.setParam(0, FsId);
     q.open();
     if (q.isEmpty())
@@ -241,7 +243,15 @@ TPendingReceipt ReadPendingReceipt(Connection& C, int FsId)
     p.Pending = q.field(0).asBoolean();
     p.NumberBefore = q.field(1).asString();
     p.ElemisNumber = q.field(2).asInteger();
+    p.Printer = q.field(3).asString();
     return p;
+}
+
+QString PendingReceiptText(const QString& Printer)
+{
+    return Printer.trimmed().isEmpty()
+               ? QStringLiteral("Paragon czeka na potwierdzenie wydruku na drukarce fiskalnej.")
+               : QStringLiteral("Paragon czeka na potwierdzenie wydruku na drukarce fiskalnej %1.").arg(Printer.trimmed());
 }
 
 // ------------------------------------------------------------------ the print
@@ -267,13 +277,16 @@ bool TReceiptPrint::commit()
 bool TReceiptPrint::storePending(const QString& NumberBefore, int ElemisNumber)
 {
     // The receipt's own series number goes: a printed receipt takes the
-    // printer's.
+    // printer's. The printer it goes to is kept with the state: no other
+    // printer can settle it.
+    const QString printer = m_texts.Text(m_config.NRDF).trimmed();
     DbError error{QString()};
     if (!kel::db::RunUnderSavepoint(m_connection, [&] {
             Query q(m_connection, QStringLiteral("UPDATE FS SET IDXPAR = 0, NRPAR = '', PF_DRUK_OCZEKUJE = true, "
-                                                 "  PF_DRUK_NR_PRZED = :B, PF_DRUK_NR_ELEMIS = :E WHERE ID = :ID"));
+                                                 "  PF_DRUK_NR_PRZED = :B, PF_DRUK_NR_ELEMIS = :E, NRDF = :D "
+                                                 "WHERE ID = :ID"));
             q.setParams({NumberBefore, ElemisNumber > 0 ? QVariant(ElemisNumber) : QVariant(QMetaType(QMetaType::Int)),
-                         m_fsId});
+                         printer.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(printer), m_fsId});
             q.exec();
         }, &error)) {
         ShowError(error.message(), m_owner, QStringLiteral("Kel"));
@@ -289,7 +302,7 @@ bool TReceiptPrint::clearPending()
     DbError error{QString()};
     if (!kel::db::RunUnderSavepoint(m_connection, [&] {
             Query q(m_connection, QStringLiteral("UPDATE FS SET PF_DRUK_OCZEKUJE = false, PF_DRUK_NR_PRZED = NULL, "
-                                                 "  PF_DRUK_NR_ELEMIS = NULL WHERE ID = :ID"));
+                                                 "  PF_DRUK_NR_ELEMIS = NULL, NRDF = NULL WHERE ID = :ID"));
             q.setParam(0, m_fsId);
             q.exec();
         }, &error)) {
@@ -349,6 +362,13 @@ int TReceiptPrint::reserveElemisNumber()
 bool TReceiptPrint::resolvePending(const TPendingReceipt& Pending, bool& Connected, TReceiptPrintResult& Result)
 {
     Result = TReceiptPrintResult::Pending;
+    // Another printer's receipt numbers say nothing about this receipt.
+    const QString here = m_texts.Text(m_config.NRDF).trimmed();
+    if (!Pending.Printer.isEmpty() && Pending.Printer != here) {
+        ShowInfo(PendingReceiptText(Pending.Printer) + QStringLiteral("\r\nPotwierdź wydruk na stanowisku z tą drukarką."),
+                 m_owner, QStringLiteral("Kel"), 400, 180);
+        return false;
+    }
     if (Pending.ElemisNumber > 0) {
         // The bridge gives no number to compare: the operator looks at the
         // printer.

@@ -82,13 +82,19 @@ QString ToDriverLines(const QVector<TReceiptLine>& Lines, const TDFConfig& Confi
 // Money as the receipt question shows it: ",#0.00 zł".
 QString ReceiptAmountText(const kel::Decimal& Amount);
 
-// The pending state of a receipt as stored.
+// The pending state of a receipt as stored. Printer is the fiscal number
+// of the printer it was sent to (FS.NRDF, empty when the printer has none):
+// only that printer can tell whether it printed. While a receipt is
+// pending it is not changed; the print action settles it.
 struct TPendingReceipt {
     bool Pending = false;
     QString NumberBefore;
     int ElemisNumber = 0;  // 0: not an Elemis reservation
+    QString Printer;
 };
 TPendingReceipt ReadPendingReceipt(kel::db::Connection& Connection, int FsId);
+// "Paragon czeka na potwierdzenie wydruku na drukarce fiskalnej ...".
+QString PendingReceiptText(const QString& Printer);
 
 enum class TReceiptPrintResult {
     Registered,     // printed and registered under the printer's number

@@ -53,6 +53,21 @@ struct TPaymentKind {
 // Bank receipts first, then cash receipts.
 const TPaymentKind kPayments[] = {{1, "BP"}, {7, "KP"}};
 
+// A receipt registered on a fiscal printer stays, whatever goes of its row:
+// the printer's fiscal memory keeps it, and the sale it records must stay
+// with it. Only sales documents carry fiscal receipts.
+void refuseRegisteredReceipt(Connection& Tx, const QString& Table, int Id)
+{
+    if (Table.compare(QLatin1String("FS"), Qt::CaseInsensitive) != 0)
+        return;
+    Query q(Tx, QStringLiteral("SELECT NRPAR FROM FS WHERE ID = :ID AND COALESCE(B_PF, FALSE) "
+                               "AND COALESCE(ZAREJ, FALSE)"));
+    q.setParam(QStringLiteral("ID"), Id);
+    q.open();
+    if (!q.isEmpty())
+        throw TDocumentDeleteRefusal(TDocumentDeleter::RegisteredReceiptMessage().arg(q.field(0).asString()));
+}
+
 } // namespace
 
 TDocumentDeleteKind SalesInvoiceDeleteKind()
@@ -251,6 +266,7 @@ TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool Wit
     const QString link = ident(m_kind.LineColumn);
 
     lockRow(Tx, Id);
+    refuseRegisteredReceipt(Tx, m_kind.Table, Id);
     if (WithIssues)
         deleteIssues(Tx, Id, out);
     if (WithSettlements)
@@ -277,6 +293,7 @@ std::optional<TDocumentDeleteOutcome> TDocumentDeleter::Cancel(Connection& Tx, i
     // Cancelled meanwhile on another workstation: nothing left to do.
     if (row.field(0).asBoolean())
         return std::nullopt;
+    refuseRegisteredReceipt(Tx, m_kind.Table, Id);
     TDocumentDeleteOutcome out;
     deleteIssues(Tx, Id, out);
     deleteSettlements(Tx, Id, out);
@@ -360,6 +377,8 @@ TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDelet
 
     TDocumentDeleteOutcome outcome;
     const bool stored = inOwnTransaction(Owner, Row, [&](Connection& Tx) {
+        // Refused before its questions; Delete checks again under the lock.
+        refuseRegisteredReceipt(Tx, m_kind.Table, Row.Id);
         const bool issues = !m_kind.IssueLinkTable.isEmpty() && AskQuestion(m_kind.IssuesQuestion, Owner, true);
         const bool settlements = AskQuestion(m_kind.SettlementsQuestion, Owner, true);
         TWaitCursor wait;

@@ -86,14 +86,16 @@ public:
     // here. Throws kel::db::DbError (or kel::KelException) on the first
     // failure; the caller rolls back. A document another workstation
     // holds is waited for at most the transaction lock timeout, then
-    // refused with EditedElsewhereMessage().
+    // refused with EditedElsewhereMessage(). A row whose receipt is
+    // registered on a fiscal printer is refused (TDocumentDeleteRefusal).
     TDocumentDeleteOutcome Delete(kel::db::Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const;
 
     // Cancels the document on an open transaction of Tx, never committed
     // here: its issues (as the guard allows), the payment documents that
     // settle it alone, its settlements and receivable, its goods lines go,
     // and the row stays as a cancelled number without values or customer.
-    // Nothing (std::nullopt) for a row cancelled already. Throws like Delete.
+    // Nothing (std::nullopt) for a row cancelled already. Throws like Delete,
+    // and refuses a row with a registered receipt as Delete does.
     std::optional<TDocumentDeleteOutcome> Cancel(kel::db::Connection& Tx, int Id) const;
 
     // Removes one side of a row that is an invoice and a receipt, on an

@@ -227,10 +227,13 @@ bool ShowEditZmianaNumeruForm(const QString& CurrentNumber, int DocumentKind, QS
     if (!r.Ok())
         return false;
     NewNumber = r.Results.value(QStringLiteral("NR")).toString().trimmed();
+    // The document already carries its current number: keeping it takes
+    // nothing from another document.
+    const bool ownNumber = !NewNumber.isEmpty() && NewNumber == CurrentNumber.trimmed();
     int pattern = 0;
     try {
         Connection& c = *DM->MirtConnection;
-        if (DocumentNumberTaken(c, DocumentKind, Subtype, NewNumber)) {
+        if (!ownNumber && DocumentNumberTaken(c, DocumentKind, Subtype, NewNumber)) {
             ShowInfo(QStringLiteral("Wprowadzony numer jest już zajęty przez inny dokument"), Owner,
                      QStringLiteral("Kel"), 400, 180);
             return false;

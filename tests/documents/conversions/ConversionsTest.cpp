@@ -294,6 +294,26 @@ TEST_F(Conversions, AnOrderIsInvoicedOnlyForWhatIsLeftAndNeverForCancelledLines)
     EXPECT_EQ(recorder().count(), 0u);
 }
 
+TEST_F(Conversions, AnOrderTurnedIntoAnotherOrderLeavesItsCancelledLinesBehind)
+{
+    const TConversion conversions[] = {TConversion::ZMWFromZMO, TConversion::ZMOFromZMW};
+    for (TConversion conversion : conversions) {
+        const int from = kel::conversions::ConversionSourceKind(conversion);
+        const QString table = TableOf(kel::conversions::ConversionTargetKind(conversion));
+        SCOPED_TRACE(table.toStdString());
+        const int src = Source(from);
+        SourceLine(from, src, g1, QStringLiteral("3"), QStringLiteral("10.00"), 1);
+        SourceLine(from, src, g2, QStringLiteral("2"), QStringLiteral("4.00"), 2, 4);
+        const int made = ConvertDocument(conversion, src, *tx);
+        ASSERT_GT(made, 0);
+        EXPECT_EQ(text(QStringLiteral("SELECT string_agg(P.LP || ' ' || T.SYMBOL || ' ' || P.ILOSC::numeric(10,2), '; ' "
+                                      "ORDER BY P.LP) FROM %1_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
+                                      "WHERE P.X_%1 = :ID").arg(table),
+                       {made}),
+                  QStringLiteral("1 G1 3.00"));
+    }
+}
+
 TEST_F(Conversions, APurchaseOrderIsInvoicedForWhatIsLeftWithTheGoodsDuty)
 {
     const int duty = Goods(QStringLiteral("C1"), QStringLiteral("0.12"));

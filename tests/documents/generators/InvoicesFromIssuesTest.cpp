@@ -5,6 +5,8 @@
 
 #include "documents/generators/InvoicesFromIssues.h"
 #include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "platform/db/Transaction.h"
 #include "tests/support/RecordingOpener.h"
 
 using namespace kel::gentest;
@@ -186,6 +188,9 @@ TEST_F(IssueInvoices, GroupingsPriceAndLinkEveryIssueLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Each grouping of the same issues on its own: an issue is
+        // invoiced once, so every case's invoice goes before the next.
+        kel::db::Savepoint one(*tx);
         const int fs = c.Export ? CreateExportFSFromWZE(c.Issues, *tx, nullptr, c.Grouping, false)
                                 : CreateFSFromWZ(c.Issues, c.Subtype, *tx, c.Grouping, false);
         ASSERT_GT(fs, 0);
@@ -205,6 +210,7 @@ TEST_F(IssueInvoices, GroupingsPriceAndLinkEveryIssueLine)
                             {fs}),
                       c.IssueLines.size());
         }
+        one.rollback();
     }
     EXPECT_EQ(recorder().count(), 0u);
 }
@@ -241,7 +247,7 @@ TEST_F(IssueInvoices, TheFirstCustomerGivesTheHeaderAndEveryIssueIsLinkedAndDate
                                   "COALESCE(CAST(IDX AS text), 'brak'), DATASPRZEDAZY = CURRENT_DATE, "
                                   "COALESCE(X_UZYTKOWNIK, 0) = :U) FROM FS WHERE ID = :F"),
                    {levelZero, week, bank, CurrentUserId, fs}),
-              QStringLiteral("t|t|7|t|0.0500|-1|t|f|Uwagi dla eksportu|Sprzedawca|Odbiorca|1.0000|- Nowy dokument|brak|t|t"));
+              QStringLiteral("t|t|7|t|0.0500|-1|t|f||Sprzedawca|Odbiorca|1.0000|- Nowy dokument|brak|t|t"));
     // A listed issue once, whatever the list repeats.
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(CAST(X_WZ AS text), ',' ORDER BY X_WZ) FROM WZ_X_FS WHERE X_FS = :F"),
                    {fs}),
@@ -273,6 +279,96 @@ TEST_F(IssueInvoices, NothingIsWrittenForNoIssuesOrAnUnknownGrouping)
     EXPECT_EQ(CreateFSFromWZ({wz}, 0, *tx, 7, false), 0);
     ASSERT_EQ(recorder().count(DialogKind::Error), 2u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS")), before);
+}
+
+// The customer's export remarks go only on an invoice that leaves the
+// country: an export invoice, or one for a customer abroad.
+TEST_F(IssueInvoices, OnlyAnInvoiceAbroadTakesTheCustomersExportRemarks)
+{
+    struct Case {
+        const char* name;
+        bool exportInvoice;
+        bool poland, eu;
+        const char* remarks;
+    };
+    const Case cases[] = {
+        {"domestic", false, true, false, ""},
+        {"export issue", true, true, false, "Uwagi eksportowe"},
+        {"customer in the EU", false, false, true, "Uwagi eksportowe"},
+        {"customer outside the EU", false, false, false, "Uwagi eksportowe"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int customer = Customer(QStringLiteral("Uwagi %1").arg(QString::fromUtf8(k.name)), 0);
+        exec(QStringLiteral("UPDATE FIRMA SET UWAGI_EKSPORT = 'Uwagi eksportowe', B_POLSKA = :P, B_UE = :U "
+                            "WHERE ID = :F"),
+             {k.poland, k.eu, customer});
+        const int wz = Issue(customer, w1);
+        IssueLine(wz, a, QStringLiteral("1"));
+        const int fs = k.exportInvoice ? CreateExportFSFromWZE({wz}, *tx, nullptr, igLines, false)
+                                       : CreateFSFromWZ({wz}, 0, *tx, igLines, false);
+        ASSERT_GT(fs, 0);
+        EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(UWAGI, '') FROM FS WHERE ID = :F"), {fs}),
+                  QString::fromUtf8(k.remarks));
+    }
+}
+
+// An issue is invoiced once: an issue on an invoice already is refused,
+// alone or among others, and nothing is written.
+TEST_F(IssueInvoices, AnIssueAlreadyInvoicedIsNotInvoicedAgain)
+{
+    const int wz = Issue(levelOne, w1);
+    IssueLine(wz, a, QStringLiteral("1"));
+    const int fresh = Issue(levelOne, w1);
+    IssueLine(fresh, p, QStringLiteral("1"));
+    const int first = CreateFSFromWZ({wz}, 0, *tx, igLines, false);
+    ASSERT_GT(first, 0);
+    const QString number = QStringLiteral("FV 9/2031");
+    exec(QStringLiteral("UPDATE FS SET NR = 'FV 9/2031' WHERE ID = :F"), {first});
+    const int invoices = count(QStringLiteral("SELECT COUNT(*) FROM FS"));
+    for (const QList<int>& ids : {QList<int>{wz}, QList<int>{fresh, wz}}) {
+        recorder().clear();
+        EXPECT_EQ(CreateFSFromWZ(ids, 0, *tx, igGoods, false), 0);
+        ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+        EXPECT_TRUE(recorder().last().text().contains(number)) << recorder().last().text().toStdString();
+    }
+    recorder().clear();
+    EXPECT_EQ(CreateExportFSFromWZE({wz}, *tx, nullptr, igLines, false), 0);
+    EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS")), invoices);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_WZ IN (:A, :B)"), {wz, fresh}), 1);
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+}
+
+// Two workstations invoicing one issue at once: the second waits for the
+// first and is told, instead of invoicing the goods twice.
+TEST_F(IssueInvoices, TwoWorkstationsCannotInvoiceOneIssueTwice)
+{
+    kel::test::MasterData committed(*main);
+    const int w = committed.warehouse(QStringLiteral("Wspólny 2"));
+    const int g = committed.goods({.symbol = QStringLiteral("WS2"), .price = QStringLiteral("3.00")});
+    const int k = committed.customer({.name = QStringLiteral("Odbiorca W2")});
+    const int wz = committed.issue({.warehouse = w, .date = QStringLiteral("2031-04-02 10:00"), .customer = k});
+    committed.issueLine(wz, g, QStringLiteral("1"));
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 500);
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+
+    ASSERT_GT(CreateFSFromWZ({wz}, 0, *tx, igLines, false), 0);
+    recorder().clear();
+    EXPECT_EQ(CreateFSFromWZ({wz}, 0, *other, igLines, false), 0);
+    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+    EXPECT_EQ(recorder().last().text(),
+              QStringLiteral("Dokument wydania jest w tej chwili zmieniany lub fakturowany na innym stanowisku. "
+                             "Spróbuj ponownie, gdy tamten dokument zostanie zapisany lub zamknięty."));
+    EXPECT_TRUE(IsTransactionUsable(*other));
+    ASSERT_TRUE(RollbackTransaction(*other));
+    md.reset();
+    ASSERT_TRUE(RollbackTransaction(*tx));
+    kel::test::exec(*main, QStringLiteral("DELETE FROM WZ WHERE ID = :W"), {wz});
+    kel::test::exec(*main, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+    tx.reset(OpenTransactionConnection(nullptr, true));
+    md.emplace(*tx);
 }
 
 // A failure while the lines are written takes the header and every link
@@ -313,9 +409,9 @@ TEST_F(IssueInvoices, TwoWorkstationsAtOnceNumberTheirOwnLines)
     const int g = committed.goods({.symbol = QStringLiteral("WS"), .price = QStringLiteral("3.00")});
     const int k = committed.customer({.name = QStringLiteral("Odbiorca W")});
     QList<int> issues;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         issues << committed.issue({.warehouse = w, .date = QStringLiteral("2031-04-01 10:00"), .customer = k});
-        for (int n = 0; n < 3 + i; ++n)
+        for (int n = 0; n < (i == 1 ? 4 : 3); ++n)
             committed.issueLine(issues.last(), g, QStringLiteral("1"));
     }
     std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
@@ -323,7 +419,7 @@ TEST_F(IssueInvoices, TwoWorkstationsAtOnceNumberTheirOwnLines)
     // Each begins before the other ends.
     const int first = CreateFSFromWZ({issues[0]}, 0, *tx, igLines, false);
     const int second = CreateFSFromWZ({issues[1]}, 0, *other, igLines, false);
-    const int third = CreateFSFromWZ({issues[0]}, 0, *tx, igLines, false);
+    const int third = CreateFSFromWZ({issues[2]}, 0, *tx, igLines, false);
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     ASSERT_GT(third, 0);

@@ -91,14 +91,14 @@ TEST_F(ThermalReceipt, APrinterSilentAfterPrintingLeavesTheNumberEmptyAndTheRece
     script({ModalResult::Yes});
     r->actDrukujExecute(0);
     ASSERT_EQ(port.Printer->Receipts().size(), 1);
-    EXPECT_EQ(row(fs), QStringLiteral("false|0|||true|57"));
+    EXPECT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|57"));
 
     // Still silent: nothing is sent, it stays pending.
     recorder().clear();
     script({ModalResult::OK});
     r->actDrukujExecute(0);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Brak komunikacji z drukarką")});
-    EXPECT_EQ(row(fs), QStringLiteral("false|0|||true|57"));
+    EXPECT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|57"));
 
     // The printer answers again: its last receipt is 58, and Yes takes it.
     port.Printer->SetSilent(false);

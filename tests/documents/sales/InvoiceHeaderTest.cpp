@@ -338,6 +338,7 @@ TEST_F(InvoiceHeader, DaysDueDateAndIssueDateFollowEachOther)
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 31));
     f->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 4, 2));
+    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 4, 2)) << "the editor shows the date stored";
     // A payment form sets the days and so the due date.
     const int index = f->cmbFormaPlatnosci->findData(days7);
     f->cmbFormaPlatnosci->setCurrentIndex(index);
@@ -350,6 +351,20 @@ TEST_F(InvoiceHeader, DaysDueDateAndIssueDateFollowEachOther)
     emit f->cmbFormaPlatnosci->activated(cashIndex);
     EXPECT_EQ(f->PaymentDays(), 0);
     EXPECT_TRUE(f->PaymentFormSettles());
+}
+
+// An advance invoice's due date is its issue date, as when it is new.
+TEST_F(InvoiceHeader, AnAdvanceInvoicesDueDateFollowsItsIssueDate)
+{
+    TDokumentFSForm* f = open(0, {37});
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->IsAdvance);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(),
+              header(f, QStringLiteral("DATA")).toDateTime().date());
+    f->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
+    EXPECT_EQ(header(f, QStringLiteral("DATA")).toDateTime().date(), QDate(2017, 3, 3));
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 3));
+    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 3, 3));
 }
 
 // ------------------------------------------------------------ discount

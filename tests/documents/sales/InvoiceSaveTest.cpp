@@ -6,6 +6,8 @@
 #include "tests/documents/sales/SalesFixture.h"
 
 #include "documents/base/DocumentNumbering.h"
+#include "documents/sales/InvoiceSave.h"
+#include "documents/stock/EditBrakTowaru.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlHelpers.h"
@@ -321,6 +323,34 @@ TEST_F(InvoiceSaving, TheOverdueQuestionIsAskedOnlyForANewInvoiceAndItsBoxSilenc
     EXPECT_EQ(texts(), QStringList{IssueQuestion});
 }
 
+TEST_F(InvoiceSaving, AReceivableFallingDueTodayIsNotOverdue)
+{
+    struct Case {
+        const char* name;
+        int daysAgo;  // the receivable's due date before the server's date
+        bool asked;
+    };
+    const Case cases[] = {{"due today", 0, false}, {"due yesterday", 1, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int buyer = md->customer();
+        exec(*c, QStringLiteral("INSERT INTO NALEZNOSC (DATA, DOKUMENT, NALEZNOSC, KWOTA, TERMINPLATNOSCI, TYPDOKUMENTU, "
+                                "X_FIRMA) VALUES (CURRENT_DATE - 10, 'FS 7', 50, 50, CURRENT_DATE - CAST(:D AS integer), 3, :F)"),
+             {k.daysAgo, buyer});
+        recorder().clear();
+        TDokumentFSForm* f = newInvoice(transfer, {{goods, QStringLiteral("1")}}, {{QStringLiteral("X_FIRMA"), buyer}});
+        ASSERT_NE(f, nullptr);
+        if (k.asked)
+            script({ModalResult::Yes});
+        script({ModalResult::No, ModalResult::No});
+        f->btnZapisz->trigger();
+        EXPECT_TRUE(f->SaveSucceeded);
+        const QStringList rest{IssueQuestion, PrintQuestion};
+        EXPECT_EQ(texts(), k.asked ? QStringList{kel::sales::OverdueQuestionText(Decimal(50))} + rest : rest);
+        closeWindows();
+    }
+}
+
 TEST_F(InvoiceSaving, PricesOutsideTheRangeNeedAnotherUsersAcceptance)
 {
     MirtValues.AKCEPTACJAFS = true;
@@ -473,6 +503,44 @@ TEST_F(InvoiceSaving, AChangedCashSaleUpdatesItsOneReceiptAndKeepsItsAuthor)
     EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {kp}).toString(), QStringLiteral("36.90"));
 }
 
+TEST_F(InvoiceSaving, ALoweredCashSaleLowersItsReceiptToo)
+{
+    TDokumentFSForm* f = newInvoice(cash, {{goods, QStringLiteral("2")}});
+    script({ModalResult::Yes, ModalResult::Yes, ModalResult::No});
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    const int kp = f->CreatedKPId;
+    ASSERT_GT(kp, 0);
+
+    // 24.60 was paid; the sale is now 12.30: the receipt is offered the
+    // lower amount as it would be a higher one.
+    recorder().clear();
+    changeQuantity(f, QStringLiteral("1"));
+    script({ModalResult::Yes, ModalResult::No});
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(texts(), (QStringList{UpdateKPQuestion, RebuildQuestion}));
+    EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {kp}).toString(), QStringLiteral("12.30"));
+    EXPECT_EQ(seen(QStringLiteral("SELECT NALEZNOSC::text || ' ' || KWOTA::text FROM NALEZNOSC "
+                                  "WHERE X_DOKUMENT = :F AND TYPDOKUMENTU = 3"),
+                   {f->DocumentId})
+                  .toString(),
+              QStringLiteral("12.30 0.00"));
+    EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM ZOBOWIAZANIE WHERE X_DOKUMENT = :K AND TYPDOKUMENTU = 7"), {kp})
+                  .toString(),
+              QStringLiteral("0.00"));
+
+    // Declined: the receipt keeps what it took and the invoice shows the
+    // overpayment.
+    recorder().clear();
+    changeQuantity(f, QStringLiteral("0.5"));
+    script({ModalResult::No, ModalResult::No});
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(texts(), (QStringList{UpdateKPQuestion, RebuildQuestion}));
+    EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {kp}).toString(), QStringLiteral("12.30"));
+}
+
 TEST_F(InvoiceSaving, AFinalInvoicesReceiptTakesWhatItsAdvancesLeft)
 {
     // The final invoice's DOROZLICZENIA comes from its advances; one of 10.00
@@ -560,6 +628,45 @@ TEST_F(InvoiceSaving, ChangedLinesRebuildTheOneAutomaticIssueWhenConfirmed)
                   .toString(),
               QStringLiteral("7"));
     EXPECT_EQ(issues(f->DocumentId), 1);
+}
+
+TEST_F(InvoiceSaving, ARebuiltIssueShortOfStockAsksAndARefusalKeepsTheIssue)
+{
+    TDokumentFSForm* f = newInvoice(transfer, {{goods, QStringLiteral("2")}});
+    script({ModalResult::Yes, ModalResult::No});
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    const int wz = seen(QStringLiteral("SELECT X_WZ FROM WZ_X_FS WHERE X_FS = :F"), {f->DocumentId}).toInt();
+    ASSERT_GT(wz, 0);
+
+    // 500 in stock, 2 of them on the issue: 900 is 400 short.
+    int shown = 0;
+    QString missing;
+    TStockShortage::SetModalRunner([&](TEditBrakTowaruForm& d) {
+        ++shown;
+        if (d.RowCount() > 0)
+            missing = d.Row(0).Missing.toString();
+        return int(mrCancel);
+    });
+    recorder().clear();
+    changeQuantity(f, QStringLiteral("900"));
+    // The line's own check counts what its issue holds as available.
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Uwaga: Dostępna ilość towaru:  500,000\r\n"
+                                                  "Nie będzie można utworzyć pełnego wydania towaru do faktury.")});
+    recorder().clear();
+    script({ModalResult::Yes, ModalResult::OK});
+    f->btnZapisz->trigger();
+    TStockShortage::SetModalRunner({});
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Decimal::parse(missing).value_or(Decimal()), Decimal(400)) << missing.toStdString();
+    EXPECT_EQ(texts(), (QStringList{RebuildQuestion,
+                                    QStringLiteral("Wydanie towaru nie mogło zostać zaktualizowane ze względu\r\n"
+                                                   "brak wystarczającej ilości towaru na magazynie.\r\n"
+                                                   "Proszę ręcznie zmodyfikować powiązane dokumenty magazynowe.")}));
+    EXPECT_EQ(seen(QStringLiteral("SELECT string_agg(TRIM_SCALE(ILOSC)::text, ',') FROM WZ_X_TOWAR WHERE X_WZ = :W"), {wz})
+                  .toString(),
+              QStringLiteral("2"));
 }
 
 TEST_F(InvoiceSaving, AnAdvanceInvoiceIsNeverIssuedAndItsLinesLoseTheirWarehouse)

@@ -110,6 +110,32 @@ TEST_F(ProFormaAdvance, TwoProFormasOpenAtOnceGetTwoNumbersAndAnUnsavedOneLeaves
               nb[1]);
 }
 
+// A pro forma another document was turned into is written unnumbered; its
+// window numbers it when it opens, as a new pro forma.
+TEST_F(ProFormaAdvance, AProFormaMadeByAConversionIsNumberedWhenItsWindowOpens)
+{
+    const int year = QDate::currentDate().year();
+    kel::db::Connection* tx = OpenTransactionConnection(nullptr, true);
+    const int pf = kel::test::insertId(*tx, QStringLiteral("INSERT INTO FS (NR, X_FIRMA, DATA, B_FS, B_PF, B_PROFORMA, "
+                                                           "KURSWALUTY, X_WALUTA) VALUES ('- Nowy dokument', :K, "
+                                                           "LOCALTIMESTAMP, true, false, true, 1, -1)"),
+                                       {customer});
+    const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtFS, tx, pf, true, {36}, {}, 0, false, false, {}, true);
+    TDokumentFSForm* f = nullptr;
+    for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
+        if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
+            f = qobject_cast<TDokumentFSForm*>(MirtDocumentList().Item(i)->Form.data());
+    ASSERT_NE(f, nullptr);
+    const QStringList number = proFormaNumber(f).split(QLatin1Char(':'));
+    ASSERT_EQ(number.size(), 3) << proFormaNumber(f).toStdString();
+    EXPECT_GT(number[0].toInt(), 0);
+    EXPECT_EQ(number[1], QStringLiteral("%1/%2/PF").arg(number[0]).arg(year));
+    EXPECT_EQ(number[2], number[1]);
+    EXPECT_EQ(f->NumberText, number[1]);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("FAKTURA PRO FORMA ") + number[1]);
+    EXPECT_FALSE(f->windowTitle().contains(QStringLiteral("Nowy dokument")));
+}
+
 TEST_F(ProFormaAdvance, ASavedProFormaIsConvertedIntoAVatInvoiceOnItsOwnTransaction)
 {
     const int pf = md->invoice({.customer = customer, .number = QStringLiteral("12/2017/PF"), .proforma = true});

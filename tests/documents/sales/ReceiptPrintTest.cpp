@@ -9,11 +9,14 @@
 
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
+#include "reports/output/MirtReports.h"
 #include "ui/MirtDialog.h"
 #include "ui/print/MirtPrintDialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
@@ -134,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"failed_number_unchanged", false, {QStringLiteral("7"), QStringLiteral("7")},
                     QStringLiteral("false|0|||false|")},
         OutcomeCase{"printed_number_unchanged", true, {QStringLiteral("7"), QStringLiteral("7")},
-                    QStringLiteral("false|0|||true|7")},
-        OutcomeCase{"printed_number_empty", true, {QStringLiteral("7"), QString()}, QStringLiteral("false|0|||true|7")},
+                    QStringLiteral("false|0||BCD1234567|true|7")},
+        OutcomeCase{"printed_number_empty", true, {QStringLiteral("7"), QString()}, QStringLiteral("false|0||BCD1234567|true|7")},
         OutcomeCase{"failed_number_advanced", false, {QStringLiteral("7"), QStringLiteral("8")},
-                    QStringLiteral("false|0|||true|7")},
-        OutcomeCase{"failed_number_never_read", false, {QString()}, QStringLiteral("false|0|||true|")}),
+                    QStringLiteral("false|0||BCD1234567|true|7")},
+        OutcomeCase{"failed_number_never_read", false, {QString()}, QStringLiteral("false|0||BCD1234567|true|")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptPrinting, APendingReceiptIsNotSentAgainUntilTheOperatorSettlesIt)
@@ -149,7 +152,7 @@ TEST_F(ReceiptPrinting, APendingReceiptIsNotSentAgainUntilTheOperatorSettlesIt)
     driver.Numbers = {QStringLiteral("7"), QString()};
     script({ModalResult::Yes});
     r->actDrukujExecute(0);
-    ASSERT_EQ(row(fs), QStringLiteral("false|0|||true|7"));
+    ASSERT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
 
     // The number still cannot be read: nothing is sent, it stays pending.
     recorder().clear();
@@ -158,7 +161,7 @@ TEST_F(ReceiptPrinting, APendingReceiptIsNotSentAgainUntilTheOperatorSettlesIt)
     r->actDrukujExecute(0);
     EXPECT_EQ(driver.Printed.size(), 1);
     EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Nie można odczytać numeru ostatniego paragonu")));
-    EXPECT_EQ(row(fs), QStringLiteral("false|0|||true|7"));
+    EXPECT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
 
     // The printer is at 8 now; No: it was not this document's, so the state
     // goes and the receipt is offered again (declined here).
@@ -176,7 +179,7 @@ TEST_F(ReceiptPrinting, APendingReceiptIsNotSentAgainUntilTheOperatorSettlesIt)
     driver.Numbers = {QStringLiteral("8"), QStringLiteral("8")};
     script({ModalResult::Yes});
     r->actDrukujExecute(0);
-    ASSERT_EQ(row(fs), QStringLiteral("false|0|||true|8"));
+    ASSERT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|8"));
     recorder().clear();
     driver.Numbers = {QStringLiteral("9")};
     script({ModalResult::Yes});
@@ -195,6 +198,136 @@ TEST_F(ReceiptPrinting, APendingReceiptIsNotSentAgainUntilTheOperatorSettlesIt)
     EXPECT_EQ(driver.Printed.size(), 2);
 }
 
+TEST_F(ReceiptPrinting, APendingReceiptIsReadOnlyAndNamesThePrinterItWaitsFor)
+{
+    const QString waits = QStringLiteral("Paragon czeka na potwierdzenie wydruku na drukarce fiskalnej BCD1234567.");
+    int fs = 0;
+    TDokumentFSForm* r = openReceipt(fs);
+    ASSERT_NE(r, nullptr);
+    r->btnModyfikuj->trigger();
+    ASSERT_FALSE(r->ViewMode);
+    driver.Numbers = {QStringLiteral("7"), QString()};
+    script({ModalResult::Yes});
+    r->actDrukujExecute(0);
+    ASSERT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
+    // The window that sent it: read-only from now on.
+    EXPECT_TRUE(r->ViewMode);
+    EXPECT_EQ(r->lblStatus->text(), waits);
+    recorder().clear();
+    r->btnModyfikuj->trigger();
+    EXPECT_TRUE(r->ViewMode);
+    EXPECT_EQ(texts(), QStringList{waits + QStringLiteral("\r\nDo czasu potwierdzenia lub anulowania wydruku "
+                                                         "(„Drukuj”) nie można go modyfikować.")});
+
+    // Opened again: the same.
+    closeWindows();
+    TDokumentFSForm* again = open(fs, {}, dwtParagon);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->ViewMode);
+    EXPECT_EQ(again->lblStatus->text(), waits);
+    kel::test::grabToPng(again, QStringLiteral("receipt_pending"));
+    recorder().clear();
+    again->btnModyfikuj->trigger();
+    EXPECT_TRUE(again->ViewMode);
+    EXPECT_EQ(recorder().count(), 1u);
+
+    // Another printer cannot tell what this one printed: nothing is asked
+    // of it and the receipt stays pending.
+    exec(*c, QStringLiteral("UPDATE DF SET NRDF = 'XYZ7654321'"));
+    recorder().clear();
+    driver.Calls.clear();
+    script({ModalResult::OK});
+    again->actDrukujExecute(0);
+    EXPECT_EQ(texts(), QStringList{waits + QStringLiteral("\r\nPotwierdź wydruk na stanowisku z tą drukarką.")});
+    EXPECT_TRUE(driver.Calls.isEmpty()) << driver.Calls.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
+
+    // Its own printer settles it (not this receipt's): it is editable again.
+    exec(*c, QStringLiteral("UPDATE DF SET NRDF = 'BCD1234567'"));
+    recorder().clear();
+    driver.Numbers = {QStringLiteral("8")};
+    script({ModalResult::No, ModalResult::No});
+    again->actDrukujExecute(0);
+    EXPECT_EQ(row(fs), QStringLiteral("false|0|||false|"));
+    EXPECT_NE(again->lblStatus->text(), waits);
+    recorder().clear();
+    again->btnModyfikuj->trigger();
+    EXPECT_FALSE(again->ViewMode);
+    EXPECT_EQ(recorder().count(), 0u);
+}
+
+// A window that was changing the receipt when another one sent it to the
+// printer cannot store its changes: the printer registers what it got.
+TEST_F(ReceiptPrinting, ChangesMadeBeforeAnotherWindowSentTheReceiptAreNotSaved)
+{
+    int fs = 0;
+    TDokumentFSForm* r = openReceipt(fs);
+    ASSERT_NE(r, nullptr);
+    r->btnModyfikuj->trigger();
+    ASSERT_FALSE(r->ViewMode);
+    r->SetModified(true);
+    // Sent meanwhile from another workstation, as its print commits it.
+    exec(*other, QStringLiteral("SET lock_timeout = 3000"));
+    exec(*other, QStringLiteral("UPDATE FS SET PF_DRUK_OCZEKUJE = true, PF_DRUK_NR_PRZED = '7', NRDF = 'BCD1234567' "
+                                "WHERE ID = :F"),
+         {fs});
+    exec(*other, QStringLiteral("RESET lock_timeout"));
+    recorder().clear();
+    script({ModalResult::OK});
+    r->btnZapisz->trigger();
+    EXPECT_FALSE(r->SaveSucceeded);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Paragon czeka na potwierdzenie wydruku na drukarce fiskalnej "
+                                                  "BCD1234567.\r\nZmiany nie zostały zapisane.")});
+    EXPECT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
+}
+
+// "Zapisz jako PDF" and "Wyślij pocztą" make the file or the message of a
+// receipt; only "Drukuj" sends it to the fiscal printer.
+TEST_F(ReceiptPrinting, PdfAndMailOfAReceiptNeverReachTheFiscalPrinter)
+{
+    QTemporaryDir folder;
+    kel::report::SetReportTemplatesFolder(QString());
+    kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return folder.path(); });
+    kel::reports::SetMailMessageDialog([](QWidget*, int, const QStringList&, TMailMessage&) { return false; });
+    struct Case {
+        const char* name;
+        bool mail;
+        int mode;
+    };
+    const Case cases[] = {{"pdf", false, pmPdf}, {"mail", true, pmEmail}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int fs = 0;
+        TDokumentFSForm* r = openReceipt(fs);
+        ASSERT_NE(r, nullptr);
+        driver.Calls.clear();
+        recorder().clear();
+        int mode = -1;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            mode = d->Mode();
+            d->btnOK->click();
+        });
+        (k.mail ? r->actSendEMail : r->actZapiszPDF)->trigger();
+        EXPECT_EQ(mode, k.mode);
+        EXPECT_TRUE(driver.Calls.isEmpty()) << driver.Calls.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(driver.Printed.isEmpty());
+        EXPECT_EQ(row(fs), QStringLiteral("false|0|||false|"));
+        if (!k.mail) {
+            EXPECT_FALSE(QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty())
+                << texts().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_FALSE(kel::test::value(*other, QStringLiteral("SELECT COALESCE(B_PARAGON_PRINTED, false) FROM FS "
+                                                             "WHERE ID = :F"),
+                                      {fs})
+                         .toBool());
+        closeWindows();
+    }
+    kel::reports::SetFolderBrowser({});
+    kel::reports::SetMailMessageDialog({});
+}
+
 TEST_F(ReceiptPrinting, APendingReceiptWhosePrinterDidNotMoveIsPrintedAfterAll)
 {
     int fs = 0;
@@ -203,7 +336,7 @@ TEST_F(ReceiptPrinting, APendingReceiptWhosePrinterDidNotMoveIsPrintedAfterAll)
     driver.Numbers = {QStringLiteral("7"), QString()};
     script({ModalResult::Yes});
     r->actDrukujExecute(0);
-    ASSERT_EQ(row(fs), QStringLiteral("false|0|||true|7"));
+    ASSERT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
     recorder().clear();
     driver.Numbers = {QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("8")};
     script({ModalResult::Yes});
@@ -227,7 +360,7 @@ TEST_F(ReceiptPrinting, TwoElemisWorkstationsReserveDifferentNumbers)
     driver.PrintResult = false;
     script({ModalResult::Yes});
     a->actDrukujExecute(0);
-    EXPECT_EQ(row(first), QStringLiteral("false|0|||true|") + n0);
+    EXPECT_EQ(row(first), QStringLiteral("false|0||BCD1234567|true|") + n0);
     // The other workstation prints meanwhile under the next number,
     // registered on the outcome alone.
     driver.Outcome = TFiscalPrintOutcome::Printed;

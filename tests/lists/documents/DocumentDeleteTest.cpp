@@ -370,6 +370,44 @@ TEST_F(DocumentDelete, ARowWithAReceiptLosesTheSideTheUserChose)
     }
 }
 
+TEST_F(DocumentDelete, AnInvoiceWithARegisteredReceiptIsNeitherDeletedWholeNorCancelled)
+{
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    const Case cases[] = {{"delete both sides", false}, {"cancel", true}};
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString nr = unique(QStringLiteral("RZ%1/2030").arg(++round));
+        const int fs = Invoice(nr);
+        exec(*c, QStringLiteral("UPDATE FS SET B_PF = TRUE, ZAREJ = TRUE, NRPAR = 'P 6/2030', IDXPAR = 6 WHERE ID = :F"),
+             {fs});
+        exec(*c, QStringLiteral("DELETE FROM KELLOG"));
+        recorder().clear();
+        recorder().answer(ModalResult::Yes);
+        TDocumentDeleter deleter(SalesInvoiceDeleteKind());
+        deleter.AskReceiptSplit = [](QWidget*) { return TReceiptSplit::Both; };
+        TDocumentDeleteRow r = row(fs, nr);
+        r.HasReceipt = true;
+        const TDocumentDeleteResult result = k.cancel ? deleter.RunCancel(nullptr, r) : deleter.Run(nullptr, r);
+        EXPECT_EQ(result, TDocumentDeleteResult::Failed);
+        EXPECT_EQ(recorder().pendingAnswers(), 0u);
+        EXPECT_EQ(recorder().last().text(),
+                  QStringLiteral("Paragon „P 6/2030” został zarejestrowany na drukarce fiskalnej i nie może zostać usunięty."));
+        EXPECT_TRUE(exists(QStringLiteral("FS"), fs));
+        EXPECT_TRUE(exists(QStringLiteral("WZ"), issueOf[fs]));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS WHERE ID = :F AND NOT COALESCE(B_ANULOWANO, FALSE) "
+                                       "AND X_FIRMA IS NOT NULL"),
+                        {fs}),
+                  1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG"), {}), 0);
+        Settle();
+    }
+}
+
 TEST_F(DocumentDelete, ASideAndItsAuditEntryAreOneTransaction)
 {
     // The audit entry cannot be written: the side stays.

@@ -287,6 +287,24 @@ TEST_F(ReceiptList, DeletingAsksFirstAndAuditsOnlyWhatWasDeleted)
     EXPECT_LT(list->QList->findRow(QStringLiteral("id"), fs), 0);
 }
 
+TEST_F(ReceiptList, ARegisteredReceiptIsNeverDeleted)
+{
+    const int fs = receipt(QStringLiteral("P/53"), QStringLiteral("ZAREJ = TRUE, NRDF = 'ABC12345678'"));
+    auto list = show<TListParagonyFloatForm>();
+    ASSERT_TRUE(select(*list, fs));
+    // Only the confirmation is asked: the refusal comes before the
+    // questions about its issues and settlements.
+    recorder().answer(ModalResult::Yes);
+    list->actUsun->trigger();
+    EXPECT_EQ(recorder().pendingAnswers(), 0u);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Czy na pewno chcesz usunąć wskazany paragon?"),
+                                    QStringLiteral("Paragon „P/53” został zarejestrowany na drukarce fiskalnej i nie "
+                                                   "może zostać usunięty.")}));
+    EXPECT_TRUE(field(fs, QStringLiteral("ZAREJ")).toBool());
+    EXPECT_EQ(audits(QStringLiteral("Usunięcie dokumentu \"%1\"").arg(numer(QStringLiteral("P/53")))), 0);
+    EXPECT_GE(list->QList->findRow(QStringLiteral("id"), fs), 0);
+}
+
 namespace {
 
 struct StateCase {

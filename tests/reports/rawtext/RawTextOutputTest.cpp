@@ -269,6 +269,24 @@ TEST_F(RawOutput, AnInvoiceIsReadWithItsDiscountsAndRatesAndPrintedOnItsOwnJob)
     EXPECT_TRUE(bytes.endsWith("\x0C"));
 }
 
+TEST_F(RawOutput, LinesAtOneRateAreSummedInOneRateRow)
+{
+    const int unit = md().unit(QStringLiteral("szt."));
+    const int bolt = md().goods({.name = QStringLiteral("Śruba M8"), .unit = unit});
+    const int nut = md().goods({.name = QStringLiteral("Nakrętka M8"), .unit = unit});
+    const int fs = md().invoice({.customer = customer, .date = QStringLiteral("2026-11-20 10:00"),
+                                 .number = QStringLiteral("fs/22/2026")});
+    md().invoiceLine(fs, {.goods = bolt, .qty = QStringLiteral("2"), .netPrice = QStringLiteral("40.00")});
+    md().invoiceLine(fs, {.goods = nut, .qty = QStringLiteral("10"), .netPrice = QStringLiteral("1.00")});
+
+    const auto f = kel::rawtext::ReadFSText(fs, 0, main());
+    ASSERT_EQ(f.Items.size(), 2);
+    ASSERT_EQ(f.Rates.size(), 1) << f.Rates.value(0).Rate.toStdString() << " / " << f.Rates.value(1).Rate.toStdString();
+    EXPECT_EQ(kel::rawtext::Fixed2(f.Rates[0].Net), QStringLiteral("90,00"));
+    EXPECT_EQ(kel::rawtext::Fixed2(f.Rates[0].Vat), QStringLiteral("20,70"));
+    EXPECT_EQ(kel::rawtext::Fixed2(f.Total.Net), QStringLiteral("90,00"));
+}
+
 TEST_F(RawOutput, ACorrectionPrintedWithTheSettingOnGoesToTheRawPrinterWithItsNumberLines)
 {
     const int unit = md().unit(QStringLiteral("kg"));

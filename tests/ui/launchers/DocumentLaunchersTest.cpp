@@ -284,6 +284,8 @@ TEST_F(NumberChange, ANumberIsTakenFreeOrMalformedByItsKind)
 {
     const int warehouse = md().warehouse(QStringLiteral("Numeracja"));
     md().invoice({.number = QStringLiteral("30/2017")});
+    // The document being renumbered: the dialog opens on its number.
+    md().invoice({.number = QStringLiteral("1/2017")});
     md().receipt({.warehouse = warehouse, .number = QStringLiteral("31/2017"), .subtype = 0});
     md().issue({.warehouse = warehouse, .number = QStringLiteral("32/2017"), .subtype = 2});
     struct Case {
@@ -300,6 +302,8 @@ TEST_F(NumberChange, ANumberIsTakenFreeOrMalformedByItsKind)
         {"free", 3, 0, "33/2017", 33, nullptr},
         {"free, blanks around", 3, 0, "  34/2017 ", 34, nullptr},
         {"taken", 3, 0, "30/2017", 0, taken},
+        {"its own number kept", 3, 0, "1/2017", 1, nullptr},
+        {"its own number, blanks around", 3, 0, " 1/2017 ", 1, nullptr},
         {"free without a slash", 3, 0, "35", 0, invalid},
         {"free without an index", 3, 0, "X/2017", 0, invalid},
         {"series first", 3, 0, "A/7/2017", 7, nullptr},
