@@ -211,6 +211,20 @@ QString Zobowiazania()
 
 namespace {
 
+QString totalsPerCurrency(const QString& items)
+{
+    return QStringLiteral("SELECT I.WALUTA, CAST(SUM(I.KWOTA) AS numeric(16,2)) AS KWOTA FROM (") + items +
+           QStringLiteral(") I GROUP BY I.WALUTA ORDER BY I.WALUTA");
+}
+
+} // namespace
+
+QString NaleznosciSumy() { return totalsPerCurrency(Naleznosci()); }
+
+QString ZobowiazaniaSumy() { return totalsPerCurrency(Zobowiazania()); }
+
+namespace {
+
 QString statement(const QString& table, const QString& full)
 {
     // The payment form comes from the invoice or correction behind the

@@ -24,6 +24,10 @@ QString SaldaSuma();                  // FIRMA_ID, DATA
 QString Wizytowki();                  // the ids in TEMP_ID
 QString Naleznosci();                 // FIRMA_ID
 QString Zobowiazania();               // FIRMA_ID
+// FIRMA_ID: the open amount of the lists above, one row per currency
+// (WALUTA, KWOTA), since amounts of different currencies never add up.
+QString NaleznosciSumy();
+QString ZobowiazaniaSumy();
 QString RozliczenieNaleznosci();      // IDS
 QString RozliczenieNaleznosciSzczegoly();
 QString RozliczenieZobowiazan();      // IDS
