@@ -15,7 +15,7 @@ namespace kel::reports::money::sql {
 QString DokumentKasowy(int Kind);
 QString Zobowiazanie();               // DOC_ID
 QString Wezwanie();                   // ID_WEZWANIE
-QString WezwanieNaleznosc();          // ID_WEZWANIE
+QString WezwanieNaleznosc();          // ID_WEZWANIE: receivables, then payables negated
 QString Nota();                       // ID_NOTA
 QString NotaPozycje();                // ID_NOTA, NIEZEROWE
 QString NotaSumaOdsetek();            // ID_NOTA
