@@ -13,6 +13,8 @@
 
 #include <QTableView>
 
+#include <tuple>
+
 #include "ui/BaseForm.h"
 
 using namespace kel::test;
@@ -135,6 +137,43 @@ TEST_F(WarehouseValue, ServicesListInvoiceLinesAndFreePayablesAndOpenEachAsItsKi
                          }));
     report.OpenRow(0);
     EXPECT_EQ(editedPayable, payable);
+}
+
+TEST_F(WarehouseValue, ServicesAssignedToSeveralUsersListEachLineOnceWithTheUsersTogether)
+{
+    const int supplier = md().customer({.name = QStringLiteral("Usługodawca"), .supplier = true});
+    const int service = md().goods({.name = QStringLiteral("Transport"), .symbol = QStringLiteral("TR"), .kind = 1});
+    const int fz = insertId(main(), QStringLiteral("INSERT INTO FZ (NRORG, X_FIRMA, DATAWYSTAWIENIA, KURSWALUTY) "
+                                                   "VALUES ('FV/8/2031', :F, DATE '2031-03-10', 1)"),
+                            {supplier});
+    for (const char* price : {"12.50", "7.00"})
+        exec(QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:F, :T, 2, :C)"),
+             {fz, service, QString::fromLatin1(price)});
+    const int payable = insertId(main(), QStringLiteral("INSERT INTO ZOBOWIAZANIE (DATA, DOKUMENT, NR, ZOBOWIAZANIE, "
+                                                        "X_FIRMA, TYPDOKUMENTU) VALUES (TIMESTAMP '2031-03-11 00:00', "
+                                                        "'Sprzątanie', 'Z/2', 40.00, :F, 0)"),
+                                 {supplier});
+    QList<int> users;
+    for (const auto& [first, last, login] : {std::tuple{"Anna", "Nowak", "anowak"}, std::tuple{"Jan", "Kowalski", "jkow"}})
+        users << insertId(main(), QStringLiteral("INSERT INTO UZYTKOWNIK (IMIE, NAZWISKO, LOGIN) VALUES (:I, :N, :L)"),
+                          {QString::fromUtf8(first), QString::fromUtf8(last), QString::fromUtf8(login)});
+    for (const auto& [kind, doc] : {std::pair{4, fz}, std::pair{0, payable}})
+        for (int user : users)
+            exec(QStringLiteral("INSERT INTO ZOBOWIAZANIE_X_UZYTKOWNIK (TYPDOKUMENTU, X_DOKUMENT, X_UZYTKOWNIK) "
+                                "VALUES (:T, :D, :U)"),
+                 {kind, doc, user});
+
+    TRaportUslugiForm report(nullptr, 0);
+    run(report);
+    TReportGrid& g = *report.gridRaport;
+    ASSERT_EQ(g.RowCount(), 3);
+    const QStringList amounts = {QStringLiteral("25.00"), QStringLiteral("14.00"), QStringLiteral("40.00")};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(g.Value(row, QStringLiteral("KWOTA")).toString(), amounts[row]) << row;
+        EXPECT_EQ(g.Value(row, QStringLiteral("IMIENAZWISKO")).toString(), QStringLiteral("Jan Kowalski, Anna Nowak"))
+            << row;
+    }
+    EXPECT_EQ(g.FooterText(QStringLiteral("KWOTA")), QStringLiteral("79,00"));
 }
 
 // The per-warehouse value through the database's own valuation, one call
