@@ -191,9 +191,9 @@ QString referenceBalanceSql()
         "       GROUP BY H.X_TOWAR, H.X_MAGAZYN) "
         "SELECT M.NAZWA, "
         "       round(SUM(CASE WHEN H.ILOSC_OTW <> 0 THEN KEL_KOSZT_ZAKUPU(H.ILOSC_OTW, H.X_TOWAR, H.X_MAGAZYN, "
-        "                 B.OTW - interval '1 microsecond') ELSE 0 END), 2)::text || ' ' || "
+        "                 B.OTW) ELSE 0 END), 2)::text || ' ' || "
         "       round(SUM(CASE WHEN H.ILOSC_ZAM <> 0 THEN KEL_KOSZT_ZAKUPU(H.ILOSC_ZAM, H.X_TOWAR, H.X_MAGAZYN, "
-        "                 B.ZAM - interval '1 microsecond') ELSE 0 END), 2)::text AS WARTOSCI "
+        "                 B.ZAM) ELSE 0 END), 2)::text AS WARTOSCI "
         "  FROM H CROSS JOIN B JOIN MAGAZYN M ON M.ID = H.X_MAGAZYN "
         " WHERE H.ILOSC_OTW <> 0 OR H.ILOSC_ZAM <> 0 "
         " GROUP BY M.NAZWA ORDER BY M.NAZWA");
@@ -215,6 +215,9 @@ TEST_F(WarehouseValue, TheOneSetValuationGivesWhatTheDatabasesValuationGivesItem
     receipt(w1, "2031-02-20 08:00", a, "1", "7.00");
     receipt(w1, "2031-02-20 08:00", a, "2", "1.50");
     receipt(w1, "2031-03-10 08:00", a, "4", "5.00");
+    // A receipt at the very opening bound belongs to the period, not to the
+    // opening stock, nor to its price.
+    receipt(w1, "2031-03-01 00:00", a, "1", "8.00");
     // An issue of 6 drawing 5 from the oldest receipt and 1 from the next.
     const int wz = md().issue({.warehouse = w1, .date = QStringLiteral("2031-02-15 10:00")});
     const int line = md().issueLine(wz, a, QStringLiteral("6"));
@@ -254,8 +257,10 @@ TEST_F(WarehouseValue, TheOneSetValuationGivesWhatTheDatabasesValuationGivesItem
                                                    report.field(QStringLiteral("WARTOSC_ZAMKNIECIE")).asString());
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen, expected);
-    // By hand: opening in 1 is 4x3.00 + 1x7.00 + 2x1.50 = 22.00; in 2, 2x4.00 and 10 more at 4.00.
-    EXPECT_EQ(seen[0], QStringLiteral("Wycena 1 22.00 42.00"));
+    // By hand: opening in 1 is 4x3.00 + 1x7.00 + 2x1.50 = 22.00, closing adds
+    // 4x5.00 and the 1x8.00 received at the opening bound; in 2, 2x4.00 and
+    // 10 more at 4.00.
+    EXPECT_EQ(seen[0], QStringLiteral("Wycena 1 22.00 50.00"));
     EXPECT_EQ(seen[1], QStringLiteral("Wycena 2 48.00 66.00"));
 }
 
