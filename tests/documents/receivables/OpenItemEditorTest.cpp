@@ -283,7 +283,7 @@ TEST_F(Editors, APayableOfZeroIsNeitherOfferedNorPrinted)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget()); d && d->isVisible()) {
             dialogShown = true;
-            d->done(0);
+            d->btnCancel->click();
         }
     });
     watch.start();
@@ -291,6 +291,7 @@ TEST_F(Editors, APayableOfZeroIsNeitherOfferedNorPrinted)
     e->btnOK->click();
     EXPECT_EQ(e->ModalResult(), mrOk);
     EXPECT_EQ(recorder().count(DialogKind::Question), 0u);
+    ASSERT_FALSE(dialogShown) << "no print dialog after saving a payable of zero";
     recorder().clear();
     static_cast<TEditZobowiazanieForm*>(e)->PrintPayable();
     EXPECT_FALSE(dialogShown);
