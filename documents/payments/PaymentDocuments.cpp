@@ -209,6 +209,18 @@ const char* counterTable(const TPaymentKind& P)
     return P.SettlesReceivable ? "ZOBOWIAZANIE" : "NALEZNOSC";
 }
 
+// The title column holds this many characters.
+constexpr int kTitleLength = 1000;
+
+// A title longer than its column ends with "…" at the column's end: a KP
+// that settles many items names as many as fit.
+QString fittedTitle(const QString& Title)
+{
+    if (Title.size() <= kTitleLength)
+        return Title;
+    return Title.left(kTitleLength - 1) + QChar(0x2026);
+}
+
 QString titleLine(const QString& Document, bool AmountInTitle, const Decimal& Amount)
 {
     if (!AmountInTitle)
@@ -256,8 +268,12 @@ int createPaymentDocument(const TPaymentKind& P, int ItemId, Connection& C, bool
         item.open();
         if (item.isEmpty())
             return;
-        const QString title = QStringLiteral("Rozliczenie:\r\n") +
-                              titleLine(item.field(0).asString(), AmountInTitle, Amount);
+        // A document of no amount, or a negative one, would settle nothing.
+        if (Amount.sign() <= 0)
+            throw kel::KelException(QStringLiteral("Kwota dokumentu %1 musi być większa od zera.")
+                                        .arg(QLatin1String(P.Table)));
+        const QString title = fittedTitle(QStringLiteral("Rozliczenie:\r\n") +
+                                          titleLine(item.field(0).asString(), AmountInTitle, Amount));
         int currency = item.field(2).asInteger();
         if (currency == 0)
             currency = -1;
@@ -268,8 +284,18 @@ int createPaymentDocument(const TPaymentKind& P, int ItemId, Connection& C, bool
             Query q(C, QStringLiteral("SELECT ID FROM KASA WHERE X_WALUTA = :W ORDER BY NAZWA, ID LIMIT 1"));
             q.setParam(0, currency);
             q.open();
-            if (!q.isEmpty())
+            if (!q.isEmpty()) {
                 desk = q.field(0).asInteger();
+            } else if (currency != -1) {
+                // Foreign cash in the home desk would put euros into the
+                // złoty balance.
+                const QString name = kel::db::queryValue(C, QStringLiteral("SELECT NAZWA FROM WALUTA WHERE ID = :ID"),
+                                                         {currency})
+                                         .toString();
+                throw kel::KelException(QStringLiteral("Brak kasy w walucie %1. Dokument %2 nie może zostać "
+                                                       "wystawiony: najpierw dodaj kasę tej waluty.")
+                                            .arg(name, QLatin1String(P.Table)));
+            }
         } else {
             Query q(C, QStringLiteral("SELECT ID FROM BANK WHERE X_WALUTA = :W ORDER BY ID LIMIT 1"));
             q.setParam(0, currency);
@@ -340,9 +366,16 @@ int settleWithPaymentDocument(const TPaymentKind& P, int DocumentId, int ItemId,
             return;
         // The line is added in the statement itself, so that two workstations
         // settling against one document at once both keep theirs.
-        Query update(C, QStringLiteral("UPDATE %1 SET TYTULEM = COALESCE(TYTULEM, '') || :LINIA WHERE ID = :ID "
-                                       "RETURNING TYTULEM")
-                            .arg(QLatin1String(P.Table)));
+        // Past the column's length the title is cut with "…" (as fittedTitle
+        // cuts it), in the statement for the same reason.
+        Query update(C, QStringLiteral("UPDATE %1 SET TYTULEM = CASE "
+                                       "WHEN char_length(COALESCE(TYTULEM, '') || CAST(:LINIA AS text)) > %2 "
+                                       "THEN left(COALESCE(TYTULEM, '') || CAST(:LINIA AS text), %3) || '…' "
+                                       "ELSE COALESCE(TYTULEM, '') || CAST(:LINIA AS text) END "
+                                       "WHERE ID = :ID RETURNING TYTULEM")
+                            .arg(QLatin1String(P.Table))
+                            .arg(kTitleLength)
+                            .arg(kTitleLength - 1));
         update.setParams({QStringLiteral("\r\n") + titleLine(item.field(0).asString(), AmountInTitle, Amount),
                           DocumentId});
         update.open();

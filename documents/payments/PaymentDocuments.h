@@ -63,14 +63,19 @@ QString PaymentPlaceholderNumber();
 // - AmountInTitle: the amount follows the item's document in the title.
 //
 // The currency is the item's (the home currency -1 when it has none); a KP
-// or KW goes to the first cash desk of that currency by name (the home desk
-// -1 when there is none) and is numbered in that desk's series with its
-// symbol behind the number; a BP or BW goes to the first bank of the
-// currency (none: no bank) and is numbered in one series per year.
+// or KW goes to the first cash desk of that currency by name (in the home
+// currency the home desk -1 when there is none; a foreign currency without a
+// desk of its own is refused with a message naming it) and is numbered in
+// that desk's series with its symbol behind the number; a BP or BW goes to
+// the first bank of the currency (none: no bank) and is numbered in one
+// series per year. An Amount of 0 or less is refused with a message. A
+// title longer than its column (1000 characters) ends with "…" there; the
+// Settle routines cut the title alike.
 //
 // Answers the new document's id; -1 when the item does not exist (nothing
-// is written, nothing shown) or when writing failed (the error has been
-// shown, nothing stays written, TransactionId keeps its value).
+// is written, nothing shown) or when writing failed or was refused (the
+// error has been shown once, nothing stays written, TransactionId keeps its
+// value).
 
 // A KP dated Date (numbered in the series of Date's year); audited.
 int CreateKPForReceivable(int ReceivableId, kel::db::Connection& Connection, bool Placeholder, int& TransactionId,

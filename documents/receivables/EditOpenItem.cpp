@@ -358,9 +358,38 @@ bool TEditOpenItemForm::ValidateData()
                         QStringLiteral("Kel"));
 }
 
+bool TEditOpenItemForm::HasCustomer()
+{
+    // The new item is written at opening with no customer (0); one that is
+    // stored so would belong to nobody in every list and statement.
+    const QVariant customer = QEdit->isEmpty() ? QVariant() : QEdit->field(QStringLiteral("X_FIRMA")).value();
+    bool known = false;
+    if (!customer.isNull() && customer.toInt() != 0) {
+        try {
+            known = kel::db::queryValue(*Connection(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM FIRMA WHERE ID = :ID)"),
+                                        {customer.toInt()})
+                        .toBool();
+        } catch (const DbError& e) {
+            ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"));
+            return false;
+        }
+    }
+    if (known)
+        return true;
+    ShowInfo(Side() == TOpenItemSide::Payable ? QStringLiteral("Wybierz kontrahenta, wobec którego jest zobowiązanie.")
+                                              : QStringLiteral("Wybierz kontrahenta, od którego jest należność."),
+             this, QStringLiteral("Kel"));
+    edtKontrahent->setFocus();
+    return false;
+}
+
 void TEditOpenItemForm::btnOKClick()
 {
     PostActiveEditor();
+    if (!HasCustomer()) {
+        SetModalResult(mrNone);
+        return;
+    }
     const QString full = QString::fromLatin1(m_kind.FullColumn);
     std::optional<Decimal> typed = edtKwota->value();
     bool negative = false;
@@ -462,12 +491,19 @@ void TEditZobowiazanieForm::PinToSalespeople()
 
 void TEditZobowiazanieForm::AfterCommit()
 {
+    // A payable of nothing has nothing to print: no offer.
+    if (SavedAmount().sign() <= 0)
+        return;
     if (AskQuestion(QStringLiteral("Czy wydrukować zobowiązanie?"), this, true, QStringLiteral("Kel")))
         PrintPayable();
 }
 
 void TEditZobowiazanieForm::PrintPayable()
 {
+    if (SavedAmount().sign() <= 0) {
+        ShowInfo(QStringLiteral("Zobowiązanie ma kwotę zero: nie ma czego wydrukować."), this, QStringLiteral("Kel"));
+        return;
+    }
     TMirtPrintDialogForm dialog(this);
     dialog.SetExportMenu(true);
     dialog.SetReportFileName(kel::reports::money::GetZobowiazanieTemplate());
@@ -477,9 +513,6 @@ void TEditZobowiazanieForm::PrintPayable()
         return;
     TMirtReports* out = TMirtReports::Of(this);
     out->SetOutputMode(dialog.Mode());
-    // A payable of nothing has nothing to print.
-    if (SavedAmount().sign() <= 0)
-        return;
     try {
         kel::reports::money::PrintZobowiazanie(*out, RecordId(), *DM->MirtConnection, chkLogo->isChecked(),
                                                edtKopie->value());

@@ -68,6 +68,9 @@ public:
     void ShowAttachments();
 
     bool ValidateData() override;
+    // The item names an existing customer; otherwise the user is told
+    // (Polish) and the customer field gets the focus.
+    bool HasCustomer();
 
 protected:
     void FormShow() override;

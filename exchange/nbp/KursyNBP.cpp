@@ -149,11 +149,12 @@ bool FindNbpRateBackwards(int Days, const QString& Code, bool ShowErrors, const 
         for (int i = 0; i < Days; ++i) {
             if (!LoadNbpTableForDate(ShowErrors, Date.date().addDays(-i)))
                 continue;
-            // The first table found answers: a currency it does not list
-            // has no rate, older tables are not searched for it.
+            // A table may lack a currency (or quote it without a number) on
+            // one day and list it the day before: the search goes on to the
+            // newest table that has it.
             const std::optional<Decimal> rate = GetNbpAverageRate(Code);
             if (!rate)
-                return false;
+                continue;
             Rate = *rate;
             DateUsed = Date.addDays(-i);
             return true;

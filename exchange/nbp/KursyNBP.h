@@ -76,9 +76,10 @@ bool LoadNbpTableForDate(bool ShowErrors, const QDate& Date);
 // code is not in it or its rate is not a positive number.
 std::optional<kel::Decimal> GetNbpAverageRate(const QString& Code);
 
-// Tries Date, Date-1, ... (Days dates at most) until a table loads; true
-// when that table has a rate of Code, which goes into Rate, and DateUsed
-// is the table's date with Date's time of day. Both are written only then.
+// Tries Date, Date-1, ... (Days dates at most) until a table loads that has
+// a rate of Code: true, the rate goes into Rate and DateUsed is the table's
+// date with Date's time of day. Both are written only then; a table without
+// the currency is passed over for an earlier one.
 // A failed directory download ends the search with the message "Błąd przy
 // pobieraniu kursu średniego ze strony NBP." and the error, and false.
 bool FindNbpRateBackwards(int Days, const QString& Code, bool ShowErrors, const QDateTime& Date, kel::Decimal& Rate,

@@ -2,6 +2,7 @@
 
 #include "core/Login.h"
 #include "core/MirtDM.h"
+#include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
 #include "core/vornUtils.h"
 #include "core/MirtRights.h"
@@ -846,7 +847,9 @@ void TEditKlientForm::SalespersonGoods(int Row)
 
 void TEditKlientForm::PrintBalanceConfirmation()
 {
-    edtSaldoNaDzien->setDate(QDate::currentDate());
+    // The balance is the server's on its own today, as every workstation
+    // sees it, whatever this computer's clock says.
+    edtSaldoNaDzien->setDate(DM ? ServerDate(*DM) : QDate::currentDate());
     TCustomerPrints& prints = CustomerPrints();
     const bool ok = prints.Dialog && prints.Dialog(this, SaldoTemplate(), pnlSaldo);
     if (ok && prints.PrintSaldo && DM)

@@ -259,7 +259,8 @@ QString StockMovementSql()
     // The running totals are window sums over every movement from the
     // warehouse start date on, whatever the period and the move switch
     // hide; rows of one moment follow their kind, document and line, and
-    // the opening rows of several warehouses their warehouse.
+    // the opening rows of several warehouses their warehouse. Only the
+    // warehouses the user may see (right 410) are listed and counted.
     return QStringLiteral(
         "WITH H AS ( "
         "  SELECT V.*, "
@@ -270,6 +271,7 @@ QString StockMovementSql()
         "    FROM V_TOWARHIST V "
         "   WHERE V.X_TOWAR = :TOWAR_ID "
         "     AND (CAST(:MAGAZYN_ID AS integer) = 0 OR V.X_MAGAZYN = :MAGAZYN_ID) "
+        "     AND V.X_MAGAZYN IN (SELECT G.ID FROM GET_MAGAZYN(CAST(:X_UZYTKOWNIK AS integer), 410) G) "
         "     AND V.DATA >= COALESCE((SELECT M.MAGAZYNSTART_DATA FROM MIRT M LIMIT 1), timestamp '1900-01-01')) "
         "SELECT NEXTVAL('SEQ_NUMS') AS LP, F.NAZWAZWYCZAJOWA, H.ID, H.XID, H.NR AS NUMER, H.DATA, H.ILOSC, H.DOC, "
         "       H.TYPDOKUMENTU, H.DOC_ID, H.DOC_TYPDOKUMENTU, H.DOC_UWAGI, M.NAZWA AS MAGAZYN, H.X_MAGAZYN, "

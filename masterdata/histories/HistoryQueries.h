@@ -70,7 +70,8 @@ QString GoodsSalesSql();
 // Lines of purchase invoices of :TOWAR_ID dated in the period.
 QString GoodsPurchasesSql();
 // The stock movement of :TOWAR_ID in the period, in warehouse :MAGAZYN_ID
-// (0 every warehouse), moves between warehouses only when :MM, with the
+// (0 every warehouse :X_UZYTKOWNIK may see for right 410; others are never
+// listed), moves between warehouses only when :MM, with the
 // running totals from the warehouse start date on: NARAST over the
 // warehouses shown, NARASTMAGAZYN within the row's own warehouse.
 QString StockMovementSql();

@@ -1,5 +1,6 @@
 #include "masterdata/histories/TowarObrotMagazynowy.h"
 
+#include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
 #include "masterdata/histories/HistoryQueries.h"
@@ -101,6 +102,7 @@ TTowarObrotMagazynowyForm::TTowarObrotMagazynowyForm(QWidget* Owner, int GoodsId
     Grid->SetParam(QStringLiteral("TOWAR_ID"), GoodsId);
     Grid->SetParam(QStringLiteral("MAGAZYN_ID"), 0);
     Grid->SetParam(QStringLiteral("MM"), false);
+    Grid->SetParam(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
     m_ready = true;
     updateRowActions();
 }
@@ -121,7 +123,9 @@ void TTowarObrotMagazynowyForm::fillWarehouses()
     cbMagazyn->clear();
     cbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        kel::db::Query q(QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN ORDER BY NAZWA, ID"));
+        kel::db::Query q(QueryConnection(), QStringLiteral("SELECT M.ID, M.NAZWA FROM GET_MAGAZYN(CAST(:U AS integer), "
+                                                           "410) M ORDER BY M.NAZWA, M.ID"));
+        q.setParam(QStringLiteral("U"), CurrentUserId);
         q.open();
         for (bool more = q.first(); more; more = q.next())
             cbMagazyn->addItem(q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("ID")).asInteger());
@@ -164,6 +168,7 @@ void TTowarObrotMagazynowyForm::BindParams()
     Grid->SetParam(QStringLiteral("TOWAR_ID"), m_goodsId);
     Grid->SetParam(QStringLiteral("MAGAZYN_ID"), WarehouseId());
     Grid->SetParam(QStringLiteral("MM"), chkMM->isChecked());
+    Grid->SetParam(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
 }
 
 void TTowarObrotMagazynowyForm::OpenGrid()

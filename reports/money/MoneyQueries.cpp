@@ -100,20 +100,35 @@ QString Wezwanie()
         "SELECT W.ID, W.DATA, W.UWAGI, W.X_FIRMA, "
         "COALESCE(NULLIF(TRIM(W.NABYWCA_OPIS), ''), DaneKontrahenta(W.X_FIRMA), '') AS KONTRAHENT, "
         "COALESCE(NULLIF(TRIM(W.SPRZEDAWCA_OPIS), ''), DanePodmiotu(), '') AS SPRZEDAWCA, "
-        "'WEZWANIE DO ZAPŁATY NR ' || W.ID || '/' || EXTRACT(YEAR FROM W.DATA) AS NUMER "
+        "'WEZWANIE DO ZAPŁATY NR ' || W.ID || '/' || EXTRACT(YEAR FROM W.DATA) AS NUMER, "
+        "EXISTS (SELECT 1 FROM WEZWANIE_ZOBOWIAZANIE X WHERE X.X_WEZWANIE = W.ID) AS KOMPENSATA "
         "FROM WEZWANIE W WHERE W.ID = :ID_WEZWANIE");
 }
 
 QString WezwanieNaleznosc()
 {
-    // The delay counts to the demand's date, as the demand states it.
-    return QStringLiteral(
-        "SELECT N.ID, N.DOKUMENT, CAST(N.DATA AS date) AS DATA, N.TERMINPLATNOSCI, N.NALEZNOSC, N.KWOTA, "
-        "COALESCE(NULLIF(TRIM(WA.SYMBOL), ''), WA.NAZWA, 'zł') AS WALUTA, "
-        "GREATEST(COALESCE(W.DATA - N.TERMINPLATNOSCI, 0), 0) AS DNI "
-        "FROM WEZWANIE_NALEZNOSC X JOIN WEZWANIE W ON W.ID = X.X_WEZWANIE "
-        "JOIN NALEZNOSC N ON N.ID = X.X_NALEZNOSC LEFT JOIN WALUTA WA ON WA.ID = N.X_WALUTA "
-        "WHERE X.X_WEZWANIE = :ID_WEZWANIE ORDER BY N.TERMINPLATNOSCI, N.ID");
+    // The demand's items as its window offset them: the receivables, then
+    // the payables it took (NALZOBTYP 1) with their amounts negated, so that
+    // the letter's total is the net amount demanded. The delay counts to the
+    // demand's date, as the demand states it.
+    const auto branch = [](int side, const char* link, const char* linkColumn, const char* table, const char* full,
+                           const char* sign) {
+        return QStringLiteral(
+                   "SELECT %1 AS NALZOBTYP, I.ID, I.DOKUMENT, CAST(I.DATA AS date) AS DATA, I.TERMINPLATNOSCI, "
+                   "%6I.%5 AS NALEZNOSC, %6I.KWOTA AS KWOTA, "
+                   "COALESCE(NULLIF(TRIM(WA.SYMBOL), ''), WA.NAZWA, 'zł') AS WALUTA, "
+                   "GREATEST(COALESCE(W.DATA - I.TERMINPLATNOSCI, 0), 0) AS DNI "
+                   "FROM %2 X JOIN WEZWANIE W ON W.ID = X.X_WEZWANIE "
+                   "JOIN %4 I ON I.ID = X.%3 LEFT JOIN WALUTA WA ON WA.ID = I.X_WALUTA "
+                   "WHERE X.X_WEZWANIE = :ID_WEZWANIE")
+            .arg(side)
+            .arg(QLatin1String(link), QLatin1String(linkColumn), QLatin1String(table), QLatin1String(full),
+                 QLatin1String(sign));
+    };
+    return branch(0, "WEZWANIE_NALEZNOSC", "X_NALEZNOSC", "NALEZNOSC", "NALEZNOSC", "") +
+           QStringLiteral(" UNION ALL ") +
+           branch(1, "WEZWANIE_ZOBOWIAZANIE", "X_ZOBOWIAZANIE", "ZOBOWIAZANIE", "ZOBOWIAZANIE", "-") +
+           QStringLiteral(" ORDER BY NALZOBTYP, TERMINPLATNOSCI, ID");
 }
 
 QString Nota()
@@ -208,6 +223,20 @@ QString Zobowiazania()
            markedForSettlement(QStringLiteral("Z"), 1, QStringLiteral("BP"), 7, QStringLiteral("KP")) +
            QStringLiteral(" ORDER BY Z.TERMINPLATNOSCI, Z.ID");
 }
+
+namespace {
+
+QString totalsPerCurrency(const QString& items)
+{
+    return QStringLiteral("SELECT I.WALUTA, CAST(SUM(I.KWOTA) AS numeric(16,2)) AS KWOTA FROM (") + items +
+           QStringLiteral(") I GROUP BY I.WALUTA ORDER BY I.WALUTA");
+}
+
+} // namespace
+
+QString NaleznosciSumy() { return totalsPerCurrency(Naleznosci()); }
+
+QString ZobowiazaniaSumy() { return totalsPerCurrency(Zobowiazania()); }
 
 namespace {
 

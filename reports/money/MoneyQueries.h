@@ -15,7 +15,7 @@ namespace kel::reports::money::sql {
 QString DokumentKasowy(int Kind);
 QString Zobowiazanie();               // DOC_ID
 QString Wezwanie();                   // ID_WEZWANIE
-QString WezwanieNaleznosc();          // ID_WEZWANIE
+QString WezwanieNaleznosc();          // ID_WEZWANIE: receivables, then payables negated
 QString Nota();                       // ID_NOTA
 QString NotaPozycje();                // ID_NOTA, NIEZEROWE
 QString NotaSumaOdsetek();            // ID_NOTA
@@ -24,6 +24,10 @@ QString SaldaSuma();                  // FIRMA_ID, DATA
 QString Wizytowki();                  // the ids in TEMP_ID
 QString Naleznosci();                 // FIRMA_ID
 QString Zobowiazania();               // FIRMA_ID
+// FIRMA_ID: the open amount of the lists above, one row per currency
+// (WALUTA, KWOTA), since amounts of different currencies never add up.
+QString NaleznosciSumy();
+QString ZobowiazaniaSumy();
 QString RozliczenieNaleznosci();      // IDS
 QString RozliczenieNaleznosciSzczegoly();
 QString RozliczenieZobowiazan();      // IDS

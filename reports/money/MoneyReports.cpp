@@ -350,10 +350,12 @@ int PrintWizytowki(TMirtReports& Out, Connection& Connection, int Copies)
 namespace {
 
 int printCustomerItems(TMirtReports& out, const QString& kind, const QString& templateName, const QString& stem,
-                       const QString& sqlText, const QString& name, int customerId, Connection& connection)
+                       const QString& sqlText, const QString& totalsSql, const QString& name, int customerId,
+                       Connection& connection)
 {
     Queries qs;
     qs.add(connection, stem, sqlText, {{QStringLiteral("FIRMA_ID"), customerId}});
+    qs.add(connection, stem + QStringLiteral("Sumy"), totalsSql, {{QStringLiteral("FIRMA_ID"), customerId}});
     TOutputRequest r = baseRequest(kind, templateName, 1);
     r.PrintsWorkstation = true;
     r.LogoPictures.clear();
@@ -396,13 +398,13 @@ int printStatement(TMirtReports& out, const QString& kind, const QString& templa
 int PrintNaleznosciKlienta(TMirtReports& Out, int CustomerId, Connection& Connection)
 {
     return printCustomerItems(Out, QStringLiteral("N"), GetNaleznosciKlientaTemplate(), QStringLiteral("Naleznosci"),
-                              sql::Naleznosci(), QStringLiteral("Należności"), CustomerId, Connection);
+                              sql::Naleznosci(), sql::NaleznosciSumy(), QStringLiteral("Należności"), CustomerId, Connection);
 }
 
 int PrintZobowiazaniaKlienta(TMirtReports& Out, int CustomerId, Connection& Connection)
 {
     return printCustomerItems(Out, QStringLiteral("Z"), GetZobowiazaniaKlientaTemplate(),
-                              QStringLiteral("Zobowiazania"), sql::Zobowiazania(), QStringLiteral("Zobowiązania"),
+                              QStringLiteral("Zobowiazania"), sql::Zobowiazania(), sql::ZobowiazaniaSumy(), QStringLiteral("Zobowiązania"),
                               CustomerId, Connection);
 }
 

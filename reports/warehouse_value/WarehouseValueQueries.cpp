@@ -99,13 +99,33 @@ QString WarehouseBalanceSql()
 
 QString PurchasedServicesSql()
 {
+    // One row per service line or free payable. A payable may be assigned
+    // to several users: they are named together in one cell, since a join
+    // row per user would repeat the line and inflate the total.
     return QStringLiteral(
-        "SELECT V.TYPDOKUMENTU, V.X_DOKUMENT, F.NAZWA AS KONTRAHENT, V.TYTULEM, V.DOKUMENT, V.DATA, "
-        "       CAST(V.KWOTA AS numeric(16,2)) AS KWOTA, V.IMIENAZWISKO "
-        "  FROM V_ZOBOWIAZANIE_X_UZYTKOWNIK V "
-        "  LEFT JOIN FZ ON V.TYPDOKUMENTU = 4 AND FZ.ID = V.X_DOKUMENT "
-        "  LEFT JOIN ZOBOWIAZANIE Z ON V.TYPDOKUMENTU = 0 AND Z.ID = V.X_DOKUMENT "
-        "  LEFT JOIN FIRMA F ON F.ID = CASE WHEN V.TYPDOKUMENTU = 4 THEN FZ.X_FIRMA ELSE Z.X_FIRMA END "
-        " WHERE V.DATA >= :OD AND V.DATA < :DO "
-        " ORDER BY V.DATA, V.TYPDOKUMENTU, V.X_DOKUMENT");
+        "WITH U AS (SELECT A.TYPDOKUMENTU, A.X_DOKUMENT, "
+        "                  string_agg(NULLIF(TRIM(COALESCE(U.IMIE, '') || ' ' || COALESCE(U.NAZWISKO, '')), ''), "
+        "                             ', ' ORDER BY U.NAZWISKO, U.IMIE, U.ID) AS IMIENAZWISKO "
+        "             FROM ZOBOWIAZANIE_X_UZYTKOWNIK A JOIN UZYTKOWNIK U ON U.ID = A.X_UZYTKOWNIK "
+        "            GROUP BY A.TYPDOKUMENTU, A.X_DOKUMENT), "
+        "L AS (SELECT 4 AS TYPDOKUMENTU, F.ID AS X_DOKUMENT, P.ID AS X_POZYCJA, F.X_FIRMA, "
+        "             CAST(CASE WHEN T.B_USLUGA = 1 THEN T.NAZWA ELSE P.TRESC END AS varchar) AS TYTULEM, "
+        "             CAST(F.NRORG AS varchar) AS DOKUMENT, CAST(F.DATAWYSTAWIENIA AS timestamp) AS DATA, "
+        "             round(COALESCE(P.CENANETTO, 0) * COALESCE(P.ILOSC, 0) * COALESCE(F.KURSWALUTY, 1.00), 2) "
+        "                 AS KWOTA "
+        "        FROM FZ_X_POZYCJA P JOIN FZ F ON F.ID = P.X_FZ JOIN TOWAR T ON T.ID = P.X_TOWAR "
+        "       WHERE T.B_USLUGA > 0 "
+        "         AND F.DATAWYSTAWIENIA >= CAST(:OD AS timestamp) AND F.DATAWYSTAWIENIA < CAST(:DO AS timestamp) "
+        "      UNION ALL "
+        "      SELECT 0, Z.ID, 0, Z.X_FIRMA, CAST(Z.DOKUMENT AS varchar), CAST(Z.NR AS varchar), Z.DATA, "
+        "             Z.ZOBOWIAZANIE "
+        "        FROM ZOBOWIAZANIE Z "
+        "       WHERE COALESCE(Z.TYPDOKUMENTU, 0) = 0 "
+        "         AND Z.DATA >= CAST(:OD AS timestamp) AND Z.DATA < CAST(:DO AS timestamp)) "
+        "SELECT L.TYPDOKUMENTU, L.X_DOKUMENT, F.NAZWA AS KONTRAHENT, L.TYTULEM, L.DOKUMENT, L.DATA, "
+        "       CAST(L.KWOTA AS numeric(16,2)) AS KWOTA, U.IMIENAZWISKO "
+        "  FROM L "
+        "  LEFT JOIN U ON U.TYPDOKUMENTU = L.TYPDOKUMENTU AND U.X_DOKUMENT = L.X_DOKUMENT "
+        "  LEFT JOIN FIRMA F ON F.ID = L.X_FIRMA "
+        " ORDER BY L.DATA, L.TYPDOKUMENTU, L.X_DOKUMENT, L.X_POZYCJA");
 }

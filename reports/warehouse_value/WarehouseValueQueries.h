@@ -22,5 +22,6 @@ QString WarehouseBalanceSql();
 
 // Services bought on purchase invoices (TYPDOKUMENTU 4) and payables not
 // made from a document (0) of the period, by date: KONTRAHENT, TYTULEM,
-// DOKUMENT, DATA, KWOTA, IMIENAZWISKO (the linked user), X_DOKUMENT.
+// DOKUMENT, DATA, KWOTA, IMIENAZWISKO (the linked users, joined by ", "),
+// X_DOKUMENT; one row per invoice line or payable.
 QString PurchasedServicesSql();

@@ -13,6 +13,8 @@
 #include "ui/launchers/FormLauncher.h"
 #include "ui/print/MirtPrintDialog.h"
 
+#include <QRegularExpression>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -183,6 +185,12 @@ TEST_F(Demand, PayablesOffsetTheTotalAndTheDemandRecordsOneIdOfEachSide)
     ASSERT_EQ(pdfs().size(), 1);
     const QString letter = pdfText(pdfs().first());
     EXPECT_TRUE(letter.contains(QStringLiteral("FS 10/2042"))) << letter.toStdString();
+    // It states what the window offset: the payable negated and the net
+    // amount the window showed, not the receivables alone.
+    EXPECT_TRUE(letter.contains(QStringLiteral("FZ 4/2042 (zobowiązanie do potrącenia)"))) << letter.toStdString();
+    EXPECT_TRUE(letter.contains(QStringLiteral("-200,00")));
+    EXPECT_TRUE(letter.contains(QRegularExpression(QStringLiteral("Razem do zapłaty:\\s+300,00"))));
+    EXPECT_TRUE(letter.contains(QStringLiteral("pomniejszonych o nasze zobowiązania")));
     EXPECT_EQ(w->PrintPanel->parent(), w);
     EXPECT_FALSE(w->PrintPanel->isVisible());
 }

@@ -343,6 +343,105 @@ TEST_F(PaymentDocuments, AFailureHalfWayUndoesTheRoutineAndKeepsTheCallersTransa
     EXPECT_EQ(column("KP", "TYTULEM", kp), QStringLiteral("Rozliczenie:\r\nmoja")) << "the title line is undone too";
 }
 
+// A cash document that cannot be right is refused before anything is
+// written: foreign cash with no desk of its currency, and an amount that
+// settles nothing.
+TEST_F(PaymentDocuments, ForeignCashWithoutItsDeskAndAmountsOfZeroOrLessAreRefused)
+{
+    const int eur = md().currency(QStringLiteral("euro"), QStringLiteral("EUR"));
+    struct Case {
+        const char* what;
+        bool receipt;  // KP for a receivable, else KW for a payable
+        int currency;
+        const char* amount;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"KP in euro, no euro desk", true, eur, "10.00", "Brak kasy w walucie euro. Dokument KP nie może"},
+        {"KW in euro, no euro desk", false, eur, "10.00", "Brak kasy w walucie euro. Dokument KW nie może"},
+        {"KP of 0", true, -1, "0.00", "Kwota dokumentu KP musi być większa od zera."},
+        {"KP below 0", true, -1, "-5.00", "Kwota dokumentu KP musi być większa od zera."},
+        {"KW of 0", false, -1, "0", "Kwota dokumentu KW musi być większa od zera."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        recorder().clear();
+        const char* table = k.receipt ? "KP" : "KW";
+        const int before = count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+        const int item = k.receipt ? receivable("10.00", QStringLiteral("FS 9/2030"), k.currency)
+                                   : payable("10.00", QStringLiteral("FZ 9/2030"), k.currency);
+        int t = 0;
+        const int made = k.receipt
+                             ? CreateKPForReceivable(item, c(), false, t, false, at("2030-12-31 10:00"), money(k.amount))
+                             : CreateKWForPayable(item, c(), false, t, false, money(k.amount));
+        EXPECT_EQ(made, -1);
+        ASSERT_EQ(recorder().count(), 1u);
+        EXPECT_TRUE(recorder().last().text().startsWith(QString::fromUtf8(k.message))) << qPrintable(recorder().last().text());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), before);
+        EXPECT_EQ(open(k.receipt ? "NALEZNOSC" : "ZOBOWIAZANIE", item), QStringLiteral("10.00"));
+        EXPECT_EQ(t, 0);
+    }
+    // With a desk of its own the same euro KP is made.
+    desk(QStringLiteral("Kasa walutowa"), QStringLiteral("EU"), eur);
+    int t = 0;
+    EXPECT_GT(CreateKPForReceivable(receivable("10.00", QStringLiteral("FS 9/2030"), eur), c(), false, t, false,
+                                    at("2030-12-31 10:00"), money("10.00")),
+              0);
+}
+
+// One KP for many items: past the column's 1000 characters the title ends
+// with "…" instead of failing the settlement of the next item.
+TEST_F(PaymentDocuments, AKPSettlingManyItemsCutsItsTitleWithAnEllipsisAtTheColumnsLength)
+{
+    int t = 0;
+    const int kp = CreateKPForReceivable(receivable("1.00", QStringLiteral("FS 1/2030")), c(), false, t, true,
+                                         at("2030-12-31 10:00"), money("1.00"));
+    ASSERT_GT(kp, 0);
+    QList<int> items;
+    for (int i = 2; i <= 70; ++i)
+        items << receivable("1.00", QStringLiteral("FS %1/2030 sklep Łódź").arg(i, 3, 10, QLatin1Char('0')));
+    test::exec(c(), QStringLiteral("UPDATE KP SET KWOTA = KWOTA + :N WHERE ID = :K"), {int(items.size()), kp});
+    for (int item : items)
+        ASSERT_EQ(SettleReceivableWithKP(kp, item, c(), t, true, money("1.00")), kp) << recorder().count();
+    EXPECT_EQ(recorder().count(), 0u);
+    const QString title = column("KP", "TYTULEM", kp);
+    EXPECT_EQ(title.size(), 1000);
+    EXPECT_TRUE(title.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Rozliczenie:\r\nFS 1/2030 (1,00)\r\nFS 002/2030 sklep Łódź (1,00)")));
+    for (int item : items)
+        EXPECT_EQ(open("NALEZNOSC", item), QStringLiteral("0.00")) << "every item is settled, named or not";
+}
+
+// The audit entry of a KP made inside the caller's transaction fails (the
+// log refuses the row): the KP goes with it, the receivable stays open, one
+// error is shown and the caller's transaction goes on.
+TEST_F(PaymentDocuments, AFailedAuditEntryUndoesTheKPWithOneErrorAndKeepsTheCallersTransaction)
+{
+    test::exec(c(), QStringLiteral("CREATE FUNCTION kel_test_bez_logu() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "RAISE EXCEPTION 'dziennik niedostępny'; END $$"));
+    test::exec(c(), QStringLiteral("CREATE TRIGGER BEZ_LOGU BEFORE INSERT ON KELLOG FOR EACH ROW "
+                                   "EXECUTE FUNCTION kel_test_bez_logu()"));
+    const int n = receivable("40.00");
+    const int kpsBefore = count(QStringLiteral("SELECT count(*) FROM KP"));
+    ASSERT_TRUE(c().inTransaction());
+
+    int t = 0;
+    EXPECT_EQ(CreateKPForReceivable(n, c(), false, t, false, at("2030-12-31 10:00"), money("40.00")), -1);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("dziennik niedostępny")));
+    EXPECT_EQ(t, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KP")), kpsBefore);
+    EXPECT_EQ(open("NALEZNOSC", n), QStringLiteral("40.00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {n}), 0);
+
+    // The caller's transaction is still usable: its next statements run.
+    ASSERT_TRUE(c().inTransaction());
+    EXPECT_EQ(c().transactionStatus(), kel::db::Connection::TxStatus::InTransaction);
+    test::exec(c(), QStringLiteral("DROP TRIGGER BEZ_LOGU ON KELLOG"));
+    EXPECT_GT(CreateKPForReceivable(n, c(), false, t, false, at("2030-12-31 10:00"), money("40.00")), 0);
+    EXPECT_EQ(open("NALEZNOSC", n), QStringLiteral("0.00"));
+}
+
 } // namespace
 
 namespace {

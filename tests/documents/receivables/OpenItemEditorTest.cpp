@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kel;
@@ -240,19 +241,12 @@ TEST_F(Editors, ANumberTakenInAnotherCaseAsksAndYesReturnsToEditing)
     EXPECT_EQ(recorder().count(DialogKind::Question), 1u);
 }
 
-struct PrintCase {
-    const char* name;
-    const char* amount;
-    bool printed;
-};
-class PrintingAPayable : public Editors, public ::testing::WithParamInterface<PrintCase> {};
-
-TEST_P(PrintingAPayable, IsOfferedAfterTheSaveAndSkippedForNothing)
+TEST_F(Editors, APayableIsOfferedForPrintAfterTheSave)
 {
     TEditOpenItemForm* e = open("ZOBOWIAZANIE");
     e->SetCustomer(customer);
     e->edtDokument->setPlainText(QStringLiteral("Czynsz za marzec"));
-    type(e, QString::fromLatin1(GetParam().amount));
+    type(e, QStringLiteral("120"));
     bool dialogShown = false;
     whenModal([&] {
         auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
@@ -269,15 +263,73 @@ TEST_P(PrintingAPayable, IsOfferedAfterTheSaveAndSkippedForNothing)
     ASSERT_GE(recorder().count(), 1u);
     EXPECT_EQ(recorder().messages().front().text(), QStringLiteral("Czy wydrukować zobowiązanie?"));
     EXPECT_TRUE(dialogShown);
-    const QStringList pdfs = QDir(out.path()).entryList({QStringLiteral("*.pdf")});
-    EXPECT_EQ(!pdfs.isEmpty(), GetParam().printed) << pdfs.join(',').toStdString();
+    EXPECT_FALSE(QDir(out.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
     // The panel went back to the editor.
     EXPECT_EQ(e->PrintPanel->parent(), e);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrintingAPayable,
-                         ::testing::Values(PrintCase{"AnAmount", "120", true}, PrintCase{"Nothing", "0", false}),
-                         [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+// A payable of 0 is saved, but nothing offers to print it and the print
+// itself is refused before any dialog opens.
+TEST_F(Editors, APayableOfZeroIsNeitherOfferedNorPrinted)
+{
+    TEditOpenItemForm* e = open("ZOBOWIAZANIE");
+    e->SetCustomer(customer);
+    type(e, QStringLiteral("0"));
+    // Any print dialog that opens is noted and closed (the watch ends with
+    // the test).
+    bool dialogShown = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            dialogShown = true;
+            d->btnCancel->click();
+        }
+    });
+    watch.start();
+    recorder().answer(ModalResult::Yes);  // should a print offer come after all
+    e->btnOK->click();
+    EXPECT_EQ(e->ModalResult(), mrOk);
+    EXPECT_EQ(recorder().count(DialogKind::Question), 0u);
+    ASSERT_FALSE(dialogShown) << "no print dialog after saving a payable of zero";
+    recorder().clear();
+    static_cast<TEditZobowiazanieForm*>(e)->PrintPayable();
+    EXPECT_FALSE(dialogShown);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Zobowiązanie ma kwotę zero: nie ma czego wydrukować."));
+    EXPECT_TRUE(QDir(out.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+}
+
+// An item must belong to a customer: OK without one (the new item's 0, or
+// a customer that no longer exists) tells so and stores nothing.
+TEST_F(Editors, AnItemWithoutACustomerIsRefusedAndNothingIsStored)
+{
+    for (const char* side : {"ZOBOWIAZANIE", "NALEZNOSC"}) {
+        SCOPED_TRACE(side);
+        recorder().clear();
+        TEditOpenItemForm* e = open(side);
+        type(e, QStringLiteral("50"));
+        e->btnOK->click();
+        EXPECT_EQ(e->ModalResult(), mrNone);
+        ASSERT_EQ(recorder().count(), 1u);
+        EXPECT_EQ(recorder().last().text(), QLatin1String(side) == QLatin1String("ZOBOWIAZANIE")
+                                                ? QStringLiteral("Wybierz kontrahenta, wobec którego jest zobowiązanie.")
+                                                : QStringLiteral("Wybierz kontrahenta, od którego jest należność."));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = :ID").arg(QLatin1String(side)),
+                        {e->RecordId()}),
+                  0)
+            << "nothing committed";
+        // Choosing one lets the save go on.
+        e->SetCustomer(customer);
+        if (QLatin1String(side) == QLatin1String("ZOBOWIAZANIE"))
+            recorder().answer(ModalResult::No);  // "Czy wydrukować zobowiązanie?"
+        e->btnOK->click();
+        EXPECT_EQ(e->ModalResult(), mrOk);
+        EXPECT_EQ(count(QStringLiteral("SELECT X_FIRMA FROM %1 WHERE ID = :ID").arg(QLatin1String(side)),
+                        {e->RecordId()}),
+                  customer);
+    }
+}
 
 TEST_F(Editors, ANewItemShowsNoFullAmountAndATurnedOneShowsTheOtherSide)
 {

@@ -128,6 +128,27 @@ TEST_F(NbpRates, SaturdayGivesFridaysRateWithTheDayBefore)
     EXPECT_EQ(kel::test::recorder().count(), 0u);
 }
 
+TEST_F(NbpRates, ACurrencyMissingFromFridaysTableTakesThursdaysRate)
+{
+    server.serve("/kursy/xml/a043z170302.xml",
+                 tableFile(QDate(2017, 3, 2), {{"euro", 1, "EUR", "4,2994"}, {"funt szterling", 1, "GBP", "5,0123"}}));
+    Decimal rate = dec("9.99");
+    QDateTime used;
+    ASSERT_TRUE(FindNbpRateBackwards(14, QStringLiteral("GBP"), false, QDateTime(QDate(2017, 3, 4), QTime(8, 15)),
+                                     rate, used));
+    EXPECT_EQ(rate, dec("5.0123"));
+    EXPECT_EQ(used, QDateTime(QDate(2017, 3, 2), QTime(8, 15)));
+    QList<QByteArray> tables;
+    for (const QByteArray& path : server.pathsAsked())
+        if (path.endsWith(".xml"))
+            tables << path;
+    EXPECT_EQ(tables, (QList<QByteArray>{"/kursy/xml/a044z170303.xml", "/kursy/xml/a043z170302.xml"}));
+    // A rate quoted as 0 is passed over the same way.
+    EXPECT_FALSE(FindNbpRateBackwards(14, QStringLiteral("CHF"), false, QDateTime(QDate(2017, 3, 3), QTime()), rate, used));
+    EXPECT_EQ(rate, dec("5.0123"));
+    EXPECT_EQ(kel::test::recorder().count(), 0u);
+}
+
 TEST_F(NbpRates, ZeroDaysTryNothing)
 {
     Decimal rate = dec("9.99");

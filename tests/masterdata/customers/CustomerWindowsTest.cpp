@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -354,9 +355,20 @@ TEST_F(CustomerCard, TheWebPasswordIsNeverShownAndATypedOneNeedsItsConfirmation)
     exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
 }
 
-TEST_F(CustomerCard, TheBalanceConfirmationGoesThroughThePrintDialogWithTheCustomerAndToday)
+TEST_F(CustomerCard, TheBalanceConfirmationGoesThroughThePrintDialogWithTheCustomerAndTheServersToday)
 {
     const int id = customer(unique(QStringLiteral("Saldo")));
+    // The server's day differs from this computer's: fourteen hours ahead
+    // or twelve behind, one of the two is another date at any hour.
+    const auto zoneBack = qScopeGuard([this] { exec(QStringLiteral("RESET TIME ZONE")); });
+    QDate serverToday;
+    for (const char* zone : {"Etc/GMT-14", "Etc/GMT+12"}) {
+        exec(QStringLiteral("SELECT set_config('TimeZone', :Z, false)"), {QString::fromLatin1(zone)});
+        serverToday = value(QStringLiteral("SELECT CURRENT_DATE")).toDate();
+        if (serverToday != QDate::currentDate())
+            break;
+    }
+    ASSERT_NE(serverToday, QDate::currentDate());
     QString usedTemplate;
     int printed = 0;
     QDate date;
@@ -376,7 +388,7 @@ TEST_F(CustomerCard, TheBalanceConfirmationGoesThroughThePrintDialogWithTheCusto
     kel::customers::CustomerPrints() = saved;
     EXPECT_EQ(usedTemplate, QStringLiteral("Saldo.fr3"));
     EXPECT_EQ(printed, id);
-    EXPECT_EQ(date, QDate::currentDate());
+    EXPECT_EQ(date, serverToday);
     f->btnCancel->click();
     exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"), {id});
 }

@@ -132,6 +132,29 @@ TEST_F(GoodsViews, RunningStockGrowsLineByLineAndCountsMovesThatAreNotShown)
     grabToPng(&form, QStringLiteral("TowarObrotMagazynowyForm"));
 }
 
+TEST_F(GoodsViews, AUserLimitedToOneWarehouseSeesOnlyItsMovementsAndStock)
+{
+    movements();
+    const int user = md().user(QStringLiteral("sklep"));
+    exec(QStringLiteral("UPDATE UZYTKOWNIK SET B_MAGAZYN_PRAWA = true WHERE ID = :U"), {user});
+    exec(QStringLiteral("INSERT INTO MAGAZYN_X_PRAWA (X_UZYTKOWNIK, X_MAGAZYN, X_PRAWA) VALUES (:U, :M, 410)"),
+         {user, second});
+    CurrentUserId = user;
+    TTowarObrotMagazynowyForm form(nullptr, item);
+    showFor(form, QDate(2031, 3, 1), QDate(2031, 3, 31));
+    QList<int> offered;
+    for (int i = 0; i < form.cbMagazyn->count(); ++i)
+        offered << form.cbMagazyn->itemData(i).toInt();
+    EXPECT_EQ(offered, (QList<int>{0, second}));
+    // "All" is all the user may see: the first warehouse's receipt and its
+    // opening stock neither show nor count.
+    form.chkMM->setChecked(true);
+    processEvents();
+    EXPECT_EQ(summary(form), (QStringList{QStringLiteral("M/1 4.000 4.000 4.000"),
+                                          QStringLiteral("W/4 -1.000 3.000 3.000")}));
+    CurrentUserId = -1;
+}
+
 TEST_F(GoodsViews, TheOpeningStockRowCannotBeOpenedAndDocumentsOpenByTheirKind)
 {
     movements();

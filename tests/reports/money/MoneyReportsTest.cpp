@@ -14,6 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
+#include <tuple>
 
 using kel::test::recorder;
 using kel::ui::DialogKind;
@@ -320,6 +324,53 @@ TEST_F(Money, ACustomersOpenItemsLeaveOutCorrectionsCrossItemsAndUnmarkedPayment
     EXPECT_TRUE(dump.contains(QStringLiteral("KP 8/2026")));
     EXPECT_FALSE(dump.contains(QStringLiteral("KFS 31/2026")));
     EXPECT_FALSE(dump.contains(QStringLiteral("KP 7/2026")));
+}
+
+// The texts a named memo printed, in page order.
+QStringList memoTexts(const QString& dump, const QString& memo)
+{
+    QStringList out;
+    const QRegularExpression line(QStringLiteral("^  text %1 \\S+ \\S+ \"(.*)\"$").arg(memo),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(dump); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+TEST_F(Money, TheOpenItemsStatementsTotalEachCurrencyApart)
+{
+    // Two PLN items and one in EUR on each side: a single total would add
+    // euros to złoty.
+    const int pln = -1;
+    for (const auto& [doc, amount, currency] :
+         {std::tuple{"FS 40/2026", "100", pln}, std::tuple{"FS 41/2026", "25", pln}, std::tuple{"FS 42/2026", "50", eur}})
+        value(QStringLiteral("INSERT INTO NALEZNOSC (DATA, DOKUMENT, NALEZNOSC, KWOTA, TERMINPLATNOSCI, TYPDOKUMENTU, "
+                             "X_FIRMA, X_WALUTA) VALUES ('2026-11-02', :D, CAST(:K AS numeric), CAST(:K AS numeric), "
+                             "'2026-11-16', 3, :F, :W) RETURNING ID"),
+              {QString::fromUtf8(doc), QString::fromUtf8(amount), customer, currency});
+    for (const auto& [doc, amount, currency] :
+         {std::tuple{"FZ 40/2026", "100", pln}, std::tuple{"FZ 41/2026", "25", pln}, std::tuple{"FZ 42/2026", "50", eur}})
+        value(QStringLiteral("INSERT INTO ZOBOWIAZANIE (DATA, DOKUMENT, ZOBOWIAZANIE, KWOTA, TERMINPLATNOSCI, "
+                             "TYPDOKUMENTU, X_FIRMA, X_WALUTA) VALUES ('2026-11-02', :D, CAST(:K AS numeric), "
+                             "CAST(:K AS numeric), '2026-11-16', 4, :F, :W) RETURNING ID"),
+              {QString::fromUtf8(doc), QString::fromUtf8(amount), customer, currency});
+    reports->SetOutputMode(omPreview);
+    const struct {
+        const char* kind;
+        std::function<int()> print;
+    } cases[] = {
+        {"N", [&] { return money::PrintNaleznosciKlienta(*reports, customer, main()); }},
+        {"Z", [&] { return money::PrintZobowiazaniaKlienta(*reports, customer, main()); }},
+    };
+    for (const auto& c : cases) {
+        dump.clear();
+        c.print();
+        EXPECT_EQ(memoTexts(dump, QStringLiteral("SumaPozycjeKwota")), QStringList({"50,00", "125,00"}))
+            << c.kind << dump.toStdString();
+        EXPECT_EQ(memoTexts(dump, QStringLiteral("SumaPozycjeWaluta")), QStringList({"EUR", "zł"})) << c.kind;
+        EXPECT_EQ(memoTexts(dump, QStringLiteral("SumaPozycjeEtykieta")), QStringList({"Razem do rozliczenia:"}))
+            << c.kind;
+    }
 }
 
 TEST_F(Money, APayableIsTitledByTheDocumentBehindIt)

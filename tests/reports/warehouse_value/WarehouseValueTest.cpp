@@ -13,6 +13,8 @@
 
 #include <QTableView>
 
+#include <tuple>
+
 #include "ui/BaseForm.h"
 
 using namespace kel::test;
@@ -137,6 +139,43 @@ TEST_F(WarehouseValue, ServicesListInvoiceLinesAndFreePayablesAndOpenEachAsItsKi
     EXPECT_EQ(editedPayable, payable);
 }
 
+TEST_F(WarehouseValue, ServicesAssignedToSeveralUsersListEachLineOnceWithTheUsersTogether)
+{
+    const int supplier = md().customer({.name = QStringLiteral("Usługodawca"), .supplier = true});
+    const int service = md().goods({.name = QStringLiteral("Transport"), .symbol = QStringLiteral("TR"), .kind = 1});
+    const int fz = insertId(main(), QStringLiteral("INSERT INTO FZ (NRORG, X_FIRMA, DATAWYSTAWIENIA, KURSWALUTY) "
+                                                   "VALUES ('FV/8/2031', :F, DATE '2031-03-10', 1)"),
+                            {supplier});
+    for (const char* price : {"12.50", "7.00"})
+        exec(QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:F, :T, 2, :C)"),
+             {fz, service, QString::fromLatin1(price)});
+    const int payable = insertId(main(), QStringLiteral("INSERT INTO ZOBOWIAZANIE (DATA, DOKUMENT, NR, ZOBOWIAZANIE, "
+                                                        "X_FIRMA, TYPDOKUMENTU) VALUES (TIMESTAMP '2031-03-11 00:00', "
+                                                        "'Sprzątanie', 'Z/2', 40.00, :F, 0)"),
+                                 {supplier});
+    QList<int> users;
+    for (const auto& [first, last, login] : {std::tuple{"Anna", "Nowak", "anowak"}, std::tuple{"Jan", "Kowalski", "jkow"}})
+        users << insertId(main(), QStringLiteral("INSERT INTO UZYTKOWNIK (IMIE, NAZWISKO, LOGIN) VALUES (:I, :N, :L)"),
+                          {QString::fromUtf8(first), QString::fromUtf8(last), QString::fromUtf8(login)});
+    for (const auto& [kind, doc] : {std::pair{4, fz}, std::pair{0, payable}})
+        for (int user : users)
+            exec(QStringLiteral("INSERT INTO ZOBOWIAZANIE_X_UZYTKOWNIK (TYPDOKUMENTU, X_DOKUMENT, X_UZYTKOWNIK) "
+                                "VALUES (:T, :D, :U)"),
+                 {kind, doc, user});
+
+    TRaportUslugiForm report(nullptr, 0);
+    run(report);
+    TReportGrid& g = *report.gridRaport;
+    ASSERT_EQ(g.RowCount(), 3);
+    const QStringList amounts = {QStringLiteral("25.00"), QStringLiteral("14.00"), QStringLiteral("40.00")};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(g.Value(row, QStringLiteral("KWOTA")).toString(), amounts[row]) << row;
+        EXPECT_EQ(g.Value(row, QStringLiteral("IMIENAZWISKO")).toString(), QStringLiteral("Jan Kowalski, Anna Nowak"))
+            << row;
+    }
+    EXPECT_EQ(g.FooterText(QStringLiteral("KWOTA")), QStringLiteral("79,00"));
+}
+
 // The per-warehouse value through the database's own valuation, one call
 // per goods item and bound: what the one-set valuation of the report must
 // give.
@@ -152,9 +191,9 @@ QString referenceBalanceSql()
         "       GROUP BY H.X_TOWAR, H.X_MAGAZYN) "
         "SELECT M.NAZWA, "
         "       round(SUM(CASE WHEN H.ILOSC_OTW <> 0 THEN KEL_KOSZT_ZAKUPU(H.ILOSC_OTW, H.X_TOWAR, H.X_MAGAZYN, "
-        "                 B.OTW - interval '1 microsecond') ELSE 0 END), 2)::text || ' ' || "
+        "                 B.OTW) ELSE 0 END), 2)::text || ' ' || "
         "       round(SUM(CASE WHEN H.ILOSC_ZAM <> 0 THEN KEL_KOSZT_ZAKUPU(H.ILOSC_ZAM, H.X_TOWAR, H.X_MAGAZYN, "
-        "                 B.ZAM - interval '1 microsecond') ELSE 0 END), 2)::text AS WARTOSCI "
+        "                 B.ZAM) ELSE 0 END), 2)::text AS WARTOSCI "
         "  FROM H CROSS JOIN B JOIN MAGAZYN M ON M.ID = H.X_MAGAZYN "
         " WHERE H.ILOSC_OTW <> 0 OR H.ILOSC_ZAM <> 0 "
         " GROUP BY M.NAZWA ORDER BY M.NAZWA");
@@ -176,6 +215,9 @@ TEST_F(WarehouseValue, TheOneSetValuationGivesWhatTheDatabasesValuationGivesItem
     receipt(w1, "2031-02-20 08:00", a, "1", "7.00");
     receipt(w1, "2031-02-20 08:00", a, "2", "1.50");
     receipt(w1, "2031-03-10 08:00", a, "4", "5.00");
+    // A receipt at the very opening bound belongs to the period, not to the
+    // opening stock, nor to its price.
+    receipt(w1, "2031-03-01 00:00", a, "1", "8.00");
     // An issue of 6 drawing 5 from the oldest receipt and 1 from the next.
     const int wz = md().issue({.warehouse = w1, .date = QStringLiteral("2031-02-15 10:00")});
     const int line = md().issueLine(wz, a, QStringLiteral("6"));
@@ -215,8 +257,10 @@ TEST_F(WarehouseValue, TheOneSetValuationGivesWhatTheDatabasesValuationGivesItem
                                                    report.field(QStringLiteral("WARTOSC_ZAMKNIECIE")).asString());
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen, expected);
-    // By hand: opening in 1 is 4x3.00 + 1x7.00 + 2x1.50 = 22.00; in 2, 2x4.00 and 10 more at 4.00.
-    EXPECT_EQ(seen[0], QStringLiteral("Wycena 1 22.00 42.00"));
+    // By hand: opening in 1 is 4x3.00 + 1x7.00 + 2x1.50 = 22.00, closing adds
+    // 4x5.00 and the 1x8.00 received at the opening bound; in 2, 2x4.00 and
+    // 10 more at 4.00.
+    EXPECT_EQ(seen[0], QStringLiteral("Wycena 1 22.00 50.00"));
     EXPECT_EQ(seen[1], QStringLiteral("Wycena 2 48.00 66.00"));
 }
 

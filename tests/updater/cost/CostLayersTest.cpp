@@ -496,6 +496,15 @@ TEST(CostLayers, ValuationOfTheStockAtATime)
     EXPECT_EQ(db.text(QStringLiteral("SELECT KEL_KOSZT_ZAKUPU(5, :T, :M, CAST(:D AS timestamp))::text"),
                       {db.goods(), db.warehouse(1), QStringLiteral("2024-01-03 00:00:00")}),
               QStringLiteral("10.000"));
+    // At the very moment of the newer receipt the stock is what stood before
+    // it (10 of the older), and so are the sources that price it: 5 at
+    // 2.00, not at the newer receipt's 3.00.
+    EXPECT_EQ(db.text(QStringLiteral("SELECT KEL_KOSZT_ZAKUPU(5, :T, :M, CAST(:D AS timestamp))::text"),
+                      {db.goods(), db.warehouse(1), CostDb::stamp(2)}),
+              QStringLiteral("10.000"));
+    EXPECT_EQ(db.text(QStringLiteral("SELECT KEL_CENA_ZAKUPU(10, :T, :M, CAST(:D AS timestamp))::text"),
+                      {db.goods(), db.warehouse(1), CostDb::stamp(2)}),
+              QStringLiteral("2.000"));
     // More than the stock: the rest at the last price visited.
     EXPECT_EQ(db.text(QStringLiteral("SELECT KEL_KOSZT_ZAKUPU(14, :T, :M, CAST(:D AS timestamp))::text"), args),
               QStringLiteral("40.000"));
