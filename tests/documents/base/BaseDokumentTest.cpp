@@ -25,7 +25,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <future>
 #include <iostream>
+#include <thread>
 
 using namespace kel;
 using kel::test::recorder;
@@ -547,6 +550,40 @@ TEST_F(Documents, ASaveOfAnotherWorkstationSinceThisWindowReadTheDocumentIsNotOv
     EXPECT_TRUE(again->SaveSucceeded);
     EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
               QStringLiteral("Edycja A"));
+}
+
+// The other workstation's save is still running when this one saves: this
+// save waits for it at the document's count and then refuses, rather than
+// committing after it over what it wrote.
+TEST_F(Documents, ASaveWaitsForTheOtherWorkstationsSaveOfTheDocumentAndThenRefuses)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    const int bp = committedBp();
+    TDokumentTestForm* a = open(dwtBP, bp, false);
+    showActive(a);
+    a->btnModyfikuj->trigger();
+    a->edTytul->selectAll();
+    typeText(a->edTytul, QStringLiteral("Edycja A"));
+    recorder().clear();
+
+    auto b = test::openCompany();
+    b->exec(QStringLiteral("BEGIN"));
+    test::exec(*b, QStringLiteral("INSERT INTO DOKUMENT_WERSJA (TABELA, X_DOKUMENT, WERSJA) VALUES ('BP', :D, 1) "
+                                  "ON CONFLICT (TABELA, X_DOKUMENT) DO UPDATE SET WERSJA = DOKUMENT_WERSJA.WERSJA + 1"),
+               {bp});
+    test::exec(*b, QStringLiteral("UPDATE BP SET TYTULEM = 'Edycja B' WHERE ID = :ID"), {bp});
+    auto commitLater = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        b->exec(QStringLiteral("COMMIT"));
+    });
+    recorder().answer(ModalResult::No);
+    a->btnZapisz->trigger();
+    commitLater.get();
+    EXPECT_FALSE(a->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::SavedElsewhereMessage());
+    EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+              QStringLiteral("Edycja B"));
 }
 
 TEST_F(Documents, ModifyOfACopyOlderThanAnotherWorkstationsSaveOffersTheReloadAtOnce)
