@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -80,14 +81,15 @@ bool isDocumentButton(QAbstractButton* b)
 
 QString errorText(const std::exception& e)
 {
-    if (auto* db = dynamic_cast<const DbError*>(&e))
-        return db->message();
-    if (auto* k = dynamic_cast<const kel::KelException*>(&e))
-        return k->message();
-    return QString::fromUtf8(e.what());
+    return TBaseDokumentForm::DocumentErrorText(e);
 }
 
 } // namespace
+
+EDocumentSavedElsewhere::EDocumentSavedElsewhere()
+    : kel::KelException(TBaseDokumentForm::SavedElsewhereMessage())
+{
+}
 
 // ---------------------------------------------------------------- strip
 
@@ -143,6 +145,7 @@ TBaseDokumentForm::TBaseDokumentForm(QWidget* Owner, kel::db::Connection* Connec
                  QStringLiteral("Kel"));
     NumberText = NewDocumentText();
     buildWindow();
+    applyLockTimeout();
     ResultTarget = &WindowNumber;
     btnAnuluj->setVisible(false);
     btnModyfikuj->setVisible(false);
@@ -420,6 +423,10 @@ QList<Query*> TBaseDokumentForm::windowQueries() const
 
 void TBaseDokumentForm::OpenHeader()
 {
+    // The count is read before the header: a save committed in between
+    // makes this window's copy look older than it is, never newer.
+    m_saveCountRead = IsNew ? 0 : committedSaveCount();
+    m_saveCountHeld = false;
     QDokument->setParam(QStringLiteral("ID"), DocumentId);
     QDokument->open();
     QDokument->fieldChanged = [this](Query&, const QString&) {
@@ -437,7 +444,7 @@ bool TBaseDokumentForm::PostHeader()
     DbError error{QString()};
     if (kel::db::RunUnderSavepoint(*Connection(), [this] { QDokument->post(); }, &error))
         return true;
-    ShowError(error.message(), this, QStringLiteral("Kel"));
+    ShowError(DocumentErrorText(error), this, QStringLiteral("Kel"));
     return false;
 }
 
@@ -560,6 +567,12 @@ void TBaseDokumentForm::EnterEditMode()
 {
     if (!CanModify())
         return;
+    // Changing a copy older than what another workstation has saved since
+    // would only end in a refused save.
+    if (savedElsewhere()) {
+        offerReload();
+        return;
+    }
     // Another live workstation changing the document: overwrite its work
     // only when the user says so.
     const bool marked = QDokument && QDokument->isOpen() && QDokument->hasField(QStringLiteral("SESSION_ID")) &&
@@ -739,6 +752,11 @@ void TBaseDokumentForm::SaveDocument()
 {
     SaveSucceeded = false;
     PostActiveEditor();
+    // Told before any question of the save and before anything is written.
+    if (savedElsewhere()) {
+        offerReload();
+        return;
+    }
     if (!ValidateDocument())
         return;
     // What the user typed into the header is kept outside the savepoint, so
@@ -755,6 +773,9 @@ void TBaseDokumentForm::SaveDocument()
     try {
         kel::db::Savepoint save(c);
         try {
+            // First, so that a second save of the document waits here for
+            // the one before it and then sees what it committed.
+            claimSaveCount();
             if (!BeforeSave())
                 throw kel::KelException(QString());
             StoreDocument();
@@ -765,9 +786,14 @@ void TBaseDokumentForm::SaveDocument()
             save.release();
         } catch (const std::exception& e) {
             save.rollback();
+            m_saveCountHeld = false;
             restoreNumberAfterFailure(numberBefore, idxBefore);
             m_auditWritten = auditBefore;
             CloseBlocked = false;
+            if (dynamic_cast<const EDocumentSavedElsewhere*>(&e)) {
+                offerReload();
+                return;
+            }
             const QString text = errorText(e);
             if (!text.isEmpty())
                 ShowError(text, this, QStringLiteral("Kel"));
@@ -776,12 +802,15 @@ void TBaseDokumentForm::SaveDocument()
     } catch (const DbError& e) {
         // The savepoint itself could not be set: the transaction is unusable.
         CloseBlocked = false;
+        m_saveCountHeld = false;
         ShowError(e.message(), this, QStringLiteral("Kel"));
         return;
     }
     CloseBlocked = false;
     CloseMode = 0;
+    m_inSave = true;
     SaveSucceeded = CommitDocument();
+    m_inSave = false;
     if (!SaveSucceeded) {
         restoreNumberAfterFailure(numberBefore, idxBefore);
         m_auditWritten = auditBefore;
@@ -791,21 +820,193 @@ void TBaseDokumentForm::SaveDocument()
 bool TBaseDokumentForm::CommitDocument()
 {
     kel::db::Connection& c = *Connection();
+    // A commit outside a save that writes this window's changes (the print
+    // of a changed document) writes over nothing another workstation saved
+    // in between either.
+    if (!m_saveCountHeld && !ViewMode && Modified && !IsNew && tracksSaveCount()) {
+        DbError error{QString()};
+        bool elsewhere = false;
+        const bool claimed = kel::db::RunUnderSavepoint(c, [&] {
+            try {
+                claimSaveCount();
+            } catch (const EDocumentSavedElsewhere&) {
+                elsewhere = true;
+                throw DbError(SavedElsewhereMessage());
+            }
+        }, &error);
+        if (!claimed) {
+            m_saveCountHeld = false;
+            if (elsewhere)
+                offerReload();
+            else
+                ShowError(DocumentErrorText(error), this, QStringLiteral("Kel"));
+            return false;
+        }
+    }
+    // The stock settlement under the window's lock limit and a savepoint
+    // first: a goods item another workstation holds stops it with the
+    // Polish message and leaves the transaction as it was. The commit's
+    // own settlement then has nothing left to wait for.
+    {
+        DbError error{QString()};
+        if (!m_inSave && IsTransactionUsable(c) && !kel::db::RunUnderSavepoint(c, [&] {
+                Query settle(c, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+                settle.open();
+            }, &error)) {
+            if (error.sqlState() == QLatin1String("55P03")) {
+                m_saveCountHeld = false;
+                ShowError(DocumentErrorText(error), this, QStringLiteral("Kel"));
+                return false;
+            }
+        }
+    }
     StoreCustomerDefaults();
     if (!CommitTransaction(c)) {
         // Nothing of this transaction is kept; a new document's header went
         // with it, so the window cannot save it any more.
+        m_saveCountHeld = false;
         StartTransaction(c);
+        applyLockTimeout();
         if (IsNew)
             DocumentId = 0;
         return false;
     }
+    if (m_saveCountHeld)
+        m_saveCountRead = m_saveCountClaimed;
+    m_saveCountHeld = false;
     StartTransaction(c);
+    applyLockTimeout();
     SetModified(false);
     IsNew = false;
     Saved = true;
     NumberChangedByUser = false;
     return true;
+}
+
+// ---------------------------------------------------------------- other workstations
+
+QString TBaseDokumentForm::SavedElsewhereMessage()
+{
+    return QStringLiteral("Dokument został w międzyczasie zapisany na innym stanowisku.\n"
+                          "Zmian z tego okna nie zapisano, aby nie zastąpić tamtych.\n\n"
+                          "Czy wczytać dokument ponownie? Zmiany z tego okna zostaną wtedy porzucone.");
+}
+
+QString TBaseDokumentForm::EditedElsewhereMessage()
+{
+    return QStringLiteral("Dokument jest w tej chwili zmieniany na innym stanowisku.\n"
+                          "Spróbuj ponownie za chwilę; to, co wpisano w tym oknie, pozostaje bez zmian.");
+}
+
+QString TBaseDokumentForm::DocumentErrorText(const std::exception& Error)
+{
+    if (auto* db = dynamic_cast<const DbError*>(&Error)) {
+        // 55P03: lock_not_available, the window's lock limit ran out.
+        if (db->sqlState() == QLatin1String("55P03"))
+            return EditedElsewhereMessage();
+        return db->message();
+    }
+    if (auto* k = dynamic_cast<const kel::KelException*>(&Error))
+        return k->message();
+    return QString::fromUtf8(Error.what());
+}
+
+void TBaseDokumentForm::applyLockTimeout()
+{
+    if (!Connection() || !Connection()->isOpen())
+        return;
+    try {
+        Query limit(*Connection(), QStringLiteral("SELECT set_config('lock_timeout', :V, false)"));
+        limit.setParam(0, QStringLiteral("%1s").arg(NumberingLockTimeoutSeconds()));
+        limit.open();
+    } catch (const DbError& e) {
+        qWarning("Document window lock limit not set: %s", qPrintable(e.message()));
+    }
+}
+
+bool TBaseDokumentForm::tracksSaveCount() const
+{
+    return DocumentId > 0 && IsDocumentTable(SessionTable) && Connection();
+}
+
+int TBaseDokumentForm::committedSaveCount()
+{
+    if (!tracksSaveCount() || !IsTransactionUsable(*Connection()))
+        return m_saveCountRead;
+    int count = m_saveCountRead;
+    DbError error{QString()};
+    try {
+        if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
+                Query q(*Connection(),
+                        QStringLiteral("SELECT WERSJA FROM DOKUMENT_WERSJA WHERE TABELA = :T AND X_DOKUMENT = :D"));
+                q.setParams({SessionTable.trimmed().toUpper(), DocumentId});
+                q.open();
+                count = q.isEmpty() ? 0 : q.field(0).asInteger();
+            }, &error))
+            qWarning("Save count not read: %s", qPrintable(error.message()));
+    } catch (const DbError& e) {
+        // The save's own claim checks again; a read that failed changes nothing.
+        qWarning("Save count not read: %s", qPrintable(e.message()));
+    }
+    return count;
+}
+
+bool TBaseDokumentForm::savedElsewhere()
+{
+    if (IsNew || m_saveCountHeld || !tracksSaveCount())
+        return false;
+    return committedSaveCount() != m_saveCountRead;
+}
+
+void TBaseDokumentForm::claimSaveCount()
+{
+    if (!tracksSaveCount())
+        return;
+    // Waits (within the lock limit) for a save of the document running on
+    // another workstation; the count returned is what it committed plus one.
+    Query q(*Connection(), QStringLiteral("INSERT INTO DOKUMENT_WERSJA (TABELA, X_DOKUMENT, WERSJA) VALUES (:T, :D, 1) "
+                                          "ON CONFLICT (TABELA, X_DOKUMENT) DO UPDATE "
+                                          "SET WERSJA = DOKUMENT_WERSJA.WERSJA + 1 RETURNING WERSJA"));
+    q.setParams({SessionTable.trimmed().toUpper(), DocumentId});
+    q.open();
+    const int count = q.field(0).asInteger();
+    if (!IsNew && count != m_saveCountRead + 1)
+        throw EDocumentSavedElsewhere();
+    m_saveCountClaimed = count;
+    m_saveCountHeld = true;
+}
+
+void TBaseDokumentForm::offerReload()
+{
+    if (AskQuestion(SavedElsewhereMessage(), this, false, QStringLiteral("Kel")))
+        // After the question's own call chain (a save, the close question)
+        // has returned: the window is closed then.
+        QTimer::singleShot(0, this, [this] { ReloadDocument(); });
+}
+
+void TBaseDokumentForm::ReloadDocument()
+{
+    int windowType = 0;
+    for (int i = 0; i < MirtDocumentList().Count(); ++i)
+        if (MirtDocumentList().Item(i)->Form == this)
+            windowType = MirtDocumentList().Item(i)->WindowType;
+    const int id = IsNew ? 0 : DocumentId;
+    const QVariantList params = Params;
+    const bool modal = ShownModally();
+    btnAnulujClick();
+    if (windowType == 0 || id <= 0)
+        return;
+    QTimer::singleShot(0, qApp, [windowType, id, params, modal] {
+        kel::db::Connection* connection = nullptr;
+        try {
+            connection = OpenTransactionConnection(nullptr, true);
+        } catch (const DbError& e) {
+            ShowError(e.message(), nullptr, QStringLiteral("Kel"));
+            return;
+        }
+        OpenDocumentEx(&MirtDocumentList(), MainForm(), windowType, connection, id, false, params, {}, 0, modal,
+                       false, QString(), true);
+    });
 }
 
 void TBaseDokumentForm::StoreCustomerDefaults()

@@ -12,6 +12,7 @@
 
 #include "ui/BaseDetailForm.h"
 
+#include "core/KelException.h"
 #include "documents/base/DocumentNumbering.h"
 #include "platform/db/Query.h"
 
@@ -28,6 +29,14 @@ class QScrollArea;
 class QToolBar;
 class QToolButton;
 class QWidget;
+
+// A save refused because another workstation saved the document after this
+// window read it; the save rolls back and the window offers to read the
+// document again.
+class EDocumentSavedElsewhere : public kel::KelException {
+public:
+    EDocumentSavedElsewhere();
+};
 
 // The vertical strip beside the document that shows its number.
 class TDocumentCaptionStrip : public QWidget {
@@ -137,6 +146,23 @@ public:
     // ones a work-document file may set (descendants fill them).
     QStringList WorkDocumentHeaderColumns;
     QStringList WorkDocumentLineColumns;
+
+    // What a save says when another workstation saved the document after
+    // this window read it (the question offering to read it again), and
+    // what a statement of the window says when another workstation holds
+    // the document's rows past the lock limit.
+    static QString SavedElsewhereMessage();
+    static QString EditedElsewhereMessage();
+    // The text of a failure of the window's own statements: the lock limit
+    // as EditedElsewhereMessage, anything else as the error says.
+    static QString DocumentErrorText(const std::exception& Error);
+    // Drops everything of this window (its transaction is rolled back), closes
+    // it and opens the document again in a new window of its type, as the
+    // document now stands in the database.
+    void ReloadDocument();
+    // The save count of the document as this window read it (see
+    // DOKUMENT_WERSJA); 0 for a document no window has saved yet.
+    int ReadSaveCount() const { return m_saveCountRead; }
 
     // The number was given by the user ("Zmień numer") and not saved yet:
     // the save checks it once more under the numbering lock.
@@ -304,6 +330,20 @@ private:
 
     void offerWorkDocumentAction();
 
+    // Every statement of the window waits for another workstation's rows at
+    // most the numbering's limit (NUMERACJA_CZEKAJ), for the session, so
+    // that every transaction of the window has it.
+    void applyLockTimeout();
+    // The save count of the document: whether it is kept for this window's
+    // document, the committed count, and inside a save the raised count
+    // (throws EDocumentSavedElsewhere when another workstation raised it).
+    bool tracksSaveCount() const;
+    int committedSaveCount();
+    bool savedElsewhere();
+    void claimSaveCount();
+    // Tells that another workstation saved the document; Yes reloads it.
+    void offerReload();
+
     QVector<kel::db::Query*> m_documentQueries;
     QAction* m_relativeDocsAction = nullptr;
     int m_editSession = 0;
@@ -313,4 +353,8 @@ private:
     bool m_loadingProfiles = false;
     int m_designWidth = 800;
     int m_designHeight = 560;
+    int m_saveCountRead = 0;
+    int m_saveCountClaimed = 0;
+    bool m_saveCountHeld = false;
+    bool m_inSave = false;
 };

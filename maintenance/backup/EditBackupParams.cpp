@@ -5,6 +5,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "maintenance/backup/BackupDatabase.h"
+#include "maintenance/container/BackupContainer.h"
 #include "ui/MirtDialog.h"
 
 #include <QDir>
@@ -36,7 +37,18 @@ TEditBackupParamsForm::TEditBackupParamsForm(QWidget* Owner)
     edtPlik = new QLineEdit(ClientArea());
     edtPlik->setObjectName(QStringLiteral("edtPlik"));
     edtPlik->setToolTip(QStringLiteral("Plik archiwizacji"));
-    lblHaslo = new QLabel(QStringLiteral("Zabezpieczone hasłem administracyjnym"), ClientArea());
+    // The container takes the main connection's password, which the
+    // workstation keeps in its connection profile: the restore asks for
+    // that profile, not for a user's password.
+    lblHaslo = new QLabel(PasswordCaption(CurrentProfileName, DM && DM->MirtConnection
+                                                                  ? DM->MirtConnection->settings().user
+                                                                  : QString()),
+                          ClientArea());
+    lblHaslo->setObjectName(QStringLiteral("lblHaslo"));
+    lblHaslo->setWordWrap(true);
+    lblUwaga = new QLabel(kel::maintenance::ArchiveProtectionNote(), ClientArea());
+    lblUwaga->setObjectName(QStringLiteral("lblUwaga"));
+    lblUwaga->setWordWrap(true);
 
     auto* folder = new QHBoxLayout;
     folder->setSpacing(2);
@@ -48,6 +60,7 @@ TEditBackupParamsForm::TEditBackupParamsForm(QWidget* Owner)
     grid->addWidget(new QLabel(QStringLiteral("Do pliku:"), ClientArea()), 1, 0);
     grid->addWidget(edtPlik, 1, 1);
     grid->addWidget(lblHaslo, 2, 1);
+    grid->addWidget(lblUwaga, 3, 1);
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(8, 8, 8, 4);
@@ -66,7 +79,18 @@ TEditBackupParamsForm::TEditBackupParamsForm(QWidget* Owner)
     if (DM && DM->MirtConnection && DM->MirtConnection->isOpen())
         edtPlik->setText(
             kel::maintenance::ProposedBackupFileName(DM->MirtConnection->settings().database, ServerNow(*DM)));
-    resize(460, 190);
+    resize(460, 250);
+}
+
+QString TEditBackupParamsForm::PasswordCaption(const QString& Profile, const QString& User)
+{
+    if (!Profile.trimmed().isEmpty())
+        return QStringLiteral("Zabezpieczone hasłem połączenia z bazą danych z profilu „%1” tego komputera "
+                              "(nie hasłem użytkownika programu).")
+            .arg(Profile.trimmed());
+    return QStringLiteral("Zabezpieczone hasłem połączenia z bazą danych użytkownika „%1” "
+                          "(nie hasłem użytkownika programu).")
+        .arg(User);
 }
 
 void TEditBackupParamsForm::chooseFolder()

@@ -18,7 +18,12 @@ public:
     QLineEdit* edtFolder = nullptr;      // read only; the button picks the folder
     QToolButton* btnFolder = nullptr;
     QLineEdit* edtPlik = nullptr;
-    QLabel* lblHaslo = nullptr;
+    QLabel* lblHaslo = nullptr;  // which password protects the file
+    QLabel* lblUwaga = nullptr;  // what that password protects
+
+    // The caption of lblHaslo: the connection profile (or, without one, the
+    // database user) whose password the container takes.
+    static QString PasswordCaption(const QString& Profile, const QString& User);
 
     // A backup was made (the dialog then ends with OK).
     bool Done() const { return m_done; }

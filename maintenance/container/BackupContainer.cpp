@@ -223,4 +223,11 @@ TArchiveOutcome UnwrapArchive(const QString& ContainerPath, const QString& Outpu
     return {};
 }
 
+QString ArchiveProtectionNote()
+{
+    return QStringLiteral("Hasło chroni tylko rozpakowanie archiwum programami Kel (KelRestore, KelRestoreP). "
+                          "Kopia bazy danych w pliku nie jest zaszyfrowana: kto ma plik, może odczytać jego zawartość "
+                          "innymi programami.");
+}
+
 } // namespace kel::maintenance

@@ -75,4 +75,9 @@ struct TContainerInfo {
 };
 std::optional<TContainerInfo> ReadContainerInfo(const QString& ContainerPath, QString* Error = nullptr);
 
+// What the password of a container protects, as the backup and the restore
+// windows tell the user: the programs check it before they unwrap, but the
+// dump inside is stored as pg_dump wrote it, not encrypted.
+QString ArchiveProtectionNote();
+
 } // namespace kel::maintenance

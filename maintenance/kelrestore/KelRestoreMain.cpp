@@ -50,7 +50,7 @@ std::optional<QString> defaultPasswordChooser(QWidget* parent)
     TKelRestorePassForm form(parent);
     if (form.exec() != mrOk)
         return std::nullopt;
-    return form.edtPass->text();
+    return form.ArchivePassword();
 }
 
 QString chooseFile(QWidget* parent)

@@ -16,6 +16,8 @@
 #include "tests/ui/framework/FormsFixture.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -23,7 +25,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <future>
 #include <iostream>
+#include <thread>
 
 using namespace kel;
 using kel::test::recorder;
@@ -471,6 +476,180 @@ TEST_F(Documents, LiveMarkOfAnotherWorkstationAsksBeforeEditing)
     EXPECT_FALSE(f->ViewMode);
     EXPECT_EQ(seenByOthers(QStringLiteral("SELECT SESSION_ID FROM BP WHERE ID = :ID"), {bp}).toInt(),
               f->Connection()->backendPid());
+}
+
+// Two workstations on one document after "edit anyway": the later save
+// finds that the other one saved after this window read the document, so it
+// writes nothing and offers to read the document again.
+TEST_F(Documents, ASaveOfAnotherWorkstationSinceThisWindowReadTheDocumentIsNotOverwritten)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    const int bp = committedBp();
+    QPointer<TDokumentTestForm> a = open(dwtBP, bp, false);
+    TDokumentTestForm* b = open(dwtBP, bp, false);
+    ASSERT_TRUE(a && b);
+    showActive(a);
+    a->btnModyfikuj->trigger();
+    showActive(b);
+    recorder().answer(ModalResult::Yes);  // "... modyfikowany na innym stanowisku ..."
+    b->btnModyfikuj->trigger();
+    ASSERT_FALSE(b->ViewMode);
+    recorder().clear();
+
+    b->edTytul->selectAll();
+    typeText(b->edTytul, QStringLiteral("Edycja B"));
+    b->btnZapisz->trigger();
+    ASSERT_TRUE(b->SaveSucceeded);
+    // A window goes on saving what it saved itself.
+    b->edTytul->selectAll();
+    typeText(b->edTytul, QStringLiteral("Edycja B2"));
+    b->btnZapisz->trigger();
+    ASSERT_TRUE(b->SaveSucceeded);
+    EXPECT_EQ(recorder().count(), 0u);
+
+    a->edTytul->selectAll();
+    typeText(a->edTytul, QStringLiteral("Edycja A"));
+    recorder().answer(ModalResult::No);
+    a->btnZapisz->trigger();
+    EXPECT_FALSE(a->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), DialogKind::Question);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::SavedElsewhereMessage());
+    EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+              QStringLiteral("Edycja B2"));
+    // Declined: the window keeps what was typed and stays open.
+    test::processEvents(10);
+    ASSERT_TRUE(a && a->isVisible());
+    EXPECT_EQ(a->edTytul->text(), QStringLiteral("Edycja A"));
+
+    // The document as it now stands, in a window of its own.
+    b->close();
+    test::processEvents(10);
+    recorder().clear();
+    recorder().answer(ModalResult::Yes);
+    a->btnZapisz->trigger();
+    TDokumentTestForm* again = nullptr;
+    for (int wait = 0; wait < 100 && !again; ++wait) {
+        test::processEvents(20);
+        for (int i = 0; i < MirtDocumentList().Count(); ++i)
+            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form != a.data())
+                again = static_cast<TDokumentTestForm*>(MirtDocumentList().Item(i)->Form.data());
+    }
+    EXPECT_TRUE(a.isNull() || !a->isVisible());
+    EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+              QStringLiteral("Edycja B2"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->DocumentId, bp);
+    EXPECT_EQ(again->edTytul->text(), QStringLiteral("Edycja B2"));
+    // Read after that save: this one saves.
+    showActive(again);
+    again->btnModyfikuj->trigger();
+    again->edTytul->selectAll();
+    typeText(again->edTytul, QStringLiteral("Edycja A"));
+    again->btnZapisz->trigger();
+    EXPECT_TRUE(again->SaveSucceeded);
+    EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+              QStringLiteral("Edycja A"));
+}
+
+// The other workstation's save is still running when this one saves: this
+// save waits for it at the document's count and then refuses, rather than
+// committing after it over what it wrote.
+TEST_F(Documents, ASaveWaitsForTheOtherWorkstationsSaveOfTheDocumentAndThenRefuses)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    const int bp = committedBp();
+    TDokumentTestForm* a = open(dwtBP, bp, false);
+    showActive(a);
+    a->btnModyfikuj->trigger();
+    a->edTytul->selectAll();
+    typeText(a->edTytul, QStringLiteral("Edycja A"));
+    recorder().clear();
+
+    auto b = test::openCompany();
+    b->exec(QStringLiteral("BEGIN"));
+    test::exec(*b, QStringLiteral("INSERT INTO DOKUMENT_WERSJA (TABELA, X_DOKUMENT, WERSJA) VALUES ('BP', :D, 1) "
+                                  "ON CONFLICT (TABELA, X_DOKUMENT) DO UPDATE SET WERSJA = DOKUMENT_WERSJA.WERSJA + 1"),
+               {bp});
+    test::exec(*b, QStringLiteral("UPDATE BP SET TYTULEM = 'Edycja B' WHERE ID = :ID"), {bp});
+    auto commitLater = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        b->exec(QStringLiteral("COMMIT"));
+    });
+    recorder().answer(ModalResult::No);
+    a->btnZapisz->trigger();
+    commitLater.get();
+    EXPECT_FALSE(a->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::SavedElsewhereMessage());
+    EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+              QStringLiteral("Edycja B"));
+}
+
+TEST_F(Documents, ModifyOfACopyOlderThanAnotherWorkstationsSaveOffersTheReloadAtOnce)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    const int bp = committedBp();
+    QPointer<TDokumentTestForm> viewer = open(dwtBP, bp, false);
+    TDokumentTestForm* editor = open(dwtBP, bp, false);
+    showActive(editor);
+    editor->btnModyfikuj->trigger();
+    editor->edTytul->selectAll();
+    typeText(editor->edTytul, QStringLiteral("Edycja B"));
+    editor->btnZapisz->trigger();
+    ASSERT_TRUE(editor->SaveSucceeded);
+    recorder().clear();
+
+    showActive(viewer);
+    recorder().answer(ModalResult::No);
+    viewer->btnModyfikuj->trigger();
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::SavedElsewhereMessage());
+    EXPECT_TRUE(viewer->ViewMode) << "an older copy is not edited";
+}
+
+// A row another workstation holds in its open transaction: the window's
+// statement gives up after the numbering's limit, says so in Polish, and the
+// next save goes through once the row is free.
+TEST_F(Documents, ARowHeldElsewhereStopsTheSaveAtTheNumberingLimitAndLeavesTheWindowUsable)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    const int bp = committedBp();
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    TDokumentTestForm* f = open(dwtBP, bp, false);
+    struct PutBack {
+        ~PutBack() { WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30); }
+    } putBack;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(test::value(*f->Connection(), QStringLiteral("SELECT current_setting('lock_timeout')")).toString(),
+              QStringLiteral("1s"));
+    showActive(f);
+    f->btnModyfikuj->trigger();
+    f->edTytul->selectAll();
+    typeText(f->edTytul, QStringLiteral("Zmiana łódź"));
+
+    auto holder = test::openCompany();
+    holder->exec(QStringLiteral("BEGIN"));
+    test::exec(*holder, QStringLiteral("SELECT ID FROM BP WHERE ID = :ID FOR UPDATE"), {bp});
+    QElapsedTimer t;
+    t.start();
+    f->btnZapisz->trigger();
+    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_FALSE(f->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::EditedElsewhereMessage());
+    EXPECT_TRUE(IsTransactionUsable(*f->Connection()));
+    EXPECT_EQ(f->edTytul->text(), QStringLiteral("Zmiana łódź"));
+    holder->exec(QStringLiteral("ROLLBACK"));
+
+    recorder().clear();
+    f->btnZapisz->trigger();
+    EXPECT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+              QStringLiteral("Zmiana łódź"));
+    // A later transaction of the window keeps the limit.
+    EXPECT_EQ(test::value(*f->Connection(), QStringLiteral("SELECT current_setting('lock_timeout')")).toString(),
+              QStringLiteral("1s"));
 }
 
 TEST_F(Documents, CloseQuestionAnswers)

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 
 namespace {
@@ -319,7 +320,11 @@ TEST_F(IssueSave, AFailedLineStepIsUndoneShownOnceAndTheIssueStillSaves)
 
 TEST_F(IssueSave, ALineAnotherWorkstationHoldsStopsWithinTheLockLimitAndTheIssueGoesOn)
 {
-    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 400);
+    // A document window waits as long as the numbering does.
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    struct PutBack {
+        ~PutBack() { WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30); }
+    } putBack;
     const int wz = committedIssue(kawa, QStringLiteral("1"));
     TDokumentWZForm* f = open(wz);
     ASSERT_TRUE(f);
@@ -340,7 +345,36 @@ TEST_F(IssueSave, ALineAnotherWorkstationHoldsStopsWithinTheLockLimitAndTheIssue
     EXPECT_TRUE(f->SaveSucceeded);
     EXPECT_EQ(kel::test::text(*c, QStringLiteral("SELECT trim_scale(ILOSC)::text FROM WZ_X_TOWAR WHERE ID = :L"), {lastLine}),
               QStringLiteral("2"));
-    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), MainLockTimeoutMs);
+}
+
+// Two workstations on one issue after "edit anyway": the later save does
+// not write over the remarks the other one saved after it read the issue.
+TEST_F(IssueSave, ASaveOfAnotherWorkstationSinceThisWindowReadTheIssueIsNotOverwritten)
+{
+    const int wz = committedIssue(kawa, QStringLiteral("1"));
+    TDokumentWZForm* a = open(wz);
+    TDokumentWZForm* b = open(wz);
+    ASSERT_TRUE(a && b);
+    a->EnterEditMode();
+    recorder().answer(ModalResult::Yes);  // "... modyfikowany na innym stanowisku ..."
+    b->EnterEditMode();
+    ASSERT_FALSE(b->ViewMode);
+    b->memUwagi->setPlainText(QStringLiteral("Edycja B"));
+    b->SaveDocument();
+    ASSERT_TRUE(b->SaveSucceeded);
+    recorder().clear();
+
+    a->memUwagi->setPlainText(QStringLiteral("Edycja A"));
+    ASSERT_TRUE(a->WriteLineValue(0, QStringLiteral("ILOSC"), QStringLiteral("2")));
+    recorder().answer(ModalResult::No);
+    a->SaveDocument();
+    EXPECT_FALSE(a->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::SavedElsewhereMessage());
+    EXPECT_EQ(kel::test::text(*c, QStringLiteral("SELECT UWAGI FROM WZ WHERE ID = :ID"), {wz}), QStringLiteral("Edycja B"));
+    EXPECT_EQ(kel::test::text(*c, QStringLiteral("SELECT trim_scale(ILOSC)::text FROM WZ_X_TOWAR WHERE ID = :L"), {lastLine}),
+              QStringLiteral("1"));
+    EXPECT_EQ(a->memUwagi->toPlainText(), QStringLiteral("Edycja A")) << "the window keeps what was typed";
 }
 
 }  // namespace

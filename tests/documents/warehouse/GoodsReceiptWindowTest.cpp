@@ -559,6 +559,11 @@ TEST_F(ReceiptWindow, NoWarehouseNoLines)
 TEST_F(ReceiptWindow, ABackDatedReceiptLineKeepsNoLaterIssueWaiting)
 {
     WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 400);
+    // A document window waits as long as the numbering does.
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    struct PutBack {
+        ~PutBack() { WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30); }
+    } putBack;
     // A later issue drawn from a delivery before it.
     Receipt(w, QStringLiteral("2017-05-15 10:00"), kawa, QStringLiteral("10"), QStringLiteral("5.00"));
     const int later = Issue(w, QStringLiteral("2017-05-20 10:00"), kawa, QStringLiteral("2"));

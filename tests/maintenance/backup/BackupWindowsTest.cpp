@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -190,9 +191,25 @@ TEST_F(BackupWindowsTest, TheDialogProposesTheDatabaseAndServerTimeAsFileName)
                                       .arg(QRegularExpression::escape(DM->MirtConnection->settings().database)));
     EXPECT_TRUE(name.match(form.edtPlik->text()).hasMatch()) << form.edtPlik->text().toStdString();
     EXPECT_FALSE(form.mOutput->isVisible());
+    // The file takes the connection's password, not a user's: the label
+    // names the profile it comes from and what it protects.
+    EXPECT_EQ(form.lblHaslo->text(), TEditBackupParamsForm::PasswordCaption(CurrentProfileName,
+                                                                            DM->MirtConnection->settings().user));
+    EXPECT_EQ(form.lblUwaga->text(), maintenance::ArchiveProtectionNote());
     test::processEvents();
     const QString png = test::grabToPng(&form, QStringLiteral("EditBackupParamsForm"));
     EXPECT_TRUE(QFileInfo::exists(png));
+    EXPECT_EQ(test::untidyPlaces(&form), QStringList());
+}
+
+TEST(BackupPasswordCaption, NamesTheProfileOrElseTheDatabaseUser)
+{
+    EXPECT_EQ(TEditBackupParamsForm::PasswordCaption(QStringLiteral("KelDemo"), QStringLiteral("keldemo")),
+              QStringLiteral("Zabezpieczone hasłem połączenia z bazą danych z profilu „KelDemo” tego komputera "
+                             "(nie hasłem użytkownika programu)."));
+    EXPECT_EQ(TEditBackupParamsForm::PasswordCaption(QString(), QStringLiteral("keldemo")),
+              QStringLiteral("Zabezpieczone hasłem połączenia z bazą danych użytkownika „keldemo” "
+                             "(nie hasłem użytkownika programu)."));
 }
 
 TEST_F(BackupWindowsTest, AMissingFolderIsRefused)
@@ -346,7 +363,7 @@ TEST_F(BackupWindowsTest, TheCopyMakesALowerCaseDatabaseWithAProfile)
     db::Connection c(copy);
     c.open();
     EXPECT_EQ(test::text(c, QStringLiteral("SELECT NAZWA FROM PODMIOT")), QStringLiteral("Firma do skopiowania"));
-    EXPECT_EQ(test::text(c, QStringLiteral("SELECT WERSJABAZY FROM MIRT")), QStringLiteral("20171122"));
+    EXPECT_EQ(test::text(c, QStringLiteral("SELECT WERSJABAZY FROM MIRT")), QStringLiteral("20171215"));
     c.close();
     QString name, host, port, database, user, password;
     ASSERT_TRUE(connection::LoadConnectionFile(profiles.file(QStringLiteral("Kopia_Firmy.ini")), name, host, port,

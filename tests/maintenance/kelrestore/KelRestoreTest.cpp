@@ -6,6 +6,7 @@
 
 #include "core/ConnectionProfiles.h"
 #include "core/MirtSettings.h"
+#include "maintenance/container/BackupContainer.h"
 #include "tests/connection/ProfileFolder.h"
 #include "tests/maintenance/MaintenanceTestFiles.h"
 #include "tests/maintenance/TestCompanies.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -217,6 +219,73 @@ TEST_F(KelRestoreTest, AContainerWithItsPasswordIsChosen)
     EXPECT_EQ(form.HeaderText(), QStringLiteral("Wybrany"));
     EXPECT_TRUE(form.btnOK->isEnabled());
     EXPECT_EQ(test::recorder().count(), 0u);
+}
+
+// The workstation connects with the company role's password kept in its
+// profile, which no user ever typed; that password protects the archive, so
+// the password window takes it from a profile of this computer.
+TEST_F(KelRestoreTest, TheArchivePasswordComesFromAConnectionProfileOfThisComputer)
+{
+    ASSERT_TRUE(connection::SaveConnectionFile(profiles.file(QStringLiteral("Firma.ini")), QStringLiteral("Firma"),
+                                               QStringLiteral("localhost"), QStringLiteral("5432"),
+                                               QStringLiteral("firma"), QStringLiteral("firma"), ArchivePassword));
+    ASSERT_TRUE(connection::SaveConnectionFile(profiles.file(QStringLiteral("Inna.ini")), QStringLiteral("Inna"),
+                                               QStringLiteral("localhost"), QStringLiteral("5432"),
+                                               QStringLiteral("inna"), QStringLiteral("inna"),
+                                               QStringLiteral("Inne-hasło-1")));
+    {
+        TKelRestorePassForm pass;
+        ASSERT_EQ(pass.cmbProfil->count(), 3);
+        EXPECT_EQ(pass.cmbProfil->itemText(0), TKelRestorePassForm::TypedPasswordChoice());
+        EXPECT_EQ(pass.cmbProfil->itemText(1), QStringLiteral("Firma"));
+        EXPECT_EQ(pass.cmbProfil->itemText(2), QStringLiteral("Inna"));
+        // A profile is offered first; its password is used, never shown.
+        EXPECT_EQ(pass.cmbProfil->currentIndex(), 1);
+        EXPECT_FALSE(pass.edtPass->isEnabled());
+        EXPECT_TRUE(pass.edtPass->text().isEmpty());
+        EXPECT_EQ(pass.ArchivePassword(), ArchivePassword);
+        EXPECT_EQ(pass.lblUwaga->text(), maintenance::ArchiveProtectionNote());
+        pass.cmbProfil->setCurrentIndex(0);
+        EXPECT_TRUE(pass.edtPass->isEnabled());
+        pass.edtPass->setText(QStringLiteral("wpisane"));
+        EXPECT_EQ(pass.ArchivePassword(), QStringLiteral("wpisane"));
+        pass.show();
+        test::processEvents();
+        test::grabToPng(&pass, QStringLiteral("KelRestorePassFormProfiles"));
+        EXPECT_EQ(test::untidyPlaces(&pass), QStringList());
+    }
+
+    const QString path = container(QStringLiteral("Profil"), QStringLiteral("p"));
+    struct Case {
+        QString profile;
+        bool chosen;
+    };
+    for (const Case& c : {Case{QStringLiteral("Inna"), false}, Case{QStringLiteral("Firma"), true}}) {
+        test::recorder().clear();
+        maintenance::SetArchivePasswordChooser([&c](QWidget* parent) -> std::optional<QString> {
+            TKelRestorePassForm pass(parent);
+            EXPECT_TRUE(pass.SelectProfile(c.profile));
+            return pass.ArchivePassword();
+        });
+        ProbedForm form;
+        nextFile = path;
+        EXPECT_EQ(form.btnKatalogClick() == Choice::Chosen, c.chosen) << c.profile.toStdString();
+        if (!c.chosen) {
+            ASSERT_EQ(test::recorder().count(), 1u);
+            EXPECT_EQ(test::recorder().last().text(), QStringLiteral("Niewłaściwe hasło do archiwum"));
+        }
+    }
+
+    // A profile gone since the window listed it: told, and the window stays.
+    TKelRestorePassForm pass;
+    ASSERT_TRUE(pass.SelectProfile(QStringLiteral("Inna")));
+    QFile::remove(profiles.file(QStringLiteral("Inna.ini")));
+    test::recorder().clear();
+    pass.show();
+    pass.btnOK->click();
+    ASSERT_EQ(test::recorder().count(), 1u);
+    EXPECT_EQ(test::recorder().last().kind(), DialogKind::Error);
+    EXPECT_TRUE(pass.isVisible());
 }
 
 struct CheckCase {
