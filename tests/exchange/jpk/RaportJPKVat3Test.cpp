@@ -336,7 +336,7 @@ TEST_F(JpkVat3Window, ARowThatTheFileCannotHoldIsShownAndNothingIsSaved)
     run(f);
     f.actZapiszXML->trigger();
     ASSERT_EQ(recorder().count(), 1u);
-    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("„FV 5/2017” nie ma wartości AdresKontrahenta")));
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("kontrahent „Bez adresu” dokumentu „FV 5/2017” nie ma adresu")));
     EXPECT_TRUE(proposed.isEmpty());
     f.close();
 }
