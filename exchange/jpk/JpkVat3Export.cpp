@@ -115,9 +115,7 @@ struct TRegister {
                 const int lacks = has == p.Net ? p.Tax : p.Net;
                 throw TJpkBuildError(QStringLiteral("W rejestrze %1 dokument „%2” ma wartość K_%3 bez K_%4; plik "
                                                     "JPK_VAT przyjmuje te pola tylko razem.\nPlik nie został zapisany.")
-                                         .arg(Name, document(Row))
-                                         .arg(has)
-                                         .arg(lacks));
+                                         .arg(Name, document(Row), QString::number(has), QString::number(lacks)));
             }
         for (auto it = set.cbegin(); it != set.cend(); ++it)
             Write(QStringLiteral("K_%1").arg(it.key()), it.value());
