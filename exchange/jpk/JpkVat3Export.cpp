@@ -1,10 +1,14 @@
 #include "exchange/jpk/JpkVat3Export.h"
 
+#include "exchange/jpk/PolishNip.h"
 #include "exchange/xml/XmlFormat.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/Query.h"
 
+#include <QMap>
+
 #include <optional>
+#include <span>
 
 using kel::Decimal;
 using kel::xml::FormatXmlAmount;
@@ -14,20 +18,28 @@ namespace {
 
 std::function<QDateTime()> g_clock;
 
-// The column names of the K fields of a register, from First to Last.
-QStringList kFields(int First, int Last)
-{
-    QStringList names;
-    for (int i = First; i <= Last; ++i)
-        names << QStringLiteral("k_%1").arg(i);
-    return names;
-}
+// The net and tax fields the published structure takes only together,
+// net first.
+struct TPair {
+    int Net;
+    int Tax;
+};
+const TPair salesPairs[] = {{15, 16}, {17, 18}, {19, 20}, {23, 24}, {25, 26}, {27, 28}, {29, 30}, {32, 33}, {34, 35}};
+const TPair purchasePairs[] = {{43, 44}, {45, 46}};
+
+// The fields a register's tax total adds and the ones it takes away, as
+// the published structure defines PodatekNalezny and PodatekNaliczony.
+const int salesTaxAdded[] = {16, 18, 20, 24, 26, 28, 30, 33, 35, 36, 37};
+const int salesTaxTaken[] = {38, 39};
+const int purchaseTaxAdded[] = {44, 46, 47, 48, 49, 50};
 
 // How one register reads its rows.
 struct TRegister {
     const TJpkRows& Rows;
     QString Name;  // "sprzedaży" / "zakupów", for the messages
     QString DocumentField;
+    QString Party;      // "kontrahent" / "dostawca"
+    QString PartyField; // the column suffix: "kontrahenta" / "dostawcy"
 
     QVariant value(int Row, const QString& Field) const { return Rows.Value(Row, Field); }
 
@@ -59,6 +71,54 @@ struct TRegister {
         if (v.trimmed().isEmpty())
             missing(Row, Element);
         return v;
+    }
+
+    // The party's tax number; a Polish party's (b_polska) must be a valid
+    // NIP unless it has none ("brak"), since the tax office refuses a file
+    // with a wrong one.
+    QString partyNumber(int Row, const QString& Element) const
+    {
+        const QString nr = text(Row, QStringLiteral("nr") + PartyField, Element);
+        if (value(Row, QStringLiteral("b_polska")).toBool() && nr.trimmed() != QLatin1String("brak")
+            && !kel::jpk::IsValidPolishNip(nr.trimmed()))
+            throw TJpkBuildError(QStringLiteral("W rejestrze %1 %2 „%3” dokumentu „%4” ma NIP „%5”, który nie jest "
+                                                "poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą "
+                                                "kontrolną). Popraw NIP na karcie kontrahenta.\nPlik nie został "
+                                                "zapisany.")
+                                     .arg(Name, Party, partyName(Row), document(Row), nr.trimmed()));
+        return nr;
+    }
+    QString partyName(int Row) const { return value(Row, QStringLiteral("nazwa") + PartyField).toString().trimmed(); }
+    QString partyAddress(int Row) const
+    {
+        const QString v = value(Row, QStringLiteral("adres") + PartyField).toString();
+        if (v.trimmed().isEmpty())
+            throw TJpkBuildError(QStringLiteral("W rejestrze %1 %2 „%3” dokumentu „%4” nie ma adresu, który plik "
+                                                "JPK_VAT musi zawierać. Uzupełnij adres na karcie kontrahenta.\nPlik "
+                                                "nie został zapisany.")
+                                     .arg(Name, Party, partyName(Row), document(Row)));
+        return v;
+    }
+
+    // Writes the K fields First..Last of a row that are set, refusing a
+    // row that holds one field of a pair without the other.
+    void amounts(int Row, int First, int Last, std::span<const TPair> Pairs,
+                 const std::function<void(const QString& Element, const Decimal& Value)>& Write) const
+    {
+        QMap<int, Decimal> set;
+        for (int k = First; k <= Last; ++k)
+            if (const auto a = amount(Row, QStringLiteral("k_%1").arg(k), QStringLiteral("K_%1").arg(k)))
+                set.insert(k, *a);
+        for (const TPair& p : Pairs)
+            if (set.contains(p.Net) != set.contains(p.Tax)) {
+                const int has = set.contains(p.Net) ? p.Net : p.Tax;
+                const int lacks = has == p.Net ? p.Tax : p.Net;
+                throw TJpkBuildError(QStringLiteral("W rejestrze %1 dokument „%2” ma wartość K_%3 bez K_%4; plik "
+                                                    "JPK_VAT przyjmuje te pola tylko razem.\nPlik nie został zapisany.")
+                                         .arg(Name, document(Row), QString::number(has), QString::number(lacks)));
+            }
+        for (auto it = set.cbegin(); it != set.cend(); ++it)
+            Write(QStringLiteral("K_%1").arg(it.key()), it.value());
     }
 
     QString number(int Row, const QString& Field, const QString& Element) const
@@ -126,9 +186,38 @@ struct TRegister {
     }
 };
 
-QString upperK(const QString& Field)
+// A register's tax total over its rows: the added fields less the taken
+// ones, nulls counting as nothing.
+Decimal taxTotal(const TRegister& R, std::span<const int> Added, std::span<const int> Taken = {})
 {
-    return Field.toUpper();
+    Decimal total;
+    for (int i = 0; i < R.Rows.Count; ++i) {
+        for (const int k : Added)
+            if (const auto a = R.amount(i, QStringLiteral("k_%1").arg(k), QStringLiteral("K_%1").arg(k)))
+                total += *a;
+        for (const int k : Taken)
+            if (const auto a = R.amount(i, QStringLiteral("k_%1").arg(k), QStringLiteral("K_%1").arg(k)))
+                total -= *a;
+    }
+    return total;
+}
+
+// The company's tax number and name, checked before any row: a file with
+// a wrong NIP in its header is refused as a whole.
+void checkHeader(const TJpkVat3Header& Header)
+{
+    if (Header.NIP.trimmed().isEmpty())
+        throw TJpkBuildError(QStringLiteral("Firma nie ma numeru NIP, który plik JPK_VAT musi zawierać. Wpisz NIP "
+                                            "firmy w „Ustawieniach administracyjnych”.\nPlik nie został zapisany."));
+    if (!kel::jpk::IsValidTaxpayerNip(Header.NIP.trimmed()))
+        throw TJpkBuildError(QStringLiteral("NIP firmy „%1” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z "
+                                            "właściwą cyfrą kontrolną). Popraw NIP firmy w „Ustawieniach "
+                                            "administracyjnych”.\nPlik nie został zapisany.")
+                                 .arg(Header.NIP.trimmed()));
+    if (Header.PelnaNazwa.trimmed().isEmpty())
+        throw TJpkBuildError(QStringLiteral("Firma nie ma pełnej nazwy, którą plik JPK_VAT musi zawierać. Wpisz "
+                                            "nazwę firmy w „Ustawieniach administracyjnych”.\nPlik nie został "
+                                            "zapisany."));
 }
 
 } // namespace
@@ -164,6 +253,7 @@ QDateTime JpkNow()
 
 kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows& Sales, const TJpkRows& Purchases)
 {
+    checkHeader(Header);
     kel::xml::XmlDocument document;
     TXMLJPK jpk = NewJpkVat3(document);
 
@@ -180,64 +270,58 @@ kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows&
     naglowek.set_NazwaSystemu(JpkSystemName);
 
     TXMLPodmiot1 podmiot = jpk.Podmiot1();
-    podmiot.set_NIP(Header.NIP);
+    podmiot.set_NIP(Header.NIP.trimmed());
     podmiot.set_PelnaNazwa(Header.PelnaNazwa);
 
-    // Sales: the rows, then their control element, or neither.
+    // Sales: the rows, then their control element, or neither. The tax
+    // total is the published sum of the rows' fields, so the file agrees
+    // with itself whatever the rows' own total column holds.
     {
-        const TRegister r{Sales, QStringLiteral("sprzedaży"), QStringLiteral("dowodsprzedazy")};
-        const QStringList ks = kFields(10, 39);
-        Decimal tax;
+        const TRegister r{Sales, QStringLiteral("sprzedaży"), QStringLiteral("dowodsprzedazy"),
+                          QStringLiteral("kontrahent"), QStringLiteral("kontrahenta")};
         TXMLSprzedazWierszList rows = jpk.SprzedazWiersz();
         for (int i = 0; i < Sales.Count; ++i) {
             TXMLSprzedazWiersz w = rows.Add();
             w.set_LpSprzedazy(r.number(i, QStringLiteral("lp"), QStringLiteral("LpSprzedazy")));
-            w.set_NrKontrahenta(r.text(i, QStringLiteral("nrkontrahenta"), QStringLiteral("NrKontrahenta")));
+            w.set_NrKontrahenta(r.partyNumber(i, QStringLiteral("NrKontrahenta")));
             w.set_NazwaKontrahenta(r.text(i, QStringLiteral("nazwakontrahenta"), QStringLiteral("NazwaKontrahenta")));
-            w.set_AdresKontrahenta(r.text(i, QStringLiteral("adreskontrahenta"), QStringLiteral("AdresKontrahenta")));
+            w.set_AdresKontrahenta(r.partyAddress(i));
             w.set_DowodSprzedazy(r.text(i, QStringLiteral("dowodsprzedazy"), QStringLiteral("DowodSprzedazy")));
             w.set_DataWystawienia(r.requiredDate(i, QStringLiteral("datawystawienia"), QStringLiteral("DataWystawienia")));
             if (const auto d = r.date(i, QStringLiteral("datasprzedazy"), QStringLiteral("DataSprzedazy")))
                 w.set_DataSprzedazy(*d);
-            for (const QString& k : ks)
-                if (const auto a = r.amount(i, k, upperK(k)))
-                    w.SetText(upperK(k), FormatXmlAmount(*a));
-            if (const auto a = r.amount(i, QStringLiteral("podateknalezny"), QStringLiteral("PodatekNalezny")))
-                tax += *a;
+            r.amounts(i, 10, 39, salesPairs,
+                      [&w](const QString& Element, const Decimal& Value) { w.SetText(Element, FormatXmlAmount(Value)); });
         }
         if (Sales.Count > 0) {
             TXMLSprzedazCtrl ctrl = jpk.SprzedazCtrl();
             ctrl.set_LiczbaWierszySprzedazy(QString::number(Sales.Count));
-            ctrl.set_PodatekNalezny(FormatXmlAmount(tax));
+            ctrl.set_PodatekNalezny(FormatXmlAmount(taxTotal(r, salesTaxAdded, salesTaxTaken)));
         }
     }
 
     // Purchases in the same way.
     {
-        const TRegister r{Purchases, QStringLiteral("zakupów"), QStringLiteral("dowodzakupu")};
-        const QStringList ks = kFields(43, 50);
-        Decimal tax;
+        const TRegister r{Purchases, QStringLiteral("zakupów"), QStringLiteral("dowodzakupu"),
+                          QStringLiteral("dostawca"), QStringLiteral("dostawcy")};
         TXMLZakupWierszList rows = jpk.ZakupWiersz();
         for (int i = 0; i < Purchases.Count; ++i) {
             TXMLZakupWiersz w = rows.Add();
             w.set_LpZakupu(r.number(i, QStringLiteral("lpzakupu"), QStringLiteral("LpZakupu")));
-            w.set_NrDostawcy(r.text(i, QStringLiteral("nrdostawcy"), QStringLiteral("NrDostawcy")));
+            w.set_NrDostawcy(r.partyNumber(i, QStringLiteral("NrDostawcy")));
             w.set_NazwaDostawcy(r.text(i, QStringLiteral("nazwadostawcy"), QStringLiteral("NazwaDostawcy")));
-            w.set_AdresDostawcy(r.text(i, QStringLiteral("adresdostawcy"), QStringLiteral("AdresDostawcy")));
+            w.set_AdresDostawcy(r.partyAddress(i));
             w.set_DowodZakupu(r.text(i, QStringLiteral("dowodzakupu"), QStringLiteral("DowodZakupu")));
             w.set_DataZakupu(r.requiredDate(i, QStringLiteral("datazakupu"), QStringLiteral("DataZakupu")));
             if (const auto d = r.date(i, QStringLiteral("datawplywu"), QStringLiteral("DataWplywu")))
                 w.set_DataWplywu(*d);
-            for (const QString& k : ks)
-                if (const auto a = r.amount(i, k, upperK(k)))
-                    w.SetText(upperK(k), FormatXmlAmount(*a));
-            if (const auto a = r.amount(i, QStringLiteral("podateknaliczony"), QStringLiteral("PodatekNaliczony")))
-                tax += *a;
+            r.amounts(i, 43, 50, purchasePairs,
+                      [&w](const QString& Element, const Decimal& Value) { w.SetText(Element, FormatXmlAmount(Value)); });
         }
         if (Purchases.Count > 0) {
             TXMLZakupCtrl ctrl = jpk.ZakupCtrl();
             ctrl.set_LiczbaWierszyZakupow(QString::number(Purchases.Count));
-            ctrl.set_PodatekNaliczony(FormatXmlAmount(tax));
+            ctrl.set_PodatekNaliczony(FormatXmlAmount(taxTotal(r, purchaseTaxAdded)));
         }
     }
     return document;

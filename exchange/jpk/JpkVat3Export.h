@@ -55,8 +55,13 @@ inline const QString JpkSystemName = QStringLiteral("KEL");
 
 // Builds the document from the header and the two registers, in schema
 // order: a register's rows and its control element are written only when
-// it has rows; optional dates and amounts that are null are left out.
-// TJpkBuildError when a row lacks a required value.
+// it has rows; optional dates and amounts that are null are left out; the
+// control totals are the published sums of the rows' K fields.
+// TJpkBuildError, before anything is written, when the company's NIP is
+// not a valid Polish NIP, a row lacks a required value or its party's
+// address, holds one field of a net/tax pair without the other, or its
+// party is Polish (column b_polska true) with a NIP that fails the check
+// digit ("brak", no number, passes).
 kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows& Sales, const TJpkRows& Purchases);
 
 // The clock of DataWytworzeniaJPK (the workstation's local time); tests

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <utility>
+#include <vector>
 
 using namespace kel::xml;
 
@@ -31,7 +34,7 @@ TJpkVat3Header header()
     h.Created = QDateTime(QDate(2017, 3, 1), QTime(9, 5, 7));
     h.DataOd = QStringLiteral("2017-02-01");
     h.DataDo = QStringLiteral("2017-02-28");
-    h.NIP = QStringLiteral("1234567890");
+    h.NIP = QStringLiteral("1234563218");
     h.PelnaNazwa = QStringLiteral("Przedsiębiorstwo Źródło Sp. z o.o.");
     return h;
 }
@@ -271,6 +274,243 @@ INSTANTIATE_TEST_SUITE_P(
                     "poprawna.\nPlik nie został zapisany."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every kind of row the structure has, each with the fields it fills, in
+// one file: the file is valid, each row holds its fields in the published
+// order and the control totals are the published sums of the fields.
+TEST(JpkVat3File, ARegisterOfEveryKindOfRowIsValidAndItsTotalsArePublishedSums)
+{
+    struct Kind {
+        const char* document;
+        const char* number;  // NrKontrahenta
+        bool polish;         // b_polska
+        std::vector<std::pair<int, const char*>> k;
+    };
+    const Kind sales[] = {
+        {"FV 1/2017 23 8 5 0", "1234563218", true, {{19, "100.00"}, {20, "23.00"}, {17, "50.00"}, {18, "4.00"},
+                                                    {15, "20.00"}, {16, "1.00"}, {13, "10.00"}}},
+        {"FV 2/2017 zw", "1234563218", true, {{10, "7.00"}}},
+        {"FV 3/2017 WDT", "DE123456789", false, {{21, "300.00"}}},
+        {"FV 4/2017 eksport", "brak", false, {{22, "40.00"}, {11, "5.00"}, {12, "5.00"}}},
+        {"FZ 5/2017 WNT", "DE123456789", false, {{23, "450.00"}, {24, "103.50"}}},
+        {"FZ 6/2017 import art. 33a", "CN123", false, {{25, "10.00"}, {26, "2.30"}}},
+        {"FZ 7/2017 import usług", "US123", false, {{27, "200.00"}, {28, "46.00"}}},
+        {"FZ 8/2017 usługi UE", "FR123", false, {{29, "60.00"}, {30, "13.80"}}},
+        {"FV 9/2017 odwrotne obciążenie", "1234563218", true, {{31, "80.00"}}},
+        {"FZ 10/2017 odwrotne obciążenie", "1234563218", true, {{32, "90.00"}, {33, "20.70"}, {34, "30.00"},
+                                                              {35, "6.90"}}},
+        {"KFS 11/2017", "1234563218", true, {{19, "-10.00"}, {20, "-2.30"}}},
+        {"PARAGON 12/2017", "brak", true, {{19, "8.13"}, {20, "1.87"}, {14, "1.00"}}},
+        {"FV 13/2017 EUR", "1234563218", true, {{19, "420.00"}, {20, "96.60"}}},
+        {"SPIS 14/2017", "1234563218", true, {{36, "3.00"}, {37, "2.00"}, {38, "1.50"}, {39, "0.50"}}},
+    };
+    const Kind purchases[] = {
+        {"FZ 1/2017 środki trwałe", "1234563218", true, {{43, "1000.00"}, {44, "230.00"}}},
+        {"FZ 2/2017", "DE123456789", false, {{45, "450.00"}, {46, "103.50"}}},
+        {"KFZ 3/2017", "1234563218", true, {{45, "-20.00"}, {46, "-4.60"}, {47, "1.00"}, {48, "2.00"}, {49, "-3.00"},
+                                            {50, "4.00"}}},
+    };
+    TJpkVat3Registers r;
+    QStringList expectedSales, expectedPurchases;
+    auto fields = [](const Kind& K, QVariantMap& Row) {
+        std::vector<std::pair<int, const char*>> k = K.k;
+        std::sort(k.begin(), k.end());
+        QStringList text;
+        for (const auto& [field, amount] : k) {
+            Row.insert(QStringLiteral("k_%1").arg(field), QString::fromLatin1(amount));
+            text << QStringLiteral("K_%1=%2").arg(field).arg(QString::fromLatin1(amount));
+        }
+        Row.insert(QStringLiteral("b_polska"), K.polish);
+        return text.join(QLatin1Char(';'));
+    };
+    int lp = 0;
+    for (const Kind& k : sales) {
+        QVariantMap row = saleRow(++lp, QString::fromUtf8(k.document));
+        row.insert(QStringLiteral("nrkontrahenta"), QString::fromLatin1(k.number));
+        row.insert(QStringLiteral("datasprzedazy"), QVariant());
+        expectedSales << QStringLiteral("LpSprzedazy=%1;NrKontrahenta=%2;NazwaKontrahenta=Odbiorca;"
+                                        "AdresKontrahenta=ul. Długa 1 00-001 Łódź;DowodSprzedazy=%3;"
+                                        "DataWystawienia=2017-02-10;")
+                             .arg(lp)
+                             .arg(QString::fromLatin1(k.number), QString::fromUtf8(k.document))
+                             + fields(k, row);
+        r.Sales << row;
+    }
+    lp = 0;
+    for (const Kind& k : purchases) {
+        QVariantMap row = purchaseRow(++lp, QString::fromUtf8(k.document));
+        row.insert(QStringLiteral("nrdostawcy"), QString::fromLatin1(k.number));
+        row.insert(QStringLiteral("datawplywu"), QVariant());
+        expectedPurchases << QStringLiteral("LpZakupu=%1;NrDostawcy=%2;NazwaDostawcy=Lieferant GmbH;"
+                                            "AdresDostawcy=Hauptstraße 5 Berlin;DowodZakupu=%3;DataZakupu=2017-02-02;")
+                                 .arg(lp)
+                                 .arg(QString::fromLatin1(k.number), QString::fromUtf8(k.document))
+                             + fields(k, row);
+        r.Purchases << row;
+    }
+    const QByteArray file = fileOf(r);
+    EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
+    EXPECT_EQ(rowsOf(file, QStringLiteral("SprzedazWiersz")), expectedSales);
+    EXPECT_EQ(rowsOf(file, QStringLiteral("ZakupWiersz")), expectedPurchases);
+    // 23 + 4 + 1 + 103.50 + 2.30 + 46 + 13.80 + 20.70 + 6.90 - 2.30 + 1.87 + 96.60 + 3 + 2 - 1.50 - 0.50
+    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("320.37"));
+    // 230 + 103.50 - 4.60 + 1 + 2 - 3 + 4
+    EXPECT_EQ(childText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("332.90"));
+}
+
+// The last field of each register is written in its place, and the total
+// follows the fields rather than a total column the rows do not carry.
+TEST(JpkVat3File, TheLastFieldOfEachRegisterIsWrittenAndCounted)
+{
+    TJpkVat3Registers r;
+    QVariantMap sale = saleRow(1, QStringLiteral("FV 1/2017"));
+    sale.insert(QStringLiteral("k_19"), QStringLiteral("100.00"));
+    sale.insert(QStringLiteral("k_20"), QStringLiteral("23.00"));
+    sale.insert(QStringLiteral("k_39"), QStringLiteral("12.00"));
+    r.Sales << sale;
+    QVariantMap purchase = purchaseRow(1, QStringLiteral("FZ 1/2017"));
+    purchase.insert(QStringLiteral("k_50"), QStringLiteral("7.00"));
+    r.Purchases << purchase;
+    const QByteArray file = fileOf(r);
+    EXPECT_TRUE(rowsOf(file, QStringLiteral("SprzedazWiersz")).value(0).endsWith(
+        QStringLiteral("DataSprzedazy=2017-02-09;K_19=100.00;K_20=23.00;K_39=12.00")));
+    EXPECT_TRUE(rowsOf(file, QStringLiteral("ZakupWiersz")).value(0).endsWith(
+        QStringLiteral("DataWplywu=2017-02-06;K_50=7.00")));
+    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("11.00"));
+    EXPECT_EQ(childText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("7.00"));
+    EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
+}
+
+// Each half of every net/tax pair alone: the schema takes the pair only
+// whole, so the row is refused by name instead of writing a file the tax
+// office rejects.
+class JpkVat3HalfPair : public ::testing::TestWithParam<int> {};
+
+TEST_P(JpkVat3HalfPair, ARowWithOneFieldOfAPairIsRefused)
+{
+    const int field = GetParam();
+    static const QMap<int, int> partner = {{15, 16}, {17, 18}, {19, 20}, {23, 24}, {25, 26}, {27, 28},
+                                           {29, 30}, {32, 33}, {34, 35}, {43, 44}, {45, 46}};
+    int other = partner.value(field);
+    if (!other)
+        other = partner.key(field);
+    const bool sales = field < 40;
+    TJpkVat3Registers r;
+    r.Sales << saleRow(1, QStringLiteral("FV 1/2017"));
+    r.Purchases << purchaseRow(1, QStringLiteral("FZ 7/2017"));
+    (sales ? r.Sales : r.Purchases)[0].insert(QStringLiteral("k_%1").arg(field), QStringLiteral("10.00"));
+    try {
+        const QByteArray file = fileOf(r);
+        FAIL() << "built; schema says: " << kel::test::JpkVat3SchemaErrors(file).toStdString();
+    } catch (const TJpkBuildError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("W rejestrze %1 dokument „%2” ma wartość K_%3 bez K_%4; plik JPK_VAT "
+                                              "przyjmuje te pola tylko razem.\nPlik nie został zapisany.")
+                                   .arg(sales ? QStringLiteral("sprzedaży") : QStringLiteral("zakupów"),
+                                        sales ? QStringLiteral("FV 1/2017") : QStringLiteral("FZ 7/2017"))
+                                   .arg(field)
+                                   .arg(other));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPair, JpkVat3HalfPair,
+                         ::testing::Values(15, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 35, 43,
+                                           44, 45, 46),
+                         [](const auto& info) { return "K_" + std::to_string(info.param); });
+
+// The company's NIP goes into the header as the tax office checks it; a
+// wrong one stops the file before anything is written.
+struct CompanyNipCase {
+    const char* name;
+    const char* nip;
+    const char* message;  // empty: the file is written
+};
+
+class JpkVat3CompanyNip : public ::testing::TestWithParam<CompanyNipCase> {};
+
+TEST_P(JpkVat3CompanyNip, IsCheckedBeforeTheFileIsWritten)
+{
+    const CompanyNipCase& k = GetParam();
+    TJpkVat3Header h = header();
+    h.NIP = QString::fromLatin1(k.nip);
+    TJpkVat3Registers r;
+    r.Sales << saleRow(1, QStringLiteral("FV 1/2017"));
+    try {
+        const QByteArray file = fileOf(r, h);
+        EXPECT_STREQ(k.message, "");
+        EXPECT_EQ(childText(file, QStringLiteral("Podmiot1"), QStringLiteral("NIP")), QString::fromLatin1(k.nip));
+        EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
+    } catch (const TJpkBuildError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpkVat3CompanyNip,
+    ::testing::Values(
+        CompanyNipCase{"Valid", "5260001246", ""},
+        CompanyNipCase{"WrongCheckDigit", "1234567890",
+                       "NIP firmy „1234567890” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą "
+                       "kontrolną). Popraw NIP firmy w „Ustawieniach administracyjnych”.\nPlik nie został zapisany."},
+        CompanyNipCase{"NineDigits", "526000124",
+                       "NIP firmy „526000124” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą "
+                       "kontrolną). Popraw NIP firmy w „Ustawieniach administracyjnych”.\nPlik nie został zapisany."},
+        // The check digit holds, but the published form refuses a number
+        // starting 0 or with 00 after its first digit.
+        CompanyNipCase{"LeadingZero", "0123456789",
+                       "NIP firmy „0123456789” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą "
+                       "kontrolną). Popraw NIP firmy w „Ustawieniach administracyjnych”.\nPlik nie został zapisany."},
+        CompanyNipCase{"Empty", "",
+                       "Firma nie ma numeru NIP, który plik JPK_VAT musi zawierać. Wpisz NIP firmy w „Ustawieniach "
+                       "administracyjnych”.\nPlik nie został zapisany."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A Polish party's NIP must pass the check digit; a foreign number, or a
+// party without one ("brak"), is written as it stands.
+struct PartyNipCase {
+    const char* name;
+    bool sales;
+    const char* number;
+    bool polish;
+    bool written;
+};
+
+class JpkVat3PartyNip : public ::testing::TestWithParam<PartyNipCase> {};
+
+TEST_P(JpkVat3PartyNip, APolishPartyWithAWrongNipIsRefused)
+{
+    const PartyNipCase& k = GetParam();
+    TJpkVat3Registers r;
+    r.Sales << saleRow(1, QStringLiteral("FV 1/2017"));
+    r.Purchases << purchaseRow(1, QStringLiteral("FZ 7/2017"));
+    QVariantMap& row = (k.sales ? r.Sales : r.Purchases)[0];
+    row.insert(k.sales ? QStringLiteral("nrkontrahenta") : QStringLiteral("nrdostawcy"), QString::fromLatin1(k.number));
+    row.insert(QStringLiteral("b_polska"), k.polish);
+    try {
+        const QByteArray file = fileOf(r);
+        EXPECT_TRUE(k.written);
+        EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
+    } catch (const TJpkBuildError& e) {
+        EXPECT_FALSE(k.written) << e.message().toStdString();
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("W rejestrze %1 „%2” dokumentu „%3” ma NIP „%4”, który nie jest poprawnym polskim "
+                                 "numerem NIP (dziesięć cyfr z właściwą cyfrą kontrolną). Popraw NIP na karcie "
+                                 "kontrahenta.\nPlik nie został zapisany.")
+                      .arg(k.sales ? QStringLiteral("sprzedaży kontrahent") : QStringLiteral("zakupów dostawca"),
+                           k.sales ? QStringLiteral("Odbiorca") : QStringLiteral("Lieferant GmbH"),
+                           k.sales ? QStringLiteral("FV 1/2017") : QStringLiteral("FZ 7/2017"),
+                           QString::fromLatin1(k.number)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpkVat3PartyNip,
+    ::testing::Values(PartyNipCase{"CustomerWrongCheckDigit", true, "1234567890", true, false},
+                      PartyNipCase{"SupplierWrongCheckDigit", false, "1234567890", true, false},
+                      PartyNipCase{"CustomerTooShort", true, "123456321", true, false},
+                      PartyNipCase{"CustomerValid", true, "1234563218", true, true},
+                      PartyNipCase{"CustomerWithoutNip", true, "brak", true, true},
+                      PartyNipCase{"ForeignNumberOfTenDigits", false, "1234567890", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The child half of the locale test: writes the file of fixed rows to the
 // path in KEL_JPK_LOCALE_OUT. Skipped when run on its own.
 TEST(JpkVat3Locale, WriteFileForTheLocaleCheck)
@@ -413,8 +653,107 @@ TEST_F(JpkVat3Registers, ACustomerWithoutAnAddressStopsTheBuild)
         fileOf(february());
         FAIL() << "built";
     } catch (const TJpkBuildError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("„FV 9/2017” nie ma wartości AdresKontrahenta"))) << e.message().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("W rejestrze sprzedaży kontrahent „Bez adresu” dokumentu „FV 9/2017” nie "
+                                              "ma adresu, który plik JPK_VAT musi zawierać. Uzupełnij adres na karcie "
+                                              "kontrahenta.\nPlik nie został zapisany."));
     }
+}
+
+// A month holding every kind of document the registers take, at the
+// company's own rates: the file is valid, the intra-community acquisition
+// carries its output VAT beside its net, and each register's total is the
+// sum of its rows.
+TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
+{
+    using kel::test::insertId;
+    const int home = customer();
+    const int eu = md().customer({.name = QStringLiteral("Kunde GmbH"), .polish = false, .eu = true,
+                                  .vatNumber = QStringLiteral("DE123456789"), .street = QStringLiteral("Weg 1"),
+                                  .city = QStringLiteral("Berlin")});
+    const int abroad = md().customer({.name = QStringLiteral("Customer Ltd"), .polish = false,
+                                      .street = QStringLiteral("1 Main St"), .city = QStringLiteral("Boston")});
+    const int withoutNip = md().customer({.name = QStringLiteral("Jan Nowak"), .street = QStringLiteral("ul. Polna 3"),
+                                          .city = QStringLiteral("Kielce")});
+    const int supplier = md().customer({.name = QStringLiteral("Hurtownia"), .nip = QStringLiteral("526-000-12-46"),
+                                        .street = QStringLiteral("ul. Szeroka 9"), .city = QStringLiteral("Poznań")});
+    // Every domestic rate on one invoice.
+    const int fv1 = invoice(QStringLiteral("FV 1/2017"), home);
+    int firstLine = 0;
+    for (const int vat : {-7, -8, -3, -5, -6}) {
+        const int l = md().invoiceLine(fv1, {.goods = goods(), .vat = vat, .qty = QStringLiteral("1"),
+                                             .netPrice = QStringLiteral("100.00")});
+        firstLine = firstLine ? firstLine : l;
+    }
+    line(invoice(QStringLiteral("FV 2/2017"), eu), QStringLiteral("300.00"), -5);     // intra-community supply
+    line(invoice(QStringLiteral("FV 3/2017"), abroad), QStringLiteral("40.00"), -5);  // export
+    md().invoiceLine(md().invoice({.customer = home, .date = QStringLiteral("2017-02-11 10:00"),
+                                   .number = QStringLiteral("FV 4/2017"), .rate = QStringLiteral("4.0")}),
+                     {.goods = goods(), .vat = -7, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("100.00")});
+    md().invoiceLine(md().invoice({.date = QStringLiteral("2017-02-12 10:00"), .number = QStringLiteral("P 5/2017"),
+                                   .receipt = true}),
+                     {.goods = goods(), .vat = -7, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
+    md().invoiceLine(md().invoice({.customer = withoutNip, .date = QStringLiteral("2017-02-12 11:00"),
+                                   .number = QStringLiteral("P 6/2017"), .receipt = true}),
+                     {.goods = goods(), .vat = -8, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
+    // A sales correction giving back the 23 % line of the first invoice.
+    const int kfs = insertId(c(), QStringLiteral("INSERT INTO KFS (DATA, DATASPRZEDAZY, X_FS, X_FIRMA, X_UZYTKOWNIK, NR) "
+                                                 "VALUES (TIMESTAMP '2017-02-20 10:00', DATE '2017-02-20', :F, :K, -1, 'K 7/2017')"),
+                             {fv1, home});
+    insertId(c(), QStringLiteral("INSERT INTO KFS_X_POZYCJA (X_KFS, LP, X_FS_X_POZYCJA, X_TOWAR, ILOSC_OLD, ILOSC, "
+                                 "CENANETTO_OLD, CENANETTO, X_VAT, X_VAT_NEW) VALUES (:K, 1, :P, :T, 1, -1, 100, 0, -7, -7)"),
+             {kfs, firstLine, goods()});
+    // An intra-community acquisition in euro and its correction, and a
+    // domestic purchase.
+    auto fz = [&](int Supplier, const char* Number, const char* Rate) {
+        const int id = insertId(c(), QStringLiteral("INSERT INTO FZ (DATA, DATAWYSTAWIENIA, X_FIRMA, X_UZYTKOWNIK, NRORG, "
+                                                    "KURSWALUTY) VALUES (TIMESTAMP '2017-02-06 10:00', DATE '2017-02-02', "
+                                                    ":F, -1, :N, CAST(:R AS numeric))"),
+                                {Supplier, QString::fromLatin1(Number), QString::fromLatin1(Rate)});
+        const int l = insertId(c(), QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO) "
+                                                   "VALUES (:F, 1, :T, -7, 1, 100)"),
+                               {id, goods()});
+        return std::pair{id, l};
+    };
+    const auto [wnt, wntLine] = fz(md().customer({.name = QStringLiteral("Lieferant GmbH"), .polish = false, .eu = true,
+                                                  .vatNumber = QStringLiteral("DE999999999"),
+                                                  .street = QStringLiteral("Hauptstraße 5"), .city = QStringLiteral("Berlin")}),
+                                   "EU-8", "4.5");
+    const int kfz = insertId(c(), QStringLiteral("INSERT INTO KFZ (DATA, DATA_ZAKUPU, X_FZ, X_FIRMA, X_UZYTKOWNIK, NR, NRORG, "
+                                                 "KURSWALUTY) SELECT TIMESTAMP '2017-02-21 10:00', DATE '2017-02-20', ID, "
+                                                 "X_FIRMA, -1, 'KFZ 1', 'EU-8K', 4.5 FROM FZ WHERE ID = :F"),
+                             {wnt});
+    insertId(c(), QStringLiteral("INSERT INTO KFZ_X_POZYCJA (X_KFZ, LP, X_FZ_X_POZYCJA, X_TOWAR, ILOSC_OLD, ILOSC, "
+                                 "CENANETTO_OLD, CENANETTO, X_VAT, X_VAT_OLD) VALUES (:K, 1, :P, :T, 1, -1, 100, 0, -7, -7)"),
+             {kfz, wntLine, goods()});
+    fz(supplier, "FZ 9/2017", "1");
+
+    const TJpkVat3Registers r = february();
+    const QByteArray file = fileOf(r);
+    EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
+    QStringList sales;
+    for (const QString& row : rowsOf(file, QStringLiteral("SprzedazWiersz")))
+        sales << row.section(QLatin1Char(';'), 1, 1) + QLatin1Char(' ') + row.section(QLatin1Char(';'), 4, 4) + u' '
+                     + row.section(QLatin1Char(';'), 7);
+    EXPECT_EQ(sales, QStringList({
+                         "NrKontrahenta=1234563218 DowodSprzedazy=FV 1/2017 K_10=100.00;K_13=100.00;K_15=100.00;"
+                         "K_16=5.00;K_17=100.00;K_18=8.00;K_19=100.00;K_20=23.00",
+                         "NrKontrahenta=DE123456789 DowodSprzedazy=FV 2/2017 K_12=0.00;K_21=300.00",
+                         "NrKontrahenta=brak DowodSprzedazy=FV 3/2017 K_12=0.00;K_22=40.00",
+                         "NrKontrahenta=1234563218 DowodSprzedazy=FV 4/2017 K_19=400.00;K_20=92.00",
+                         "NrKontrahenta=brak DowodSprzedazy=P 5/2017 K_19=10.00;K_20=2.30",
+                         "NrKontrahenta=brak DowodSprzedazy=P 6/2017 K_17=10.00;K_18=0.80",
+                         "NrKontrahenta=1234563218 DowodSprzedazy=K 7/2017 K_19=-100.00;K_20=-23.00",
+                         "NrKontrahenta=DE999999999 DowodSprzedazy=EU-8 K_23=450.00;K_24=103.50",
+                         "NrKontrahenta=DE999999999 DowodSprzedazy=EU-8K K_23=-450.00;K_24=-103.50",
+                     }));
+    // 5 + 8 + 23 + 92 + 2.30 + 0.80 - 23 + 103.50 - 103.50
+    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("108.10"));
+    QStringList purchases;
+    for (const QString& row : rowsOf(file, QStringLiteral("ZakupWiersz")))
+        purchases << row.section(QLatin1Char(';'), 4, 4) + u' ' + row.section(QLatin1Char(';'), 7);
+    EXPECT_EQ(purchases, QStringList({"DowodZakupu=EU-8 K_45=450.00;K_46=103.50", "DowodZakupu=FZ 9/2017 K_45=100.00;K_46=23.00",
+                                      "DowodZakupu=EU-8K K_45=-450.00;K_46=-103.50"}));
+    EXPECT_EQ(childText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("23.00"));
 }
 
 // Two workstations export at once: each numbers its rows from 1, whatever

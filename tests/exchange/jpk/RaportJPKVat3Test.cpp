@@ -336,8 +336,30 @@ TEST_F(JpkVat3Window, ARowThatTheFileCannotHoldIsShownAndNothingIsSaved)
     run(f);
     f.actZapiszXML->trigger();
     ASSERT_EQ(recorder().count(), 1u);
-    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("„FV 5/2017” nie ma wartości AdresKontrahenta")));
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("kontrahent „Bez adresu” dokumentu „FV 5/2017” nie ma adresu")));
     EXPECT_TRUE(proposed.isEmpty());
+    f.close();
+}
+
+// The tax office refuses a file whose company NIP fails the check digit:
+// the clerk is told before the save dialog, and nothing is written.
+TEST_F(JpkVat3Window, AWrongCompanyNipIsShownBeforeTheSaveDialog)
+{
+    exec(QStringLiteral("UPDATE PODMIOT SET NIP = '123-456-78-90'"));
+    sale(QStringLiteral("FV 1/2017"));
+    auto& f = *new TRaportJPKVat3Form(nullptr, 0);
+    f.show();
+    processEvents();
+    run(f);
+    answers << QStringLiteral("/nonexistent/never.xml");
+    f.actZapiszXML->trigger();
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(),
+              QStringLiteral("NIP firmy „1234567890” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z właściwą "
+                             "cyfrą kontrolną). Popraw NIP firmy w „Ustawieniach administracyjnych”.\nPlik nie został "
+                             "zapisany."));
+    EXPECT_TRUE(proposed.isEmpty());
+    answers.clear();
     f.close();
 }
 

@@ -253,7 +253,9 @@ TEST_F(PriceSheets, AVatFractionOfALegacySheetReadsAsItsPercentage)
 
 TEST_F(PriceSheets, AnExportedGoodsSheetImportsBackUnchanged)
 {
-    const int vat8 = md->vatRate(QStringLiteral("8"));
+    // The import finds a rate by its value (the lowest id of that value),
+    // so the item takes the company's own 8 % rate.
+    const int vat8 = value(*c, QStringLiteral("SELECT MIN(ID) FROM VAT WHERE VAT = 8"), {}).toInt();
     const int item = md->goods({.name = tag + QStringLiteral(" eksport"), .symbol = tag + QStringLiteral("E1"),
                                 .vat = vat8, .price = QStringLiteral("19.99")});
     exec(*c, QStringLiteral("UPDATE TOWAR SET CENA_1 = 18.5, B_USLUGA = 1 WHERE ID = :ID"), {item});

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "1|K/1|K_10=-7.00;PODATEKNALEZNY=0.00"},
         SalesCase{"CorrectionsOff", "2017-05-01", "true, true, false, true, true", ""},
         SalesCase{"EuPurchase", "2017-06-01", "false, false, false, true, false",
-                  "1|EU-1|K_23=450.00;PODATEKNALEZNY=0.00"},
+                  "1|EU-1|K_23=450.00;K_24=103.50;PODATEKNALEZNY=103.50"},
         SalesCase{"EuPurchaseOff", "2017-06-01", "true, true, true, false, true", ""},
         SalesCase{"ZeroRateGoodsToEuCustomerWithNumber", "2017-07-01", "true, false, false, false, false",
                   "1|1/07/2017|K_12=0.00;K_21=100.00;PODATEKNALEZNY=0.00"},
@@ -149,6 +149,91 @@ INSTANTIATE_TEST_SUITE_P(
         SalesCase{"ZeroRateGoodsOutsideTheEu", "2017-10-01", "true, false, false, false, false",
                   "1|1/10/2017|K_12=0.00;K_22=40.00;PODATEKNALEZNY=0.00"}),
     [](const ::testing::TestParamInfo<SalesCase>& i) { return std::string(i.param.name); });
+
+// One invoice of net 100 at each rate of the company's own catalogue, on a
+// day the rate is valid: its fields in the VAT register, the invoice file
+// and the rate's register column.
+struct CatalogueRateCase {
+    const char* name;
+    int vat;            // the catalogue's id of the rate
+    const char* day;
+    const char* sales;  // the register row's K fields and total
+    const char* fa;     // P_13_1|P_14_1|P_13_2|P_14_2|P_13_3|P_14_3|P_13_6|P_13_7, "-" for null
+    const char* column; // the rate's column suffix in the sales register printouts
+};
+
+class CatalogueRate : public JpkVat, public ::testing::WithParamInterface<CatalogueRateCase> {};
+
+TEST_P(CatalogueRate, LandsInTheFieldsOfItsRate)
+{
+    const CatalogueRateCase& k = GetParam();
+    const int customer = md().customer({.nip = QStringLiteral("123-456-32-18"), .street = QStringLiteral("ul. Długa 1"),
+                                        .city = QStringLiteral("Łódź")});
+    const int fs = md().invoice({.customer = customer, .date = QStringLiteral("%1 10:00").arg(QString::fromLatin1(k.day)),
+                                 .number = QStringLiteral("FV 1")});
+    md().invoiceLine(fs, {.goods = md().goods(), .vat = k.vat, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("100.00")});
+    const QString day = QString::fromLatin1(k.day);
+    EXPECT_EQ(rows(QStringLiteral("jpk_vat_sprzedaz(DATE '%1', DATE '%1', true, true, true, true, true)").arg(day)),
+              QStringLiteral("1|FV 1|") + QString::fromLatin1(k.sales));
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT concat_ws('|', COALESCE(P_13_1::text, '-'), COALESCE(P_14_1::text, '-'), "
+                                        "COALESCE(P_13_2::text, '-'), COALESCE(P_14_2::text, '-'), "
+                                        "COALESCE(P_13_3::text, '-'), COALESCE(P_14_3::text, '-'), "
+                                        "COALESCE(P_13_6::text, '-'), COALESCE(P_13_7::text, '-')) "
+                                        "FROM jpk_fa(DATE '%1', DATE '%1', true, -1, true, true, true, false)")
+                                 .arg(day))
+                  .toString(),
+              QString::fromLatin1(k.fa));
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT string_agg(GET_VAT_NAZWA_REJESTR(NAZWA, CAST(VAT AS integer)), ',') "
+                                        "FROM GET_VAT_FS(TIMESTAMP '%1', TIMESTAMP '%1')")
+                                 .arg(day))
+                  .toString(),
+              QString::fromLatin1(k.column));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueRate,
+    ::testing::Values(
+        CatalogueRateCase{"Basic23", -7, "2026-03-02", "K_19=100.00;K_20=23.00;PODATEKNALEZNY=23.00",
+                          "100.00|23.00|-|-|-|-|-|-", "23"},
+        CatalogueRateCase{"Reduced8", -8, "2026-03-02", "K_17=100.00;K_18=8.00;PODATEKNALEZNY=8.00",
+                          "-|-|100.00|8.00|-|-|-|-", "8"},
+        CatalogueRateCase{"Reduced5", -3, "2026-03-02", "K_15=100.00;K_16=5.00;PODATEKNALEZNY=5.00",
+                          "-|-|-|-|100.00|5.00|-|-", "5"},
+        CatalogueRateCase{"Zero", -5, "2026-03-02", "K_13=100.00;PODATEKNALEZNY=0.00", "-|-|-|-|-|-|100.00|-", "0"},
+        CatalogueRateCase{"Exempt", -6, "2026-03-02", "K_10=100.00;PODATEKNALEZNY=0.00", "-|-|-|-|-|-|-|100.00", "ZW"},
+        CatalogueRateCase{"Old22", -1, "2010-06-01", "K_19=100.00;K_20=22.00;PODATEKNALEZNY=22.00",
+                          "100.00|22.00|-|-|-|-|-|-", "22"},
+        CatalogueRateCase{"Old7", -2, "2010-06-01", "K_17=100.00;K_18=7.00;PODATEKNALEZNY=7.00",
+                          "-|-|100.00|7.00|-|-|-|-", "7"}),
+    [](const ::testing::TestParamInfo<CatalogueRateCase>& i) { return std::string(i.param.name); });
+
+// A fiscal receipt sold to nobody in particular is a row the file can
+// hold ("brak" for the buyer's number, name and address); B_POLSKA says
+// which rows carry a Polish party's NIP the writer must check (none for a
+// row without a party).
+TEST_F(JpkVat, AReceiptWithoutACustomerNamesNobodyAndOnlyPolishPartiesAreMarked)
+{
+    const int receipt = insertId(*db, QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, X_UZYTKOWNIK, NR) "
+                                                     "VALUES (TIMESTAMP '2026-04-01 10:00', false, true, -1, 'P/7')"));
+    md().invoiceLine(receipt, {.goods = md().goods(), .vat = -7, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
+    const int eu = md().customer({.name = QStringLiteral("Kunde"), .polish = false, .eu = true,
+                                  .vatNumber = QStringLiteral("DE123456789"), .street = QStringLiteral("Weg 1")});
+    md().invoiceLine(md().invoice({.customer = eu, .date = QStringLiteral("2026-04-01 11:00"), .number = QStringLiteral("FV 8")}),
+                     {.goods = md().goods(), .vat = -5, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT string_agg(concat_ws('|', DOWODSPRZEDAZY, NRKONTRAHENTA, NAZWAKONTRAHENTA, "
+                                        "ADRESKONTRAHENTA, B_POLSKA), ' / ' ORDER BY LPSPRZEDAZY) "
+                                        "FROM jpk_vat_sprzedaz(DATE '2026-04-01', DATE '2026-04-01', true, true, true, true, true)"))
+                  .toString(),
+              QStringLiteral("FV 8|DE123456789|Kunde|Weg 1|f / P/7|brak|brak|brak|f"));
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT string_agg(DOWODZAKUPU || '|' || B_POLSKA::text, ',') "
+                                        "FROM jpk_vat_zakup(DATE '2017-06-01', DATE '2017-06-30', true, true)"))
+                  .toString(),
+              QStringLiteral("EU-1|false"));
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT B_POLSKA::text FROM jpk_vat_sprzedaz(DATE '2017-01-01', "
+                                        "DATE '2017-01-31', true, true, true, true, true)"))
+                  .toString(),
+              QStringLiteral("true"));
+}
 
 // Two exports in a row (or at once) both number their rows from 1.
 TEST_F(JpkVat, RowNumbersStartAtOneInEveryCall)

@@ -384,6 +384,8 @@ protected:
     static void SetUpTestSuite()
     {
         Orders::SetUpTestSuite();
+        // These two are the only basic rates, whatever the catalogue marks.
+        exec(*db, QStringLiteral("UPDATE VAT SET B_PODSTAWOWA = false"));
         exec(*db, QStringLiteral("INSERT INTO VAT (NAZWA, VAT, B_PODSTAWOWA, START_DATE, END_DATE) "
                                  "VALUES ('22% podst.', 22, true, TIMESTAMP '2004-05-01 00:00', TIMESTAMP '2010-12-31 00:00'), "
                                  "('23% podst.', 23, true, TIMESTAMP '2011-01-01 00:00', NULL)"));
