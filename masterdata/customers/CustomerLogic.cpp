@@ -48,6 +48,11 @@ TNipCheck CheckNip(const QString& Text)
     return NipDigits(Text).size() == 10 ? TNipCheck::Valid : TNipCheck::Wrong;
 }
 
+QString WrongNipCheckDigitQuestion()
+{
+    return QStringLiteral("Numer NIP ma błędną cyfrę kontrolną. Kontynuować zapis mimo to?");
+}
+
 bool NipTaken(Connection& C, const QString& Digits, int OwnId)
 {
     Query q(C, QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE SAMECYFRY(NIP) = :NIP AND ID <> :ID"));

@@ -30,6 +30,9 @@ enum class TNipCheck { Empty, Valid, Wrong };
 TNipCheck CheckNip(const QString& Text);
 // Another customer's NIP has the same digits (the own row left out).
 bool NipTaken(db::Connection& C, const QString& Digits, int OwnId);
+// Asked at the save of a Polish customer whose ten digits fail the check
+// digit (IsValidPolishNip, core/NipCheck.h).
+QString WrongNipCheckDigitQuestion();
 
 // ---- symbol
 

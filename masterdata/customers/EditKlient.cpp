@@ -6,6 +6,7 @@
 #include "core/vornUtils.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
+#include "core/NipCheck.h"
 #include "core/VornAdminCode.h"
 #include "masterdata/common/RotatedCaption.h"
 #include "masterdata/customers/CustomerLogic.h"
@@ -938,6 +939,14 @@ bool TEditKlientForm::ValidateData()
         break;
     case TNipCheck::Valid:
         if (chkPolska->isChecked()) {
+            // A wrong check digit is mostly a typing slip; odd numbers that
+            // still are right exist, so the clerk may keep it.
+            if (!kel::IsValidPolishNip(nip)
+                && !AskQuestion(WrongNipCheckDigitQuestion(), this, true)) {
+                pcMain->setCurrentWidget(tsDane);
+                SetFocusSafe(edtNip);
+                return false;
+            }
             try {
                 if (NipTaken(*Connection(), NipDigits(nip), CustomerId())
                     && !AskQuestion(QStringLiteral("Numer NIP nie jest unikalny. Kontynuować zapis mimo to?"), this, true)) {
