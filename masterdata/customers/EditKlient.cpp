@@ -167,8 +167,11 @@ void TEditKlientForm::build()
             [this] { ShowListRozliczeniaZobowiazaniaFloatFormFiltered(this, CustomerId(), true, 796, 0); });
     connect(actWydania, &QAction::triggered, this, [this] { ShowKlientWydaniaForm(CustomerId(), this); });
     connect(actPrzyjecia, &QAction::triggered, this, [this] { ShowKlientPrzyjeciaForm(CustomerId(), this); });
-    connect(actZapotrzebowanie, &QAction::triggered, this, [this] { ShowKlientZapotrzebowanieForm(CustomerId(), this); });
-    connect(actAnkieta, &QAction::triggered, this, [this] { ShowKlientAnkietaForm(CustomerId(), this); });
+    // These two write the customer's rows: on the card's transaction, so a
+    // cancelled card leaves none behind.
+    connect(actZapotrzebowanie, &QAction::triggered, this,
+            [this] { ShowKlientZapotrzebowanieForm(CustomerId(), this, Connection()); });
+    connect(actAnkieta, &QAction::triggered, this, [this] { ShowKlientAnkietaForm(CustomerId(), this, Connection()); });
     connect(actPotwierdzenieSalda, &QAction::triggered, this, [this] { PrintBalanceConfirmation(); });
     connect(actKopiujCennik, &QAction::triggered, this, [this] { tabCennik->CopyFromCustomer(); });
 

@@ -271,6 +271,34 @@ TEST_F(CustomerCard, APolishNipWithAWrongCheckDigitIsAskedAboutOnTheCardAndThePi
     exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID OR NAZWAZWYCZAJOWA = :N"), {edited, name});
 }
 
+// The demand and the card elements write the customer's rows: the card
+// hands them its own transaction, so Cancel takes their rows back with it.
+TEST_F(CustomerCard, TheDemandAndTheCardElementsOpenOnTheCardsTransaction)
+{
+    const int firm = customer(unique(QStringLiteral("Widoki")));
+    QHash<QString, kel::db::Connection*> handed;
+    auto stub = [&](const char* Name) {
+        return std::make_unique<TScopedWindow>(QString::fromLatin1(Name), TEditorFactory([&, Name](const TEditorInputs& In) {
+            handed.insert(QString::fromLatin1(Name), In.Connection);
+            EXPECT_EQ(In.Values.value(QStringLiteral("CustomerId")).toInt(), firm);
+            auto* form = new TBaseModalForm(In.Owner);
+            QTimer::singleShot(0, form, [form] { form->done(mrCancel); });
+            return TWindow(form);
+        }));
+    };
+    auto demand = stub("ShowKlientZapotrzebowanieForm");
+    auto survey = stub("ShowKlientAnkietaForm");
+    TEditKlientForm* f = openCard(firm);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Connection() && f->Connection()->inTransaction());
+    f->actZapotrzebowanie->trigger();
+    f->actAnkieta->trigger();
+    processEvents();
+    EXPECT_EQ(handed.value(QStringLiteral("ShowKlientZapotrzebowanieForm")), f->Connection());
+    EXPECT_EQ(handed.value(QStringLiteral("ShowKlientAnkietaForm")), f->Connection());
+    f->btnCancel->click();
+}
+
 TEST_F(CustomerCard, ADuplicateSymbolIsRefusedForANewCustomerButAcceptedForAnExistingOne)
 {
     const QString symbol = unique(QStringLiteral("SYM"));
