@@ -375,12 +375,24 @@ TEST_F(MasterDb, SpecialPriceCleanupKeepsTheNewest)
 {
     const int customer = insertId(QStringLiteral("INSERT INTO FIRMA (NAZWA) VALUES ('Ceny')"));
     const int goods = insertId(QStringLiteral("INSERT INTO TOWAR (NAZWA) VALUES ('C')"));
+    // The unique key keeps a second row of one customer and goods item out.
+    exec(QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, 4.00)"), {customer, goods});
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, 5.00)"),
+                      {customer, goods}),
+                 db::DbError);
+    // Rows from before the key, seen without it on a transaction that ends
+    // rolled back.
+    auto c = test::openCompany();
+    test::exec(*c, QStringLiteral("BEGIN"));
+    test::exec(*c, QStringLiteral("DROP INDEX FIRMA_X_CENA_FIRMA_TOWAR_UNIQ"));
     for (const char* price : {"5.00", "6.00", "7.00"})
-        exec(QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, :C)"),
-             {customer, goods, QString::fromLatin1(price)});
-    EXPECT_TRUE(value(QStringLiteral("SELECT WYCZYSC_CENNIKI()")).toBool());
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(CENASPECJALNA::text, ',') FROM FIRMA_X_CENA WHERE X_FIRMA = :F"), {customer}).toString(),
+        test::exec(*c, QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, :C)"),
+                   {customer, goods, QString::fromLatin1(price)});
+    EXPECT_TRUE(test::value(*c, QStringLiteral("SELECT WYCZYSC_CENNIKI()")).toBool());
+    EXPECT_EQ(test::value(*c, QStringLiteral("SELECT string_agg(CENASPECJALNA::text, ',') FROM FIRMA_X_CENA WHERE X_FIRMA = :F"),
+                          {customer}).toString(),
               QStringLiteral("7.00"));
+    test::exec(*c, QStringLiteral("ROLLBACK"));
 }
 
 // --- translations ---------------------------------------------------------
