@@ -401,7 +401,7 @@ TEST_F(MasterDb, TranslationFallsBackToTheDefaultLanguage)
 {
     const int lang = insertId(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('angielski-t')"));
     exec(QStringLiteral("UPDATE POLE_JEZYK SET TLUMACZENIE = 'Seller:' WHERE X_JEZYK = :L AND X_POLE = 3001"), {lang});
-    exec(QStringLiteral("DELETE FROM POLE_JEZYK WHERE X_JEZYK = :L AND X_POLE = 3003"), {lang});
+    exec(QStringLiteral("DELETE FROM POLE_JEZYK WHERE X_JEZYK = :L AND X_POLE = 3004"), {lang});
     struct Case {
         const char* name;
         int language; // 0: the new language
@@ -410,7 +410,7 @@ TEST_F(MasterDb, TranslationFallsBackToTheDefaultLanguage)
     } cases[] = {
         {"translated", 0, 3001, "Seller:"},
         {"translated as empty", 0, 3002, "Nabywca:"},
-        {"no translation row", 0, 3003, "ORYGINAŁ"},
+        {"no translation row", 0, 3004, "ORYGINAŁ"},
         {"default language", -1, 3001, "Sprzedawca:"},
         {"unknown caption", 0, 999999, ""},
     };
