@@ -16,6 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
+#include "ui/launchers/CustomerCardViews.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 

@@ -1,6 +1,7 @@
 // Launchers of record editors, dictionary rows, history views and the
 // settings and tool dialogs.
 #include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/CustomerCardViews.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -937,6 +938,7 @@ KEL_VIEW(ShowKlientWiarygodnoscForm, CustomerId)
         run.Values = {{QStringLiteral("CustomerId"), CustomerId}};                                                 \
         RunEditorRow(Row(#Name), run);                                                                             \
     }                                                                                                              \
+    void Name(int CustomerId, QWidget* Owner) { Name(CustomerId, Owner, nullptr); }                                \
     static bool run_##Name(const TLaunchArgs& a)                                                                    \
     {                                                                                                              \
         Name(a.Id, a.Owner, nullptr);                                                                              \

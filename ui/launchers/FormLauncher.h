@@ -272,10 +272,8 @@ void ShowKlientZobowiazaniaForm(int CustomerId, QWidget* CustomerEditor);
 void ShowKlientZakupyForm(int CustomerId, QWidget* CustomerEditor);
 void ShowKlientPrzyjeciaForm(int CustomerId, QWidget* CustomerEditor);
 void ShowKlientWiarygodnoscForm(int CustomerId, QWidget* CustomerEditor);
-// Connection: the card's transaction, which the view writes the
-// customer's demand rows and card elements on (nullptr: the main one).
-void ShowKlientZapotrzebowanieForm(int CustomerId, QWidget* CustomerEditor, kel::db::Connection* Connection = nullptr);
-void ShowKlientAnkietaForm(int CustomerId, QWidget* CustomerEditor, kel::db::Connection* Connection = nullptr);
+void ShowKlientZapotrzebowanieForm(int CustomerId, QWidget* CustomerEditor);
+void ShowKlientAnkietaForm(int CustomerId, QWidget* CustomerEditor);
 void ShowTowarSprzedazForm(int GoodsId, QWidget* Owner);
 void ShowTowarZakupForm(int GoodsId, QWidget* Owner);
 void ShowTowarObrotMagazynowyForm(int GoodsId, QWidget* Owner);
