@@ -213,58 +213,86 @@ int ActiveUserCount(TDM& Dm)
 
 // ---- Dictionaries ----
 
-int FindOrCreateVat(TDM& Dm, int Rate)
+int FindOrCreateVatOn(Connection& C, int Rate)
+{
+    const int found = kel::db::queryValue(C, QStringLiteral("SELECT MIN(ID) FROM VAT WHERE VAT = :RATE"), {Rate}).toInt();
+    if (found != 0)
+        return found;
+    return kel::db::queryValue(C, QStringLiteral("INSERT INTO VAT ( ID, NAZWA, VAT ) "
+                                                 "VALUES ( nextval('VAT_ID_SEQ'), :NAZWA, :VAT ) RETURNING ID"),
+                               {QStringLiteral("%1%").arg(Rate), Rate})
+        .toInt();
+}
+
+int FindOrCreateWalutaOn(Connection& C, const QString& Name)
 {
     const int found =
-        VarAsInteger(Dm.QueryValueParams(QStringLiteral("SELECT MIN(ID) FROM VAT WHERE VAT = :RATE"), {Rate},
-                                         TNullAs::Zero));
+        kel::db::queryValue(C, QStringLiteral("SELECT ID FROM WALUTA WHERE NAZWA = :NAZWA ORDER BY ID LIMIT 1"), {Name})
+            .toInt();
     if (found != 0)
         return found;
-    const int id = Dm.NextVal(QStringLiteral("VAT_ID_SEQ"));
-    if (!Dm.ExecSQLParamsOn(QStringLiteral("INSERT INTO VAT ( ID, NAZWA, VAT ) VALUES ( :ID, :NAZWA, :VAT )"),
-                            {id, QStringLiteral("%1%").arg(Rate), Rate}, *Dm.MirtConnection))
-        return 0;
-    return id;
+    return kel::db::queryValue(C, QStringLiteral("INSERT INTO WALUTA ( ID, NAZWA ) "
+                                                 "VALUES ( nextval('WALUTA_ID_SEQ'), :NAZWA ) RETURNING ID"),
+                               {Name.left(100)})
+        .toInt();
 }
 
-int FindOrCreateWaluta(TDM& Dm, const QString& Name)
-{
-    const int found = VarAsInteger(Dm.QueryValueParams(
-        QStringLiteral("SELECT ID FROM WALUTA WHERE NAZWA = :NAZWA ORDER BY ID LIMIT 1"), {Name}, TNullAs::Zero));
-    if (found != 0)
-        return found;
-    const int id = Dm.NextVal(QStringLiteral("WALUTA_ID_SEQ"));
-    if (!Dm.ExecSQLParamsOn(QStringLiteral("INSERT INTO WALUTA ( ID, NAZWA ) VALUES ( :ID, :NAZWA )"),
-                            {id, Name.left(100)}, *Dm.MirtConnection))
-        return 0;
-    return id;
-}
-
-int FindOrCreateTowar(TDM& Dm, const QString& Name, const QString& Symbol, int VatId, int WalutaId)
+int FindOrCreateTowarOn(Connection& C, const QString& Name, const QString& Symbol, int VatId, int WalutaId)
 {
     // Both sides compare trimmed and in upper case, the name as well as the
     // symbol: an import must find the goods it created the last time.
     const bool hasSymbol = !Symbol.trimmed().isEmpty();
-    const int found = VarAsInteger(
-        hasSymbol ? Dm.QueryValueParams(QStringLiteral("SELECT ID FROM TOWAR WHERE UPPER(TRIM(SYMBOL)) = "
-                                                       "UPPER(TRIM(:SYMBOL)) ORDER BY ID LIMIT 1"),
-                                        {Symbol}, TNullAs::Zero)
-                  : Dm.QueryValueParams(QStringLiteral("SELECT ID FROM TOWAR WHERE UPPER(TRIM(NAZWA)) = UPPER(TRIM(:NAZWA)) AND "
-                                                       "COALESCE(TRIM(SYMBOL), '') = '' ORDER BY ID LIMIT 1"),
-                                        {Name}, TNullAs::Zero));
+    const int found =
+        (hasSymbol ? kel::db::queryValue(C, QStringLiteral("SELECT ID FROM TOWAR WHERE UPPER(TRIM(SYMBOL)) = "
+                                                           "UPPER(TRIM(:SYMBOL)) ORDER BY ID LIMIT 1"),
+                                         {Symbol})
+                   : kel::db::queryValue(C, QStringLiteral("SELECT ID FROM TOWAR WHERE UPPER(TRIM(NAZWA)) = UPPER(TRIM(:NAZWA)) AND "
+                                                           "COALESCE(TRIM(SYMBOL), '') = '' ORDER BY ID LIMIT 1"),
+                                         {Name}))
+            .toInt();
     if (found != 0)
         return found;
-    const int id = Dm.NextVal(QStringLiteral("TOWAR_ID_SEQ"));
     const QVariant nullInt = QVariant(QMetaType::fromType<int>());
     const QVariant nullText = QVariant(QMetaType::fromType<QString>());
-    if (!Dm.ExecSQLParamsOn(
-            QStringLiteral("INSERT INTO TOWAR ( ID, NAZWA, SYMBOL, X_VAT, X_JEDNOSTKAMIARY, X_WALUTA ) "
-                           "VALUES ( :ID, :NAZWA, :SYMBOL, :X_VAT, -1, :X_WALUTA )"),
-            {id, Name.left(250), hasSymbol ? QVariant(Symbol.left(100)) : nullText,
-             VatId != 0 ? QVariant(VatId) : nullInt, WalutaId != 0 ? QVariant(WalutaId) : nullInt},
-            *Dm.MirtConnection))
+    return kel::db::queryValue(
+               C,
+               QStringLiteral("INSERT INTO TOWAR ( ID, NAZWA, SYMBOL, X_VAT, X_JEDNOSTKAMIARY, X_WALUTA ) "
+                              "VALUES ( nextval('TOWAR_ID_SEQ'), :NAZWA, :SYMBOL, :X_VAT, -1, :X_WALUTA ) RETURNING ID"),
+               {Name.left(250), hasSymbol ? QVariant(Symbol.left(100)) : nullText, VatId != 0 ? QVariant(VatId) : nullInt,
+                WalutaId != 0 ? QVariant(WalutaId) : nullInt})
+        .toInt();
+}
+
+namespace {
+
+// A dictionary look-up of the main connection: a refused row is shown and
+// gives no id.
+template <class Step>
+int shownOnFailure(TDM& Dm, Step&& step)
+{
+    try {
+        return step(*Dm.MirtConnection);
+    } catch (const DbError& e) {
+        Dm.ShowExecError(e);
         return 0;
-    return id;
+    }
+}
+
+} // namespace
+
+int FindOrCreateVat(TDM& Dm, int Rate)
+{
+    return shownOnFailure(Dm, [&](Connection& C) { return FindOrCreateVatOn(C, Rate); });
+}
+
+int FindOrCreateWaluta(TDM& Dm, const QString& Name)
+{
+    return shownOnFailure(Dm, [&](Connection& C) { return FindOrCreateWalutaOn(C, Name); });
+}
+
+int FindOrCreateTowar(TDM& Dm, const QString& Name, const QString& Symbol, int VatId, int WalutaId)
+{
+    return shownOnFailure(Dm, [&](Connection& C) { return FindOrCreateTowarOn(C, Name, Symbol, VatId, WalutaId); });
 }
 
 // ---- Documents created from documents ----

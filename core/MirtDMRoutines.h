@@ -49,6 +49,11 @@ int ActiveUserCount(TDM& Dm);
 int FindOrCreateVat(TDM& Dm, int Rate);
 int FindOrCreateWaluta(TDM& Dm, const QString& Name);
 int FindOrCreateTowar(TDM& Dm, const QString& Name, const QString& Symbol, int VatId, int WalutaId);
+// The same on a connection (an import's one transaction): a row the
+// server refuses throws DbError.
+int FindOrCreateVatOn(kel::db::Connection& C, int Rate);
+int FindOrCreateWalutaOn(kel::db::Connection& C, const QString& Name);
+int FindOrCreateTowarOn(kel::db::Connection& C, const QString& Name, const QString& Symbol, int VatId, int WalutaId);
 
 // ---- Documents created from documents ----
 // Each runs the database function on a new transaction and opens the new

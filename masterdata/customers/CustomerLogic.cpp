@@ -48,6 +48,11 @@ TNipCheck CheckNip(const QString& Text)
     return NipDigits(Text).size() == 10 ? TNipCheck::Valid : TNipCheck::Wrong;
 }
 
+QString WrongNipCheckDigitQuestion()
+{
+    return QStringLiteral("Numer NIP ma błędną cyfrę kontrolną. Kontynuować zapis mimo to?");
+}
+
 bool NipTaken(Connection& C, const QString& Digits, int OwnId)
 {
     Query q(C, QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE SAMECYFRY(NIP) = :NIP AND ID <> :ID"));
@@ -185,6 +190,61 @@ bool SalespersonLinked(Connection& C, int Customer, int User)
     return q.field(0).asBoolean();
 }
 
+const QList<TCustomerReference>& CustomerReferences()
+{
+    static const QList<TCustomerReference> references = {
+        // documents
+        {"FS", "X_FIRMA"}, {"FS", "X_ODBIORCA"}, {"FS", "X_PLATNIK"}, {"FSE", "X_FIRMA"}, {"KFS", "X_FIRMA"},
+        {"FZ", "X_FIRMA"}, {"KFZ", "X_FIRMA"}, {"WZ", "X_FIRMA"}, {"PZ", "X_FIRMA"}, {"WT", "X_FIRMA"},
+        {"UZ", "X_FIRMA"}, {"DD", "X_FIRMA"}, {"DZ", "X_FIRMA"}, {"NK", "X_FIRMA"}, {"NOTA", "X_FIRMA"},
+        {"OS", "X_FIRMA"},
+        // payments and what is owed
+        {"KP", "X_FIRMA"}, {"KW", "X_FIRMA"}, {"BP", "X_FIRMA"}, {"BW", "X_FIRMA"}, {"NALEZNOSC", "X_FIRMA"},
+        {"ZOBOWIAZANIE", "X_FIRMA"}, {"WEZWANIE", "X_FIRMA"},
+        // orders and reservations
+        {"ZO", "X_FIRMA"}, {"ZMO", "X_FIRMA"}, {"ZMW", "X_FIRMA"}, {"KARTAWOZU", "X_FIRMA"},
+        // prices and goods the customer supplies or names
+        {"FIRMA_X_CENA", "X_FIRMA"}, {"SYMBOLTOWARU", "X_FIRMA"}, {"TOWAR_X_DOSTAWCA", "X_FIRMA"},
+        // history
+        {"ZAPOTRZEBOWANIE", "X_FIRMA"}, {"KARTA", "X_FIRMA"},
+        // the company's default receipt customer
+        {"MIRT", "X_FIRMA"},
+    };
+    return references;
+}
+
+const QStringList& CustomerOwnedTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("FIRMA_X_UZYTKOWNIK"), QStringLiteral("FIRMA_X_GRUPAFIRM"), QStringLiteral("FIRMA_X_CENNIK"),
+        QStringLiteral("OSOBA"), QStringLiteral("UZYTKOWNIK_X_FIRMA_X_TOWAR"),
+    };
+    return tables;
+}
+
+namespace {
+
+// One statement that deletes the customer only while nothing names it,
+// so a check and the delete cannot be told apart by another workstation.
+QString deleteCustomerSql()
+{
+    QStringList guards;
+    for (const TCustomerReference& r : CustomerReferences()) {
+        QString guard = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 R WHERE R.%2 = CAST(:ID AS integer)")
+                            .arg(QLatin1String(r.Table), QLatin1String(r.Column));
+        // The special price list holds an empty row for every goods item
+        // once its tab was opened: only a row with a price or a discount
+        // is a price of the customer.
+        if (qstrcmp(r.Table, "FIRMA_X_CENA") == 0)
+            guard += QStringLiteral(" AND (R.CENASPECJALNA IS NOT NULL OR R.CENASPECJALNA_BRUTTO IS NOT NULL "
+                                    "OR R.NARZUT IS NOT NULL OR R.X_RABAT IS NOT NULL OR COALESCE(R.B_NARZUT, false))");
+        guards << guard + QLatin1Char(')');
+    }
+    return QStringLiteral("DELETE FROM FIRMA WHERE ID = CAST(:ID AS integer) AND ") + guards.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
 TDeleteOutcome DeleteCustomers(Connection& C, const QList<int>& Ids, int UserId, const std::function<void()>& Step)
 {
     TDeleteOutcome out;
@@ -198,12 +258,14 @@ TDeleteOutcome DeleteCustomers(Connection& C, const QList<int>& Ids, int UserId,
             continue;
         const QString name = row.field(QStringLiteral("NAZWA")).asString();
         const QString shortName = row.field(QStringLiteral("NAZWAZWYCZAJOWA")).asString();
-        // Each delete stands alone: a refused one (rows kept by the foreign
-        // keys) leaves the others and the connection usable.
+        // Each delete stands alone: a refused one (a row names the customer,
+        // or a foreign key keeps it) leaves the others and the connection
+        // usable.
+        int removed = 0;
         auto remove = [&] {
-            Query del(C, QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID"));
+            Query del(C, deleteCustomerSql());
             del.setParam(QStringLiteral("ID"), id);
-            del.exec();
+            removed = del.exec();
         };
         bool done = true;
         if (C.inTransaction()) {
@@ -215,6 +277,7 @@ TDeleteOutcome DeleteCustomers(Connection& C, const QList<int>& Ids, int UserId,
                 done = false;
             }
         }
+        done = done && removed > 0;
         if (done) {
             out.Deleted << id;
             LogUserAction(RightDeleteCustomer, AuditGroup(), UserId, DeletionAuditText(shortName), C);

@@ -30,6 +30,9 @@ enum class TNipCheck { Empty, Valid, Wrong };
 TNipCheck CheckNip(const QString& Text);
 // Another customer's NIP has the same digits (the own row left out).
 bool NipTaken(db::Connection& C, const QString& Digits, int OwnId);
+// Asked at the save of a Polish customer whose ten digits fail the check
+// digit (IsValidPolishNip, core/NipCheck.h).
+QString WrongNipCheckDigitQuestion();
 
 // ---- symbol
 
@@ -76,8 +79,20 @@ struct TDeleteOutcome {
     QList<int> Deleted;
     QStringList Refused;  // NAZWA of each customer the database kept, once each
 };
+// A customer that documents, payments, orders, special prices, its
+// history or the company settings still name is kept (few of those rows have a foreign key that
+// would keep it); its groups, salespeople, persons, price-list choice and
+// the empty rows of its special price list go with it.
 TDeleteOutcome DeleteCustomers(db::Connection& C, const QList<int>& Ids, int UserId,
                                const std::function<void()>& Step = {});
+// Where a row names a customer and so keeps it: table and column.
+struct TCustomerReference {
+    const char* Table;
+    const char* Column;
+};
+const QList<TCustomerReference>& CustomerReferences();
+// The tables whose rows of a customer go with it.
+const QStringList& CustomerOwnedTables();
 // The message for the refused names, the joined names cut to 97 + "...".
 QString RefusedDeleteMessage(const QStringList& Names);
 

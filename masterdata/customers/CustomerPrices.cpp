@@ -80,7 +80,35 @@ int runBatches(Connection& Tx, const QString& Sql, int Customer, const QList<int
 
 QString quoted(const QString& S) { return QStringLiteral("\"%1\"").arg(S); }
 
+// A statement that adds special price rows ran into a row another
+// workstation added: told in words a clerk can act on.
+template <class Step>
+void addingRows(Step&& step)
+{
+    try {
+        step();
+    } catch (const db::DbError& e) {
+        if (e.sqlState() == QLatin1String("23505"))
+            throw db::DbError(SpecialPriceTakenMessage(), e.sqlState(), e.statement());
+        if (e.sqlState() == QLatin1String("55P03"))
+            throw db::DbError(SpecialPriceBusyMessage(), e.sqlState(), e.statement());
+        throw;
+    }
+}
+
 } // namespace
+
+QString SpecialPriceTakenMessage()
+{
+    return QStringLiteral("Inne stanowisko dodało właśnie ten towar do cennika specjalnego kontrahenta.\r\n"
+                          "Towar może mieć tylko jedną cenę specjalną: odśwież cennik kontrahenta.");
+}
+
+QString SpecialPriceBusyMessage()
+{
+    return QStringLiteral("Cennik specjalny kontrahenta jest właśnie zmieniany na innym stanowisku.\r\n"
+                          "Spróbuj ponownie, gdy tamte zmiany zostaną zapisane.");
+}
 
 bool MayEditPrices(Connection& C, int Customer, int User)
 {
@@ -112,8 +140,10 @@ int SpecialPriceCount(Connection& C, int Customer)
 int SyncSpecialPrices(Connection& Tx, int Customer)
 {
     int added = 0;
-    asOneStep(Tx, [&] {
-        added = db::queryValue(Tx, QStringLiteral("SELECT SYNHRONIZUJCENNIKFIRMY(:F)"), {Customer}).toInt();
+    addingRows([&] {
+        asOneStep(Tx, [&] {
+            added = db::queryValue(Tx, QStringLiteral("SELECT SYNHRONIZUJCENNIKFIRMY(:F)"), {Customer}).toInt();
+        });
     });
     return added;
 }
@@ -137,13 +167,17 @@ int AddSpecialPriceGoods(Connection& Tx, int Customer, const QList<int>& GoodsId
 {
     // Goods the customer has a row for already keep it: one goods item, one
     // special price.
-    return runBatches(Tx,
+    int added = 0;
+    addingRows([&] {
+        added = runBatches(Tx,
                       QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR) "
                                      "SELECT CAST(:F AS integer), T.ID FROM TOWAR T "
                                      "WHERE T.ID = ANY(CAST(:IDS AS integer[])) "
                                      "AND NOT EXISTS (SELECT 1 FROM FIRMA_X_CENA C "
                                      "WHERE C.X_FIRMA = CAST(:F AS integer) AND C.X_TOWAR = T.ID) ORDER BY T.ID"),
                       Customer, GoodsIds, Seen);
+    });
+    return added;
 }
 
 int DeleteSpecialPriceGoods(Connection& Tx, int Customer, const QList<int>& GoodsIds, const TBatchSeen& Seen)
@@ -171,7 +205,7 @@ int CopySpecialPrices(Connection& Tx, int Customer, int Source)
     if (Source == Customer || Source == 0)
         return 0;
     int copied = 0;
-    asOneStep(Tx, [&] {
+    addingRows([&] { asOneStep(Tx, [&] {
         Query d(Tx, QStringLiteral("DELETE FROM FIRMA_X_CENA WHERE X_FIRMA = :F"));
         d.setParam(QStringLiteral("F"), Customer);
         d.exec();
@@ -181,7 +215,7 @@ int CopySpecialPrices(Connection& Tx, int Customer, int Source)
         i.setParam(QStringLiteral("F"), Customer);
         i.setParam(QStringLiteral("S"), Source);
         copied = i.exec();
-    });
+    }); });
     return copied;
 }
 
@@ -240,6 +274,7 @@ QString CellRuleError(const QString& Field, const QVariant& Value, bool RowIsMar
             return QStringLiteral("Cena jest określana przez podanie wartości procentowej narzutu!");
         if (Value.value<Decimal>().sign() < 0)
             return QStringLiteral("Cena nie może być ujemna!");
+
     } else if (isField(Field, "NARZUT")) {
         if (!RowIsMarkup)
             return QStringLiteral("Cena powinna zostać podana przez wartość!");
@@ -297,20 +332,38 @@ void WriteSpecialPriceCell(Connection& Tx, int RowId, const QString& Field, cons
 
 // ---- minimum price
 
-std::optional<Decimal> MinimumAbove(Connection& C, const QList<int>& GoodsIds, const Decimal& Price)
+std::optional<Decimal> MinimumAbove(Connection& C, const QList<int>& GoodsIds, TSpecialPriceBasis Basis,
+                                    const Decimal& Value)
 {
     QList<int> ids = GoodsIds;
     ids.removeAll(0);
     if (ids.isEmpty())
         return std::nullopt;
-    const QVariant v = db::queryValue(C,
-                                      QStringLiteral("SELECT MAX(COALESCE(CENA_MIN, 0.00)) FROM TOWAR "
-                                                     "WHERE ID = ANY(CAST(:IDS AS integer[])) "
-                                                     "AND COALESCE(CENA_MIN, 0.00) > CAST(:P AS numeric)"),
-                                      {idArray(ids), Price.toString()});
+    // The net price each goods item gets, in numeric and rounded to the
+    // grosz as documents round it: the gross less the goods' VAT, the
+    // markup over the purchase price as CENA_TOWARU takes it.
+    const QVariant v = db::queryValue(
+        C,
+        QStringLiteral("SELECT MAX(N.MINIMUM) FROM ("
+                       "  SELECT COALESCE(T.CENA_MIN, 0.00) AS MINIMUM, "
+                       "    CASE CAST(:B AS integer) "
+                       "      WHEN 1 THEN round(CAST(:V AS numeric) * 100 / (100 + COALESCE(V.VAT, 0)), 2) "
+                       "      WHEN 2 THEN CASE WHEN COALESCE(T.CENA_ZAKUPU, 0) > 0 "
+                       "        THEN CENA_TOWARU(NULL, T.CENA_ZAKUPU, true, CAST(CAST(:V AS numeric) AS integer)) END "
+                       "      ELSE CAST(:V AS numeric) END AS NETTO "
+                       "  FROM TOWAR T LEFT JOIN VAT V ON V.ID = T.X_VAT "
+                       "  WHERE T.ID = ANY(CAST(:IDS AS integer[]))) N "
+                       "WHERE N.MINIMUM > N.NETTO"),
+        {static_cast<int>(Basis), Value.toString(),
+         idArray(ids)});
     if (v.isNull())
         return std::nullopt;
     return Decimal::parse(v.toString());
+}
+
+std::optional<Decimal> MinimumAbove(Connection& C, const QList<int>& GoodsIds, const Decimal& Price)
+{
+    return MinimumAbove(C, GoodsIds, TSpecialPriceBasis::Net, Price);
 }
 
 QString MinimumText(const Decimal& Minimum)

@@ -47,6 +47,12 @@ QList<QList<int>> GoodsBatches(const QList<int>& Ids, int Size = SpecialPriceBat
 // Sees each statement's ids before it runs (tests count the statements).
 using TBatchSeen = std::function<void(const QList<int>& Ids)>;
 
+// What the statements that add rows say when another workstation added
+// the same goods item to this customer's list at the same time (one goods
+// item, one special price), or holds its new rows past the wait.
+QString SpecialPriceTakenMessage();
+QString SpecialPriceBusyMessage();
+
 // Rows for the goods the customer has no row for yet; the rows added.
 int AddSpecialPriceGoods(db::Connection& Tx, int Customer, const QList<int>& GoodsIds, const TBatchSeen& Seen = {});
 // The customer's rows of the goods; the rows deleted.
@@ -94,8 +100,15 @@ void WriteSpecialPriceCell(db::Connection& Tx, int RowId, const QString& Field, 
 
 // ---- minimum price
 
-// The highest goods minimum price (TOWAR.CENA_MIN) above Price among the
-// goods; nothing when none is above.
+// How a special price is given: the net price, the gross price (its net
+// by the goods' VAT rate), or a markup percent over the goods' purchase
+// price (TOWAR.CENA_ZAKUPU, left out of the check while it is unknown).
+enum class TSpecialPriceBasis { Net, Gross, Markup };
+// The highest goods minimum price (TOWAR.CENA_MIN) above the net price the
+// value gives for each goods item; nothing when none is above.
+std::optional<Decimal> MinimumAbove(db::Connection& C, const QList<int>& GoodsIds, TSpecialPriceBasis Basis,
+                                    const Decimal& Value);
+// The same for a net price.
 std::optional<Decimal> MinimumAbove(db::Connection& C, const QList<int>& GoodsIds, const Decimal& Price);
 // The minimum the way the notice shows it: two decimals, decimal comma.
 QString MinimumText(const Decimal& Minimum);

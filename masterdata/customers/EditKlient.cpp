@@ -7,6 +7,7 @@
 #include "core/vornUtils.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
+#include "core/NipCheck.h"
 #include "core/VornAdminCode.h"
 #include "masterdata/common/RotatedCaption.h"
 #include "masterdata/customers/CustomerLogic.h"
@@ -16,6 +17,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
+#include "ui/launchers/CustomerCardViews.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -167,8 +169,11 @@ void TEditKlientForm::build()
             [this] { ShowListRozliczeniaZobowiazaniaFloatFormFiltered(this, CustomerId(), true, 796, 0); });
     connect(actWydania, &QAction::triggered, this, [this] { ShowKlientWydaniaForm(CustomerId(), this); });
     connect(actPrzyjecia, &QAction::triggered, this, [this] { ShowKlientPrzyjeciaForm(CustomerId(), this); });
-    connect(actZapotrzebowanie, &QAction::triggered, this, [this] { ShowKlientZapotrzebowanieForm(CustomerId(), this); });
-    connect(actAnkieta, &QAction::triggered, this, [this] { ShowKlientAnkietaForm(CustomerId(), this); });
+    // These two write the customer's rows: on the card's transaction, so a
+    // cancelled card leaves none behind.
+    connect(actZapotrzebowanie, &QAction::triggered, this,
+            [this] { ShowKlientZapotrzebowanieForm(CustomerId(), this, Connection()); });
+    connect(actAnkieta, &QAction::triggered, this, [this] { ShowKlientAnkietaForm(CustomerId(), this, Connection()); });
     connect(actPotwierdzenieSalda, &QAction::triggered, this, [this] { PrintBalanceConfirmation(); });
     connect(actKopiujCennik, &QAction::triggered, this, [this] { tabCennik->CopyFromCustomer(); });
 
@@ -941,6 +946,14 @@ bool TEditKlientForm::ValidateData()
         break;
     case TNipCheck::Valid:
         if (chkPolska->isChecked()) {
+            // A wrong check digit is mostly a typing slip; odd numbers that
+            // still are right exist, so the clerk may keep it.
+            if (!kel::IsValidPolishNip(nip)
+                && !AskQuestion(WrongNipCheckDigitQuestion(), this, true)) {
+                pcMain->setCurrentWidget(tsDane);
+                SetFocusSafe(edtNip);
+                return false;
+            }
             try {
                 if (NipTaken(*Connection(), NipDigits(nip), CustomerId())
                     && !AskQuestion(QStringLiteral("Numer NIP nie jest unikalny. Kontynuować zapis mimo to?"), this, true)) {

@@ -611,8 +611,14 @@ void TKlientCennikTab::SetSpecialPrice()
         if (audited())
             LogUserActions(RightChangeCustomer, AuditGroup(), CurrentUserId, TermsAuditTexts(shortName(), changes),
                            *m_editor->Connection());
-        // The dialog writes special prices as a cell does: the same minimum.
-        checkMinimum(goods, terms.Price);
+        // The dialog writes special prices as a cell does: the same minimum,
+        // for a markup too.
+        if (terms.IsMarkup) {
+            if (!terms.Markup.isNull())
+                checkMinimum(goods, TSpecialPriceBasis::Markup, kel::Decimal(terms.Markup.toInt()));
+        } else if (!terms.Price.isNull()) {
+            checkMinimum(goods, TSpecialPriceBasis::Net, terms.Price.value<kel::Decimal>());
+        }
     } catch (const DbError& e) {
         showDbError(e, m_editor);
     }
@@ -703,8 +709,20 @@ bool TKlientCennikTab::WriteCell(int Row, const QString& Field, const QVariant& 
             if (!text.isEmpty())
                 LogUserAction(RightChangeCustomer, AuditGroup(), CurrentUserId, text, *m_editor->Connection());
         }
-        if (same(Field, FieldPrice))
-            checkMinimum({goods}, *value);
+        // Every way a price is given meets the same minimum.
+        if (!value->isNull()) {
+            if (same(Field, FieldPrice))
+                checkMinimum({goods}, TSpecialPriceBasis::Net, value->value<kel::Decimal>());
+            else if (same(Field, FieldGross))
+                checkMinimum({goods}, TSpecialPriceBasis::Gross, value->value<kel::Decimal>());
+            else if (same(Field, FieldMarkup))
+                checkMinimum({goods}, TSpecialPriceBasis::Markup, kel::Decimal(value->toInt()));
+            else if (same(Field, FieldIsMarkup) && value->toBool()) {
+                const QVariant markup = model->Value(Row, FieldMarkup);
+                if (!markup.isNull() && markup.isValid())
+                    checkMinimum({goods}, TSpecialPriceBasis::Markup, kel::Decimal(markup.toInt()));
+            }
+        }
     } catch (const DbError& e) {
         showDbError(e, m_editor);
     }
@@ -713,11 +731,11 @@ bool TKlientCennikTab::WriteCell(int Row, const QString& Field, const QVariant& 
     return stored;
 }
 
-void TKlientCennikTab::checkMinimum(const QList<int>& Goods, const QVariant& Price)
+void TKlientCennikTab::checkMinimum(const QList<int>& Goods, TSpecialPriceBasis Basis, const kel::Decimal& Value)
 {
-    if (Price.isNull() || !Price.isValid() || m_acceptancePending || HasRight(CurrentUserId, RightPriceList, false) || !DM)
+    if (m_acceptancePending || HasRight(CurrentUserId, RightPriceList, false) || !DM)
         return;
-    const std::optional<kel::Decimal> minimum = MinimumAbove(*DM->MirtConnection, Goods, Price.value<kel::Decimal>());
+    const std::optional<kel::Decimal> minimum = MinimumAbove(*DM->MirtConnection, Goods, Basis, Value);
     if (!minimum)
         return;
     m_acceptancePending = true;

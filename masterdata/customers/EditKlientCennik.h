@@ -7,6 +7,8 @@
 // runs on the card's transaction: the card's OK commits it, Cancel rolls
 // it back. The list opens when the tab is first chosen.
 
+#include "masterdata/customers/CustomerPrices.h"
+
 #include <QList>
 #include <QPair>
 #include <QPersistentModelIndex>
@@ -93,7 +95,7 @@ private:
     void applyPermission();
     void updateActions();
     void openList();
-    void checkMinimum(const QList<int>& Goods, const QVariant& Price);
+    void checkMinimum(const QList<int>& Goods, kel::customers::TSpecialPriceBasis Basis, const kel::Decimal& Value);
     void setRecordValue(const QString& Field, const QVariant& Value);
     void reopenRejected(const QModelIndex& Index);
     QString shortName() const;

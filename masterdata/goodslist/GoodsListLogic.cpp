@@ -229,13 +229,22 @@ TGoodsDeleteOutcome DeleteGoods(Connection& C, const QList<int>& Ids, int UserId
             Query del(C, deleteGoodsSql());
             del.setParam(QStringLiteral("ID"), id);
             removed = del.exec();
+            // Its stock rows per warehouse go with it in the same step, or
+            // the stock lists would show a goods item that is no more.
+            if (removed > 0) {
+                Query stock(C, QStringLiteral("DELETE FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :ID"));
+                stock.setParam(QStringLiteral("ID"), id);
+                stock.exec();
+            }
         };
         bool done = true;
         if (C.inTransaction()) {
             done = kel::db::RunUnderSavepoint(C, remove);
         } else {
             try {
+                kel::db::TransactionGuard tx(C);
                 remove();
+                tx.commit();
             } catch (const DbError&) {
                 done = false;
             }

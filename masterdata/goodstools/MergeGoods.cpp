@@ -62,6 +62,11 @@ QList<TMergeStep> buildSteps()
           << repoint("DD_X_TOWAR", "X_TOWARP", "Błąd scalania towaru: DD_X_TOWAR.X_TOWARP")
           << repoint("DZ", "X_TOWAR", "Błąd scalania towar: DZ.X_TOWAR")
           << repoint("DZ_X_POZYCJA", "X_TOWAR", "Błąd scalania towaru: DZ_X_POZYCJA.X_TOWAR")
+          // A customer with special prices for both keeps the target's:
+          // one special price per goods item.
+          << TMergeStep{QStringLiteral("DELETE FROM FIRMA_X_CENA S WHERE S.X_TOWAR = :SOURCE AND EXISTS ( "
+                                       "SELECT 1 FROM FIRMA_X_CENA T WHERE T.X_TOWAR = :TARGET AND T.X_FIRMA = S.X_FIRMA )"),
+                        QStringLiteral("Błąd scalania towaru FIRMA_X_CENA.X_TOWAR")}
           << repoint("FIRMA_X_CENA", "X_TOWAR", "Błąd scalania towaru FIRMA_X_CENA.X_TOWAR")
           << repoint("FS_X_POZYCJA", "X_TOWAR", "Błąd scalania towaru: FS_X_POZYCJA.X_TOWAR")
           << repoint("FS_X_POZYCJADODATKOWA", "X_TOWAR", "Błąd scalania towaru: FS_X_POZYCJADODATKOWA.X_TOWAR")

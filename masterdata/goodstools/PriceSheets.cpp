@@ -6,6 +6,7 @@
 #include "core/MirtUtils.h"
 #include "core/vornConversion.h"
 #include "platform/base/Decimal.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/sheet/Workbook.h"
 #include "ui/MirtDialog.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -300,94 +302,138 @@ void ExportTowarPricesToXls(const QString& FileName, int Kinds, QWidget* Owner)
     ShowInfo(QStringLiteral("Eksport cennika został zakończony"), Owner);
 }
 
+namespace {
+
+// One row of the goods-price sheet written on the import's transaction;
+// a refusal throws.
+// The rates and currencies found or made so far, by rate and by name.
+struct TGoodsImportCache {
+    QHash<int, int> Vats;
+    QHash<QString, int> Currencies;
+};
+
+void importGoodsPriceRow(kel::db::Connection& Tx, const kel::sheet::TSheet& Sheet, int r, TGoodsImportCache& Cache)
+{
+    const QString name = Sheet.text(r, 0).trimmed();
+    const QString symbol = Sheet.text(r, 1).trimmed();
+    // A row with neither a name nor a symbol names no goods item; it
+    // would create a nameless one.
+    if (name.isEmpty() && symbol.isEmpty())
+        return;
+
+    int vatId = 0;
+    QString vatText = PriceCellDigits(Sheet.text(r, 5));
+    if (!vatText.isEmpty()) {
+        vatText.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = vatText.toDouble(&ok);
+        if (ok && std::isfinite(value) && std::fabs(value) < 1000) {
+            // A legacy .xls keeps no cell formats, so a rate shown as
+            // "23%" arrives as its fraction 0.23: no rate lies between
+            // 0 and 1 per cent, so such a value is read as that fraction.
+            const bool fraction = value > 0 && value < 1 && !Sheet.text(r, 5).contains(QLatin1Char('%'));
+            const int rate = fraction ? static_cast<int>(std::lround(value * 100)) : static_cast<int>(std::trunc(value));
+            if (!Cache.Vats.contains(rate))
+                Cache.Vats.insert(rate, FindOrCreateVatOn(Tx, rate));
+            vatId = Cache.Vats.value(rate);
+        }
+    }
+
+    int currencyId = 0;
+    const QString currency = Sheet.text(r, 6).trimmed();
+    if (!currency.isEmpty()) {
+        if (!Cache.Currencies.contains(currency))
+            Cache.Currencies.insert(currency, FindOrCreateWalutaOn(Tx, currency));
+        currencyId = Cache.Currencies.value(currency);
+    }
+
+    std::optional<kel::Decimal> prices[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString digits = PriceCellDigits(Sheet.text(r, 2 + i));
+        if (digits.isEmpty())
+            continue;
+        prices[i] = kel::Decimal::parseUserText(digits);
+        if (!prices[i])
+            throw kel::db::DbError(QStringLiteral("kolumna %1: „%2” nie jest ceną").arg(columnName(2 + i), Sheet.text(r, 2 + i)));
+    }
+
+    const int goodsId = FindOrCreateTowarOn(Tx, name, symbol, vatId, currencyId);
+    QStringList sets;
+    QVariantList params;
+    const char* priceColumns[] = {"CENA", "CENA_1", "CENA_2"};
+    for (int i = 0; i < 3; ++i)
+        if (prices[i]) {
+            sets << QStringLiteral("%1 = CAST(:%1 AS numeric)").arg(QLatin1String(priceColumns[i]));
+            params << prices[i]->toString();
+        }
+    if (vatId != 0) {
+        sets << QStringLiteral("X_VAT = :X_VAT");
+        params << vatId;
+    }
+    if (currencyId != 0) {
+        sets << QStringLiteral("X_WALUTA = :X_WALUTA");
+        params << currencyId;
+    }
+    if (sets.isEmpty())
+        return;
+    params << goodsId;
+    kel::db::Query q(Tx, QStringLiteral("UPDATE TOWAR SET %1 WHERE ID = :ID").arg(sets.join(QStringLiteral(",\n"))));
+    q.setParams(params);
+    q.exec();
+}
+
+} // namespace
+
+bool ReadGoodsPriceSheet(const QString& FileName, QString& Error)
+{
+    const auto sheet = kel::sheet::ReadFirstSheet(FileName, Error);
+    if (!sheet)
+        return false;
+    // The whole sheet or nothing: a row the server refuses rolls back the
+    // rows before it and the goods, rates and currencies they made.
+    std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+    TGoodsImportCache cache;
+    for (int r = 1; r < sheet->rowCount(); ++r) {
+        try {
+            importGoodsPriceRow(*tx, *sheet, r, cache);
+        } catch (const kel::db::DbError& e) {
+            RollbackTransaction(*tx);
+            Error = GoodsPriceRowRefusedMessage(r + 1, e.message());
+            return false;
+        }
+    }
+    if (!CommitTransactionWithoutStock(*tx)) {
+        if (tx->inTransaction())
+            RollbackTransaction(*tx);
+        Error = QStringLiteral("Ceny towarów nie zostały zaimportowane: transakcja została wycofana.");
+        return false;
+    }
+    return true;
+}
+
+QString GoodsPriceRowRefusedMessage(int Row, const QString& Reason)
+{
+    // The server's first line names the refusal; the row dump after it
+    // tells a clerk nothing.
+    QString reason = Reason.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (reason.startsWith(QLatin1String("ERROR:")))
+        reason = reason.mid(6).trimmed();
+    return QStringLiteral("Import cennika został przerwany w wierszu %1:\r\n%2\r\nŻadna zmiana nie została zapisana.")
+        .arg(Row)
+        .arg(reason);
+}
+
 void ImportTowarPricesFromXls(const QString& FileName, QWidget* Owner)
 {
     QString error;
-    const auto sheet = kel::sheet::ReadFirstSheet(FileName, error);
-    if (!sheet) {
+    bool ok = false;
+    {
+        TWaitCursor wait;
+        ok = ReadGoodsPriceSheet(FileName, error);
+    }
+    if (!ok) {
         ShowError(error, Owner);
         return;
-    }
-    TWaitCursor wait;
-    TDM& dm = *DM;
-    std::optional<int> lastRate;
-    int lastVatId = 0;
-    QString lastCurrency;
-    int lastCurrencyId = 0;
-    for (int r = 1; r < sheet->rowCount(); ++r) {
-        const QString name = sheet->text(r, 0).trimmed();
-        const QString symbol = sheet->text(r, 1).trimmed();
-        // A row with neither a name nor a symbol names no goods item; it
-        // would create a nameless one.
-        if (name.isEmpty() && symbol.isEmpty())
-            continue;
-
-        int vatId = 0;
-        QString vatText = PriceCellDigits(sheet->text(r, 5));
-        if (!vatText.isEmpty()) {
-            vatText.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            const double value = vatText.toDouble(&ok);
-            if (ok && std::isfinite(value) && std::fabs(value) < 1000) {
-                // A legacy .xls keeps no cell formats, so a rate shown as
-                // "23%" arrives as its fraction 0.23: no rate lies between
-                // 0 and 1 per cent, so such a value is read as that fraction.
-                const bool fraction = value > 0 && value < 1 && !sheet->text(r, 5).contains(QLatin1Char('%'));
-                const int rate = fraction ? static_cast<int>(std::lround(value * 100))
-                                          : static_cast<int>(std::trunc(value));
-                if (lastRate && *lastRate == rate) {
-                    vatId = lastVatId;
-                } else {
-                    vatId = FindOrCreateVat(dm, rate);
-                    lastRate = rate;
-                    lastVatId = vatId;
-                }
-            }
-        }
-
-        int currencyId = 0;
-        const QString currency = sheet->text(r, 6).trimmed();
-        if (!currency.isEmpty()) {
-            if (currency == lastCurrency && lastCurrencyId != 0) {
-                currencyId = lastCurrencyId;
-            } else {
-                currencyId = FindOrCreateWaluta(dm, currency);
-                lastCurrency = currency;
-                lastCurrencyId = currencyId;
-            }
-        }
-
-        std::optional<kel::Decimal> prices[3];
-        for (int i = 0; i < 3; ++i) {
-            const QString digits = PriceCellDigits(sheet->text(r, 2 + i));
-            if (!digits.isEmpty())
-                prices[i] = kel::Decimal::parseUserText(digits);
-        }
-
-        const int goodsId = FindOrCreateTowar(dm, name, symbol, vatId, currencyId);
-        if (goodsId <= 0)
-            continue;
-        QStringList sets;
-        QVariantList params;
-        const char* priceColumns[] = {"CENA", "CENA_1", "CENA_2"};
-        for (int i = 0; i < 3; ++i)
-            if (prices[i]) {
-                sets << QStringLiteral("%1 = CAST(:%1 AS numeric)").arg(QLatin1String(priceColumns[i]));
-                params << prices[i]->toString();
-            }
-        if (vatId != 0) {
-            sets << QStringLiteral("X_VAT = :X_VAT");
-            params << vatId;
-        }
-        if (currencyId != 0) {
-            sets << QStringLiteral("X_WALUTA = :X_WALUTA");
-            params << currencyId;
-        }
-        if (sets.isEmpty())
-            continue;
-        params << goodsId;
-        dm.ExecSQLParamsOn(QStringLiteral("UPDATE TOWAR SET %1 WHERE ID = :ID").arg(sets.join(QStringLiteral(",\n"))),
-                           params, *dm.MirtConnection, {}, true, Owner);
     }
     ShowInfo(QStringLiteral("Import cennika został zakończony"), Owner);
 }

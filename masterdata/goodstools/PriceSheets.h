@@ -48,6 +48,11 @@ enum TGoodsKinds { GoodsKind0 = 1, GoodsKind1 = 2, GoodsKind2 = 4, AllGoodsKinds
 bool WriteGoodsPriceSheet(TDM& Dm, const QString& FileName, int Kinds, QString& Error);
 void ExportTowarPricesToXls(const QString& FileName, int Kinds, QWidget* Owner);
 void ImportTowarPricesFromXls(const QString& FileName, QWidget* Owner);
+// What the import reads, on one transaction: a row the server refuses (or
+// a price that is no number) stops it, nothing is written, and Error names
+// the row (1 is the header) and the reason.
+bool ReadGoodsPriceSheet(const QString& FileName, QString& Error);
+QString GoodsPriceRowRefusedMessage(int Row, const QString& Reason);
 
 // A price or VAT cell reduced to its digits, "," and "." characters.
 QString PriceCellDigits(const QString& Text);

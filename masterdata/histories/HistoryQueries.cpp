@@ -214,7 +214,9 @@ QString CardSql()
 
 void ToggleCardElement(db::Connection& Connection, int CustomerId, int ElementId)
 {
-    db::queryValue(Connection, QStringLiteral("SELECT USTAWKARTAWPIS(:F, :E)"), {CustomerId, ElementId});
+    AsOneStep(Connection, [&] {
+        db::queryValue(Connection, QStringLiteral("SELECT USTAWKARTAWPIS(:F, :E)"), {CustomerId, ElementId});
+    });
 }
 
 QString CardElementsSql()

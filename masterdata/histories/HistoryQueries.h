@@ -6,17 +6,30 @@
 // after the period); every value is a bound parameter.
 
 #include "platform/base/Decimal.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <QString>
 
 #include <array>
 #include <optional>
 
-namespace kel::db {
-class Connection;
-}
-
 namespace kel::histories {
+
+// A write of a view: on the customer card's transaction under a savepoint,
+// so a refused one undoes only itself and the card can still be saved;
+// elsewhere as it comes. Throws DbError.
+template <class Step>
+void AsOneStep(db::Connection& Connection, Step&& step)
+{
+    if (Connection.inTransaction()) {
+        db::Savepoint sp(Connection);
+        step();
+        sp.release();
+    } else {
+        step();
+    }
+}
 
 // ---- a customer's open items
 

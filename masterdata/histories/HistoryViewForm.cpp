@@ -30,8 +30,9 @@ void showDbError(const DbError& e, QWidget* Owner)
 
 } // namespace
 
-THistoryViewForm::THistoryViewForm(QWidget* Owner, const QString& Caption, const THistoryViewOptions& Options)
-    : TBaseModalForm(Owner)
+THistoryViewForm::THistoryViewForm(QWidget* Owner, const QString& Caption, const THistoryViewOptions& Options,
+                                   kel::db::Connection* Connection)
+    : TBaseModalForm(Owner, Connection)
 {
     setWindowTitle(Caption);
     resize(Options.Size);
@@ -261,12 +262,12 @@ void THistoryGridForm::RefreshGrid()
 
 // ---- subjects
 
-QString CustomerCommonName(int CustomerId, QWidget* Owner)
+QString CustomerCommonName(int CustomerId, QWidget* Owner, kel::db::Connection* Connection)
 {
     TWaitCursor wait;
     QString name, address;
     try {
-        GetCounterpartyAddress(CustomerId, *DM->MirtConnection, name, address);
+        GetCounterpartyAddress(CustomerId, Connection ? *Connection : *DM->MirtConnection, name, address);
     } catch (const DbError& e) {
         showDbError(e, Owner);
     }

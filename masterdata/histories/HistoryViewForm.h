@@ -72,7 +72,11 @@ public:
     virtual QString PrintTitle() const { return windowTitle(); }
 
 protected:
-    THistoryViewForm(QWidget* Owner, const QString& Caption, const THistoryViewOptions& Options);
+    // Connection: the customer card's transaction for the views that write
+    // the customer's rows (so that they go or stay with the card); nullptr
+    // is the main connection.
+    THistoryViewForm(QWidget* Owner, const QString& Caption, const THistoryViewOptions& Options,
+                     kel::db::Connection* Connection = nullptr);
 
     // A command of the view on the toolbar and in the popup; NeedsRows: only
     // while the grid has rows.
@@ -121,7 +125,8 @@ protected:
 };
 
 // The common name of a customer (empty when unknown), read with the
-// hourglass; a failure is shown over Owner.
-QString CustomerCommonName(int CustomerId, QWidget* Owner);
+// hourglass on Connection (nullptr: the main one; a card's transaction
+// sees its new customer); a failure is shown over Owner.
+QString CustomerCommonName(int CustomerId, QWidget* Owner, kel::db::Connection* Connection = nullptr);
 // The description of a goods item ("name [symbol]"), the same way.
 QString GoodsDescription(int GoodsId, QWidget* Owner);

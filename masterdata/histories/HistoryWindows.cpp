@@ -21,6 +21,16 @@ void registerView(const char* Name, const char* IdName)
     });
 }
 
+// A view that writes the customer's rows: on the connection the card
+// hands over (its transaction).
+template <class View>
+void registerCardView(const char* Name)
+{
+    RegisterEditorWindow(QString::fromLatin1(Name), [](const TEditorInputs& In) {
+        return TWindow(new View(In.Owner, In.Values.value(QStringLiteral("CustomerId"), In.Id).toInt(), In.Connection));
+    });
+}
+
 } // namespace
 
 void RegisterHistoryWindows()
@@ -30,8 +40,8 @@ void RegisterHistoryWindows()
     registerView<TKlientSprzedazForm>("ShowKlientSprzedazForm", "CustomerId");
     registerView<TKlientZakupyForm>("ShowKlientZakupyForm", "CustomerId");
     registerView<TKlientWiarygodnoscForm>("ShowKlientWiarygodnoscForm", "CustomerId");
-    registerView<TKlientZapotrzebowanieForm>("ShowKlientZapotrzebowanieForm", "CustomerId");
-    registerView<TKlientAnkietaForm>("ShowKlientAnkietaForm", "CustomerId");
+    registerCardView<TKlientZapotrzebowanieForm>("ShowKlientZapotrzebowanieForm");
+    registerCardView<TKlientAnkietaForm>("ShowKlientAnkietaForm");
     registerView<TTowarSprzedazForm>("ShowTowarSprzedazForm", "GoodsId");
     registerView<TTowarZakupForm>("ShowTowarZakupForm", "GoodsId");
     registerView<TTowarObrotMagazynowyForm>("ShowTowarObrotMagazynowyForm", "GoodsId");

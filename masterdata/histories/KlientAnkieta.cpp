@@ -39,12 +39,12 @@ THistoryViewOptions cardOptions()
 
 // ---- the card
 
-TKlientAnkietaForm::TKlientAnkietaForm(QWidget* Owner, int CustomerId)
-    : THistoryViewForm(Owner, QString(), cardOptions())
+TKlientAnkietaForm::TKlientAnkietaForm(QWidget* Owner, int CustomerId, kel::db::Connection* Connection)
+    : THistoryViewForm(Owner, QString(), cardOptions(), Connection)
     , m_customerId(CustomerId)
 {
     setObjectName(QStringLiteral("KlientAnkietaForm"));
-    m_name = CustomerCommonName(CustomerId, Owner);
+    m_name = CustomerCommonName(CustomerId, Owner, &QueryConnection());
     setWindowTitle(QStringLiteral("Karta klienta: ") + m_name);
 
     grdKarta = new TTabGrid(QueryConnection(), kel::histories::CardSql(), QString(), ClientArea());

@@ -17,7 +17,9 @@ class TTabGrid;
 class TKlientAnkietaForm : public THistoryViewForm {
     Q_OBJECT
 public:
-    TKlientAnkietaForm(QWidget* Owner, int CustomerId);
+    // Connection: the customer card's transaction, which the ticked
+    // elements are written on (nullptr: the main connection).
+    TKlientAnkietaForm(QWidget* Owner, int CustomerId, kel::db::Connection* Connection = nullptr);
 
     TTabGrid* grdKarta = nullptr;
     QCheckBox* chkTylkoZaznaczone = nullptr;  // "Pokaż tylko zaznaczone"

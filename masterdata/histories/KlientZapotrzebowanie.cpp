@@ -18,12 +18,12 @@ constexpr int kNewRowDays = 30;
 
 } // namespace
 
-TKlientZapotrzebowanieForm::TKlientZapotrzebowanieForm(QWidget* Owner, int CustomerId)
-    : THistoryViewForm(Owner, QString(), THistoryViewOptions{QStringLiteral("grdZapotrzebowanie")})
+TKlientZapotrzebowanieForm::TKlientZapotrzebowanieForm(QWidget* Owner, int CustomerId, kel::db::Connection* Connection)
+    : THistoryViewForm(Owner, QString(), THistoryViewOptions{QStringLiteral("grdZapotrzebowanie")}, Connection)
     , m_customerId(CustomerId)
 {
     setObjectName(QStringLiteral("KlientZapotrzebowanieForm"));
-    m_name = CustomerCommonName(CustomerId, Owner);
+    m_name = CustomerCommonName(CustomerId, Owner, &QueryConnection());
     setWindowTitle(QStringLiteral("Zapotrzebowanie: ") + m_name);
 
     grdZapotrzebowanie = new TTabGrid(QueryConnection(), kel::histories::DemandSql(), QStringLiteral("ZAPOTRZEBOWANIE"),
@@ -95,7 +95,7 @@ void TKlientZapotrzebowanieForm::DeleteRow()
         return;
     try {
         grdZapotrzebowanie->SyncQuery();
-        grdZapotrzebowanie->Query().remove();
+        kel::histories::AsOneStep(grdZapotrzebowanie->Query().connection(), [&] { grdZapotrzebowanie->Query().remove(); });
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     }
@@ -124,9 +124,11 @@ bool TKlientZapotrzebowanieForm::WriteCell(int Row, const QString& Field, const 
     try {
         if (!q.locate(QStringLiteral("ID"), grdZapotrzebowanie->Model()->RowId(Row)))
             return false;
-        q.edit();
-        q.setValue(Field, value);
-        q.post();
+        kel::histories::AsOneStep(q.connection(), [&] {
+            q.edit();
+            q.setValue(Field, value);
+            q.post();
+        });
     } catch (const DbError& e) {
         q.cancel();
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);

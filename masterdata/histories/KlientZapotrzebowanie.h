@@ -12,7 +12,9 @@ class TTabGrid;
 class TKlientZapotrzebowanieForm : public THistoryViewForm {
     Q_OBJECT
 public:
-    TKlientZapotrzebowanieForm(QWidget* Owner, int CustomerId);
+    // Connection: the customer card's transaction, which the demand rows
+    // are written on (nullptr: the main connection).
+    TKlientZapotrzebowanieForm(QWidget* Owner, int CustomerId, kel::db::Connection* Connection = nullptr);
 
     TTabGrid* grdZapotrzebowanie = nullptr;
     QAction* actDodaj = nullptr;

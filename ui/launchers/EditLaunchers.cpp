@@ -1,6 +1,7 @@
 // Launchers of record editors, dictionary rows, history views and the
 // settings and tool dialogs.
 #include "ui/launchers/FormLauncher.h"
+#include "ui/launchers/CustomerCardViews.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -927,8 +928,24 @@ KEL_VIEW(ShowKlientZobowiazaniaForm, CustomerId)
 KEL_VIEW(ShowKlientZakupyForm, CustomerId)
 KEL_VIEW(ShowKlientPrzyjeciaForm, CustomerId)
 KEL_VIEW(ShowKlientWiarygodnoscForm, CustomerId)
-KEL_VIEW(ShowKlientZapotrzebowanieForm, CustomerId)
-KEL_VIEW(ShowKlientAnkietaForm, CustomerId)
+#define KEL_CARD_VIEW(Name)                                                                                         \
+    void Name(int CustomerId, QWidget* Owner, Connection* Connection)                                              \
+    {                                                                                                              \
+        TEditorRun run;                                                                                            \
+        run.Owner = Owner;                                                                                         \
+        run.Id = CustomerId;                                                                                       \
+        run.Connection = Connection;                                                                               \
+        run.Values = {{QStringLiteral("CustomerId"), CustomerId}};                                                 \
+        RunEditorRow(Row(#Name), run);                                                                             \
+    }                                                                                                              \
+    void Name(int CustomerId, QWidget* Owner) { Name(CustomerId, Owner, nullptr); }                                \
+    static bool run_##Name(const TLaunchArgs& a)                                                                    \
+    {                                                                                                              \
+        Name(a.Id, a.Owner, nullptr);                                                                              \
+        return true;                                                                                               \
+    }
+KEL_CARD_VIEW(ShowKlientZapotrzebowanieForm)
+KEL_CARD_VIEW(ShowKlientAnkietaForm)
 KEL_VIEW(ShowTowarSprzedazForm, GoodsId)
 KEL_VIEW(ShowTowarZakupForm, GoodsId)
 KEL_VIEW(ShowTowarObrotMagazynowyForm, GoodsId)

@@ -6,6 +6,8 @@
 #include "platform/db/Query.h"
 #include "tests/masterdata/customers/CustomersFixture.h"
 
+#include <QSet>
+
 using namespace kel::test;
 using namespace kel::customers;
 
@@ -107,6 +109,74 @@ TEST_F(CustomerLogic, DeletingTwoOfWhichOneHasDocumentsDeletesOneAuditsItAndName
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA WHERE ID IN (:A, :B)"), {free, used}), 1);
     EXPECT_EQ(auditCount(QStringLiteral("Usunięcie kontrahenta \"%1\"").arg(freeName)), 1);
     EXPECT_EQ(auditCount(QStringLiteral("Usunięcie kontrahenta \"%1\"").arg(usedName)), 0);
+}
+
+// Every kind of row that names a customer keeps it: documents, payments,
+// orders, special prices and the history; once the row is gone the
+// customer can go, with the rows that belong to it.
+TEST_F(CustomerLogic, EveryRowThatNamesTheCustomerKeepsItFromTheDelete)
+{
+    // Rows whose table asks for more than the customer.
+    const QHash<QString, QString> extra = {
+        {QStringLiteral("FIRMA_X_CENA"), QStringLiteral("X_TOWAR, CENASPECJALNA) VALUES (:F, %1, 5.00)")},
+        {QStringLiteral("SYMBOLTOWARU"), QStringLiteral("X_TOWAR, SYMBOL) VALUES (:F, %1, 'S-1')")},
+        {QStringLiteral("KARTAWOZU"), QStringLiteral("NR_REJESTRACYJNY) VALUES (:F, 'WX 1234')")},
+        {QStringLiteral("ZMO"), QStringLiteral("X_ZM_STATUS) VALUES (:F, (SELECT MIN(ID) FROM ZM_STATUS))")},
+        {QStringLiteral("ZMW"), QStringLiteral("X_ZM_STATUS) VALUES (:F, (SELECT MIN(ID) FROM ZM_STATUS))")},
+    };
+    const int goods = md().goods();
+    for (const TCustomerReference& r : CustomerReferences()) {
+        const QString table = QString::fromLatin1(r.Table);
+        const QString name = unique(QStringLiteral("Powiazany"));
+        const int firm = customer(name);
+        // The company settings are one row: named there, then put back.
+        const bool settings = table == QLatin1String("MIRT");
+        const QVariant before = settings ? value(QStringLiteral("SELECT X_FIRMA FROM MIRT")) : QVariant();
+        int row = 0;
+        if (settings)
+            exec(QStringLiteral("UPDATE MIRT SET X_FIRMA = :F"), {firm});
+        else
+            row = insertId(main(),
+                           extra.contains(table)
+                               ? QStringLiteral("INSERT INTO %1 (%2, ").arg(table, QLatin1String(r.Column)) + extra[table].arg(goods)
+                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (:F)").arg(table, QLatin1String(r.Column)),
+                           {firm});
+        const TDeleteOutcome kept = DeleteCustomers(main(), {firm}, CurrentUserId);
+        EXPECT_TRUE(kept.Deleted.isEmpty()) << r.Table << "." << r.Column;
+        EXPECT_EQ(kept.Refused, QStringList{name + QStringLiteral(" sp. z o.o.")}) << r.Table;
+        if (settings)
+            exec(QStringLiteral("UPDATE MIRT SET X_FIRMA = CAST(:F AS integer)"), {before});
+        else
+            exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {row});
+        EXPECT_EQ(DeleteCustomers(main(), {firm}, CurrentUserId).Deleted, QList<int>{firm}) << r.Table;
+    }
+
+    // What belongs to the customer goes with it, empty special price rows
+    // among them.
+    const int firm = customer(unique(QStringLiteral("ZDodatkami")));
+    exec(QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR) VALUES (:F, :T)"), {firm, goods});
+    exec(QStringLiteral("INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) VALUES (:F, :G)"), {firm, group(unique(QStringLiteral("G")))});
+    exec(QStringLiteral("INSERT INTO OSOBA (X_FIRMA, NAZWISKO) VALUES (:F, 'Nowak')"), {firm});
+    EXPECT_EQ(DeleteCustomers(main(), {firm}, CurrentUserId).Deleted, QList<int>{firm});
+    for (const char* table : {"FIRMA_X_CENA", "FIRMA_X_GRUPAFIRM", "OSOBA"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE X_FIRMA = :F").arg(QLatin1String(table)), {firm}), 0) << table;
+}
+
+// A table that names customers is either one that keeps them or one whose
+// rows go with them: a new one must be put on one of the two lists.
+TEST_F(CustomerLogic, EveryTableNamingACustomerIsKnownToTheDelete)
+{
+    QSet<QString> known;
+    for (const TCustomerReference& r : CustomerReferences())
+        known << QStringLiteral("%1.%2").arg(QLatin1String(r.Table), QLatin1String(r.Column));
+    kel::db::Query q(main(), QStringLiteral("SELECT upper(table_name) || '.' || upper(column_name), upper(table_name) "
+                                       "FROM information_schema.columns C JOIN information_schema.tables T USING (table_schema, table_name) "
+                                       "WHERE C.table_schema = current_schema() AND T.table_type = 'BASE TABLE' "
+                                       "AND upper(column_name) IN ('X_FIRMA', 'X_ODBIORCA', 'X_PLATNIK') ORDER BY 1"));
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        EXPECT_TRUE(known.contains(q.field(0).asString()) || CustomerOwnedTables().contains(q.field(1).asString()))
+            << q.field(0).asString().toStdString();
 }
 
 TEST(CustomerDelete, LongListsOfRefusedNamesAreCutTo97AndDots)

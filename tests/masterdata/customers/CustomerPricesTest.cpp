@@ -34,6 +34,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
+#include <future>
+
 using namespace kel::test;
 using namespace kel::customers;
 using kel::Decimal;
@@ -238,13 +242,11 @@ TEST_F(CustomerPrices, GoodsGoInStatementsOfAtMostAHundredIdsEachIdOnce)
     // Goods it has a row for already get none more.
     EXPECT_EQ(AddSpecialPriceGoods(tx(), firm, chosen.mid(0, 3)), 0);
 
-    // Two rows of one goods item (left by an older program): both go, the
-    // id is sent once.
+    // A goods id chosen twice is sent once.
     const int twice = chosen.value(0);
-    kel::test::exec(tx(), QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR) VALUES (:F, :T)"), {firm, twice});
     QList<QList<int>> sent;
     EXPECT_EQ(DeleteSpecialPriceGoods(tx(), firm, {twice, twice, chosen.value(1), 0},
-                                      [&](const QList<int>& Ids) { sent << Ids; }), 3);
+                                      [&](const QList<int>& Ids) { sent << Ids; }), 2);
     EXPECT_EQ(sent, QList<QList<int>>({{twice, chosen.value(1)}}));
     EXPECT_EQ(SpecialPriceCount(tx(), firm), 248);
     EXPECT_EQ(DeleteAllSpecialPrices(tx(), firm), 248);
@@ -319,6 +321,37 @@ TEST_F(CustomerPrices, TheHighestMinimumAboveThePriceIsShownWithTwoDecimals)
               QStringLiteral("Wpisana cena specjalna dla klienta jest mniejsza\r\nod ceny minimalnej w cenniku głównym (10,50)."
                              "\r\nPrzy zapisie danych wymagana będzie akceptacja\r\nosoby z uprawnieniem modyfikacji "
                              "cennika głównego."));
+}
+
+// A gross price is measured by its net at the goods' VAT rate, a markup by
+// the price it gives over the purchase price; a markup over an unknown
+// purchase price cannot be measured.
+TEST_F(CustomerPrices, GrossPricesAndMarkupsMeetTheGoodsMinimumAsANetPriceDoes)
+{
+    const int known = goods(unique(QStringLiteral("MinZakup")), QStringLiteral("10.00"));
+    exec(QStringLiteral("UPDATE TOWAR SET CENA_ZAKUPU = 8.00, X_VAT = :V WHERE ID = :ID"), {md().vat23(), known});
+    const int unknown = goods(unique(QStringLiteral("MinBezZakupu")), QStringLiteral("10.00"));
+    struct Case {
+        int goods;
+        TSpecialPriceBasis basis;
+        const char* value;
+        const char* minimum;  // nullptr: not below
+    };
+    const Case cases[] = {
+        {known, TSpecialPriceBasis::Gross, "12.30", nullptr},  // 10.00 net
+        {known, TSpecialPriceBasis::Gross, "12.29", "10.00"},  // 9.99 net
+        {known, TSpecialPriceBasis::Markup, "25", nullptr},    // 8.00 + 25 % = 10.00
+        {known, TSpecialPriceBasis::Markup, "24", "10.00"},    // 9.92
+        {known, TSpecialPriceBasis::Net, "9.99", "10.00"},
+        {known, TSpecialPriceBasis::Net, "10", nullptr},
+        {unknown, TSpecialPriceBasis::Markup, "1", nullptr},
+        {unknown, TSpecialPriceBasis::Gross, "1.23", "10.00"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Decimal> m = MinimumAbove(main(), {c.goods}, c.basis, *Decimal::parse(QString::fromLatin1(c.value)));
+        EXPECT_EQ(m ? m->toString(2) : QStringLiteral("none"), c.minimum ? QString::fromLatin1(c.minimum) : QStringLiteral("none"))
+            << c.value << " basis " << int(c.basis);
+    }
 }
 
 TEST_F(CustomerPrices, TermsChangeTheRowsOfTheGoodsAndNameWhatChangedForTheAudit)
@@ -606,6 +639,118 @@ TEST_F(CustomerPrices, APriceBelowTheMinimumByCellOrDialogNeedsAcceptanceAtOk)
     }
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(shownTexts().isEmpty()) << saidSoFar();
+}
+
+// A salesperson gives the price as gross, as a markup typed or switched on,
+// or as a markup through the dialog: each below the minimum is told once
+// and makes OK ask for the acceptance.
+TEST_F(CustomerPrices, AGrossPriceOrAMarkupBelowTheMinimumNeedsAcceptanceToo)
+{
+    const int firm = customer(unique(QStringLiteral("MinimumBrutto")));
+    const int item = goods(unique(QStringLiteral("Brutto")), QStringLiteral("10.00"));
+    exec(QStringLiteral("UPDATE TOWAR SET CENA_ZAKUPU = 8.00, X_VAT = :V WHERE ID = :ID"), {md().vat23(), item});
+    const int row = special(firm, item);
+    actAs({513}, firm);
+    TScopedWindow dialog(QStringLiteral("ShowEditMultiCenaForm"), TEditorFactory([&](const TEditorInputs& In) {
+                             return ending(In.Owner, mrOk, {{QStringLiteral("IS_MARKUP"), true},
+                                                            {QStringLiteral("MARKUP"), 20}});
+                         }));
+    struct Step {
+        const char* what;
+        std::function<void(TKlientCennikTab*)> give;
+    };
+    const Step steps[] = {
+        {"gross", [&](TKlientCennikTab* t) { t->WriteCell(rowOf(t, item), QStringLiteral("CENASPECJALNA_BRUTTO"), QStringLiteral("12,00")); }},
+        {"markup typed", [&](TKlientCennikTab* t) {
+             exec(QStringLiteral("UPDATE FIRMA_X_CENA SET B_NARZUT = true WHERE ID = :ID"), {row});
+             t->RefreshList();
+             t->WriteCell(rowOf(t, item), QStringLiteral("NARZUT"), QStringLiteral("10"));
+         }},
+        {"markup switched on", [&](TKlientCennikTab* t) {
+             exec(QStringLiteral("UPDATE FIRMA_X_CENA SET B_NARZUT = false, NARZUT = 5 WHERE ID = :ID"), {row});
+             t->RefreshList();
+             t->WriteCell(rowOf(t, item), QStringLiteral("B_NARZUT"), true);
+         }},
+        {"markup by the dialog", [&](TKlientCennikTab* t) {
+             select(t, {item});
+             t->actUstawCene->trigger();
+         }},
+    };
+    for (const Step& s : steps) {
+        recorder().clear();
+        TEditKlientForm* f = openCard(firm);
+        ASSERT_TRUE(f) << s.what;
+        TKlientCennikTab* t = showPrices(f);
+        ASSERT_TRUE(t->PricesEditable());
+        s.give(t);
+        processEvents();
+        EXPECT_EQ(shownTexts(), QStringList({BelowMinimumMessage(Decimal(10))})) << s.what;
+        EXPECT_TRUE(t->AcceptancePending()) << s.what;
+        f->btnCancel->click();
+        processEvents();
+    }
+    // At the minimum nothing is asked: 12.30 gross is 10.00 net.
+    recorder().clear();
+    TEditKlientForm* f = openCard(firm);
+    ASSERT_TRUE(f);
+    TKlientCennikTab* t = showPrices(f);
+    exec(QStringLiteral("UPDATE FIRMA_X_CENA SET B_NARZUT = false, NARZUT = NULL WHERE ID = :ID"), {row});
+    t->WriteCell(rowOf(t, item), QStringLiteral("CENASPECJALNA_BRUTTO"), QStringLiteral("12,30"));
+    processEvents();
+    EXPECT_TRUE(shownTexts().isEmpty()) << saidSoFar();
+    EXPECT_FALSE(t->AcceptancePending());
+    f->btnCancel->click();
+}
+
+// Two workstations add the same goods item to one customer's special price
+// list at once: the unique key lets one row in, and the second is told in
+// words, both while the first still holds its row and after it saved.
+TEST_F(CustomerPrices, TheSameGoodsAddedOnTwoWorkstationsAtOnceGetsOneRowAndAClearMessage)
+{
+    const int firm = customer(unique(QStringLiteral("Dwa stanowiska")));
+    const int item = goods(unique(QStringLiteral("Wspolny")));
+    auto openTx = [] {
+        auto c = kel::test::openCompany();
+        kel::test::exec(*c, QStringLiteral("BEGIN"));
+        return c;
+    };
+    auto a = openTx();
+    EXPECT_EQ(AddSpecialPriceGoods(*a, firm, {item}), 1);
+
+    // B waits for A's row; past its limit it gives up.
+    {
+        auto b = openTx();
+        kel::test::exec(*b, QStringLiteral("SET LOCAL lock_timeout = 200"));
+        try {
+            AddSpecialPriceGoods(*b, firm, {item});
+            ADD_FAILURE() << "the second row was let in";
+        } catch (const kel::db::DbError& e) {
+            EXPECT_EQ(e.message(), SpecialPriceBusyMessage());
+        }
+        kel::test::exec(*b, QStringLiteral("ROLLBACK"));
+    }
+
+    // B waits, A saves meanwhile: B's row is refused by the key.
+    std::promise<void> started;
+    auto b = std::async(std::launch::async, [&]() -> QString {
+        auto c = openTx();
+        started.set_value();
+        try {
+            SyncSpecialPrices(*c, firm);
+            kel::test::exec(*c, QStringLiteral("COMMIT"));
+            return QStringLiteral("saved");
+        } catch (const kel::db::DbError& e) {
+            kel::test::exec(*c, QStringLiteral("ROLLBACK"));
+            return e.message();
+        }
+    });
+    started.get_future().wait();
+    EXPECT_EQ(b.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "B must wait for A's row";
+    kel::test::exec(*a, QStringLiteral("COMMIT"));
+    EXPECT_EQ(b.get(), SpecialPriceTakenMessage());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA_X_CENA WHERE X_FIRMA = :F AND X_TOWAR = :T"), {firm, item}), 1);
+    // Once A's row is there, adding it again adds nothing and says nothing.
+    EXPECT_EQ(AddSpecialPriceGoods(other(), firm, {item}), 0);
 }
 
 TEST_F(CustomerPrices, ARefusedCellIsToldAndOpensAgainEmpty)

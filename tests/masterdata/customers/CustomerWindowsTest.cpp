@@ -186,7 +186,7 @@ TEST_F(CustomerCard, CancellingANewCustomerWithGroupsPersonsAndSalespeopleLeaves
 
 TEST_F(CustomerCard, NipChecksRefuseNineDigitsAskAboutAnotherCustomersDigitsAndForeignCustomersKeepNoNip)
 {
-    const int first = customer(unique(QStringLiteral("NipPierwszy")), QStringLiteral("111-222-33-44"));
+    const int first = customer(unique(QStringLiteral("NipPierwszy")), QStringLiteral("111-222-33-49"));
     const int edited = customer(unique(QStringLiteral("NipDrugi")));
     {
         TEditKlientForm* f = openCard(edited);
@@ -197,13 +197,13 @@ TEST_F(CustomerCard, NipChecksRefuseNineDigitsAskAboutAnotherCustomersDigitsAndF
         EXPECT_EQ(shownTexts().value(0), QStringLiteral("Błędny numer NIP"));
         recorder().clear();
         // The same digits as the first customer's: asked; Yes saves.
-        type(f->edtNip, QStringLiteral("1112223344"));
+        type(f->edtNip, QStringLiteral("1112223349"));
         recorder().answer(ModalResult::Yes);
         f->btnOK->click();
         EXPECT_EQ(shownTexts().value(0), QStringLiteral("Numer NIP nie jest unikalny. Kontynuować zapis mimo to?"));
         EXPECT_FALSE(f->isVisible());
     }
-    EXPECT_EQ(kel::test::text(other(), QStringLiteral("SELECT NIP FROM FIRMA WHERE ID = :ID"), {edited}), QStringLiteral("1112223344"));
+    EXPECT_EQ(kel::test::text(other(), QStringLiteral("SELECT NIP FROM FIRMA WHERE ID = :ID"), {edited}), QStringLiteral("1112223349"));
     recorder().clear();
     {
         TEditKlientForm* f = openCard(edited);
@@ -215,6 +215,89 @@ TEST_F(CustomerCard, NipChecksRefuseNineDigitsAskAboutAnotherCustomersDigitsAndF
     }
     EXPECT_TRUE(kel::test::value(other(), QStringLiteral("SELECT NIP FROM FIRMA WHERE ID = :ID"), {edited}).isNull());
     exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {first, edited});
+}
+
+// Ten digits whose check digit is wrong: asked, No keeps the card open with
+// nothing saved, Yes saves (odd numbers exist); the picker's new customer
+// is the same card and asks the same.
+TEST_F(CustomerCard, APolishNipWithAWrongCheckDigitIsAskedAboutOnTheCardAndThePickersNewCustomer)
+{
+    const int edited = customer(unique(QStringLiteral("NipKontrolna")));
+    {
+        TEditKlientForm* f = openCard(edited);
+        ASSERT_TRUE(f);
+        type(f->edtNip, QStringLiteral("1234567890"));
+        recorder().answer(ModalResult::No);
+        f->btnOK->click();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Numer NIP ma błędną cyfrę kontrolną. Kontynuować zapis mimo to?")});
+        EXPECT_TRUE(kel::test::text(other(), QStringLiteral("SELECT COALESCE(NIP, '') FROM FIRMA WHERE ID = :ID"), {edited}).isEmpty());
+        recorder().clear();
+        recorder().answer(ModalResult::Yes);
+        f->btnOK->click();
+        EXPECT_FALSE(f->isVisible()) << saidSoFar();
+    }
+    EXPECT_EQ(kel::test::text(other(), QStringLiteral("SELECT NIP FROM FIRMA WHERE ID = :ID"), {edited}), QStringLiteral("1234567890"));
+    recorder().clear();
+    {
+        // A right number is not asked about.
+        TEditKlientForm* f = openCard(edited);
+        ASSERT_TRUE(f);
+        type(f->edtNip, QStringLiteral("526-000-12-46"));
+        f->btnOK->click();
+        EXPECT_FALSE(f->isVisible()) << saidSoFar();
+        EXPECT_TRUE(shownTexts().isEmpty()) << saidSoFar();
+    }
+
+    const QString name = unique(QStringLiteral("NipZWyboru"));
+    TSelectKontrahentForm picker(nullptr);
+    picker.show();
+    processEvents();
+    whenShown<TEditKlientForm>([&](TEditKlientForm& f) {
+        type(f.edtNazwaZwyczajowa, name);
+        f.memNazwa->setPlainText(name);
+        type(f.edtNip, QStringLiteral("111-222-33-44"));
+        recorder().answer(ModalResult::No);
+        f.btnOK->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(shownTexts().value(0), QStringLiteral("Numer NIP ma błędną cyfrę kontrolną. Kontynuować zapis mimo to?"));
+        recorder().answer(ModalResult::Yes);
+        f.btnOK->click();
+    });
+    picker.actDodaj->trigger();
+    processEvents();
+    EXPECT_EQ(kel::test::text(other(), QStringLiteral("SELECT NIP FROM FIRMA WHERE NAZWAZWYCZAJOWA = :N"), {name}),
+              QStringLiteral("111-222-33-44"));
+    picker.close();
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :ID OR NAZWAZWYCZAJOWA = :N"), {edited, name});
+}
+
+// The demand and the card elements write the customer's rows: the card
+// hands them its own transaction, so Cancel takes their rows back with it.
+TEST_F(CustomerCard, TheDemandAndTheCardElementsOpenOnTheCardsTransaction)
+{
+    const int firm = customer(unique(QStringLiteral("Widoki")));
+    QHash<QString, kel::db::Connection*> handed;
+    auto stub = [&](const char* Name) {
+        return std::make_unique<TScopedWindow>(QString::fromLatin1(Name), TEditorFactory([&, Name](const TEditorInputs& In) {
+            handed.insert(QString::fromLatin1(Name), In.Connection);
+            EXPECT_EQ(In.Values.value(QStringLiteral("CustomerId")).toInt(), firm);
+            auto* form = new TBaseModalForm(In.Owner);
+            QTimer::singleShot(0, form, [form] { form->done(mrCancel); });
+            return TWindow(form);
+        }));
+    };
+    auto demand = stub("ShowKlientZapotrzebowanieForm");
+    auto survey = stub("ShowKlientAnkietaForm");
+    TEditKlientForm* f = openCard(firm);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Connection() && f->Connection()->inTransaction());
+    f->actZapotrzebowanie->trigger();
+    f->actAnkieta->trigger();
+    processEvents();
+    EXPECT_EQ(handed.value(QStringLiteral("ShowKlientZapotrzebowanieForm")), f->Connection());
+    EXPECT_EQ(handed.value(QStringLiteral("ShowKlientAnkietaForm")), f->Connection());
+    f->btnCancel->click();
 }
 
 TEST_F(CustomerCard, ADuplicateSymbolIsRefusedForANewCustomerButAcceptedForAnExistingOne)

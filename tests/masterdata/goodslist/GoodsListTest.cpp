@@ -342,6 +342,28 @@ TEST_F(GoodsList, DeletingSeveralDeletesWhatItCanAndNamesTheRest)
                                QStringLiteral("...\" nie")));
 }
 
+// A deleted item takes its stock rows per warehouse with it, in the same
+// transaction: when they cannot go, the item stays too.
+TEST_F(GoodsList, DeletedGoodsTakeTheirStockRowsOrStay)
+{
+    const int w = md().warehouse(QStringLiteral("Stany usuwanych"));
+    const int gone = goods(QStringLiteral("Usuwany ze stanem")), kept = goods(QStringLiteral("Stan nieusuwalny"));
+    stock(gone, w, QStringLiteral("0"));
+    stock(kept, w, QStringLiteral("0"));
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION TEST_KEEP_STOCK() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN IF OLD.X_TOWAR = %1 THEN RAISE EXCEPTION 'stan zablokowany'; END IF; RETURN OLD; END $$")
+             .arg(kept));
+    exec(QStringLiteral("CREATE TRIGGER TEST_KEEP_STOCK BEFORE DELETE ON TOWAR_X_MAGAZYN FOR EACH ROW "
+                        "EXECUTE FUNCTION TEST_KEEP_STOCK()"));
+    const gl::TGoodsDeleteOutcome out = gl::DeleteGoods(main(), {gone, kept}, -1);
+    exec(QStringLiteral("DROP TRIGGER TEST_KEEP_STOCK ON TOWAR_X_MAGAZYN"));
+    EXPECT_EQ(out.Deleted, QList<int>{gone});
+    EXPECT_EQ(out.Refused, QStringList{QStringLiteral("Stan nieusuwalny")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = %1").arg(gone)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOWAR WHERE ID = %1").arg(kept)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = %1").arg(kept)), 1);
+}
+
 TEST_F(GoodsList, AnItemHeldByAnOpenCardIsNamedNotWaitedFor)
 {
     const int held = goods(QStringLiteral("Otwarty w karcie")), free = goods(QStringLiteral("Wolny"));

@@ -142,6 +142,28 @@ TEST_F(GoodsMerge, AddsOpeningStockMovesReferencesAndDeletesTheSource)
         << "no stock rows of the deleted source come back at the commit";
 }
 
+// A customer with special prices for both items keeps the target's one;
+// a customer with the source's only gets it on the target.
+TEST_F(GoodsMerge, SpecialPricesOfBothItemsLeaveTheTargetsAndMoveTheRest)
+{
+    const int both = md->customer();
+    const int sourceOnly = md->customer();
+    auto special = [&](int firm, int goods, const char* price) {
+        exec(*c, QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, CAST(:P AS numeric))"),
+             {firm, goods, QString::fromLatin1(price)});
+    };
+    special(both, source, "5.00");
+    special(both, target, "7.00");
+    special(sourceOnly, source, "6.00");
+    auto stub = picker(mrOk);
+    recorder().answer(ModalResult::Yes);
+    ASSERT_TRUE(MergeGoods(nullptr, source)) << recorder().last().text().toStdString();
+    EXPECT_EQ(text(*c, QStringLiteral("SELECT string_agg(X_FIRMA || ':' || X_TOWAR || '=' || CENASPECJALNA, ',' ORDER BY X_FIRMA) "
+                                      "FROM FIRMA_X_CENA WHERE X_FIRMA IN (:A, :B)"),
+                   {both, sourceOnly}),
+              QStringLiteral("%1:%2=7.00,%3:%2=6.00").arg(both).arg(target).arg(sourceOnly));
+}
+
 TEST_F(GoodsMerge, CancellingThePickerOrAnsweringNoChangesNothing)
 {
     const QString before = state();

@@ -234,6 +234,55 @@ TEST_F(PriceSheets, GoodsPriceImportFindsBySymbolOrNameAndCreatesTheRest)
         << "an empty row creates no goods";
 }
 
+// The goods-price import is one transaction: a row the server refuses, or
+// a price that is no number, stops it with the row's number, and the rows
+// before it leave nothing behind (prices, new goods, new currencies).
+TEST_F(PriceSheets, ARefusedGoodsPriceRowStopsTheImportWithItsNumberAndWritesNothing)
+{
+    const int item = md->goods({.name = tag + QStringLiteral(" stały"), .symbol = tag + QStringLiteral("K1"),
+                                .price = QStringLiteral("5.00")});
+    auto untouched = [&] {
+        EXPECT_EQ(text(*c, QStringLiteral("SELECT CENA::text FROM TOWAR WHERE ID = :ID"), {item}), QStringLiteral("5.00"));
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM TOWAR WHERE SYMBOL = :S"), {tag + QStringLiteral("K2")}).toInt(), 0);
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM WALUTA WHERE NAZWA = :N"), {tag + QStringLiteral("USD")}).toInt(), 0);
+    };
+    struct Case {
+        const char* file;
+        const char* badPrice;
+        const char* rowText;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"odmowa.xls", "5000", "w wierszu 4:", "t_cena_max"},         // the server refuses the row
+        {"liczba.xls", "1.2.3", "w wierszu 4:", "„1.2.3” nie jest ceną"},  // no number
+    };
+    exec(*c, QStringLiteral("ALTER TABLE TOWAR ADD CONSTRAINT T_CENA_MAX CHECK (CENA < 1000) NOT VALID"), {});
+    for (const Case& k : cases) {
+        const QString path = sheetFile(QString::fromLatin1(k.file));
+        ASSERT_TRUE(writeXlsFixture(path, {{"Nazwa", "Symbol", "Cena", "Cena 1", "Cena 2", "VAT", "Waluta"},
+                                           {"Stały", tag + "K1", "7,00", "", "", "", ""},
+                                           {tag + " nowy", tag + "K2", "3,00", "", "", "", tag + "USD"},
+                                           {tag + " zły", tag + "K3", k.badPrice, "", "", "", ""},
+                                           {tag + " po nim", tag + "K4", "2,00", "", "", "", ""}}));
+        QString error;
+        EXPECT_FALSE(ReadGoodsPriceSheet(path, error)) << k.file;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Import cennika został przerwany ") + QString::fromUtf8(k.rowText)))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(k.reason))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("Żadna zmiana nie została zapisana."))) << error.toStdString();
+        untouched();
+        EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM TOWAR WHERE SYMBOL = :S"), {tag + QStringLiteral("K4")}).toInt(), 0)
+            << "the rows after the refused one are not read";
+    }
+    // The goods list's command tells the clerk so, and no success.
+    recorder().clear();
+    ImportTowarPricesFromXls(sheetFile(QStringLiteral("odmowa.xls")), nullptr);
+    exec(*c, QStringLiteral("ALTER TABLE TOWAR DROP CONSTRAINT T_CENA_MAX"), {});
+    ASSERT_EQ(recorder().messages().size(), 1u);
+    EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Import cennika został przerwany w wierszu 4:")));
+    untouched();
+}
+
 // A legacy .xls carries no cell formats: its percentage cells arrive as
 // fractions and must still give the rate they show.
 TEST_F(PriceSheets, AVatFractionOfALegacySheetReadsAsItsPercentage)

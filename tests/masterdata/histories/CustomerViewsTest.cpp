@@ -471,6 +471,67 @@ TEST_F(CustomerViews, ANewDemandRowStartsAtZeroFor30DaysAndEachTypedCellIsWritte
     EXPECT_FALSE(form.actUsun->isEnabled());
 }
 
+// Opened from a customer card, the demand and the card elements write on
+// the card's transaction: another workstation sees nothing until the card
+// is saved, and a cancelled card leaves nothing behind.
+TEST_F(CustomerViews, DemandRowsAndCardElementsOfACardGoWithItsTransaction)
+{
+    const int c = md().customer({.shortName = QStringLiteral("Anulowana karta")});
+    const int item = md().goods({.name = QStringLiteral("Teczka"), .symbol = QStringLiteral("TK")});
+    // The element as the dictionary keeps it, seen by every workstation.
+    auto committed = kel::test::openCompany();
+    const int element =
+        insertId(*committed, QStringLiteral("INSERT INTO KARTAWPIS (NAZWA, OPIS, KOLOR) VALUES ('Nowy', '', 0)"), {});
+    TScopedWindow picker(QStringLiteral("ShowSelectTowarForm"), TListWindowFactory([item](const TListWindowInputs& In) {
+                             return TWindow(new TStubForm(In.Owner, mrOk),
+                                            [item] { return QVariantMap{{QStringLiteral("ID"), item}}; });
+                         }));
+    auto rows = [&] {
+        return value(QStringLiteral("SELECT (SELECT COUNT(*) FROM ZAPOTRZEBOWANIE WHERE X_FIRMA = :F) || '/' || "
+                                    "(SELECT COUNT(*) FROM KARTA WHERE X_FIRMA = :F)"),
+                     {c})
+            .toString();
+    };
+    for (const bool save : {false, true}) {
+        std::unique_ptr<kel::db::Connection> card(OpenTransactionConnection(nullptr, true));
+        {
+            TKlientZapotrzebowanieForm demand(nullptr, c, card.get());
+            showFor(demand);
+            demand.actDodaj->trigger();
+            processEvents();
+            ASSERT_EQ(demand.grdZapotrzebowanie->Model()->rowCount(), 1) << shownTexts().join(QLatin1Char('\n')).toStdString();
+            demand.grdZapotrzebowanie->Model()->setData(demand.grdZapotrzebowanie->Model()->index(0, 3), QStringLiteral("4"),
+                                                         Qt::EditRole);
+            processEvents();
+            demand.done(mrCancel);
+        }
+        {
+            TKlientAnkietaForm survey(nullptr, c, card.get());
+            showFor(survey);
+            TTabGrid& g = *survey.grdKarta;
+            for (int r = 0; r < g.Model()->rowCount(); ++r)
+                if (g.Model()->RowId(r) == element)
+                    g.Model()->setData(g.Model()->index(r, 1), Qt::Checked, Qt::CheckStateRole);
+            processEvents();
+            survey.done(mrCancel);
+        }
+        EXPECT_EQ(kel::test::value(*card, QStringLiteral("SELECT (SELECT ILOSC::text FROM ZAPOTRZEBOWANIE WHERE X_FIRMA = :F) "
+                                                        "|| '/' || (SELECT COUNT(*) FROM KARTA WHERE X_FIRMA = :F)"),
+                                   {c})
+                      .toString(),
+                  QStringLiteral("4.000/1"));
+        EXPECT_EQ(rows(), QStringLiteral("0/0")) << "seen by another workstation before the card is saved";
+        if (save)
+            ASSERT_TRUE(CommitTransaction(*card));
+        else
+            RollbackTransaction(*card);
+        EXPECT_EQ(rows(), save ? QStringLiteral("1/1") : QStringLiteral("0/0")) << (save ? "saved" : "cancelled");
+    }
+    kel::test::exec(*committed, QStringLiteral("DELETE FROM ZAPOTRZEBOWANIE WHERE X_FIRMA = :F"), {c});
+    kel::test::exec(*committed, QStringLiteral("DELETE FROM KARTA WHERE X_FIRMA = :F"), {c});
+    kel::test::exec(*committed, QStringLiteral("DELETE FROM KARTAWPIS WHERE ID = :ID"), {element});
+}
+
 // ---- card
 
 TEST_F(CustomerViews, TickingACardElementLinksItAndTheListNarrowsToTheTickedOnes)

@@ -4,6 +4,8 @@
 
 #include "tests/reports/sales/SalesFixture.h"
 
+#include "masterdata/languages/Translations.h"
+
 using namespace kel::reports;
 using kel::test::recorder;
 
@@ -334,6 +336,51 @@ TEST_F(Sales, ATranslatedInvoiceShowsItsCaptionsAndTheDigitWordAmount)
     for (const char* expected : {"ORIGINAL", "Description", "In words: three.zero.zero 00/100"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Nazwa towaru")));
+}
+
+// The invoice's captions sit under the ids its printout reads them by, so
+// a translation typed in the translation window against a caption's
+// Polish text prints where that caption prints.
+TEST_F(Sales, ATranslationTypedForACaptionPrintsWhereTheCaptionPrints)
+{
+    const std::vector<std::pair<int, QString>> captions = {
+        {3003, QStringLiteral("ORYGINAL / KOPIA / DUPLIKAT")}, {3004, QStringLiteral("ORYGINAŁ")},
+        {3005, QStringLiteral("KOPIA")}, {3006, QStringLiteral("DUPLIKAT wystawiony w dniu")},
+        {3007, QStringLiteral("Miejsce i data wystawienia:")}, {3008, QStringLiteral("Data sprzedaży:")},
+        {3034, QStringLiteral("Nr dostawcy:")}, {3035, QStringLiteral("Adres dostawy:")},
+        {3036, QStringLiteral("Do zamówienia:")}, {3037, QStringLiteral("UWAGI")},
+        {3039, QStringLiteral("Poprzednie zaliczki do ww specyfikacji:")}, {3040, QStringLiteral("z faktury zaliczkowej")},
+        {3041, QStringLiteral("z dnia")}, {3052, QStringLiteral("Waga netto:")}, {3053, QStringLiteral("Waga brutto:")},
+        {3054, QStringLiteral("Liczba opakowań ogółem:")}, {3077, QStringLiteral("Waluta:")},
+        {3100, QStringLiteral("Podsumowanie")}, {3101, QStringLiteral("z dnia:")},
+        {3166, QStringLiteral("Wartość faktury w PLN wynosi")}, {3167, QStringLiteral("wg kursu")},
+        {3168, QStringLiteral("z dnia")}, {3169, QStringLiteral("Wartość podatku VAT wyliczona wg kursu")},
+        {3170, QStringLiteral("z dnia")}, {3171, QStringLiteral("Wartość podatku VAT wyliczana od kwoty brutto")}};
+    for (const auto& [id, polish] : captions)
+        EXPECT_EQ(value(QStringLiteral("SELECT POLSKA FROM POLE WHERE ID = :ID AND TYPDOKUMENTU = 3"), {id}).toString(), polish)
+            << id;
+
+    const int fs = invoice();
+    const int language = value(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('Angielski okna') RETURNING ID"), {}).toInt();
+    const std::vector<std::pair<QString, QString>> typed = {
+        {QStringLiteral("ORYGINAŁ"), QStringLiteral("ORIGINAL")},
+        {QStringLiteral("Miejsce i data wystawienia:"), QStringLiteral("Place and date of issue:")},
+        {QStringLiteral("Wartość podatku VAT wyliczana od kwoty brutto"), QStringLiteral("VAT computed from the gross")}};
+    const QList<kel::lang::Translation> rows = kel::lang::LoadTranslations(main(), language, 3);
+    for (const auto& [polish, text] : typed) {
+        int at = 0;
+        for (const kel::lang::Translation& t : rows)
+            if (t.Polish == polish)
+                at = t.Id;
+        ASSERT_NE(at, 0) << polish.toStdString();
+        kel::lang::WriteTranslation(main(), at, text);
+    }
+    const QStringList files = pdf([&] { return print(fs, 3, false, language); });
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(variable(QStringLiteral("PrintType")), QStringLiteral("ORIGINAL"));
+    EXPECT_EQ(variable(QStringLiteral("MIEJSCE_DATA_WYSTAWIENIA")), QStringLiteral("Place and date of issue:"));
+    EXPECT_EQ(variable(QStringLiteral("FS_BRUTTO")), QStringLiteral("VAT computed from the gross"));
+    EXPECT_TRUE(pdfText(files[0]).contains(QStringLiteral("ORIGINAL")));
 }
 
 } // namespace

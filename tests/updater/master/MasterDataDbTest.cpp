@@ -375,12 +375,24 @@ TEST_F(MasterDb, SpecialPriceCleanupKeepsTheNewest)
 {
     const int customer = insertId(QStringLiteral("INSERT INTO FIRMA (NAZWA) VALUES ('Ceny')"));
     const int goods = insertId(QStringLiteral("INSERT INTO TOWAR (NAZWA) VALUES ('C')"));
+    // The unique key keeps a second row of one customer and goods item out.
+    exec(QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, 4.00)"), {customer, goods});
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, 5.00)"),
+                      {customer, goods}),
+                 db::DbError);
+    // Rows from before the key, seen without it on a transaction that ends
+    // rolled back.
+    auto c = test::openCompany();
+    test::exec(*c, QStringLiteral("BEGIN"));
+    test::exec(*c, QStringLiteral("DROP INDEX FIRMA_X_CENA_FIRMA_TOWAR_UNIQ"));
     for (const char* price : {"5.00", "6.00", "7.00"})
-        exec(QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, :C)"),
-             {customer, goods, QString::fromLatin1(price)});
-    EXPECT_TRUE(value(QStringLiteral("SELECT WYCZYSC_CENNIKI()")).toBool());
-    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(CENASPECJALNA::text, ',') FROM FIRMA_X_CENA WHERE X_FIRMA = :F"), {customer}).toString(),
+        test::exec(*c, QStringLiteral("INSERT INTO FIRMA_X_CENA (X_FIRMA, X_TOWAR, CENASPECJALNA) VALUES (:F, :T, :C)"),
+                   {customer, goods, QString::fromLatin1(price)});
+    EXPECT_TRUE(test::value(*c, QStringLiteral("SELECT WYCZYSC_CENNIKI()")).toBool());
+    EXPECT_EQ(test::value(*c, QStringLiteral("SELECT string_agg(CENASPECJALNA::text, ',') FROM FIRMA_X_CENA WHERE X_FIRMA = :F"),
+                          {customer}).toString(),
               QStringLiteral("7.00"));
+    test::exec(*c, QStringLiteral("ROLLBACK"));
 }
 
 // --- translations ---------------------------------------------------------
@@ -389,7 +401,7 @@ TEST_F(MasterDb, TranslationFallsBackToTheDefaultLanguage)
 {
     const int lang = insertId(QStringLiteral("INSERT INTO JEZYK (NAZWA) VALUES ('angielski-t')"));
     exec(QStringLiteral("UPDATE POLE_JEZYK SET TLUMACZENIE = 'Seller:' WHERE X_JEZYK = :L AND X_POLE = 3001"), {lang});
-    exec(QStringLiteral("DELETE FROM POLE_JEZYK WHERE X_JEZYK = :L AND X_POLE = 3003"), {lang});
+    exec(QStringLiteral("DELETE FROM POLE_JEZYK WHERE X_JEZYK = :L AND X_POLE = 3004"), {lang});
     struct Case {
         const char* name;
         int language; // 0: the new language
@@ -398,7 +410,7 @@ TEST_F(MasterDb, TranslationFallsBackToTheDefaultLanguage)
     } cases[] = {
         {"translated", 0, 3001, "Seller:"},
         {"translated as empty", 0, 3002, "Nabywca:"},
-        {"no translation row", 0, 3003, "ORYGINAŁ"},
+        {"no translation row", 0, 3004, "ORYGINAŁ"},
         {"default language", -1, 3001, "Sprzedawca:"},
         {"unknown caption", 0, 999999, ""},
     };
