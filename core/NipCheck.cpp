@@ -1,5 +1,7 @@
 #include "core/NipCheck.h"
 
+#include <QRegularExpression>
+
 namespace kel {
 
 QString PolishNipDigits(const QString& Text)
@@ -28,6 +30,12 @@ bool IsValidPolishNip(const QString& Text)
         sum += weights[i] * d[i].digitValue();
     const int check = sum % 11;
     return check != 10 && check == d[9].digitValue();
+}
+
+bool IsValidTaxpayerNip(const QString& Digits)
+{
+    static const QRegularExpression form(QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$"));
+    return form.match(Digits).hasMatch() && IsValidPolishNip(Digits);
 }
 
 } // namespace kel

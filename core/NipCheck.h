@@ -14,5 +14,9 @@ namespace kel {
 QString PolishNipDigits(const QString& Text);
 // Text is a Polish NIP with a right check digit.
 bool IsValidPolishNip(const QString& Text);
+// Digits is a taxpayer's NIP as a tax file's header takes it: ten digits in
+// the published form (no leading 0, not 0 in both the second and third
+// place) with a right check digit.
+bool IsValidTaxpayerNip(const QString& Digits);
 
 } // namespace kel

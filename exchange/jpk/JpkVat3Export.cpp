@@ -1,6 +1,6 @@
 #include "exchange/jpk/JpkVat3Export.h"
 
-#include "exchange/jpk/PolishNip.h"
+#include "core/NipCheck.h"
 #include "exchange/xml/XmlFormat.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/Query.h"
@@ -80,7 +80,7 @@ struct TRegister {
     {
         const QString nr = text(Row, QStringLiteral("nr") + PartyField, Element);
         if (value(Row, QStringLiteral("b_polska")).toBool() && nr.trimmed() != QLatin1String("brak")
-            && !kel::jpk::IsValidPolishNip(nr.trimmed()))
+            && !kel::IsValidPolishNip(nr.trimmed()))
             throw TJpkBuildError(QStringLiteral("W rejestrze %1 %2 „%3” dokumentu „%4” ma NIP „%5”, który nie jest "
                                                 "poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą "
                                                 "kontrolną). Popraw NIP na karcie kontrahenta.\nPlik nie został "
@@ -209,7 +209,7 @@ void checkHeader(const TJpkVat3Header& Header)
     if (Header.NIP.trimmed().isEmpty())
         throw TJpkBuildError(QStringLiteral("Firma nie ma numeru NIP, który plik JPK_VAT musi zawierać. Wpisz NIP "
                                             "firmy w „Ustawieniach administracyjnych”.\nPlik nie został zapisany."));
-    if (!kel::jpk::IsValidTaxpayerNip(Header.NIP.trimmed()))
+    if (!kel::IsValidTaxpayerNip(Header.NIP.trimmed()))
         throw TJpkBuildError(QStringLiteral("NIP firmy „%1” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z "
                                             "właściwą cyfrą kontrolną). Popraw NIP firmy w „Ustawieniach "
                                             "administracyjnych”.\nPlik nie został zapisany.")
