@@ -281,6 +281,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -290,6 +291,9 @@ public:
 private:
     void buildWindow();
     void restoreGeometryFromSettings();
+    // The first show: the stored or designed size, grown to what the
+    // contents ask for, inside the screen.
+    void placeOnScreen();
     void storeGeometryToSettings();
     bool closeQuery();
     void closeHandler();
@@ -308,6 +312,8 @@ private:
     QAction* m_relativeDocsAction = nullptr;
     int m_editSession = 0;
     bool m_queryPassed = false;
+    bool m_placed = false;
+    bool m_refitted = false;
     bool m_closeHandled = false;
     bool m_auditWritten = false;
     bool m_loadingProfiles = false;

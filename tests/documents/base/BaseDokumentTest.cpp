@@ -16,6 +16,10 @@
 #include "tests/ui/framework/FormsFixture.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -551,6 +555,48 @@ TEST_F(Documents, SaveAndCloseSettingAndGeometry)
     QPointer<TDokumentTestForm> g = open(dwtBP, committedBp(), false);
     EXPECT_EQ(g->size(), QSize(640, 470));
     g->close();
+}
+
+// A document window opens whole inside the available area of the screen,
+// title bar included, at its designed size grown to what its contents need;
+// a screen too small for that keeps it inside and lets the panel scroll.
+// (Run again on a 1280x800 screen by DocumentPlacementTest.)
+TEST_F(Documents, AWindowOpensInsideTheScreenGrownToItsContents)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\Docs"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+
+    for (const int contents : {100, 400, 2000}) {
+        SCOPED_TRACE(contents);
+        QPointer<TDokumentTestForm> f = open(dwtBP, 0, true);
+        ASSERT_TRUE(f);
+        f->hide();
+        auto* tall = new QWidget(f->MainPanel);
+        tall->setMinimumHeight(contents);
+        f->MainPanel->layout()->addWidget(tall);
+        showActive(f);
+        const QRect frame = f->frameGeometry();
+        const QSize least = f->minimumSize().expandedTo(f->minimumSizeHint()) + (frame.size() - f->size());
+        if (least.width() <= area.width() && least.height() <= area.height())
+            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                              << frame.height();
+        EXPECT_GE(frame.top(), area.top()) << "the title bar stays on the screen";
+        EXPECT_GE(frame.left(), area.left());
+        EXPECT_GE(f->width(), std::min(800, area.width() - 40)) << "the designed width";
+        const bool fits = f->MainPanel->minimumSizeHint().height() <= f->ScrollBox->viewport()->height();
+        if (contents <= 400 && area.height() >= 800) {
+            EXPECT_TRUE(fits) << "a screen with room shows the whole panel";
+        }
+        EXPECT_EQ(f->ScrollBox->verticalScrollBar()->isVisible(), !fits);
+        if (contents == 400)
+            test::grabToPng(f, QStringLiteral("DocumentWindow_%1x%2").arg(area.width()).arg(area.height()));
+        f->CloseMode = 1;
+        f->close();
+        test::processEvents(10);
+    }
 }
 
 TEST_F(Documents, ProfilePanelOnlyForProfileKindsWithOtherThanOneProfile)
