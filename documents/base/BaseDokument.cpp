@@ -337,13 +337,18 @@ void TBaseDokumentForm::placeOnScreen()
     ensurePolished();
     if (layout())
         layout()->activate();
+    m_storedSize = stored;
     QSize wanted = size();
-    if (!stored && ScrollBox && MainPanel) {
-        const QSize need = MainPanel->sizeHint().expandedTo(MainPanel->minimumSizeHint());
-        const QSize room = ScrollBox->size();
-        wanted += QSize(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
-    }
+    if (!stored && ScrollBox && MainPanel)
+        wanted += missingRoom();
     FitInsideScreen(this, wanted);
+}
+
+QSize TBaseDokumentForm::missingRoom() const
+{
+    const QSize need = MainPanel->sizeHint().expandedTo(MainPanel->minimumSizeHint());
+    const QSize room = ScrollBox->viewport()->size();
+    return QSize(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
 }
 
 void TBaseDokumentForm::storeGeometryToSettings()
@@ -359,12 +364,17 @@ void TBaseDokumentForm::showEvent(QShowEvent* event)
 {
     TBaseDetailForm::showEvent(event);
     // Once the window manager has framed the window its real title bar and
-    // borders are known: the window is fitted again with them.
+    // borders are known, and the panel's room is the real one: the window is
+    // fitted again with them.
     if (!m_refitted && !isMaximized()) {
         m_refitted = true;
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !isMaximized())
-                FitInsideScreen(this, size());
+            if (!isVisible() || isMaximized())
+                return;
+            QSize wanted = size();
+            if (!m_storedSize && ScrollBox && MainPanel)
+                wanted += missingRoom();
+            FitInsideScreen(this, wanted);
         });
     }
 }

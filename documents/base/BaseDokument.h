@@ -294,6 +294,8 @@ private:
     // The first show: the stored or designed size, grown to what the
     // contents ask for, inside the screen.
     void placeOnScreen();
+    // What the panel's contents need beyond the room its scroll box gives.
+    QSize missingRoom() const;
     void storeGeometryToSettings();
     bool closeQuery();
     void closeHandler();
@@ -314,6 +316,7 @@ private:
     bool m_queryPassed = false;
     bool m_placed = false;
     bool m_refitted = false;
+    bool m_storedSize = false;
     bool m_closeHandled = false;
     bool m_auditWritten = false;
     bool m_loadingProfiles = false;

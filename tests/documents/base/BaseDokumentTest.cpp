@@ -569,7 +569,7 @@ TEST_F(Documents, AWindowOpensInsideTheScreenGrownToItsContents)
     ASSERT_NE(screen, nullptr);
     const QRect area = screen->availableGeometry();
 
-    for (const int contents : {100, 400, 2000}) {
+    for (const int contents : {100, 500, 2000}) {
         SCOPED_TRACE(contents);
         QPointer<TDokumentTestForm> f = open(dwtBP, 0, true);
         ASSERT_TRUE(f);
@@ -587,16 +587,32 @@ TEST_F(Documents, AWindowOpensInsideTheScreenGrownToItsContents)
         EXPECT_GE(frame.left(), area.left());
         EXPECT_GE(f->width(), std::min(800, area.width() - 40)) << "the designed width";
         const bool fits = f->MainPanel->minimumSizeHint().height() <= f->ScrollBox->viewport()->height();
-        if (contents <= 400 && area.height() >= 800) {
-            EXPECT_TRUE(fits) << "a screen with room shows the whole panel";
+        if (contents <= 500 && area.height() >= 800) {
+            EXPECT_TRUE(fits) << "a screen with room shows the whole panel: " << f->MainPanel->minimumSizeHint().height()
+                              << " in " << f->ScrollBox->viewport()->height();
         }
         EXPECT_EQ(f->ScrollBox->verticalScrollBar()->isVisible(), !fits);
-        if (contents == 400)
+        if (contents == 500)
             test::grabToPng(f, QStringLiteral("DocumentWindow_%1x%2").arg(area.width()).arg(area.height()));
         f->CloseMode = 1;
         f->close();
         test::processEvents(10);
+        DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\Docs"));
     }
+
+    // A size left by the user on a larger screen is kept only as far as
+    // this screen holds it: the title bar and the bottom stay in reach.
+    WriteRegInt(QStringLiteral("\\Software\\VORN\\KEL\\Docs"), QStringLiteral("SIZW_TBaseDokumentForm"), 1000);
+    WriteRegInt(QStringLiteral("\\Software\\VORN\\KEL\\Docs"), QStringLiteral("SIZH_TBaseDokumentForm"), 2000);
+    QPointer<TDokumentTestForm> f = open(dwtBP, 0, true);
+    ASSERT_TRUE(f);
+    showActive(f);
+    EXPECT_TRUE(area.contains(f->frameGeometry()))
+        << f->frameGeometry().y() << " " << f->frameGeometry().width() << "x" << f->frameGeometry().height();
+    f->CloseMode = 1;
+    f->close();
+    test::processEvents(10);
+    DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\Docs"));
 }
 
 TEST_F(Documents, ProfilePanelOnlyForProfileKindsWithOtherThanOneProfile)
