@@ -80,7 +80,7 @@ void TEditUzytkownikHasloForm::SetAdminMode(bool on)
     if (!on)
         return;
     setWindowTitle(QStringLiteral("Ustawienie hasła administratora"));
-    lblStareHaslo->setText(QStringLiteral("Wprowadź hasło dla adminitratora systemu"));
+    lblStareHaslo->setText(QStringLiteral("Wprowadź hasło dla administratora systemu"));
     edtStareHaslo->hide();
     btnCancel->hide();
     btnZmien->setText(QStringLiteral("OK"));

@@ -5,6 +5,7 @@
 #include "core/MirtGridLayout.h"
 #include "core/vornUtils.h"
 #include "platform/db/QueryModel.h"
+#include "ui/DateGuard.h"
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "ui/OkresPanel.h"
@@ -387,6 +388,8 @@ void TBaseForm::ApplyCommonLook()
     for (QDateEdit* date : findChildren<QDateEdit*>())
         if (date->displayFormat() != QStringLiteral("yyyy-MM-dd") && date->property("Tag").toInt() == 0)
             date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QDateTimeEdit* date : findChildren<QDateTimeEdit*>())
+        InstallDateGuard(date);
     for (TOkresPanel* panel : findChildren<TOkresPanel*>())
         if (!panel->property(kPanelInitialised).toBool()) {
             panel->setProperty(kPanelInitialised, true);

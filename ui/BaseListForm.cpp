@@ -465,10 +465,20 @@ void TBaseListForm::btnOKClick()
 
 void TBaseListForm::reject()
 {
-    // A browsing list has no Cancel: Esc does not close it.
-    if (m_browse)
+    // A browsing list has no Cancel: Esc does not close it. The window's
+    // own close (its title bar's button, Alt+F4) still does.
+    if (m_browse && !m_windowClosing)
         return;
     TBaseModalForm::reject();
+}
+
+void TBaseListForm::closeEvent(QCloseEvent* Event)
+{
+    // The dialog's close event ends in reject(), which a browsing list
+    // otherwise refuses.
+    m_windowClosing = true;
+    TBaseModalForm::closeEvent(Event);
+    m_windowClosing = false;
 }
 
 void TBaseListForm::FormShow()

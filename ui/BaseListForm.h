@@ -136,6 +136,7 @@ protected:
     void FormClose() override;
     void AfterFirstPaint() override;
     void btnOKClick() override;
+    void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -152,6 +153,7 @@ private:
     QVariantMap m_params;
     TBaseListMode m_mode = lmSelect;
     bool m_browse = false;
+    bool m_windowClosing = false;
     bool m_keepOpen = false;
     bool m_multiSelect = false;
     bool m_openOnShow = true;

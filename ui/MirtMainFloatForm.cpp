@@ -440,7 +440,7 @@ void TMirtMainFloatForm::buildReportsMenu()
         {"Obrót towarów i usług", "Roczna sprzedaż wg grup towarów", "OpenRaportTowaryRocznie", true},
         {"Obrót towarów i usług", "Roczna sprzedaż dla kontrahentów", "OpenRaportFirmyRocznie", false},
         {"Obrót towarów i usług", "Raport ilości i wagi wydanego towaru", "ShowRaportTowarWydaniaPrzyjeciaForm", true},
-        {"Obrót towarów i usług", "Rabort ilości i wagi przyjętego towaru", "ShowRaportTowarPrzyjeciaForm", false},
+        {"Obrót towarów i usług", "Raport ilości i wagi przyjętego towaru", "ShowRaportTowarPrzyjeciaForm", false},
         {"Obrót towarów i usług", "Deklaracja okresowa ilości i wagi przyjętego towaru", "ShowRaportTowarDeklaracjaKwartalnaForm", false},
         {"Obrót towarów i usług", "Deklaracja okresowa wagi i ilości przyjętych opakowań", "ShowRaportOpakowaniaForm", true},
         {"Obrót towarów i usług", "Deklaracja okresowa wagi i ilości przyjętych baterii i akumulatorów", "ShowRaportBaterieForm", false},
@@ -615,7 +615,7 @@ void TMirtMainFloatForm::ApplyMenuRights()
         {601, "Raport kasowy"}, {601, "Rejestr VAT"},
         {603, "Rentowność sprzedaży"}, {603, "Roczna sprzedaż wg grup towarów"}, {603, "Roczna sprzedaż dla kontrahentów"},
         {605, "Raport obrotów"}, {605, "Raport zakupionych usług"}, {605, "Raport ilości i wagi wydanego towaru"},
-        {605, "Rabort ilości i wagi przyjętego towaru"}, {605, "Deklaracja okresowa ilości i wagi przyjętego towaru"},
+        {605, "Raport ilości i wagi przyjętego towaru"}, {605, "Deklaracja okresowa ilości i wagi przyjętego towaru"},
         {604, "Rentowność wg kontrahentów"}, {610, "Dostosuj raport"},
         {602, "Stan magazynowy na dzień"}, {602, "Wartościowy raport okresowy"}, {602, "Zaleganie towarów"},
         {602, "Rozchód wewnętrzny towarów"}, {602, "Wartość dokumentów magazynowych wg typów"},
@@ -796,13 +796,21 @@ void TMirtMainFloatForm::tmrZOTimer()
         tmrZO->start();
 }
 
+QString BackupOfferAtExitQuestion()
+{
+    // The menu item sits under "Narzędzia", which a narrow main window
+    // folds behind its "››": the question says where to find it later.
+    return QStringLiteral("Czy chcesz wykonać archiwizację bazy danych?\r\n\r\n"
+                          "Archiwizację można wykonać także w dowolnej chwili: "
+                          "Narzędzia → Archiwizacja → Archiwizuj bazę danych do pliku.");
+}
+
 bool TMirtMainFloatForm::FormCloseQuery()
 {
     if (!AskQuestion(QStringLiteral("Czy na pewno zamknąć program i wszystkie otwarte okna?"), this, true))
         return false;
     if (HasRight(CurrentUserId, 1003, false)
-        && AskQuestion(QStringLiteral("Czy chcesz wykonać archiwizację bazy danych?"), this, true, QStringLiteral("Kel"), 350,
-                       190, false, true, QStringLiteral("Nie proponuj archiwizacji przy wyjściu"), QStringLiteral("WARCH"),
+        && AskQuestion(BackupOfferAtExitQuestion(), this, true, QStringLiteral("Kel"), 350, 190, false, true, QStringLiteral("Nie proponuj archiwizacji przy wyjściu"), QStringLiteral("WARCH"),
                        false))
         launch(QStringLiteral("ShowEditBackupParamsForm"));
     return true;

@@ -147,3 +147,7 @@ private:
 };
 
 extern TMirtMainFloatForm* MirtMainFloatForm;
+
+// The question of the exit that offers a backup, with where the backup is
+// found in the menu.
+QString BackupOfferAtExitQuestion();

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 
 namespace {
 struct Entry {
@@ -57,6 +59,7 @@ const Entry kTexts[] = {
     {"QFileDialog", "&Open", "&Otwórz"},
     {"QFileDialog", "&Save", "&Zapisz"},
     {"QFileDialog", "&Choose", "&Wybierz"},
+    {"QFileDialog", "Save As", "Zapisz jako"},
     {"QFileDialog", "Back", "Wstecz"},
     {"QFileDialog", "Forward", "Dalej"},
     {"QFileDialog", "Parent Directory", "Folder nadrzędny"},
@@ -152,11 +155,34 @@ QString TPolishTexts::translate(const char* context, const char* sourceText, con
     return table().value(QString::fromLatin1(context) + QChar(0) + QString::fromUtf8(sourceText));
 }
 
+bool InstallQtPolishTranslations()
+{
+    static QTranslator* loaded = nullptr;
+    if (loaded)
+        return true;
+    if (!QCoreApplication::instance())
+        return false;
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    loaded = qt;
+    return true;
+}
+
 void InstallPolishTexts()
 {
     static TPolishTexts* installed = nullptr;
     if (installed || !QCoreApplication::instance())
         return;
+    // Qt's own catalogue covers every dialog of Qt; the table above is
+    // installed after it, so that its wording (the one the program's own
+    // windows use) wins where both know a text, and it still speaks Polish
+    // where the catalogue is not installed.
+    InstallQtPolishTranslations();
     installed = new TPolishTexts(QCoreApplication::instance());
     QCoreApplication::installTranslator(installed);
 }

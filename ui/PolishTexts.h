@@ -13,5 +13,10 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-// Installs the Polish texts on the application (once).
+// Installs the Polish texts on the application (once): Qt's Polish
+// translations (qtbase_pl from Qt's translations folder, when installed),
+// then the table above over them.
 void InstallPolishTexts();
+// Loads and installs Qt's Polish translations (once); false when they are
+// not installed.
+bool InstallQtPolishTranslations();

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,4 +46,27 @@ void CentreInsideScreen(QWidget* window, const QPoint& centre)
 {
     const QSize size = outerSize(window);
     MoveInsideScreen(window, centre - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void FitInsideScreen(QWidget* window, const QSize& wanted)
+{
+    QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QSize frame = window->frameGeometry().size() - window->size();
+    if (!window->testAttribute(Qt::WA_WState_Created) || frame.isEmpty()) {
+        const int border = 2 * std::max(1, window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+        const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        frame = frame.expandedTo(QSize(border, title + border));
+    }
+    const QSize room = (area.size() - frame).expandedTo(window->minimumSize());
+    const QSize size = wanted.boundedTo(room).expandedTo(window->minimumSize());
+    window->resize(size);
+    const QSize outer = size + frame;
+    const QPoint topLeft(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+                         area.top() + std::max(0, (area.height() - outer.height()) / 2));
+    window->move(topLeft);
 }

@@ -20,3 +20,9 @@ QPoint PointInsideScreen(const QPoint& topLeft, const QSize& size, QScreen* scre
 void MoveInsideScreen(QWidget* window, const QPoint& topLeft);
 // Moves window so that its centre is at centre, kept on its screen.
 void CentreInsideScreen(QWidget* window, const QPoint& centre);
+
+// Gives window the client size wanted, or as much of it as the available
+// area of its screen holds together with the window's frame (the title bar
+// included), and centres the frame in that area. Before the first show the
+// frame is not known: the style's title bar and border stand in for it.
+void FitInsideScreen(QWidget* window, const QSize& wanted);

@@ -1,4 +1,5 @@
 #include "documents/base/BaseDokument.h"
+#include "ui/ScreenPlacement.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -37,6 +38,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -320,15 +322,36 @@ void TBaseDokumentForm::restoreGeometryFromSettings()
     const int w = ReadRegInt(DocsKey, GeometryName(QStringLiteral("SIZW_")), width());
     const int h = ReadRegInt(DocsKey, GeometryName(QStringLiteral("SIZH_")), height());
     resize(w, h);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        if (area.height() > 0 && area.height() < height()) {
-            resize(width(), area.height());
-            move(x(), area.top());
-        }
-    }
     if (ReadRegBool(DocsKey, GeometryName(QStringLiteral("SIZMAX_")), false))
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TBaseDokumentForm::placeOnScreen()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    // Now the class name is the window's own, as when the size was stored.
+    const bool stored = RegValueExists(DocsKey, GeometryName(QStringLiteral("SIZW_")));
+    restoreGeometryFromSettings();
+    // A size the user left is kept; otherwise the designed size, grown by
+    // what the panel's contents need beyond the room the scroll box has, so
+    // that the window opens without scrolling where the screen allows.
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    m_storedSize = stored;
+    QSize wanted = size();
+    if (!stored && ScrollBox && MainPanel)
+        wanted += missingRoom();
+    FitInsideScreen(this, wanted);
+}
+
+QSize TBaseDokumentForm::missingRoom() const
+{
+    const QSize need = MainPanel->sizeHint().expandedTo(MainPanel->minimumSizeHint());
+    const QSize room = ScrollBox->viewport()->size();
+    return QSize(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
 }
 
 void TBaseDokumentForm::storeGeometryToSettings()
@@ -340,9 +363,29 @@ void TBaseDokumentForm::storeGeometryToSettings()
     WriteRegBool(DocsKey, GeometryName(QStringLiteral("SIZMAX_")), maximised);
 }
 
+void TBaseDokumentForm::showEvent(QShowEvent* event)
+{
+    TBaseDetailForm::showEvent(event);
+    // Once the window manager has framed the window its real title bar and
+    // borders are known, and the panel's room is the real one: the window is
+    // fitted again with them.
+    if (!m_refitted && !isMaximized()) {
+        m_refitted = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() || isMaximized())
+                return;
+            QSize wanted = size();
+            if (!m_storedSize && ScrollBox && MainPanel)
+                wanted += missingRoom();
+            FitInsideScreen(this, wanted);
+        });
+    }
+}
+
 void TBaseDokumentForm::FormShow()
 {
     TBaseDetailForm::FormShow();
+    placeOnScreen();
     if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
         btnZapisz->setText(QStringLiteral("&Zapisz i zamknij"));
     offerWorkDocumentAction();

@@ -307,6 +307,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -316,6 +317,11 @@ public:
 private:
     void buildWindow();
     void restoreGeometryFromSettings();
+    // The first show: the stored or designed size, grown to what the
+    // contents ask for, inside the screen.
+    void placeOnScreen();
+    // What the panel's contents need beyond the room its scroll box gives.
+    QSize missingRoom() const;
     void storeGeometryToSettings();
     bool closeQuery();
     void closeHandler();
@@ -348,6 +354,9 @@ private:
     QAction* m_relativeDocsAction = nullptr;
     int m_editSession = 0;
     bool m_queryPassed = false;
+    bool m_placed = false;
+    bool m_refitted = false;
+    bool m_storedSize = false;
     bool m_closeHandled = false;
     bool m_auditWritten = false;
     bool m_loadingProfiles = false;

@@ -400,11 +400,14 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
         const QSignalBlocker block(edtDni);
         edtDni->setValue(std::max(0, kel::sales::DaysBetween(QDokument->field(QStringLiteral("DATA")).asDateTime(), Value)));
     });
-    // After the window's own reaction (which posts DATA): the due date
-    // keeps its distance from the issue date (an advance invoice's, none).
+    // The due date keeps its distance from the issue date (an advance
+    // invoice's too). This reaction may run before the window's own one that
+    // posts DATA: the new date is taken here first, so that the days shown
+    // afterwards are counted from it and not from the old one.
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
         if (HeaderShowing || m_salesDateGuard || !PaymentTermsLive || ViewMode || !QDokument->isOpen())
             return;
+        QDokument->setValue(QStringLiteral("DATA"), Value);
         headerFieldChanged(QStringLiteral("TERMINPLATNOSCI"), kel::sales::DueDateAfter(Value, edtDni->value()), false);
         showHeaderFields();
     });
@@ -673,10 +676,13 @@ void TDokumentFSForm::showHeaderFields()
         cmbFormaPlatnosci->setCurrentIndex(form.isNull() ? -1 : cmbFormaPlatnosci->findData(form.toInt()));
         edtDni->setValue(std::max(0, kel::sales::DaysBetween(QDokument->field(QStringLiteral("DATA")).asDateTime(),
                                                              QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime())));
-        // The due date the issue date, the days or the payment form moved.
+        // The due date shows what the days (or the payment form) made of
+        // it at once, not only when the lines refresh the whole header.
         const QDateTime due = QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime();
-        if (due.isValid() && edtTerminPlatnosci->dateTime() != due)
+        if (due.isValid() && edtTerminPlatnosci->dateTime() != due) {
+            const QSignalBlocker block(edtTerminPlatnosci);
             edtTerminPlatnosci->setDateTime(due);
+        }
         const QVariant rateDate = QDokument->field(QStringLiteral("DATAKURSU")).value();
         edtDataKursu->setText(rateDate.isNull() ? QString()
                                                 : QDokument->field(QStringLiteral("DATAKURSU")).asDate().toString(

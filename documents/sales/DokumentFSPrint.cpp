@@ -186,6 +186,9 @@ void TDokumentFSForm::actDrukujExecute(int Tag)
             return;
         }
         receiptOnPaper = true;
+        // The user asked for a receipt: before the print dialog he learns
+        // that this one is not registered on any fiscal printer.
+        ShowInfo(kel::sales::NoFiscalPrinterReceiptMessage(), owner, QStringLiteral("Kel"), 400, 180);
     }
     printDocumentBranch(owner, receiptOnPaper);
     finish();

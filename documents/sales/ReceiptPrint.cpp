@@ -68,6 +68,13 @@ const char* const kLibrarySymbols[] = {"0", "1", "2", "3", "4", "5", "6"};
 
 } // namespace
 
+QString NoFiscalPrinterReceiptMessage()
+{
+    return QStringLiteral("Na tym stanowisku nie ustawiono drukarki fiskalnej.\r\n"
+                          "Paragon zostanie wydrukowany jako wydruk niefiskalny "
+                          "i nie zostanie zarejestrowany fiskalnie.");
+}
+
 void GetFiscalRateSymbol(const TDFConfig& Config, int VatId, QString& Symbol)
 {
     Symbol.clear();

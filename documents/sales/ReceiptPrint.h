@@ -81,6 +81,9 @@ QString ToDriverLines(const QVector<TReceiptLine>& Lines, const TDFConfig& Confi
 
 // Money as the receipt question shows it: ",#0.00 zł".
 QString ReceiptAmountText(const kel::Decimal& Amount);
+// Said before a receipt is printed on paper because this computer and the
+// company have no fiscal printer: the copy is not a fiscal receipt.
+QString NoFiscalPrinterReceiptMessage();
 
 // The pending state of a receipt as stored. Printer is the fiscal number
 // of the printer it was sent to (FS.NRDF, empty when the printer has none):

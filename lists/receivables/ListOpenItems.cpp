@@ -131,7 +131,7 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
         {"spoznienie", QStringLiteral("Spóźnienie"), true},
         {"firma_adres", QStringLiteral("Adres"), true},
         {"uwagi", QStringLiteral("Uwagi"), true},
-        {"formaplatnosci", rec ? QStringLiteral("Frma płatności") : QStringLiteral("Forma płatności"), true},
+        {"formaplatnosci", QStringLiteral("Forma płatności"), true},
         {"kf", QStringLiteral("Do faktury została wystawiona korekta"), true},
         {"zalacznik", QStringLiteral("Załącznik"), true},
         {"b_rozlicz_istniejacym", QStringLiteral("Rozl. istn."), false},

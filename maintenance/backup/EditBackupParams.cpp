@@ -93,6 +93,12 @@ QString TEditBackupParamsForm::PasswordCaption(const QString& Profile, const QSt
         .arg(User);
 }
 
+QString TEditBackupParamsForm::EmptyFolderMessage()
+{
+    return QStringLiteral("Nie wybrano folderu archiwum.\r\n"
+                          "Proszę wybrać folder przyciskiem „...” obok pola „Folder archiwum”.");
+}
+
 void TEditBackupParamsForm::chooseFolder()
 {
     const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder archiwum"), edtFolder->text());
@@ -113,7 +119,13 @@ void TEditBackupParamsForm::btnOKClick()
     SetModalResult(mrNone);
     const QString folder = edtFolder->text();
     const QString file = edtPlik->text().trimmed();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // Nothing chosen yet is not a folder that went missing.
+    if (folder.trimmed().isEmpty()) {
+        ShowInfo(EmptyFolderMessage(), this, QStringLiteral("Kel"), 400, 180);
+        btnFolder->setFocus();
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
         ShowError(QStringLiteral("Katalog nie istnieje w podanej lokalizacji.\r\n"
                                  "Proszę wybrać prawidłową lokalizację katalogu i spróbować ponownie."),
                   this, QStringLiteral("Kel"), 400, 180);

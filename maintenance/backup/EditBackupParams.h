@@ -27,6 +27,8 @@ public:
 
     // A backup was made (the dialog then ends with OK).
     bool Done() const { return m_done; }
+    // What OK says while no folder has been chosen.
+    static QString EmptyFolderMessage();
 
 protected:
     void btnOKClick() override;

@@ -229,7 +229,7 @@ void TListKontrahenciFloatForm::EditCustomer()
 void TListKontrahenciFloatForm::DeleteCustomers()
 {
     DeleteSelected(
-        514, QStringLiteral("Czy chcesz usunąć zanaczonych kontrahentów?"), true, QStringLiteral("Usuwanie kontrahentów"),
+        514, QStringLiteral("Czy chcesz usunąć zaznaczonych kontrahentów?"), true, QStringLiteral("Usuwanie kontrahentów"),
         [this](const ::QList<int>& Ids, const std::function<void()>& Step) {
             return kel::customers::DeleteCustomers(QueryConnection(), Ids, CurrentUserId, Step).Refused;
         },

@@ -16,6 +16,7 @@
 #include "platform/report/ReportTemplate.h"
 #include "ui/BaseForm.h"
 #include "ui/MirtDialog.h"
+#include "ui/print/MirtPrintDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -239,6 +240,10 @@ int TMirtReports::PrintReport(Report& R, int Copies, const QString& Title)
         R.setTitle(Title);
         PreparedReport pages;
         if (!prepare(R, pages))
+            return orFailed;
+        // Nothing chosen and no default printer: the user picks one (or a
+        // PDF file) instead of reading that printer "" cannot start.
+        if (!EnsurePrinterChosen(ReportPrinter(), GetDialogOwner()))
             return orFailed;
         QString error;
         if (kel::report::PrintReport(pages, ReportPrinter(), qMax(1, Copies), Title, &error))

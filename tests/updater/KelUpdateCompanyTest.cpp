@@ -268,6 +268,66 @@ TEST_F(CompanyFixture, CommandLineToolCreatesACompanyAndFailsClearly)
     EXPECT_EQ(run({}, QString(), &out), 2);
 }
 
+// The demo company is a shop that can sell at once: what the first invoice,
+// the first receipt and a transfer settled by a bank document need is there.
+TEST_F(CompanyFixture, TheDemoCompanyHoldsWhatTheFirstInvoiceAndReceiptNeed)
+{
+    cleanup << QStringLiteral("kel_h8_demo");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const db::ConnectionSettings s = test::adminSettings();
+    env.insert(QStringLiteral("PGHOST"), s.host);
+    env.insert(QStringLiteral("PGPORT"), QString::number(s.port));
+    env.insert(QStringLiteral("PGUSER"), s.user);
+    env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    env.insert(QStringLiteral("KEL_COMPANY_PASSWORD"), QStringLiteral("demo-haslo"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kel_create_company"),
+            {QStringLiteral("kel_h8_demo"), QStringLiteral("--demo")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    auto c = asCompany(QStringLiteral("kel_h8_demo"), QStringLiteral("demo-haslo"));
+    auto count = [&](const QString& sql) { return test::scalar(*c, sql).toInt(); };
+
+    // Goods at 23, 8 and 5 %, gross prices at their own rates; the service
+    // of the program's service kind; one row per rate value. (Rows below
+    // id 0 are the catalogue's own.)
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT R.VAT) FROM TOWAR T JOIN VAT R ON R.ID = T.X_VAT "
+                                   "WHERE R.VAT IN (23, 8, 5)")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TOWAR T LEFT JOIN VAT R ON R.ID = T.X_VAT "
+                                   "WHERE T.ID > 0 AND (R.ID IS NULL OR R.VAT NOT IN (23, 8, 5) "
+                                   "   OR T.CENABRUTTO <> round(T.CENA * (100 + R.VAT) / 100, 2))")), 0);
+    for (const int rate : {23, 8, 5})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM VAT WHERE NAZWA <> 'zw' AND VAT = %1").arg(rate)), 1)
+            << rate;
+    EXPECT_EQ(count(QStringLiteral("SELECT B_USLUGA FROM TOWAR WHERE NAZWA = 'Usługa serwisowa'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TOWAR WHERE ID > 0 AND B_USLUGA NOT IN (0, 2)")), 0);
+
+    // A warehouse holding the goods' opening stock from a numbered receipt.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM MAGAZYN WHERE B_AKTYWNY")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PZ WHERE IDX = 1 AND NR IS NOT NULL AND X_MAGAZYN IS NOT NULL")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TOWAR T WHERE T.ID > 0 AND T.B_USLUGA = 0 AND NOT EXISTS "
+                                   "(SELECT 1 FROM TOWAR_X_MAGAZYN S WHERE S.X_TOWAR = T.ID AND S.ILOSC > 0)")), 0);
+
+    // Cash settling at once, transfers of 7 and 14 days, besides the hidden row.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM FORMAPLATNOSCI WHERE ID <> -1000 AND "
+                                   "((DNI = 0 AND ROZLICZ) OR (DNI IN (7, 14) AND NOT ROZLICZ))")), 3);
+    // A bank for transfer documents and the company's account on documents.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM BANK WHERE X_WALUTA = -1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM MIRT M JOIN KONTOBANKOWE K ON K.ID = M.X_KONTOBANKOWE "
+                                   "WHERE K.B_AKTYWNE = 1 AND K.NRKONTA <> ''")), 1);
+    // Receipts go to the retail customer; documents default to cash.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM MIRT M JOIN FIRMA F ON F.ID = M.X_FIRMA "
+                                   "WHERE F.B_KLIENT AND F.NAZWA = 'Klient detaliczny'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM MIRT M JOIN FORMAPLATNOSCI F ON F.ID = M.X_FORMAPLATNOSCI "
+                                   "WHERE F.ROZLICZ")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PODMIOT WHERE COALESCE(NAZWA, '') <> ''")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UZYTKOWNIK WHERE LOGIN = 'demo' AND HASLO = 'reset_at_firstrun'")),
+              1);
+}
+
 TEST_F(CompanyFixture, OlderCompanyDatabaseReachesTheLastVersionThroughTheBuiltInCatalogue)
 {
     // A company database of 2010, built as its own role (no superuser),

@@ -62,6 +62,28 @@ QWidget* visibleOwner(QWidget* Owner)
 void SetPrinterProvider(TPrinterProvider Provider) { printerProvider() = std::move(Provider); }
 void SetSystemPrintDialog(TSystemPrintDialog Dialog) { systemDialog() = std::move(Dialog); }
 
+QString NoPrinterSetUpMessage()
+{
+    return QStringLiteral("Na tym komputerze nie skonfigurowano żadnej drukarki.\r\n"
+                          "W oknie wydruku można zapisać dokument do pliku PDF.");
+}
+
+bool EnsurePrinterChosen(QPrinter& Printer, QWidget* Owner)
+{
+    // Without any printer Qt's printer falls back to PDF output with no
+    // file: that is "nothing chosen" as well.
+    const bool chosen = Printer.outputFormat() == QPrinter::NativeFormat ? !Printer.printerName().isEmpty()
+                                                                         : !Printer.outputFileName().isEmpty();
+    if (chosen)
+        return true;
+    const TPrinterChoice choice = printerProvider() ? printerProvider()() : systemPrinters();
+    if (choice.Names.isEmpty())
+        ShowInfo(NoPrinterSetUpMessage(), Owner, QStringLiteral("Kel"), 400, 180);
+    QString name;
+    return systemDialog() ? systemDialog()(Printer, visibleOwner(Owner), name)
+                          : runSystemDialog(Printer, visibleOwner(Owner), name);
+}
+
 TMirtPrintDialogForm::TMirtPrintDialogForm(QWidget* Owner)
     : TBaseModalForm(visibleOwner(Owner))
 {

@@ -33,6 +33,16 @@ void SetPrinterProvider(TPrinterProvider Provider);
 using TSystemPrintDialog = std::function<bool(QPrinter& Printer, QWidget* Parent, QString& ChosenPrinter)>;
 void SetSystemPrintDialog(TSystemPrintDialog Dialog);
 
+// Before a print goes to Printer: a printer without a name (nothing chosen
+// and no default printer on this computer) gets the system print dialog,
+// where a printer or a PDF file is chosen; when the computer knows no
+// printer at all the user is told so first. False when the dialog was
+// cancelled (nothing is printed then). A named printer, or output already
+// going to a PDF file, passes without a question.
+bool EnsurePrinterChosen(QPrinter& Printer, QWidget* Owner);
+// What the user is told when this computer has no printer.
+QString NoPrinterSetUpMessage();
+
 class TMirtPrintDialogForm : public TBaseModalForm {
     Q_OBJECT
 public:

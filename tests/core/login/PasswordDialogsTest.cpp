@@ -87,7 +87,7 @@ TEST_F(PasswordDialogs, AdministratorModeNeedsNoOldPasswordAndIgnoresEsc)
     EXPECT_FALSE(form.edtStareHaslo->isVisible());
     EXPECT_FALSE(form.btnCancel->isVisible());
     EXPECT_EQ(form.btnZmien->text(), QStringLiteral("OK"));
-    EXPECT_EQ(form.lblStareHaslo->text(), QStringLiteral("Wprowadź hasło dla adminitratora systemu"));
+    EXPECT_EQ(form.lblStareHaslo->text(), QStringLiteral("Wprowadź hasło dla administratora systemu"));
     test::grabToPng(&form, QStringLiteral("password-admin"));
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible());

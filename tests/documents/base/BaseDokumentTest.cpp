@@ -18,6 +18,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -730,6 +734,64 @@ TEST_F(Documents, SaveAndCloseSettingAndGeometry)
     QPointer<TDokumentTestForm> g = open(dwtBP, committedBp(), false);
     EXPECT_EQ(g->size(), QSize(640, 470));
     g->close();
+}
+
+// A document window opens whole inside the available area of the screen,
+// title bar included, at its designed size grown to what its contents need;
+// a screen too small for that keeps it inside and lets the panel scroll.
+// (Run again on a 1280x800 screen by DocumentPlacementTest.)
+TEST_F(Documents, AWindowOpensInsideTheScreenGrownToItsContents)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\Docs"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+
+    for (const int contents : {100, 500, 2000}) {
+        SCOPED_TRACE(contents);
+        QPointer<TDokumentTestForm> f = open(dwtBP, 0, true);
+        ASSERT_TRUE(f);
+        f->hide();
+        auto* tall = new QWidget(f->MainPanel);
+        tall->setMinimumHeight(contents);
+        f->MainPanel->layout()->addWidget(tall);
+        showActive(f);
+        const QRect frame = f->frameGeometry();
+        const QSize least = f->minimumSize().expandedTo(f->minimumSizeHint()) + (frame.size() - f->size());
+        if (least.width() <= area.width() && least.height() <= area.height())
+            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                              << frame.height();
+        EXPECT_GE(frame.top(), area.top()) << "the title bar stays on the screen";
+        EXPECT_GE(frame.left(), area.left());
+        EXPECT_GE(f->width(), std::min(800, area.width() - 40)) << "the designed width";
+        const bool fits = f->MainPanel->minimumSizeHint().height() <= f->ScrollBox->viewport()->height();
+        if (contents <= 500 && area.height() >= 800) {
+            EXPECT_TRUE(fits) << "a screen with room shows the whole panel: " << f->MainPanel->minimumSizeHint().height()
+                              << " in " << f->ScrollBox->viewport()->height();
+        }
+        EXPECT_EQ(f->ScrollBox->verticalScrollBar()->isVisible(), !fits);
+        if (contents == 500)
+            test::grabToPng(f, QStringLiteral("DocumentWindow_%1x%2").arg(area.width()).arg(area.height()));
+        f->CloseMode = 1;
+        f->close();
+        test::processEvents(10);
+        DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\Docs"));
+    }
+
+    // A size left by the user on a larger screen is kept only as far as
+    // this screen holds it: the title bar and the bottom stay in reach.
+    WriteRegInt(QStringLiteral("\\Software\\VORN\\KEL\\Docs"), QStringLiteral("SIZW_TBaseDokumentForm"), 1000);
+    WriteRegInt(QStringLiteral("\\Software\\VORN\\KEL\\Docs"), QStringLiteral("SIZH_TBaseDokumentForm"), 2000);
+    QPointer<TDokumentTestForm> f = open(dwtBP, 0, true);
+    ASSERT_TRUE(f);
+    showActive(f);
+    EXPECT_TRUE(area.contains(f->frameGeometry()))
+        << f->frameGeometry().y() << " " << f->frameGeometry().width() << "x" << f->frameGeometry().height();
+    f->CloseMode = 1;
+    f->close();
+    test::processEvents(10);
+    DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\Docs"));
 }
 
 TEST_F(Documents, ProfilePanelOnlyForProfileKindsWithOtherThanOneProfile)

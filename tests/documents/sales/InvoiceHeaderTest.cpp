@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -333,6 +334,7 @@ TEST_F(InvoiceHeader, DaysDueDateAndIssueDateFollowEachOther)
     setIssueDate(f, QDateTime(QDate(2017, 3, 1), QTime(10, 0)));
     f->edtDni->setValue(14);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 15));
+    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 3, 15)) << "the editor shows it at once";
     f->edtTerminPlatnosci->setDateTime(QDateTime(QDate(2017, 3, 31), QTime(10, 0)));
     EXPECT_EQ(f->edtDni->value(), 30);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 31));
@@ -346,6 +348,7 @@ TEST_F(InvoiceHeader, DaysDueDateAndIssueDateFollowEachOther)
     EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), days7);
     EXPECT_EQ(f->PaymentDays(), 7);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 10));
+    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 3, 10)) << "no line was added, the editor follows anyway";
     const int cashIndex = f->cmbFormaPlatnosci->findData(cash);
     f->cmbFormaPlatnosci->setCurrentIndex(cashIndex);
     emit f->cmbFormaPlatnosci->activated(cashIndex);
@@ -365,6 +368,34 @@ TEST_F(InvoiceHeader, AnAdvanceInvoicesDueDateFollowsItsIssueDate)
     EXPECT_EQ(header(f, QStringLiteral("DATA")).toDateTime().date(), QDate(2017, 3, 3));
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 3));
     EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 3, 3));
+}
+
+// An impossible issue date typed into the header changes nothing: not the
+// date (no 2017-02-03 out of 2017-02-30), not the days, not the due date.
+TEST_F(InvoiceHeader, AnImpossibleIssueDateIsRefusedAndTheTermsStay)
+{
+    TDokumentFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    setIssueDate(f, QDateTime(QDate(2017, 2, 1), QTime(10, 0)));
+    f->edtDni->setValue(14);
+    ASSERT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 2, 15));
+    f->show();
+    f->activateWindow();
+    kel::test::processEvents(20);
+    f->edtData->setFocus();
+    kel::test::processEvents(10);
+    f->edtData->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(f->edtData, Qt::Key_3);
+    // 2017-02-03 is a date: the terms follow it, days kept.
+    EXPECT_EQ(f->edtDni->value(), 14);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 2, 17));
+    QTest::keyClick(f->edtData, Qt::Key_0);
+    EXPECT_EQ(f->edtData->date(), QDate(2017, 2, 1));
+    EXPECT_EQ(header(f, QStringLiteral("DATA")).toDateTime().date(), QDate(2017, 2, 1));
+    EXPECT_EQ(f->edtDni->value(), 14);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 2, 15));
+    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 2, 15));
+    EXPECT_TRUE(f->edtData->property("kelDateHint").toString().startsWith(QStringLiteral("Nie ma takiej daty.")));
 }
 
 // ------------------------------------------------------------ discount

@@ -490,6 +490,8 @@ TEST_F(ReceiptPrinting, WithoutAnyFiscalPrinterTheReceiptIsPrintedOnPaper)
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(driver.Calls.isEmpty());
     EXPECT_TRUE(QFile::exists(pdf)) << texts().join(QLatin1Char('|')).toStdString();
+    // Said before the print dialog: the paper copy is not a fiscal receipt.
+    EXPECT_TRUE(texts().contains(kel::sales::NoFiscalPrinterReceiptMessage())) << texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(kel::test::value(*other, QStringLiteral("SELECT B_PARAGON_PRINTED FROM FS WHERE ID = :F"), {fs}).toBool());
     EXPECT_FALSE(kel::test::value(*other, QStringLiteral("SELECT COALESCE(B_PRINTED, false) FROM FS WHERE ID = :F"), {fs})
                      .toBool());

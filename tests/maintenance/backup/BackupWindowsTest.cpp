@@ -228,6 +228,22 @@ TEST_F(BackupWindowsTest, AMissingFolderIsRefused)
     EXPECT_TRUE(recording.starts().isEmpty());
 }
 
+TEST_F(BackupWindowsTest, WithNoFolderChosenOkAsksForOneInsteadOfCallingItMissing)
+{
+    ArchFolder.clear();
+    TEditBackupParamsForm form;
+    form.show();
+    ASSERT_TRUE(form.edtFolder->text().isEmpty());
+    form.btnOK->click();
+    ASSERT_EQ(test::recorder().count(), 1u);
+    EXPECT_EQ(test::recorder().last().kind(), DialogKind::Info);
+    EXPECT_EQ(test::recorder().last().text(), TEditBackupParamsForm::EmptyFolderMessage());
+    EXPECT_FALSE(test::recorder().last().text().contains(QStringLiteral("nie istnieje")));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Done());
+    EXPECT_TRUE(recording.starts().isEmpty());
+}
+
 TEST_F(BackupWindowsTest, AnExistingFileStaysWhenOverwritingIsDeclined)
 {
     TEditBackupParamsForm form;

@@ -21,6 +21,7 @@
 #include "reports/cash/RaportKasowyParam.h"
 #include "tests/reports/base/ReportFixture.h"
 #include "ui/launchers/FormLauncher.h"
+#include "ui/print/MirtPrintDialog.h"
 #include "tests/reports/rawtext/Golden.h"
 
 #include <QComboBox>
@@ -458,6 +459,52 @@ TEST_F(CashReportWindow, TheTemplatePrintoutShowsTheTitleAndBothBalances)
     EXPECT_TRUE(out.contains(QStringLiteral("Stan kasy poprzedni: -5,00 zł"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Stan kasy obecny: 1 229,50 zł"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Zapłata za towar"))) << out.toStdString();
+}
+
+// With no printer chosen (and none on the computer, where Qt falls back to
+// a PDF output without a file) "Drukuj" opens the print dialog, after
+// saying that no printer is set up, instead of failing on printer "".
+TEST_F(CashReportWindow, PrintingWithNoPrinterChosenOpensThePrintDialog)
+{
+    kp(QStringLiteral("2032-06-02 10:00"), QStringLiteral("10.00"), QStringLiteral("Wpłata"));
+    TRaportKasowyForm* w = open(QDate(2032, 6, 1), QDate(2032, 6, 30));
+    ASSERT_NE(w, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wybrany.pdf"));
+    kel::report::ReportPrinter().setOutputFileName({});
+    SetPrinterProvider([] { return TPrinterChoice{}; });
+    int dialogs = 0;
+    SetSystemPrintDialog([&](QPrinter& printer, QWidget*, QString& chosen) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        chosen.clear();
+        return true;
+    });
+    recorder().clear();
+    w->actDrukuj->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), NoPrinterSetUpMessage());
+
+    // Cancelled: nothing printed and no error either.
+    kel::report::ReportPrinter().setOutputFileName({});
+    SetSystemPrintDialog([&](QPrinter&, QWidget*, QString&) { ++dialogs; return false; });
+    recorder().clear();
+    w->actDrukuj->trigger();
+    EXPECT_EQ(dialogs, 2);
+    for (const auto& m : recorder().messages())
+        EXPECT_NE(m.kind(), kel::ui::DialogKind::Error) << m.text().toStdString();
+
+    // A printer (here a file) already chosen prints without the dialog.
+    kel::report::ReportPrinter().setOutputFileName(pdf);
+    QFile::remove(pdf);
+    w->actDrukuj->trigger();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(QFile::exists(pdf));
+    SetSystemPrintDialog({});
+    SetPrinterProvider({});
 }
 
 TEST_F(CashReportWindow, TheDialogFallsBackToTheHomeDeskAndNeedsADesk)

@@ -4,7 +4,9 @@
 #include "ui/BaseListForm.h"
 #include "ui/GridLook.h"
 
+#include <QCloseEvent>
 #include <QImage>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +164,28 @@ TEST_F(BaseListForm, ABrowsingListEditsOnEnterAndHasNoBottomPanel)
     EXPECT_EQ(edits, 1);
     QTest::keyClick(f.GridListaViewTable, Qt::Key_Escape);
     EXPECT_TRUE(f.isVisible()) << "Esc does not close a browsing list";
+}
+
+// The title bar's close button and Alt+F4 both reach the window as a close
+// request from the window manager.
+TEST_F(BaseListForm, TheWindowManagersCloseClosesABrowsingListAndAPicker)
+{
+    QPointer<TTowarListForm> browse = new TTowarListForm(conn.get(), lmBrowse);
+    showActive(browse);
+    QTest::keyClick(browse->GridListaViewTable, Qt::Key_Escape);
+    ASSERT_TRUE(browse->isVisible());
+    QCloseEvent request;
+    QApplication::sendEvent(browse, &request);
+    EXPECT_TRUE(request.isAccepted());
+    ASSERT_TRUE(browse);
+    EXPECT_FALSE(browse->isVisible());
+    kel::test::processEvents(20);
+    EXPECT_TRUE(browse.isNull()) << "a closed list window is freed";
+
+    TTowarListForm picker(conn.get(), lmSelect);
+    whenModal([&] { EXPECT_TRUE(picker.close()); });
+    EXPECT_EQ(picker.ShowModal(), mrCancel);
+    EXPECT_FALSE(picker.isVisible());
 }
 
 TEST_F(BaseListForm, InsertRunsAddOnlyWhenThePickerAllowsIt)

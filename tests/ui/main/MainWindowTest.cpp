@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QEnterEvent>
 #include <QScreen>
@@ -291,7 +294,11 @@ TEST_F(MainWindowTest, CloseAsksAndOffersBackupOnlyWithTheRight)
     recorder().answer(ModalResult::Yes);
     EXPECT_TRUE(f->close());
     EXPECT_EQ(recorder().count(DialogKind::Question), 2u);
-    EXPECT_EQ(recorder().messages()[1].text(), QStringLiteral("Czy chcesz wykonać archiwizację bazy danych?"));
+    EXPECT_EQ(recorder().messages()[1].text(), BackupOfferAtExitQuestion());
+    // The offer names where the backup is found afterwards.
+    EXPECT_TRUE(recorder().messages()[1].text().startsWith(QStringLiteral("Czy chcesz wykonać archiwizację bazy danych?")));
+    EXPECT_TRUE(recorder().messages()[1].text().contains(
+        QStringLiteral("Narzędzia → Archiwizacja → Archiwizuj bazę danych do pliku")));
     // The backup window is not built yet: the launcher says so.
     EXPECT_EQ(recorder().last().text(), WindowNotAvailableMessage());
 }
@@ -528,6 +535,40 @@ TEST(PolishTextsTest, QtStandardButtonsSpeakPolish)
     TPolishTexts texts;
     EXPECT_EQ(texts.translate("QPlatformTheme", "Yes to &All"), QStringLiteral("T&ak na wszystko"));
     EXPECT_TRUE(texts.translate("QPlatformTheme", "no such text").isEmpty());
+}
+
+// Qt's own file dialogs: the save dialog of the tax files and the folder
+// chooser of the backup speak Polish in every text, not only in the texts
+// the program's table knows.
+TEST(PolishTextsTest, QtFileDialogsSpeakPolish)
+{
+    InstallPolishTexts();
+    ASSERT_TRUE(InstallQtPolishTranslations()) << "Qt's Polish translations (qt6-translations-l10n) are missing";
+
+    QFileDialog save;
+    save.setOption(QFileDialog::DontUseNativeDialog);
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    EXPECT_EQ(save.windowTitle(), QStringLiteral("Zapisz jako"));
+    auto* saveButtons = save.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(saveButtons, nullptr);
+    EXPECT_EQ(saveButtons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+
+    QFileDialog folder;
+    folder.setOption(QFileDialog::DontUseNativeDialog);
+    folder.setFileMode(QFileDialog::Directory);
+    auto* name = folder.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    auto* types = folder.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(name && types);
+    EXPECT_EQ(name->text(), QStringLiteral("Katalog:"));
+    EXPECT_EQ(types->itemText(0), QStringLiteral("Katalogi"));
+    auto* buttons = folder.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), QStringLiteral("&Wybierz"));
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+    save.show();
+    kel::test::processEvents(50);
+    kel::test::grabToPng(&save, QStringLiteral("FileDialog_SaveAs"));
+    save.hide();
 }
 
 TEST(AboutBoxTest, ShowsVersionAndSchema)
