@@ -338,6 +338,21 @@ bool CustomerIsPolish(Connection& C, int CustomerId)
         .toBool();
 }
 
+bool FiscalPrintingInUse(Connection& C)
+{
+    return kel::db::queryValue(C, QStringLiteral("SELECT COUNT(*) FROM FS WHERE ZAREJ")).toInt() > 0 ||
+           kel::db::queryValue(C, QStringLiteral("SELECT COUNT(*) FROM DF")).toInt() > 0;
+}
+
+bool InvoiceHasGoodsLines(Connection& C, int InvoiceId)
+{
+    return kel::db::queryValue(C,
+                               QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
+                                              "WHERE P.X_FS = :FS AND COALESCE(T.B_USLUGA, 0) = 0"),
+                               {InvoiceId})
+               .toInt() > 0;
+}
+
 QList<int> InvoiceIssueIds(Connection& C, int InvoiceId)
 {
     return idsOf(C, QStringLiteral("SELECT X_WZ FROM WZ_X_FS WHERE X_FS = :ID ORDER BY X_WZ"), InvoiceId);

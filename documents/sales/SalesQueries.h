@@ -108,6 +108,11 @@ QString DiscountName(kel::db::Connection& Connection, const QVariant& DiscountId
 // Whether the customer is Polish (an unset flag counts as Polish; false
 // when the customer is absent).
 bool CustomerIsPolish(kel::db::Connection& Connection, int CustomerId);
+// Whether receipts are printed on a fiscal printer here: a receipt was
+// registered or a fiscal printer is set up.
+bool FiscalPrintingInUse(kel::db::Connection& Connection);
+// Whether the invoice has lines of goods (not services).
+bool InvoiceHasGoodsLines(kel::db::Connection& Connection, int InvoiceId);
 // The issue documents of the invoice, by id.
 QList<int> InvoiceIssueIds(kel::db::Connection& Connection, int InvoiceId);
 // The cash receipts that settle the invoice's receivable, in settling order.
