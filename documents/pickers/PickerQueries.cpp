@@ -108,7 +108,9 @@ int InvoiceGoodsLineCount(Connection& C, int InvoiceId, int GoodsId)
 
 std::optional<std::pair<Decimal, QString>> CustomerLastSalePrice(Connection& C, int CustomerId, int GoodsId)
 {
-    Query q(C, QStringLiteral("SELECT round(L.CENANETTO * (1 - COALESCE(L.RABAT, 0) / 100 - COALESCE(F.RABAT, 0) / 100), 2), "
+    // Both discounts are stored as fractions (0.10 for 10 %), as the
+    // invoice computes its lines.
+    Query q(C, QStringLiteral("SELECT round(L.CENANETTO * (1 - COALESCE(L.RABAT, 0) - COALESCE(F.RABAT, 0)), 2), "
                               "COALESCE(W.SYMBOL, '') "
                               "FROM FS_X_POZYCJA L JOIN FS F ON F.ID = L.X_FS LEFT JOIN WALUTA W ON W.ID = COALESCE(F.X_WALUTA, -1) "
                               "WHERE F.X_FIRMA = :F AND L.X_TOWAR = :T ORDER BY F.DATA DESC, L.ID DESC LIMIT 1"));
