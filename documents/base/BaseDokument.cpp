@@ -11,12 +11,14 @@
 #include "core/MirtDocumentOpener.h"
 #include "documents/base/DocumentEditMark.h"
 #include "documents/base/DocumentKinds.h"
+#include "documents/base/DocumentQueries.h"
 #include "documents/base/DocumentUtils.h"
 #include "documents/base/MirtDocuments.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -495,23 +497,7 @@ int TBaseDokumentForm::InsertHeaderRow(const QString& Table, const QVariantMap& 
 {
     if (!IsDocumentTable(Table))
         throw kel::KelException(QStringLiteral("Nieznana tabela dokumentu \"%1\".").arg(Table));
-    QStringList columns;
-    QStringList marks;
-    QVariantList values;
-    for (auto it = Values.cbegin(); it != Values.cend(); ++it) {
-        columns << kel::db::Connection::quoteIdentifier(it.key().toLower());
-        marks << QStringLiteral(":P%1").arg(values.size());
-        values << it.value();
-    }
-    const QString table = kel::db::Connection::quoteIdentifier(Table.trimmed().toLower());
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING ID").arg(table)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ID")
-                                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    Query q(*Connection(), sql);
-    q.setParams(values);
-    q.open();
-    return q.field(0).asInteger();
+    return kel::documents::InsertDocumentRow(*Connection(), Table, Values);
 }
 
 // ---------------------------------------------------------------- loading
@@ -893,8 +879,7 @@ bool TBaseDokumentForm::CommitDocument()
     {
         DbError error{QString()};
         if (!m_inSave && IsTransactionUsable(c) && !kel::db::RunUnderSavepoint(c, [&] {
-                Query settle(c, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
-                settle.open();
+                kel::documents::SettleStockBuffer(c);
             }, &error)) {
             if (error.sqlState() == QLatin1String("55P03")) {
                 m_saveCountHeld = false;
@@ -959,9 +944,7 @@ void TBaseDokumentForm::applyLockTimeout()
     if (!Connection() || !Connection()->isOpen())
         return;
     try {
-        Query limit(*Connection(), QStringLiteral("SELECT set_config('lock_timeout', :V, false)"));
-        limit.setParam(0, QStringLiteral("%1s").arg(NumberingLockTimeoutSeconds()));
-        limit.open();
+        kel::documents::SetLockTimeout(*Connection(), NumberingLockTimeoutSeconds());
     } catch (const DbError& e) {
         qWarning("Document window lock limit not set: %s", qPrintable(e.message()));
     }
@@ -980,11 +963,7 @@ int TBaseDokumentForm::committedSaveCount()
     DbError error{QString()};
     try {
         if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
-                Query q(*Connection(),
-                        QStringLiteral("SELECT WERSJA FROM DOKUMENT_WERSJA WHERE TABELA = :T AND X_DOKUMENT = :D"));
-                q.setParams({SessionTable.trimmed().toUpper(), DocumentId});
-                q.open();
-                count = q.isEmpty() ? 0 : q.field(0).asInteger();
+                count = kel::documents::DocumentSaveCount(*Connection(), SessionTable, DocumentId);
             }, &error))
             qWarning("Save count not read: %s", qPrintable(error.message()));
     } catch (const DbError& e) {
@@ -1007,12 +986,7 @@ void TBaseDokumentForm::claimSaveCount()
         return;
     // Waits (within the lock limit) for a save of the document running on
     // another workstation; the count returned is what it committed plus one.
-    Query q(*Connection(), QStringLiteral("INSERT INTO DOKUMENT_WERSJA (TABELA, X_DOKUMENT, WERSJA) VALUES (:T, :D, 1) "
-                                          "ON CONFLICT (TABELA, X_DOKUMENT) DO UPDATE "
-                                          "SET WERSJA = DOKUMENT_WERSJA.WERSJA + 1 RETURNING WERSJA"));
-    q.setParams({SessionTable.trimmed().toUpper(), DocumentId});
-    q.open();
-    const int count = q.field(0).asInteger();
+    const int count = kel::documents::ClaimDocumentSaveCount(*Connection(), SessionTable, DocumentId);
     if (!IsNew && count != m_saveCountRead + 1)
         throw EDocumentSavedElsewhere();
     m_saveCountClaimed = count;
@@ -1057,26 +1031,22 @@ void TBaseDokumentForm::StoreCustomerDefaults()
     if (CustomerId == 0)
         return;
     kel::db::Connection& c = *Connection();
-    auto step = [&](const QString& sql, const QVariantList& params) {
+    auto step = [&](const std::function<void()>& run) {
         DbError error{QString()};
-        auto run = [&] {
-            Query q(c, sql);
-            q.setParams(params);
-            q.exec();
-        };
         if (!kel::db::RunUnderSavepoint(c, run, &error))
             ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
     };
     // A customer's stored defaults are never overwritten, only filled.
     if (UsesProfiles() && ProfileId != 0)
-        step(QStringLiteral("UPDATE FIRMA SET X_PROFIL = :P WHERE X_PROFIL IS NULL AND ID = :F"), {ProfileId, CustomerId});
+        step([&] { kel::documents::FillCustomerProfile(c, CustomerId, ProfileId); });
     const QString table = NumberingTable.trimmed().toUpper();
     const bool grossKinds = table == QLatin1String("FS") || table == QLatin1String("FZ") ||
                             table == QLatin1String("ZMO") || table == QLatin1String("ZMW");
     if (grossKinds && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
-        DM->QueryValueOn(QStringLiteral("SELECT B_VATKLIENT FROM MIRT"), TNullAs::False, c).toBool())
-        step(QStringLiteral("UPDATE FIRMA SET B_BRUTTO = :B WHERE B_BRUTTO IS NULL AND ID = :F"),
-             {QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean(), CustomerId});
+        kel::documents::GrossFollowsCustomer(c))
+        step([&] {
+            kel::documents::FillCustomerGross(c, CustomerId, QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean());
+        });
 }
 
 void TBaseDokumentForm::btnZapiszClick()
@@ -1266,14 +1236,9 @@ void TBaseDokumentForm::ClearDocumentFlag(const QString& Table, const QString& F
         ShowError(QStringLiteral("Nieznane oznaczenie dokumentu %1.%2.").arg(Table, Field), this, QStringLiteral("Kel"));
         return;
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = FALSE WHERE ID = :ID")
-                            .arg(kel::db::Connection::quoteIdentifier(Table.trimmed().toLower()),
-                                 kel::db::Connection::quoteIdentifier(Field.trimmed().toLower()));
     DbError error{QString()};
     if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
-            Query q(*Connection(), sql);
-            q.setParam(0, Id);
-            q.exec();
+            kel::documents::SetDocumentMark(*Connection(), Table, Field, Id, false);
         }, &error)) {
         ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
         return;
@@ -1288,14 +1253,9 @@ void TBaseDokumentForm::SetDocumentFlag(const QString& Table, const QString& Fie
         ShowError(QStringLiteral("Nieznane oznaczenie dokumentu %1.%2.").arg(Table, Field), this, QStringLiteral("Kel"));
         return;
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = TRUE WHERE ID = :ID")
-                            .arg(kel::db::Connection::quoteIdentifier(Table.trimmed().toLower()),
-                                 kel::db::Connection::quoteIdentifier(Field.trimmed().toLower()));
     DbError error{QString()};
     if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
-            Query q(*Connection(), sql);
-            q.setParam(0, Id);
-            q.exec();
+            kel::documents::SetDocumentMark(*Connection(), Table, Field, Id, true);
         }, &error)) {
         ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
         return;
@@ -1311,16 +1271,9 @@ void TBaseDokumentForm::MarkDuplicate(const QString& Table, int Id, const QDate&
         ShowError(QStringLiteral("Nieznana tabela dokumentu \"%1\".").arg(Table), this, QStringLiteral("Kel"));
         return;
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET IMIENAZWISKO_DUPLIKAT = IMIENAZWISKOUZYTKOWNIKA(:U), "
-                                       "X_UZYTKOWNIK_DUPLIKAT = :U, DATA_DUPLIKAT = :D WHERE ID = :ID")
-                            .arg(kel::db::Connection::quoteIdentifier(Table.trimmed().toLower()));
     DbError error{QString()};
     if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
-            Query q(*Connection(), sql);
-            q.setParam(QStringLiteral("U"), CurrentUserId);
-            q.setParam(QStringLiteral("D"), Date);
-            q.setParam(QStringLiteral("ID"), Id);
-            q.exec();
+            kel::documents::MarkDocumentDuplicate(*Connection(), Table, Id, CurrentUserId, Date);
         }, &error)) {
         ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"));
         return;
@@ -1380,9 +1333,7 @@ void TBaseDokumentForm::ApplyCustomerDefaults()
         return;
     kel::db::Connection& c = *Connection();
     if (UsesProfiles() && CustomerId != 0) {
-        const QVariant profile =
-            DM->QueryValueParamsOn(QStringLiteral("SELECT X_PROFIL FROM FIRMA WHERE ID = :ID"), {CustomerId},
-                                   TNullAs::Keep, c);
+        const QVariant profile = kel::documents::CustomerProfile(c, CustomerId);
         if (!profile.isNull()) {
             ProfileId = profile.toInt();
             m_loadingProfiles = true;
@@ -1392,11 +1343,10 @@ void TBaseDokumentForm::ApplyCustomerDefaults()
     }
     const bool grossKind = Kind == 3 || Kind == 4 || Kind == 22 || Kind == 23;
     if (grossKind && CustomerChanged && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
-        DM->QueryValueOn(QStringLiteral("SELECT B_VATKLIENT FROM MIRT"), TNullAs::False, c).toBool()) {
-        QVariant gross = DM->QueryValueParamsOn(QStringLiteral("SELECT B_BRUTTO FROM FIRMA WHERE ID = :ID"),
-                                                {CustomerId}, TNullAs::Keep, c);
+        kel::documents::GrossFollowsCustomer(c)) {
+        QVariant gross = kel::documents::CustomerGross(c, CustomerId);
         if (gross.isNull())
-            gross = DM->QueryValueOn(QStringLiteral("SELECT B_VATBRUTTO FROM MIRT"), TNullAs::False, c).toBool();
+            gross = kel::documents::CompanyGrossDefault(c);
         QDokument->setValue(QStringLiteral("B_BRUTTO"), gross.toBool());
         PostHeader();
     }
@@ -1483,10 +1433,7 @@ void TBaseDokumentForm::OpenRelatedDocument(int RelatedKind, int RelatedId)
         DbError error{QString()};
         bool proForma = false;
         const bool read = kel::db::RunUnderSavepoint(*Connection(), [&] {
-            Query q(*Connection(), QStringLiteral("SELECT B_PROFORMA FROM FS WHERE ID = :ID"));
-            q.setParam(QStringLiteral("ID"), RelatedId);
-            q.open();
-            proForma = q.field(0).asBoolean();
+            proForma = kel::documents::InvoiceIsProForma(*Connection(), RelatedId);
         }, &error);
         if (!read) {
             ShowError(error.message(), this, QStringLiteral("Kel"));

@@ -44,55 +44,10 @@ QString money(const Decimal& Value)
 
 namespace kel::lines {
 
-TCardPrice GoodsCardPrice(kel::db::Connection& C, int GoodsId, bool Gross)
-{
-    Query q(C, Gross ? QStringLiteral("SELECT COALESCE(T.CENABRUTTO, 0), T.X_WALUTA, W.SYMBOL FROM TOWAR T "
-                                      "LEFT JOIN WALUTA W ON W.ID = T.X_WALUTA WHERE T.ID = :T")
-                     : QStringLiteral("SELECT COALESCE(T.CENA, 0), T.X_WALUTA, W.SYMBOL FROM TOWAR T "
-                                      "LEFT JOIN WALUTA W ON W.ID = T.X_WALUTA WHERE T.ID = :T"));
-    q.setParam(QStringLiteral("T"), GoodsId);
-    q.open();
-    TCardPrice p;
-    if (q.isEmpty())
-        return p;
-    p.Price = q.field(0).asDecimal();
-    p.CurrencyId = q.field(1).asInteger();
-    p.CurrencySymbol = q.field(2).asString();
-    return p;
-}
-
-std::optional<TLastPurchase> LastPurchaseOfGoods(kel::db::Connection& C, int GoodsId)
-{
-    Query q(C, QStringLiteral("SELECT P.CENANETTO, W.SYMBOL FROM FZ_X_POZYCJA P JOIN FZ F ON F.ID = P.X_FZ "
-                              "LEFT JOIN WALUTA W ON W.ID = F.X_WALUTA WHERE P.X_TOWAR = :T "
-                              "ORDER BY F.DATA DESC NULLS LAST, F.ID DESC, P.ID DESC LIMIT 1"));
-    q.setParam(QStringLiteral("T"), GoodsId);
-    q.open();
-    if (q.isEmpty())
-        return std::nullopt;
-    return TLastPurchase{q.field(0).asDecimal(), q.field(1).asString()};
-}
-
 int SerialTicksForQuantity(const Decimal& Quantity, const Decimal& Available, int Listed)
 {
     const auto whole = [](const Decimal& v) { return qMax<qint64>(0, v.round(0).toString(0).toLongLong()); };
     return int(std::min<qint64>({whole(Quantity), whole(Available), qint64(qMax(0, Listed))}));
-}
-
-QList<TSerialRow> MoveLineSerialNumbers(kel::db::Connection& C, int GoodsId, int LotKind, int LotLineId,
-                                        int SourceWarehouseId)
-{
-    Query q(C, QStringLiteral("SELECT N.ID, N.NUMER FROM NUMERSERYJNY N WHERE N.X_TOWAR = :G AND N.X_MAGAZYN = :W "
-                              "AND EXISTS (SELECT 1 FROM NUMERSERYJNYHIST H WHERE H.X_NUMERSERYJNY = N.ID "
-                              "AND H.TYPDOKUMENTU = :K AND H.X_POZYCJA = :P)"));
-    q.setParams({GoodsId, SourceWarehouseId, LotKind, LotLineId});
-    q.open();
-    QList<TSerialRow> rows;
-    for (q.first(); !q.eof(); q.next())
-        rows.append({q.field(0).asInteger(), q.field(1).asString()});
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TSerialRow& a, const TSerialRow& b) { return SerialNumberLess(a.Number, b.Number); });
-    return rows;
 }
 
 }  // namespace kel::lines
@@ -174,9 +129,9 @@ void TBoundLineForm::Bind(Query& Line)
     m_coupling.reset();
     m_binding.attach(Line);
     auto& c = Line.connection();
-    FillLookup(cmbJednostka, c, QStringLiteral("SELECT ID, NAZWA FROM JEDNOSTKAMIARY ORDER BY NAZWA, ID"));
-    FillLookup(cmbVat, c, QStringLiteral("SELECT ID, NAZWA FROM VAT ORDER BY NAZWA, ID"));
-    FillLookup(cmbRabat, c, QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY NAZWA, ID"));
+    FillLookup(cmbJednostka, c, kel::lines::UnitsLookupSql());
+    FillLookup(cmbVat, c, kel::lines::VatRatesLookupSql());
+    FillLookup(cmbRabat, c, kel::lines::DiscountsLookupSql());
     const auto show = [](QWidget* Editor, bool Bound) {
         Editor->setVisible(Bound);
         // The caption goes with its editor.
@@ -384,8 +339,8 @@ void TCorrectionLineForm::FormShow()
 {
     TBaseModalForm::FormShow();
     try {
-        FillLookup(cmbVatPrzed, QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM VAT ORDER BY NAZWA, ID"));
-        FillLookup(cmbVatPo, QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM VAT ORDER BY NAZWA, ID"));
+        FillLookup(cmbVatPrzed, QueryConnection(), kel::lines::VatRatesLookupSql());
+        FillLookup(cmbVatPo, QueryConnection(), kel::lines::VatRatesLookupSql());
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
@@ -499,7 +454,7 @@ TEditTowarDoMMPozycjaForm::TEditTowarDoMMPozycjaForm(QWidget* Owner, kel::db::Co
     connect(edtIlosc, &QLineEdit::textEdited, this, &TEditTowarDoMMPozycjaForm::quantityTyped);
     connect(lstNumerySeryjne, &QListWidget::itemChanged, this, &TEditTowarDoMMPozycjaForm::tickChanged);
     try {
-        FillLookup(cmbJednostka, QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM JEDNOSTKAMIARY ORDER BY NAZWA, ID"));
+        FillLookup(cmbJednostka, QueryConnection(), kel::lines::UnitsLookupSql());
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
@@ -537,10 +492,7 @@ void TEditTowarDoMMPozycjaForm::FormShow()
 void TEditTowarDoMMPozycjaForm::TakeCardPurchasePrice()
 {
     try {
-        Query q(QueryConnection(), QStringLiteral("SELECT COALESCE( CENA_ZAKUPU, 0 ) FROM TOWAR WHERE ID = :T"));
-        q.setParam(QStringLiteral("T"), GoodsId);
-        q.open();
-        edtCena->setValue(q.isEmpty() ? Decimal() : q.field(0).asDecimal());
+        edtCena->setValue(kel::lines::GoodsCardPurchasePrice(QueryConnection(), GoodsId));
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }

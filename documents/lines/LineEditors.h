@@ -6,6 +6,7 @@
 // cancels); the correction and move lines are plain dialogs whose values
 // the caller reads after OK.
 #include "documents/lines/ItemEditors.h"
+#include "documents/lines/LineQueries.h"
 #include "documents/lines/LineBinding.h"
 #include "documents/lines/PriceCoupling.h"
 #include "documents/lines/SerialNumbers.h"
@@ -25,33 +26,10 @@ class TDecimalEdit;
 
 namespace kel::lines {
 
-// The goods card's price (TOWAR.CENABRUTTO for gross documents, CENA
-// otherwise; 0 when empty) and its currency.
-struct TCardPrice {
-    kel::Decimal Price;
-    int CurrencyId = 0;
-    QString CurrencySymbol;
-};
-TCardPrice GoodsCardPrice(kel::db::Connection& C, int GoodsId, bool Gross);
-
-// The goods' net price on its newest purchase invoice with that invoice's
-// currency symbol; nothing when never bought. Throws DbError.
-struct TLastPurchase {
-    kel::Decimal NetPrice;
-    QString CurrencySymbol;
-};
-std::optional<TLastPurchase> LastPurchaseOfGoods(kel::db::Connection& C, int GoodsId);
-
 // How many serial numbers the move line ticks for a typed quantity: the
 // quantity and the available quantity, each rounded to a whole number,
 // whichever is smaller, and no more than are listed.
 int SerialTicksForQuantity(const kel::Decimal& Quantity, const kel::Decimal& Available, int Listed);
-
-// The serial numbers a move line may take: pieces of the goods with a
-// history row for the batch's source line that are still in the source
-// warehouse, in natural order.
-QList<TSerialRow> MoveLineSerialNumbers(kel::db::Connection& C, int GoodsId, int LotKind, int LotLineId,
-                                        int SourceWarehouseId);
 
 }  // namespace kel::lines
 

@@ -1,6 +1,7 @@
 #include "documents/pickers/SalesPicker.h"
 
 #include "documents/pickers/IssuePicker.h"
+#include "documents/pickers/PickerQueries.h"
 
 #include "core/Login.h"
 #include "core/MirtGlobals.h"
@@ -90,54 +91,6 @@ TSalesReferenceTexts SalesReferenceTexts(const QVariantMap& Row)
 
 } // namespace kel::pickers
 
-namespace {
-
-// One row per goods and warehouse holding it (the chosen warehouse only,
-// when there is one; a row without warehouse for services and for goods
-// held nowhere). A regular invoice takes off what it reserves and has not
-// issued yet from that warehouse: its lines less the WZ lines made of them.
-QString salesListSql()
-{
-    return QStringLiteral(
-               "SELECT T.ID, T.NAZWA, T.SYMBOL, T.KODKRESKOWY, T.KOLOR, T.SYMBOL_PRODUCENTA, COALESCE(T.B_USLUGA, 0) AS B_USLUGA, "
-               "T.X_JEDNOSTKAMIARY, T.X_VAT, T.CENA_MIN, T.CENA_MAX, COALESCE(T.B_NARZUT, false) AS B_NARZUT, T.NARZUT, "
-               "COALESCE(T.B_CENA_PROMOCYJNA, false) AS B_CENA_PROMOCYJNA, T.CENA_1, T.CENA_2, "
-               "S.MAG_ID, COALESCE(M.NAZWA, '') AS MAGAZYN, "
-               "S.ILOSC - CASE WHEN CAST(:B_FVAT AS boolean) AND CAST(:FS AS integer) > 0 AND S.MAG_ID > 0 THEN COALESCE(( "
-               "  SELECT SUM(L.ILOSC - COALESCE((SELECT SUM(W.ILOSC) FROM WZ_X_TOWAR W WHERE W.X_FS_X_POZYCJA = L.ID), 0)) "
-               "  FROM FS_X_POZYCJA L WHERE L.X_FS = :FS AND L.X_TOWAR = T.ID AND L.X_MAGAZYN = S.MAG_ID), 0) ELSE 0 END AS ILOSC, "
-               "P.CENASPECJALNA, P.X_RABAT, COALESCE(P.B_NARZUT, false) AS B_NARZUT_FIRMA, P.NARZUT AS NARZUT_FIRMA, "
-               "COALESCE(WP.NAZWA, '') AS WALUTA_SPECJALNA, "
-               "CENA_TOWAR_FIRMA(T.ID, :FIRMA) AS CENASUGEROWANA, COALESCE(WT.NAZWA, WD.NAZWA) AS WALUTA, "
-               "CASE WHEN S.ILOSC <> 0 THEN %1 ELSE CAST('' AS text) END AS OSTATNIEUWAGI "
-               "FROM TOWAR T "
-               "CROSS JOIN LATERAL ( "
-               "  SELECT X.X_MAGAZYN AS MAG_ID, X.ILOSC FROM TOWAR_X_MAGAZYN X "
-               "   WHERE X.X_TOWAR = T.ID AND COALESCE(T.B_USLUGA, 0) = 0 AND CAST(:MAGAZYN AS integer) = 0 AND X.ILOSC <> 0 "
-               "  UNION ALL "
-               "  SELECT CAST(:MAGAZYN AS integer), COALESCE((SELECT SUM(X.ILOSC) FROM TOWAR_X_MAGAZYN X "
-               "     WHERE X.X_TOWAR = T.ID AND X.X_MAGAZYN = :MAGAZYN), 0) "
-               "   WHERE COALESCE(T.B_USLUGA, 0) = 0 AND CAST(:MAGAZYN AS integer) > 0 "
-               "  UNION ALL "
-               "  SELECT 0, CAST(0 AS numeric) WHERE COALESCE(T.B_USLUGA, 0) <> 0 OR (CAST(:MAGAZYN AS integer) = 0 "
-               "     AND NOT EXISTS (SELECT 1 FROM TOWAR_X_MAGAZYN X WHERE X.X_TOWAR = T.ID AND X.ILOSC <> 0))) S "
-               "LEFT JOIN MAGAZYN M ON M.ID = S.MAG_ID "
-               "LEFT JOIN LATERAL (SELECT C.CENASPECJALNA, C.X_RABAT, C.B_NARZUT, C.NARZUT, C.X_WALUTA FROM FIRMA_X_CENA C "
-               "  WHERE C.X_FIRMA = :FIRMA AND C.X_TOWAR = T.ID ORDER BY C.ID LIMIT 1) P ON true "
-               "LEFT JOIN WALUTA WP ON WP.ID = P.X_WALUTA "
-               "LEFT JOIN WALUTA WT ON WT.ID = T.X_WALUTA "
-               "LEFT JOIN WALUTA WD ON WD.ID = -1 "
-               "WHERE T.ID > 0 AND COALESCE(T.B_USLUGA, 0) = :B_USLUGA AND %2 "
-               "AND KEL_CZYTOWARWGRUPIE(T.ID, CAST(:GRUPA_ID AS integer)) "
-               "AND (COALESCE(CAST(:POKAZUKRYTYCH AS boolean), false) OR NOT COALESCE(T.UKRYTY, false)) "
-               "AND (COALESCE(T.B_USLUGA, 0) <> 0 OR COALESCE(CAST(:ZEROWE AS boolean), false) OR S.ILOSC - 0 > 0) "
-               "ORDER BY T.NAZWA, T.ID, M.NAZWA")
-        .arg(kel::pickers::LastRemarksSql(QStringLiteral("S.ILOSC"), QStringLiteral("T.ID"), QStringLiteral("S.MAG_ID")),
-             kel::goods::GoodsTextFilterSql(QStringLiteral("T")));
-}
-
-} // namespace
-
 TSelectTowarDoFakturyForm::TSelectTowarDoFakturyForm(QWidget* Owner, kel::db::Connection* Connection, Query* Lines,
                                                      Query* VatQuery, const TSalesPickerValues& Values)
     : TWarehousePickerForm(Owner, Connection, QStringLiteral("FS_ZEROWE"))
@@ -148,7 +101,7 @@ TSelectTowarDoFakturyForm::TSelectTowarDoFakturyForm(QWidget* Owner, kel::db::Co
     setObjectName(QStringLiteral("SelectTowarDoFakturyForm"));
     setWindowTitle(QStringLiteral("Znajdź towar lub usługę"));
     m_limitAccepted = m_values.LimitAccepted;
-    SetListSql(salesListSql());
+    SetListSql(kel::pickers::SalesPickerListSql());
     // The prices and remarks of a row are worked out by the server per row:
     // read a long list in blocks, so that they run only for the rows fetched
     // and the first ones show at once. The cursor lies in the document's
@@ -190,11 +143,8 @@ void TSelectTowarDoFakturyForm::fillWarehouses()
     cbMagazyn->clear();
     cbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
     try {
-        Query q(QueryConnection(),
-                QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE COALESCE(B_AKTYWNY, true) ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            cbMagazyn->addItem(q.field(1).asString(), q.field(0).asInteger());
+        for (const auto& [id, name] : kel::pickers::ActiveWarehouses(QueryConnection()))
+            cbMagazyn->addItem(name, id);
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     }
@@ -240,16 +190,10 @@ void TSelectTowarDoFakturyForm::FormShow()
     int kind = ReadSettingInt(QStringLiteral("TOWTYP"));
     try {
         if (m_values.GoodsId > 0) {
-            Query q(QueryConnection(), QStringLiteral("SELECT COALESCE(B_USLUGA, 0) FROM TOWAR WHERE ID = :ID"));
-            q.setParams({m_values.GoodsId});
-            q.open();
-            if (!q.isEmpty())
-                kind = q.field(0).asInteger();
+            if (const auto goodsKind = kel::pickers::GoodsKind(QueryConnection(), m_values.GoodsId))
+                kind = *goodsKind;
         }
-        Query f(QueryConnection(), QStringLiteral("SELECT COALESCE(B_OSTATNIA_CENA_SPRZEDAZY, false) FROM FIRMA WHERE ID = :ID"));
-        f.setParams({m_values.CustomerId});
-        f.open();
-        m_lastPriceFlag = !f.isEmpty() && f.field(0).asBoolean();
+        m_lastPriceFlag = kel::pickers::CustomerWantsLastSalePrice(QueryConnection(), m_values.CustomerId);
         m_foreign = IsForeignCounterparty(m_values.CustomerId);
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
@@ -319,9 +263,7 @@ void TSelectTowarDoFakturyForm::showCostLots()
         return;
     QDateTime now = QDateTime::currentDateTime();
     try {
-        Query q(QueryConnection(), QStringLiteral("SELECT LOCALTIMESTAMP"));
-        q.open();
-        now = q.field(0).asDateTime();
+        now = kel::pickers::PickerServerNow(QueryConnection());
     } catch (const DbError&) {
     }
     ShowCostLotsOfGoods(this, goods, WarehouseFilter(), now, money(CurrentValue(QStringLiteral("ilosc"))));
@@ -336,10 +278,7 @@ void TSelectTowarDoFakturyForm::AcceptSelection()
 int TSelectTowarDoFakturyForm::documentLineCount()
 {
     if (m_values.DocumentKind == 3 && m_values.DocumentId > 0) {
-        Query q(QueryConnection(), QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA WHERE X_FS = :FS"));
-        q.setParams({m_values.DocumentId});
-        q.open();
-        return q.field(0).asInteger();
+        return kel::pickers::InvoiceLineCount(QueryConnection(), m_values.DocumentId);
     }
     return m_lines ? m_lines->recordCount() : 0;
 }
@@ -371,16 +310,10 @@ bool TSelectTowarDoFakturyForm::fiscalLimitAllows()
 
 QString TSelectTowarDoFakturyForm::lastSalePriceText(int GoodsId)
 {
-    Query q(QueryConnection(),
-            QStringLiteral("SELECT round(L.CENANETTO * (1 - COALESCE(L.RABAT, 0) / 100 - COALESCE(F.RABAT, 0) / 100), 2), "
-                           "COALESCE(W.SYMBOL, '') "
-                           "FROM FS_X_POZYCJA L JOIN FS F ON F.ID = L.X_FS LEFT JOIN WALUTA W ON W.ID = COALESCE(F.X_WALUTA, -1) "
-                           "WHERE F.X_FIRMA = :F AND L.X_TOWAR = :T ORDER BY F.DATA DESC, L.ID DESC LIMIT 1"));
-    q.setParams({m_values.CustomerId, GoodsId});
-    q.open();
-    if (q.isEmpty())
+    const auto last = kel::pickers::CustomerLastSalePrice(QueryConnection(), m_values.CustomerId, GoodsId);
+    if (!last)
         return QString();
-    return amount(q.field(0).asDecimal()) + QLatin1Char(' ') + q.field(1).asString();
+    return amount(last->first) + QLatin1Char(' ') + last->second;
 }
 
 void TSelectTowarDoFakturyForm::copyVatList(TEditTowarDoFakturyPozycjaForm& Editor)
@@ -440,11 +373,7 @@ bool TSelectTowarDoFakturyForm::AcceptCurrent()
     TEditTowarDoFakturyPozycjaForm editor(this, &QueryConnection());
     try {
         if (m_values.DocumentKind == 3 && m_values.DocumentId > 0) {
-            Query dup(QueryConnection(),
-                      QStringLiteral("SELECT COUNT(X_TOWAR) FROM FS_X_POZYCJA WHERE X_FS = :FS AND X_TOWAR = :T"));
-            dup.setParams({m_values.DocumentId, goods});
-            dup.open();
-            if (dup.field(0).asInteger() > 0
+            if (kel::pickers::InvoiceGoodsLineCount(QueryConnection(), m_values.DocumentId, goods) > 0
                 && !AskQuestion(QStringLiteral("Towar %1 jest już wprowadzony na fakturę\r\nCzy chcesz wprowadzić go ponownie?")
                                     .arg(name),
                                 this))

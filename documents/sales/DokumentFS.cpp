@@ -4,6 +4,7 @@
 #include "documents/sales/InvoiceGrid.h"
 #include "documents/sales/ReceiptPrint.h"
 #include "documents/sales/SalesDocumentWindows.h"
+#include "documents/sales/SalesQueries.h"
 
 #include "core/DrukarkiGlobals.h"
 #include "core/Login.h"
@@ -105,96 +106,25 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
     Kind = 3;
     SessionTable = QStringLiteral("FS");
     CustomerField = QStringLiteral("X_FIRMA");
-    SetHeaderQuery(
-        QStringLiteral(
-            "SELECT F.*, "
-            "       (date_trunc('month', F.DATA) = date_trunc('month', LOCALTIMESTAMP)) AS B_BIEZACY_MIESIAC, "
-            "       CAST(KEL_DOC_NR(3, CASE WHEN F.B_FS THEN CASE WHEN F.B_PROFORMA THEN 2 ELSE 0 END ELSE 1 END, F.NR) "
-            "            AS VARCHAR(20)) AS NUMER, "
-            "       F.WARTOSCBRUTTO AS DOZAPLATY, SPRAWDZ_WYDANIE_DO_FS(F.ID) AS WYDANIE, "
-            "       (SELECT COUNT(*) FROM WZ_X_FS X WHERE X.X_FS = F.ID) AS X_WZ, "
-            // A final invoice settles an advance invoice of any id, 1 too.
-            "       CASE WHEN COALESCE(F.X_FS_ZALICZKA, 0) >= 1 THEN WARTOSC_ROZLICZENIOWA_ZALICZKI(F.ID) "
-            "            ELSE F.WARTOSCBRUTTO END AS DOROZLICZENIA "
-            "  FROM FS F WHERE F.ID = :ID"),
-        QStringLiteral("FS"));
+    SetHeaderQuery(kel::sales::InvoiceHeaderSql(), QStringLiteral("FS"));
 
-    // The header's values and the quantities per goods are read once for
-    // all lines: each line change rewrites the FS row inside the window's
-    // transaction, so a lookup of that row per line gets slower with every
-    // line the invoice has.
-    QPozycje = CreateQuery(QStringLiteral(
-        "WITH F AS MATERIALIZED (SELECT B_PROFORMA, RABAT, X_WALUTA, KURSWALUTY FROM FS WHERE ID = :FS_ID), "
-        "QF AS MATERIALIZED (SELECT X_TOWAR, SUM(ILOSC) AS ILOSC FROM FS_X_POZYCJA WHERE X_FS = :FS_ID GROUP BY X_TOWAR), "
-        "QW AS MATERIALIZED (SELECT L.X_TOWAR, SUM(L.ILOSC) AS ILOSC FROM WZ_X_FS X JOIN WZ_X_TOWAR L ON L.X_WZ = X.X_WZ "
-        "                     WHERE X.X_FS = :FS_ID GROUP BY L.X_TOWAR) "
-        "SELECT P.*, "
-        "       CASE WHEN DR.TRESC IS NOT NULL THEN DR.TRESC WHEN T.B_USLUGA = 2 THEN P.TRESC ELSE T.NAZWA END AS TOWAR, "
-        "       T.NAZWA AS NAZWATOWARU, COALESCE(ST.SYMBOL, T.SYMBOL) AS SYMBOL, T.PKWIU, T.B_USLUGA, "
-        "       J.NAZWA AS JEDNOSTKAMIARY, GT.NAZWA AS GRUPA, "
-        // SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA for every line at once: goods are
-        // issued when the issues of the invoice cover what all its lines of
-        // those goods sell (services always are).
-        "       (F.B_PROFORMA OR COALESCE(T.B_USLUGA, 0) > 0 "
-        "        OR COALESCE(QF.ILOSC, 0) <= COALESCE(QW.ILOSC, 0)) AS WYDANIE, "
-        "       CASE WHEN T.B_NUMSER THEN 1 ELSE 0 END AS CZY_NUMERY, "
-        "       CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS NUMERY, "
-        "       ROUND(COALESCE(P.CENABRUTTO, 0) * (1 - COALESCE(P.RABAT, 0) - COALESCE(F.RABAT, 0)) "
-        "             * CASE WHEN COALESCE(F.X_WALUTA, -1) = -1 THEN 1 ELSE COALESCE(F.KURSWALUTY, 1) END, 2) "
-        "             AS FS_BRUTTO_JEDNOSTKOWA, "
-        "       ROUND(COALESCE(P.WARTOSCBRUTTO, 0) "
-        "             * CASE WHEN COALESCE(F.X_WALUTA, -1) = -1 THEN 1 ELSE COALESCE(F.KURSWALUTY, 1) END, 2) AS FS_BRUTTO, "
-        "       COALESCE(PW.TEKST, '') AS POZYCJA_WZ, "
-        "       R.NAZWA AS RABATNAZWA, V.NAZWA AS VATNAZWA "
-        "  FROM FS_X_POZYCJA P CROSS JOIN F "
-        "  LEFT JOIN TOWAR T ON T.ID = P.X_TOWAR "
-        "  LEFT JOIN SYMBOLTOWARU ST ON ST.X_TOWAR = P.X_TOWAR AND ST.X_FIRMA = :FIRMA_ID "
-        "  LEFT JOIN JEDNOSTKAMIARY J ON J.ID = P.X_JEDNOSTKAMIARY "
-        "  LEFT JOIN RABAT R ON R.ID = P.X_RABAT "
-        "  LEFT JOIN VAT V ON V.ID = P.X_VAT "
-        "  LEFT JOIN LATERAL (SELECT D.TRESC FROM DZ_ROZLICZENIE D WHERE D.X_FS_X_POZYCJA = P.ID ORDER BY D.ID LIMIT 1) DR "
-        "         ON true "
-        // KEL_GET_GRUPATOWARU_NAZWA and GET_POZYCJA_WZ as joins, read once
-        // for all lines.
-        "  LEFT JOIN LATERAL (SELECT G.X_GRUPATOWAROW FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = P.X_TOWAR "
-        "                     ORDER BY COALESCE(G.B_GLOWNA, false) DESC, G.ID LIMIT 1) TG ON true "
-        "  LEFT JOIN GRUPATOWAROW GT ON GT.ID = COALESCE(TG.X_GRUPATOWAROW, -1) "
-        "  LEFT JOIN LATERAL (SELECT string_agg(KEL_DOC_NR(11, Z.TYP_WYDANIA, Z.NR) || ' poz. ' || COALESCE(W.LP::text, '?'), "
-        "                                       ', ' ORDER BY Z.DATA, Z.ID, W.LP, W.ID) AS TEKST "
-        "                       FROM WZ_X_TOWAR W JOIN WZ Z ON Z.ID = W.X_WZ WHERE W.X_FS_X_POZYCJA = P.ID) PW ON true "
-        "  LEFT JOIN QF ON QF.X_TOWAR = P.X_TOWAR "
-        "  LEFT JOIN QW ON QW.X_TOWAR = P.X_TOWAR "
-        " WHERE P.X_FS = :FS_ID ORDER BY P.LP, P.ID"));
+    QPozycje = CreateQuery(kel::sales::InvoiceLinesSql());
     QPozycje->setUpdateTable(QStringLiteral("FS_X_POZYCJA"));
     AddDocumentQuery(QPozycje);
-    QPozycjeDodatkowe = CreateQuery(QStringLiteral(
-        "SELECT D.*, D.WARTOSC * COALESCE(F.RABAT, 0) AS WARTOSCRABAT "
-        "  FROM FS_X_POZYCJADODATKOWA D JOIN FS F ON F.ID = D.X_FS WHERE D.X_FS = :FS_ID ORDER BY D.ID"));
+    QPozycjeDodatkowe = CreateQuery(kel::sales::InvoiceExtraLinesSql());
     QPozycjeDodatkowe->setUpdateTable(QStringLiteral("FS_X_POZYCJADODATKOWA"));
     QPozycjeDodatkowe->beforePost = [this](Query& Q) {
         if (Q.state() == Query::State::Insert && (!Q.hasField(QStringLiteral("X_FS")) || Q.field(QStringLiteral("X_FS")).isNull()))
             Q.setValue(QStringLiteral("X_FS"), DocumentId);
     };
     AddDocumentQuery(QPozycjeDodatkowe);
-    QDokumentXOpakowanie = CreateQuery(QStringLiteral(
-        "SELECT D.*, O.NAZWA FROM DOKUMENT_X_OPAKOWANIE D LEFT JOIN OPAKOWANIE O ON O.ID = D.X_OPAKOWANIE "
-        " WHERE D.X_FS = :FS_ID ORDER BY O.NAZWA, D.ID"));
+    QDokumentXOpakowanie = CreateQuery(kel::sales::InvoicePackagingSql());
     QDokumentXOpakowanie->setUpdateTable(QStringLiteral("DOKUMENT_X_OPAKOWANIE"));
     AddDocumentQuery(QDokumentXOpakowanie);
-    QOpakowanie = CreateQuery(QStringLiteral("SELECT ID, NAZWA FROM OPAKOWANIE ORDER BY NAZWA, ID"));
+    QOpakowanie = CreateQuery(kel::sales::PackagingKindsSql());
     // The rates valid on the sale date, and always those the lines use.
-    QVat = CreateQuery(QStringLiteral(
-        "SELECT V.*, CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC "
-        "  FROM GET_VAT(CAST(:DATA AS timestamp), CAST(:ALL AS boolean)) V "
-        "UNION "
-        "SELECT V.*, CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC FROM VAT V "
-        " WHERE V.ID IN (SELECT P.X_VAT FROM FS_X_POZYCJA P WHERE P.X_FS = :RECORDID) "
-        " ORDER BY VAT DESC, NAZWA"));
-    QFakturaData = CreateQuery(QStringLiteral(
-        "SELECT D.* FROM GET_FS_DATA(CAST(:DATA AS timestamp)) D "
-        "UNION "
-        "SELECT D.* FROM FS_DATA D WHERE D.ID = (SELECT F.X_FS_DATA FROM FS F WHERE F.ID = :RECORDID) "
-        " ORDER BY NAZWA"));
+    QVat = CreateQuery(kel::sales::InvoiceVatRatesSql());
+    QFakturaData = CreateQuery(kel::sales::InvoiceDateKindsSql());
 
     // What a user types, the only columns a work-document file may set.
     WorkDocumentHeaderColumns = {
@@ -307,14 +237,12 @@ void TDokumentFSForm::buildControls()
     const auto lookup = [this](std::function<TLookupDelegate::TChoices()> Choices) {
         return new TLookupDelegate(std::move(Choices), GridPozycje);
     };
-    auto choicesOf = [this](const QString& Sql) {
-        return [this, Sql] {
+    auto choicesOf = [this](kel::sales::TIdNameRows (*Rows)(kel::db::Connection&)) {
+        return [this, Rows] {
             TLookupDelegate::TChoices out;
             try {
-                Query q(*Connection(), Sql);
-                q.open();
-                for (bool ok = q.first(); ok; ok = q.next())
-                    out.append({q.field(0).value(), q.field(1).asString()});
+                for (const auto& [id, name] : Rows(*Connection()))
+                    out.append({id, name});
             } catch (const DbError& e) {
                 ShowError(e.message(), this);
             }
@@ -323,11 +251,10 @@ void TDokumentFSForm::buildControls()
     };
     GridPozycje->setItemDelegateForColumn(
         mdPozycje->ColumnOf(QStringLiteral("JEDNOSTKAMIARY")),
-        lookup(choicesOf(QStringLiteral("SELECT ID, NAZWA FROM JEDNOSTKAMIARY ORDER BY NAZWA, ID"))));
+        lookup(choicesOf(&kel::sales::UnitChoices)));
     GridPozycje->setItemDelegateForColumn(
         mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")),
-        lookup(choicesOf(QStringLiteral("SELECT NULL::integer, '' UNION ALL (SELECT ID, NAZWA || ' ' || "
-                                        "CAST(CAST(RABAT AS NUMERIC(16, 2)) AS varchar) || '%' FROM RABAT ORDER BY RABAT)"))));
+        lookup(choicesOf(&kel::sales::DiscountChoices)));
     GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")), lookup([this] {
                                               TLookupDelegate::TChoices out;
                                               if (QVat->isOpen())
@@ -375,10 +302,7 @@ void TDokumentFSForm::buildControls()
             v = QVariant::fromValue(*d);
         }
         const bool stored = RunLineOperation([&] {
-            Query q(*Connection(), QStringLiteral("UPDATE FS_X_POZYCJADODATKOWA SET %1 = :V WHERE ID = :ID")
-                                       .arg(Connection::quoteIdentifier(Field.toLower())));
-            q.setParams({v, id});
-            q.exec();
+            kel::sales::SetExtraLineField(*Connection(), id, Field, v);
             if (!IsNew)
                 AmountsChanged = true;
             SetModified(true);
@@ -414,10 +338,8 @@ void TDokumentFSForm::buildControls()
                                                                                               : QStringLiteral("ilosc");
         const bool stored = RunLineOperation(
             [&] {
-                Query q(*Connection(), QStringLiteral("UPDATE DOKUMENT_X_OPAKOWANIE SET %1 = CAST(:V AS numeric) WHERE ID = :ID")
-                                           .arg(column));
-                q.setParams({QVariant::fromValue(column == QLatin1String("ilosc") ? d->round(0) : *d), id});
-                q.exec();
+                kel::sales::SetPackagingAmount(*Connection(), id, column == QLatin1String("waga"),
+                                               QVariant::fromValue(column == QLatin1String("ilosc") ? d->round(0) : *d));
                 SetModified(true);
             },
             false);
@@ -690,14 +612,13 @@ void TDokumentFSForm::LoadDocument(int Id)
     if (Id > 0 || IsNew) {
         bool askCorrection = IsNew || MirtValues.AKCEPTACJAFS;
         if (!askCorrection && Id > 0)
-            askCorrection = kel::db::queryValue(c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_FS = :ID"), {Id}).toInt() > 0;
-        if (askCorrection && Id > 0 &&
-            !kel::db::queryValue(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {Id}).isNull())
+            askCorrection = kel::sales::InvoiceIssueCount(c, Id) > 0;
+        if (askCorrection && Id > 0 && kel::sales::InvoiceHasCorrection(c, Id))
             lockLines();
     }
     // 7. a new document: its row, inside this window's transaction
     if (IsNew && Id == 0) {
-        const QDateTime now = kel::db::queryValue(c, QStringLiteral("SELECT LOCALTIMESTAMP(0)")).toDateTime();
+        const QDateTime now = kel::sales::ServerNow(c);
         QVariantMap v;
         if (IsReceipt || IsProForma) {
             v[QStringLiteral("IDX")] = 0;
@@ -705,16 +626,11 @@ void TDokumentFSForm::LoadDocument(int Id)
             if (IsReceipt && MirtValues.X_FIRMA > 0)
                 v[QStringLiteral("X_FIRMA")] = MirtValues.X_FIRMA;
             if (IsProForma) {
-                // Numbered at once from the pro forma sequence: no lock
-                // is held while the window is open, and a pro forma
-                // closed unsaved leaves a gap.
-                Query n(c, QStringLiteral("SELECT IDX, NR FROM KEL_NUMER_PROFORMA(CAST(:D AS date))"));
-                n.setParam(0, now.date());
-                n.open();
-                v[QStringLiteral("IDXPROFORMA")] = n.field(0).asInteger();
-                v[QStringLiteral("NRPROFORMA")] = n.field(1).asString();
-                v[QStringLiteral("NR")] = n.field(1).asString();
-                NumberText = n.field(1).asString();
+                const kel::sales::TProFormaNumber n = kel::sales::NextProFormaNumber(c, now.date());
+                v[QStringLiteral("IDXPROFORMA")] = n.Idx;
+                v[QStringLiteral("NRPROFORMA")] = n.Number;
+                v[QStringLiteral("NR")] = n.Number;
+                NumberText = n.Number;
             }
         } else {
             v[QStringLiteral("IDX")] = Idx;
@@ -734,16 +650,12 @@ void TDokumentFSForm::LoadDocument(int Id)
         }
         int days = 0;
         if (!IsAdvance) {
-            days = kel::db::queryValue(c,
-                           QStringLiteral("SELECT COALESCE(DNI, 0) FROM FORMAPLATNOSCI WHERE ID > -1000 "
-                                          "ORDER BY (ID = :F) DESC, NAZWA LIMIT 1"),
-                           {form})
-                       .toInt();
+            days = kel::sales::DefaultPaymentFormDays(c, form);
         }
         v[QStringLiteral("TERMINPLATNOSCI")] = now.addDays(days);
         int account = MirtValues.KONTOBANKOWE_DEFAULT;
         if (account == 0)
-            account = kel::db::queryValue(c, QStringLiteral("SELECT ID FROM V_KONTO WHERE B_AKTYWNE = 1 ORDER BY OPIS LIMIT 1")).toInt();
+            account = kel::sales::FirstActiveBankAccount(c);
         if (account != 0)
             v[QStringLiteral("X_KONTOBANKOWE")] = account;
         v[QStringLiteral("B_FS")] = !IsReceipt;
@@ -752,29 +664,19 @@ void TDokumentFSForm::LoadDocument(int Id)
         v[QStringLiteral("B_PROFORMA")] = IsProForma;
         v[QStringLiteral("B_ZALICZKA")] = IsAdvance;
         v[QStringLiteral("SESSION_ID")] = GetSessionId(c);
-        const QVariant marking = kel::db::queryValue(c, QStringLiteral("SELECT ID FROM FS_OZNACZENIE WHERE B_DOMYSLNY = TRUE ORDER BY ID LIMIT 1"));
+        const QVariant marking = kel::sales::DefaultInvoiceMarking(c);
         if (!marking.isNull())
             v[QStringLiteral("X_FS_OZNACZENIE")] = marking;
         if (!IsAdvance) {
-            const QVariant kind =
-                kel::db::queryValue(c, QStringLiteral("SELECT ID FROM GET_FS_DATA(CAST(:D AS timestamp)) ORDER BY NAZWA LIMIT 1"), {now});
+            const QVariant kind = kel::sales::FirstInvoiceDateKind(c, now);
             if (!kind.isNull())
                 v[QStringLiteral("X_FS_DATA")] = kind;
         }
         DocumentId = InsertHeaderRow(QStringLiteral("FS"), v);
-    } else if (IsNew && Id > 0 && IsProForma &&
-               kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(IDXPROFORMA, 0) FROM FS WHERE ID = :ID"), {Id})
-                       .toInt() == 0) {
+    } else if (IsNew && Id > 0 && IsProForma && kel::sales::ProFormaIndex(c, Id) == 0) {
         // A pro forma another document was turned into comes unnumbered:
         // it takes its number now, from the same sequence as a new one.
-        Query n(c, QStringLiteral("SELECT N.IDX, N.NR FROM FS F "
-                                  "CROSS JOIN LATERAL KEL_NUMER_PROFORMA(CAST(F.DATA AS date)) N WHERE F.ID = :ID"));
-        n.setParam(0, Id);
-        n.open();
-        Query u(c, QStringLiteral("UPDATE FS SET IDXPROFORMA = :I, NRPROFORMA = :N, NR = :N WHERE ID = :ID"));
-        u.setParams({n.field(0).asInteger(), n.field(1).asString(), Id});
-        u.exec();
-        NumberText = n.field(1).asString();
+        NumberText = kel::sales::NumberProForma(c, Id);
     }
     // 8.
     if (!MirtValues.DODATKOWEPOZYCJEFS) {
@@ -847,10 +749,7 @@ void TDokumentFSForm::LoadDocument(int Id)
     }
     // 22. made from a warehouse move
     if (DocumentId > 0) {
-        const QVariant mm = kel::db::queryValue(c,
-                                    QStringLiteral("SELECT KEL_DOC_NR(9, 0, NR) FROM MM WHERE ID = "
-                                                   "(SELECT X_MM FROM MM_X_FS WHERE X_FS = :ID ORDER BY ID LIMIT 1)"),
-                                    {DocumentId});
+        const QVariant mm = kel::sales::GeneratedFromMoveNumber(c, DocumentId);
         if (!mm.isNull()) {
             GeneratedFromText = QStringLiteral("Wygenerowano z dokumentu %1").arg(mm.toString());
             lblWygenerowano->setText(GeneratedFromText);
@@ -888,13 +787,12 @@ void TDokumentFSForm::applyVariant()
 void TDokumentFSForm::openLists()
 {
     kel::db::Connection& c = *Connection();
-    Query q(c, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
-    q.open();
+    const kel::sales::TIdNameRows currencies = kel::sales::CurrencyChoices(c);
     cmbWaluta->clear();
     cmbWaluta->addItem(QStringLiteral("PLN"), -1);
-    for (bool ok = q.first(); ok; ok = q.next())
-        if (q.field(0).asInteger() != -1)
-            cmbWaluta->addItem(q.field(1).asString(), q.field(0).asInteger());
+    for (const auto& [id, name] : currencies)
+        if (id.toInt() != -1)
+            cmbWaluta->addItem(name, id.toInt());
     QOpakowanie->open();
     openHeaderLists();
 }
@@ -911,17 +809,7 @@ void TDokumentFSForm::lockLines()
 
 QString TDokumentFSForm::previousInvoiceNumber()
 {
-    // The invoice series as the numbering counts it: only invoices after
-    // the numbering-change date, every invoice of the year without one.
-    return kel::db::queryValue(*Connection(),
-                   QStringLiteral("SELECT D.NR FROM FS D WHERE D.B_FS "
-                                  "   AND EXTRACT(YEAR FROM D.DATA) = EXTRACT(YEAR FROM CURRENT_DATE) "
-                                  "   AND NOT EXISTS (SELECT 1 FROM MIRT M WHERE M.ZMIANANR_DATA IS NOT NULL "
-                                  "                     AND CAST(D.DATA AS date) <= M.ZMIANANR_DATA) "
-                                  "   AND D.ID <> :ID AND COALESCE(D.IDX, 0) > 0 "
-                                  " ORDER BY D.IDX DESC LIMIT 1"),
-                   {DocumentId})
-        .toString();
+    return kel::sales::PreviousInvoiceNumber(*Connection(), DocumentId);
 }
 
 void TDokumentFSForm::rebindHeaderReactions()
@@ -1120,8 +1008,7 @@ bool TDokumentFSForm::CanModify()
         return false;
     }
     kel::db::Connection& c = *Connection();
-    if (DocumentId > 0 &&
-        !kel::db::queryValue(c, QStringLiteral("SELECT ID FROM KFS WHERE X_FS = :ID LIMIT 1"), {DocumentId}).isNull()) {
+    if (DocumentId > 0 && kel::sales::InvoiceHasCorrection(c, DocumentId)) {
         ShowInfo(QStringLiteral("Nie można modyfikować faktury sprzedaży. Dla faktury sprzedaży został wystawiony "
                                 "dokument korekty."),
                  this, QStringLiteral("Kel"), 400, 180);
@@ -1129,11 +1016,7 @@ bool TDokumentFSForm::CanModify()
     }
     if (IsAdvance && DocumentId > 0 && QDokument->isOpen()) {
         const int chain = QDokument->field(QStringLiteral("X_FS_ZALICZKA_DODATKOWA")).asInteger();
-        if (chain > 0 &&
-            kel::db::queryValue(c, QStringLiteral("SELECT COUNT(*) FROM FS WHERE X_FS_ZALICZKA_DODATKOWA = :C AND ID <> :ID "
-                                      "AND DATA > (SELECT DATA FROM FS WHERE ID = :ID)"),
-                    {chain, DocumentId})
-                    .toInt() > 0) {
+        if (chain > 0 && kel::sales::LaterAdvanceInChain(c, chain, DocumentId)) {
             ShowInfo(QStringLiteral("Nie można modyfikować faktury zaliczkowej. Zaliczka została uwzględniona w innym "
                                     "dokumencie zaliczkowym."),
                      this, QStringLiteral("Kel"), 400, 180);
@@ -1185,13 +1068,7 @@ void TDokumentFSForm::EndOperation()
 
 QString TDokumentFSForm::RelatedDocumentsSql() const
 {
-    return QStringLiteral(
-        "SELECT W.ID AS x_doc, 11 AS typdokumentu, KEL_DOC_NR(11, W.TYP_WYDANIA, W.NR) AS nr_doc "
-        "  FROM WZ_X_FS X JOIN WZ W ON W.ID = X.X_WZ WHERE X.X_FS = :DOC_ID "
-        "UNION ALL "
-        "SELECT P.ID, 10, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) "
-        "  FROM PZ_X_FS X JOIN PZ P ON P.ID = X.X_PZ WHERE X.X_FS = :DOC_ID "
-        " ORDER BY 3");
+    return kel::sales::InvoiceRelatedDocumentsSql();
 }
 
 // ------------------------------------------------------------------ refreshes
@@ -1473,40 +1350,17 @@ void TDokumentFSForm::ChangeLine()
         if (QPozycje->field(QStringLiteral("B_USLUGA")).asInteger() == 0 && costLine > 0)
             DescribeCostLotSource(costKind, costLine, &c, editor.LotText);
         // Reference prices for the customer.
-        Query ref(c, QStringLiteral(
-                         "SELECT CENA_TOWAR_FIRMA(T.ID, :F) AS CENASUGEROWANA, T.CENA_MIN, T.CENA_MAX, "
-                         "       COALESCE(W.SYMBOL, 'PLN') AS WALUTA, C.CENASPECJALNA, "
-                         "       COALESCE(WC.SYMBOL, 'PLN') AS WALUTA_SPECJALNA "
-                         "  FROM TOWAR T LEFT JOIN WALUTA W ON W.ID = T.X_WALUTA "
-                         "  LEFT JOIN LATERAL (SELECT X.CENASPECJALNA, X.X_WALUTA FROM FIRMA_X_CENA X "
-                         "                      WHERE X.X_FIRMA = :F AND X.X_TOWAR = T.ID ORDER BY X.ID LIMIT 1) C ON true "
-                         "  LEFT JOIN WALUTA WC ON WC.ID = C.X_WALUTA "
-                         " WHERE T.ID = :T"));
-        ref.setParams({CustomerId, goods});
-        ref.open();
-        if (!ref.isEmpty()) {
-            QVariantMap r;
-            for (int i = 0; i < ref.fieldCount(); ++i)
-                r.insert(ref.fieldName(i).toLower(), ref.field(i).value());
+        if (const QVariantMap r = kel::sales::GoodsReferencePrices(c, CustomerId, goods); !r.isEmpty()) {
             const kel::pickers::TSalesReferenceTexts t = kel::pickers::SalesReferenceTexts(r);
             editor.SuggestedPriceText = t.Suggested;
             editor.MinPriceText = t.Min;
             editor.MaxPriceText = t.Max;
             editor.SpecialPriceText = t.Special;
         }
-        Query last(c, QStringLiteral("SELECT ROUND(L.CENANETTO * (1 - COALESCE(L.RABAT, 0) - COALESCE(F.RABAT, 0)), 2), "
-                                     "       COALESCE(W.SYMBOL, 'PLN') "
-                                     "  FROM FS_X_POZYCJA L JOIN FS F ON F.ID = L.X_FS "
-                                     "  LEFT JOIN WALUTA W ON W.ID = COALESCE(F.X_WALUTA, -1) "
-                                     " WHERE F.X_FIRMA = :F AND L.X_TOWAR = :T AND L.ID <> :ID "
-                                     " ORDER BY F.DATA DESC, L.ID DESC LIMIT 1"));
-        last.setParams({CustomerId, goods, id});
-        last.open();
-        if (!last.isEmpty())
-            editor.LastSalePriceText = money(last.field(0).asDecimal()) + QLatin1Char(' ') + last.field(1).asString();
+        if (const auto last = kel::sales::LastSalePrice(c, CustomerId, goods, id))
+            editor.LastSalePriceText = money(last->first) + QLatin1Char(' ') + last->second;
         const Decimal stock = decimalOf(
-            kel::db::queryValue(c, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
-                    {QPozycje->field(QStringLiteral("X_MAGAZYN")).asInteger(), goods}));
+            kel::sales::WarehouseStock(c, QPozycje->field(QStringLiteral("X_MAGAZYN")).asInteger(), goods));
         editor.AvailableQuantity = QPozycje->field(QStringLiteral("ILOSC")).asDecimal() + stock;
         QPozycje->edit();
         editor.Bind(*QPozycje);
@@ -1731,18 +1585,8 @@ void TDokumentFSForm::ShowLineSerialNumbers(int Row)
     const int line = mdPozycje->RowId(Row);
     kel::db::Connection& c = *Connection();
     try {
-        Query q(c, QStringLiteral("SELECT T.ID, T.X_WZ, W.X_MAGAZYN, T.ILOSC, T.X_TOWAR, "
-                                  "       (SELECT K.TYPDOKUMENTU FROM KOSZT K WHERE K.X_WYD_X_TOWAR = T.ID AND K.WYD_TYP = 11 "
-                                  "         ORDER BY K.ID LIMIT 1) AS TYP, "
-                                  "       (SELECT K.X_DOKUMENT_X_TOWAR FROM KOSZT K WHERE K.X_WYD_X_TOWAR = T.ID "
-                                  "         AND K.WYD_TYP = 11 ORDER BY K.ID LIMIT 1) AS ZRODLO, "
-                                  "       COUNT(*) OVER () AS N "
-                                  "  FROM WZ_X_TOWAR T JOIN WZ W ON W.ID = T.X_WZ "
-                                  "  JOIN WZ_X_FS X ON X.X_WZ = W.ID AND X.X_FS = :FS "
-                                  " WHERE T.X_FS_X_POZYCJA = :L ORDER BY T.ID LIMIT 1"));
-        q.setParams({DocumentId, line});
-        q.open();
-        const int count = q.isEmpty() ? 0 : q.field(QStringLiteral("N")).asInteger();
+        const kel::sales::TLineIssue q = kel::sales::FirstLineIssue(c, DocumentId, line);
+        const int count = q.Count;
         if (count == 0) {
             ShowInfo(QStringLiteral("Brak pozycji wydania."), this);
             return;
@@ -1751,9 +1595,8 @@ void TDokumentFSForm::ShowLineSerialNumbers(int Row)
             ShowInfo(QStringLiteral("Z pozycją faktury powiązana jest większa ilość pozycji wydania."), this);
             return;
         }
-        ShowNumerySeryjneDlaDokumentu(11, q.field(0).asInteger(), q.field(1).asInteger(), q.field(4).asInteger(),
-                                      int(q.field(3).asDecimal().toLongLong()), q.field(5).asInteger(),
-                                      q.field(6).asInteger(), q.field(2).asInteger(), true, false, DM->MirtConnection,
+        ShowNumerySeryjneDlaDokumentu(11, q.Id, q.IssueId, q.GoodsId, int(q.Quantity.toLongLong()), q.SourceKind,
+                                      q.SourceLine, q.WarehouseId, true, false, DM->MirtConnection,
                                       this);
     } catch (const DbError& e) {
         ShowError(e.message(), this);

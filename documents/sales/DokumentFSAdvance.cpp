@@ -3,6 +3,7 @@
 // conversion of a pro forma into a VAT invoice.
 
 #include "documents/sales/DokumentFS.h"
+#include "documents/sales/SalesQueries.h"
 
 #include "documents/generators/InvoicesFromIssues.h"
 #include "platform/db/DbError.h"
@@ -35,7 +36,7 @@ void TDokumentFSForm::applyAdvanceLabels()
     const int settled = QDokument->field(QStringLiteral("X_FS_ZALICZKA")).asInteger();
     auto numberOf = [&](int Id) {
         try {
-            return kel::db::queryValue(c, QStringLiteral("SELECT NR FROM FS WHERE ID = :ID"), {Id}).toString();
+            return kel::sales::InvoiceNumber(c, Id);
         } catch (const DbError& e) {
             ShowError(e.message(), this);
             return QString();
@@ -56,13 +57,7 @@ void TDokumentFSForm::applyAdvanceLabels()
         lblZaliczka->setText(QStringLiteral("Do rozliczenia:"));
         try {
             lblOpisZaliczek->setText(
-                kel::db::queryValue(c,
-                                    QStringLiteral("SELECT 'wartość pobranych zaliczek: ' || "
-                                                   "CAST(GET_SUMA_ZALICZEK_TEXT(:ID) AS VARCHAR) || "
-                                                   "' wartość korekt: ' || "
-                                                   "CAST(GET_SUMA_KOREKT_DLA_ZALICZEK_TEXT(:ID) AS VARCHAR)"),
-                                    {DocumentId})
-                    .toString());
+                kel::sales::FinalInvoiceAdvancesText(c, DocumentId));
         } catch (const DbError& e) {
             ShowError(e.message(), this);
         }

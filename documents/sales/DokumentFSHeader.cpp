@@ -6,6 +6,7 @@
 #include "documents/sales/CenySprzedazy.h"
 #include "documents/sales/CustomsRates.h"
 #include "documents/sales/DokumentFS.h"
+#include "documents/sales/SalesQueries.h"
 #include "documents/sales/InvoiceGrid.h"
 #include "documents/sales/InvoiceHeader.h"
 
@@ -138,21 +139,7 @@ QToolButton* toolButton(QWidget* Parent, const QString& Name, const QString& Tex
 
 void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
 {
-    QFirma = CreateQuery(QStringLiteral(
-        "SELECT F.*, "
-        "       CAST('Domyślny rabat: ' || to_char(COALESCE(R.RABAT, 0), 'FM9999999990.0000') || '%' || E'\\r\\n' "
-        "            || 'Ostatni rabat: ' || OSTATNIRABAT(F.ID) || E'\\r\\n' "
-        "            || 'Ostatni termin płatności: ' || OSTATNITERMIN(F.ID) AS varchar(300)) AS RABATOPIS, "
-        "       CAST('Zaległe należności:  ' || to_char(COALESCE(N.SUMA, 0), 'FM999999999990.00') || ' ' "
-        "            || COALESCE(W.SYMBOL, 'zł') AS varchar(100)) AS NALEZNOSC, "
-        "       COALESCE(N.SUMA, 0) AS NALEZNOSC_SUMA "
-        "  FROM V_FIRMA F "
-        "  LEFT JOIN RABAT R ON R.ID = F.X_RABAT "
-        "  LEFT JOIN WALUTA W ON W.ID = -1 "
-        "  LEFT JOIN LATERAL (SELECT SUM(N.KWOTA) AS SUMA FROM NALEZNOSC N JOIN FS S ON S.ID = N.X_DOKUMENT "
-        "                      WHERE N.TYPDOKUMENTU = 3 AND S.X_FIRMA = F.ID AND N.KWOTA > 0 "
-        "                        AND CAST(S.TERMINPLATNOSCI AS date) < CURRENT_DATE) N ON true "
-        " WHERE F.ID = :ID"));
+    QFirma = CreateQuery(kel::sales::InvoiceCustomerSql());
 
     auto* header = new QWidget(MainPanel);
     header->setObjectName(QStringLiteral("pnlNaglowek"));
@@ -615,19 +602,15 @@ void TDokumentFSForm::openHeaderLists()
     {
         const QSignalBlocker block(cmbFormaPlatnosci);
         cmbFormaPlatnosci->clear();
-        Query q(c, QStringLiteral("SELECT ID, NAZWA FROM FORMAPLATNOSCI WHERE ID > -1000 ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            cmbFormaPlatnosci->addItem(q.field(1).asString(), q.field(0).asInteger());
+        for (const auto& [id, name] : kel::sales::PaymentFormChoices(c))
+            cmbFormaPlatnosci->addItem(name, id.toInt());
     }
     {
         const QSignalBlocker block(cmbOznaczenie);
         cmbOznaczenie->clear();
         cmbOznaczenie->addItem(QString(), QVariant());
-        Query q(c, QStringLiteral("SELECT ID, NAZWA FROM FS_OZNACZENIE ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            cmbOznaczenie->addItem(q.field(1).asString(), q.field(0).asInteger());
+        for (const auto& [id, name] : kel::sales::InvoiceMarkingChoices(c))
+            cmbOznaczenie->addItem(name, id.toInt());
     }
     {
         const QSignalBlocker block(cmbRabat);
@@ -651,11 +634,8 @@ void TDokumentFSForm::showHeaderFields()
         {
             const QSignalBlocker block(cmbKonto);
             cmbKonto->clear();
-            Query q(c, QStringLiteral("SELECT ID, OPIS FROM V_KONTO WHERE B_AKTYWNE = 1 OR ID = :K ORDER BY OPIS, ID"));
-            q.setParams({account.isNull() ? 0 : account.toInt()});
-            q.open();
-            for (bool ok = q.first(); ok; ok = q.next())
-                cmbKonto->addItem(q.field(1).asString(), q.field(0).asInteger());
+            for (const auto& [id, name] : kel::sales::BankAccountChoices(c, account.isNull() ? 0 : account.toInt()))
+                cmbKonto->addItem(name, id.toInt());
             cmbKonto->setCurrentIndex(account.isNull() ? -1 : cmbKonto->findData(account.toInt()));
         }
         // The usual name, or the full name of a customer that has none.
@@ -700,7 +680,7 @@ void TDokumentFSForm::showHeaderFields()
         }
         lblRabatNazwa->setText(
             discount.isNull() ? QString()
-                              : kel::db::queryValue(c, QStringLiteral("SELECT NAZWA FROM RABAT WHERE ID = :ID"), {discount}).toString());
+                              : kel::sales::DiscountName(c, discount));
         // A final invoice shows what is left to pay in the advance edit.
         const QString advanceField = IsFinal ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA");
         const QVariant advance = QDokument->field(advanceField).value();
@@ -843,12 +823,8 @@ void TDokumentFSForm::ApplyCustomerDefaults()
             const QSignalBlocker block(cmbOdebral);
             const QString typed = cmbOdebral->currentText();
             cmbOdebral->clear();
-            Query q(c, QStringLiteral("SELECT TRIM(COALESCE(IMIE || ' ', '') || COALESCE(NAZWISKO, '')) FROM OSOBA "
-                                      " WHERE X_FIRMA = :F ORDER BY IMIE, NAZWISKO, ID"));
-            q.setParams({CustomerId});
-            q.open();
-            for (bool ok = q.first(); ok; ok = q.next())
-                cmbOdebral->addItem(q.field(0).asString());
+            for (const QString& name : kel::sales::CustomerPeopleNames(c, CustomerId))
+                cmbOdebral->addItem(name);
             cmbOdebral->setEditText(typed);
         }
         if (QPozycje->isOpen())
@@ -987,9 +963,7 @@ void TDokumentFSForm::EditPartyText(int Which)
     bool polish = true;
     if (CustomerId > 0) {
         try {
-            polish = kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(B_POLSKA, true) FROM FIRMA WHERE ID = :F"),
-                                         {CustomerId})
-                         .toBool();
+            polish = kel::sales::CustomerIsPolish(c, CustomerId);
         } catch (const DbError& e) {
             ShowError(e.message(), this);
             return;

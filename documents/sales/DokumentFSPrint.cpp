@@ -4,6 +4,7 @@
 // and the output engine, also as PDF and e-mail.
 
 #include "documents/sales/DokumentFS.h"
+#include "documents/sales/SalesQueries.h"
 #include "documents/sales/FSPrintPanel.h"
 #include "documents/sales/ReceiptPrint.h"
 
@@ -36,21 +37,6 @@
 using kel::Decimal;
 using kel::db::DbError;
 using kel::db::Query;
-
-namespace {
-
-QList<int> idsOf(kel::db::Connection& C, const QString& Sql, int Id)
-{
-    QList<int> result;
-    Query q(C, Sql);
-    q.setParam(0, Id);
-    q.open();
-    for (bool more = q.first(); more; more = q.next())
-        result << q.field(0).asInteger();
-    return result;
-}
-
-} // namespace
 
 void TDokumentFSForm::buildPrintActions()
 {
@@ -282,7 +268,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         dialog.SetReportFileName(kel::reports::GetFSTemplate(kind, gross));
         dialog.SetMode(OutputMode == omMail ? pmEmail : (OutputMode == omPdf ? pmPdf : pmPrint));
         PrintPanel->Load(c);
-        PrintPanel->Prepare(exportInvoice, kel::db::queryValue(c, QStringLiteral("SELECT CURRENT_DATE")).toDate());
+        PrintPanel->Prepare(exportInvoice, kel::sales::ServerDate(c));
         PrintPanel->chkPrintKP->setChecked(ReadSettingBool(QStringLiteral("FSPRNKP"), true));
         PrintPanel->chkPrintWZ->setChecked(ReadSettingBool(QStringLiteral("FSPRNWZ"), false));
         PrintPanel->chkLogo->setChecked(ReadSettingBool(QStringLiteral("KLOGO"), false));
@@ -314,9 +300,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         else if (kind == kel::reports::fsInvoice)
             amount = QDokument->field(QStringLiteral("DOZAPLATY")).asDecimal();
         else
-            amount = *Decimal::parse(
-                kel::db::queryValue(c, QStringLiteral("SELECT CAST(WARTOSC_ROZLICZENIOWA_ZALICZKI(:ID) AS text)"), {DocumentId})
-                    .toString());
+            amount = *Decimal::parse(kel::sales::FinalInvoiceSettlementText(c, DocumentId));
         const bool logo = PrintPanel->chkLogo->isChecked();
         const int language = PrintPanel->Language();
         int invoiceResult = orFailed;
@@ -328,10 +312,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
             invoiceResult = kel::reports::PrintFS(*reports, kind, DocumentId, ProfileId, ReceiptOnPaper, language, logo,
                                                   true, marking, c, copies, currencyText, amount, gross);
             kel::db::RunUnderSavepoint(c, [&] {
-                Query q(c, QStringLiteral("UPDATE NALEZNOSC SET UWAGI = :P || CASE WHEN COALESCE(UWAGI, '') = '' THEN '' "
-                                          "  ELSE CHR(13) || UWAGI END WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT = :ID"));
-                q.setParams({QStringLiteral("Wystawiono duplikat ") + ShortDateText(date), DocumentId});
-                q.exec();
+                kel::sales::NoteDuplicateOnReceivable(c, DocumentId, QStringLiteral("Wystawiono duplikat ") + ShortDateText(date));
             });
             CommitTransaction(c);
             StartTransaction(c);
@@ -359,7 +340,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         if (PrintPanel->chkPrintWZ->isChecked()) {
             const bool barcode = PrintPanel->chkKodKreskowy->isChecked();
             const bool transport = !PrintPanel->chkTransportowy->isHidden() && PrintPanel->chkTransportowy->isChecked();
-            for (int wz : idsOf(c, QStringLiteral("SELECT X_WZ FROM WZ_X_FS WHERE X_FS = :ID ORDER BY X_WZ"), DocumentId)) {
+            for (int wz : kel::sales::InvoiceIssueIds(c, DocumentId)) {
                 int result;
                 if (exportInvoice) {
                     result = kel::reports::PrintWZ(*reports, wz, c, ProfileId, barcode, language, false, 4,
@@ -377,12 +358,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         }
         // 5.9 the cash receipts that settle its receivable
         if (PrintPanel->chkPrintKP->isChecked()) {
-            for (int kp : idsOf(c,
-                                QStringLiteral("SELECT R.X_DOKUMENT FROM ROZLICZENIENALEZNOSCI R "
-                                               "  JOIN NALEZNOSC N ON N.ID = R.X_NALEZNOSC "
-                                               " WHERE N.TYPDOKUMENTU = 3 AND N.X_DOKUMENT = :ID AND R.TYPDOKUMENTU = 7 "
-                                               " ORDER BY R.ID"),
-                                DocumentId)) {
+            for (int kp : kel::sales::InvoiceCashReceiptIds(c, DocumentId)) {
                 if (kel::reports::money::PrintKP(*reports, kp, c, ProfileId, ReadSettingBool(QStringLiteral("KP2NA1"), false),
                                                  ReadSettingBool(QStringLiteral("LOGO"), false),
                                                  PrintPanel->edtLKP->value()) == orPrinted)

@@ -4,6 +4,7 @@
 
 #include "documents/sales/DokumentFS.h"
 #include "documents/sales/InvoiceSave.h"
+#include "documents/sales/SalesQueries.h"
 
 #include "core/DrukarkiGlobals.h"
 #include "core/KelException.h"
@@ -234,16 +235,10 @@ void TDokumentFSForm::afterFirstSave()
     kel::db::Connection& c = *Connection();
     bool printIssues = false;
     const bool fiscal =
-        (DM->QueryValueOn(QStringLiteral("SELECT COUNT(*) FROM FS WHERE ZAREJ"), TNullAs::Zero, c).toInt() > 0 ||
-         DM->QueryValueOn(QStringLiteral("SELECT COUNT(*) FROM DF"), TNullAs::Zero, c).toInt() > 0) &&
-        LoadDFConfig(true, this);
+        kel::sales::FiscalPrintingInUse(c) && LoadDFConfig(true, this);
     if (fiscal) {
         actDrukujExecute(0);
-        const bool goods =
-            DM->QueryValueParamsOn(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
-                                                  "WHERE P.X_FS = :FS AND COALESCE(T.B_USLUGA, 0) = 0"),
-                                   {DocumentId}, TNullAs::Zero, c)
-                .toInt() > 0;
+        const bool goods = kel::sales::InvoiceHasGoodsLines(c, DocumentId);
         if (goods)
             printIssues = AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument magazynowy?"), this);
     } else if (AskQuestion(QStringLiteral("Czy chcesz wydrukować paragon?"), this)) {
@@ -302,17 +297,11 @@ bool checked(QWidget* Window, const char* Name)
     return box && box->isEnabled() && box->isChecked();
 }
 
-QList<int> ids(kel::db::Connection& C, const QString& Sql, int Id)
+QList<int> ids(kel::db::Connection& C, QList<int> (*Read)(kel::db::Connection&, int), int Id)
 {
     QList<int> result;
     try {
-        kel::db::RunUnderSavepoint(C, [&] {
-            Query q(C, Sql);
-            q.setParam(0, Id);
-            q.open();
-            for (bool more = q.first(); more; more = q.next())
-                result << q.field(0).asInteger();
-        });
+        kel::db::RunUnderSavepoint(C, [&] { result = Read(C, Id); });
     } catch (const DbError& e) {
         ShowError(e.message(), nullptr, QStringLiteral("Wywołanie ExecSQL"));
     }
@@ -324,7 +313,7 @@ QList<int> ids(kel::db::Connection& C, const QString& Sql, int Id)
 void TDokumentFSForm::printIssuesOfReceipt()
 {
     const QList<int> issues =
-        ids(*Connection(), QStringLiteral("SELECT X_WZ FROM WZ_X_FS WHERE X_FS = :FS ORDER BY X_WZ"), DocumentId);
+        ids(*Connection(), &kel::sales::InvoiceIssueIds, DocumentId);
     const bool exportDocument = QDokument->field(QStringLiteral("B_FE")).asBoolean();
     const bool logo = ReadSettingBool(QStringLiteral("LOGO"), false);
     for (int wz : issues) {
@@ -358,10 +347,7 @@ void TDokumentFSForm::printIssuesOfReceipt()
 void TDokumentFSForm::printCashReceiptsOfReceipt()
 {
     const QList<int> receipts =
-        ids(*Connection(),
-            QStringLiteral("SELECT R.X_DOKUMENT FROM ROZLICZENIENALEZNOSCI R JOIN NALEZNOSC N ON N.ID = R.X_NALEZNOSC "
-                           " WHERE N.X_DOKUMENT = :FS AND N.TYPDOKUMENTU = 3 AND R.TYPDOKUMENTU = 7 ORDER BY R.ID"),
-            DocumentId);
+        ids(*Connection(), &kel::sales::InvoiceCashReceiptIds, DocumentId);
     if (receipts.isEmpty() || !AskQuestion(QStringLiteral("Czy wydrukować kwit kasowy do paragonu?"), this))
         return;
     TMirtReports* reports = TMirtReports::Of(this);

@@ -354,6 +354,29 @@ TEST_F(SalesPicker, PriceSourceFollowsTheLastPriceFlagAndPricing)
     }
 }
 
+TEST_F(SalesPicker, ItemEditorShowsTheLastSalePriceLessBothDiscounts)
+{
+    // The customer's last invoice sold coffee at 100.00 net, 10 % off on the
+    // line and 5 % off the whole invoice: 85.00 after both.
+    const int old = md->invoice({.customer = customer, .date = QStringLiteral("2017-05-01 10:00")});
+    kel::test::exec(*c, QStringLiteral("UPDATE FS SET RABAT = 0.05 WHERE ID = :F"), {old});
+    kel::test::exec(*c, QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, X_TOWAR, ILOSC, CENANETTO, RABAT, LP) "
+                                       "VALUES (:F, :T, 1, 100.00, 0.10, 1)"),
+                    {old, kawa});
+    open();
+    TSelectTowarDoFakturyForm p(nullptr, tx.get(), lines.get(), nullptr, values());
+    p.show();
+    kel::test::processEvents();
+    select(p, kawa);
+    QString shown;
+    whenShown<TEditTowarDoFakturyPozycjaForm>([&](TEditTowarDoFakturyPozycjaForm& f) {
+        shown = f.lblCenaOstatnia->text();
+        f.btnCancel->click();
+    });
+    EXPECT_FALSE(p.AcceptCurrent());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^85[,.]00( |$)")).match(shown).hasMatch()) << qPrintable(shown);
+}
+
 TEST_F(SalesPicker, LineIsLinkedToTheSalesOrderLineOfTheGoods)
 {
     const int zmo = kel::test::insertId(*c, QStringLiteral("INSERT INTO ZMO (X_FIRMA, DATA, NR) VALUES (:F, LOCALTIMESTAMP, 'ZO/1')"),

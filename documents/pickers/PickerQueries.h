@@ -1,0 +1,43 @@
+#pragma once
+
+// The statements of the goods pickers: the sales picker's list and the
+// look-ups it runs besides it. Each call throws kel::db::DbError when the
+// server refuses it; values are bound.
+
+#include "platform/base/Decimal.h"
+#include "platform/db/Connection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace kel::pickers {
+
+// The sales picker's list: one row per goods and warehouse holding it (the
+// chosen warehouse only with :MAGAZYN, a row without warehouse for
+// services and for goods held nowhere), with the customer's (:FIRMA)
+// prices; a regular invoice (:B_FVAT, :FS) takes off what it reserves and
+// has not issued yet from that warehouse. The goods text filter, :B_USLUGA,
+// :GRUPA_ID, :POKAZUKRYTYCH and :ZEROWE choose the rows.
+QString SalesPickerListSql();
+
+// The active warehouses (id, name), by name.
+QList<std::pair<int, QString>> ActiveWarehouses(kel::db::Connection& Connection);
+// The kind of a goods item (0 goods, 2 a service...), none when absent.
+std::optional<int> GoodsKind(kel::db::Connection& Connection, int GoodsId);
+// Whether the customer is offered its last sale price.
+bool CustomerWantsLastSalePrice(kel::db::Connection& Connection, int CustomerId);
+// The server's local time.
+QDateTime PickerServerNow(kel::db::Connection& Connection);
+// The number of lines of a sales invoice, and of those of one goods item.
+int InvoiceLineCount(kel::db::Connection& Connection, int InvoiceId);
+int InvoiceGoodsLineCount(kel::db::Connection& Connection, int InvoiceId, int GoodsId);
+// The customer's last net sale price of the goods after the discounts and
+// its currency symbol.
+std::optional<std::pair<kel::Decimal, QString>> CustomerLastSalePrice(kel::db::Connection& Connection, int CustomerId,
+                                                                      int GoodsId);
+
+} // namespace kel::pickers
