@@ -30,7 +30,7 @@ TEST(VersionInfo, BuildFillsTheProgramValues)
 {
     QString value = QStringLiteral("unchanged");
     GetVersionInfoValue(QStringLiteral("DataBase"), value);
-    EXPECT_EQ(value, QStringLiteral("20171117"));
+    EXPECT_EQ(value, QStringLiteral("20171208"));
 
     value = QStringLiteral("unchanged");
     GetVersionInfoValue(QStringLiteral("NoSuchValue"), value);
