@@ -16,10 +16,11 @@ shift
 [ -x "$tool" ] && [ -x "$bench" ] || { echo "build first: $tool and $bench" >&2; exit 1; }
 
 . "$top/scripts/pgcluster.sh"
+kel_pg_clean_environment
 pgdir=$(kel_pg_folder "$build/pgbench.$$")
 trap 'kel_pg_stop "$pgdir"; rm -rf "$pgdir"' EXIT
 password=bench$$
-port=$(kel_free_port 55800)
+port=$(kel_free_port "${KEL_TEST_PORT_BASE:-55800}")
 kel_pg_init "$pgdir" "$password"
 kel_pg_start "$pgdir" "$port"
 

@@ -11,6 +11,7 @@
 #include "vornConversion.h"
 #include "vornUtils.h"
 
+#include "platform/base/NumberFormat.h"
 #include "platform/db/Transaction.h"
 
 #include <QApplication>
@@ -978,7 +979,7 @@ QString FormatAmount2(const Decimal& Value)
 
 QString FormatDecimalGrouped(const Decimal& Value, int Decimals)
 {
-    return formatGrouped(Value, Decimals, PolishLocale().groupSeparator(), PolishLocale().decimalPoint());
+    return kel::FormatAmount(Value, Decimals);
 }
 
 QString InterestDetailLine(const Decimal& Amount, int Days, const Decimal& Rate, const Decimal& Interest)

@@ -4,6 +4,18 @@
 
 KEL_PGBIN=${KEL_PGBIN:-/usr/lib/postgresql/15/bin}
 
+# Drops every PG* variable of the caller's environment. libpq and the
+# server's programs read them (PGOPTIONS, PGDATABASE, PGHOST, PGUSER, ...),
+# so a habit of the caller's shell would reach the private cluster and every
+# program run against it; those programs are told where the cluster is by
+# the KEL_TEST_PG* variables only.
+kel_pg_clean_environment() {
+  local name
+  while IFS= read -r name; do
+    unset "$name"
+  done < <(compgen -e | grep '^PG' || true)
+}
+
 kel_as_pg() {
   if [ "$(id -u)" -eq 0 ]; then
     runuser -u postgres -- "$@"

@@ -414,8 +414,7 @@ QString TBaseListForm::GetFiltr(const QVariant& Key) const
 
 void TBaseListForm::SetFilterParams(const QString& Text)
 {
-    QString pattern = Text;
-    pattern.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
+    const QString pattern = kel::db::likePattern(Text);
     if (HasParam(kFilterWords))
         m_params.insert(kFilterWords, ReadSettingBool(kFilterWords, true));
     m_params.insert(kFilter, pattern);

@@ -116,7 +116,8 @@ public:
 
     virtual void AcceptSelection();
     virtual void PickerDblClick() {}
-    // "*" becomes "%" and "?" becomes "_"; FILTER_WORDS follows the setting.
+    // "*" becomes "%" and "?" becomes "_", a typed "%", "_" or "\" is a
+    // literal character (kel::db::likePattern); FILTER_WORDS follows the setting.
     virtual void SetFilterParams(const QString& Text);
     virtual bool CanAdd() { return true; }
     virtual bool CanDelete() { return true; }

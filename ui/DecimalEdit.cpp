@@ -1,5 +1,7 @@
 #include "ui/DecimalEdit.h"
 
+#include "platform/base/NumberFormat.h"
+
 namespace {
 
 bool isGroupBlank(QChar c)
@@ -7,10 +9,10 @@ bool isGroupBlank(QChar c)
     return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F);
 }
 
-// Polish grouping with a no-break space, so an amount never wraps in two.
+// Grouped as every amount, with a no-break space, so it never wraps in two.
 QString shownText(const kel::Decimal& value, int decimals)
 {
-    return kel::formatGrouped(value, decimals, QStringView(u"\u00A0"), QStringView(u","));
+    return kel::FormatAmount(value, decimals);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "ui/DocumentGrid.h"
 
 #include "core/MirtUtils.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
 #include "ui/DecimalEdit.h"
 #include "ui/MirtDialog.h"
 
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -228,8 +232,19 @@ TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObje
     connect(this, &TDocumentGrid::FooterChanged, m_footer, [this] { m_footer->update(); });
     RangeAsker = [](QWidget* Owner, TRangeBounds& Bounds) { return ShowInputRangeForm(Owner, Bounds); };
     Model->setRowArranger([this](const kel::db::QueryModel& M) { return arrange(M); });
+    // The server's sums are read once the first block has been painted.
+    m_totalsTimer = new QTimer(this);
+    m_totalsTimer->setSingleShot(true);
+    m_totalsTimer->setInterval(30);
+    connect(m_totalsTimer, &QTimer::timeout, this, [this] { readServerTotals(); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] {
         ApplyColumns();
+        if (serverTotalsApply()) {
+            // Sums of other rows than the new answer's are not shown.
+            if (m_serverTotals && totalsStatement().Key != m_serverTotalsKey)
+                m_serverTotals.reset();
+            m_totalsTimer->start();
+        }
         updateFooter();
     });
     connect(Model, &kel::db::QueryModel::answerComplete, this, [this] { updateFooter(); });
@@ -369,10 +384,51 @@ void TDocumentGrid::ApplyColumns()
     }
 }
 
+void TDocumentGrid::SetServerOrder(const QString& Field, const QStringList& Terms)
+{
+    m_serverOrders.insert(Field.toLower(), Terms);
+}
+
 void TDocumentGrid::SortBy(const QString& Field, Qt::SortOrder Order)
 {
+    const QString previousField = m_sortField;
+    const Qt::SortOrder previousOrder = m_sortOrder;
+    const bool wasServerSorted = m_serverSorted;
     m_sortField = Field.toLower();
     m_sortOrder = Order;
+    const auto terms = m_serverOrders.constFind(m_sortField);
+    const auto& connection = m_model->connection();
+    const bool byServer = terms != m_serverOrders.constEnd() && m_model->readsInBlocks() && connection.autoCommit()
+        && !connection.inTransaction() && !m_model->sql().isEmpty();
+    if (byServer || wasServerSorted) {
+        QString order;
+        if (byServer) {
+            QStringList parts;
+            for (const QString& t : *terms)
+                parts << (Order == Qt::DescendingOrder ? t + QStringLiteral(" DESC") : t);
+            order = parts.join(QStringLiteral(", "));
+        }
+        const QString previous = m_model->orderOverride();
+        m_model->setOrderOverride(order);
+        m_serverSorted = byServer;
+        try {
+            m_model->refresh();
+        } catch (const kel::db::DbError& e) {
+            m_model->setOrderOverride(previous);
+            m_serverSorted = wasServerSorted;
+            m_sortField = previousField;
+            m_sortOrder = previousOrder;
+            ShowError(e.message(), m_view->window());
+            return;
+        }
+        if (byServer) {
+            // The top of the new order: finding the old row could mean
+            // reading most of the answer.
+            if (m_model->rowCount() > 0)
+                m_view->setCurrentIndex(m_model->index(0, m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0));
+            return;
+        }
+    }
     const QVariant key = CurrentKeyValue(m_view, QStringLiteral("id"));
     m_model->rearrange();
     if (key.isValid())
@@ -442,8 +498,9 @@ bool TDocumentGrid::FilterColumnByRange(QWidget* Owner, const QString& Field, bo
 
 std::optional<QVector<int>> TDocumentGrid::arrange(const kel::db::QueryModel& Model) const
 {
-    const bool sorting = !m_sortField.isEmpty() && Model.fieldIndex(m_sortField) >= 0;
-    const int order = m_defaultOrder.isEmpty() ? -1 : Model.fieldIndex(m_defaultOrder);
+    // The server gave the rows in the order the user chose.
+    const bool sorting = !m_serverSorted && !m_sortField.isEmpty() && Model.fieldIndex(m_sortField) >= 0;
+    const int order = m_serverSorted || m_defaultOrder.isEmpty() ? -1 : Model.fieldIndex(m_defaultOrder);
     if (!sorting && m_ranges.isEmpty() && order < 0 && !m_baseOrder)
         return std::nullopt;
     const int n = Model.sourceRowCount();
@@ -580,10 +637,29 @@ void TDocumentGrid::updateFooter()
         emit FooterChanged();
         return;
     }
+    const bool selection = m_view->selectionModel() && m_view->selectionModel()->selectedRows().size() > 1;
+    if (!selection && serverTotalsApply()) {
+        // The server's sums, once read; none while they are read.
+        if (m_serverTotals) {
+            for (auto it = m_footerKinds.constBegin(); it != m_footerKinds.constEnd(); ++it) {
+                if (column(it.key()) < 0)
+                    continue;
+                const Decimal total = it.value().first == FooterCount ? m_serverTotals->value(QString())
+                                                                      : m_serverTotals->value(it.key());
+                m_footerTexts.insert(it.key(), FormatDisplayValue(total, it.value().second));
+            }
+            emit FooterChanged();
+            return;
+        }
+        if (!m_serverTotalsKey.isEmpty() || m_totalsTimer->isActive()) {
+            emit FooterChanged();
+            return;
+        }
+        // The server could not sum: the rows read are summed, as below.
+    }
     const QVector<int> rows = FooterRows();
     // Sums of a list still being read would be sums of a part of it: the
     // footer waits for the whole answer (selected rows are all read).
-    const bool selection = m_view->selectionModel() && m_view->selectionModel()->selectedRows().size() > 1;
     if (!m_model->complete() && !selection) {
         emit FooterChanged();
         return;
@@ -603,6 +679,101 @@ void TDocumentGrid::updateFooter()
         m_footerTexts.insert(it.key(), FormatDisplayValue(total, it.value().second));
     }
     emit FooterChanged();
+}
+
+bool TDocumentGrid::serverTotalsApply() const
+{
+    if (m_footerKinds.isEmpty() || m_model->columnCount() == 0 || m_model->sql().isEmpty() ||
+        !m_model->readsInBlocks())
+        return false;
+    // A transaction's own rows are seen by its connection only, and a
+    // failed statement would abort it.
+    const auto& connection = m_model->connection();
+    return connection.autoCommit() && !connection.inTransaction();
+}
+
+TDocumentGrid::TTotalsStatement TDocumentGrid::totalsStatement() const
+{
+    TTotalsStatement st;
+    const QString quote = QStringLiteral("\"");
+    auto columnOf = [&](const QString& f) {
+        return QStringLiteral("R.") + quote + QString(f).replace(quote, quote + quote) + quote;
+    };
+    QStringList columns{QStringLiteral("COUNT(*)")};
+    for (auto it = m_footerKinds.constBegin(); it != m_footerKinds.constEnd(); ++it) {
+        if (it.value().first != FooterSum || column(it.key()) < 0)
+            continue;
+        st.Sums << it.key();
+        columns << QStringLiteral("SUM(CAST(%1 AS numeric))").arg(columnOf(it.key()));
+    }
+    // The range filters as the grid applies them: an empty value is inside
+    // no bounds.
+    QStringList conditions;
+    for (auto it = m_ranges.constBegin(); it != m_ranges.constEnd(); ++it) {
+        if (column(it.key()) < 0)
+            continue;
+        const QString value = QStringLiteral("CAST(%1 AS numeric)").arg(columnOf(it.key()));
+        conditions << value + QStringLiteral(" IS NOT NULL");
+        for (const auto& [bound, op] : {qMakePair(it.value().Lower, QStringLiteral(">=")),
+                                        qMakePair(it.value().Upper, QStringLiteral("<="))}) {
+            if (!bound)
+                continue;
+            const QString name = QStringLiteral("KEL_RANGE_%1").arg(st.Names.size());
+            conditions << QStringLiteral("%1 %2 CAST(:%3 AS numeric)").arg(value, op, name);
+            st.Names << name;
+            st.Values << bound->toString();
+        }
+    }
+    const QString body = m_totalsSql.isEmpty() ? m_model->sqlWithoutOrder() : m_totalsSql;
+    st.Sql = QStringLiteral("SELECT %1 FROM (%2) AS R").arg(columns.join(QStringLiteral(", ")), body) +
+        (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
+    QStringList names = kel::db::parseParameters(body).names;
+    QVariantList values;
+    for (const QString& name : names)
+        values.append(m_model->paramValue(name));
+    names += st.Names;
+    values += st.Values;
+    st.Names = names;
+    st.Values = values;
+    st.Key = st.Sql;
+    for (const QVariant& v : st.Values)
+        st.Key += QLatin1Char('\x1f') + v.toString();
+    return st;
+}
+
+void TDocumentGrid::readServerTotals()
+{
+    if (!serverTotalsApply()) {
+        m_serverTotals.reset();
+        m_serverTotalsKey.clear();
+        updateFooter();
+        return;
+    }
+    const TTotalsStatement st = totalsStatement();
+    if (m_serverTotals && st.Key == m_serverTotalsKey) {
+        updateFooter();
+        return;
+    }
+    m_serverTotals.reset();
+    m_serverTotalsKey = st.Key;
+    try {
+        kel::db::Query q(m_model->connection(), st.Sql);
+        for (int i = 0; i < st.Names.size(); ++i)
+            q.setParam(st.Names[i], st.Values[i]);
+        q.open();
+        QHash<QString, Decimal> totals;
+        totals.insert(QString(), Decimal(static_cast<long long>(q.field(0).asInteger())));
+        for (int i = 0; i < st.Sums.size(); ++i)
+            totals.insert(st.Sums[i], q.field(i + 1).isNull() ? Decimal() : q.field(i + 1).asDecimal());
+        m_serverTotals = std::move(totals);
+        // The length of the progress bar of a whole read (export, print).
+        if (m_ranges.isEmpty())
+            m_model->setExpectedRowCount(q.field(0).asInteger());
+    } catch (const kel::db::DbError&) {
+        // The rows read are summed instead, once they are all in.
+        m_serverTotalsKey.clear();
+    }
+    updateFooter();
 }
 
 QString TDocumentGrid::FooterText(const QString& Field) const

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QVariantList>
 #include <QMargins>
 #include <QWidget>
 
@@ -27,6 +28,7 @@
 #include <optional>
 
 class QMenu;
+class QTimer;
 class QTableView;
 class TDecimalEdit;
 
@@ -154,6 +156,16 @@ public:
 
     // Sorting; an empty field gives the order of the query.
     void SortBy(const QString& Field, Qt::SortOrder Order = Qt::AscendingOrder);
+    // A sort by the server, for a list read in blocks: sorting by Field
+    // runs the list's query again with Terms as its ORDER BY (their
+    // ascending form; each term is turned round for a descending sort), so
+    // that the first rows of the new order show without the whole answer
+    // being read and sorted here. Terms are expressions of the list's query
+    // that an index of its table gives in this order, ending with a unique
+    // key so that equal values keep one order. The current row goes to the
+    // top of the new order. A list on a transaction sorts here.
+    void SetServerOrder(const QString& Field, const QStringList& Terms);
+    bool SortedByServer() const { return m_serverSorted; }
     QString SortField() const { return m_sortField; }
     // The order of the rows before (and under) any sort of the user: an
     // integer field ascending. A list whose query numbers its rows this way
@@ -186,6 +198,17 @@ public:
 
     // The footer text of a field ("" where it has none).
     QString FooterText(const QString& Field) const;
+    // The footer's sums and counts of a list read in blocks outside a
+    // transaction come from one aggregate query of the server over the
+    // list's query (its filter, without its order, the range filters as
+    // conditions), run once the first block is shown, so they do not wait
+    // for the whole answer. Selected rows are summed here, from the rows
+    // read. True when the footer shows the server's sums.
+    bool FooterFromServer() const { return m_serverTotals.has_value(); }
+    // A statement the footer's aggregate reads in place of the list's query:
+    // the same rows with the same parameters, giving the summed and range
+    // filtered fields, without the lookups of the other columns.
+    void SetTotalsSql(const QString& Sql) { m_totalsSql = Sql; }
     // Rows the footer counts: the selected rows when several are selected,
     // else every row the grid shows.
     QVector<int> FooterRows() const;
@@ -200,6 +223,17 @@ signals:
 private:
     std::optional<QVector<int>> arrange(const kel::db::QueryModel& Model) const;
     void updateFooter();
+    bool serverTotalsApply() const;
+    // The aggregate statement of the footer over the list's query.
+    struct TTotalsStatement {
+        QString Sql;
+        QStringList Names;   // its parameters
+        QVariantList Values;
+        QStringList Sums;    // the summed fields, in the order of its columns
+        QString Key;         // the statement with its values
+    };
+    TTotalsStatement totalsStatement() const;
+    void readServerTotals();
     void headerClicked(int Section);
     void headerMenu(const QPoint& Pos);
     int column(const QString& Field) const;
@@ -225,4 +259,11 @@ private:
     TBaseOrder m_baseOrder;
     QString m_groupField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QHash<QString, QStringList> m_serverOrders;
+    bool m_serverSorted = false;
+    // The server's footer values by field, and what they were read for.
+    std::optional<QHash<QString, kel::Decimal>> m_serverTotals;
+    QString m_serverTotalsKey;
+    QString m_totalsSql;
+    QTimer* m_totalsTimer = nullptr;
 };

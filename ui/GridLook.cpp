@@ -1,6 +1,7 @@
 #include "ui/GridLook.h"
 
 #include "core/MirtGridLayout.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/QueryModel.h"
 #include "ui/MirtDialog.h"
 
@@ -11,6 +12,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QProgressDialog>
+
+#include <algorithm>
 #include <QTableView>
 
 namespace {
@@ -32,7 +36,7 @@ QString formatNumber(const QVariant& value, int decimals)
         return value.toString();
     if (decimals < 0)
         decimals = d->scale();
-    return kel::formatGrouped(*d, decimals, polish().groupSeparator(), polish().decimalPoint());
+    return kel::FormatAmount(*d, decimals);
 }
 
 // Drops a source model behind proxies: the query model of the view.
@@ -142,8 +146,33 @@ QString GridCellText(const QTableView* View, int Row, int Column)
 
 void FetchAllRows(QAbstractItemModel* Model)
 {
-    while (Model->canFetchMore(QModelIndex()))
+    auto* query = qobject_cast<kel::db::QueryModel*>(Model);
+    if (!query || query->complete()) {
+        while (Model->canFetchMore(QModelIndex()))
+            Model->fetchMore(QModelIndex());
+        return;
+    }
+    // The rest of a list read in blocks comes block by block under a
+    // progress bar (its length known when the footer counted the rows), so
+    // that the windows repaint meanwhile; input waits until it is read.
+    const int expected = query->expectedRowCount();
+    QProgressDialog progress(QStringLiteral("Odczyt wierszy listy..."), QString(), 0, std::max(0, expected),
+                             QApplication::activeWindow());
+    progress.setObjectName(QStringLiteral("ReadRowsProgress"));
+    progress.setWindowTitle(QStringLiteral("Kel"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setCancelButton(nullptr);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    while (Model->canFetchMore(QModelIndex())) {
         Model->fetchMore(QModelIndex());
+        if (expected > 0)
+            progress.setValue(std::min(query->sourceRowCount(), expected));
+        else
+            progress.setValue(0);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 QVariant CurrentKeyValue(const QTableView* View, const QString& KeyField)

@@ -1,6 +1,7 @@
 // Opens the customer list over 100,000 customers with two salespeople each
-// and reports the time to the first paint of the grid and to a filter by
-// NIP digits. Run it with bench/with-cluster.sh build/bin/bench_customer_list
+// and reports the time to the first paint of the grid (target under 0.3 s),
+// until the whole list is read (under 1 s) and to a filter by NIP digits
+// (under 0.3 s). Run it with bench/with-cluster.sh build/bin/bench_customer_list
 // (a cluster with the template company database, as scripts/test builds).
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
         TListKontrahenciFloatForm form(nullptr, lmBrowse, 0);
         form.resize(1000, 600);
         const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
+        while (!form.QList->complete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 whole = t.elapsed();
+        const int read = form.QList->totalRowCount();
 
         t.restart();
         form.SetFilterParams(QStringLiteral("0070"));
@@ -52,8 +57,11 @@ int main(int argc, char** argv)
         const qint64 filtered = t.elapsed();
 
         out << "customers:               " << rows << " (two salespeople each)\n"
-            << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)") << "\n"
-            << "filter by NIP digits:    " << filtered << " ms (" << form.QList->rowCount() << " rows shown)\n";
+            << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 300 ? "" : "  (over 0.3 s)") << "\n"
+            << "whole list read:         " << whole << " ms" << (whole < 1000 ? "" : "  (over 1 s)") << " (" << read
+            << " rows)\n"
+            << "filter by NIP digits:    " << filtered << " ms" << (filtered < 300 ? "" : "  (over 0.3 s)") << " ("
+            << form.QList->rowCount() << " rows shown)\n";
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

@@ -1,6 +1,8 @@
 // Opens the sales invoice list over 100,000 invoices with 300,000 lines
 // (or the numbers given) and reports the time to the first paint of the
-// grid, from a filter keystroke to the repaint, and of a sort by number.
+// grid (target under 0.3 s), to the footer's sums (the server's aggregate,
+// target under 0.5 s), from a filter keystroke to the repaint, and of a
+// sort by number (by the server along its index, target under 0.5 s).
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_invoice_list [invoices] [lines]'.
 #include "bench/support/ClusterBench.h"
@@ -120,13 +122,18 @@ int main(int argc, char** argv)
         waitForPaint(watch);
         const qint64 firstPaint = t.elapsed();
         const int firstBlock = form.QList->totalRowCount();
-        // The rest of the answer is read from the event loop; the footer
-        // sums when it is in.
+        // The footer's sums come from the server while the rest of the
+        // answer is read from the event loop.
+        while (form.Grid->FooterText(QStringLiteral("wartoscbruttorabat")).isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 sums = t.elapsed();
+        const int readAtSums = form.QList->totalRowCount();
+        const QString footer = form.Grid->FooterText(QStringLiteral("wartoscbruttorabat"));
+        const QString count = form.Grid->FooterText(QStringLiteral("numer"));
         while (!form.QList->complete())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 wholeAnswer = t.elapsed();
         const int shown = form.QList->totalRowCount();
-        const QString footer = form.Grid->FooterText(QStringLiteral("wartoscbruttorabat"));
 
         // A keystroke in the filter box: the list waits for the typing to
         // pause (450 ms), then queries again. Measured from the timer's
@@ -143,8 +150,8 @@ int main(int argc, char** argv)
         const int filtered = form.QList->totalRowCount();
 
         // The filter cleared (the list runs again after the typing pause),
-        // then a sort at once: a sort is one of the whole answer, so it
-        // reads what is left of it first.
+        // then a sort at once: the server sorts along the number's index and
+        // the first block shows.
         ran = false;
         form.edtZnajdz->clear();
         while (!ran)
@@ -155,16 +162,26 @@ int main(int argc, char** argv)
         form.Grid->SortBy(QStringLiteral("numer"));
         waitForPaint(watch);
         const qint64 sorted = t.elapsed();
+        const QString firstNumber = form.QList->value(0, QStringLiteral("numer")).toString();
+        t.restart();
+        form.Grid->SortBy(QStringLiteral("numer"), Qt::DescendingOrder);
+        waitForPaint(watch);
+        const qint64 sortedBack = t.elapsed();
+        const QString lastNumber = form.QList->value(0, QStringLiteral("numer")).toString();
 
         out << "invoices / lines:          " << invoices << " / " << lines << " (" << shown << " shown)\n"
-            << "open to first paint:       " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)")
+            << "open to first paint:       " << firstPaint << " ms" << (firstPaint < 300 ? "" : "  (over 0.3 s)")
             << " (" << firstBlock << " rows read)\n"
-            << "whole answer read:         " << wholeAnswer << " ms (footer " << footer << ")\n"
+            << "footer sums shown:         " << sums << " ms" << (sums < 500 ? "" : "  (over 0.5 s)") << " (footer "
+            << footer << ", " << count << ", " << readAtSums << " rows read then)\n"
+            << "whole answer read:         " << wholeAnswer << " ms\n"
             << "filter keystroke, repaint: " << filterRepaint << " ms after the typing pause"
             << (filterRepaint < 500 ? "" : "  (over 0.5 s)") << ", " << filterWhole << " ms with it ("
             << filtered << " rows)\n"
-            << "sort by number:            " << sorted << " ms (" << cleared << " rows read before, "
-            << form.QList->totalRowCount() << " after)\n";
+            << "sort by number:            " << sorted << " ms" << (sorted < 500 ? "" : "  (over 0.5 s)") << " ("
+            << cleared << " rows read before, first " << firstNumber << "), descending " << sortedBack << " ms"
+            << (sortedBack < 500 ? "" : "  (over 0.5 s)") << " (first " << lastNumber << ", "
+            << form.QList->totalRowCount() << " rows read)\n";
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

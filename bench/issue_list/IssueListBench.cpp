@@ -112,8 +112,9 @@ int main(int argc, char** argv)
         const int monthRows = form.QList->totalRowCount();
 
         out << "issues:                    " << issues << " (" << yearRows << " rows of kind 0 with history)\n"
-            << "whole year, first paint:   " << yearPaint << " ms (" << yearFirst << " rows read)\n"
-            << "whole year, all read:      " << yearWhole << " ms" << (yearWhole < 2000 ? "" : "  (over 2 s)")
+            << "whole year, first paint:   " << yearPaint << " ms" << (yearPaint < 300 ? "" : "  (over 0.3 s)") << " ("
+            << yearFirst << " rows read)\n"
+            << "whole year, all read:      " << yearWhole << " ms" << (yearWhole < 1000 ? "" : "  (over 1 s)")
             << " (footer " << form.Grid->FooterText(QStringLiteral("wartosc")) << ")\n"
             << "current month, repaint:    " << monthPaint << " ms" << (monthPaint < 300 ? "" : "  (over 0.3 s)")
             << "\n"

@@ -181,7 +181,7 @@ TSelectSettlingDocumentForm::TSelectSettlingDocumentForm(QWidget* Owner, TItemSi
         {QStringLiteral("NUMER"), QStringLiteral("Numer")},
         {QStringLiteral("DATA"), QStringLiteral("Data")},
         {QStringLiteral("NAZWAZWYCZAJOWA"), QStringLiteral("Kontrahent")},
-        {QStringLiteral("POZOSTALO"), QStringLiteral("Do rozliczenia")},
+        {QStringLiteral("POZOSTALO"), QStringLiteral("Do rozliczenia"), TColumnLook::Amount},
         {QStringLiteral("WALUTA"), QStringLiteral("Waluta")},
     });
 

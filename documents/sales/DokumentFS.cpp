@@ -19,6 +19,7 @@
 #include "documents/lines/ItemEditors.h"
 #include "documents/pickers/SalesPicker.h"
 #include "documents/stock/CostLots.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/Transaction.h"
 #include "ui/DecimalEdit.h"
 #include "ui/InputDialogs.h"
@@ -77,7 +78,7 @@ void setTagOf(QAction* A, int Tag)
 
 QString money(const Decimal& D)
 {
-    return kel::formatGrouped(D, 2, u"\u00a0", u",");
+    return kel::FormatAmount(D, 2);
 }
 
 }  // namespace

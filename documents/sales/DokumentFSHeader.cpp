@@ -18,6 +18,7 @@
 #include "documents/base/DocumentUtils.h"
 #include "documents/generators/LeaseDocuments.h"
 #include "exchange/nbp/KursyNBP.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/Transaction.h"
 #include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
@@ -56,7 +57,7 @@ const QString NoRateDateText = QStringLiteral("Brak określonej daty dla kursu w
 
 QString money(const Decimal& D)
 {
-    return kel::formatGrouped(D, 2, u"\u00a0", u",");
+    return kel::FormatAmount(D, 2);
 }
 
 // The customer edit: a printable key opens the picker with that key as its

@@ -1,6 +1,7 @@
 #include "documents/sales/InvoiceGrid.h"
 
 #include "platform/base/Decimal.h"
+#include "platform/base/NumberFormat.h"
 
 #include <QComboBox>
 
@@ -19,7 +20,7 @@ QString FormatGridNumber(const QVariant& Value, int Decimals, int MaxDecimals)
         const Decimal r = d->round(MaxDecimals).normalized();
         places = std::max(Decimals, std::min(MaxDecimals, r.scale()));
     }
-    return kel::formatGrouped(*d, places, u"\u00a0", u",");
+    return kel::FormatAmount(*d, places);
 }
 
 TInvoiceGridModel::TInvoiceGridModel(QObject* Parent)

@@ -1,6 +1,7 @@
 #include "fiscal/fiskgate/PrinterRoutines.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/NumberFormat.h"
 
 #include <QThread>
 
@@ -223,9 +224,7 @@ QString FoldPolishLetters(const QString& text)
 
 QString FormatCurrency(const Decimal& amount)
 {
-    // The separators of the Polish locale; the group separator is a
-    // no-break space, as Windows writes it.
-    return formatGrouped(amount, 2, u"\u00A0", u",") + QStringLiteral(" zł");
+    return FormatAmount(amount, 2) + QStringLiteral(" zł");
 }
 
 } // namespace kel::fiscal

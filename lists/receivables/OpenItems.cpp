@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 
 namespace kel::openitems {
 
@@ -190,8 +191,7 @@ QString ListSql(TSide Side)
 
 QVariantMap ListParams(TSide Side, const TListFilter& Filter)
 {
-    QString text = Filter.Text;
-    text.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
+    const QString text = kel::db::likePattern(Filter.Text);
     const QString own = L(ownTable(Side).Pair);
     const QString other = L(otherTable(Side).Pair);
     QVariantMap p;

@@ -62,6 +62,53 @@ QString intArray(const QList<int>& Ids)
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// The pieces the list and its footer's sums share, so that both read the
+// same invoices. KEL_DOC_NR of the invoice number: the kind's prefix, a
+// blank and NR; the two prefixes are read once for the whole answer.
+QString numberJoin()
+{
+    return QStringLiteral(
+        "CROSS JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_PROFORMA, FALSE) "
+        "  THEN (SELECT GetSkrotTypuDokumentu(3, 2)) ELSE (SELECT GetSkrotTypuDokumentu(3, 0)) END "
+        "  || ' ' || F.NR AS VARCHAR(25)) AS NUMER) T ");
+}
+
+// The receivable, taken once (the first by id), so no DISTINCT is needed.
+QString receivableJoin()
+{
+    return QStringLiteral(
+        "LEFT JOIN LATERAL (SELECT R.ID, R.KWOTA, R.NALEZNOSC, R.TERMINPLATNOSCI, R.B_ROZLICZ_ISTNIEJACYM "
+        "  FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 AND R.X_DOKUMENT = F.ID ORDER BY R.ID LIMIT 1) N ON TRUE ");
+}
+
+QString valueJoin()
+{
+    return QStringLiteral(
+        "CROSS JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_ZALICZKA, FALSE) THEN F.ZALICZKA "
+        "  WHEN F.X_FS_ZALICZKA IS NOT NULL THEN N.NALEZNOSC ELSE F.WARTOSCBRUTTO END AS NUMERIC(16,2)) AS WARTOSC) V ");
+}
+
+QString listWhere()
+{
+    return QStringLiteral(
+        "WHERE F.DATA >= :OD AND F.DATA < :DO AND F.B_FS "
+        // The number, the pro forma number, the customer's name (a cancelled
+        // invoice shows and matches "ANULOWANO" instead), address and the
+        // digits of the NIP.
+        "AND (T.NUMER ILIKE '%' || :FILTER || '%' OR F.NRPROFORMA ILIKE '%' || :FILTER || '%' "
+        "  OR (COALESCE(F.B_ANULOWANO, FALSE) AND 'ANULOWANO' ILIKE '%' || :FILTER || '%') "
+        "  OR (NOT COALESCE(F.B_ANULOWANO, FALSE) AND F.X_FIRMA IN (SELECT A.ID FROM FIRMA A "
+        "    WHERE A.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%')) "
+        "  OR F.X_FIRMA IN (SELECT B.ID FROM FIRMA B WHERE B.FIRMA_ADRES ILIKE '%' || :FILTER || '%' "
+        "    OR SameCyfry(B.NIP) ILIKE '%' || :FILTER || '%')) "
+        "AND (:ALL OR F.ID = ANY (CAST(:IDS AS integer[]))) "
+        "AND COALESCE(F.B_PROFORMA, FALSE) = :PROFORMA "
+        "AND (COALESCE(F.B_ZALICZKA, FALSE) = :ZALICZKA OR :FV) "
+        "AND (F.X_FORMAPLATNOSCI = :X_FORMAPLATNOSCI OR :X_FORMAPLATNOSCI = 0) "
+        "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(F.X_FIRMA, :USER_ID)) OR (:USER_ID = 0)) "
+        "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(F.X_FIRMA, :GRUPA_ID)) ");
+}
+
 } // namespace
 
 QString SalesInvoiceListSql()
@@ -106,17 +153,9 @@ QString SalesInvoiceListSql()
         "DATE_TRUNC('MONTH', F.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
         "COALESCE(P.ZW, FALSE) AS B_VAT_ZW, "
         "(COALESCE(P.ZW, FALSE) AND COALESCE(F.UWAGI_VAT_ZW, '') = '') AS B_UWAGI_VAT_ZW "
-        "FROM FS F "
-        // KEL_DOC_NR of the invoice number: the kind's prefix, a blank and
-        // NR; the two prefixes are read once for the whole answer.
-        "CROSS JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_PROFORMA, FALSE) "
-        "  THEN (SELECT GetSkrotTypuDokumentu(3, 2)) ELSE (SELECT GetSkrotTypuDokumentu(3, 0)) END "
-        "  || ' ' || F.NR AS VARCHAR(25)) AS NUMER) T "
-        "LEFT JOIN FIRMA K ON K.ID = F.X_FIRMA "
-        "LEFT JOIN LATERAL (SELECT R.ID, R.KWOTA, R.NALEZNOSC, R.TERMINPLATNOSCI, R.B_ROZLICZ_ISTNIEJACYM "
-        "  FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 AND R.X_DOKUMENT = F.ID ORDER BY R.ID LIMIT 1) N ON TRUE "
-        "CROSS JOIN LATERAL (SELECT CAST(CASE WHEN COALESCE(F.B_ZALICZKA, FALSE) THEN F.ZALICZKA "
-        "  WHEN F.X_FS_ZALICZKA IS NOT NULL THEN N.NALEZNOSC ELSE F.WARTOSCBRUTTO END AS NUMERIC(16,2)) AS WARTOSC) V "
+        "FROM FS F ") +
+        numberJoin() + QStringLiteral("LEFT JOIN FIRMA K ON K.ID = F.X_FIRMA ") + receivableJoin() + valueJoin() +
+        QStringLiteral(
         "LEFT JOIN LATERAL (SELECT P.SYMBOL FROM PROFIL_X_DOKUMENT D JOIN PROFIL P ON P.ID = D.X_PROFIL "
         "  WHERE D.TYP = 3 AND D.X_DOKUMENT = F.ID ORDER BY D.ID DESC LIMIT 1) PR ON TRUE "
         "LEFT JOIN WALUTA W ON W.ID = F.X_WALUTA "
@@ -126,25 +165,28 @@ QString SalesInvoiceListSql()
         "LEFT JOIN LATERAL (SELECT SUM(L.ILOSC) AS ILOSC, BOOL_OR(L.X_VAT = -6) AS ZW "
         "  FROM FS_X_POZYCJA L WHERE L.X_FS = F.ID) P ON TRUE "
         "LEFT JOIN LATERAL (SELECT G.ID, KEL_DOC_NR(3, 0, G.NR) AS NUMER FROM FS G "
-        "  WHERE G.X_FS_ZALICZKA = F.X_FS_ZALICZKA_DODATKOWA ORDER BY G.ID LIMIT 1) FK ON TRUE "
-        "WHERE F.DATA >= :OD AND F.DATA < :DO AND F.B_FS "
-        // The number, the pro forma number, the customer's name (a cancelled
-        // invoice shows and matches "ANULOWANO" instead), address and the
-        // digits of the NIP.
-        "AND (T.NUMER ILIKE '%' || :FILTER || '%' OR F.NRPROFORMA ILIKE '%' || :FILTER || '%' "
-        "  OR (COALESCE(F.B_ANULOWANO, FALSE) AND 'ANULOWANO' ILIKE '%' || :FILTER || '%') "
-        "  OR (NOT COALESCE(F.B_ANULOWANO, FALSE) AND F.X_FIRMA IN (SELECT A.ID FROM FIRMA A "
-        "    WHERE A.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%')) "
-        "  OR F.X_FIRMA IN (SELECT B.ID FROM FIRMA B WHERE B.FIRMA_ADRES ILIKE '%' || :FILTER || '%' "
-        "    OR SameCyfry(B.NIP) ILIKE '%' || :FILTER || '%')) "
-        "AND (:ALL OR F.ID = ANY (CAST(:IDS AS integer[]))) "
-        "AND COALESCE(F.B_PROFORMA, FALSE) = :PROFORMA "
-        "AND (COALESCE(F.B_ZALICZKA, FALSE) = :ZALICZKA OR :FV) "
-        "AND (F.X_FORMAPLATNOSCI = :X_FORMAPLATNOSCI OR :X_FORMAPLATNOSCI = 0) "
-        "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(F.X_FIRMA, :USER_ID)) OR (:USER_ID = 0)) "
-        "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(F.X_FIRMA, :GRUPA_ID)) "
+        "  WHERE G.X_FS_ZALICZKA = F.X_FS_ZALICZKA_DODATKOWA ORDER BY G.ID LIMIT 1) FK ON TRUE ") +
+        listWhere() +
         // The order of FS_LISTA_IDX.
-        "ORDER BY EXTRACT(YEAR FROM F.DATA) DESC, F.IDX DESC, F.ID DESC");
+        QStringLiteral("ORDER BY EXTRACT(YEAR FROM F.DATA) DESC, F.IDX DESC, F.ID DESC");
+}
+
+QString SalesInvoiceTotalsSql()
+{
+    // The invoices of the list with the values its footer sums, without the
+    // lookups of the other columns. The receivables (the first of each
+    // invoice, as the list takes it) are joined in one pass over all of
+    // them rather than looked up invoice by invoice: the sums are of the
+    // whole list.
+    return QStringLiteral(
+               "SELECT F.ID, V.WARTOSC AS WARTOSCBRUTTORABAT, "
+               "CAST(V.WARTOSC * F.KURSWALUTY AS NUMERIC(16,2)) AS WARTOSCBRUTTO_PLN, N.KWOTA, "
+               "CAST(N.KWOTA * F.KURSWALUTY AS NUMERIC(16,2)) AS KWOTA_PLN FROM FS F ") +
+        numberJoin() +
+        QStringLiteral("LEFT JOIN (SELECT DISTINCT ON (R.X_DOKUMENT) R.X_DOKUMENT, R.KWOTA, R.NALEZNOSC "
+                       "  FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 ORDER BY R.X_DOKUMENT, R.ID) N "
+                       "ON N.X_DOKUMENT = F.ID ") +
+        valueJoin() + listWhere();
 }
 
 QList<int> SalesInvoicesOfPurchase(kel::db::Connection& Connection, int PurchaseInvoiceId)
@@ -173,6 +215,7 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     setObjectName(QStringLiteral("ListFakturyFloatForm"));
     setWindowTitle(m_caption);
     SetListSql(SalesInvoiceListSql());
+    Grid->SetTotalsSql(SalesInvoiceTotalsSql());
     // A company's invoices of many years: the window shows the first rows
     // at once and reads the rest while the user looks at them.
     QList->setReadInBlocks(true);
@@ -219,6 +262,10 @@ TListFakturyFloatForm::TListFakturyFloatForm(QWidget* Owner, TBaseListMode Mode,
     for (const char* f : {"b_wz", "b_nofk", "b_spz"})
         Grid->SetCheckColumn(QString::fromLatin1(f), true);
     Grid->SetDocNumberColumn(QStringLiteral("numer"));
+    // Sorted by the server along the indexes FS_LISTA_NR_IDX and
+    // FS_LISTA_DATA_IDX: the first rows of the new order come at once.
+    Grid->SetServerOrder(QStringLiteral("numer"), {QStringLiteral("KEL_NR_SORTKEY(F.NR)"), QStringLiteral("F.ID")});
+    Grid->SetServerOrder(QStringLiteral("data"), {QStringLiteral("F.DATA"), QStringLiteral("F.ID")});
     Grid->SetRangeColumn(QStringLiteral("wartoscbruttorabat"));
     Grid->SetRangeColumn(QStringLiteral("kwota"));
     Grid->SetNumericColumn(QStringLiteral("kwota_pln"));

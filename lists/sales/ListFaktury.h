@@ -17,6 +17,9 @@ class QComboBox;
 // (the purchase-origin ids as an integer array). Its rows come in the list's
 // order.
 QString SalesInvoiceListSql();
+// The same invoices with only the values the footer sums (its parameters
+// are the list's), for the footer's aggregate on the server.
+QString SalesInvoiceTotalsSql();
 
 // The sales invoices that sold goods bought with the purchase invoice
 // (through the cost layers of their goods issues).

@@ -92,7 +92,11 @@ QString IssueListSql()
         "AND P.X_MAGAZYN IN (SELECT G.ID FROM GET_MAGAZYN(:X_UZYTKOWNIK, :X_PRAWA) G) "
         "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(K.ID, :USER_ID)) OR (:USER_ID = 0)) "
         "AND (:ALL OR P.ID = ANY (CAST(:IDS AS integer[]))) "
-        "ORDER BY EXTRACT(YEAR FROM P.DATA) DESC, P.IDX DESC NULLS LAST, WID DESC");
+        // WID DESC put as the columns of both halves of V_WZ (issues first,
+        // by id descending, then the numbers given up, by history id), so
+        // that each half is walked in its index (WZ_LISTA_IDX,
+        // DOC_HISTORY_WZ_LISTA_IDX) and the first rows come without a sort.
+        "ORDER BY EXTRACT(YEAR FROM P.DATA) DESC, P.IDX DESC NULLS LAST, P.ID DESC, P.HIST_ID");
 }
 
 namespace {

@@ -76,6 +76,8 @@ QString TMasterGridDelegate::CellText(const QModelIndex& Index) const
         return formatted(v, QStringLiteral("##0.00 %"));
     case TColumnLook::Decimal3:
         return FormatPolishNumber(v, 3);
+    case TColumnLook::Amount:
+        return FormatPolishNumber(v, 2);
     case TColumnLook::Text:
         break;
     }

@@ -17,6 +17,7 @@ enum class TColumnLook {
     Percent0,  // "23 %"
     Percent2,  // "2,50 %"
     Decimal3,  // "1,250" (weights)
+    Amount,    // "1 234,50" (money the server sends as numeric text)
     Colour,    // a stored colour number as a swatch filling the cell
 };
 
@@ -25,7 +26,7 @@ QColor InactiveRowColour();
 
 // Formats Value (the server's numeric text) with Decimals decimals in the
 // Polish form of the program's number masks: decimal comma, thousands
-// grouped with a blank. Text that is no number is returned as it stands.
+// grouped as every amount (kel::kThousandsSeparator). Text that is no number is returned as it stands.
 QString FormatPolishNumber(const QVariant& Value, int Decimals);
 
 class TMasterGridDelegate : public TGridDelegate {

@@ -48,6 +48,9 @@ void TMasterListForm::ApplyColumns()
             continue;
         QList->setHeader(column.Field, column.Caption);
         GridListaViewTable->setColumnHidden(index, false);
+        // Export and the clipboard read a cell through the common look.
+        if (column.Look == TColumnLook::Amount)
+            m_look->setNumericColumn(index, 2);
         const int visual = header->visualIndex(index);
         if (visual != place)
             header->moveSection(visual, place);

@@ -427,13 +427,12 @@ QString CustomerListSql()
         "COALESCE(PR.PROWADZI, '') AS PROWADZI, P.NAZWA AS PROFIL, "
         "GET_FIRMA_ID(F.ID) AS FIRMA_ID "
         "FROM V_FIRMA F LEFT JOIN PROFIL P ON P.ID = F.X_PROFIL "
-        // The salespeople of every customer in one grouped pass, as
-        // GET_FIRMA_PROWADZI gives them for one: a call per row would cost
-        // the list seconds over a large register.
-        "LEFT JOIN (SELECT L.X_FIRMA, string_agg(TRIM(CONCAT_WS(' ', NULLIF(TRIM(U.IMIE), ''), "
+        // The salespeople of a customer as GET_FIRMA_PROWADZI gives them,
+        // looked up for the rows read: the list reads in blocks along
+        // FIRMA_LISTA_IDX, so a block costs its own rows only.
+        "LEFT JOIN LATERAL (SELECT string_agg(TRIM(CONCAT_WS(' ', NULLIF(TRIM(U.IMIE), ''), "
         "NULLIF(TRIM(U.NAZWISKO), ''))), ',' || chr(13) || chr(10) ORDER BY U.NAZWISKO, U.IMIE, U.ID) AS PROWADZI "
-        "FROM FIRMA_X_UZYTKOWNIK L JOIN UZYTKOWNIK U ON U.ID = L.X_UZYTKOWNIK GROUP BY L.X_FIRMA) PR "
-        "ON PR.X_FIRMA = F.ID "
+        "FROM FIRMA_X_UZYTKOWNIK L JOIN UZYTKOWNIK U ON U.ID = L.X_UZYTKOWNIK WHERE L.X_FIRMA = F.ID) PR ON TRUE "
         "WHERE (COALESCE(:FILTER, '') = '' OR F.NAZWAZWYCZAJOWA ILIKE '%' || COALESCE(:FILTER, '') || '%' "
         "OR F.ADRES ILIKE '%' || COALESCE(:FILTER, '') || '%' "
         "OR F.SYMBOL ILIKE '%' || COALESCE(:FILTER, '') || '%' OR F.EMAIL ILIKE '%' || COALESCE(:FILTER, '') || '%' "
@@ -442,7 +441,7 @@ QString CustomerListSql()
         "AND F.ID > 0 AND (NOT COALESCE(F.UKRYTY, false) OR :POKAZUKRYTYCH) "
         "AND (:X_UZYTKOWNIK = 0 OR EXISTS (SELECT 1 FROM FIRMA_X_UZYTKOWNIK U WHERE U.X_FIRMA = F.ID "
         "AND U.X_UZYTKOWNIK = :X_UZYTKOWNIK)) "
-        "ORDER BY F.NAZWAZWYCZAJOWA");
+        "ORDER BY F.NAZWAZWYCZAJOWA, F.ID");
 }
 
 QString CardListSql()

@@ -79,6 +79,9 @@ TListKontrahenciFloatForm::TListKontrahenciFloatForm(QWidget* Owner, TBaseListMo
     resize(std::min(1440, screen ? screen->availableGeometry().width() : 1440), 600);
     SetMultiSelect(true);
     SetListSql(CustomerListSql());
+    // A register of many thousands: the first block shows at once and the
+    // rest is read while the user looks at it.
+    QList->setReadInBlocks(true);
     SetParam(QStringLiteral("FILTER"), QString());
     SetParam(QStringLiteral("GRUPA_ID"), 0);
     SetParam(QStringLiteral("WSZYSTKIE"), true);

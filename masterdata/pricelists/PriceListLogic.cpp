@@ -3,6 +3,7 @@
 #include "masterdata/goods/GoodsQueries.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/Transaction.h"
 
 #include <QLocale>
@@ -430,21 +431,7 @@ QString SalesPriceRowsSql()
 
 QString FilterPattern(const QString& Text)
 {
-    QString out;
-    out.reserve(Text.size() + 2);
-    out += QLatin1Char('%');
-    for (QChar ch : Text) {
-        if (ch == QLatin1Char('*'))
-            out += QLatin1Char('%');
-        else if (ch == QLatin1Char('?'))
-            out += QLatin1Char('_');
-        else if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + ch;
-        else
-            out += ch;
-    }
-    out += QLatin1Char('%');
-    return out;
+    return QLatin1Char('%') + kel::db::likePattern(Text) + QLatin1Char('%');
 }
 
 } // namespace kel::pricelists

@@ -125,7 +125,7 @@ QString digitsOf(const Decimal& absValue, const Section& s)
         QString grouped;
         for (qsizetype i = 0; i < whole.size(); ++i) {
             if (i > 0 && (whole.size() - i) % 3 == 0)
-                grouped += u' ';
+                grouped += kThousandsSeparator;
             grouped += whole[i];
         }
         whole = grouped;
@@ -136,6 +136,11 @@ QString digitsOf(const Decimal& absValue, const Section& s)
 }
 
 } // namespace
+
+QString FormatAmount(const Decimal& Value, int Decimals)
+{
+    return formatGrouped(Value, Decimals, QStringView(&kThousandsSeparator, 1), u",");
+}
 
 QString FormatNumber(const Decimal& Value, QStringView Mask)
 {

@@ -7,9 +7,20 @@
 
 namespace kel {
 
+// The thousands separator of every number the program shows or prints: a
+// no-break space, so that an amount is never broken across two lines of a
+// printout or a label, and the same character on the screen, in printouts,
+// raw text and exports.
+inline constexpr QChar kThousandsSeparator = QChar(0x00A0);
+
+// An amount (or a quantity) as the program shows and prints it: Decimals
+// decimals, halves away from zero, thousands grouped with
+// kThousandsSeparator, a decimal comma: "-1 234 567,50".
+QString FormatAmount(const Decimal& Value, int Decimals = 2);
+
 // Formats Value by a number mask of the kind printouts and grids use, with
-// the Polish separators: "," between whole part and decimals, a blank
-// between thousands.
+// the Polish separators: "," between whole part and decimals,
+// kThousandsSeparator between thousands.
 //
 // - Sections "positive;negative;zero": the negative section formats the
 //   absolute value and prints no minus of its own ("-,0.00" writes the

@@ -52,12 +52,33 @@ void QueryModel::clear()
     endResetModel();
 }
 
+QString QueryModel::sqlWithoutOrder() const
+{
+    return splitOrderBy(m_sql).body;
+}
+
+QVariant QueryModel::paramValue(const QString& name) const
+{
+    const qsizetype at = parseParameters(m_sql).names.indexOf(name.toUpper());
+    return at >= 0 ? m_params.value(at) : QVariant();
+}
+
 void QueryModel::refresh()
 {
+    m_expected = 0;
     ParsedSql parsed = parseParameters(m_sql);
     QVariantList values = m_params;
     while (values.size() < parsed.names.size())
         values.append(QVariant());
+    if (!m_orderOverride.isEmpty()) {
+        // The parameters follow their names into the reordered statement.
+        const QStringList names = parsed.names;
+        parsed = parseParameters(splitOrderBy(m_sql).body + QStringLiteral(" ORDER BY ") + m_orderOverride);
+        QVariantList reordered;
+        for (const QString& name : parsed.names)
+            reordered.append(values.value(names.indexOf(name)));
+        values = reordered;
+    }
     // A connection inside a transaction holds changes no other session
     // sees yet: its lists read on it, the classic way.
     const bool ownCursor = m_readInBlocks && m_blocksWithinTransaction && m_connection->inTransaction();

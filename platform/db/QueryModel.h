@@ -31,6 +31,18 @@ public:
     const QVariantList& params() const { return m_params; }
     // Runs the query again, keeping the SQL and parameters. Throws DbError.
     void refresh();
+    Connection& connection() const { return *m_connection; }
+
+    // A sort by the server: Order (what follows ORDER BY) takes the place of
+    // the final ORDER BY of the SQL at every run, so that a list read in
+    // blocks shows the first rows of the new order without reading the whole
+    // answer. Empty: the SQL's own order. Takes effect at the next refresh.
+    void setOrderOverride(const QString& order) { m_orderOverride = order; }
+    const QString& orderOverride() const { return m_orderOverride; }
+    // The SQL without its final ORDER BY, and the value of one of its
+    // parameters (name in any case), for a statement over the same rows.
+    QString sqlWithoutOrder() const;
+    QVariant paramValue(const QString& name) const;
     void clear();
 
     void setHeader(const QString& field, const QString& caption);
@@ -68,6 +80,10 @@ public:
     // Rows of a block read after the first (the first is the view block).
     void setReadBlockSize(int rows) { m_readBlock = rows > 0 ? rows : 1; }
     bool complete() const { return m_complete; }
+    // How many rows the whole answer has, when someone counted them (the
+    // footer's count of the server); 0 when unknown. Reset by every refresh.
+    void setExpectedRowCount(int rows) { m_expected = rows; }
+    int expectedRowCount() const { return m_complete ? m_sourceTotal : m_expected; }
     // Reads what is left of the answer now. Throws DbError.
     void readAll();
 
@@ -117,6 +133,8 @@ private:
     Connection* m_connection;
     QString m_sql;
     QVariantList m_params;
+    QString m_orderOverride;
+    int m_expected = 0;
     mutable QSqlQuery m_query;
     QStringList m_fields;
     QStringList m_captions;

@@ -166,4 +166,65 @@ ParsedSql parseParameters(const QString& sql)
     return out;
 }
 
+QString likePattern(const QString& typed)
+{
+    QString out;
+    out.reserve(typed.size() + 4);
+    for (QChar ch : typed) {
+        if (ch == u'*')
+            out += u'%';
+        else if (ch == u'?')
+            out += u'_';
+        else if (ch == u'%' || ch == u'_' || ch == u'\\')
+            out += u'\\', out += ch;
+        else
+            out += ch;
+    }
+    return out;
+}
+
+SplitOrder splitOrderBy(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    int depth = 0;
+    qsizetype found = -1;
+    auto keywordAt = [&](qsizetype at, QLatin1StringView word) {
+        if (at + word.size() > n || QStringView(sql).mid(at, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const bool startOk = at == 0 || !isNameChar(sql[at - 1]);
+        const bool endOk = at + word.size() == n || !isNameChar(sql[at + word.size()]);
+        return startOk && endOk;
+    };
+    while (i < n) {
+        const qsizetype quoted = endOfQuoted(sql, i);
+        if (quoted > i) {
+            i = quoted;
+            continue;
+        }
+        const QChar c = sql[i];
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && keywordAt(i, QLatin1StringView("ORDER"))) {
+            qsizetype j = i + 5;
+            while (j < n && sql[j].isSpace())
+                ++j;
+            if (keywordAt(j, QLatin1StringView("BY"))) {
+                found = i;
+                i = j + 2;
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (found < 0)
+        return {sql.trimmed(), QString()};
+    qsizetype start = found + 5;
+    while (start < n && sql[start].isSpace())
+        ++start;
+    return {sql.left(found).trimmed(), sql.mid(start + 2).trimmed()};
+}
+
 } // namespace kel::db

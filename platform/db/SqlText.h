@@ -22,4 +22,20 @@ ParsedSql parseParameters(const QString& sql);
 // blanks and comments are left out.
 QStringList splitStatements(const QString& sql);
 
+// What a user typed into a list's filter as a LIKE pattern (the caller adds
+// the surrounding "%"): "*" stands for any run of characters and "?" for one;
+// a typed "%", "_" or "\" is that very character (escaped with "\", the
+// default escape of LIKE and ILIKE).
+QString likePattern(const QString& typed);
+
+// A SELECT split at its final ORDER BY (the one of the whole statement, not
+// one inside parentheses, a literal or a comment): the statement before it
+// and the order after "ORDER BY" (empty when it has none). A LIMIT or OFFSET
+// after the order stays with the order.
+struct SplitOrder {
+    QString body;
+    QString order;
+};
+SplitOrder splitOrderBy(const QString& sql);
+
 } // namespace kel::db

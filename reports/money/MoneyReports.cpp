@@ -326,9 +326,7 @@ int PrintSaldo(TMirtReports& Out, int CustomerId, Connection& Connection, const 
         SetPartyBlocks(R, Connection, CustomerId);
         printDate(R);
         setVar(R, QStringLiteral("DATA_SALDA"), ShortDateText(Date));
-        // Inside a sentence: the thousands blank must not break the line.
-        setVar(R, QStringLiteral("KWOTA_SALDA"),
-               kel::FormatNumber(sum.field(0).asDecimal(), u",#0.00").replace(QLatin1Char(' '), QChar(0x00A0)));
+        setVar(R, QStringLiteral("KWOTA_SALDA"), kel::FormatAmount(sum.field(0).asDecimal(), 2));
     };
     r.Number = [](Report&) { return QStringLiteral("Potwierdzenie sald"); };
     return Out.RunOutput(r);

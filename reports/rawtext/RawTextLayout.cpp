@@ -146,7 +146,13 @@ QString IsoDate(const QVariant& Value)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-QByteArray PrinterBytes(const QString& Line) { return ToCp1250Lossy(Line); }
+QByteArray PrinterBytes(const QString& Line)
+{
+    // The no-break space between thousands goes to the printer as a blank:
+    // the text is laid out in fixed columns that never wrap, and the code
+    // table of a dot-matrix printer may hold a letter at 0xA0.
+    return ToCp1250Lossy(QString(Line).replace(kThousandsSeparator, QLatin1Char(' ')));
+}
 
 QString ChosenPrinterName()
 {

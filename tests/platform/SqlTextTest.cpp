@@ -5,6 +5,9 @@
 
 using kel::db::parseParameters;
 using kel::db::splitStatements;
+using kel::db::likePattern;
+using kel::db::splitOrderBy;
+using kel::db::SplitOrder;
 
 struct ParamCase {
     const char* sql;
@@ -62,4 +65,41 @@ TEST(SqlText, SplitsCommandsAtTheirSemicolons)
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitStatements(QString::fromUtf8(c.sql)), c.commands) << c.sql;
+}
+
+// The filter a user typed: "*" and "?" are its wildcards, every other
+// character (the wildcards and the escape of LIKE included) is itself.
+TEST(SqlText, TypedFilterBecomesALikePatternOfLiteralCharacters)
+{
+    struct Case {
+        const char* typed;
+        const char* pattern;
+    } cases[] = {
+        {"a*b?c", "a%b_c"}, {"50%", "50\\%"}, {"x_y", "x\\_y"}, {"C:\\dane", "C:\\\\dane"}, {"", ""}, {"zażółć", "zażółć"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(likePattern(QString::fromUtf8(c.typed)), QString::fromUtf8(c.pattern)) << c.typed;
+}
+
+// The order of the whole statement is found, never one of a subquery, a
+// window, a literal or a comment.
+TEST(SqlText, SplitsASelectAtItsOwnOrder)
+{
+    struct Case {
+        const char* sql;
+        const char* body;
+        const char* order;
+    } cases[] = {
+        {"SELECT A FROM T ORDER BY A DESC, B", "SELECT A FROM T", "A DESC, B"},
+        {"SELECT (SELECT X FROM U ORDER BY X LIMIT 1) FROM T", "SELECT (SELECT X FROM U ORDER BY X LIMIT 1) FROM T", ""},
+        {"SELECT string_agg(A, ',' ORDER BY A) FROM T order\n by 1", "SELECT string_agg(A, ',' ORDER BY A) FROM T", "1"},
+        {"SELECT 'ORDER BY x' -- ORDER BY y\nFROM T", "SELECT 'ORDER BY x' -- ORDER BY y\nFROM T", ""},
+        {"SELECT A AS BORDER BY_A FROM T", "SELECT A AS BORDER BY_A FROM T", ""},
+        {"SELECT A FROM T ORDER BY A LIMIT 5", "SELECT A FROM T", "A LIMIT 5"},
+    };
+    for (const Case& c : cases) {
+        const SplitOrder s = splitOrderBy(QString::fromUtf8(c.sql));
+        EXPECT_EQ(s.body, QString::fromUtf8(c.body)) << c.sql;
+        EXPECT_EQ(s.order, QString::fromUtf8(c.order)) << c.sql;
+    }
 }

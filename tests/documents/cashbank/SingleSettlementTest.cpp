@@ -366,6 +366,22 @@ TEST_F(Settling, TheChoiceDialogDescribesTheItem)
     EXPECT_TRUE(d.btnCancel->isDefault());
 }
 
+// What is left to settle is money: shown, exported and copied as every
+// other amount, not as the server's numeric text.
+TEST_F(Settling, WhatIsLeftToSettleShowsAsAnAmount)
+{
+    const int r = receivable("100.00");
+    const int k = kp("1250.00");
+    auto f = picker(r);
+    ASSERT_TRUE(LocateRecord(f->GridListaViewTable, QStringLiteral("zobid"), counterPayable(k)));
+    const int row = f->GridListaViewTable->currentIndex().row();
+    const int column = f->QList->fieldIndex(QStringLiteral("POZOSTALO"));
+    ASSERT_GE(column, 0);
+    const QString shown = QStringLiteral("1\u00a0250,00");
+    EXPECT_EQ(f->Look()->CellText(f->QList->index(row, column)), shown);
+    EXPECT_EQ(GridCellText(f->GridListaViewTable, row, column), shown) << "export and clipboard";
+}
+
 TEST_F(Settling, ThePickerLooksRight)
 {
     const int r = receivable("100.00");

@@ -366,7 +366,7 @@ TEST(DemandTexts, TheTotalAndTheAmountsInTheCurrency)
                   QString::fromUtf8(c.text));
     // A name holding the mask's characters stays as it is.
     EXPECT_EQ(kel::demands::DemandAmountText(*Decimal::parse(u"-1234.5"), QStringLiteral("0#.,")),
-              QStringLiteral("-1 234,50 0#.,"));
+              QStringLiteral("-1\u00a0234,50 0#.,"));
     EXPECT_EQ(kel::demands::DemandAmountText(*Decimal::parse(u"0"), QStringLiteral("zł")), QStringLiteral("0,00 zł"));
 }
 

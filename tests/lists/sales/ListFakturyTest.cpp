@@ -199,6 +199,9 @@ TEST_F(ListFaktury, ValuesOfAdvanceFinalAndForeignInvoices)
     EXPECT_TRUE(list->QList->value(list->QList->findRow(QStringLiteral("id"), eur), QStringLiteral("kwota")).isNull());
     EXPECT_TRUE(list->QList->value(list->QList->findRow(QStringLiteral("id"), eur), QStringLiteral("kwota_pln")).isNull());
     EXPECT_EQ(valueOf(*list, cancelled, QStringLiteral("nazwazwyczajowa")), QStringLiteral("ANULOWANO"));
+    // The server's sums follow the first paint.
+    for (int i = 0; i < 200 && list->Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
+        kel::test::processEvents(10);
     EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
 }
 
@@ -470,21 +473,25 @@ TEST_F(ListFaktury, HintsNameTheCorrectionsAndTheReceipt)
     QToolTip::hideText();
 }
 
-TEST_F(ListFaktury, ALongListShowsItsFirstRowsAtOnceAndSumsWhenAllAreRead)
+TEST_F(ListFaktury, ALongListShowsItsFirstRowsAtOnceAndTheServersSums)
 {
     const int k = customer(QStringLiteral("Bloki"));
     for (int i = 1; i <= 5; ++i)
         invoice(k, QString::number(i), QStringLiteral("%1.50").arg(i * 10));
     blockSize = 2;
     auto list = show();
-    // The first block is shown; the footer does not sum a part of the list.
+    // The first block is shown; the footer never sums a part of the list:
+    // the server sums the whole of it.
     EXPECT_FALSE(list->QList->complete());
     EXPECT_EQ(list->QList->rowCount(), 2);
-    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QString());
+    for (int i = 0; i < 200 && list->Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
+        kel::test::processEvents(10);
+    EXPECT_TRUE(list->Grid->FooterFromServer());
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartoscbruttorabat")), QStringLiteral("152,50"));
     waitComplete(*list);
     ASSERT_TRUE(list->QList->complete());
     EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
-    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartoscbruttorabat")), QStringLiteral("152,50"));
     while (list->QList->canFetchMore(QModelIndex()))
         list->QList->fetchMore(QModelIndex());
     EXPECT_EQ(column(*list, QStringLiteral("numer")),
@@ -499,6 +506,15 @@ TEST_F(ListFaktury, ALongListShowsItsFirstRowsAtOnceAndSumsWhenAllAreRead)
     EXPECT_EQ(list->QList->totalRowCount(), 5);
     EXPECT_EQ(list->QList->value(0, QStringLiteral("numer")).toString(), QStringLiteral("FS 1/2041"));
     EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
+
+    // By number the server sorts: the first block of the new order, both ways.
+    list->Grid->SortBy(QStringLiteral("numer"), Qt::DescendingOrder);
+    EXPECT_TRUE(list->Grid->SortedByServer());
+    EXPECT_FALSE(list->QList->complete());
+    EXPECT_EQ(list->QList->value(0, QStringLiteral("numer")).toString(), QStringLiteral("FS 5/2041"));
+    list->Grid->SortBy(QStringLiteral("numer"));
+    EXPECT_EQ(list->QList->value(0, QStringLiteral("numer")).toString(), QStringLiteral("FS 1/2041"));
+    EXPECT_EQ(list->QList->value(1, QStringLiteral("numer")).toString(), QStringLiteral("FS 2/2041"));
 }
 
 TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)

@@ -66,7 +66,7 @@ TEST_F(Markup, ShownGroupedOnLeavingAndCutToDigitsOnEntering)
     edit->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(edit, QStringLiteral("1250"));
     leave();
-    EXPECT_EQ(edit->text(), QStringLiteral("1 250 %"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1\u00a0250 %"));
     EXPECT_EQ(edit->Markup(), 1250);
     edit->setFocus(Qt::TabFocusReason);
     kel::test::processEvents(10);
@@ -112,7 +112,7 @@ TEST(MasterGrid, NumbersInThePolishForm)
 {
     EXPECT_EQ(FormatPolishNumber(QStringLiteral("2.5000"), 2), QStringLiteral("2,50"));
     EXPECT_EQ(FormatPolishNumber(QStringLiteral("23.00"), 0), QStringLiteral("23"));
-    EXPECT_EQ(FormatPolishNumber(QStringLiteral("-1234567.125"), 2), QStringLiteral("-1 234 567,13"));
+    EXPECT_EQ(FormatPolishNumber(QStringLiteral("-1234567.125"), 2), QStringLiteral("-1\u00a0234\u00a0567,13"));
     EXPECT_EQ(FormatPolishNumber(QStringLiteral("0.5"), 3), QStringLiteral("0,500"));
     EXPECT_EQ(FormatPolishNumber(QVariant(), 2), QString());
     EXPECT_EQ(FormatPolishNumber(QStringLiteral("n/a"), 2), QStringLiteral("n/a"));

@@ -44,9 +44,9 @@ TEST(QueryDataset, ExactAmountsDatesAndNullsWithTheCursorKept)
     auto report = listOf(QStringLiteral("frQuery"));
     report->setDataset(QStringLiteral("frQuery"), dataset);
     const QStringList rows = textsOf(prepared(*report), QStringLiteral("Wiersz"));
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("1,00|Łódź 1|1 111,11|2017-10-27||3 333,33"),
-                                 QStringLiteral("2,00|Łódź 2|2 222,22|2017-10-28||6 666,66"),
-                                 QStringLiteral("3,00|Łódź 3|3 333,33|2017-10-29||9 999,99")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1,00|Łódź 1|1\u00a0111,11|2017-10-27||3\u00a0333,33"),
+                                 QStringLiteral("2,00|Łódź 2|2\u00a0222,22|2017-10-28||6\u00a0666,66"),
+                                 QStringLiteral("3,00|Łódź 3|3\u00a0333,33|2017-10-29||9\u00a0999,99")}));
     ASSERT_TRUE(q.isOpen());
     EXPECT_EQ(dataset->fieldIndex(QStringLiteral("KWOTA")), 2);
     const QVariant amount = dataset->value(0, 2);

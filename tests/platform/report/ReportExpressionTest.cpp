@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[IIF(ds.\"pusty\" = '', 'brak', 'jest')] [IIF(<ds.\"pusty\">, 'jest', 'brak')]", "brak brak", ""},
         Case{"[IIF(ds.\"b_x\", 1 / 0, 'nie')]", "nie", ""},  // the branch not taken is not evaluated
         Case{"[ds.\"kwota\"] [<ds.\"kwota\"> * 2]", "1234,50 2469,00", ""},
-        Case{"[<ds.\"kwota\">]", "1 234,50", "number:,#0.00"},
-        Case{"Kwota: [ds.\"kwota\"] zł, [ILE]", "Kwota: 1 234,50 zł, 5,00", "number:,#0.00"},
+        Case{"[<ds.\"kwota\">]", "1\u00a0234,50", "number:,#0.00"},
+        Case{"Kwota: [ds.\"kwota\"] zł, [ILE]", "Kwota: 1\u00a0234,50 zł, 5,00", "number:,#0.00"},
         Case{"[ds.\"data\"] [ds.\"data\" + 7] [ds.\"data\" - ds.\"data\"]", "2017-10-26 2017-11-02 0", ""},
         Case{"[ds.\"data\"]", "26.10.2017", "date:dd.MM.yyyy"},
-        Case{"[FormatDate(ds.\"data\", 'dd.MM.yyyy')] [FormatFloat(',#0.00', 1234.5)]", "26.10.2017 1 234,50", ""},
+        Case{"[FormatDate(ds.\"data\", 'dd.MM.yyyy')] [FormatFloat(',#0.00', 1234.5)]", "26.10.2017 1\u00a0234,50", ""},
         Case{"['a'#13#10'b'] [#65 + #66]", "a\nb AB", ""},  // a line break as a literal
         Case{"[[tekst] ] [[[ILE]]", "[tekst] ] [5]", ""},
         Case{"[UpperCase('żółw')] [LowerCase('ĄB')] [Length('abc')] [Copy('Kraków', 4, 3)] [Trim('  x ')]",
@@ -127,7 +127,7 @@ TEST(MemoText, LiteralSegmentsAreNeverParsed)
     memo->appendLiteral(QStringLiteral(" zł ['x'"));
     memo->setFormat(DisplayFormat::number(QStringLiteral(",#0.00")));
     EXPECT_EQ(textsOf(prepared(*report), QStringLiteral("Memo1")).front(),
-              QStringLiteral("Razem [netto]: 1 234,50 5,00 zł ['x'"));
+              QStringLiteral("Razem [netto]: 1\u00a0234,50 5,00 zł ['x'"));
     // The template form of the same text reads back to the same segments.
     EXPECT_EQ(memo->text(), QStringLiteral("Razem [[netto]: [<ds.\"kwota\">] [ILE] zł [['x'"));
 

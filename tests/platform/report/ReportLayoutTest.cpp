@@ -30,7 +30,7 @@ const PreparedItem* item(const PreparedPage& page, const QString& name)
 
 Decimal dec(const QString& polish)
 {
-    return *Decimal::parse(QString(polish).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')));
+    return *Decimal::parseUserText(polish);
 }
 
 } // namespace
@@ -93,9 +93,9 @@ TEST(Layout, TheSampleInvoiceOverThreePages)
     for (const QString& t : textsOf(r, QStringLiteral("SumaStrony")))
         pages += dec(t.section(QStringLiteral(": "), 1, 1).section(QLatin1Char(','), 0, 1));
     EXPECT_EQ(pages, dec(QStringLiteral("102393,03")));
-    EXPECT_EQ(textsOf(r, QStringLiteral("SumaNetto")), QStringList{QStringLiteral("102 393,03")});
-    EXPECT_TRUE(textsOf(r, QStringLiteral("SumaStrony")).last().endsWith(QStringLiteral("od początku: 102 393,03")));
-    EXPECT_EQ(textsOf(r, QStringLiteral("KWOTA")), QStringList{QStringLiteral("Do zapłaty: 113 885,12 zł")});
+    EXPECT_EQ(textsOf(r, QStringLiteral("SumaNetto")), QStringList{QStringLiteral("102\u00a0393,03")});
+    EXPECT_TRUE(textsOf(r, QStringLiteral("SumaStrony")).last().endsWith(QStringLiteral("od początku: 102\u00a0393,03")));
+    EXPECT_EQ(textsOf(r, QStringLiteral("KWOTA")), QStringList{QStringLiteral("Do zapłaty: 113\u00a0885,12 zł")});
     EXPECT_EQ(textsOf(r, QStringLiteral("PozLp")).size(), 100);
     EXPECT_EQ(textsOf(r, QStringLiteral("PozLp")).last(), QStringLiteral("100"));
     expectGolden(QStringLiteral("invoice"), DumpReport(r));

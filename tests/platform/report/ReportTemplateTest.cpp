@@ -271,7 +271,7 @@ TEST(TemplateRunTime, MemosPicturesBackgroundAndVariables)
     const QString dump = dumpOf(*report);
     EXPECT_TRUE(dump.startsWith(QStringLiteral("page 1 2100x2970 background\n"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("image BMP_LOGO 1898,100 102x51 120x60px"))) << dump.toStdString();
-    EXPECT_TRUE(dump.contains(QStringLiteral("text Dodana 600,120 600x50 \"1 234,50\""))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("text Dodana 600,120 600x50 \"1\u00a0234,50\""))) << dump.toStdString();
     // Variables are typed values; numbers of any kind become exact decimals.
     report->setVariable(QStringLiteral("KWOTA"), 7);
     EXPECT_TRUE(IsNumber(report->variable(QStringLiteral("kwota"))));

@@ -441,7 +441,7 @@ TEST_F(Money, TheInterestReportSumsInWordsAndIsNotMailed)
     reports->SetOutputMode(omPreview);
     money::PrintRaportNota(*reports, customer, QStringLiteral("Odsetki od 1000,00 zł za 14 dni"), 1,
                            kel::Decimal::parse(QStringLiteral("1234.56")).value(), QStringLiteral("FS 5/2026"));
-    EXPECT_TRUE(dump.contains(QStringLiteral("SUMA ODSETEK DO ZAPŁATY: 1 234,56"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("SUMA ODSETEK DO ZAPŁATY: 1\u00a0234,56"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("słownie: jeden tysiąc dwieście trzydzieści cztery zł 56/100")));
     EXPECT_TRUE(dump.contains(QStringLiteral("Żabka Sp. z o.o.")));
     EXPECT_TRUE(dump.contains(QStringLiteral("FS 5/2026")));

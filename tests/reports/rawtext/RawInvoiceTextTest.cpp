@@ -190,7 +190,7 @@ TEST(RawCorrectionText, LayoutCasesOfTheCorrection)
     } cases[] = {
         {"0", Master4 + QStringLiteral("Zmniejszenie wartości: ") + Master8 + QStringLiteral("0,00PLN")},
         {"-43.05", Master4 + QStringLiteral("Zmniejszenie wartości: ") + Master8 + QStringLiteral("-43,05PLN")},
-        {"1234.5", Master4 + QStringLiteral("Zwiększenie wartości:  ") + Master8 + QStringLiteral("1 234,50PLN")},
+        {"1234.5", Master4 + QStringLiteral("Zwiększenie wartości:  ") + Master8 + QStringLiteral("1\u00a0234,50PLN")},
     };
     for (const auto& c : cases) {
         const QStringList lines = ComposeKFSText(correction(one), {QStringLiteral("PLN"), QString(), dec(c.gross)});

@@ -90,7 +90,7 @@ TEST(RawLayout, NumbersUseThePolishSeparatorsWhateverTheLocale)
         {PlainNumber(dec("12.00")), "12"},
         {PlainNumber(dec("-0.75")), "-0,75"},
         {Fixed2(dec("1234.5")), "1234,50"},
-        {Grouped2(dec("1234567.5")), "1 234 567,50"},
+        {Grouped2(dec("1234567.5")), "1\u00a0234\u00a0567,50"},
         {Grouped2(dec("0")), "0,00"},
         {Fixed3(dec("2.5")), "2,500"},
         {ShortDate(QDate(2026, 3, 7)), "2026-03-07"},
@@ -106,6 +106,8 @@ TEST(RawLayout, LinesLeaveAsCodePage1250WithTheControlBytesIntact)
 {
     EXPECT_EQ(PrinterBytes(Master0 + BoldOn + QStringLiteral("ł€Ś")), QByteArray("\x1B\x21\x00\x1B\x45\xB3\x80\x8C", 8));
     EXPECT_EQ(PrinterBytes(BoldOff + Master5 + Master8), QByteArray("\x1B\x46\x1B\x21\x05\x1B\x21\x08", 8));
+    // The grouped amounts reach the printer with plain blanks.
+    EXPECT_EQ(PrinterBytes(Grouped2(dec("1234567.5"))), QByteArray("1 234 567,50"));
 }
 
 namespace {

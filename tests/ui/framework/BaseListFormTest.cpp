@@ -85,6 +85,38 @@ TEST_F(BaseListForm, WildcardsReachTheServerAndQuickKeystrokesSendOneQuery)
     EXPECT_EQ(QApplication::focusWidget(), f.GridListaViewTable);
 }
 
+// A typed "%" or "_" is the character itself, while "*" and "?" stay the
+// wildcards of the filter.
+TEST_F(BaseListForm, TypedPercentAndUnderscoreMatchThemselves)
+{
+    insertTowar(QStringLiteral("Rabat 50%"), QStringLiteral("R1"));
+    insertTowar(QStringLiteral("Rabat 500"), QStringLiteral("R2"));
+    insertTowar(QStringLiteral("Kod_A"), QStringLiteral("R3"));
+    insertTowar(QStringLiteral("KodXA"), QStringLiteral("R4"));
+    insertTowar(QStringLiteral("Ścieżka C:\\dane"), QStringLiteral("R5"));
+    TTowarListForm f(conn.get(), lmBrowse);
+    showActive(&f);
+    struct Case {
+        const char* typed;
+        QStringList names;
+    } cases[] = {
+        {"50%", {"Rabat 50%"}},
+        {"d_a", {"Kod_A"}},
+        {"%", {"Rabat 50%"}},
+        {"C:\\d", {"Ścieżka C:\\dane"}},
+        {"rabat 50?", {"Rabat 50%", "Rabat 500"}},
+        {"kod*a", {"Kod_A", "KodXA"}},
+    };
+    for (const Case& c : cases) {
+        f.SetFilterParams(QString::fromUtf8(c.typed));
+        f.RefreshList();
+        QStringList names;
+        for (int r = 0; r < f.QList->rowCount(); ++r)
+            names << f.QList->value(r, QStringLiteral("nazwa")).toString();
+        EXPECT_EQ(names, c.names) << c.typed;
+    }
+}
+
 TEST_F(BaseListForm, TypingOnTheGridFiltersAndBackspaceClears)
 {
     TTowarListForm f(conn.get(), lmBrowse);

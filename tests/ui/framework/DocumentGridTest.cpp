@@ -1,4 +1,5 @@
 #include "FormsFixture.h"
+#include "core/MirtUtils.h"
 #include "platform/db/QueryModel.h"
 #include "ui/DecimalEdit.h"
 #include "ui/DocumentGrid.h"
@@ -6,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -233,4 +235,162 @@ TEST_F(DocumentGridTest, ColumnChooserListsAllButBarredColumns)
     menu->actions().at(1)->setChecked(false);
     EXPECT_TRUE(view->isColumnHidden(model->fieldIndex(QStringLiteral("wartosc"))));
     EXPECT_FALSE(grid->ColumnVisible(QStringLiteral("wartosc")));
+}
+
+namespace {
+
+// 2,000 invoices read in blocks of 10: the list shows its first rows long
+// before the whole answer is in.
+class BlockReadGridTest : public FormsFixture {
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        conn->exec(QStringLiteral(
+            "DROP TABLE IF EXISTS T_FS; "
+            "CREATE TABLE T_FS (ID serial PRIMARY KEY, IDX integer, NR varchar(20), WARTOSC numeric(16,2)); "
+            "INSERT INTO T_FS (IDX, NR, WARTOSC) SELECT 2001 - g, (2001 - g) || '/2017', "
+            "CASE WHEN g % 10 = 0 THEN NULL ELSE g * 1.25 END FROM generate_series(1, 2000) g"));
+        host = std::make_unique<QWidget>();
+        auto* l = new QVBoxLayout(host.get());
+        view = new QTableView(host.get());
+        l->addWidget(view);
+        model = new kel::db::QueryModel(*conn, view);
+        model->setReadInBlocks(true);
+        model->setBlockSize(10);
+        model->setReadBlockSize(10);
+        view->setModel(model);
+        grid = new TDocumentGrid(view, model);
+        l->addWidget(grid->Footer());
+        grid->AddColumn(QStringLiteral("numer"), QStringLiteral("Numer"));
+        grid->AddColumn(QStringLiteral("wartosc"), QStringLiteral("Wartość"));
+        grid->SetDocNumberColumn(QStringLiteral("numer"));
+        grid->SetRangeColumn(QStringLiteral("wartosc"));
+        grid->SetFooter(QStringLiteral("wartosc"), TDocumentGrid::FooterSum, QStringLiteral(",#0.00"));
+        grid->SetFooter(QStringLiteral("numer"), TDocumentGrid::FooterCount, QStringLiteral(",#0 dokumentów"));
+        grid->SetServerOrder(QStringLiteral("numer"), {QStringLiteral("T.IDX"), QStringLiteral("T.ID")});
+        host->show();
+    }
+    void open(const QString& Below = QStringLiteral("100000"))
+    {
+        model->setSql(kSql, {Below});
+    }
+    QString waitForFooter(const QString& Field)
+    {
+        for (int i = 0; i < 400 && grid->FooterText(Field).isEmpty(); ++i)
+            kel::test::processEvents(5);
+        return grid->FooterText(Field);
+    }
+    QString sum(const QString& Where)
+    {
+        return FormatDisplayValue(
+            *Decimal::parse(value(QStringLiteral("SELECT COALESCE(SUM(WARTOSC), 0) FROM T_FS WHERE ") + Where).toString()),
+            QStringLiteral(",#0.00"));
+    }
+    const QString kSql = QStringLiteral(
+        "SELECT T.ID, T.IDX, T.NR AS NUMER, T.WARTOSC FROM T_FS T WHERE COALESCE(T.WARTOSC, 0) < CAST(:BELOW AS numeric) "
+        "ORDER BY T.ID DESC");
+    std::unique_ptr<QWidget> host;
+    QTableView* view = nullptr;
+    kel::db::QueryModel* model = nullptr;
+    TDocumentGrid* grid = nullptr;
+};
+
+} // namespace
+
+// The footer sums the whole list on the server, with the list's filter and
+// the range filters, and does not wait for the whole answer to be read.
+TEST_F(BlockReadGridTest, FooterSumsOfTheWholeListComeFromTheServer)
+{
+    open();
+    const QString total = waitForFooter(QStringLiteral("wartosc"));
+    EXPECT_FALSE(model->complete()) << "the sums came before the whole answer";
+    EXPECT_TRUE(grid->FooterFromServer());
+    EXPECT_EQ(total, sum(QStringLiteral("TRUE")));
+    EXPECT_EQ(grid->FooterText(QStringLiteral("numer")), FormatDisplayValue(Decimal(2000), QStringLiteral(",#0 dokumentów")));
+
+    // The list's own filter.
+    open(QStringLiteral("1000"));
+    EXPECT_EQ(waitForFooter(QStringLiteral("wartosc")), sum(QStringLiteral("COALESCE(WARTOSC, 0) < 1000")));
+    EXPECT_EQ(grid->FooterText(QStringLiteral("numer")),
+              value(QStringLiteral("SELECT COUNT(*) FROM T_FS WHERE COALESCE(WARTOSC, 0) < 1000")).toString() +
+                  QStringLiteral(" dokumentów"));
+
+    // A range filter: an empty value is inside no bounds.
+    grid->SetRange(QStringLiteral("wartosc"), TRangeBounds{Decimal(100), Decimal(200)});
+    EXPECT_EQ(waitForFooter(QStringLiteral("wartosc")), sum(QStringLiteral("WARTOSC BETWEEN 100 AND 200")));
+    EXPECT_EQ(grid->FooterText(QStringLiteral("numer")),
+              value(QStringLiteral("SELECT COUNT(*) FROM T_FS WHERE WARTOSC BETWEEN 100 AND 200")).toString() +
+                  QStringLiteral(" dokumentów"));
+}
+
+// A sort by a column the server can order shows the first rows of the new
+// order at once, keeps it through a new run of the query and gives the
+// list's own order back when the sort is cleared.
+TEST_F(BlockReadGridTest, TheServerSortsWithoutTheWholeAnswerBeingRead)
+{
+    open();
+    ASSERT_EQ(model->value(0, QStringLiteral("id")).toInt(), 2000);
+    grid->SortBy(QStringLiteral("numer"));
+    EXPECT_TRUE(grid->SortedByServer());
+    EXPECT_FALSE(model->complete());
+    EXPECT_EQ(model->totalRowCount(), 10) << "only the first block is read";
+    EXPECT_EQ(model->value(0, QStringLiteral("numer")).toString(), QStringLiteral("1/2017"));
+    EXPECT_EQ(model->value(1, QStringLiteral("numer")).toString(), QStringLiteral("2/2017"));
+    EXPECT_EQ(view->currentIndex().row(), 0);
+
+    grid->SortBy(QStringLiteral("numer"), Qt::DescendingOrder);
+    EXPECT_EQ(model->value(0, QStringLiteral("numer")).toString(), QStringLiteral("2000/2017"));
+    // A new run of the list (a filter typed) keeps the order, and the
+    // footer still sums the whole answer.
+    open(QStringLiteral("1000"));
+    EXPECT_EQ(model->value(0, QStringLiteral("numer")).toString(), QStringLiteral("2000/2017"));
+    EXPECT_EQ(waitForFooter(QStringLiteral("wartosc")), sum(QStringLiteral("COALESCE(WARTOSC, 0) < 1000")));
+
+    // A column without a server order sorts here, over the whole answer.
+    grid->SortBy(QStringLiteral("wartosc"));
+    EXPECT_FALSE(grid->SortedByServer());
+    EXPECT_TRUE(model->complete());
+    EXPECT_TRUE(model->value(0, QStringLiteral("wartosc")).isNull());
+    grid->SortBy(QString());
+    EXPECT_EQ(model->value(0, QStringLiteral("id")).toInt(), 2000);
+}
+
+// The server's key of a number orders as the grid's comparison does.
+TEST_F(BlockReadGridTest, TheServersNumberKeyIsTheListsNumberKey)
+{
+    for (const char* nr : {"12/2017", "9/2017", "7/03/2017", "7/2017/A", "A/12/2017", "12", "", "0012/2016"}) {
+        const QString number = QString::fromLatin1(nr);
+        kel::db::Query q(*conn, QStringLiteral("SELECT KEL_NR_SORTKEY(:NR)"));
+        q.setParam(QStringLiteral("NR"), number);
+        q.open();
+        EXPECT_EQ(q.field(0).asString(), DocNumberSortKey(QStringLiteral("FV ") + number)) << nr;
+    }
+}
+
+// Export, print and "select all" read the rest of a list block by block
+// under a progress bar whose length is the footer's count, and the windows
+// go on painting meanwhile.
+TEST_F(BlockReadGridTest, ReadingTheWholeListShowsItsProgress)
+{
+    open();
+    waitForFooter(QStringLiteral("wartosc"));
+    ASSERT_FALSE(model->complete());
+    EXPECT_EQ(model->expectedRowCount(), 2000);
+    int ticks = 0;
+    int longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == QStringLiteral("ReadRowsProgress"))
+                longest = p->maximum();
+    });
+    tick.start(0);
+    FetchAllRows(model);
+    tick.stop();
+    EXPECT_TRUE(model->complete());
+    EXPECT_EQ(model->rowCount(), 2000);
+    EXPECT_GT(ticks, 0) << "the event loop ran while the rows were read";
+    EXPECT_EQ(longest, 2000);
 }
