@@ -88,9 +88,7 @@ TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
     WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),          QStringLiteral("ILOSC"),
                                QStringLiteral("ILOSC_ZAMIENNIK"),  QStringLiteral("X_JEDNOSTKAMIARY"),
                                QStringLiteral("CENANETTO"),        QStringLiteral("LP")};
-    QTowary = CreateQuery(MoveLinesSql());
-    QTowary->setUpdateTable(QStringLiteral("MM_X_TOWAR"));
-    AddDocumentQuery(QTowary);
+    CreateLinesQuery(MoveLinesSql(), QStringLiteral("MM_X_TOWAR"));
     // Code that posts a line (a work document, the scanner) meets the same
     // limit as the user.
     QTowary->beforePost = [this](Query& Q) {
@@ -99,10 +97,6 @@ TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
         for (const char* f : {"ILOSC", "ILOSC_ZAMIENNIK"})
             if (Q.hasField(QString::fromLatin1(f)) && Q.field(QString::fromLatin1(f)).asDecimal() < Decimal())
                 throw DbError(QStringLiteral("Ilośc nie może być mniejsza od 0"), QString(), QString());
-    };
-    QTowary->fieldChanged = [this](Query&, const QString&) {
-        if (!m_filling && !ViewMode)
-            SetModified(true);
     };
     buildControls();
     buildActions();
@@ -171,21 +165,9 @@ void TDokumentMMForm::buildControls()
     grid->setColumnStretch(3, 1);
     main->addWidget(top);
 
-    GridPozycje = new QTableView(MainPanel);
-    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
-    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPozycje->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridPozycje->setMinimumHeight(150);
-    GridPozycje->installEventFilter(this);
-    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
-    LinesModel = new TDocumentLinesModel(QTowary, this);
+    CreateLinesGrid(QAbstractItemView::SingleSelection);
     // A line is never changed in place: it is deleted and added again.
     LinesModel->Editing = [] { return false; };
-    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
-        if (Field != QLatin1String("NUMERY"))
-            return std::nullopt;
-        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
-    };
     GridPozycje->setModel(LinesModel);
     main->addWidget(GridPozycje, 1);
 
@@ -213,28 +195,17 @@ void TDokumentMMForm::buildControls()
     tabUwagi->setMaximumHeight(110);
     main->addWidget(tabUwagi);
 
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
-    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
-    m_logo->setObjectName(QStringLiteral("chkLogo"));
-    pp->addWidget(m_logo, 1, 0, 1, 2);
-    m_printPanel->hide();
+    BuildPrintPanel();
 
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
+            [this](const QDateTime& V) { SetHeaderValue(QStringLiteral("DATA"), V); });
     connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+            [this] { SetHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
     connect(cmbMagazyn1, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN1"), cmbMagazyn1->currentData()); });
+            [this](int) { SetHeaderValue(QStringLiteral("X_MAGAZYN1"), cmbMagazyn1->currentData()); });
     connect(cmbMagazyn2, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN2"), cmbMagazyn2->currentData()); });
+            [this](int) { SetHeaderValue(QStringLiteral("X_MAGAZYN2"), cmbMagazyn2->currentData()); });
     connect(btnZamiennik, &QToolButton::toggled, this, [this](bool) {
         if (!m_filling)
             ApplySubstituteLayout();
@@ -251,23 +222,12 @@ void TDokumentMMForm::buildControls()
         if (LinesModel->Columns().value(I.column()).Field != QLatin1String("NUMERY"))
             actKosztExecute();
     });
-    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            OpenSerialNumbers(I.row());
-    });
     connect(GridPozycje, &QTableView::activated, this, [this](const QModelIndex&) { updateActions(); });
 }
 
 void TDokumentMMForm::buildActions()
 {
-    auto make = [this](const QString& Name, const QString& Text, int Tag) {
-        auto* a = new QAction(Text, this);
-        a->setObjectName(Name);
-        // Tag 1: stays available while the move is only shown.
-        a->setProperty("Tag", Tag);
-        addAction(a);
-        return a;
-    };
+    auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
     actDodajPozycje = make(QStringLiteral("actDodajPozycje"), QStringLiteral("Dodaj pozycję"), 0);
     actDodajPozycje->setShortcut(QKeySequence(Qt::Key_Insert));
     actUsunPozycje = make(QStringLiteral("actUsunPozycje"), QStringLiteral("Usuń pozycję"), 0);
@@ -282,18 +242,10 @@ void TDokumentMMForm::buildActions()
     actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2));
     actCzytnikKodow->setCheckable(true);
 
-    PasekMM = new QToolBar(QStringLiteral("Przesunięcie"), this);
-    PasekMM->setObjectName(QStringLiteral("PasekMM"));
-    PasekMM->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    PasekMM->setMovable(false);
-    for (QAction* a : {actDodajPozycje, actUsunPozycje, actKoszt, actNumerySeryjne, actTowarEdycja, actExportPozycjiXLS,
-                       actCzytnikKodow})
-        PasekMM->addAction(a);
-    btnWczytajZKolektora = new QToolButton(PasekMM);
-    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
-    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
-    PasekMM->addWidget(btnWczytajZKolektora);
-    MainLayout()->insertWidget(2, PasekMM);
+    PasekMM = AddToolBar(QStringLiteral("Przesunięcie"), QStringLiteral("PasekMM"),
+                         {actDodajPozycje, actUsunPozycje, actKoszt, actNumerySeryjne, actTowarEdycja,
+                          actExportPozycjiXLS, actCzytnikKodow});
+    AddCollectorButton(PasekMM);
 
     pmGrid = new QMenu(this);
     for (QAction* a : {actDodajPozycje, actUsunPozycje, actKoszt, actTowarEdycja})
@@ -325,8 +277,6 @@ void TDokumentMMForm::buildActions()
     });
     disconnect(actDrukuj, nullptr, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujMMExecute(); });
-    disconnect(btnZapisz, nullptr, this, nullptr);
-    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
 }
 
 void TDokumentMMForm::buildColumns()
@@ -430,8 +380,7 @@ void TDokumentMMForm::LoadDocument(int Id)
     OpenHeader();
     const int source = SourceWarehouseId();
     const int target = TargetWarehouseId();
-    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, source, false, this) &&
-                    HasWarehouseRight(CurrentUserId, 403, target, false, this);
+    ModifyAllowed = ModifyAllowedIn({source, target});
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     loadWarehouses();
     QTowary->setParam(QStringLiteral("MM_ID"), DocumentId);
@@ -469,18 +418,13 @@ void TDokumentMMForm::LoadDocument(int Id)
         RunStep([&] { invoice = MoveInvoiceNumber(*Connection(), DocumentId); });
     lblFaktura->setText(invoice.isEmpty() ? QString()
                                           : QStringLiteral("Z tego dokumentu wystawiono fakturę %1").arg(invoice));
-    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    {
-        const QSignalBlocker block(actCzytnikKodow);
-        actCzytnikKodow->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    }
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    LoadPrintAndScannerOptions(true);
     UpdateHeaderView();
     UpdateLinesView();
-    updateCaption();
+    UpdateCaption();
 }
 
-void TDokumentMMForm::updateCaption()
+void TDokumentMMForm::UpdateCaption()
 {
     CaptionText = QStringLiteral("MM ") + NumberText;
     setWindowTitle(CaptionText);
@@ -555,11 +499,6 @@ void TDokumentMMForm::updateActions()
     actNumerySeryjne->setEnabled(lines && LinesModel->Value(row, QStringLiteral("NUMERY")).toString() != QLatin1String("-"));
 }
 
-int TDokumentMMForm::LineCount() const
-{
-    return LinesModel->rowCount();
-}
-
 int TDokumentMMForm::SourceWarehouseId() const
 {
     return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN1")).asInteger() : 0;
@@ -573,19 +512,6 @@ int TDokumentMMForm::TargetWarehouseId() const
 bool TDokumentMMForm::Substitute() const
 {
     return QDokument->isOpen() && QDokument->field(QStringLiteral("B_ZAMIENNIK")).asBoolean();
-}
-
-void TDokumentMMForm::setHeaderValue(const QString& Field, const QVariant& Value)
-{
-    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
-        return;
-    try {
-        if (QDokument->field(Field).value() == Value)
-            return;
-        QDokument->setValue(Field, Value);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kKel);
-    }
 }
 
 // ---------------------------------------------------------------- substitute and duty
@@ -617,8 +543,8 @@ void TDokumentMMForm::ApplyDutyLayout(bool ByUser)
     if (!on && QDokument->isOpen() && QDokument->field(QStringLiteral("CLO")).asDecimal() != Decimal()) {
         QDokument->setValue(QStringLiteral("CLO"), QStringLiteral("0"));
         if (PostHeader()) {
-            reloadHeader();
-            reloadLines();
+            ReloadHeader();
+            ReloadLines(QTowary);
         }
     }
     SetModified(true);
@@ -637,8 +563,8 @@ void TDokumentMMForm::SetDutyText(const QString& Text)
     QDokument->setValue(QStringLiteral("CLO"), value->toString());
     if (!PostHeader())
         return;
-    reloadHeader();
-    reloadLines();
+    ReloadHeader();
+    ReloadLines(QTowary);
     SetModified(true);
 }
 
@@ -649,28 +575,6 @@ void TDokumentMMForm::SetModified(bool Value)
     TWarehouseDocumentForm::SetModified(Value);
     if (LinesModel)
         updateWarehouseEditable();
-}
-
-void TDokumentMMForm::AssignNumber(bool Force)
-{
-    TWarehouseDocumentForm::AssignNumber(Force);
-    updateCaption();
-}
-
-void TDokumentMMForm::NumberChanged()
-{
-    updateCaption();
-}
-
-bool TDokumentMMForm::CanModify()
-{
-    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 9, DocumentId, this);
-}
-
-void TDokumentMMForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
-{
-    Header = QDokument;
-    Lines = QTowary;
 }
 
 void TDokumentMMForm::EnterEditMode()
@@ -710,16 +614,6 @@ bool TDokumentMMForm::eventFilter(QObject* Watched, QEvent* Event)
 }
 
 // ---------------------------------------------------------------- lines
-
-bool TDokumentMMForm::reloadLines()
-{
-    return ReloadLines(QTowary);
-}
-
-bool TDokumentMMForm::reloadHeader()
-{
-    return ReloadHeader();
-}
 
 bool TDokumentMMForm::afterLinesChanged()
 {
@@ -785,7 +679,7 @@ void TDokumentMMForm::actUsunPozycjeExecute()
         afterLinesChanged();
         return;
     }
-    reloadHeader();
+    ReloadHeader();
 }
 
 void TDokumentMMForm::actKosztExecute()
@@ -805,8 +699,8 @@ void TDokumentMMForm::actTowarEdycjaExecute()
     int goods = LinesModel->Value(row, QStringLiteral("X_TOWAR")).toInt();
     // Goods (not a service): the card the line names.
     ShowEditTowarForm(goods, nullptr, 0, true, 0, QString(), this);
-    reloadLines();
-    reloadHeader();
+    ReloadLines(QTowary);
+    ReloadHeader();
 }
 
 void TDokumentMMForm::actExportPozycjiXLSExecute()
@@ -828,19 +722,12 @@ void TDokumentMMForm::OpenSerialNumbers(int Row)
     const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
     const int pieces = int(LinesModel->Value(Row, QStringLiteral("ILOSC")).toDouble());
     const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    if (!IsNew && ViewMode) {
-        // A look on a transaction of its own, which it leaves as it was.
-        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
-        if (!own)
-            return;
-        ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
-                                      true, false, own.get(), this);
-        RollbackTransaction(*own);
-        return;
-    }
-    ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
-                                  readOnly, false, Connection(), this);
-    SetModified(true);
+    RunSerialNumbers(
+        [&](kel::db::Connection* C, bool ReadOnly) {
+            ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
+                                          ReadOnly, false, C, this);
+        },
+        readOnly);
 }
 
 // ---------------------------------------------------------------- save and print
@@ -851,9 +738,7 @@ bool TDokumentMMForm::BeforeSave()
     kel::db::Connection& c = *Connection();
     const int source = SourceWarehouseId();
     const int target = TargetWarehouseId();
-    const int right = IsNew ? 402 : 403;
-    if (!HasWarehouseRight(CurrentUserId, right, source, true, this) ||
-        !HasWarehouseRight(CurrentUserId, right, target, true, this))
+    if (!SaveAllowedIn({source, target}))
         return false;
     const bool wasNew = IsNew;
     const bool wasModified = Modified;
@@ -898,33 +783,6 @@ bool TDokumentMMForm::BeforeSave()
     return true;
 }
 
-void TDokumentMMForm::SaveDocument()
-{
-    TWarehouseDocumentForm::SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    reloadHeader();
-    reloadLines();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    updateCaption();
-}
-
-void TDokumentMMForm::btnOKClick()
-{
-    const bool wasNew = IsNew;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument?"), this, true, kKel))
-        printMove();
-    if (!isVisible() && !ShownModally())
-        return;
-    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
-        CloseDocument(0);
-    else
-        RefreshRelatedDocuments();
-}
-
 void TDokumentMMForm::actDrukujMMExecute()
 {
     if (!MayPrintAgain())
@@ -943,14 +801,7 @@ void TDokumentMMForm::actDrukujMMExecute()
 
 void TDokumentMMForm::printMove()
 {
-    const std::optional<int> mode = RunPrintDialog(kel::reports::GetMMTemplate(Substitute()), m_printPanel);
-    if (!mode)
-        return;
-    TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(*mode);
-    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
-    const int result =
-        kel::reports::PrintMM(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), m_copies->value());
-    if (result == 0)
-        SetDocumentFlag(QStringLiteral("MM"), QStringLiteral("B_PRINTED"), DocumentId);
+    PrintDocument(kel::reports::GetMMTemplate(Substitute()), QStringLiteral("MM"), [&](TMirtReports& Reports) {
+        return kel::reports::PrintMM(Reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), m_copies->value());
+    });
 }

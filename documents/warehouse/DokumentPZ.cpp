@@ -54,11 +54,6 @@ namespace {
 
 const QString kKel = QStringLiteral("Kel");
 
-void setTag(QAction* A, int Tag)
-{
-    A->setProperty("Tag", Tag);
-}
-
 Decimal decimalOf(const QVariant& V)
 {
     if (V.isNull())
@@ -95,9 +90,7 @@ TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
                                  QStringLiteral("KURSWALUTY")};
     WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),   QStringLiteral("ILOSC"), QStringLiteral("X_JEDNOSTKAMIARY"),
                                QStringLiteral("CENANETTO"), QStringLiteral("CLO"),   QStringLiteral("DATA_WAZNOSCI")};
-    QTowary = CreateQuery(ReceiptLinesSql());
-    QTowary->setUpdateTable(QStringLiteral("PZ_X_TOWAR"));
-    AddDocumentQuery(QTowary);
+    CreateLinesQuery(ReceiptLinesSql(), QStringLiteral("PZ_X_TOWAR"));
     // Posted by code (the picker, the editor): the limits of the quantity
     // apply there too, as an error that keeps the row out.
     QTowary->beforePost = [this](Query& Q) {
@@ -106,10 +99,6 @@ TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
         const QString refusal = ValueRefusal(QStringLiteral("ILOSC"), Q.field(QStringLiteral("ILOSC")).asDecimal());
         if (!refusal.isEmpty())
             throw DbError(refusal, QString(), QString());
-    };
-    QTowary->fieldChanged = [this](Query&, const QString&) {
-        if (!m_filling && !ViewMode)
-            SetModified(true);
     };
     buildControls();
     buildActions();
@@ -185,22 +174,11 @@ void TDokumentPZForm::buildControls()
     grid->setColumnStretch(3, 1);
     main->addWidget(top);
 
-    GridPozycje = new QTableView(MainPanel);
-    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
-    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPozycje->setMinimumHeight(150);
-    GridPozycje->installEventFilter(this);
-    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
-    LinesModel = new TDocumentLinesModel(QTowary, this);
+    CreateLinesGrid(QAbstractItemView::ExtendedSelection);
     LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
         return WriteLineValue(Row, Field, Value);
     };
     LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
-    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
-        if (Field != QLatin1String("NUMERY"))
-            return std::nullopt;
-        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
-    };
     GridPozycje->setModel(LinesModel);
     main->addWidget(GridPozycje, 1);
 
@@ -215,18 +193,7 @@ void TDokumentPZForm::buildControls()
     memUwagi->setMaximumHeight(80);
     main->addWidget(memUwagi);
 
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
-    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
-    m_logo->setObjectName(QStringLiteral("chkLogo"));
-    pp->addWidget(m_logo, 1, 0, 1, 2);
-    m_printPanel->hide();
+    BuildPrintPanel();
 
     connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
@@ -253,7 +220,7 @@ void TDokumentPZForm::buildControls()
         setHeaderValue(QStringLiteral("KURSWALUTY"), value);
         // The lines show their values at the new rate.
         if (!m_headerReading && PostHeader())
-            reloadLines();
+            ReloadLines(QTowary);
     });
     connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
         if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
@@ -261,21 +228,11 @@ void TDokumentPZForm::buildControls()
         if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
             actRozchodExecute();
     });
-    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            OpenSerialNumbers(I.row());
-    });
 }
 
 void TDokumentPZForm::buildActions()
 {
-    auto make = [this](const QString& Name, const QString& Text, int Tag) {
-        auto* a = new QAction(Text, this);
-        a->setObjectName(Name);
-        setTag(a, Tag);
-        addAction(a);
-        return a;
-    };
+    auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
     actWybierzDostawce = make(QStringLiteral("actWybierzDostawce"), QStringLiteral("Kontrahent"), 0);
     actWybierzDostawce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
@@ -296,29 +253,12 @@ void TDokumentPZForm::buildActions()
     actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
     actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
 
-    PasekPZ = new QToolBar(QStringLiteral("Przyjęcie"), this);
-    PasekPZ->setObjectName(QStringLiteral("PasekPZ"));
-    PasekPZ->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    PasekPZ->setMovable(false);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod})
-        PasekPZ->addAction(a);
-    auto* documentMenu = new QMenu(QStringLiteral("Dokument"), this);
-    documentMenu->setObjectName(QStringLiteral("mnuDokument"));
-    for (QAction* a : {actImportXML, actFirmaWdrazajacaEdit, actKontrahentEdit, actExportGrid, actPrintGrid, actResetGrid})
-        documentMenu->addAction(a);
-    auto* documentButton = new QToolButton(PasekPZ);
-    documentButton->setObjectName(QStringLiteral("btnMenuDokument"));
-    documentButton->setText(QStringLiteral("Dokument"));
-    documentButton->setMenu(documentMenu);
-    documentButton->setPopupMode(QToolButton::InstantPopup);
-    PasekPZ->addWidget(documentButton);
+    PasekPZ = AddToolBar(QStringLiteral("Przyjęcie"), QStringLiteral("PasekPZ"),
+                         {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod});
+    AddDocumentMenu(PasekPZ, {actImportXML, actFirmaWdrazajacaEdit, actKontrahentEdit, actExportGrid, actPrintGrid, actResetGrid});
     PasekPZ->addAction(actDokument);
     PasekPZ->addAction(actCzytnikKodow);
-    btnWczytajZKolektora = new QToolButton(PasekPZ);
-    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
-    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
-    PasekPZ->addWidget(btnWczytajZKolektora);
-    MainLayout()->insertWidget(2, PasekPZ);
+    AddCollectorButton(PasekPZ);
 
     pmGrid = new QMenu(this);
     for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod})
@@ -351,19 +291,13 @@ void TDokumentPZForm::buildActions()
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorPZForm")))
             LinesChanged();
     });
-    connect(actExportGrid, &QAction::triggered, this, [this] {
-        ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + windowTitle(), QStringLiteral("Pozycje ") + windowTitle());
-    });
-    connect(actPrintGrid, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
-    connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    ConnectGridActions(actExportGrid, actPrintGrid, actResetGrid);
     disconnect(actKontrahentEdit, nullptr, this, nullptr);
     disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
     connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
     connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowSellerText(); });
     disconnect(actDrukuj, nullptr, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujPZExecute(); });
-    disconnect(btnZapisz, nullptr, this, nullptr);
-    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
 }
 
 void TDokumentPZForm::buildColumns()
@@ -458,7 +392,7 @@ void TDokumentPZForm::LoadDocument(int Id)
     actCzytnikKodow->setEnabled(TypPrzyjecia == rstPZ);
     actCzytnikKodow->setVisible(TypPrzyjecia == rstPZ);
     const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
-    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, warehouse, false, this);
+    ModifyAllowed = ModifyAllowedIn({warehouse});
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     if (ReturnedWzId == 0)
         ReturnedWzId = QDokument->field(QStringLiteral("X_WZ")).asInteger();
@@ -483,16 +417,11 @@ void TDokumentPZForm::LoadDocument(int Id)
     }
     if (!IsNew)
         NumberText = QDokument->field(QStringLiteral("NR")).asString();
-    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    {
-        const QSignalBlocker block(actCzytnikKodow);
-        actCzytnikKodow->setChecked(TypPrzyjecia == rstPZ && ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    }
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    LoadPrintAndScannerOptions(TypPrzyjecia == rstPZ);
     applyLayout();
     UpdateHeaderView();
     UpdateLinesView();
-    updateCaption();
+    UpdateCaption();
 }
 
 void TDokumentPZForm::applyLayout()
@@ -521,26 +450,11 @@ bool TDokumentPZForm::CurrencyShown() const
            QDokument->field(QStringLiteral("X_WALUTA")).asInteger() != -1;
 }
 
-QString TDokumentPZForm::documentPrefix() const
+void TDokumentPZForm::UpdateCaption()
 {
-    QString prefix;
-    try {
-        Query q(*const_cast<TDokumentPZForm*>(this)->Connection(), QStringLiteral("SELECT KEL_DOC_NR(10, :T, '')"));
-        q.setParam(0, TypPrzyjecia);
-        q.open();
-        prefix = q.field(0).asString();
-    } catch (const DbError&) {
-        static const char* names[] = {"PZ", "PW", "ZZ"};
-        prefix = TypPrzyjecia >= 0 && TypPrzyjecia <= 2 ? QString::fromLatin1(names[TypPrzyjecia]) : QStringLiteral("PZ");
-    }
-    if (!prefix.endsWith(QLatin1Char(' ')))
-        prefix += QLatin1Char(' ');
-    return prefix;
-}
-
-void TDokumentPZForm::updateCaption()
-{
-    const QString prefix = documentPrefix();
+    static const char* names[] = {"PZ", "PW", "ZZ"};
+    const QString prefix = DocumentPrefix(TypPrzyjecia >= 0 && TypPrzyjecia <= 2 ? QString::fromLatin1(names[TypPrzyjecia])
+                                                                                  : QStringLiteral("PZ"));
     CaptionText = prefix + NumberText;
     setWindowTitle(CaptionText);
     SetCaptionStripText(prefix + NumberText);
@@ -597,34 +511,14 @@ void TDokumentPZForm::updateSerialColumn()
     GridPozycje->setColumnHidden(LinesModel->ColumnOf(QStringLiteral("Numery seryjne")), !serial);
 }
 
-int TDokumentPZForm::LineCount() const
-{
-    return LinesModel->rowCount();
-}
-
 int TDokumentPZForm::CurrentWarehouseId() const
 {
     return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
 }
 
-bool TDokumentPZForm::ColumnShown(const QString& Caption) const
-{
-    const int col = LinesModel->ColumnOf(Caption);
-    return col >= 0 && !GridPozycje->isColumnHidden(col);
-}
-
 void TDokumentPZForm::setHeaderValue(const QString& Field, const QVariant& Value)
 {
-    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
-        return;
-    try {
-        if (QDokument->field(Field).value() == Value)
-            return;
-        QDokument->setValue(Field, Value);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kKel);
-    }
-    if (Field == QLatin1String("X_WALUTA"))
+    if (SetHeaderValue(Field, Value) && Field == QLatin1String("X_WALUTA"))
         updateCurrency();
 }
 
@@ -652,41 +546,6 @@ void TDokumentPZForm::SetModified(bool Value)
     }
     if (LinesModel)
         cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
-}
-
-void TDokumentPZForm::AssignNumber(bool Force)
-{
-    TWarehouseDocumentForm::AssignNumber(Force);
-    updateCaption();
-}
-
-void TDokumentPZForm::NumberChanged()
-{
-    updateCaption();
-}
-
-bool TDokumentPZForm::CanModify()
-{
-    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 10, DocumentId, this);
-}
-
-void TDokumentPZForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
-{
-    Header = QDokument;
-    Lines = QTowary;
-}
-
-void TDokumentPZForm::SetCustomer(int Id)
-{
-    TWarehouseDocumentForm::SetCustomer(Id);
-    if (CustomerChanged && !m_filling)
-        SetModified(true);
-    if (IsNew && Id > 0) {
-        QString address;
-        RunStep([&] { GetCustomerAddressText(Id, *Connection(), address); });
-        edtKontrahent->setToolTip(address);
-    }
-    UpdateHeaderView();
 }
 
 void TDokumentPZForm::ApplyCustomerDefaults()
@@ -718,13 +577,10 @@ void TDokumentPZForm::FormShow()
 
 bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && key->modifiers() == Qt::NoModifier) {
-            actWybierzDostawceExecute(text);
-            return true;
-        }
+    QString typed;
+    if (IsCustomerTypeAhead(Watched, Event, typed)) {
+        actWybierzDostawceExecute(typed);
+        return true;
     }
     if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
         return true;
@@ -733,16 +589,11 @@ bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
 
 // ---------------------------------------------------------------- lines
 
-bool TDokumentPZForm::reloadLines()
-{
-    return ReloadLines(QTowary);
-}
-
-bool TDokumentPZForm::reloadHeader()
+bool TDokumentPZForm::ReloadHeader()
 {
     // The rate's own reaction stays off while the header is read again.
     m_headerReading = true;
-    const bool ok = ReloadHeader();
+    const bool ok = TWarehouseDocumentForm::ReloadHeader();
     m_headerReading = false;
     return ok;
 }
@@ -760,11 +611,6 @@ bool TDokumentPZForm::LinesChanged()
     m_headerReading = false;
     SetModified(true);
     return ok;
-}
-
-bool TDokumentPZForm::posLine(int Row)
-{
-    return Row >= 0 && QTowary->isOpen() && QTowary->seek(Row);
 }
 
 QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value)
@@ -786,7 +632,7 @@ QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value
 
 bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
 {
-    if (ViewMode || !posLine(Row))
+    if (ViewMode || !PosLine(Row))
         return false;
     if (!PostHeader())
         return false;
@@ -875,7 +721,7 @@ void TDokumentPZForm::actDodajTowarExecute()
 void TDokumentPZForm::actEdytujTowarExecute()
 {
     const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
         return;
     if (!PostHeader())
         return;
@@ -909,15 +755,15 @@ void TDokumentPZForm::actEdytujTowarExecute()
             SyncReturnCostRow(*Connection(), lineId);
         }))
         QTowary->cancel();
-    reloadLines();
-    reloadHeader();
+    ReloadLines(QTowary);
+    ReloadHeader();
     SetModified(true);
 }
 
 void TDokumentPZForm::actUsunTowarExecute()
 {
     const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
         return;
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     bool issued = false;
@@ -990,76 +836,30 @@ void TDokumentPZForm::OpenSerialNumbers(int Row)
     const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
     int sourceKind = 0;
     int sourceLine = 0;
-    if (TypPrzyjecia == rstZZ &&
-        !RunStep([&] {
-            Query q(*Connection(), QStringLiteral("SELECT TYPDOKUMENTU, X_DOKUMENT_X_TOWAR FROM KOSZT WHERE X_WYD_X_TOWAR = :L "
-                                                  "AND WYD_TYP = 10 ORDER BY ID LIMIT 1"));
-            q.setParam(0, lineId);
-            q.open();
-            if (!q.isEmpty()) {
-                sourceKind = q.field(0).asInteger();
-                sourceLine = q.field(1).asInteger();
-            }
-        }))
+    if (TypPrzyjecia == rstZZ && !LineSource(lineId, sourceKind, sourceLine))
         return;
-    auto show = [&](kel::db::Connection* C, bool ReadOnly) {
-        if (TypPrzyjecia == rstZZ)
-            ShowNumerySeryjneDlaDokumentu(10, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, 0, ReadOnly, false, C,
-                                          this);
-        else
-            ShowEditNumerySeryjneForm(10, lineId, DocumentId, false, CurrentWarehouseId(), false, ReadOnly, C, this);
-    };
-    if (!IsNew && ViewMode) {
-        // A read-only look on a transaction of its own, which it leaves as it was.
-        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
-        if (!own)
-            return;
-        show(own.get(), true);
-        RollbackTransaction(*own);
-        return;
-    }
-    show(Connection(), readOnly);
-    SetModified(true);
+    RunSerialNumbers(
+        [&](kel::db::Connection* C, bool ReadOnly) {
+            if (TypPrzyjecia == rstZZ)
+                ShowNumerySeryjneDlaDokumentu(10, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, 0, ReadOnly,
+                                              false, C, this);
+            else
+                ShowEditNumerySeryjneForm(10, lineId, DocumentId, false, CurrentWarehouseId(), false, ReadOnly, C, this);
+        },
+        readOnly);
 }
 
 void TDokumentPZForm::ShowBuyerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane nabywcy");
-    dialog.LabelCaption = QStringLiteral("Nabywca:");
-    dialog.OwnCompany = true;
-    dialog.Text = QDokument->field(QStringLiteral("NABYWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("NABYWCA_OPIS"), dialog.Text);
-    PostHeader();
-    SetModified(true);
+    // On a receipt the buyer is this company.
+    EditOwnCompanyText(QStringLiteral("Dane nabywcy"), QStringLiteral("Nabywca:"), QStringLiteral("NABYWCA_OPIS"));
 }
 
 void TDokumentPZForm::ShowSellerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane sprzedawcy");
-    dialog.LabelCaption = QStringLiteral("Sprzedawca:");
-    dialog.CounterpartyId = CustomerId;
-    bool domestic = true;
-    if (CustomerId > 0)
-        RunStep([&] {
-            domestic = ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
-        });
-    // A supplier from abroad is described with its EU block.
-    dialog.CounterpartyKind = domestic ? 0 : 1;
-    dialog.Text = QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("SPRZEDAWCA_OPIS"), dialog.Text);
-    PostHeader();
-    edtKontrahent->setToolTip(dialog.Text);
-    SetModified(true);
+    if (EditCounterpartyText(QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"),
+                             QStringLiteral("SPRZEDAWCA_OPIS")))
+        edtKontrahent->setToolTip(QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString());
 }
 
 // ---------------------------------------------------------------- save and print
@@ -1068,7 +868,7 @@ bool TDokumentPZForm::receiptChecks()
 {
     PostActiveEditor();
     kel::db::Connection& c = *Connection();
-    if (!HasWarehouseRight(CurrentUserId, IsNew ? 402 : 403, CurrentWarehouseId(), true, this))
+    if (!SaveAllowedIn({CurrentWarehouseId()}))
         return false;
     if (ReceiptLinesWithoutQuantity(c, DocumentId) > 0) {
         ShowInfo(QStringLiteral("Przyjmowana ilość towaru musi być większa od 0."), this, kKel);
@@ -1099,32 +899,10 @@ bool TDokumentPZForm::BeforeSave()
     return true;
 }
 
-void TDokumentPZForm::SaveDocument()
+void TDokumentPZForm::DocumentSaved()
 {
-    TWarehouseDocumentForm::SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    reloadHeader();
-    reloadLines();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     NumberText = QDokument->field(QStringLiteral("NR")).asString();
-    updateCaption();
-}
-
-void TDokumentPZForm::btnOKClick()
-{
-    const bool wasNew = IsNew;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument?"), this, true, kKel))
-        printReceipt();
-    if (!isVisible() && !ShownModally())
-        return;
-    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
-        CloseDocument(0);
-    else
-        RefreshRelatedDocuments();
+    UpdateCaption();
 }
 
 void TDokumentPZForm::actDrukujPZExecute()
@@ -1140,14 +918,8 @@ void TDokumentPZForm::actDrukujPZExecute()
 void TDokumentPZForm::printReceipt()
 {
     const int kind = ReceiptPrintKind(TypPrzyjecia);
-    const std::optional<int> mode = RunPrintDialog(kel::reports::GetPZTemplate(kind), m_printPanel);
-    if (!mode)
-        return;
-    TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(*mode);
-    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
-    const int result =
-        kel::reports::PrintPZ(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), kind, m_copies->value());
-    if (result == 0)
-        SetDocumentFlag(QStringLiteral("PZ"), QStringLiteral("B_PRINTED"), DocumentId);
+    PrintDocument(kel::reports::GetPZTemplate(kind), QStringLiteral("PZ"), [&](TMirtReports& Reports) {
+        return kel::reports::PrintPZ(Reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), kind,
+                                     m_copies->value());
+    });
 }

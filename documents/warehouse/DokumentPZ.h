@@ -40,9 +40,7 @@ public:
     ~TDokumentPZForm() override;
 
     // ---- header controls
-    QLabel* lblDokument = nullptr;
     QLabel* lblKontrahent = nullptr;
-    QLineEdit* edtKontrahent = nullptr;
     QToolButton* btnWybierzDostawce = nullptr;
     QToolButton* btnNowyKontrahent = nullptr;
     QComboBox* cmbMagazyn = nullptr;
@@ -55,9 +53,6 @@ public:
     QLabel* lblWystawil = nullptr;
     QLabel* lblWartosc = nullptr;
     QPlainTextEdit* memUwagi = nullptr;
-    QTableView* GridPozycje = nullptr;
-    TDocumentLinesModel* LinesModel = nullptr;
-    QToolButton* btnWczytajZKolektora = nullptr;
     QToolBar* PasekPZ = nullptr;
     QMenu* pmGrid = nullptr;
 
@@ -69,13 +64,9 @@ public:
     QAction* actRozchod = nullptr;
     QAction* actDokument = nullptr;
     QAction* actImportXML = nullptr;
-    QAction* actCzytnikKodow = nullptr;
     QAction* actExportGrid = nullptr;
     QAction* actPrintGrid = nullptr;
     QAction* actResetGrid = nullptr;
-
-    // ---- queries on the window's connection
-    kel::db::Query* QTowary = nullptr;
 
     // ---- state
     int TypPrzyjecia = 0;
@@ -85,22 +76,15 @@ public:
 
     // ---- slots of the base
     void SetModified(bool Value) override;
-    void AssignNumber(bool Force) override;
     bool BeforeSave() override;
-    void SaveDocument() override;
-    bool CanModify() override;
-    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
     void ApplyCustomerDefaults() override;
     void LoadDocument(int Id) override;
-    void SetCustomer(int Id) override;
     void EnterEditMode() override;
     void UpdateHeaderView() override;
     void UpdateLinesView() override;
-    void NumberChanged() override;
     QString RelatedDocumentsSql() const override;
 
     // ---- actions
-    void btnOKClick();
     void actDrukujPZExecute();
     void actDodajTowarExecute();
     void actEdytujTowarExecute();
@@ -109,7 +93,7 @@ public:
     void actDokumentExecute();
     void actWybierzDostawceExecute(const QString& FilterText = QString());
     void NewSupplier();
-    void OpenSerialNumbers(int Row);
+    void OpenSerialNumbers(int Row) override;
     void ShowBuyerText();
     void ShowSellerText();
 
@@ -125,36 +109,29 @@ public:
     // modified. False when a step failed (shown).
     bool LinesChanged();
 
-    bool ColumnShown(const QString& Caption) const;
     bool CurrencyShown() const;
     int CurrentWarehouseId() const;
-    int LineCount() const;
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void UpdateCaption() override;
+    bool ReloadHeader() override;
+    void DocumentSaved() override;
+    void PrintSavedDocument() override { printReceipt(); }
 
 private:
     void buildControls();
     void buildActions();
     void buildColumns();
     void applyLayout();
-    void updateCaption();
     void updateSerialColumn();
     void updateCurrency();
     void loadCurrencies();
     void loadWarehouses();
-    bool reloadLines();
-    bool reloadHeader();
-    bool posLine(int Row);
     bool receiptChecks();
     void printReceipt();
-    QString documentPrefix() const;
     void setHeaderValue(const QString& Field, const QVariant& Value);
 
-    QWidget* m_printPanel = nullptr;
-    QSpinBox* m_copies = nullptr;
-    QCheckBox* m_logo = nullptr;
-    bool m_filling = false;
     bool m_headerReading = false;
 };

@@ -61,11 +61,6 @@ namespace {
 
 const QString kKel = QStringLiteral("Kel");
 
-void setTag(QAction* A, int Tag)
-{
-    A->setProperty("Tag", Tag);
-}
-
 Decimal decimalOf(const QVariant& V)
 {
     if (V.isNull())
@@ -91,6 +86,7 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
     NumberingTable = QStringLiteral("WZ");
     Kind = 11;
     CaptionText = QStringLiteral("WZ ");
+    PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument magazynowy?");
     CreateRight = 402;
     ModifyRight = 403;
     SetHeaderQuery(QStringLiteral(
@@ -114,9 +110,7 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
                                QStringLiteral("CENANETTO"),  QStringLiteral("X_VAT"),     QStringLiteral("PCB"),
                                QStringLiteral("KARTONOW"),   QStringLiteral("X_RABAT"),   QStringLiteral("NRKARTONU"),
                                QStringLiteral("TRESC"),      QStringLiteral("TRESCSYMBOL"), QStringLiteral("X_TYPROZCHODU")};
-    QTowary = CreateQuery(IssueLinesSql());
-    QTowary->setUpdateTable(QStringLiteral("WZ_X_TOWAR"));
-    AddDocumentQuery(QTowary);
+    CreateLinesQuery(IssueLinesSql(), QStringLiteral("WZ_X_TOWAR"));
     // Posted by code (the picker, the editor): the quantity's limits apply
     // there too, as an error that keeps the row out.
     QTowary->beforePost = [this](Query& Q) {
@@ -252,24 +246,11 @@ void TDokumentWZForm::buildControls()
     chkGrupujKartony->setObjectName(QStringLiteral("chkGrupujKartony"));
     main->addWidget(chkGrupujKartony);
 
-    GridPozycje = new QTableView(MainPanel);
-    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
-    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPozycje->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    GridPozycje->setMinimumHeight(150);
-    GridPozycje->installEventFilter(this);
-    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
-    LinesModel = new TDocumentLinesModel(QTowary, this);
+    CreateLinesGrid(QAbstractItemView::ExtendedSelection);
     LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
         return WriteLineValue(Row, Field, Value);
     };
     LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
-    // Serial-numbered goods get a button-like cell that opens their numbers.
-    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
-        if (Field != QLatin1String("NUMERY"))
-            return std::nullopt;
-        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
-    };
     LinesModel->TextColor = [this](int Row, const QString&) {
         const bool invoiced = QDokument->isOpen() && QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
         if (IsNew || invoiced)
@@ -297,48 +278,37 @@ void TDokumentWZForm::buildControls()
     main->addWidget(tabUwagi);
 
     // The print options shown inside the print dialog.
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
-    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
-    m_logo->setObjectName(QStringLiteral("chkLogo"));
+    auto* pp = static_cast<QGridLayout*>(BuildPrintPanel()->layout());
     m_transport = new QCheckBox(QStringLiteral("Drukuj dokument transportowy"), m_printPanel);
     m_transport->setObjectName(QStringLiteral("chkTransport"));
     m_barcode = new QCheckBox(QStringLiteral("Kod kreskowy w osobnej kolumnie"), m_printPanel);
     m_barcode->setObjectName(QStringLiteral("chkKodKreskowy"));
-    pp->addWidget(m_logo, 1, 0, 1, 2);
     pp->addWidget(m_transport, 2, 0, 1, 2);
     pp->addWidget(m_barcode, 3, 0, 1, 2);
-    m_printPanel->hide();
 
     // The header follows the editors.
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
     connect(edtNrPojazdu, &QLineEdit::textEdited, this,
-            [this](const QString& T) { setHeaderValue(QStringLiteral("NRPOJAZDU"), T); });
+            [this](const QString& T) { SetHeaderValue(QStringLiteral("NRPOJAZDU"), T); });
     connect(edtZamowienie, &QLineEdit::textEdited, this,
-            [this](const QString& T) { setHeaderValue(QStringLiteral("NRZAMOWIENIA"), T); });
-    connect(edtPalet, &QSpinBox::valueChanged, this, [this](int V) { setHeaderValue(QStringLiteral("PALET"), V); });
+            [this](const QString& T) { SetHeaderValue(QStringLiteral("NRZAMOWIENIA"), T); });
+    connect(edtPalet, &QSpinBox::valueChanged, this, [this](int V) { SetHeaderValue(QStringLiteral("PALET"), V); });
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
+            [this](const QDateTime& V) { SetHeaderValue(QStringLiteral("DATA"), V); });
     connect(edtDataDostawy, &QDateEdit::dateChanged, this, [this](const QDate& V) {
-        setHeaderValue(QStringLiteral("DATADOSTAWY"), V == edtDataDostawy->minimumDate() ? QVariant() : QVariant(V));
+        SetHeaderValue(QStringLiteral("DATADOSTAWY"), V == edtDataDostawy->minimumDate() ? QVariant() : QVariant(V));
     });
     connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+            [this] { SetHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
     connect(memUwagiTransport, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI_TRANSPORT"), memUwagiTransport->toPlainText()); });
+            [this] { SetHeaderValue(QStringLiteral("UWAGI_TRANSPORT"), memUwagiTransport->toPlainText()); });
     connect(cmbMagazyn, &QComboBox::currentIndexChanged, this, [this](int) {
-        setHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData());
+        SetHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData());
     });
     connect(cmbRabat, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_RABAT"), cmbRabat->currentData()); });
+            [this](int) { SetHeaderValue(QStringLiteral("X_RABAT"), cmbRabat->currentData()); });
     connect(chkGrupujKartony, &QCheckBox::toggled, this, [this](bool On) {
-        setHeaderValue(QStringLiteral("b_wze_grupuj_kartony"), On ? 1 : 0);
+        SetHeaderValue(QStringLiteral("b_wze_grupuj_kartony"), On ? 1 : 0);
         applyCartonMode();
     });
     connect(btnKontrahent, &QToolButton::toggled, this, [this](bool On) {
@@ -357,21 +327,11 @@ void TDokumentWZForm::buildControls()
         if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
             actKosztExecute();
     });
-    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            OpenSerialNumbers(I.row());
-    });
 }
 
 void TDokumentWZForm::buildActions()
 {
-    auto make = [this](const QString& Name, const QString& Text, int Tag) {
-        auto* a = new QAction(Text, this);
-        a->setObjectName(Name);
-        setTag(a, Tag);
-        addAction(a);
-        return a;
-    };
+    auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
     actWybierzOdbiorce = make(QStringLiteral("actWybierzOdbiorce"), QStringLiteral("Kontrahent"), 0);
     actWybierzOdbiorce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
@@ -402,35 +362,18 @@ void TDokumentWZForm::buildActions()
     actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
     actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
 
-    PasekWZ = new QToolBar(QStringLiteral("Wydanie"), this);
-    PasekWZ->setObjectName(QStringLiteral("PasekWZ"));
-    PasekWZ->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    PasekWZ->setMovable(false);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt, actKartony})
-        PasekWZ->addAction(a);
+    PasekWZ = AddToolBar(QStringLiteral("Wydanie"), QStringLiteral("PasekWZ"),
+                         {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt, actKartony});
     btnFaktura = new QToolButton(PasekWZ);
     btnFaktura->setObjectName(QStringLiteral("btnFaktura"));
     btnFaktura->setDefaultAction(actFakturaDoWZ);
     PasekWZ->addWidget(btnFaktura);
-    auto* documentMenu = new QMenu(QStringLiteral("Dokument"), this);
-    documentMenu->setObjectName(QStringLiteral("mnuDokument"));
-    for (QAction* a : {actEksportXML, actImportXML, actZmienTresc, actPozycjaSprzedazy, actKontrahentEdit,
-                       actFirmaWdrazajacaEdit, actExportGrid, actPrintGrid, actResetGrid})
-        documentMenu->addAction(a);
-    auto* documentButton = new QToolButton(PasekWZ);
-    documentButton->setObjectName(QStringLiteral("btnMenuDokument"));
-    documentButton->setText(QStringLiteral("Dokument"));
-    documentButton->setMenu(documentMenu);
-    documentButton->setPopupMode(QToolButton::InstantPopup);
-    PasekWZ->addWidget(documentButton);
+    AddDocumentMenu(PasekWZ, {actEksportXML, actImportXML, actZmienTresc, actPozycjaSprzedazy, actKontrahentEdit,
+                              actFirmaWdrazajacaEdit, actExportGrid, actPrintGrid, actResetGrid});
     PasekWZ->addAction(actDokument);
     PasekWZ->addAction(actZO);
     PasekWZ->addAction(actCzytnikKodow);
-    btnWczytajZKolektora = new QToolButton(PasekWZ);
-    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
-    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
-    PasekWZ->addWidget(btnWczytajZKolektora);
-    MainLayout()->insertWidget(2, PasekWZ);
+    AddCollectorButton(PasekWZ);
 
     pmGrid = new QMenu(this);
     for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt})
@@ -489,11 +432,7 @@ void TDokumentWZForm::buildActions()
             order > 0)
             OpenRelatedDocument(20, order);
     });
-    connect(actExportGrid, &QAction::triggered, this, [this] {
-        ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + windowTitle(), QStringLiteral("Pozycje ") + windowTitle());
-    });
-    connect(actPrintGrid, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
-    connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    ConnectGridActions(actExportGrid, actPrintGrid, actResetGrid);
     disconnect(actKontrahentEdit, nullptr, this, nullptr);
     disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
     connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
@@ -501,8 +440,6 @@ void TDokumentWZForm::buildActions()
     // Printing and saving run the issue's own checks first.
     disconnect(actDrukuj, nullptr, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujWZExecute(); });
-    disconnect(btnZapisz, nullptr, this, nullptr);
-    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
 }
 
 void TDokumentWZForm::buildColumns()
@@ -625,7 +562,7 @@ void TDokumentWZForm::LoadDocument(int Id)
     TypWydania = QDokument->field(QStringLiteral("TYP_WYDANIA")).asInteger();
     Subtype = TypWydania;
     const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
-    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, warehouse, false, this);
+    ModifyAllowed = ModifyAllowedIn({warehouse});
     loadWarehouses();
 
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
@@ -659,15 +596,11 @@ void TDokumentWZForm::LoadDocument(int Id)
     }
     actEksportXML->setVisible(false);
     actEksportXML->setEnabled(false);
-    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    actCzytnikKodow->blockSignals(true);
-    actCzytnikKodow->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    actCzytnikKodow->blockSignals(false);
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    LoadPrintAndScannerOptions(true);
     applyLayout();
     UpdateHeaderView();
     UpdateLinesView();
-    updateCaption();
+    UpdateCaption();
     updateInvoiceActions();
 }
 
@@ -737,27 +670,10 @@ void TDokumentWZForm::applyCustomerChoice()
     btnWybierzOdbiorce->setVisible(on && !ViewMode);
 }
 
-QString TDokumentWZForm::documentPrefix() const
-{
-    // The kind's abbreviation and a blank ("WZ ", "WZE ").
-    QString prefix;
-    try {
-        Query q(*const_cast<TDokumentWZForm*>(this)->Connection(), QStringLiteral("SELECT KEL_DOC_NR(11, :T, '')"));
-        q.setParam(0, TypWydania);
-        q.open();
-        prefix = q.field(0).asString();
-    } catch (const DbError&) {
-        prefix = IssueSubtypeName(TypWydania) + QLatin1Char(' ');
-    }
-    if (!prefix.endsWith(QLatin1Char(' ')))
-        prefix += QLatin1Char(' ');
-    return prefix;
-}
-
-void TDokumentWZForm::updateCaption()
+void TDokumentWZForm::UpdateCaption()
 {
     m_invoiceText = QDokument->isOpen() ? QDokument->field(QStringLiteral("FAKTURA")).asString() : QString();
-    const QString prefix = documentPrefix();
+    const QString prefix = DocumentPrefix(IssueSubtypeName(TypWydania));
     CaptionText = prefix + NumberText + m_invoiceText;
     setWindowTitle(CaptionText);
     SetCaptionStripText(prefix + NumberText);
@@ -846,33 +762,9 @@ void TDokumentWZForm::updateWarehouseEditable()
     cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
 }
 
-int TDokumentWZForm::LineCount() const
-{
-    return LinesModel->rowCount();
-}
-
 int TDokumentWZForm::CurrentWarehouseId() const
 {
     return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
-}
-
-bool TDokumentWZForm::ColumnShown(const QString& Caption) const
-{
-    const int col = LinesModel->ColumnOf(Caption);
-    return col >= 0 && !GridPozycje->isColumnHidden(col);
-}
-
-void TDokumentWZForm::setHeaderValue(const QString& Field, const QVariant& Value)
-{
-    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
-        return;
-    try {
-        if (QDokument->field(Field).value() == Value)
-            return;
-        QDokument->setValue(Field, Value);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kKel);
-    }
 }
 
 // ---------------------------------------------------------------- the base's slots
@@ -882,41 +774,6 @@ void TDokumentWZForm::SetModified(bool Value)
     TWarehouseDocumentForm::SetModified(Value);
     if (LinesModel)
         updateWarehouseEditable();
-}
-
-void TDokumentWZForm::AssignNumber(bool Force)
-{
-    TWarehouseDocumentForm::AssignNumber(Force);
-    updateCaption();
-}
-
-void TDokumentWZForm::NumberChanged()
-{
-    updateCaption();
-}
-
-bool TDokumentWZForm::CanModify()
-{
-    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 11, DocumentId, this);
-}
-
-void TDokumentWZForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
-{
-    Header = QDokument;
-    Lines = QTowary;
-}
-
-void TDokumentWZForm::SetCustomer(int Id)
-{
-    TWarehouseDocumentForm::SetCustomer(Id);
-    if (CustomerChanged && !m_filling)
-        SetModified(true);
-    if (IsNew && Id > 0) {
-        QString address;
-        RunStep([&] { GetCustomerAddressText(Id, *Connection(), address); });
-        edtKontrahent->setToolTip(address);
-    }
-    UpdateHeaderView();
 }
 
 void TDokumentWZForm::ApplyCustomerDefaults()
@@ -972,13 +829,10 @@ void TDokumentWZForm::closeEvent(QCloseEvent* Event)
 
 bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && key->modifiers() == Qt::NoModifier) {
-            actWybierzOdbiorceExecute(text);
-            return true;
-        }
+    QString typed;
+    if (IsCustomerTypeAhead(Watched, Event, typed)) {
+        actWybierzOdbiorceExecute(typed);
+        return true;
     }
     // Delete alone or with Ctrl never removes a line; the delete action does.
     if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
@@ -987,16 +841,6 @@ bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
 }
 
 // ---------------------------------------------------------------- lines
-
-bool TDokumentWZForm::reloadLines()
-{
-    return ReloadLines(QTowary);
-}
-
-bool TDokumentWZForm::reloadHeader()
-{
-    return ReloadHeader();
-}
 
 bool TDokumentWZForm::afterLinesChanged()
 {
@@ -1009,11 +853,6 @@ bool TDokumentWZForm::afterLinesChanged()
     UpdateHeaderView();
     SetModified(true);
     return ok;
-}
-
-bool TDokumentWZForm::posLine(int Row)
-{
-    return Row >= 0 && QTowary->isOpen() && QTowary->seek(Row);
 }
 
 QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
@@ -1043,7 +882,7 @@ QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
 
 bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
 {
-    if (ViewMode || !posLine(Row))
+    if (ViewMode || !PosLine(Row))
         return false;
     const QString field = Field.toUpper();
     QVariant value = Value;
@@ -1126,7 +965,7 @@ void TDokumentWZForm::actDodajTowarExecute()
 void TDokumentWZForm::actEdytujTowarExecute()
 {
     const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
         return;
     PostHeader();
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
@@ -1163,15 +1002,15 @@ void TDokumentWZForm::actEdytujTowarExecute()
     }
     if (!RunStep([&] { QTowary->post(); }))
         QTowary->cancel();
-    reloadLines();
-    reloadHeader();
+    ReloadLines(QTowary);
+    ReloadHeader();
     SetModified(true);
 }
 
 void TDokumentWZForm::actUsunTowarExecute()
 {
     const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
         return;
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     if (!CanDeleteWZLine(this, lineId))
@@ -1207,7 +1046,7 @@ void TDokumentWZForm::actZmienTrescExecute()
         return;
     const QList<int> ids = selectedLineIds();
     RunStep([&] { SetIssuePrintedTexts(*Connection(), ids, dialog.Text(), dialog.Symbol()); });
-    reloadLines();
+    ReloadLines(QTowary);
     SetModified(true);
 }
 
@@ -1222,7 +1061,7 @@ void TDokumentWZForm::actKartonyExecute()
             SetModified(true);
     }
     ShowListWZ_KartonForm(this, DocumentId, Connection(), ViewMode, QDokument->field(QStringLiteral("NR")).asString());
-    reloadLines();
+    ReloadLines(QTowary);
 }
 
 void TDokumentWZForm::actKosztExecute()
@@ -1250,7 +1089,7 @@ void TDokumentWZForm::actPozycjaSprzedazyExecute()
                                      LinesModel->Value(row, QStringLiteral("X_TOWAR")).toInt(), text,
                                      LinesModel->Value(row, QStringLiteral("ID")).toInt())) {
         SetModified(true);
-        reloadLines();
+        ReloadLines(QTowary);
     }
 }
 
@@ -1279,71 +1118,28 @@ void TDokumentWZForm::OpenSerialNumbers(int Row)
     const int lineId = LinesModel->Value(Row, QStringLiteral("ID")).toInt();
     int sourceKind = 0;
     int sourceLine = 0;
-    if (!RunStep([&] {
-            Query q(*Connection(), QStringLiteral("SELECT TYPDOKUMENTU, X_DOKUMENT_X_TOWAR FROM KOSZT WHERE X_WYD_X_TOWAR = :L "
-                                                  "AND WYD_TYP = 11 ORDER BY ID LIMIT 1"));
-            q.setParam(0, lineId);
-            q.open();
-            if (!q.isEmpty()) {
-                sourceKind = q.field(0).asInteger();
-                sourceLine = q.field(1).asInteger();
-            }
-        }))
+    if (!LineSource(lineId, sourceKind, sourceLine))
         return;
     const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
     const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
     const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    if (!IsNew && ViewMode) {
-        // A read-only look on a transaction of its own, which it leaves as it was.
-        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
-        if (!own)
-            return;
-        ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
-                                      true, false, own.get(), this);
-        RollbackTransaction(*own);
-        return;
-    }
-    ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
-                                  readOnly, false, Connection(), this);
-    SetModified(true);
+    RunSerialNumbers(
+        [&](kel::db::Connection* C, bool ReadOnly) {
+            ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
+                                          ReadOnly, false, C, this);
+        },
+        readOnly);
 }
 
 void TDokumentWZForm::ShowBuyerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane kontrahenta");
-    dialog.LabelCaption = QStringLiteral("Kontrahent:");
-    dialog.CounterpartyId = CustomerId;
-    bool domestic = true;
-    if (CustomerId > 0)
-        RunStep([&] {
-            domestic = ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
-        });
-    dialog.CounterpartyKind = domestic ? 0 : 1;
-    dialog.Text = QDokument->field(QStringLiteral("NABYWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("NABYWCA_OPIS"), dialog.Text);
-    PostHeader();
-    SetModified(true);
+    EditCounterpartyText(QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), QStringLiteral("NABYWCA_OPIS"));
 }
 
 void TDokumentWZForm::ShowSellerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane sprzedawcy");
-    dialog.LabelCaption = QStringLiteral("Sprzedawca:");
-    dialog.OwnCompany = true;
-    dialog.Text = QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("SPRZEDAWCA_OPIS"), dialog.Text);
-    PostHeader();
-    SetModified(true);
+    // On an issue the seller is this company.
+    EditOwnCompanyText(QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"), QStringLiteral("SPRZEDAWCA_OPIS"));
 }
 
 // ---------------------------------------------------------------- save and print
@@ -1353,7 +1149,7 @@ bool TDokumentWZForm::BeforeSave()
     PostActiveEditor();
     kel::db::Connection& c = *Connection();
     const int warehouse = CurrentWarehouseId();
-    if (!HasWarehouseRight(CurrentUserId, IsNew ? 402 : 403, warehouse, true, this))
+    if (!SaveAllowedIn({warehouse}))
         return false;
     const bool wasModified = Modified;
     const bool wasNew = IsNew;
@@ -1392,32 +1188,10 @@ bool TDokumentWZForm::BeforeSave()
     return true;
 }
 
-void TDokumentWZForm::SaveDocument()
+void TDokumentWZForm::DocumentSaved()
 {
-    TWarehouseDocumentForm::SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    reloadHeader();
-    reloadLines();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    updateCaption();
+    UpdateCaption();
     updateInvoiceActions();
-}
-
-void TDokumentWZForm::btnOKClick()
-{
-    const bool wasNew = IsNew;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument magazynowy?"), this, true, kKel))
-        actDrukujWZExecute();
-    if (!isVisible() && !ShownModally())
-        return;
-    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
-        CloseDocument(0);
-    else
-        RefreshRelatedDocuments();
 }
 
 void TDokumentWZForm::actDrukujWZExecute()
@@ -1437,17 +1211,12 @@ void TDokumentWZForm::printIssue()
     m_transport->setEnabled(TypWydania == istWZE);
     if (TypWydania != istWZE)
         m_transport->setChecked(false);
-    const std::optional<int> mode = RunPrintDialog(kel::reports::GetWZTemplate(kind, grouped), m_printPanel);
-    if (!mode)
-        return;
-    TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(*mode);
-    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
-    int result = kel::reports::PrintWZ(*reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
-                                       m_logo->isChecked(), kind, m_copies->value());
-    if (TypWydania == istWZE && m_transport->isChecked())
-        result = kel::reports::PrintWZ(*reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
-                                       m_logo->isChecked(), IssueTransportPrintKind, m_copies->value());
-    if (result == 0)
-        SetDocumentFlag(QStringLiteral("WZ"), QStringLiteral("B_PRINTED"), DocumentId);
+    PrintDocument(kel::reports::GetWZTemplate(kind, grouped), QStringLiteral("WZ"), [&](TMirtReports& Reports) {
+        int result = kel::reports::PrintWZ(Reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
+                                           m_logo->isChecked(), kind, m_copies->value());
+        if (TypWydania == istWZE && m_transport->isChecked())
+            result = kel::reports::PrintWZ(Reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
+                                           m_logo->isChecked(), IssueTransportPrintKind, m_copies->value());
+        return result;
+    });
 }
