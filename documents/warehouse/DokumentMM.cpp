@@ -53,35 +53,21 @@ using namespace kel::warehouse;
 
 namespace {
 
-const QString kKel = QStringLiteral("Kel");
-
 // The columns the duty brings.
 const QStringList kDutyFields = {QStringLiteral("CLO"), QStringLiteral("CENANETTOCLO"), QStringLiteral("WARTOSCCLA"),
                                  QStringLiteral("CLO_STAWKA")};
-
-QString money(const Decimal& V)
-{
-    return V.toString(2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
 
 }  // namespace
 
 TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
-    setObjectName(QStringLiteral("TDokumentMMForm"));
-    Params = In.Params;
-    NumberingTable = QStringLiteral("MM");
-    Kind = 9;
-    Subtype = 0;
-    CaptionText = QStringLiteral("MM ");
-    CreateRight = 402;
-    ModifyRight = 403;
-    SetHeaderQuery(QStringLiteral("SELECT M.*, KEL_DOC_NR(9, 0, M.NR) AS NUMER, WARTOSC_MM(M.ID) AS WARTOSC, "
+    SetUpKind(In, QStringLiteral("TDokumentMMForm"), 9, QStringLiteral("MM"),
+              QStringLiteral("SELECT M.*, KEL_DOC_NR(9, 0, M.NR) AS NUMER, WARTOSC_MM(M.ID) AS WARTOSC, "
                                   "WARTOSC_MM(M.ID) + COALESCE(M.CLO, 0) AS WARTOSC_PLUS_CLO, "
                                   "(date_trunc('month', M.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                                  "FROM MM M WHERE M.ID = :ID"),
-                   QStringLiteral("MM"));
+                                  "FROM MM M WHERE M.ID = :ID"));
+    Subtype = 0;
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),       QStringLiteral("X_MAGAZYN1"), QStringLiteral("X_MAGAZYN2"),
                                  QStringLiteral("X_WALUTA"),   QStringLiteral("ODEBRAL"),    QStringLiteral("UWAGI"),
                                  QStringLiteral("B_ZAMIENNIK"), QStringLiteral("CLO")};
@@ -103,8 +89,6 @@ TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
     buildColumns();
 }
 
-TDokumentMMForm::~TDokumentMMForm() = default;
-
 // ---------------------------------------------------------------- building
 
 void TDokumentMMForm::buildControls()
@@ -112,10 +96,8 @@ void TDokumentMMForm::buildControls()
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
     lblDokument = AddTitleLabel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"));
 
-    auto* top = new QWidget(MainPanel);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* grid = new QGridLayout(top);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QWidget* top = nullptr;
+    auto* grid = AddHeaderPanel(top);
     cmbMagazyn1 = new QComboBox(top);
     cmbMagazyn1->setObjectName(QStringLiteral("cmbMagazyn1"));
     cmbMagazyn1->setMinimumWidth(180);
@@ -168,8 +150,6 @@ void TDokumentMMForm::buildControls()
     CreateLinesGrid(QAbstractItemView::SingleSelection);
     // A line is never changed in place: it is deleted and added again.
     LinesModel->Editing = [] { return false; };
-    GridPozycje->setModel(LinesModel);
-    main->addWidget(GridPozycje, 1);
 
     auto* totals = new QHBoxLayout;
     lblWartosc = new QLabel(MainPanel);
@@ -247,13 +227,7 @@ void TDokumentMMForm::buildActions()
                           actExportPozycjiXLS, actCzytnikKodow});
     AddCollectorButton(PasekMM);
 
-    pmGrid = new QMenu(this);
-    for (QAction* a : {actDodajPozycje, actUsunPozycje, actKoszt, actTowarEdycja})
-        pmGrid->addAction(a);
-    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        updateActions();
-        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
-    });
+    AddGridMenu({actDodajPozycje, actUsunPozycje, actKoszt, actTowarEdycja}, [this] { updateActions(); });
 
     connect(actDodajPozycje, &QAction::triggered, this, [this] { actDodajPozycjeExecute(); });
     connect(actUsunPozycje, &QAction::triggered, this, [this] { actUsunPozycjeExecute(); });
@@ -273,7 +247,7 @@ void TDokumentMMForm::buildActions()
             return;
         }
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorMMForm")))
-            afterLinesChanged();
+            LinesRewritten(RenumberMoveLines);
     });
     disconnect(actDrukuj, nullptr, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujMMExecute(); });
@@ -283,12 +257,7 @@ void TDokumentMMForm::buildColumns()
 {
     QVector<TLineColumn> c;
     auto add = [&c](const QString& Field, const QString& Caption, int Width, bool Numeric = false) {
-        TLineColumn col;
-        col.Field = Field;
-        col.Caption = Caption;
-        col.Width = Width;
-        col.Numeric = Numeric;
-        c.append(col);
+        AddLineColumn(c, Field, Caption, false, Width, Numeric);
     };
     add(QStringLiteral("LP"), QStringLiteral("Lp."), 36, true);
     add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), 220);
@@ -349,33 +318,18 @@ void TDokumentMMForm::loadWarehouses()
         SourceWarehouses = QVector<QPair<int, QString>>(a.cbegin(), a.cend());
         TargetWarehouses = QVector<QPair<int, QString>>(b.cbegin(), b.cend());
     });
-    const QSignalBlocker b1(cmbMagazyn1), b2(cmbMagazyn2);
-    cmbMagazyn1->clear();
-    cmbMagazyn2->clear();
-    for (const auto& w : SourceWarehouses)
-        cmbMagazyn1->addItem(w.second, w.first);
-    for (const auto& w : TargetWarehouses)
-        cmbMagazyn2->addItem(w.second, w.first);
-    cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(source));
-    cmbMagazyn2->setCurrentIndex(cmbMagazyn2->findData(target));
+    FillWarehouseCombo(cmbMagazyn1, SourceWarehouses, source);
+    FillWarehouseCombo(cmbMagazyn2, TargetWarehouses, target);
 }
 
 void TDokumentMMForm::LoadDocument(int Id)
 {
     TWarehouseDocumentForm::LoadDocument(Id);
     if (IsNew && Id == 0) {
-        int target = GetCurrentWarehouse();
-        if (Params.value(0).toInt() > 0)
-            target = Params.value(0).toInt();
-        QVariantMap values;
-        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
-        values.insert(QStringLiteral("X_MAGAZYN2"), target > 0 ? QVariant(target) : QVariant());
-        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN2"), 0);
         values.insert(QStringLiteral("B_ZAMIENNIK"), ReadSettingBool(QStringLiteral("MMZAMIEN"), false));
         values.insert(QStringLiteral("CLO"), 0);
-        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
-        DocumentId = InsertHeaderRow(QStringLiteral("MM"), values);
+        DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
     const int source = SourceWarehouseId();
@@ -453,10 +407,10 @@ void TDokumentMMForm::UpdateHeaderView()
     const Decimal duty = f("CLO").asDecimal();
     const auto typed = Decimal::parseUserText(edtClo->text().trimmed());
     if (!typed || *typed != duty)
-        edtClo->setText(money(duty));
+        edtClo->setText(CommaText(duty, 2));
     lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
-    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + money(f("WARTOSC").asDecimal()));
-    lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") + money(f("WARTOSC_PLUS_CLO").asDecimal()));
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSC").asDecimal(), 2));
+    lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") + CommaText(f("WARTOSC_PLUS_CLO").asDecimal(), 2));
     m_filling = false;
 }
 
@@ -615,19 +569,6 @@ bool TDokumentMMForm::eventFilter(QObject* Watched, QEvent* Event)
 
 // ---------------------------------------------------------------- lines
 
-bool TDokumentMMForm::afterLinesChanged()
-{
-    const bool ok = RunStep([this] {
-        RenumberMoveLines(*Connection(), DocumentId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    UpdateLinesView();
-    UpdateHeaderView();
-    SetModified(true);
-    return ok;
-}
-
 void TDokumentMMForm::actDodajPozycjeExecute()
 {
     if (ViewMode)
@@ -655,7 +596,7 @@ void TDokumentMMForm::actDodajPozycjeExecute()
         UpdateLinesView();
         return;
     }
-    afterLinesChanged();
+    LinesRewritten(RenumberMoveLines);
     if (LineCount() > 0)
         GridPozycje->setCurrentIndex(LinesModel->index(LineCount() - 1, 1));
 }
@@ -676,7 +617,7 @@ void TDokumentMMForm::actUsunPozycjeExecute()
             q.setParam(0, lineId);
             q.exec();
         });
-        afterLinesChanged();
+        LinesRewritten(RenumberMoveLines);
         return;
     }
     ReloadHeader();
@@ -719,15 +660,9 @@ void TDokumentMMForm::OpenSerialNumbers(int Row)
         return;
     const int sourceKind = source ? source->first : 0;
     const int sourceLine = source ? source->second : 0;
-    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
     const int pieces = int(LinesModel->Value(Row, QStringLiteral("ILOSC")).toDouble());
-    const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    RunSerialNumbers(
-        [&](kel::db::Connection* C, bool ReadOnly) {
-            ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
-                                          ReadOnly, false, C, this);
-        },
-        readOnly);
+    ShowDocumentSerials(lineId, LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt(), pieces, sourceKind, sourceLine,
+                        SourceWarehouseId());
 }
 
 // ---------------------------------------------------------------- save and print

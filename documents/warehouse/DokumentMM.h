@@ -16,26 +16,14 @@
 #include "documents/warehouse/DocumentLinesModel.h"
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
-struct TDocumentWindowInputs;
-
-class QComboBox;
 class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QSpinBox;
-class QCheckBox;
 class QTabWidget;
-class QTableView;
-class QToolBar;
-class QToolButton;
 
 class TDokumentMMForm : public TWarehouseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentMMForm(const TDocumentWindowInputs& In);
-    ~TDokumentMMForm() override;
 
     // ---- header controls
     QComboBox* cmbMagazyn1 = nullptr;  // "Z magazynu:"
@@ -53,7 +41,6 @@ public:
     QPlainTextEdit* memUwagi = nullptr;
     QLabel* lblFaktura = nullptr;
     QToolBar* PasekMM = nullptr;
-    QMenu* pmGrid = nullptr;
 
     // ---- actions
     QAction* actDodajPozycje = nullptr;
@@ -112,7 +99,6 @@ private:
     void updateWarehouseEditable();
     void updateSerialColumn();
     void updateActions();
-    bool afterLinesChanged();
     void printMove();
     void showField(const QString& Field, bool On);
 

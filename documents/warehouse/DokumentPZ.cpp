@@ -50,41 +50,14 @@ using kel::db::DbError;
 using kel::db::Query;
 using namespace kel::warehouse;
 
-namespace {
-
-const QString kKel = QStringLiteral("Kel");
-
-Decimal decimalOf(const QVariant& V)
-{
-    if (V.isNull())
-        return Decimal();
-    if (V.metaType() == QMetaType::fromType<Decimal>())
-        return V.value<Decimal>();
-    return Decimal::parseUserText(V.toString().trimmed()).value_or(Decimal::parse(V.toString()).value_or(Decimal()));
-}
-
-QString commaText(const Decimal& D, int Places)
-{
-    return D.toString(Places).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-}  // namespace
-
 TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
-    setObjectName(QStringLiteral("TDokumentPZForm"));
-    Params = In.Params;
-    NumberingTable = QStringLiteral("PZ");
-    Kind = 10;
-    CaptionText = QStringLiteral("PZ ");
-    CreateRight = 402;
-    ModifyRight = 403;
-    SetHeaderQuery(QStringLiteral("SELECT P.*, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) AS NUMER, "
+    SetUpKind(In, QStringLiteral("TDokumentPZForm"), 10, QStringLiteral("PZ"),
+              QStringLiteral("SELECT P.*, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) AS NUMER, "
                                   "GET_WARTOSC_PZ(P.ID) AS WARTOSCPZ, "
                                   "(date_trunc('month', P.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                                  "FROM PZ P WHERE P.ID = :ID"),
-                   QStringLiteral("PZ"));
+                                  "FROM PZ P WHERE P.ID = :ID"));
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),     QStringLiteral("X_FIRMA"),   QStringLiteral("X_MAGAZYN"),
                                  QStringLiteral("ODEBRAL"),  QStringLiteral("UWAGI"),     QStringLiteral("X_WALUTA"),
                                  QStringLiteral("KURSWALUTY")};
@@ -105,8 +78,6 @@ TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
     buildColumns();
 }
 
-TDokumentPZForm::~TDokumentPZForm() = default;
-
 // ---------------------------------------------------------------- building
 
 void TDokumentPZForm::buildControls()
@@ -114,10 +85,8 @@ void TDokumentPZForm::buildControls()
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
     lblDokument = AddTitleLabel(QStringLiteral("PRZYJĘCIE TOWARU"));
 
-    auto* top = new QWidget(MainPanel);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* grid = new QGridLayout(top);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QWidget* top = nullptr;
+    auto* grid = AddHeaderPanel(top);
     lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), top);
     edtKontrahent = new QLineEdit(top);
     edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
@@ -179,8 +148,6 @@ void TDokumentPZForm::buildControls()
         return WriteLineValue(Row, Field, Value);
     };
     LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
-    GridPozycje->setModel(LinesModel);
-    main->addWidget(GridPozycje, 1);
 
     lblWartosc = new QLabel(MainPanel);
     lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
@@ -214,7 +181,7 @@ void TDokumentPZForm::buildControls()
             return;
         }
         const QVariant value = rate ? QVariant(rate->toString()) : QVariant();
-        if (decimalOf(QDokument->field(QStringLiteral("KURSWALUTY")).value()) == decimalOf(value) &&
+        if (DecimalOf(QDokument->field(QStringLiteral("KURSWALUTY")).value()) == DecimalOf(value) &&
             QDokument->field(QStringLiteral("KURSWALUTY")).isNull() == value.isNull())
             return;
         setHeaderValue(QStringLiteral("KURSWALUTY"), value);
@@ -222,12 +189,7 @@ void TDokumentPZForm::buildControls()
         if (!m_headerReading && PostHeader())
             ReloadLines(QTowary);
     });
-    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            return;
-        if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
-            actRozchodExecute();
-    });
+    OnLineDoubleClick([this] { actRozchodExecute(); });
 }
 
 void TDokumentPZForm::buildActions()
@@ -260,16 +222,7 @@ void TDokumentPZForm::buildActions()
     PasekPZ->addAction(actCzytnikKodow);
     AddCollectorButton(PasekPZ);
 
-    pmGrid = new QMenu(this);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod})
-        pmGrid->addAction(a);
-    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        const bool lines = LineCount() > 0;
-        actUsunTowar->setEnabled(lines && !ViewMode);
-        actEdytujTowar->setEnabled(lines && !ViewMode);
-        actRozchod->setEnabled(lines);
-        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
-    });
+    AddLineGridMenu(actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod);
 
     connect(actWybierzDostawce, &QAction::triggered, this, [this] { actWybierzDostawceExecute(); });
     connect(btnWybierzDostawce, &QToolButton::clicked, this, [this] { actWybierzDostawceExecute(); });
@@ -304,13 +257,7 @@ void TDokumentPZForm::buildColumns()
 {
     QVector<TLineColumn> c;
     auto add = [&c](const QString& Field, const QString& Caption, bool Editable, int Width, bool Numeric = false) {
-        TLineColumn col;
-        col.Field = Field;
-        col.Caption = Caption;
-        col.Editable = Editable;
-        col.Width = Width;
-        col.Numeric = Numeric;
-        c.append(col);
+        AddLineColumn(c, Field, Caption, Editable, Width, Numeric);
     };
     add(QStringLiteral("LP"), QStringLiteral("Lp."), false, 36, true);
     add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), false, 230);
@@ -353,11 +300,7 @@ void TDokumentPZForm::loadWarehouses()
         const auto rows = IssueWarehouses(*Connection(), IsNew, own, 0);
         Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
     });
-    const QSignalBlocker block(cmbMagazyn);
-    cmbMagazyn->clear();
-    for (const auto& w : Warehouses)
-        cmbMagazyn->addItem(w.second, w.first);
-    cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(own));
+    FillWarehouseCombo(cmbMagazyn, Warehouses, own);
 }
 
 void TDokumentPZForm::LoadDocument(int Id)
@@ -367,14 +310,7 @@ void TDokumentPZForm::LoadDocument(int Id)
     loadCurrencies();
     if (IsNew && Id == 0) {
         const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : rstPZ;
-        int warehouse = GetCurrentWarehouse();
-        if (Params.value(1).toInt() > 0)
-            warehouse = Params.value(1).toInt();
-        QVariantMap values;
-        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
-        values.insert(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
-        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN"), 1);
         values.insert(QStringLiteral("X_WALUTA"), -1);
         values.insert(QStringLiteral("TYP_PRZYJECIA"), subtype);
         if (Params.value(2).toInt() > 0)
@@ -383,8 +319,7 @@ void TDokumentPZForm::LoadDocument(int Id)
             values.insert(QStringLiteral("X_WZ"), Params.value(3).toInt());
             ReturnedWzId = Params.value(3).toInt();
         }
-        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
-        DocumentId = InsertHeaderRow(QStringLiteral("PZ"), values);
+        DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
     TypPrzyjecia = QDokument->field(QStringLiteral("TYP_PRZYJECIA")).asInteger();
@@ -477,9 +412,9 @@ void TDokumentPZForm::UpdateHeaderView()
         cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(f("X_MAGAZYN").asInteger()));
         cmbWaluta->setCurrentIndex(cmbWaluta->findData(f("X_WALUTA").asInteger()));
     }
-    edtKurs->setText(f("KURSWALUTY").isNull() ? QString() : commaText(f("KURSWALUTY").asDecimal(), 4));
+    edtKurs->setText(f("KURSWALUTY").isNull() ? QString() : CommaText(f("KURSWALUTY").asDecimal(), 4));
     lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
-    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + commaText(f("WARTOSCPZ").asDecimal(), 2));
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSCPZ").asDecimal(), 2));
     QString name;
     if (CustomerId > 0)
         RunStep([&] { name = ValueOn(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId}).toString(); });
@@ -601,15 +536,8 @@ bool TDokumentPZForm::ReloadHeader()
 bool TDokumentPZForm::LinesChanged()
 {
     m_headerReading = true;
-    const bool ok = RunStep([this] {
-        RenumberReceiptLines(*Connection(), DocumentId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    UpdateLinesView();
-    UpdateHeaderView();
+    const bool ok = LinesRewritten(RenumberReceiptLines);
     m_headerReading = false;
-    SetModified(true);
     return ok;
 }
 
@@ -621,7 +549,7 @@ QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value
     in.Value = Value;
     in.Quantity = Field.compare(QStringLiteral("ILOSC"), Qt::CaseInsensitive) == 0
                       ? Value
-                      : decimalOf(QTowary->field(QStringLiteral("ILOSC")).value());
+                      : DecimalOf(QTowary->field(QStringLiteral("ILOSC")).value());
     QString refusal;
     // A failing lookup refuses the value rather than letting it through.
     DbError error{QString()};
@@ -640,17 +568,10 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
     QVariant value = Value;
     const bool numeric = field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO") || field == QLatin1String("CLO");
     if (numeric) {
-        const QString text = Value.toString().trimmed();
-        if (text.isEmpty()) {
-            value = QVariant();
-        } else {
-            const auto d = Decimal::parseUserText(text);
-            if (!d) {
-                ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, kKel);
-                return false;
-            }
-            value = QVariant(d->toString());
-        }
+        const auto typed = TypedNumber(Value);
+        if (!typed)
+            return false;
+        value = *typed ? QVariant((*typed)->toString()) : QVariant();
     } else if (field == QLatin1String("DATA_WAZNOSCI")) {
         const QString text = Value.toString().trimmed();
         const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -661,7 +582,7 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
         value = text.isEmpty() ? QVariant() : QVariant(date);
     }
     if (!LoadingWorkDocument && (field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO"))) {
-        const QString refusal = ValueRefusal(field, decimalOf(value));
+        const QString refusal = ValueRefusal(field, DecimalOf(value));
         if (!refusal.isEmpty()) {
             ShowError(refusal, this, kKel);
             return false;
@@ -669,22 +590,12 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
     }
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     m_headerReading = true;
-    const bool ok = RunStep([&] {
-        QTowary->edit();
-        QTowary->setValue(Field, value);
-        QTowary->post();
-        if (field == QLatin1String("ILOSC"))
-            SyncReturnCostRow(*Connection(), lineId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    if (!ok)
-        QTowary->cancel();
-    UpdateLinesView();
-    UpdateHeaderView();
+    const bool ok = WriteCurrentLine([&] { QTowary->setValue(Field, value); },
+                                     [&] {
+                                         if (field == QLatin1String("ILOSC"))
+                                             SyncReturnCostRow(*Connection(), lineId);
+                                     });
     m_headerReading = false;
-    if (ok)
-        SetModified(true);
     return ok;
 }
 
@@ -692,15 +603,9 @@ void TDokumentPZForm::actDodajTowarExecute()
 {
     if (ViewMode)
         return;
-    PostActiveEditor();
-    if (!PostHeader())
+    const int warehouse = WarehouseForNewLine(cmbMagazyn);
+    if (warehouse <= 0)
         return;
-    const int warehouse = CurrentWarehouseId();
-    if (warehouse <= 0) {
-        ShowError(QStringLiteral("Nie wybrano magazynu"), this, kKel);
-        cmbMagazyn->setFocus();
-        return;
-    }
     QVariantMap values;
     values.insert(QStringLiteral("DocumentId"), DocumentId);
     values.insert(QStringLiteral("WarehouseId"), warehouse);
@@ -741,15 +646,8 @@ void TDokumentPZForm::actEdytujTowarExecute()
     editor.LotText = FormatDecimalGrouped(stock, 3);
     if (returnable)
         editor.AvailableQuantity = returnable->Returnable;
-    editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
-    if (!RunStep([&] { QTowary->edit(); }))
+    if (!RunLineEditor(editor))
         return;
-    editor.Bind(*QTowary);
-    if (editor.ShowModal() != mrOk) {
-        QTowary->cancel();
-        UpdateLinesView();
-        return;
-    }
     if (!RunStep([&] {
             QTowary->post();
             SyncReturnCostRow(*Connection(), lineId);
@@ -831,9 +729,9 @@ void TDokumentPZForm::OpenSerialNumbers(int Row)
     if (Row < 0 || LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() == QLatin1String("-"))
         return;
     const int lineId = LinesModel->Value(Row, QStringLiteral("ID")).toInt();
-    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
+    const bool readOnly = SerialsReadOnly();
     const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
+    const int pieces = int(DecimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
     int sourceKind = 0;
     int sourceLine = 0;
     if (TypPrzyjecia == rstZZ && !LineSource(lineId, sourceKind, sourceLine))

@@ -19,25 +19,13 @@
 
 #include "platform/base/Decimal.h"
 
-struct TDocumentWindowInputs;
-
-class QComboBox;
 class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QSpinBox;
-class QCheckBox;
-class QTableView;
-class QToolBar;
-class QToolButton;
 
 class TDokumentPZForm : public TWarehouseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentPZForm(const TDocumentWindowInputs& In);
-    ~TDokumentPZForm() override;
 
     // ---- header controls
     QLabel* lblKontrahent = nullptr;
@@ -54,7 +42,6 @@ public:
     QLabel* lblWartosc = nullptr;
     QPlainTextEdit* memUwagi = nullptr;
     QToolBar* PasekPZ = nullptr;
-    QMenu* pmGrid = nullptr;
 
     // ---- actions
     QAction* actWybierzDostawce = nullptr;

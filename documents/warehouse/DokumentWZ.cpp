@@ -59,17 +59,6 @@ using namespace kel::warehouse;
 
 namespace {
 
-const QString kKel = QStringLiteral("Kel");
-
-Decimal decimalOf(const QVariant& V)
-{
-    if (V.isNull())
-        return Decimal();
-    if (V.metaType() == QMetaType::fromType<Decimal>())
-        return V.value<Decimal>();
-    return Decimal::parseUserText(V.toString().trimmed()).value_or(Decimal::parse(V.toString()).value_or(Decimal()));
-}
-
 // The captions of the columns each subtype leaves out.
 const QStringList kCartonColumns = {QStringLiteral("Karton nr"), QStringLiteral("Waga brutto kartonu"),
                                     QStringLiteral("Waga netto sumaryczna"), QStringLiteral("Waga brutto sumaryczna")};
@@ -81,15 +70,8 @@ const QStringList kValueColumns = {QStringLiteral("Cena netto"), QStringLiteral(
 TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
-    setObjectName(QStringLiteral("TDokumentWZForm"));
-    Params = In.Params;
-    NumberingTable = QStringLiteral("WZ");
-    Kind = 11;
-    CaptionText = QStringLiteral("WZ ");
-    PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument magazynowy?");
-    CreateRight = 402;
-    ModifyRight = 403;
-    SetHeaderQuery(QStringLiteral(
+    SetUpKind(In, QStringLiteral("TDokumentWZForm"), 11, QStringLiteral("WZ"),
+              QStringLiteral(
                        "SELECT W.*, KEL_DOC_NR(11, W.TYP_WYDANIA, W.NR) AS NUMER, "
                        "WARTOSC_WYDANIA_WZ(W.ID) AS WARTOSCWZ, WARTOSC_WZ(W.ID) AS WARTOSCMAG, "
                        "SPRAWDZ_ZWROT_DO_WZ(W.ID) AS ZWROT, "
@@ -98,8 +80,8 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
                        "  WHEN F.B_FS THEN 0 ELSE 1 END, F.NR), 20) FROM WZ_X_FS X JOIN FS F ON F.ID = X.X_FS "
                        "  WHERE X.X_WZ = W.ID ORDER BY X.X_FS LIMIT 1), '') AS FAKTURA, "
                        "(date_trunc('month', W.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                       "FROM WZ W WHERE W.ID = :ID"),
-                   QStringLiteral("WZ"));
+                       "FROM WZ W WHERE W.ID = :ID"));
+    PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument magazynowy?");
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),        QStringLiteral("X_FIRMA"),
                                  QStringLiteral("X_MAGAZYN"),   QStringLiteral("ODEBRAL"),
                                  QStringLiteral("PALET"),       QStringLiteral("NRZAMOWIENIA"),
@@ -142,8 +124,6 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
     buildColumns();
 }
 
-TDokumentWZForm::~TDokumentWZForm() = default;
-
 // ---------------------------------------------------------------- building
 
 void TDokumentWZForm::buildControls()
@@ -151,10 +131,7 @@ void TDokumentWZForm::buildControls()
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
     lblDokument = AddTitleLabel(QStringLiteral("WYDANIE TOWARU"));
 
-    m_topPanel = new QWidget(MainPanel);
-    m_topPanel->setObjectName(QStringLiteral("pnlTop"));
-    auto* grid = new QGridLayout(m_topPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = AddHeaderPanel(m_topPanel);
     lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), m_topPanel);
     edtKontrahent = new QLineEdit(m_topPanel);
     edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
@@ -257,8 +234,6 @@ void TDokumentWZForm::buildControls()
             return QColor();
         return LinesModel->Value(Row, QStringLiteral("ZWROT")).toBool() ? QColor() : QColor(Qt::red);
     };
-    GridPozycje->setModel(LinesModel);
-    main->addWidget(GridPozycje, 1);
 
     lblWartosc = new QLabel(MainPanel);
     lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
@@ -321,12 +296,7 @@ void TDokumentWZForm::buildControls()
         ShowListTypRozchoduFormModal(this);
         loadDictionaries();
     });
-    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            return;
-        if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
-            actKosztExecute();
-    });
+    OnLineDoubleClick([this] { actKosztExecute(); });
 }
 
 void TDokumentWZForm::buildActions()
@@ -375,16 +345,7 @@ void TDokumentWZForm::buildActions()
     PasekWZ->addAction(actCzytnikKodow);
     AddCollectorButton(PasekWZ);
 
-    pmGrid = new QMenu(this);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt})
-        pmGrid->addAction(a);
-    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        const bool lines = LineCount() > 0;
-        actUsunTowar->setEnabled(lines && !ViewMode);
-        actEdytujTowar->setEnabled(lines && !ViewMode);
-        actKoszt->setEnabled(lines);
-        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
-    });
+    AddLineGridMenu(actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt);
 
     connect(actWybierzOdbiorce, &QAction::triggered, this, [this] { actWybierzOdbiorceExecute(); });
     connect(btnWybierzOdbiorce, &QToolButton::clicked, this, [this] { actWybierzOdbiorceExecute(); });
@@ -414,13 +375,13 @@ void TDokumentWZForm::buildActions()
     connect(actEksportXML, &QAction::triggered, this, [this] { RunDocumentLauncher(QStringLiteral("ShowEksportWZForm")); });
     connect(actImportXML, &QAction::triggered, this, [this] {
         if (RunDocumentLauncher(QStringLiteral("ShowImportZamowieniaECODForm")))
-            afterLinesChanged();
+            LinesRewritten(RenumberIssueLines);
     });
     connect(actCzytnikKodow, &QAction::toggled, this,
             [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowWZ"), false); });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorWZForm")))
-            afterLinesChanged();
+            LinesRewritten(RenumberIssueLines);
     });
     connect(actZO, &QAction::triggered, this, [this] {
         int order = 0;
@@ -447,14 +408,7 @@ void TDokumentWZForm::buildColumns()
     QVector<TLineColumn> c;
     auto add = [&c](const QString& Field, const QString& Caption, bool Editable, int Width, bool Numeric = false,
                     const QString& EditField = QString()) {
-        TLineColumn col;
-        col.Field = Field;
-        col.Caption = Caption;
-        col.Editable = Editable;
-        col.Width = Width;
-        col.Numeric = Numeric;
-        col.EditField = EditField;
-        c.append(col);
+        AddLineColumn(c, Field, Caption, Editable, Width, Numeric, EditField);
     };
     add(QStringLiteral("LP"), QStringLiteral("Lp."), false, 36, true);
     add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), false, 220);
@@ -519,11 +473,7 @@ void TDokumentWZForm::loadWarehouses()
         const auto rows = IssueWarehouses(*Connection(), IsNew, own, ZezPzId);
         Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
     });
-    const QSignalBlocker block(cmbMagazyn);
-    cmbMagazyn->clear();
-    for (const auto& w : Warehouses)
-        cmbMagazyn->addItem(w.second, w.first);
-    cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(own));
+    FillWarehouseCombo(cmbMagazyn, Warehouses, own);
 }
 
 void TDokumentWZForm::LoadDocument(int Id)
@@ -542,21 +492,13 @@ void TDokumentWZForm::LoadDocument(int Id)
     }
     if (IsNew && Id == 0) {
         const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : 0;
-        int warehouse = GetCurrentWarehouse();
-        if (Params.value(1).toInt() > 0)
-            warehouse = Params.value(1).toInt();
-        QVariantMap values;
-        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
-        values.insert(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
-        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN"), 1);
         values.insert(QStringLiteral("b_wze_grupuj_kartony"), 0);
         values.insert(QStringLiteral("TYP_WYDANIA"), subtype);
         if (Params.value(2).toInt() > 0)
             values.insert(QStringLiteral("X_FIRMA"), Params.value(2).toInt());
         ZezPzId = Params.value(3).toInt();
-        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
-        DocumentId = InsertHeaderRow(QStringLiteral("WZ"), values);
+        DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
     TypWydania = QDokument->field(QStringLiteral("TYP_WYDANIA")).asInteger();
@@ -842,19 +784,6 @@ bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
 
 // ---------------------------------------------------------------- lines
 
-bool TDokumentWZForm::afterLinesChanged()
-{
-    const bool ok = RunStep([this] {
-        RenumberIssueLines(*Connection(), DocumentId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    UpdateLinesView();
-    UpdateHeaderView();
-    SetModified(true);
-    return ok;
-}
-
 QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
 {
     TIssueQuantityInput in;
@@ -870,7 +799,7 @@ QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
     in.Value = Value;
     if (!Inserting) {
         const QVariant stored = LinesModel->Value(QTowary->recNo(), QStringLiteral("ILOSC"));
-        in.Current = decimalOf(stored);
+        in.Current = DecimalOf(stored);
     }
     QString refusal;
     // A failing lookup refuses the value rather than letting it through.
@@ -891,59 +820,35 @@ bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVaria
                          field == QLatin1String("WZE_WAGA_BRUTTO") || field == QLatin1String("KARTONOW") ||
                          field == QLatin1String("NRKARTONU");
     if (numeric) {
-        const QString text = Value.toString().trimmed();
-        if (text.isEmpty()) {
-            value = QVariant();
-        } else {
-            const auto d = Decimal::parseUserText(text);
-            if (!d) {
-                ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, kKel);
-                return false;
-            }
-            value = QVariant::fromValue(*d);
-        }
+        const auto typed = TypedNumber(Value);
+        if (!typed)
+            return false;
+        value = *typed ? QVariant::fromValue(**typed) : QVariant();
     }
     if (field == QLatin1String("ILOSC") && !LoadingWorkDocument) {
-        const QString refusal = QuantityRefusal(decimalOf(value), false);
+        const QString refusal = QuantityRefusal(DecimalOf(value), false);
         if (!refusal.isEmpty()) {
             ShowError(refusal, this, kKel);
             return false;
         }
     }
-    const bool ok = RunStep([&] {
-        QTowary->edit();
+    return WriteCurrentLine([&] {
         QTowary->setValue(Field, value.metaType() == QMetaType::fromType<Decimal>() ? QVariant(value.value<Decimal>().toString())
                                                                                        : value);
         if (field == QLatin1String("PCB") && TypWydania != istWZE) {
             const Decimal qty = QTowary->field(QStringLiteral("ILOSC")).asDecimal();
-            const Decimal pcb = decimalOf(value);
+            const Decimal pcb = DecimalOf(value);
             if (!QTowary->field(QStringLiteral("ILOSC")).isNull() && pcb != Decimal())
                 QTowary->setValue(QStringLiteral("KARTONOW"), IssueCartonCount(qty, pcb));
         }
-        QTowary->post();
-        QTowary->refresh();
-        QDokument->refresh();
     });
-    if (!ok)
-        QTowary->cancel();
-    UpdateLinesView();
-    UpdateHeaderView();
-    if (ok)
-        SetModified(true);
-    return ok;
 }
 
 void TDokumentWZForm::actDodajTowarExecute()
 {
-    PostActiveEditor();
-    if (!PostHeader())
+    const int warehouse = WarehouseForNewLine(cmbMagazyn);
+    if (warehouse <= 0)
         return;
-    const int warehouse = CurrentWarehouseId();
-    if (warehouse <= 0) {
-        ShowError(QStringLiteral("Nie wybrano magazynu"), this, kKel);
-        cmbMagazyn->setFocus();
-        return;
-    }
     QVariantMap values;
     values.insert(QStringLiteral("WzId"), DocumentId);
     values.insert(QStringLiteral("WarehouseId"), warehouse);
@@ -957,7 +862,7 @@ void TDokumentWZForm::actDodajTowarExecute()
     const bool added = picker && picker->property("LinesAdded").toBool();
     picker.reset();
     if (added)
-        afterLinesChanged();
+        LinesRewritten(RenumberIssueLines);
     else
         UpdateLinesView();
 }
@@ -982,7 +887,7 @@ void TDokumentWZForm::actEdytujTowarExecute()
                                        {lineId})
                                    .toInt();
             DescribeCostLotSource(kind, source, Connection(), lotText);
-            stock = decimalOf(ValueOn(QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
+            stock = DecimalOf(ValueOn(QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
                                       {CurrentWarehouseId(), goods}));
         }))
         return;
@@ -991,15 +896,8 @@ void TDokumentWZForm::actEdytujTowarExecute()
     editor.ShowPrices = TypWydania == istWZW;
     editor.LotText = lotText;
     editor.LotQuantity = QTowary->field(QStringLiteral("ILOSC")).asDecimal() + stock;
-    editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
-    if (!RunStep([&] { QTowary->edit(); }))
+    if (!RunLineEditor(editor))
         return;
-    editor.Bind(*QTowary);
-    if (editor.ShowModal() != mrOk) {
-        QTowary->cancel();
-        UpdateLinesView();
-        return;
-    }
     if (!RunStep([&] { QTowary->post(); }))
         QTowary->cancel();
     ReloadLines(QTowary);
@@ -1021,7 +919,7 @@ void TDokumentWZForm::actUsunTowarExecute()
         q.setParam(0, lineId);
         q.exec();
     });
-    afterLinesChanged();
+    LinesRewritten(RenumberIssueLines);
 }
 
 QList<int> TDokumentWZForm::selectedLineIds() const
@@ -1120,15 +1018,9 @@ void TDokumentWZForm::OpenSerialNumbers(int Row)
     int sourceLine = 0;
     if (!LineSource(lineId, sourceKind, sourceLine))
         return;
-    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
-    const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
-    const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    RunSerialNumbers(
-        [&](kel::db::Connection* C, bool ReadOnly) {
-            ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
-                                          ReadOnly, false, C, this);
-        },
-        readOnly);
+    const int pieces = int(DecimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
+    ShowDocumentSerials(lineId, LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt(), pieces, sourceKind, sourceLine,
+                        CurrentWarehouseId());
 }
 
 void TDokumentWZForm::ShowBuyerText()

@@ -16,27 +16,15 @@
 #include "documents/warehouse/DocumentLinesModel.h"
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
-struct TDocumentWindowInputs;
-
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QSpinBox;
 class QTabWidget;
-class QTableView;
-class QToolBar;
-class QToolButton;
 
 class TDokumentWZForm : public TWarehouseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentWZForm(const TDocumentWindowInputs& In);
-    ~TDokumentWZForm() override;
 
     // ---- header controls
     QLabel* lblKontrahent = nullptr;
@@ -64,7 +52,6 @@ public:
     QPlainTextEdit* memUwagiTransport = nullptr;
     QToolButton* btnFaktura = nullptr;
     QToolBar* PasekWZ = nullptr;
-    QMenu* pmGrid = nullptr;
 
     // ---- actions
     QAction* actWybierzOdbiorce = nullptr;
@@ -149,7 +136,6 @@ private:
     void updateInvoiceActions();
     void loadDictionaries();
     void loadWarehouses();
-    bool afterLinesChanged();
     void printIssue();
     QList<int> selectedLineIds() const;
 

@@ -1,6 +1,7 @@
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
 #include "documents/base/DocumentUtils.h"
+#include "documents/base/MirtDocuments.h"
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/DocumentLinesModel.h"
 
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,6 +151,17 @@ bool TWarehouseDocumentForm::ColumnShown(const QString& Caption) const
     return col >= 0 && !GridPozycje->isColumnHidden(col);
 }
 
+void TWarehouseDocumentForm::SetUpKind(const TDocumentWindowInputs& In, const QString& Name, int DocumentKind,
+                                       const QString& Table, const QString& HeaderSql)
+{
+    setObjectName(Name);
+    Params = In.Params;
+    NumberingTable = Table;
+    Kind = DocumentKind;
+    CaptionText = Table + QLatin1Char(' ');
+    SetHeaderQuery(HeaderSql, Table);
+}
+
 void TWarehouseDocumentForm::CreateLinesQuery(const QString& Sql, const QString& Table)
 {
     QTowary = CreateQuery(Sql);
@@ -181,6 +194,8 @@ void TWarehouseDocumentForm::CreateLinesGrid(std::optional<QAbstractItemView::Se
         if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
             OpenSerialNumbers(I.row());
     });
+    GridPozycje->setModel(LinesModel);
+    static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(GridPozycje, 1);
 }
 
 QAction* TWarehouseDocumentForm::MakeAction(const QString& Name, const QString& Text, int Tag)
@@ -226,6 +241,36 @@ QToolButton* TWarehouseDocumentForm::AddCollectorButton(QToolBar* Bar)
     btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
     Bar->addWidget(btnWczytajZKolektora);
     return btnWczytajZKolektora;
+}
+
+void TWarehouseDocumentForm::AddLineGridMenu(QAction* Add, QAction* Edit, QAction* Delete, QAction* History)
+{
+    AddGridMenu({Add, Edit, Delete, History}, [this, Edit, Delete, History] {
+        const bool lines = LineCount() > 0;
+        Delete->setEnabled(lines && !ViewMode);
+        Edit->setEnabled(lines && !ViewMode);
+        History->setEnabled(lines);
+    });
+}
+
+QGridLayout* TWarehouseDocumentForm::AddHeaderPanel(QWidget*& Panel)
+{
+    Panel = new QWidget(MainPanel);
+    Panel->setObjectName(QStringLiteral("pnlTop"));
+    auto* grid = new QGridLayout(Panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    return grid;
+}
+
+void TWarehouseDocumentForm::AddGridMenu(std::initializer_list<QAction*> Actions, const std::function<void()>& BeforeShow)
+{
+    pmGrid = new QMenu(this);
+    for (QAction* a : Actions)
+        pmGrid->addAction(a);
+    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this, BeforeShow](const QPoint& P) {
+        BeforeShow();
+        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
+    });
 }
 
 void TWarehouseDocumentForm::ConnectGridActions(QAction* Export, QAction* Print, QAction* Reset)
@@ -308,6 +353,122 @@ QString TWarehouseDocumentForm::DocumentPrefix(const QString& Fallback) const
     return prefix;
 }
 
+bool TWarehouseDocumentForm::LinesRewritten(const std::function<void(kel::db::Connection&, int)>& Renumber)
+{
+    const bool ok = RunStep([&] {
+        Renumber(*Connection(), DocumentId);
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    UpdateLinesView();
+    UpdateHeaderView();
+    SetModified(true);
+    return ok;
+}
+
+kel::Decimal TWarehouseDocumentForm::DecimalOf(const QVariant& V)
+{
+    using kel::Decimal;
+    if (V.isNull())
+        return Decimal();
+    if (V.metaType() == QMetaType::fromType<Decimal>())
+        return V.value<Decimal>();
+    return Decimal::parseUserText(V.toString().trimmed()).value_or(Decimal::parse(V.toString()).value_or(Decimal()));
+}
+
+QString TWarehouseDocumentForm::CommaText(const kel::Decimal& D, int Places)
+{
+    return D.toString(Places).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<std::optional<kel::Decimal>> TWarehouseDocumentForm::TypedNumber(const QVariant& Value)
+{
+    const QString text = Value.toString().trimmed();
+    if (text.isEmpty())
+        return std::optional<kel::Decimal>();
+    const auto d = kel::Decimal::parseUserText(text);
+    if (!d) {
+        ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, QStringLiteral("Kel"));
+        return std::nullopt;
+    }
+    return std::optional<kel::Decimal>(*d);
+}
+
+int TWarehouseDocumentForm::WarehouseForNewLine(QWidget* Combo)
+{
+    PostActiveEditor();
+    if (!PostHeader())
+        return 0;
+    const int warehouse = QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
+    if (warehouse <= 0) {
+        ShowError(QStringLiteral("Nie wybrano magazynu"), this, QStringLiteral("Kel"));
+        Combo->setFocus();
+        return 0;
+    }
+    return warehouse;
+}
+
+QVariantMap TWarehouseDocumentForm::NewHeaderValues(const QString& WarehouseField, int WarehouseParam)
+{
+    int warehouse = GetCurrentWarehouse();
+    if (Params.value(WarehouseParam).toInt() > 0)
+        warehouse = Params.value(WarehouseParam).toInt();
+    QVariantMap values;
+    values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
+    values.insert(WarehouseField, warehouse > 0 ? QVariant(warehouse) : QVariant());
+    values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
+    values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+    return values;
+}
+
+int TWarehouseDocumentForm::InsertNewHeader(QVariantMap Values)
+{
+    Values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
+    return InsertHeaderRow(NumberingTable, Values);
+}
+
+void TWarehouseDocumentForm::FillWarehouseCombo(QComboBox* Combo, const QVector<QPair<int, QString>>& Rows, int Current)
+{
+    const QSignalBlocker block(Combo);
+    Combo->clear();
+    for (const auto& w : Rows)
+        Combo->addItem(w.second, w.first);
+    Combo->setCurrentIndex(Combo->findData(Current));
+}
+
+bool TWarehouseDocumentForm::WriteCurrentLine(const std::function<void()>& Set, const std::function<void()>& AfterPost)
+{
+    const bool ok = RunStep([&] {
+        QTowary->edit();
+        Set();
+        QTowary->post();
+        if (AfterPost)
+            AfterPost();
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    if (!ok)
+        QTowary->cancel();
+    UpdateLinesView();
+    UpdateHeaderView();
+    if (ok)
+        SetModified(true);
+    return ok;
+}
+
+void TWarehouseDocumentForm::AddLineColumn(QVector<TLineColumn>& Columns, const QString& Field, const QString& Caption,
+                                           bool Editable, int Width, bool Numeric, const QString& EditField)
+{
+    TLineColumn col;
+    col.Field = Field;
+    col.Caption = Caption;
+    col.Editable = Editable;
+    col.Width = Width;
+    col.Numeric = Numeric;
+    col.EditField = EditField;
+    Columns.append(col);
+}
+
 bool TWarehouseDocumentForm::PosLine(int Row)
 {
     return Row >= 0 && QTowary->isOpen() && QTowary->seek(Row);
@@ -344,38 +505,63 @@ void TWarehouseDocumentForm::RunSerialNumbers(const std::function<void(kel::db::
     SetModified(true);
 }
 
+void TWarehouseDocumentForm::ShowDocumentSerials(int LineId, int Goods, int Pieces, int SourceKind, int SourceLine,
+                                                int Warehouse)
+{
+    RunSerialNumbers(
+        [&](kel::db::Connection* C, bool ReadOnly) {
+            ShowNumerySeryjneDlaDokumentu(Kind, LineId, DocumentId, Goods, Pieces, SourceKind, SourceLine, Warehouse,
+                                          ReadOnly, false, C, this);
+        },
+        SerialsReadOnly());
+}
+
+bool TWarehouseDocumentForm::SerialsReadOnly() const
+{
+    return !HasRight(CurrentUserId, 408, false) || ViewMode;
+}
+
+void TWarehouseDocumentForm::OnLineDoubleClick(const std::function<void()>& Open)
+{
+    connect(GridPozycje, &QTableView::doubleClicked, this, [this, Open](const QModelIndex& I) {
+        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
+            return;
+        if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
+            Open();
+    });
+}
+
 bool TWarehouseDocumentForm::EditOwnCompanyText(const QString& Caption, const QString& Label, const QString& Field)
 {
-    if (ViewMode || !PostHeader())
-        return false;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = Caption;
-    dialog.LabelCaption = Label;
-    dialog.OwnCompany = true;
-    dialog.Text = QDokument->field(Field).asString();
-    if (dialog.ShowModal() != mrOk)
-        return false;
-    QDokument->setValue(Field, dialog.Text);
-    PostHeader();
-    SetModified(true);
-    return true;
+    return editPrintedText(Caption, Label, Field, true);
 }
 
 bool TWarehouseDocumentForm::EditCounterpartyText(const QString& Caption, const QString& Label, const QString& Field)
 {
+    return editPrintedText(Caption, Label, Field, false);
+}
+
+bool TWarehouseDocumentForm::editPrintedText(const QString& Caption, const QString& Label, const QString& Field,
+                                             bool OwnCompany)
+{
     if (ViewMode || !PostHeader())
         return false;
     TEditOpisMemoForm dialog(this, Connection());
     dialog.Caption = Caption;
     dialog.LabelCaption = Label;
-    dialog.CounterpartyId = CustomerId;
-    bool domestic = true;
-    if (CustomerId > 0)
-        RunStep([&] {
-            domestic = ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
-        });
-    // A counterparty from abroad is described with its EU block.
-    dialog.CounterpartyKind = domestic ? 0 : 1;
+    if (OwnCompany) {
+        dialog.OwnCompany = true;
+    } else {
+        dialog.CounterpartyId = CustomerId;
+        bool domestic = true;
+        if (CustomerId > 0)
+            RunStep([&] {
+                domestic =
+                    ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
+            });
+        // A counterparty from abroad is described with its EU block.
+        dialog.CounterpartyKind = domestic ? 0 : 1;
+    }
     dialog.Text = QDokument->field(Field).asString();
     if (dialog.ShowModal() != mrOk)
         return false;

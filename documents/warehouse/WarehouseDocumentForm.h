@@ -14,6 +14,12 @@
 
 #include "documents/base/BaseDokument.h"
 
+#include "documents/warehouse/DocumentLinesModel.h"
+
+#include "platform/base/Decimal.h"
+#include "platform/db/Query.h"
+#include "ui/BaseModalForm.h"
+
 #include <QAbstractItemView>
 #include <QVariant>
 #include <QVariantList>
@@ -24,7 +30,9 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QEvent;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,8 +40,8 @@ class QSpinBox;
 class QTableView;
 class QToolBar;
 class QToolButton;
-class TDocumentLinesModel;
 class TMirtReports;
+struct TDocumentWindowInputs;
 
 class TWarehouseDocumentForm : public TBaseDokumentForm {
     Q_OBJECT
@@ -55,6 +63,7 @@ public:
     // receipt; the move has none).
     QLineEdit* edtKontrahent = nullptr;
     QLabel* lblDokument = nullptr;
+    QMenu* pmGrid = nullptr;
     // The barcode-scanner mode and the data-collector input.
     QAction* actCzytnikKodow = nullptr;
     QToolButton* btnWczytajZKolektora = nullptr;
@@ -142,6 +151,10 @@ protected:
     // Prints the document just saved, when the user answered Yes.
     virtual void PrintSavedDocument() {}
 
+    // The window's kind (numbered in Table, whose row the header query
+    // reads) and its first caption; the parameters the opener passed.
+    void SetUpKind(const TDocumentWindowInputs& In, const QString& Name, int DocumentKind, const QString& Table,
+                   const QString& HeaderSql);
     // The lines query on Sql, written to Table; a changed field marks the
     // document modified unless the window is filling or only shows it.
     void CreateLinesQuery(const QString& Sql, const QString& Table);
@@ -158,6 +171,14 @@ protected:
     void AddDocumentMenu(QToolBar* Bar, std::initializer_list<QAction*> Actions);
     // "Wczytaj z kolektora" on Bar, shown only with a data collector.
     QToolButton* AddCollectorButton(QToolBar* Bar);
+    // pmGrid, the grid's context menu with Actions; BeforeShow sets what
+    // they may do for the lines at hand.
+    void AddGridMenu(std::initializer_list<QAction*> Actions, const std::function<void()>& BeforeShow);
+    // The grid menu of a window whose lines are added, edited and deleted:
+    // edit and delete need a line and edit mode, History a line.
+    void AddLineGridMenu(QAction* Add, QAction* Edit, QAction* Delete, QAction* History);
+    // The header's panel ("pnlTop") on MainPanel and its grid.
+    QGridLayout* AddHeaderPanel(QWidget*& Panel);
     // The grid's export, print and layout-reset actions.
     void ConnectGridActions(QAction* Export, QAction* Print, QAction* Reset);
     // The copies and logo of the print dialog; the issue adds its own.
@@ -176,6 +197,52 @@ protected:
     // The kind's abbreviation and a blank ("WZ ", "PW "); Fallback when the
     // database cannot say.
     QString DocumentPrefix(const QString& Fallback) const;
+    // After lines were written by a step of their own (the picker, an
+    // import, a delete): Renumber numbers them again, lines and header are
+    // read again and the document counts modified. False when a step
+    // failed (shown).
+    bool LinesRewritten(const std::function<void(kel::db::Connection&, int)>& Renumber);
+    // A typed or stored amount (empty: 0) and one shown with a decimal comma.
+    static kel::Decimal DecimalOf(const QVariant& V);
+    static QString CommaText(const kel::Decimal& D, int Places);
+    // A number typed into a cell: the amount, or an empty value for blank
+    // text; nothing (the refusal shown) when the text is not a number.
+    std::optional<std::optional<kel::Decimal>> TypedNumber(const QVariant& Value);
+    // The warehouse a new line goes into, after the pending edits are
+    // posted; 0 when there is none (said, and Combo takes the focus).
+    int WarehouseForNewLine(QWidget* Combo);
+    // The values every new header starts with: now, the warehouse in
+    // WarehouseField (the opener's parameter WarehouseParam, else the
+    // current one), the user.
+    QVariantMap NewHeaderValues(const QString& WarehouseField, int WarehouseParam);
+    // Inserts the new header with Values and this session; its id.
+    int InsertNewHeader(QVariantMap Values);
+    // Fills Combo with Rows (id, name) and selects Current, silently.
+    static void FillWarehouseCombo(QComboBox* Combo, const QVector<QPair<int, QString>>& Rows, int Current);
+    // Editor (a line editor with SetGoods, Bind and ShowModal) on the
+    // current line of QTowary; false when it could not start or was
+    // cancelled (the line is then as it was). The caller posts.
+    template <class Editor>
+    bool RunLineEditor(Editor& E)
+    {
+        E.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
+        if (!RunStep([this] { QTowary->edit(); }))
+            return false;
+        E.Bind(*QTowary);
+        if (E.ShowModal() != mrOk) {
+            QTowary->cancel();
+            UpdateLinesView();
+            return false;
+        }
+        return true;
+    }
+    // A typed value of the current line: Set writes it, the line is
+    // posted, AfterPost runs, line and header are read again and shown; the
+    // document counts modified. False (the line as it was) when a step failed.
+    bool WriteCurrentLine(const std::function<void()>& Set, const std::function<void()>& AfterPost = nullptr);
+    // A column of the lines grid.
+    static void AddLineColumn(QVector<TLineColumn>& Columns, const QString& Field, const QString& Caption, bool Editable,
+                              int Width, bool Numeric = false, const QString& EditField = QString());
     // Moves QTowary to Row.
     bool PosLine(int Row);
     // The document line Line was taken from (its cost row), into Kind and
@@ -185,6 +252,14 @@ protected:
     // looked at read-only on a transaction of its own, which it leaves as
     // it was; otherwise on the window's, and the document counts modified.
     void RunSerialNumbers(const std::function<void(kel::db::Connection*, bool)>& Show, bool ReadOnly);
+    // The serial numbers of line LineId of this document (Pieces of Goods,
+    // taken from SourceLine of SourceKind, in Warehouse) through
+    // RunSerialNumbers; read-only without the serial-number right.
+    void ShowDocumentSerials(int LineId, int Goods, int Pieces, int SourceKind, int SourceLine, int Warehouse);
+    bool SerialsReadOnly() const;
+    // A double click on a line outside its serial-number cell runs Open
+    // when the cell cannot be edited there (or the document is only shown).
+    void OnLineDoubleClick(const std::function<void()>& Open);
     // The printed description of this company (Field), or of the
     // counterparty with its EU block for one from abroad; false when not
     // changed.
@@ -194,6 +269,7 @@ protected:
     // with it (Text); the key is taken then.
     bool IsCustomerTypeAhead(const QObject* Watched, const QEvent* Event, QString& Text) const;
 
+    static inline const QString kKel = QStringLiteral("Kel");
     // True while the window writes its own controls (changes are not the user's).
     bool m_filling = false;
     QWidget* m_printPanel = nullptr;
@@ -201,6 +277,8 @@ protected:
     QCheckBox* m_logo = nullptr;
 
 private:
+    bool editPrintedText(const QString& Caption, const QString& Label, const QString& Field, bool OwnCompany);
+
     bool m_auditPending = true;
     bool m_auditInSave = false;
 };
