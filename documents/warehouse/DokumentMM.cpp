@@ -94,10 +94,8 @@ TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
 void TDokumentMMForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = AddTitleLabel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"));
-
     QWidget* top = nullptr;
-    auto* grid = AddHeaderPanel(top);
+    auto* grid = AddHeaderPanel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"), top);
     cmbMagazyn1 = new QComboBox(top);
     cmbMagazyn1->setObjectName(QStringLiteral("cmbMagazyn1"));
     cmbMagazyn1->setMinimumWidth(180);
@@ -177,11 +175,7 @@ void TDokumentMMForm::buildControls()
 
     BuildPrintPanel();
 
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { SetHeaderValue(QStringLiteral("DATA"), V); });
-    connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { SetHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+    BindCommonHeader();
     connect(cmbMagazyn1, &QComboBox::currentIndexChanged, this,
             [this](int) { SetHeaderValue(QStringLiteral("X_MAGAZYN1"), cmbMagazyn1->currentData()); });
     connect(cmbMagazyn2, &QComboBox::currentIndexChanged, this,
@@ -392,12 +386,9 @@ void TDokumentMMForm::UpdateHeaderView()
     m_filling = true;
     Query::SilentChanges silent(*QDokument);
     const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    edtData->setDateTime(f("DATA").asDateTime());
+    ShowCommonHeader();
     if (!MirtValues.B_DATYWGTYPU)
         edtData->setToolTip(f("DATA").asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    edtOdebral->setText(f("ODEBRAL").asString());
-    if (memUwagi->toPlainText() != f("UWAGI").asString())
-        memUwagi->setPlainText(f("UWAGI").asString());
     {
         const QSignalBlocker b1(cmbMagazyn1), b2(cmbMagazyn2);
         cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(f("X_MAGAZYN1").asInteger()));
@@ -408,7 +399,6 @@ void TDokumentMMForm::UpdateHeaderView()
     const auto typed = Decimal::parseUserText(edtClo->text().trimmed());
     if (!typed || *typed != duty)
         edtClo->setText(CommaText(duty, 2));
-    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
     lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSC").asDecimal(), 2));
     lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") + CommaText(f("WARTOSC_PLUS_CLO").asDecimal(), 2));
     m_filling = false;

@@ -28,9 +28,6 @@ public:
     // ---- header controls
     QComboBox* cmbMagazyn1 = nullptr;  // "Z magazynu:"
     QComboBox* cmbMagazyn2 = nullptr;  // "Na magazyn:"
-    QDateTimeEdit* edtData = nullptr;
-    QLineEdit* edtOdebral = nullptr;
-    QLabel* lblWystawil = nullptr;
     QToolButton* btnZamiennik = nullptr;
     QToolButton* btnClo = nullptr;
     QLabel* lblClo = nullptr;
@@ -38,7 +35,6 @@ public:
     QLabel* lblWartosc = nullptr;
     QLabel* lblWartoscClo = nullptr;
     QTabWidget* tabUwagi = nullptr;
-    QPlainTextEdit* memUwagi = nullptr;
     QLabel* lblFaktura = nullptr;
     QToolBar* PasekMM = nullptr;
 

@@ -83,10 +83,8 @@ TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
 void TDokumentPZForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = AddTitleLabel(QStringLiteral("PRZYJĘCIE TOWARU"));
-
     QWidget* top = nullptr;
-    auto* grid = AddHeaderPanel(top);
+    auto* grid = AddHeaderPanel(QStringLiteral("PRZYJĘCIE TOWARU"), top);
     lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), top);
     edtKontrahent = new QLineEdit(top);
     edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
@@ -162,11 +160,7 @@ void TDokumentPZForm::buildControls()
 
     BuildPrintPanel();
 
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
-    connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+    BindCommonHeader();
     connect(cmbMagazyn, &QComboBox::currentIndexChanged, this,
             [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData()); });
     connect(cmbWaluta, &QComboBox::currentIndexChanged, this,
@@ -403,17 +397,13 @@ void TDokumentPZForm::UpdateHeaderView()
     m_filling = true;
     Query::SilentChanges silent(*QDokument);
     const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    edtData->setDateTime(f("DATA").asDateTime());
-    edtOdebral->setText(f("ODEBRAL").asString());
-    if (memUwagi->toPlainText() != f("UWAGI").asString())
-        memUwagi->setPlainText(f("UWAGI").asString());
+    ShowCommonHeader();
     {
         const QSignalBlocker b1(cmbMagazyn), b2(cmbWaluta);
         cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(f("X_MAGAZYN").asInteger()));
         cmbWaluta->setCurrentIndex(cmbWaluta->findData(f("X_WALUTA").asInteger()));
     }
     edtKurs->setText(f("KURSWALUTY").isNull() ? QString() : CommaText(f("KURSWALUTY").asDecimal(), 4));
-    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
     lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSCPZ").asDecimal(), 2));
     QString name;
     if (CustomerId > 0)
@@ -625,8 +615,7 @@ void TDokumentPZForm::actDodajTowarExecute()
 
 void TDokumentPZForm::actEdytujTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     if (!PostHeader())
         return;
@@ -648,20 +637,12 @@ void TDokumentPZForm::actEdytujTowarExecute()
         editor.AvailableQuantity = returnable->Returnable;
     if (!RunLineEditor(editor))
         return;
-    if (!RunStep([&] {
-            QTowary->post();
-            SyncReturnCostRow(*Connection(), lineId);
-        }))
-        QTowary->cancel();
-    ReloadLines(QTowary);
-    ReloadHeader();
-    SetModified(true);
+    FinishLineEdit([&] { SyncReturnCostRow(*Connection(), lineId); });
 }
 
 void TDokumentPZForm::actUsunTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     bool issued = false;
@@ -805,12 +786,7 @@ void TDokumentPZForm::DocumentSaved()
 
 void TDokumentPZForm::actDrukujPZExecute()
 {
-    if (!MayPrintAgain())
-        return;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    printReceipt();
+    SaveAndPrint([this] { printReceipt(); });
 }
 
 void TDokumentPZForm::printReceipt()

@@ -32,15 +32,11 @@ public:
     QToolButton* btnWybierzDostawce = nullptr;
     QToolButton* btnNowyKontrahent = nullptr;
     QComboBox* cmbMagazyn = nullptr;
-    QDateTimeEdit* edtData = nullptr;
-    QLineEdit* edtOdebral = nullptr;
     QLabel* lblWaluta = nullptr;
     QComboBox* cmbWaluta = nullptr;
     QLabel* lblKurs = nullptr;
     QLineEdit* edtKurs = nullptr;
-    QLabel* lblWystawil = nullptr;
     QLabel* lblWartosc = nullptr;
-    QPlainTextEdit* memUwagi = nullptr;
     QToolBar* PasekPZ = nullptr;
 
     // ---- actions

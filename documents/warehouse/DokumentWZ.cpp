@@ -129,9 +129,7 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
 void TDokumentWZForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = AddTitleLabel(QStringLiteral("WYDANIE TOWARU"));
-
-    auto* grid = AddHeaderPanel(m_topPanel);
+    auto* grid = AddHeaderPanel(QStringLiteral("WYDANIE TOWARU"), m_topPanel);
     lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), m_topPanel);
     edtKontrahent = new QLineEdit(m_topPanel);
     edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
@@ -262,19 +260,15 @@ void TDokumentWZForm::buildControls()
     pp->addWidget(m_barcode, 3, 0, 1, 2);
 
     // The header follows the editors.
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    BindCommonHeader();
     connect(edtNrPojazdu, &QLineEdit::textEdited, this,
             [this](const QString& T) { SetHeaderValue(QStringLiteral("NRPOJAZDU"), T); });
     connect(edtZamowienie, &QLineEdit::textEdited, this,
             [this](const QString& T) { SetHeaderValue(QStringLiteral("NRZAMOWIENIA"), T); });
     connect(edtPalet, &QSpinBox::valueChanged, this, [this](int V) { SetHeaderValue(QStringLiteral("PALET"), V); });
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { SetHeaderValue(QStringLiteral("DATA"), V); });
     connect(edtDataDostawy, &QDateEdit::dateChanged, this, [this](const QDate& V) {
         SetHeaderValue(QStringLiteral("DATADOSTAWY"), V == edtDataDostawy->minimumDate() ? QVariant() : QVariant(V));
     });
-    connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { SetHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
     connect(memUwagiTransport, &QPlainTextEdit::textChanged, this,
             [this] { SetHeaderValue(QStringLiteral("UWAGI_TRANSPORT"), memUwagiTransport->toPlainText()); });
     connect(cmbMagazyn, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -639,14 +633,11 @@ void TDokumentWZForm::UpdateHeaderView()
     m_filling = true;
     Query::SilentChanges silent(*QDokument);
     const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    edtData->setDateTime(f("DATA").asDateTime());
-    edtOdebral->setText(f("ODEBRAL").asString());
+    ShowCommonHeader();
     edtPalet->setValue(f("PALET").asInteger());
     edtNrPojazdu->setText(f("NRPOJAZDU").asString());
     edtZamowienie->setText(f("NRZAMOWIENIA").asString());
     edtDataDostawy->setDate(f("DATADOSTAWY").isNull() ? edtDataDostawy->minimumDate() : f("DATADOSTAWY").asDate());
-    if (memUwagi->toPlainText() != f("UWAGI").asString())
-        memUwagi->setPlainText(f("UWAGI").asString());
     if (memUwagiTransport->toPlainText() != f("UWAGI_TRANSPORT").asString())
         memUwagiTransport->setPlainText(f("UWAGI_TRANSPORT").asString());
     {
@@ -655,7 +646,6 @@ void TDokumentWZForm::UpdateHeaderView()
         cmbRabat->setCurrentIndex(qMax(0, cmbRabat->findData(f("X_RABAT").asInteger())));
         chkGrupujKartony->setChecked(f("b_wze_grupuj_kartony").asInteger() == 1);
     }
-    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
     const Decimal value = TypWydania == istWZW ? f("WARTOSCWZ").asDecimal() : f("WARTOSCMAG").asDecimal();
     lblWartosc->setText(QStringLiteral("Wartość: ") + value.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')));
     QString name;
@@ -869,8 +859,7 @@ void TDokumentWZForm::actDodajTowarExecute()
 
 void TDokumentWZForm::actEdytujTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     PostHeader();
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
@@ -898,17 +887,12 @@ void TDokumentWZForm::actEdytujTowarExecute()
     editor.LotQuantity = QTowary->field(QStringLiteral("ILOSC")).asDecimal() + stock;
     if (!RunLineEditor(editor))
         return;
-    if (!RunStep([&] { QTowary->post(); }))
-        QTowary->cancel();
-    ReloadLines(QTowary);
-    ReloadHeader();
-    SetModified(true);
+    FinishLineEdit();
 }
 
 void TDokumentWZForm::actUsunTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !PosLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     if (!CanDeleteWZLine(this, lineId))
@@ -1088,12 +1072,7 @@ void TDokumentWZForm::DocumentSaved()
 
 void TDokumentWZForm::actDrukujWZExecute()
 {
-    if (!MayPrintAgain())
-        return;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    printIssue();
+    SaveAndPrint([this] { printIssue(); });
 }
 
 void TDokumentWZForm::printIssue()

@@ -30,9 +30,6 @@ public:
     QLabel* lblKontrahent = nullptr;
     QToolButton* btnWybierzOdbiorce = nullptr;
     QComboBox* cmbMagazyn = nullptr;
-    QDateTimeEdit* edtData = nullptr;
-    QLineEdit* edtOdebral = nullptr;
-    QLabel* lblWystawil = nullptr;
     QLabel* lblPalet = nullptr;
     QSpinBox* edtPalet = nullptr;
     QLabel* lblNrPojazdu = nullptr;
@@ -48,7 +45,6 @@ public:
     QToolButton* btnKontrahent = nullptr;
     QLabel* lblWartosc = nullptr;
     QTabWidget* tabUwagi = nullptr;
-    QPlainTextEdit* memUwagi = nullptr;
     QPlainTextEdit* memUwagiTransport = nullptr;
     QToolButton* btnFaktura = nullptr;
     QToolBar* PasekWZ = nullptr;

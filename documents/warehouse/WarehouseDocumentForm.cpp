@@ -24,6 +24,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QPlainTextEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -253,8 +255,9 @@ void TWarehouseDocumentForm::AddLineGridMenu(QAction* Add, QAction* Edit, QActio
     });
 }
 
-QGridLayout* TWarehouseDocumentForm::AddHeaderPanel(QWidget*& Panel)
+QGridLayout* TWarehouseDocumentForm::AddHeaderPanel(const QString& Title, QWidget*& Panel)
 {
+    lblDokument = AddTitleLabel(Title);
     Panel = new QWidget(MainPanel);
     Panel->setObjectName(QStringLiteral("pnlTop"));
     auto* grid = new QGridLayout(Panel);
@@ -320,6 +323,25 @@ void TWarehouseDocumentForm::LoadPrintAndScannerOptions(bool ScannerAllowed)
         actCzytnikKodow->setChecked(ScannerAllowed && ReadSettingBool(QStringLiteral("CZYTKOD"), false));
     }
     btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+}
+
+void TWarehouseDocumentForm::ShowCommonHeader()
+{
+    edtData->setDateTime(QDokument->field(QStringLiteral("DATA")).asDateTime());
+    edtOdebral->setText(QDokument->field(QStringLiteral("ODEBRAL")).asString());
+    const QString remarks = QDokument->field(QStringLiteral("UWAGI")).asString();
+    if (memUwagi->toPlainText() != remarks)
+        memUwagi->setPlainText(remarks);
+    lblWystawil->setText(QStringLiteral("Wystawił: ") + QDokument->field(QStringLiteral("IMIENAZWISKO")).asString());
+}
+
+void TWarehouseDocumentForm::BindCommonHeader()
+{
+    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime& V) { SetHeaderValue(QStringLiteral("DATA"), V); });
+    connect(memUwagi, &QPlainTextEdit::textChanged, this,
+            [this] { SetHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
 }
 
 bool TWarehouseDocumentForm::SetHeaderValue(const QString& Field, const QVariant& Value)
@@ -467,6 +489,35 @@ void TWarehouseDocumentForm::AddLineColumn(QVector<TLineColumn>& Columns, const 
     col.Numeric = Numeric;
     col.EditField = EditField;
     Columns.append(col);
+}
+
+void TWarehouseDocumentForm::FinishLineEdit(const std::function<void()>& AfterPost)
+{
+    if (!RunStep([&] {
+            QTowary->post();
+            if (AfterPost)
+                AfterPost();
+        }))
+        QTowary->cancel();
+    ReloadLines(QTowary);
+    ReloadHeader();
+    SetModified(true);
+}
+
+bool TWarehouseDocumentForm::PosCurrentLine()
+{
+    const int row = GridPozycje->currentIndex().row();
+    return !ViewMode && LineCount() > 0 && PosLine(row < 0 ? 0 : row);
+}
+
+void TWarehouseDocumentForm::SaveAndPrint(const std::function<void()>& Print)
+{
+    if (!MayPrintAgain())
+        return;
+    SaveDocument();
+    if (!SaveSucceeded)
+        return;
+    Print();
 }
 
 bool TWarehouseDocumentForm::PosLine(int Row)

@@ -31,7 +31,9 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
 class QEvent;
+class QPlainTextEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -63,6 +65,11 @@ public:
     // receipt; the move has none).
     QLineEdit* edtKontrahent = nullptr;
     QLabel* lblDokument = nullptr;
+    // The header fields every window has; each window places them.
+    QDateTimeEdit* edtData = nullptr;
+    QLineEdit* edtOdebral = nullptr;
+    QLabel* lblWystawil = nullptr;
+    QPlainTextEdit* memUwagi = nullptr;
     QMenu* pmGrid = nullptr;
     // The barcode-scanner mode and the data-collector input.
     QAction* actCzytnikKodow = nullptr;
@@ -177,8 +184,9 @@ protected:
     // The grid menu of a window whose lines are added, edited and deleted:
     // edit and delete need a line and edit mode, History a line.
     void AddLineGridMenu(QAction* Add, QAction* Edit, QAction* Delete, QAction* History);
-    // The header's panel ("pnlTop") on MainPanel and its grid.
-    QGridLayout* AddHeaderPanel(QWidget*& Panel);
+    // The title (AddTitleLabel) and the header's panel ("pnlTop") on
+    // MainPanel; the panel's grid.
+    QGridLayout* AddHeaderPanel(const QString& Title, QWidget*& Panel);
     // The grid's export, print and layout-reset actions.
     void ConnectGridActions(QAction* Export, QAction* Print, QAction* Reset);
     // The copies and logo of the print dialog; the issue adds its own.
@@ -191,6 +199,10 @@ protected:
     // loaded document.
     void LoadPrintAndScannerOptions(bool ScannerAllowed);
 
+    // The date, received-by, remarks and issued-by fields: shown from the
+    // header (while the window fills itself in) and written back to it.
+    void ShowCommonHeader();
+    void BindCommonHeader();
     // Writes Value into Field of the header while the user edits it (never
     // while the window fills itself in); false when nothing was written.
     bool SetHeaderValue(const QString& Field, const QVariant& Value);
@@ -243,6 +255,16 @@ protected:
     // A column of the lines grid.
     static void AddLineColumn(QVector<TLineColumn>& Columns, const QString& Field, const QString& Caption, bool Editable,
                               int Width, bool Numeric = false, const QString& EditField = QString());
+    // Posts the line an editor changed (AfterPost then runs in the same
+    // step; a failure undoes the line), reads lines and header again; the
+    // document counts modified.
+    void FinishLineEdit(const std::function<void()>& AfterPost = nullptr);
+    // Moves QTowary to the grid's current line (the first when none is
+    // current) of a document being edited; false when there is none.
+    bool PosCurrentLine();
+    // The print action: a printed document only after the reprint question,
+    // then saved (its checks first) and printed through Print.
+    void SaveAndPrint(const std::function<void()>& Print);
     // Moves QTowary to Row.
     bool PosLine(int Row);
     // The document line Line was taken from (its cost row), into Kind and
