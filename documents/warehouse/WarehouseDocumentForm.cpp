@@ -255,6 +255,51 @@ void TWarehouseDocumentForm::AddLineGridMenu(QAction* Add, QAction* Edit, QActio
     });
 }
 
+void TWarehouseDocumentForm::MakeCustomerField(QWidget* Parent)
+{
+    edtKontrahent = new QLineEdit(Parent);
+    edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
+    edtKontrahent->setReadOnly(true);
+    edtKontrahent->installEventFilter(this);
+}
+
+QComboBox* TWarehouseDocumentForm::MakeWarehouseCombo(QWidget* Parent, const QString& Name)
+{
+    auto* combo = new QComboBox(Parent);
+    combo->setObjectName(Name);
+    combo->setMinimumWidth(180);
+    return combo;
+}
+
+void TWarehouseDocumentForm::MakeDateEdit(QWidget* Parent)
+{
+    edtData = new QDateTimeEdit(Parent);
+    edtData->setObjectName(QStringLiteral("edtData"));
+    edtData->setCalendarPopup(true);
+    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+void TWarehouseDocumentForm::MakeReceivedByEdit(QWidget* Parent)
+{
+    edtOdebral = new QLineEdit(Parent);
+    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
+    edtOdebral->setMaxLength(80);
+}
+
+void TWarehouseDocumentForm::MakeIssuedByLabel(QWidget* Parent)
+{
+    lblWystawil = new QLabel(Parent);
+    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
+}
+
+QToolButton* TWarehouseDocumentForm::MakeButton(QWidget* Parent, const QString& Name, const QString& Text)
+{
+    auto* button = new QToolButton(Parent);
+    button->setObjectName(Name);
+    button->setText(Text);
+    return button;
+}
+
 QGridLayout* TWarehouseDocumentForm::AddHeaderPanel(const QString& Title, QWidget*& Panel)
 {
     lblDokument = AddTitleLabel(Title);

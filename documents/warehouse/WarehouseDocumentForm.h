@@ -184,6 +184,15 @@ protected:
     // The grid menu of a window whose lines are added, edited and deleted:
     // edit and delete need a line and edit mode, History a line.
     void AddLineGridMenu(QAction* Add, QAction* Edit, QAction* Delete, QAction* History);
+    // The header's editors, made on Parent as every window makes them: the
+    // counterparty field (read-only; a typed key opens the picker), a
+    // warehouse list, the date, the received-by field, the issued-by label.
+    void MakeCustomerField(QWidget* Parent);
+    static QComboBox* MakeWarehouseCombo(QWidget* Parent, const QString& Name);
+    void MakeDateEdit(QWidget* Parent);
+    void MakeReceivedByEdit(QWidget* Parent);
+    void MakeIssuedByLabel(QWidget* Parent);
+    static QToolButton* MakeButton(QWidget* Parent, const QString& Name, const QString& Text);
     // The title (AddTitleLabel) and the header's panel ("pnlTop") on
     // MainPanel; the panel's grid.
     QGridLayout* AddHeaderPanel(const QString& Title, QWidget*& Panel);
