@@ -261,9 +261,7 @@ void TDokumentMMForm::buildColumns()
     add(QStringLiteral("CENABRUTTO"), QStringLiteral("Kartoteka towarów cena brutto 1"), 90, true);
     add(QStringLiteral("CENABRUTTO_1"), QStringLiteral("Kartoteka towarów cena brutto 2"), 90, true);
     add(QStringLiteral("CENABRUTTO_2"), QStringLiteral("Kartoteka towarów cena brutto 3"), 90, true);
-    LinesModel->SetColumns(c);
-    for (int i = 0; i < c.size(); ++i)
-        GridPozycje->setColumnWidth(i, c[i].Width);
+    ApplyLineColumns(c);
     // The list prices of the goods card are there for who asks for them.
     for (const char* f : {"CENA", "CENA_1", "CENA_2", "CENABRUTTO", "CENABRUTTO_1", "CENABRUTTO_2"})
         showField(QString::fromLatin1(f), false);
@@ -392,9 +390,7 @@ void TDokumentMMForm::UpdateHeaderView()
 
 void TDokumentMMForm::UpdateLinesView()
 {
-    m_filling = true;
-    LinesModel->Reload();
-    m_filling = false;
+    ReloadLinesModel();
     updateSerialColumn();
     updateWarehouseEditable();
     updateActions();
@@ -507,12 +503,8 @@ void TDokumentMMForm::SetModified(bool Value)
         updateWarehouseEditable();
 }
 
-void TDokumentMMForm::EnterEditMode()
+void TDokumentMMForm::EditModeEntered()
 {
-    const bool wasView = ViewMode;
-    TWarehouseDocumentForm::EnterEditMode();
-    if (ViewMode || !wasView)
-        return;
     // The base shows every button; a move chooses substitutes only when new.
     btnZamiennik->setVisible(IsNew);
     btnClo->setVisible(true);

@@ -57,7 +57,6 @@ public:
     void UpdateHeaderView() override;
     void UpdateLinesView() override;
     void LoadDocument(int Id) override;
-    void EnterEditMode() override;
 
     // ---- actions
     void actDrukujMMExecute();
@@ -85,6 +84,7 @@ protected:
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void UpdateCaption() override;
+    void EditModeEntered() override;
     void PrintSavedDocument() override { printMove(); }
 
 private:

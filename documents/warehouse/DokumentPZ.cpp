@@ -250,9 +250,7 @@ void TDokumentPZForm::buildColumns()
     add(QStringLiteral("DATA_WAZNOSCI"), QStringLiteral("Data ważności"), true, 90);
     add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
-    LinesModel->SetColumns(c);
-    for (int i = 0; i < c.size(); ++i)
-        GridPozycje->setColumnWidth(i, c[i].Width);
+    ApplyLineColumns(c);
 }
 
 // ---------------------------------------------------------------- loading
@@ -402,9 +400,7 @@ void TDokumentPZForm::UpdateLinesView()
 {
     // The grid stays on the line it was on (the query keeps its row by key).
     const QModelIndex current = GridPozycje->currentIndex();
-    m_filling = true;
-    LinesModel->Reload();
-    m_filling = false;
+    ReloadLinesModel();
     if (LinesModel->rowCount() > 0) {
         const int row = QTowary->isOpen() && QTowary->recNo() >= 0 ? QTowary->recNo() : qMax(0, current.row());
         GridPozycje->setCurrentIndex(
@@ -463,12 +459,8 @@ void TDokumentPZForm::ApplyCustomerDefaults()
     // A supplier brings no defaults into a receipt: its row is only read again.
 }
 
-void TDokumentPZForm::EnterEditMode()
+void TDokumentPZForm::EditModeEntered()
 {
-    const bool wasView = ViewMode;
-    TWarehouseDocumentForm::EnterEditMode();
-    if (ViewMode || !wasView)
-        return;
     applyLayout();
     cmbMagazyn->setEnabled(LineCount() == 0);
     if (LineCount() > 0) {

@@ -62,7 +62,6 @@ public:
     bool BeforeSave() override;
     void ApplyCustomerDefaults() override;
     void LoadDocument(int Id) override;
-    void EnterEditMode() override;
     void UpdateHeaderView() override;
     void UpdateLinesView() override;
     QString RelatedDocumentsSql() const override;
@@ -99,6 +98,7 @@ protected:
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void UpdateCaption() override;
+    void EditModeEntered() override;
     bool ReloadHeader() override;
     void DocumentSaved() override;
     void PrintSavedDocument() override { printReceipt(); }

@@ -406,9 +406,7 @@ void TDokumentWZForm::buildColumns()
     add(QStringLiteral("ZAKUP"), QStringLiteral("Ceny zakupu"), false, 80, true);
     add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
-    LinesModel->SetColumns(c);
-    for (int i = 0; i < c.size(); ++i)
-        GridPozycje->setColumnWidth(i, c[i].Width);
+    ApplyLineColumns(c);
     m_vatDelegate = new TWarehouseLookupDelegate(this);
     m_discountDelegate = new TWarehouseLookupDelegate(this);
     m_issueTypeDelegate = new TWarehouseLookupDelegate(this);
@@ -643,9 +641,7 @@ void TDokumentWZForm::UpdateHeaderView()
 
 void TDokumentWZForm::UpdateLinesView()
 {
-    m_filling = true;
-    LinesModel->Reload();
-    m_filling = false;
+    ReloadLinesModel();
     updateSerialColumn();
     updateWarehouseEditable();
 }
@@ -705,12 +701,8 @@ void TDokumentWZForm::ApplyCustomerDefaults()
     PostHeader();
 }
 
-void TDokumentWZForm::EnterEditMode()
+void TDokumentWZForm::EditModeEntered()
 {
-    const bool wasView = ViewMode;
-    TWarehouseDocumentForm::EnterEditMode();
-    if (ViewMode || !wasView)
-        return;
     // The base shows every button and action; the subtype's layout decides again.
     applyLayout();
     actKartony->setVisible(TypWydania == istWZE);

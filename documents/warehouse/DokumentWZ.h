@@ -81,7 +81,6 @@ public:
     bool BeforeSave() override;
     void ApplyCustomerDefaults() override;
     void LoadDocument(int Id) override;
-    void EnterEditMode() override;
     void UpdateHeaderView() override;
     void UpdateLinesView() override;
 
@@ -116,6 +115,7 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void UpdateCaption() override;
+    void EditModeEntered() override;
     void DocumentSaved() override;
     void PrintSavedDocument() override { actDrukujWZExecute(); }
 

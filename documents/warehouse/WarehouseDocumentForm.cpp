@@ -94,6 +94,28 @@ void TWarehouseDocumentForm::btnOKClick()
         RefreshRelatedDocuments();
 }
 
+void TWarehouseDocumentForm::EnterEditMode()
+{
+    const bool wasView = ViewMode;
+    TBaseDokumentForm::EnterEditMode();
+    if (!ViewMode && wasView)
+        EditModeEntered();
+}
+
+void TWarehouseDocumentForm::ApplyLineColumns(const QVector<TLineColumn>& Columns)
+{
+    LinesModel->SetColumns(Columns);
+    for (int i = 0; i < Columns.size(); ++i)
+        GridPozycje->setColumnWidth(i, Columns[i].Width);
+}
+
+void TWarehouseDocumentForm::ReloadLinesModel()
+{
+    m_filling = true;
+    LinesModel->Reload();
+    m_filling = false;
+}
+
 void TWarehouseDocumentForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
 {
     Header = QDokument;

@@ -92,6 +92,10 @@ public:
     // its related documents as the DOCZZ setting says.
     void btnOKClick();
 
+    // From showing into editing: EditModeEntered then sets what the window
+    // itself shows for editing.
+    void EnterEditMode() override;
+
     // The header and the lines query of a work document.
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
     // A number given by the save shows in the caption.
@@ -155,6 +159,8 @@ protected:
     virtual void UpdateCaption() {}
     // What a committed save changes on screen beyond the re-read data.
     virtual void DocumentSaved() { UpdateCaption(); }
+    // Editing has begun on a document that was only shown.
+    virtual void EditModeEntered() {}
     // Prints the document just saved, when the user answered Yes.
     virtual void PrintSavedDocument() {}
 
@@ -261,6 +267,10 @@ protected:
     // posted, AfterPost runs, line and header are read again and shown; the
     // document counts modified. False (the line as it was) when a step failed.
     bool WriteCurrentLine(const std::function<void()>& Set, const std::function<void()>& AfterPost = nullptr);
+    // The grid's columns and their widths.
+    void ApplyLineColumns(const QVector<TLineColumn>& Columns);
+    // The grid reads the lines again (their own reactions off meanwhile).
+    void ReloadLinesModel();
     // A column of the lines grid.
     static void AddLineColumn(QVector<TLineColumn>& Columns, const QString& Field, const QString& Caption, bool Editable,
                               int Width, bool Numeric = false, const QString& EditField = QString());
