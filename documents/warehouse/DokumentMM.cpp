@@ -53,44 +53,28 @@ using namespace kel::warehouse;
 
 namespace {
 
-const QString kKel = QStringLiteral("Kel");
-
 // The columns the duty brings.
 const QStringList kDutyFields = {QStringLiteral("CLO"), QStringLiteral("CENANETTOCLO"), QStringLiteral("WARTOSCCLA"),
                                  QStringLiteral("CLO_STAWKA")};
-
-QString money(const Decimal& V)
-{
-    return V.toString(2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
 
 }  // namespace
 
 TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
-    setObjectName(QStringLiteral("TDokumentMMForm"));
-    Params = In.Params;
-    NumberingTable = QStringLiteral("MM");
-    Kind = 9;
-    Subtype = 0;
-    CaptionText = QStringLiteral("MM ");
-    CreateRight = 402;
-    ModifyRight = 403;
-    SetHeaderQuery(QStringLiteral("SELECT M.*, KEL_DOC_NR(9, 0, M.NR) AS NUMER, WARTOSC_MM(M.ID) AS WARTOSC, "
+    SetUpKind(In, QStringLiteral("TDokumentMMForm"), 9, QStringLiteral("MM"),
+              QStringLiteral("SELECT M.*, KEL_DOC_NR(9, 0, M.NR) AS NUMER, WARTOSC_MM(M.ID) AS WARTOSC, "
                                   "WARTOSC_MM(M.ID) + COALESCE(M.CLO, 0) AS WARTOSC_PLUS_CLO, "
                                   "(date_trunc('month', M.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                                  "FROM MM M WHERE M.ID = :ID"),
-                   QStringLiteral("MM"));
+                                  "FROM MM M WHERE M.ID = :ID"));
+    Subtype = 0;
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),       QStringLiteral("X_MAGAZYN1"), QStringLiteral("X_MAGAZYN2"),
                                  QStringLiteral("X_WALUTA"),   QStringLiteral("ODEBRAL"),    QStringLiteral("UWAGI"),
                                  QStringLiteral("B_ZAMIENNIK"), QStringLiteral("CLO")};
     WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),          QStringLiteral("ILOSC"),
                                QStringLiteral("ILOSC_ZAMIENNIK"),  QStringLiteral("X_JEDNOSTKAMIARY"),
                                QStringLiteral("CENANETTO"),        QStringLiteral("LP")};
-    QTowary = CreateQuery(MoveLinesSql());
-    QTowary->setUpdateTable(QStringLiteral("MM_X_TOWAR"));
-    AddDocumentQuery(QTowary);
+    CreateLinesQuery(MoveLinesSql(), QStringLiteral("MM_X_TOWAR"));
     // Code that posts a line (a work document, the scanner) meets the same
     // limit as the user.
     QTowary->beforePost = [this](Query& Q) {
@@ -100,50 +84,26 @@ TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
             if (Q.hasField(QString::fromLatin1(f)) && Q.field(QString::fromLatin1(f)).asDecimal() < Decimal())
                 throw DbError(QStringLiteral("Ilośc nie może być mniejsza od 0"), QString(), QString());
     };
-    QTowary->fieldChanged = [this](Query&, const QString&) {
-        if (!m_filling && !ViewMode)
-            SetModified(true);
-    };
     buildControls();
     buildActions();
     buildColumns();
 }
-
-TDokumentMMForm::~TDokumentMMForm() = default;
 
 // ---------------------------------------------------------------- building
 
 void TDokumentMMForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = AddTitleLabel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"));
-
-    auto* top = new QWidget(MainPanel);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* grid = new QGridLayout(top);
-    grid->setContentsMargins(0, 0, 0, 0);
-    cmbMagazyn1 = new QComboBox(top);
-    cmbMagazyn1->setObjectName(QStringLiteral("cmbMagazyn1"));
-    cmbMagazyn1->setMinimumWidth(180);
-    cmbMagazyn2 = new QComboBox(top);
-    cmbMagazyn2->setObjectName(QStringLiteral("cmbMagazyn2"));
-    cmbMagazyn2->setMinimumWidth(180);
-    edtData = new QDateTimeEdit(top);
-    edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setCalendarPopup(true);
-    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    edtOdebral = new QLineEdit(top);
-    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
-    edtOdebral->setMaxLength(80);
-    lblWystawil = new QLabel(top);
-    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
-    btnZamiennik = new QToolButton(top);
-    btnZamiennik->setObjectName(QStringLiteral("btnZamiennik"));
-    btnZamiennik->setText(QStringLiteral("Podmiana towaru na zamiennik"));
+    QWidget* top = nullptr;
+    auto* grid = AddHeaderPanel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"), top);
+    cmbMagazyn1 = MakeWarehouseCombo(top, QStringLiteral("cmbMagazyn1"));
+    cmbMagazyn2 = MakeWarehouseCombo(top, QStringLiteral("cmbMagazyn2"));
+    MakeDateEdit(top);
+    MakeReceivedByEdit(top);
+    MakeIssuedByLabel(top);
+    btnZamiennik = MakeButton(top, QStringLiteral("btnZamiennik"), QStringLiteral("Podmiana towaru na zamiennik"));
     btnZamiennik->setCheckable(true);
-    btnClo = new QToolButton(top);
-    btnClo->setObjectName(QStringLiteral("btnClo"));
-    btnClo->setText(QStringLiteral("Dodaj cło do wartości przesuwanego towaru"));
+    btnClo = MakeButton(top, QStringLiteral("btnClo"), QStringLiteral("Dodaj cło do wartości przesuwanego towaru"));
     btnClo->setCheckable(true);
     lblClo = new QLabel(QStringLiteral("Wartość cła:"), top);
     edtClo = new QLineEdit(top);
@@ -171,23 +131,9 @@ void TDokumentMMForm::buildControls()
     grid->setColumnStretch(3, 1);
     main->addWidget(top);
 
-    GridPozycje = new QTableView(MainPanel);
-    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
-    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPozycje->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridPozycje->setMinimumHeight(150);
-    GridPozycje->installEventFilter(this);
-    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
-    LinesModel = new TDocumentLinesModel(QTowary, this);
+    CreateLinesGrid(QAbstractItemView::SingleSelection);
     // A line is never changed in place: it is deleted and added again.
     LinesModel->Editing = [] { return false; };
-    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
-        if (Field != QLatin1String("NUMERY"))
-            return std::nullopt;
-        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
-    };
-    GridPozycje->setModel(LinesModel);
-    main->addWidget(GridPozycje, 1);
 
     auto* totals = new QHBoxLayout;
     lblWartosc = new QLabel(MainPanel);
@@ -213,28 +159,13 @@ void TDokumentMMForm::buildControls()
     tabUwagi->setMaximumHeight(110);
     main->addWidget(tabUwagi);
 
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
-    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
-    m_logo->setObjectName(QStringLiteral("chkLogo"));
-    pp->addWidget(m_logo, 1, 0, 1, 2);
-    m_printPanel->hide();
+    BuildPrintPanel();
 
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
-    connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+    BindCommonHeader();
     connect(cmbMagazyn1, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN1"), cmbMagazyn1->currentData()); });
+            [this](int) { SetHeaderValue(QStringLiteral("X_MAGAZYN1"), cmbMagazyn1->currentData()); });
     connect(cmbMagazyn2, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN2"), cmbMagazyn2->currentData()); });
+            [this](int) { SetHeaderValue(QStringLiteral("X_MAGAZYN2"), cmbMagazyn2->currentData()); });
     connect(btnZamiennik, &QToolButton::toggled, this, [this](bool) {
         if (!m_filling)
             ApplySubstituteLayout();
@@ -251,23 +182,12 @@ void TDokumentMMForm::buildControls()
         if (LinesModel->Columns().value(I.column()).Field != QLatin1String("NUMERY"))
             actKosztExecute();
     });
-    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            OpenSerialNumbers(I.row());
-    });
     connect(GridPozycje, &QTableView::activated, this, [this](const QModelIndex&) { updateActions(); });
 }
 
 void TDokumentMMForm::buildActions()
 {
-    auto make = [this](const QString& Name, const QString& Text, int Tag) {
-        auto* a = new QAction(Text, this);
-        a->setObjectName(Name);
-        // Tag 1: stays available while the move is only shown.
-        a->setProperty("Tag", Tag);
-        addAction(a);
-        return a;
-    };
+    auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
     actDodajPozycje = make(QStringLiteral("actDodajPozycje"), QStringLiteral("Dodaj pozycję"), 0);
     actDodajPozycje->setShortcut(QKeySequence(Qt::Key_Insert));
     actUsunPozycje = make(QStringLiteral("actUsunPozycje"), QStringLiteral("Usuń pozycję"), 0);
@@ -282,26 +202,12 @@ void TDokumentMMForm::buildActions()
     actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2));
     actCzytnikKodow->setCheckable(true);
 
-    PasekMM = new QToolBar(QStringLiteral("Przesunięcie"), this);
-    PasekMM->setObjectName(QStringLiteral("PasekMM"));
-    PasekMM->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    PasekMM->setMovable(false);
-    for (QAction* a : {actDodajPozycje, actUsunPozycje, actKoszt, actNumerySeryjne, actTowarEdycja, actExportPozycjiXLS,
-                       actCzytnikKodow})
-        PasekMM->addAction(a);
-    btnWczytajZKolektora = new QToolButton(PasekMM);
-    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
-    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
-    PasekMM->addWidget(btnWczytajZKolektora);
-    MainLayout()->insertWidget(2, PasekMM);
+    PasekMM = AddToolBar(QStringLiteral("Przesunięcie"), QStringLiteral("PasekMM"),
+                         {actDodajPozycje, actUsunPozycje, actKoszt, actNumerySeryjne, actTowarEdycja,
+                          actExportPozycjiXLS, actCzytnikKodow});
+    AddCollectorButton(PasekMM);
 
-    pmGrid = new QMenu(this);
-    for (QAction* a : {actDodajPozycje, actUsunPozycje, actKoszt, actTowarEdycja})
-        pmGrid->addAction(a);
-    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        updateActions();
-        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
-    });
+    AddGridMenu({actDodajPozycje, actUsunPozycje, actKoszt, actTowarEdycja}, [this] { updateActions(); });
 
     connect(actDodajPozycje, &QAction::triggered, this, [this] { actDodajPozycjeExecute(); });
     connect(actUsunPozycje, &QAction::triggered, this, [this] { actUsunPozycjeExecute(); });
@@ -321,24 +227,17 @@ void TDokumentMMForm::buildActions()
             return;
         }
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorMMForm")))
-            afterLinesChanged();
+            LinesRewritten(RenumberMoveLines);
     });
     disconnect(actDrukuj, nullptr, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujMMExecute(); });
-    disconnect(btnZapisz, nullptr, this, nullptr);
-    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
 }
 
 void TDokumentMMForm::buildColumns()
 {
     QVector<TLineColumn> c;
     auto add = [&c](const QString& Field, const QString& Caption, int Width, bool Numeric = false) {
-        TLineColumn col;
-        col.Field = Field;
-        col.Caption = Caption;
-        col.Width = Width;
-        col.Numeric = Numeric;
-        c.append(col);
+        AddLineColumn(c, Field, Caption, false, Width, Numeric);
     };
     add(QStringLiteral("LP"), QStringLiteral("Lp."), 36, true);
     add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), 220);
@@ -362,9 +261,7 @@ void TDokumentMMForm::buildColumns()
     add(QStringLiteral("CENABRUTTO"), QStringLiteral("Kartoteka towarów cena brutto 1"), 90, true);
     add(QStringLiteral("CENABRUTTO_1"), QStringLiteral("Kartoteka towarów cena brutto 2"), 90, true);
     add(QStringLiteral("CENABRUTTO_2"), QStringLiteral("Kartoteka towarów cena brutto 3"), 90, true);
-    LinesModel->SetColumns(c);
-    for (int i = 0; i < c.size(); ++i)
-        GridPozycje->setColumnWidth(i, c[i].Width);
+    ApplyLineColumns(c);
     // The list prices of the goods card are there for who asks for them.
     for (const char* f : {"CENA", "CENA_1", "CENA_2", "CENABRUTTO", "CENABRUTTO_1", "CENABRUTTO_2"})
         showField(QString::fromLatin1(f), false);
@@ -399,39 +296,23 @@ void TDokumentMMForm::loadWarehouses()
         SourceWarehouses = QVector<QPair<int, QString>>(a.cbegin(), a.cend());
         TargetWarehouses = QVector<QPair<int, QString>>(b.cbegin(), b.cend());
     });
-    const QSignalBlocker b1(cmbMagazyn1), b2(cmbMagazyn2);
-    cmbMagazyn1->clear();
-    cmbMagazyn2->clear();
-    for (const auto& w : SourceWarehouses)
-        cmbMagazyn1->addItem(w.second, w.first);
-    for (const auto& w : TargetWarehouses)
-        cmbMagazyn2->addItem(w.second, w.first);
-    cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(source));
-    cmbMagazyn2->setCurrentIndex(cmbMagazyn2->findData(target));
+    FillWarehouseCombo(cmbMagazyn1, SourceWarehouses, source);
+    FillWarehouseCombo(cmbMagazyn2, TargetWarehouses, target);
 }
 
 void TDokumentMMForm::LoadDocument(int Id)
 {
     TWarehouseDocumentForm::LoadDocument(Id);
     if (IsNew && Id == 0) {
-        int target = GetCurrentWarehouse();
-        if (Params.value(0).toInt() > 0)
-            target = Params.value(0).toInt();
-        QVariantMap values;
-        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
-        values.insert(QStringLiteral("X_MAGAZYN2"), target > 0 ? QVariant(target) : QVariant());
-        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN2"), 0);
         values.insert(QStringLiteral("B_ZAMIENNIK"), ReadSettingBool(QStringLiteral("MMZAMIEN"), false));
         values.insert(QStringLiteral("CLO"), 0);
-        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
-        DocumentId = InsertHeaderRow(QStringLiteral("MM"), values);
+        DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
     const int source = SourceWarehouseId();
     const int target = TargetWarehouseId();
-    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, source, false, this) &&
-                    HasWarehouseRight(CurrentUserId, 403, target, false, this);
+    ModifyAllowed = ModifyAllowedIn({source, target});
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     loadWarehouses();
     QTowary->setParam(QStringLiteral("MM_ID"), DocumentId);
@@ -469,18 +350,13 @@ void TDokumentMMForm::LoadDocument(int Id)
         RunStep([&] { invoice = MoveInvoiceNumber(*Connection(), DocumentId); });
     lblFaktura->setText(invoice.isEmpty() ? QString()
                                           : QStringLiteral("Z tego dokumentu wystawiono fakturę %1").arg(invoice));
-    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    {
-        const QSignalBlocker block(actCzytnikKodow);
-        actCzytnikKodow->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    }
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    LoadPrintAndScannerOptions(true);
     UpdateHeaderView();
     UpdateLinesView();
-    updateCaption();
+    UpdateCaption();
 }
 
-void TDokumentMMForm::updateCaption()
+void TDokumentMMForm::UpdateCaption()
 {
     CaptionText = QStringLiteral("MM ") + NumberText;
     setWindowTitle(CaptionText);
@@ -494,12 +370,9 @@ void TDokumentMMForm::UpdateHeaderView()
     m_filling = true;
     Query::SilentChanges silent(*QDokument);
     const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    edtData->setDateTime(f("DATA").asDateTime());
+    ShowCommonHeader();
     if (!MirtValues.B_DATYWGTYPU)
         edtData->setToolTip(f("DATA").asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    edtOdebral->setText(f("ODEBRAL").asString());
-    if (memUwagi->toPlainText() != f("UWAGI").asString())
-        memUwagi->setPlainText(f("UWAGI").asString());
     {
         const QSignalBlocker b1(cmbMagazyn1), b2(cmbMagazyn2);
         cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(f("X_MAGAZYN1").asInteger()));
@@ -509,18 +382,15 @@ void TDokumentMMForm::UpdateHeaderView()
     const Decimal duty = f("CLO").asDecimal();
     const auto typed = Decimal::parseUserText(edtClo->text().trimmed());
     if (!typed || *typed != duty)
-        edtClo->setText(money(duty));
-    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
-    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + money(f("WARTOSC").asDecimal()));
-    lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") + money(f("WARTOSC_PLUS_CLO").asDecimal()));
+        edtClo->setText(CommaText(duty, 2));
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSC").asDecimal(), 2));
+    lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") + CommaText(f("WARTOSC_PLUS_CLO").asDecimal(), 2));
     m_filling = false;
 }
 
 void TDokumentMMForm::UpdateLinesView()
 {
-    m_filling = true;
-    LinesModel->Reload();
-    m_filling = false;
+    ReloadLinesModel();
     updateSerialColumn();
     updateWarehouseEditable();
     updateActions();
@@ -555,11 +425,6 @@ void TDokumentMMForm::updateActions()
     actNumerySeryjne->setEnabled(lines && LinesModel->Value(row, QStringLiteral("NUMERY")).toString() != QLatin1String("-"));
 }
 
-int TDokumentMMForm::LineCount() const
-{
-    return LinesModel->rowCount();
-}
-
 int TDokumentMMForm::SourceWarehouseId() const
 {
     return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN1")).asInteger() : 0;
@@ -573,19 +438,6 @@ int TDokumentMMForm::TargetWarehouseId() const
 bool TDokumentMMForm::Substitute() const
 {
     return QDokument->isOpen() && QDokument->field(QStringLiteral("B_ZAMIENNIK")).asBoolean();
-}
-
-void TDokumentMMForm::setHeaderValue(const QString& Field, const QVariant& Value)
-{
-    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
-        return;
-    try {
-        if (QDokument->field(Field).value() == Value)
-            return;
-        QDokument->setValue(Field, Value);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kKel);
-    }
 }
 
 // ---------------------------------------------------------------- substitute and duty
@@ -617,8 +469,8 @@ void TDokumentMMForm::ApplyDutyLayout(bool ByUser)
     if (!on && QDokument->isOpen() && QDokument->field(QStringLiteral("CLO")).asDecimal() != Decimal()) {
         QDokument->setValue(QStringLiteral("CLO"), QStringLiteral("0"));
         if (PostHeader()) {
-            reloadHeader();
-            reloadLines();
+            ReloadHeader();
+            ReloadLines(QTowary);
         }
     }
     SetModified(true);
@@ -637,8 +489,8 @@ void TDokumentMMForm::SetDutyText(const QString& Text)
     QDokument->setValue(QStringLiteral("CLO"), value->toString());
     if (!PostHeader())
         return;
-    reloadHeader();
-    reloadLines();
+    ReloadHeader();
+    ReloadLines(QTowary);
     SetModified(true);
 }
 
@@ -651,34 +503,8 @@ void TDokumentMMForm::SetModified(bool Value)
         updateWarehouseEditable();
 }
 
-void TDokumentMMForm::AssignNumber(bool Force)
+void TDokumentMMForm::EditModeEntered()
 {
-    TWarehouseDocumentForm::AssignNumber(Force);
-    updateCaption();
-}
-
-void TDokumentMMForm::NumberChanged()
-{
-    updateCaption();
-}
-
-bool TDokumentMMForm::CanModify()
-{
-    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 9, DocumentId, this);
-}
-
-void TDokumentMMForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
-{
-    Header = QDokument;
-    Lines = QTowary;
-}
-
-void TDokumentMMForm::EnterEditMode()
-{
-    const bool wasView = ViewMode;
-    TWarehouseDocumentForm::EnterEditMode();
-    if (ViewMode || !wasView)
-        return;
     // The base shows every button; a move chooses substitutes only when new.
     btnZamiennik->setVisible(IsNew);
     btnClo->setVisible(true);
@@ -711,29 +537,6 @@ bool TDokumentMMForm::eventFilter(QObject* Watched, QEvent* Event)
 
 // ---------------------------------------------------------------- lines
 
-bool TDokumentMMForm::reloadLines()
-{
-    return ReloadLines(QTowary);
-}
-
-bool TDokumentMMForm::reloadHeader()
-{
-    return ReloadHeader();
-}
-
-bool TDokumentMMForm::afterLinesChanged()
-{
-    const bool ok = RunStep([this] {
-        RenumberMoveLines(*Connection(), DocumentId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    UpdateLinesView();
-    UpdateHeaderView();
-    SetModified(true);
-    return ok;
-}
-
 void TDokumentMMForm::actDodajPozycjeExecute()
 {
     if (ViewMode)
@@ -761,7 +564,7 @@ void TDokumentMMForm::actDodajPozycjeExecute()
         UpdateLinesView();
         return;
     }
-    afterLinesChanged();
+    LinesRewritten(RenumberMoveLines);
     if (LineCount() > 0)
         GridPozycje->setCurrentIndex(LinesModel->index(LineCount() - 1, 1));
 }
@@ -782,10 +585,10 @@ void TDokumentMMForm::actUsunPozycjeExecute()
             q.setParam(0, lineId);
             q.exec();
         });
-        afterLinesChanged();
+        LinesRewritten(RenumberMoveLines);
         return;
     }
-    reloadHeader();
+    ReloadHeader();
 }
 
 void TDokumentMMForm::actKosztExecute()
@@ -805,8 +608,8 @@ void TDokumentMMForm::actTowarEdycjaExecute()
     int goods = LinesModel->Value(row, QStringLiteral("X_TOWAR")).toInt();
     // Goods (not a service): the card the line names.
     ShowEditTowarForm(goods, nullptr, 0, true, 0, QString(), this);
-    reloadLines();
-    reloadHeader();
+    ReloadLines(QTowary);
+    ReloadHeader();
 }
 
 void TDokumentMMForm::actExportPozycjiXLSExecute()
@@ -825,22 +628,9 @@ void TDokumentMMForm::OpenSerialNumbers(int Row)
         return;
     const int sourceKind = source ? source->first : 0;
     const int sourceLine = source ? source->second : 0;
-    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
     const int pieces = int(LinesModel->Value(Row, QStringLiteral("ILOSC")).toDouble());
-    const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    if (!IsNew && ViewMode) {
-        // A look on a transaction of its own, which it leaves as it was.
-        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
-        if (!own)
-            return;
-        ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
-                                      true, false, own.get(), this);
-        RollbackTransaction(*own);
-        return;
-    }
-    ShowNumerySeryjneDlaDokumentu(9, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, SourceWarehouseId(),
-                                  readOnly, false, Connection(), this);
-    SetModified(true);
+    ShowDocumentSerials(lineId, LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt(), pieces, sourceKind, sourceLine,
+                        SourceWarehouseId());
 }
 
 // ---------------------------------------------------------------- save and print
@@ -851,9 +641,7 @@ bool TDokumentMMForm::BeforeSave()
     kel::db::Connection& c = *Connection();
     const int source = SourceWarehouseId();
     const int target = TargetWarehouseId();
-    const int right = IsNew ? 402 : 403;
-    if (!HasWarehouseRight(CurrentUserId, right, source, true, this) ||
-        !HasWarehouseRight(CurrentUserId, right, target, true, this))
+    if (!SaveAllowedIn({source, target}))
         return false;
     const bool wasNew = IsNew;
     const bool wasModified = Modified;
@@ -898,33 +686,6 @@ bool TDokumentMMForm::BeforeSave()
     return true;
 }
 
-void TDokumentMMForm::SaveDocument()
-{
-    TWarehouseDocumentForm::SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    reloadHeader();
-    reloadLines();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    updateCaption();
-}
-
-void TDokumentMMForm::btnOKClick()
-{
-    const bool wasNew = IsNew;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument?"), this, true, kKel))
-        printMove();
-    if (!isVisible() && !ShownModally())
-        return;
-    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
-        CloseDocument(0);
-    else
-        RefreshRelatedDocuments();
-}
-
 void TDokumentMMForm::actDrukujMMExecute()
 {
     if (!MayPrintAgain())
@@ -943,14 +704,7 @@ void TDokumentMMForm::actDrukujMMExecute()
 
 void TDokumentMMForm::printMove()
 {
-    const std::optional<int> mode = RunPrintDialog(kel::reports::GetMMTemplate(Substitute()), m_printPanel);
-    if (!mode)
-        return;
-    TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(*mode);
-    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
-    const int result =
-        kel::reports::PrintMM(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), m_copies->value());
-    if (result == 0)
-        SetDocumentFlag(QStringLiteral("MM"), QStringLiteral("B_PRINTED"), DocumentId);
+    PrintDocument(kel::reports::GetMMTemplate(Substitute()), QStringLiteral("MM"), [&](TMirtReports& Reports) {
+        return kel::reports::PrintMM(Reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), m_copies->value());
+    });
 }

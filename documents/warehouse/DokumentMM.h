@@ -16,34 +16,18 @@
 #include "documents/warehouse/DocumentLinesModel.h"
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
-struct TDocumentWindowInputs;
-
-class QComboBox;
 class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QSpinBox;
-class QCheckBox;
 class QTabWidget;
-class QTableView;
-class QToolBar;
-class QToolButton;
 
 class TDokumentMMForm : public TWarehouseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentMMForm(const TDocumentWindowInputs& In);
-    ~TDokumentMMForm() override;
 
     // ---- header controls
-    QLabel* lblDokument = nullptr;
     QComboBox* cmbMagazyn1 = nullptr;  // "Z magazynu:"
     QComboBox* cmbMagazyn2 = nullptr;  // "Na magazyn:"
-    QDateTimeEdit* edtData = nullptr;
-    QLineEdit* edtOdebral = nullptr;
-    QLabel* lblWystawil = nullptr;
     QToolButton* btnZamiennik = nullptr;
     QToolButton* btnClo = nullptr;
     QLabel* lblClo = nullptr;
@@ -51,13 +35,8 @@ public:
     QLabel* lblWartosc = nullptr;
     QLabel* lblWartoscClo = nullptr;
     QTabWidget* tabUwagi = nullptr;
-    QPlainTextEdit* memUwagi = nullptr;
     QLabel* lblFaktura = nullptr;
-    QTableView* GridPozycje = nullptr;
-    TDocumentLinesModel* LinesModel = nullptr;
     QToolBar* PasekMM = nullptr;
-    QToolButton* btnWczytajZKolektora = nullptr;
-    QMenu* pmGrid = nullptr;
 
     // ---- actions
     QAction* actDodajPozycje = nullptr;
@@ -67,9 +46,6 @@ public:
     QAction* actTowarEdycja = nullptr;
     QAction* actExportPozycjiXLS = nullptr;
     QAction* actZamiennik = nullptr;
-    QAction* actCzytnikKodow = nullptr;
-
-    kel::db::Query* QTowary = nullptr;
 
     // (id, name) of the warehouses each list offers.
     QVector<QPair<int, QString>> SourceWarehouses;
@@ -77,26 +53,19 @@ public:
 
     // ---- slots of the base
     void SetModified(bool Value) override;
-    void AssignNumber(bool Force) override;
     bool BeforeSave() override;
-    void SaveDocument() override;
-    bool CanModify() override;
-    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
     void UpdateHeaderView() override;
     void UpdateLinesView() override;
     void LoadDocument(int Id) override;
-    void EnterEditMode() override;
-    void NumberChanged() override;
 
     // ---- actions
-    void btnOKClick();
     void actDrukujMMExecute();
     void actDodajPozycjeExecute();
     void actUsunPozycjeExecute();
     void actKosztExecute();
     void actTowarEdycjaExecute();
     void actExportPozycjiXLSExecute();
-    void OpenSerialNumbers(int Row);
+    void OpenSerialNumbers(int Row) override;
     // The substitute button's and the duty button's layouts (their clicks
     // and the loading run them).
     void ApplySubstituteLayout();
@@ -107,7 +76,6 @@ public:
 
     // ---- what the window shows
     bool FieldShown(const QString& Field) const;
-    int LineCount() const;
     int SourceWarehouseId() const;
     int TargetWarehouseId() const;
     bool Substitute() const;
@@ -115,25 +83,19 @@ public:
 protected:
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void UpdateCaption() override;
+    void EditModeEntered() override;
+    void PrintSavedDocument() override { printMove(); }
 
 private:
     void buildControls();
     void buildActions();
     void buildColumns();
     void loadWarehouses();
-    void updateCaption();
     void updateWarehouseEditable();
     void updateSerialColumn();
     void updateActions();
-    bool reloadLines();
-    bool reloadHeader();
-    bool afterLinesChanged();
     void printMove();
-    void setHeaderValue(const QString& Field, const QVariant& Value);
     void showField(const QString& Field, bool On);
 
-    QWidget* m_printPanel = nullptr;
-    QSpinBox* m_copies = nullptr;
-    QCheckBox* m_logo = nullptr;
-    bool m_filling = false;
 };

@@ -50,54 +50,20 @@ using kel::db::DbError;
 using kel::db::Query;
 using namespace kel::warehouse;
 
-namespace {
-
-const QString kKel = QStringLiteral("Kel");
-
-void setTag(QAction* A, int Tag)
-{
-    A->setProperty("Tag", Tag);
-}
-
-Decimal decimalOf(const QVariant& V)
-{
-    if (V.isNull())
-        return Decimal();
-    if (V.metaType() == QMetaType::fromType<Decimal>())
-        return V.value<Decimal>();
-    return Decimal::parseUserText(V.toString().trimmed()).value_or(Decimal::parse(V.toString()).value_or(Decimal()));
-}
-
-QString commaText(const Decimal& D, int Places)
-{
-    return D.toString(Places).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-}  // namespace
-
 TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
-    setObjectName(QStringLiteral("TDokumentPZForm"));
-    Params = In.Params;
-    NumberingTable = QStringLiteral("PZ");
-    Kind = 10;
-    CaptionText = QStringLiteral("PZ ");
-    CreateRight = 402;
-    ModifyRight = 403;
-    SetHeaderQuery(QStringLiteral("SELECT P.*, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) AS NUMER, "
+    SetUpKind(In, QStringLiteral("TDokumentPZForm"), 10, QStringLiteral("PZ"),
+              QStringLiteral("SELECT P.*, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) AS NUMER, "
                                   "GET_WARTOSC_PZ(P.ID) AS WARTOSCPZ, "
                                   "(date_trunc('month', P.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                                  "FROM PZ P WHERE P.ID = :ID"),
-                   QStringLiteral("PZ"));
+                                  "FROM PZ P WHERE P.ID = :ID"));
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),     QStringLiteral("X_FIRMA"),   QStringLiteral("X_MAGAZYN"),
                                  QStringLiteral("ODEBRAL"),  QStringLiteral("UWAGI"),     QStringLiteral("X_WALUTA"),
                                  QStringLiteral("KURSWALUTY")};
     WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),   QStringLiteral("ILOSC"), QStringLiteral("X_JEDNOSTKAMIARY"),
                                QStringLiteral("CENANETTO"), QStringLiteral("CLO"),   QStringLiteral("DATA_WAZNOSCI")};
-    QTowary = CreateQuery(ReceiptLinesSql());
-    QTowary->setUpdateTable(QStringLiteral("PZ_X_TOWAR"));
-    AddDocumentQuery(QTowary);
+    CreateLinesQuery(ReceiptLinesSql(), QStringLiteral("PZ_X_TOWAR"));
     // Posted by code (the picker, the editor): the limits of the quantity
     // apply there too, as an error that keeps the row out.
     QTowary->beforePost = [this](Query& Q) {
@@ -107,53 +73,29 @@ TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
         if (!refusal.isEmpty())
             throw DbError(refusal, QString(), QString());
     };
-    QTowary->fieldChanged = [this](Query&, const QString&) {
-        if (!m_filling && !ViewMode)
-            SetModified(true);
-    };
     buildControls();
     buildActions();
     buildColumns();
 }
-
-TDokumentPZForm::~TDokumentPZForm() = default;
 
 // ---------------------------------------------------------------- building
 
 void TDokumentPZForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = AddTitleLabel(QStringLiteral("PRZYJĘCIE TOWARU"));
-
-    auto* top = new QWidget(MainPanel);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto* grid = new QGridLayout(top);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QWidget* top = nullptr;
+    auto* grid = AddHeaderPanel(QStringLiteral("PRZYJĘCIE TOWARU"), top);
     lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), top);
-    edtKontrahent = new QLineEdit(top);
-    edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
-    edtKontrahent->setReadOnly(true);
-    edtKontrahent->installEventFilter(this);
-    btnWybierzDostawce = new QToolButton(top);
-    btnWybierzDostawce->setObjectName(QStringLiteral("btnWybierzDostawce"));
-    btnWybierzDostawce->setText(QStringLiteral("Kontrahent\n[K]"));
-    btnNowyKontrahent = new QToolButton(top);
-    btnNowyKontrahent->setObjectName(QStringLiteral("btnNowyKontrahent"));
-    btnNowyKontrahent->setText(QStringLiteral("Nowy"));
+    MakeCustomerField(top);
+    btnWybierzDostawce = MakeButton(top, QStringLiteral("btnWybierzDostawce"), QStringLiteral("Kontrahent\n[K]"));
+    btnNowyKontrahent = MakeButton(top, QStringLiteral("btnNowyKontrahent"), QStringLiteral("Nowy"));
     btnNowyKontrahent->setToolTip(QStringLiteral("Nowy kontrahent"));
     auto* lblMagazyn = new QLabel(QStringLiteral("Na magazyn:"), top);
-    cmbMagazyn = new QComboBox(top);
-    cmbMagazyn->setObjectName(QStringLiteral("cmbMagazyn"));
-    cmbMagazyn->setMinimumWidth(180);
+    cmbMagazyn = MakeWarehouseCombo(top, QStringLiteral("cmbMagazyn"));
     auto* lblData = new QLabel(QStringLiteral("Data:"), top);
-    edtData = new QDateTimeEdit(top);
-    edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setCalendarPopup(true);
-    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    MakeDateEdit(top);
     auto* lblOdebral = new QLabel(QStringLiteral("Odebrał:"), top);
-    edtOdebral = new QLineEdit(top);
-    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
-    edtOdebral->setMaxLength(80);
+    MakeReceivedByEdit(top);
     lblWaluta = new QLabel(QStringLiteral("Przyjęto wg waluty:"), top);
     cmbWaluta = new QComboBox(top);
     cmbWaluta->setObjectName(QStringLiteral("cmbWaluta"));
@@ -161,8 +103,7 @@ void TDokumentPZForm::buildControls()
     edtKurs = new QLineEdit(top);
     edtKurs->setObjectName(QStringLiteral("edtKurs"));
     edtKurs->setMaximumWidth(110);
-    lblWystawil = new QLabel(top);
-    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
+    MakeIssuedByLabel(top);
 
     grid->addWidget(lblKontrahent, 0, 0);
     grid->addWidget(edtKontrahent, 0, 1, 1, 3);
@@ -185,24 +126,11 @@ void TDokumentPZForm::buildControls()
     grid->setColumnStretch(3, 1);
     main->addWidget(top);
 
-    GridPozycje = new QTableView(MainPanel);
-    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
-    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPozycje->setMinimumHeight(150);
-    GridPozycje->installEventFilter(this);
-    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
-    LinesModel = new TDocumentLinesModel(QTowary, this);
+    CreateLinesGrid(QAbstractItemView::ExtendedSelection);
     LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
         return WriteLineValue(Row, Field, Value);
     };
     LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
-    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
-        if (Field != QLatin1String("NUMERY"))
-            return std::nullopt;
-        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
-    };
-    GridPozycje->setModel(LinesModel);
-    main->addWidget(GridPozycje, 1);
 
     lblWartosc = new QLabel(MainPanel);
     lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
@@ -215,24 +143,9 @@ void TDokumentPZForm::buildControls()
     memUwagi->setMaximumHeight(80);
     main->addWidget(memUwagi);
 
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
-    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
-    m_logo->setObjectName(QStringLiteral("chkLogo"));
-    pp->addWidget(m_logo, 1, 0, 1, 2);
-    m_printPanel->hide();
+    BuildPrintPanel();
 
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
-    connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
+    BindCommonHeader();
     connect(cmbMagazyn, &QComboBox::currentIndexChanged, this,
             [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData()); });
     connect(cmbWaluta, &QComboBox::currentIndexChanged, this,
@@ -247,35 +160,20 @@ void TDokumentPZForm::buildControls()
             return;
         }
         const QVariant value = rate ? QVariant(rate->toString()) : QVariant();
-        if (decimalOf(QDokument->field(QStringLiteral("KURSWALUTY")).value()) == decimalOf(value) &&
+        if (DecimalOf(QDokument->field(QStringLiteral("KURSWALUTY")).value()) == DecimalOf(value) &&
             QDokument->field(QStringLiteral("KURSWALUTY")).isNull() == value.isNull())
             return;
         setHeaderValue(QStringLiteral("KURSWALUTY"), value);
         // The lines show their values at the new rate.
         if (!m_headerReading && PostHeader())
-            reloadLines();
+            ReloadLines(QTowary);
     });
-    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            return;
-        if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
-            actRozchodExecute();
-    });
-    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            OpenSerialNumbers(I.row());
-    });
+    OnLineDoubleClick([this] { actRozchodExecute(); });
 }
 
 void TDokumentPZForm::buildActions()
 {
-    auto make = [this](const QString& Name, const QString& Text, int Tag) {
-        auto* a = new QAction(Text, this);
-        a->setObjectName(Name);
-        setTag(a, Tag);
-        addAction(a);
-        return a;
-    };
+    auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
     actWybierzDostawce = make(QStringLiteral("actWybierzDostawce"), QStringLiteral("Kontrahent"), 0);
     actWybierzDostawce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
@@ -296,40 +194,14 @@ void TDokumentPZForm::buildActions()
     actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
     actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
 
-    PasekPZ = new QToolBar(QStringLiteral("Przyjęcie"), this);
-    PasekPZ->setObjectName(QStringLiteral("PasekPZ"));
-    PasekPZ->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    PasekPZ->setMovable(false);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod})
-        PasekPZ->addAction(a);
-    auto* documentMenu = new QMenu(QStringLiteral("Dokument"), this);
-    documentMenu->setObjectName(QStringLiteral("mnuDokument"));
-    for (QAction* a : {actImportXML, actFirmaWdrazajacaEdit, actKontrahentEdit, actExportGrid, actPrintGrid, actResetGrid})
-        documentMenu->addAction(a);
-    auto* documentButton = new QToolButton(PasekPZ);
-    documentButton->setObjectName(QStringLiteral("btnMenuDokument"));
-    documentButton->setText(QStringLiteral("Dokument"));
-    documentButton->setMenu(documentMenu);
-    documentButton->setPopupMode(QToolButton::InstantPopup);
-    PasekPZ->addWidget(documentButton);
+    PasekPZ = AddToolBar(QStringLiteral("Przyjęcie"), QStringLiteral("PasekPZ"),
+                         {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod});
+    AddDocumentMenu(PasekPZ, {actImportXML, actFirmaWdrazajacaEdit, actKontrahentEdit, actExportGrid, actPrintGrid, actResetGrid});
     PasekPZ->addAction(actDokument);
     PasekPZ->addAction(actCzytnikKodow);
-    btnWczytajZKolektora = new QToolButton(PasekPZ);
-    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
-    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
-    PasekPZ->addWidget(btnWczytajZKolektora);
-    MainLayout()->insertWidget(2, PasekPZ);
+    AddCollectorButton(PasekPZ);
 
-    pmGrid = new QMenu(this);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod})
-        pmGrid->addAction(a);
-    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        const bool lines = LineCount() > 0;
-        actUsunTowar->setEnabled(lines && !ViewMode);
-        actEdytujTowar->setEnabled(lines && !ViewMode);
-        actRozchod->setEnabled(lines);
-        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
-    });
+    AddLineGridMenu(actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod);
 
     connect(actWybierzDostawce, &QAction::triggered, this, [this] { actWybierzDostawceExecute(); });
     connect(btnWybierzDostawce, &QToolButton::clicked, this, [this] { actWybierzDostawceExecute(); });
@@ -351,32 +223,20 @@ void TDokumentPZForm::buildActions()
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorPZForm")))
             LinesChanged();
     });
-    connect(actExportGrid, &QAction::triggered, this, [this] {
-        ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + windowTitle(), QStringLiteral("Pozycje ") + windowTitle());
-    });
-    connect(actPrintGrid, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
-    connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    ConnectGridActions(actExportGrid, actPrintGrid, actResetGrid);
     disconnect(actKontrahentEdit, nullptr, this, nullptr);
     disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
     connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
     connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowSellerText(); });
     disconnect(actDrukuj, nullptr, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujPZExecute(); });
-    disconnect(btnZapisz, nullptr, this, nullptr);
-    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
 }
 
 void TDokumentPZForm::buildColumns()
 {
     QVector<TLineColumn> c;
     auto add = [&c](const QString& Field, const QString& Caption, bool Editable, int Width, bool Numeric = false) {
-        TLineColumn col;
-        col.Field = Field;
-        col.Caption = Caption;
-        col.Editable = Editable;
-        col.Width = Width;
-        col.Numeric = Numeric;
-        c.append(col);
+        AddLineColumn(c, Field, Caption, Editable, Width, Numeric);
     };
     add(QStringLiteral("LP"), QStringLiteral("Lp."), false, 36, true);
     add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), false, 230);
@@ -390,9 +250,7 @@ void TDokumentPZForm::buildColumns()
     add(QStringLiteral("DATA_WAZNOSCI"), QStringLiteral("Data ważności"), true, 90);
     add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
-    LinesModel->SetColumns(c);
-    for (int i = 0; i < c.size(); ++i)
-        GridPozycje->setColumnWidth(i, c[i].Width);
+    ApplyLineColumns(c);
 }
 
 // ---------------------------------------------------------------- loading
@@ -419,11 +277,7 @@ void TDokumentPZForm::loadWarehouses()
         const auto rows = IssueWarehouses(*Connection(), IsNew, own, 0);
         Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
     });
-    const QSignalBlocker block(cmbMagazyn);
-    cmbMagazyn->clear();
-    for (const auto& w : Warehouses)
-        cmbMagazyn->addItem(w.second, w.first);
-    cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(own));
+    FillWarehouseCombo(cmbMagazyn, Warehouses, own);
 }
 
 void TDokumentPZForm::LoadDocument(int Id)
@@ -433,14 +287,7 @@ void TDokumentPZForm::LoadDocument(int Id)
     loadCurrencies();
     if (IsNew && Id == 0) {
         const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : rstPZ;
-        int warehouse = GetCurrentWarehouse();
-        if (Params.value(1).toInt() > 0)
-            warehouse = Params.value(1).toInt();
-        QVariantMap values;
-        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
-        values.insert(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
-        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN"), 1);
         values.insert(QStringLiteral("X_WALUTA"), -1);
         values.insert(QStringLiteral("TYP_PRZYJECIA"), subtype);
         if (Params.value(2).toInt() > 0)
@@ -449,8 +296,7 @@ void TDokumentPZForm::LoadDocument(int Id)
             values.insert(QStringLiteral("X_WZ"), Params.value(3).toInt());
             ReturnedWzId = Params.value(3).toInt();
         }
-        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
-        DocumentId = InsertHeaderRow(QStringLiteral("PZ"), values);
+        DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
     TypPrzyjecia = QDokument->field(QStringLiteral("TYP_PRZYJECIA")).asInteger();
@@ -458,7 +304,7 @@ void TDokumentPZForm::LoadDocument(int Id)
     actCzytnikKodow->setEnabled(TypPrzyjecia == rstPZ);
     actCzytnikKodow->setVisible(TypPrzyjecia == rstPZ);
     const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
-    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, warehouse, false, this);
+    ModifyAllowed = ModifyAllowedIn({warehouse});
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     if (ReturnedWzId == 0)
         ReturnedWzId = QDokument->field(QStringLiteral("X_WZ")).asInteger();
@@ -483,16 +329,11 @@ void TDokumentPZForm::LoadDocument(int Id)
     }
     if (!IsNew)
         NumberText = QDokument->field(QStringLiteral("NR")).asString();
-    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    {
-        const QSignalBlocker block(actCzytnikKodow);
-        actCzytnikKodow->setChecked(TypPrzyjecia == rstPZ && ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    }
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    LoadPrintAndScannerOptions(TypPrzyjecia == rstPZ);
     applyLayout();
     UpdateHeaderView();
     UpdateLinesView();
-    updateCaption();
+    UpdateCaption();
 }
 
 void TDokumentPZForm::applyLayout()
@@ -521,26 +362,11 @@ bool TDokumentPZForm::CurrencyShown() const
            QDokument->field(QStringLiteral("X_WALUTA")).asInteger() != -1;
 }
 
-QString TDokumentPZForm::documentPrefix() const
+void TDokumentPZForm::UpdateCaption()
 {
-    QString prefix;
-    try {
-        Query q(*const_cast<TDokumentPZForm*>(this)->Connection(), QStringLiteral("SELECT KEL_DOC_NR(10, :T, '')"));
-        q.setParam(0, TypPrzyjecia);
-        q.open();
-        prefix = q.field(0).asString();
-    } catch (const DbError&) {
-        static const char* names[] = {"PZ", "PW", "ZZ"};
-        prefix = TypPrzyjecia >= 0 && TypPrzyjecia <= 2 ? QString::fromLatin1(names[TypPrzyjecia]) : QStringLiteral("PZ");
-    }
-    if (!prefix.endsWith(QLatin1Char(' ')))
-        prefix += QLatin1Char(' ');
-    return prefix;
-}
-
-void TDokumentPZForm::updateCaption()
-{
-    const QString prefix = documentPrefix();
+    static const char* names[] = {"PZ", "PW", "ZZ"};
+    const QString prefix = DocumentPrefix(TypPrzyjecia >= 0 && TypPrzyjecia <= 2 ? QString::fromLatin1(names[TypPrzyjecia])
+                                                                                  : QStringLiteral("PZ"));
     CaptionText = prefix + NumberText;
     setWindowTitle(CaptionText);
     SetCaptionStripText(prefix + NumberText);
@@ -554,18 +380,14 @@ void TDokumentPZForm::UpdateHeaderView()
     m_filling = true;
     Query::SilentChanges silent(*QDokument);
     const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    edtData->setDateTime(f("DATA").asDateTime());
-    edtOdebral->setText(f("ODEBRAL").asString());
-    if (memUwagi->toPlainText() != f("UWAGI").asString())
-        memUwagi->setPlainText(f("UWAGI").asString());
+    ShowCommonHeader();
     {
         const QSignalBlocker b1(cmbMagazyn), b2(cmbWaluta);
         cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(f("X_MAGAZYN").asInteger()));
         cmbWaluta->setCurrentIndex(cmbWaluta->findData(f("X_WALUTA").asInteger()));
     }
-    edtKurs->setText(f("KURSWALUTY").isNull() ? QString() : commaText(f("KURSWALUTY").asDecimal(), 4));
-    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
-    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + commaText(f("WARTOSCPZ").asDecimal(), 2));
+    edtKurs->setText(f("KURSWALUTY").isNull() ? QString() : CommaText(f("KURSWALUTY").asDecimal(), 4));
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSCPZ").asDecimal(), 2));
     QString name;
     if (CustomerId > 0)
         RunStep([&] { name = ValueOn(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId}).toString(); });
@@ -578,9 +400,7 @@ void TDokumentPZForm::UpdateLinesView()
 {
     // The grid stays on the line it was on (the query keeps its row by key).
     const QModelIndex current = GridPozycje->currentIndex();
-    m_filling = true;
-    LinesModel->Reload();
-    m_filling = false;
+    ReloadLinesModel();
     if (LinesModel->rowCount() > 0) {
         const int row = QTowary->isOpen() && QTowary->recNo() >= 0 ? QTowary->recNo() : qMax(0, current.row());
         GridPozycje->setCurrentIndex(
@@ -597,34 +417,14 @@ void TDokumentPZForm::updateSerialColumn()
     GridPozycje->setColumnHidden(LinesModel->ColumnOf(QStringLiteral("Numery seryjne")), !serial);
 }
 
-int TDokumentPZForm::LineCount() const
-{
-    return LinesModel->rowCount();
-}
-
 int TDokumentPZForm::CurrentWarehouseId() const
 {
     return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
 }
 
-bool TDokumentPZForm::ColumnShown(const QString& Caption) const
-{
-    const int col = LinesModel->ColumnOf(Caption);
-    return col >= 0 && !GridPozycje->isColumnHidden(col);
-}
-
 void TDokumentPZForm::setHeaderValue(const QString& Field, const QVariant& Value)
 {
-    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
-        return;
-    try {
-        if (QDokument->field(Field).value() == Value)
-            return;
-        QDokument->setValue(Field, Value);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kKel);
-    }
-    if (Field == QLatin1String("X_WALUTA"))
+    if (SetHeaderValue(Field, Value) && Field == QLatin1String("X_WALUTA"))
         updateCurrency();
 }
 
@@ -654,52 +454,13 @@ void TDokumentPZForm::SetModified(bool Value)
         cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
 }
 
-void TDokumentPZForm::AssignNumber(bool Force)
-{
-    TWarehouseDocumentForm::AssignNumber(Force);
-    updateCaption();
-}
-
-void TDokumentPZForm::NumberChanged()
-{
-    updateCaption();
-}
-
-bool TDokumentPZForm::CanModify()
-{
-    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 10, DocumentId, this);
-}
-
-void TDokumentPZForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
-{
-    Header = QDokument;
-    Lines = QTowary;
-}
-
-void TDokumentPZForm::SetCustomer(int Id)
-{
-    TWarehouseDocumentForm::SetCustomer(Id);
-    if (CustomerChanged && !m_filling)
-        SetModified(true);
-    if (IsNew && Id > 0) {
-        QString address;
-        RunStep([&] { GetCustomerAddressText(Id, *Connection(), address); });
-        edtKontrahent->setToolTip(address);
-    }
-    UpdateHeaderView();
-}
-
 void TDokumentPZForm::ApplyCustomerDefaults()
 {
     // A supplier brings no defaults into a receipt: its row is only read again.
 }
 
-void TDokumentPZForm::EnterEditMode()
+void TDokumentPZForm::EditModeEntered()
 {
-    const bool wasView = ViewMode;
-    TWarehouseDocumentForm::EnterEditMode();
-    if (ViewMode || !wasView)
-        return;
     applyLayout();
     cmbMagazyn->setEnabled(LineCount() == 0);
     if (LineCount() > 0) {
@@ -718,13 +479,10 @@ void TDokumentPZForm::FormShow()
 
 bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && key->modifiers() == Qt::NoModifier) {
-            actWybierzDostawceExecute(text);
-            return true;
-        }
+    QString typed;
+    if (IsCustomerTypeAhead(Watched, Event, typed)) {
+        actWybierzDostawceExecute(typed);
+        return true;
     }
     if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
         return true;
@@ -733,16 +491,11 @@ bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
 
 // ---------------------------------------------------------------- lines
 
-bool TDokumentPZForm::reloadLines()
-{
-    return ReloadLines(QTowary);
-}
-
-bool TDokumentPZForm::reloadHeader()
+bool TDokumentPZForm::ReloadHeader()
 {
     // The rate's own reaction stays off while the header is read again.
     m_headerReading = true;
-    const bool ok = ReloadHeader();
+    const bool ok = TWarehouseDocumentForm::ReloadHeader();
     m_headerReading = false;
     return ok;
 }
@@ -750,21 +503,9 @@ bool TDokumentPZForm::reloadHeader()
 bool TDokumentPZForm::LinesChanged()
 {
     m_headerReading = true;
-    const bool ok = RunStep([this] {
-        RenumberReceiptLines(*Connection(), DocumentId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    UpdateLinesView();
-    UpdateHeaderView();
+    const bool ok = LinesRewritten(RenumberReceiptLines);
     m_headerReading = false;
-    SetModified(true);
     return ok;
-}
-
-bool TDokumentPZForm::posLine(int Row)
-{
-    return Row >= 0 && QTowary->isOpen() && QTowary->seek(Row);
 }
 
 QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value)
@@ -775,7 +516,7 @@ QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value
     in.Value = Value;
     in.Quantity = Field.compare(QStringLiteral("ILOSC"), Qt::CaseInsensitive) == 0
                       ? Value
-                      : decimalOf(QTowary->field(QStringLiteral("ILOSC")).value());
+                      : DecimalOf(QTowary->field(QStringLiteral("ILOSC")).value());
     QString refusal;
     // A failing lookup refuses the value rather than letting it through.
     DbError error{QString()};
@@ -786,7 +527,7 @@ QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value
 
 bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
 {
-    if (ViewMode || !posLine(Row))
+    if (ViewMode || !PosLine(Row))
         return false;
     if (!PostHeader())
         return false;
@@ -794,17 +535,10 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
     QVariant value = Value;
     const bool numeric = field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO") || field == QLatin1String("CLO");
     if (numeric) {
-        const QString text = Value.toString().trimmed();
-        if (text.isEmpty()) {
-            value = QVariant();
-        } else {
-            const auto d = Decimal::parseUserText(text);
-            if (!d) {
-                ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, kKel);
-                return false;
-            }
-            value = QVariant(d->toString());
-        }
+        const auto typed = TypedNumber(Value);
+        if (!typed)
+            return false;
+        value = *typed ? QVariant((*typed)->toString()) : QVariant();
     } else if (field == QLatin1String("DATA_WAZNOSCI")) {
         const QString text = Value.toString().trimmed();
         const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
@@ -815,7 +549,7 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
         value = text.isEmpty() ? QVariant() : QVariant(date);
     }
     if (!LoadingWorkDocument && (field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO"))) {
-        const QString refusal = ValueRefusal(field, decimalOf(value));
+        const QString refusal = ValueRefusal(field, DecimalOf(value));
         if (!refusal.isEmpty()) {
             ShowError(refusal, this, kKel);
             return false;
@@ -823,22 +557,12 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
     }
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     m_headerReading = true;
-    const bool ok = RunStep([&] {
-        QTowary->edit();
-        QTowary->setValue(Field, value);
-        QTowary->post();
-        if (field == QLatin1String("ILOSC"))
-            SyncReturnCostRow(*Connection(), lineId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    if (!ok)
-        QTowary->cancel();
-    UpdateLinesView();
-    UpdateHeaderView();
+    const bool ok = WriteCurrentLine([&] { QTowary->setValue(Field, value); },
+                                     [&] {
+                                         if (field == QLatin1String("ILOSC"))
+                                             SyncReturnCostRow(*Connection(), lineId);
+                                     });
     m_headerReading = false;
-    if (ok)
-        SetModified(true);
     return ok;
 }
 
@@ -846,15 +570,9 @@ void TDokumentPZForm::actDodajTowarExecute()
 {
     if (ViewMode)
         return;
-    PostActiveEditor();
-    if (!PostHeader())
+    const int warehouse = WarehouseForNewLine(cmbMagazyn);
+    if (warehouse <= 0)
         return;
-    const int warehouse = CurrentWarehouseId();
-    if (warehouse <= 0) {
-        ShowError(QStringLiteral("Nie wybrano magazynu"), this, kKel);
-        cmbMagazyn->setFocus();
-        return;
-    }
     QVariantMap values;
     values.insert(QStringLiteral("DocumentId"), DocumentId);
     values.insert(QStringLiteral("WarehouseId"), warehouse);
@@ -874,8 +592,7 @@ void TDokumentPZForm::actDodajTowarExecute()
 
 void TDokumentPZForm::actEdytujTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     if (!PostHeader())
         return;
@@ -895,29 +612,14 @@ void TDokumentPZForm::actEdytujTowarExecute()
     editor.LotText = FormatDecimalGrouped(stock, 3);
     if (returnable)
         editor.AvailableQuantity = returnable->Returnable;
-    editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
-    if (!RunStep([&] { QTowary->edit(); }))
+    if (!RunLineEditor(editor))
         return;
-    editor.Bind(*QTowary);
-    if (editor.ShowModal() != mrOk) {
-        QTowary->cancel();
-        UpdateLinesView();
-        return;
-    }
-    if (!RunStep([&] {
-            QTowary->post();
-            SyncReturnCostRow(*Connection(), lineId);
-        }))
-        QTowary->cancel();
-    reloadLines();
-    reloadHeader();
-    SetModified(true);
+    FinishLineEdit([&] { SyncReturnCostRow(*Connection(), lineId); });
 }
 
 void TDokumentPZForm::actUsunTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     bool issued = false;
@@ -985,81 +687,35 @@ void TDokumentPZForm::OpenSerialNumbers(int Row)
     if (Row < 0 || LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() == QLatin1String("-"))
         return;
     const int lineId = LinesModel->Value(Row, QStringLiteral("ID")).toInt();
-    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
+    const bool readOnly = SerialsReadOnly();
     const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
+    const int pieces = int(DecimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
     int sourceKind = 0;
     int sourceLine = 0;
-    if (TypPrzyjecia == rstZZ &&
-        !RunStep([&] {
-            Query q(*Connection(), QStringLiteral("SELECT TYPDOKUMENTU, X_DOKUMENT_X_TOWAR FROM KOSZT WHERE X_WYD_X_TOWAR = :L "
-                                                  "AND WYD_TYP = 10 ORDER BY ID LIMIT 1"));
-            q.setParam(0, lineId);
-            q.open();
-            if (!q.isEmpty()) {
-                sourceKind = q.field(0).asInteger();
-                sourceLine = q.field(1).asInteger();
-            }
-        }))
+    if (TypPrzyjecia == rstZZ && !LineSource(lineId, sourceKind, sourceLine))
         return;
-    auto show = [&](kel::db::Connection* C, bool ReadOnly) {
-        if (TypPrzyjecia == rstZZ)
-            ShowNumerySeryjneDlaDokumentu(10, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, 0, ReadOnly, false, C,
-                                          this);
-        else
-            ShowEditNumerySeryjneForm(10, lineId, DocumentId, false, CurrentWarehouseId(), false, ReadOnly, C, this);
-    };
-    if (!IsNew && ViewMode) {
-        // A read-only look on a transaction of its own, which it leaves as it was.
-        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
-        if (!own)
-            return;
-        show(own.get(), true);
-        RollbackTransaction(*own);
-        return;
-    }
-    show(Connection(), readOnly);
-    SetModified(true);
+    RunSerialNumbers(
+        [&](kel::db::Connection* C, bool ReadOnly) {
+            if (TypPrzyjecia == rstZZ)
+                ShowNumerySeryjneDlaDokumentu(10, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, 0, ReadOnly,
+                                              false, C, this);
+            else
+                ShowEditNumerySeryjneForm(10, lineId, DocumentId, false, CurrentWarehouseId(), false, ReadOnly, C, this);
+        },
+        readOnly);
 }
 
 void TDokumentPZForm::ShowBuyerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane nabywcy");
-    dialog.LabelCaption = QStringLiteral("Nabywca:");
-    dialog.OwnCompany = true;
-    dialog.Text = QDokument->field(QStringLiteral("NABYWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("NABYWCA_OPIS"), dialog.Text);
-    PostHeader();
-    SetModified(true);
+    // On a receipt the buyer is this company.
+    EditOwnCompanyText(QStringLiteral("Dane nabywcy"), QStringLiteral("Nabywca:"), QStringLiteral("NABYWCA_OPIS"));
 }
 
 void TDokumentPZForm::ShowSellerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane sprzedawcy");
-    dialog.LabelCaption = QStringLiteral("Sprzedawca:");
-    dialog.CounterpartyId = CustomerId;
-    bool domestic = true;
-    if (CustomerId > 0)
-        RunStep([&] {
-            domestic = ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
-        });
-    // A supplier from abroad is described with its EU block.
-    dialog.CounterpartyKind = domestic ? 0 : 1;
-    dialog.Text = QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("SPRZEDAWCA_OPIS"), dialog.Text);
-    PostHeader();
-    edtKontrahent->setToolTip(dialog.Text);
-    SetModified(true);
+    if (EditCounterpartyText(QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"),
+                             QStringLiteral("SPRZEDAWCA_OPIS")))
+        edtKontrahent->setToolTip(QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString());
 }
 
 // ---------------------------------------------------------------- save and print
@@ -1068,7 +724,7 @@ bool TDokumentPZForm::receiptChecks()
 {
     PostActiveEditor();
     kel::db::Connection& c = *Connection();
-    if (!HasWarehouseRight(CurrentUserId, IsNew ? 402 : 403, CurrentWarehouseId(), true, this))
+    if (!SaveAllowedIn({CurrentWarehouseId()}))
         return false;
     if (ReceiptLinesWithoutQuantity(c, DocumentId) > 0) {
         ShowInfo(QStringLiteral("Przyjmowana ilość towaru musi być większa od 0."), this, kKel);
@@ -1099,55 +755,22 @@ bool TDokumentPZForm::BeforeSave()
     return true;
 }
 
-void TDokumentPZForm::SaveDocument()
+void TDokumentPZForm::DocumentSaved()
 {
-    TWarehouseDocumentForm::SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    reloadHeader();
-    reloadLines();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     NumberText = QDokument->field(QStringLiteral("NR")).asString();
-    updateCaption();
-}
-
-void TDokumentPZForm::btnOKClick()
-{
-    const bool wasNew = IsNew;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument?"), this, true, kKel))
-        printReceipt();
-    if (!isVisible() && !ShownModally())
-        return;
-    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
-        CloseDocument(0);
-    else
-        RefreshRelatedDocuments();
+    UpdateCaption();
 }
 
 void TDokumentPZForm::actDrukujPZExecute()
 {
-    if (!MayPrintAgain())
-        return;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    printReceipt();
+    SaveAndPrint([this] { printReceipt(); });
 }
 
 void TDokumentPZForm::printReceipt()
 {
     const int kind = ReceiptPrintKind(TypPrzyjecia);
-    const std::optional<int> mode = RunPrintDialog(kel::reports::GetPZTemplate(kind), m_printPanel);
-    if (!mode)
-        return;
-    TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(*mode);
-    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
-    const int result =
-        kel::reports::PrintPZ(*reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), kind, m_copies->value());
-    if (result == 0)
-        SetDocumentFlag(QStringLiteral("PZ"), QStringLiteral("B_PRINTED"), DocumentId);
+    PrintDocument(kel::reports::GetPZTemplate(kind), QStringLiteral("PZ"), [&](TMirtReports& Reports) {
+        return kel::reports::PrintPZ(Reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), kind,
+                                     m_copies->value());
+    });
 }

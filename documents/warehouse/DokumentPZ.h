@@ -19,47 +19,25 @@
 
 #include "platform/base/Decimal.h"
 
-struct TDocumentWindowInputs;
-
-class QComboBox;
 class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QSpinBox;
-class QCheckBox;
-class QTableView;
-class QToolBar;
-class QToolButton;
 
 class TDokumentPZForm : public TWarehouseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentPZForm(const TDocumentWindowInputs& In);
-    ~TDokumentPZForm() override;
 
     // ---- header controls
-    QLabel* lblDokument = nullptr;
     QLabel* lblKontrahent = nullptr;
-    QLineEdit* edtKontrahent = nullptr;
     QToolButton* btnWybierzDostawce = nullptr;
     QToolButton* btnNowyKontrahent = nullptr;
     QComboBox* cmbMagazyn = nullptr;
-    QDateTimeEdit* edtData = nullptr;
-    QLineEdit* edtOdebral = nullptr;
     QLabel* lblWaluta = nullptr;
     QComboBox* cmbWaluta = nullptr;
     QLabel* lblKurs = nullptr;
     QLineEdit* edtKurs = nullptr;
-    QLabel* lblWystawil = nullptr;
     QLabel* lblWartosc = nullptr;
-    QPlainTextEdit* memUwagi = nullptr;
-    QTableView* GridPozycje = nullptr;
-    TDocumentLinesModel* LinesModel = nullptr;
-    QToolButton* btnWczytajZKolektora = nullptr;
     QToolBar* PasekPZ = nullptr;
-    QMenu* pmGrid = nullptr;
 
     // ---- actions
     QAction* actWybierzDostawce = nullptr;
@@ -69,13 +47,9 @@ public:
     QAction* actRozchod = nullptr;
     QAction* actDokument = nullptr;
     QAction* actImportXML = nullptr;
-    QAction* actCzytnikKodow = nullptr;
     QAction* actExportGrid = nullptr;
     QAction* actPrintGrid = nullptr;
     QAction* actResetGrid = nullptr;
-
-    // ---- queries on the window's connection
-    kel::db::Query* QTowary = nullptr;
 
     // ---- state
     int TypPrzyjecia = 0;
@@ -85,22 +59,14 @@ public:
 
     // ---- slots of the base
     void SetModified(bool Value) override;
-    void AssignNumber(bool Force) override;
     bool BeforeSave() override;
-    void SaveDocument() override;
-    bool CanModify() override;
-    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
     void ApplyCustomerDefaults() override;
     void LoadDocument(int Id) override;
-    void SetCustomer(int Id) override;
-    void EnterEditMode() override;
     void UpdateHeaderView() override;
     void UpdateLinesView() override;
-    void NumberChanged() override;
     QString RelatedDocumentsSql() const override;
 
     // ---- actions
-    void btnOKClick();
     void actDrukujPZExecute();
     void actDodajTowarExecute();
     void actEdytujTowarExecute();
@@ -109,7 +75,7 @@ public:
     void actDokumentExecute();
     void actWybierzDostawceExecute(const QString& FilterText = QString());
     void NewSupplier();
-    void OpenSerialNumbers(int Row);
+    void OpenSerialNumbers(int Row) override;
     void ShowBuyerText();
     void ShowSellerText();
 
@@ -125,36 +91,30 @@ public:
     // modified. False when a step failed (shown).
     bool LinesChanged();
 
-    bool ColumnShown(const QString& Caption) const;
     bool CurrencyShown() const;
     int CurrentWarehouseId() const;
-    int LineCount() const;
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void UpdateCaption() override;
+    void EditModeEntered() override;
+    bool ReloadHeader() override;
+    void DocumentSaved() override;
+    void PrintSavedDocument() override { printReceipt(); }
 
 private:
     void buildControls();
     void buildActions();
     void buildColumns();
     void applyLayout();
-    void updateCaption();
     void updateSerialColumn();
     void updateCurrency();
     void loadCurrencies();
     void loadWarehouses();
-    bool reloadLines();
-    bool reloadHeader();
-    bool posLine(int Row);
     bool receiptChecks();
     void printReceipt();
-    QString documentPrefix() const;
     void setHeaderValue(const QString& Field, const QVariant& Value);
 
-    QWidget* m_printPanel = nullptr;
-    QSpinBox* m_copies = nullptr;
-    QCheckBox* m_logo = nullptr;
-    bool m_filling = false;
     bool m_headerReading = false;
 };

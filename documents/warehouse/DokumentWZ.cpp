@@ -59,22 +59,6 @@ using namespace kel::warehouse;
 
 namespace {
 
-const QString kKel = QStringLiteral("Kel");
-
-void setTag(QAction* A, int Tag)
-{
-    A->setProperty("Tag", Tag);
-}
-
-Decimal decimalOf(const QVariant& V)
-{
-    if (V.isNull())
-        return Decimal();
-    if (V.metaType() == QMetaType::fromType<Decimal>())
-        return V.value<Decimal>();
-    return Decimal::parseUserText(V.toString().trimmed()).value_or(Decimal::parse(V.toString()).value_or(Decimal()));
-}
-
 // The captions of the columns each subtype leaves out.
 const QStringList kCartonColumns = {QStringLiteral("Karton nr"), QStringLiteral("Waga brutto kartonu"),
                                     QStringLiteral("Waga netto sumaryczna"), QStringLiteral("Waga brutto sumaryczna")};
@@ -86,14 +70,8 @@ const QStringList kValueColumns = {QStringLiteral("Cena netto"), QStringLiteral(
 TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
-    setObjectName(QStringLiteral("TDokumentWZForm"));
-    Params = In.Params;
-    NumberingTable = QStringLiteral("WZ");
-    Kind = 11;
-    CaptionText = QStringLiteral("WZ ");
-    CreateRight = 402;
-    ModifyRight = 403;
-    SetHeaderQuery(QStringLiteral(
+    SetUpKind(In, QStringLiteral("TDokumentWZForm"), 11, QStringLiteral("WZ"),
+              QStringLiteral(
                        "SELECT W.*, KEL_DOC_NR(11, W.TYP_WYDANIA, W.NR) AS NUMER, "
                        "WARTOSC_WYDANIA_WZ(W.ID) AS WARTOSCWZ, WARTOSC_WZ(W.ID) AS WARTOSCMAG, "
                        "SPRAWDZ_ZWROT_DO_WZ(W.ID) AS ZWROT, "
@@ -102,8 +80,8 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
                        "  WHEN F.B_FS THEN 0 ELSE 1 END, F.NR), 20) FROM WZ_X_FS X JOIN FS F ON F.ID = X.X_FS "
                        "  WHERE X.X_WZ = W.ID ORDER BY X.X_FS LIMIT 1), '') AS FAKTURA, "
                        "(date_trunc('month', W.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                       "FROM WZ W WHERE W.ID = :ID"),
-                   QStringLiteral("WZ"));
+                       "FROM WZ W WHERE W.ID = :ID"));
+    PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument magazynowy?");
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),        QStringLiteral("X_FIRMA"),
                                  QStringLiteral("X_MAGAZYN"),   QStringLiteral("ODEBRAL"),
                                  QStringLiteral("PALET"),       QStringLiteral("NRZAMOWIENIA"),
@@ -114,9 +92,7 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
                                QStringLiteral("CENANETTO"),  QStringLiteral("X_VAT"),     QStringLiteral("PCB"),
                                QStringLiteral("KARTONOW"),   QStringLiteral("X_RABAT"),   QStringLiteral("NRKARTONU"),
                                QStringLiteral("TRESC"),      QStringLiteral("TRESCSYMBOL"), QStringLiteral("X_TYPROZCHODU")};
-    QTowary = CreateQuery(IssueLinesSql());
-    QTowary->setUpdateTable(QStringLiteral("WZ_X_TOWAR"));
-    AddDocumentQuery(QTowary);
+    CreateLinesQuery(IssueLinesSql(), QStringLiteral("WZ_X_TOWAR"));
     // Posted by code (the picker, the editor): the quantity's limits apply
     // there too, as an error that keeps the row out.
     QTowary->beforePost = [this](Query& Q) {
@@ -148,51 +124,27 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
     buildColumns();
 }
 
-TDokumentWZForm::~TDokumentWZForm() = default;
-
 // ---------------------------------------------------------------- building
 
 void TDokumentWZForm::buildControls()
 {
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    lblDokument = AddTitleLabel(QStringLiteral("WYDANIE TOWARU"));
-
-    m_topPanel = new QWidget(MainPanel);
-    m_topPanel->setObjectName(QStringLiteral("pnlTop"));
-    auto* grid = new QGridLayout(m_topPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = AddHeaderPanel(QStringLiteral("WYDANIE TOWARU"), m_topPanel);
     lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), m_topPanel);
-    edtKontrahent = new QLineEdit(m_topPanel);
-    edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
-    edtKontrahent->setReadOnly(true);
-    edtKontrahent->installEventFilter(this);
-    btnWybierzOdbiorce = new QToolButton(m_topPanel);
-    btnWybierzOdbiorce->setObjectName(QStringLiteral("btnWybierzOdbiorce"));
-    btnWybierzOdbiorce->setText(QStringLiteral("Kontrahent\n[K]"));
+    MakeCustomerField(m_topPanel);
+    btnWybierzOdbiorce = MakeButton(m_topPanel, QStringLiteral("btnWybierzOdbiorce"), QStringLiteral("Kontrahent\n[K]"));
     auto* lblMagazyn = new QLabel(QStringLiteral("Magazyn:"), m_topPanel);
-    cmbMagazyn = new QComboBox(m_topPanel);
-    cmbMagazyn->setObjectName(QStringLiteral("cmbMagazyn"));
-    cmbMagazyn->setMinimumWidth(180);
+    cmbMagazyn = MakeWarehouseCombo(m_topPanel, QStringLiteral("cmbMagazyn"));
     auto* lblData = new QLabel(QStringLiteral("Data:"), m_topPanel);
-    edtData = new QDateTimeEdit(m_topPanel);
-    edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setCalendarPopup(true);
-    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    MakeDateEdit(m_topPanel);
     auto* lblOdebral = new QLabel(QStringLiteral("Odebrał:"), m_topPanel);
-    edtOdebral = new QLineEdit(m_topPanel);
-    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
-    edtOdebral->setMaxLength(80);
-    lblWystawil = new QLabel(m_topPanel);
-    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
+    MakeReceivedByEdit(m_topPanel);
+    MakeIssuedByLabel(m_topPanel);
     lblRabat = new QLabel(QStringLiteral("Rabat:"), m_topPanel);
     cmbRabat = new QComboBox(m_topPanel);
     cmbRabat->setObjectName(QStringLiteral("cmbRabat"));
-    btnTypRozchodu = new QToolButton(m_topPanel);
-    btnTypRozchodu->setObjectName(QStringLiteral("btnTypRozchodu"));
-    btnTypRozchodu->setText(QStringLiteral("Typy rozchodu"));
-    btnKontrahent = new QToolButton(m_topPanel);
-    btnKontrahent->setObjectName(QStringLiteral("btnKontrahent"));
-    btnKontrahent->setText(QStringLiteral("Pozwól wybrać kontrahenta na dokumencie rozchodu"));
+    btnTypRozchodu = MakeButton(m_topPanel, QStringLiteral("btnTypRozchodu"), QStringLiteral("Typy rozchodu"));
+    btnKontrahent = MakeButton(m_topPanel, QStringLiteral("btnKontrahent"), QStringLiteral("Pozwól wybrać kontrahenta na dokumencie rozchodu"));
     btnKontrahent->setCheckable(true);
 
     grid->addWidget(lblKontrahent, 0, 0);
@@ -252,32 +204,17 @@ void TDokumentWZForm::buildControls()
     chkGrupujKartony->setObjectName(QStringLiteral("chkGrupujKartony"));
     main->addWidget(chkGrupujKartony);
 
-    GridPozycje = new QTableView(MainPanel);
-    GridPozycje->setObjectName(QStringLiteral("GridPozycje"));
-    GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPozycje->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    GridPozycje->setMinimumHeight(150);
-    GridPozycje->installEventFilter(this);
-    GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
-    LinesModel = new TDocumentLinesModel(QTowary, this);
+    CreateLinesGrid(QAbstractItemView::ExtendedSelection);
     LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
         return WriteLineValue(Row, Field, Value);
     };
     LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
-    // Serial-numbered goods get a button-like cell that opens their numbers.
-    LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
-        if (Field != QLatin1String("NUMERY"))
-            return std::nullopt;
-        return Value.toString() == QLatin1String("-") ? QString() : QStringLiteral("[ … ]");
-    };
     LinesModel->TextColor = [this](int Row, const QString&) {
         const bool invoiced = QDokument->isOpen() && QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
         if (IsNew || invoiced)
             return QColor();
         return LinesModel->Value(Row, QStringLiteral("ZWROT")).toBool() ? QColor() : QColor(Qt::red);
     };
-    GridPozycje->setModel(LinesModel);
-    main->addWidget(GridPozycje, 1);
 
     lblWartosc = new QLabel(MainPanel);
     lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
@@ -297,48 +234,33 @@ void TDokumentWZForm::buildControls()
     main->addWidget(tabUwagi);
 
     // The print options shown inside the print dialog.
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
-    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
-    m_logo->setObjectName(QStringLiteral("chkLogo"));
+    auto* pp = static_cast<QGridLayout*>(BuildPrintPanel()->layout());
     m_transport = new QCheckBox(QStringLiteral("Drukuj dokument transportowy"), m_printPanel);
     m_transport->setObjectName(QStringLiteral("chkTransport"));
     m_barcode = new QCheckBox(QStringLiteral("Kod kreskowy w osobnej kolumnie"), m_printPanel);
     m_barcode->setObjectName(QStringLiteral("chkKodKreskowy"));
-    pp->addWidget(m_logo, 1, 0, 1, 2);
     pp->addWidget(m_transport, 2, 0, 1, 2);
     pp->addWidget(m_barcode, 3, 0, 1, 2);
-    m_printPanel->hide();
 
     // The header follows the editors.
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { setHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    BindCommonHeader();
     connect(edtNrPojazdu, &QLineEdit::textEdited, this,
-            [this](const QString& T) { setHeaderValue(QStringLiteral("NRPOJAZDU"), T); });
+            [this](const QString& T) { SetHeaderValue(QStringLiteral("NRPOJAZDU"), T); });
     connect(edtZamowienie, &QLineEdit::textEdited, this,
-            [this](const QString& T) { setHeaderValue(QStringLiteral("NRZAMOWIENIA"), T); });
-    connect(edtPalet, &QSpinBox::valueChanged, this, [this](int V) { setHeaderValue(QStringLiteral("PALET"), V); });
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime& V) { setHeaderValue(QStringLiteral("DATA"), V); });
+            [this](const QString& T) { SetHeaderValue(QStringLiteral("NRZAMOWIENIA"), T); });
+    connect(edtPalet, &QSpinBox::valueChanged, this, [this](int V) { SetHeaderValue(QStringLiteral("PALET"), V); });
     connect(edtDataDostawy, &QDateEdit::dateChanged, this, [this](const QDate& V) {
-        setHeaderValue(QStringLiteral("DATADOSTAWY"), V == edtDataDostawy->minimumDate() ? QVariant() : QVariant(V));
+        SetHeaderValue(QStringLiteral("DATADOSTAWY"), V == edtDataDostawy->minimumDate() ? QVariant() : QVariant(V));
     });
-    connect(memUwagi, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI"), memUwagi->toPlainText()); });
     connect(memUwagiTransport, &QPlainTextEdit::textChanged, this,
-            [this] { setHeaderValue(QStringLiteral("UWAGI_TRANSPORT"), memUwagiTransport->toPlainText()); });
+            [this] { SetHeaderValue(QStringLiteral("UWAGI_TRANSPORT"), memUwagiTransport->toPlainText()); });
     connect(cmbMagazyn, &QComboBox::currentIndexChanged, this, [this](int) {
-        setHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData());
+        SetHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData());
     });
     connect(cmbRabat, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_RABAT"), cmbRabat->currentData()); });
+            [this](int) { SetHeaderValue(QStringLiteral("X_RABAT"), cmbRabat->currentData()); });
     connect(chkGrupujKartony, &QCheckBox::toggled, this, [this](bool On) {
-        setHeaderValue(QStringLiteral("b_wze_grupuj_kartony"), On ? 1 : 0);
+        SetHeaderValue(QStringLiteral("b_wze_grupuj_kartony"), On ? 1 : 0);
         applyCartonMode();
     });
     connect(btnKontrahent, &QToolButton::toggled, this, [this](bool On) {
@@ -351,27 +273,12 @@ void TDokumentWZForm::buildControls()
         ShowListTypRozchoduFormModal(this);
         loadDictionaries();
     });
-    connect(GridPozycje, &QTableView::doubleClicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            return;
-        if (ViewMode || !LinesModel->Columns().value(I.column()).Editable)
-            actKosztExecute();
-    });
-    connect(GridPozycje, &QTableView::clicked, this, [this](const QModelIndex& I) {
-        if (LinesModel->Columns().value(I.column()).Field == QLatin1String("NUMERY"))
-            OpenSerialNumbers(I.row());
-    });
+    OnLineDoubleClick([this] { actKosztExecute(); });
 }
 
 void TDokumentWZForm::buildActions()
 {
-    auto make = [this](const QString& Name, const QString& Text, int Tag) {
-        auto* a = new QAction(Text, this);
-        a->setObjectName(Name);
-        setTag(a, Tag);
-        addAction(a);
-        return a;
-    };
+    auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
     actWybierzOdbiorce = make(QStringLiteral("actWybierzOdbiorce"), QStringLiteral("Kontrahent"), 0);
     actWybierzOdbiorce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
@@ -402,46 +309,20 @@ void TDokumentWZForm::buildActions()
     actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
     actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
 
-    PasekWZ = new QToolBar(QStringLiteral("Wydanie"), this);
-    PasekWZ->setObjectName(QStringLiteral("PasekWZ"));
-    PasekWZ->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    PasekWZ->setMovable(false);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt, actKartony})
-        PasekWZ->addAction(a);
+    PasekWZ = AddToolBar(QStringLiteral("Wydanie"), QStringLiteral("PasekWZ"),
+                         {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt, actKartony});
     btnFaktura = new QToolButton(PasekWZ);
     btnFaktura->setObjectName(QStringLiteral("btnFaktura"));
     btnFaktura->setDefaultAction(actFakturaDoWZ);
     PasekWZ->addWidget(btnFaktura);
-    auto* documentMenu = new QMenu(QStringLiteral("Dokument"), this);
-    documentMenu->setObjectName(QStringLiteral("mnuDokument"));
-    for (QAction* a : {actEksportXML, actImportXML, actZmienTresc, actPozycjaSprzedazy, actKontrahentEdit,
-                       actFirmaWdrazajacaEdit, actExportGrid, actPrintGrid, actResetGrid})
-        documentMenu->addAction(a);
-    auto* documentButton = new QToolButton(PasekWZ);
-    documentButton->setObjectName(QStringLiteral("btnMenuDokument"));
-    documentButton->setText(QStringLiteral("Dokument"));
-    documentButton->setMenu(documentMenu);
-    documentButton->setPopupMode(QToolButton::InstantPopup);
-    PasekWZ->addWidget(documentButton);
+    AddDocumentMenu(PasekWZ, {actEksportXML, actImportXML, actZmienTresc, actPozycjaSprzedazy, actKontrahentEdit,
+                              actFirmaWdrazajacaEdit, actExportGrid, actPrintGrid, actResetGrid});
     PasekWZ->addAction(actDokument);
     PasekWZ->addAction(actZO);
     PasekWZ->addAction(actCzytnikKodow);
-    btnWczytajZKolektora = new QToolButton(PasekWZ);
-    btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
-    btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
-    PasekWZ->addWidget(btnWczytajZKolektora);
-    MainLayout()->insertWidget(2, PasekWZ);
+    AddCollectorButton(PasekWZ);
 
-    pmGrid = new QMenu(this);
-    for (QAction* a : {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt})
-        pmGrid->addAction(a);
-    connect(GridPozycje, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        const bool lines = LineCount() > 0;
-        actUsunTowar->setEnabled(lines && !ViewMode);
-        actEdytujTowar->setEnabled(lines && !ViewMode);
-        actKoszt->setEnabled(lines);
-        pmGrid->exec(GridPozycje->viewport()->mapToGlobal(P));
-    });
+    AddLineGridMenu(actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt);
 
     connect(actWybierzOdbiorce, &QAction::triggered, this, [this] { actWybierzOdbiorceExecute(); });
     connect(btnWybierzOdbiorce, &QToolButton::clicked, this, [this] { actWybierzOdbiorceExecute(); });
@@ -471,13 +352,13 @@ void TDokumentWZForm::buildActions()
     connect(actEksportXML, &QAction::triggered, this, [this] { RunDocumentLauncher(QStringLiteral("ShowEksportWZForm")); });
     connect(actImportXML, &QAction::triggered, this, [this] {
         if (RunDocumentLauncher(QStringLiteral("ShowImportZamowieniaECODForm")))
-            afterLinesChanged();
+            LinesRewritten(RenumberIssueLines);
     });
     connect(actCzytnikKodow, &QAction::toggled, this,
             [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowWZ"), false); });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorWZForm")))
-            afterLinesChanged();
+            LinesRewritten(RenumberIssueLines);
     });
     connect(actZO, &QAction::triggered, this, [this] {
         int order = 0;
@@ -489,11 +370,7 @@ void TDokumentWZForm::buildActions()
             order > 0)
             OpenRelatedDocument(20, order);
     });
-    connect(actExportGrid, &QAction::triggered, this, [this] {
-        ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + windowTitle(), QStringLiteral("Pozycje ") + windowTitle());
-    });
-    connect(actPrintGrid, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
-    connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    ConnectGridActions(actExportGrid, actPrintGrid, actResetGrid);
     disconnect(actKontrahentEdit, nullptr, this, nullptr);
     disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
     connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
@@ -501,8 +378,6 @@ void TDokumentWZForm::buildActions()
     // Printing and saving run the issue's own checks first.
     disconnect(actDrukuj, nullptr, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujWZExecute(); });
-    disconnect(btnZapisz, nullptr, this, nullptr);
-    connect(btnZapisz, &QAction::triggered, this, [this] { btnOKClick(); });
 }
 
 void TDokumentWZForm::buildColumns()
@@ -510,14 +385,7 @@ void TDokumentWZForm::buildColumns()
     QVector<TLineColumn> c;
     auto add = [&c](const QString& Field, const QString& Caption, bool Editable, int Width, bool Numeric = false,
                     const QString& EditField = QString()) {
-        TLineColumn col;
-        col.Field = Field;
-        col.Caption = Caption;
-        col.Editable = Editable;
-        col.Width = Width;
-        col.Numeric = Numeric;
-        col.EditField = EditField;
-        c.append(col);
+        AddLineColumn(c, Field, Caption, Editable, Width, Numeric, EditField);
     };
     add(QStringLiteral("LP"), QStringLiteral("Lp."), false, 36, true);
     add(QStringLiteral("TOWAR"), QStringLiteral("Towar"), false, 220);
@@ -538,9 +406,7 @@ void TDokumentWZForm::buildColumns()
     add(QStringLiteral("ZAKUP"), QStringLiteral("Ceny zakupu"), false, 80, true);
     add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
-    LinesModel->SetColumns(c);
-    for (int i = 0; i < c.size(); ++i)
-        GridPozycje->setColumnWidth(i, c[i].Width);
+    ApplyLineColumns(c);
     m_vatDelegate = new TWarehouseLookupDelegate(this);
     m_discountDelegate = new TWarehouseLookupDelegate(this);
     m_issueTypeDelegate = new TWarehouseLookupDelegate(this);
@@ -582,11 +448,7 @@ void TDokumentWZForm::loadWarehouses()
         const auto rows = IssueWarehouses(*Connection(), IsNew, own, ZezPzId);
         Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
     });
-    const QSignalBlocker block(cmbMagazyn);
-    cmbMagazyn->clear();
-    for (const auto& w : Warehouses)
-        cmbMagazyn->addItem(w.second, w.first);
-    cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(own));
+    FillWarehouseCombo(cmbMagazyn, Warehouses, own);
 }
 
 void TDokumentWZForm::LoadDocument(int Id)
@@ -605,27 +467,19 @@ void TDokumentWZForm::LoadDocument(int Id)
     }
     if (IsNew && Id == 0) {
         const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : 0;
-        int warehouse = GetCurrentWarehouse();
-        if (Params.value(1).toInt() > 0)
-            warehouse = Params.value(1).toInt();
-        QVariantMap values;
-        values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
-        values.insert(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
-        values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-        values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN"), 1);
         values.insert(QStringLiteral("b_wze_grupuj_kartony"), 0);
         values.insert(QStringLiteral("TYP_WYDANIA"), subtype);
         if (Params.value(2).toInt() > 0)
             values.insert(QStringLiteral("X_FIRMA"), Params.value(2).toInt());
         ZezPzId = Params.value(3).toInt();
-        values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
-        DocumentId = InsertHeaderRow(QStringLiteral("WZ"), values);
+        DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
     TypWydania = QDokument->field(QStringLiteral("TYP_WYDANIA")).asInteger();
     Subtype = TypWydania;
     const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
-    ModifyAllowed = HasRight(CurrentUserId, 403, false) && HasWarehouseRight(CurrentUserId, 403, warehouse, false, this);
+    ModifyAllowed = ModifyAllowedIn({warehouse});
     loadWarehouses();
 
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
@@ -659,15 +513,11 @@ void TDokumentWZForm::LoadDocument(int Id)
     }
     actEksportXML->setVisible(false);
     actEksportXML->setEnabled(false);
-    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    actCzytnikKodow->blockSignals(true);
-    actCzytnikKodow->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    actCzytnikKodow->blockSignals(false);
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    LoadPrintAndScannerOptions(true);
     applyLayout();
     UpdateHeaderView();
     UpdateLinesView();
-    updateCaption();
+    UpdateCaption();
     updateInvoiceActions();
 }
 
@@ -737,27 +587,10 @@ void TDokumentWZForm::applyCustomerChoice()
     btnWybierzOdbiorce->setVisible(on && !ViewMode);
 }
 
-QString TDokumentWZForm::documentPrefix() const
-{
-    // The kind's abbreviation and a blank ("WZ ", "WZE ").
-    QString prefix;
-    try {
-        Query q(*const_cast<TDokumentWZForm*>(this)->Connection(), QStringLiteral("SELECT KEL_DOC_NR(11, :T, '')"));
-        q.setParam(0, TypWydania);
-        q.open();
-        prefix = q.field(0).asString();
-    } catch (const DbError&) {
-        prefix = IssueSubtypeName(TypWydania) + QLatin1Char(' ');
-    }
-    if (!prefix.endsWith(QLatin1Char(' ')))
-        prefix += QLatin1Char(' ');
-    return prefix;
-}
-
-void TDokumentWZForm::updateCaption()
+void TDokumentWZForm::UpdateCaption()
 {
     m_invoiceText = QDokument->isOpen() ? QDokument->field(QStringLiteral("FAKTURA")).asString() : QString();
-    const QString prefix = documentPrefix();
+    const QString prefix = DocumentPrefix(IssueSubtypeName(TypWydania));
     CaptionText = prefix + NumberText + m_invoiceText;
     setWindowTitle(CaptionText);
     SetCaptionStripText(prefix + NumberText);
@@ -781,14 +614,11 @@ void TDokumentWZForm::UpdateHeaderView()
     m_filling = true;
     Query::SilentChanges silent(*QDokument);
     const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    edtData->setDateTime(f("DATA").asDateTime());
-    edtOdebral->setText(f("ODEBRAL").asString());
+    ShowCommonHeader();
     edtPalet->setValue(f("PALET").asInteger());
     edtNrPojazdu->setText(f("NRPOJAZDU").asString());
     edtZamowienie->setText(f("NRZAMOWIENIA").asString());
     edtDataDostawy->setDate(f("DATADOSTAWY").isNull() ? edtDataDostawy->minimumDate() : f("DATADOSTAWY").asDate());
-    if (memUwagi->toPlainText() != f("UWAGI").asString())
-        memUwagi->setPlainText(f("UWAGI").asString());
     if (memUwagiTransport->toPlainText() != f("UWAGI_TRANSPORT").asString())
         memUwagiTransport->setPlainText(f("UWAGI_TRANSPORT").asString());
     {
@@ -797,7 +627,6 @@ void TDokumentWZForm::UpdateHeaderView()
         cmbRabat->setCurrentIndex(qMax(0, cmbRabat->findData(f("X_RABAT").asInteger())));
         chkGrupujKartony->setChecked(f("b_wze_grupuj_kartony").asInteger() == 1);
     }
-    lblWystawil->setText(QStringLiteral("Wystawił: ") + f("IMIENAZWISKO").asString());
     const Decimal value = TypWydania == istWZW ? f("WARTOSCWZ").asDecimal() : f("WARTOSCMAG").asDecimal();
     lblWartosc->setText(QStringLiteral("Wartość: ") + value.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')));
     QString name;
@@ -812,9 +641,7 @@ void TDokumentWZForm::UpdateHeaderView()
 
 void TDokumentWZForm::UpdateLinesView()
 {
-    m_filling = true;
-    LinesModel->Reload();
-    m_filling = false;
+    ReloadLinesModel();
     updateSerialColumn();
     updateWarehouseEditable();
 }
@@ -846,33 +673,9 @@ void TDokumentWZForm::updateWarehouseEditable()
     cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
 }
 
-int TDokumentWZForm::LineCount() const
-{
-    return LinesModel->rowCount();
-}
-
 int TDokumentWZForm::CurrentWarehouseId() const
 {
     return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
-}
-
-bool TDokumentWZForm::ColumnShown(const QString& Caption) const
-{
-    const int col = LinesModel->ColumnOf(Caption);
-    return col >= 0 && !GridPozycje->isColumnHidden(col);
-}
-
-void TDokumentWZForm::setHeaderValue(const QString& Field, const QVariant& Value)
-{
-    if (m_filling || ViewMode || !QDokument->isOpen() || !QDokument->isLive())
-        return;
-    try {
-        if (QDokument->field(Field).value() == Value)
-            return;
-        QDokument->setValue(Field, Value);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kKel);
-    }
 }
 
 // ---------------------------------------------------------------- the base's slots
@@ -882,41 +685,6 @@ void TDokumentWZForm::SetModified(bool Value)
     TWarehouseDocumentForm::SetModified(Value);
     if (LinesModel)
         updateWarehouseEditable();
-}
-
-void TDokumentWZForm::AssignNumber(bool Force)
-{
-    TWarehouseDocumentForm::AssignNumber(Force);
-    updateCaption();
-}
-
-void TDokumentWZForm::NumberChanged()
-{
-    updateCaption();
-}
-
-bool TDokumentWZForm::CanModify()
-{
-    return TWarehouseDocumentForm::CanModify() && CanModifyWarehouseDocument(*Connection(), 11, DocumentId, this);
-}
-
-void TDokumentWZForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
-{
-    Header = QDokument;
-    Lines = QTowary;
-}
-
-void TDokumentWZForm::SetCustomer(int Id)
-{
-    TWarehouseDocumentForm::SetCustomer(Id);
-    if (CustomerChanged && !m_filling)
-        SetModified(true);
-    if (IsNew && Id > 0) {
-        QString address;
-        RunStep([&] { GetCustomerAddressText(Id, *Connection(), address); });
-        edtKontrahent->setToolTip(address);
-    }
-    UpdateHeaderView();
 }
 
 void TDokumentWZForm::ApplyCustomerDefaults()
@@ -933,12 +701,8 @@ void TDokumentWZForm::ApplyCustomerDefaults()
     PostHeader();
 }
 
-void TDokumentWZForm::EnterEditMode()
+void TDokumentWZForm::EditModeEntered()
 {
-    const bool wasView = ViewMode;
-    TWarehouseDocumentForm::EnterEditMode();
-    if (ViewMode || !wasView)
-        return;
     // The base shows every button and action; the subtype's layout decides again.
     applyLayout();
     actKartony->setVisible(TypWydania == istWZE);
@@ -972,13 +736,10 @@ void TDokumentWZForm::closeEvent(QCloseEvent* Event)
 
 bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && key->modifiers() == Qt::NoModifier) {
-            actWybierzOdbiorceExecute(text);
-            return true;
-        }
+    QString typed;
+    if (IsCustomerTypeAhead(Watched, Event, typed)) {
+        actWybierzOdbiorceExecute(typed);
+        return true;
     }
     // Delete alone or with Ctrl never removes a line; the delete action does.
     if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
@@ -987,34 +748,6 @@ bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
 }
 
 // ---------------------------------------------------------------- lines
-
-bool TDokumentWZForm::reloadLines()
-{
-    return ReloadLines(QTowary);
-}
-
-bool TDokumentWZForm::reloadHeader()
-{
-    return ReloadHeader();
-}
-
-bool TDokumentWZForm::afterLinesChanged()
-{
-    const bool ok = RunStep([this] {
-        RenumberIssueLines(*Connection(), DocumentId);
-        QTowary->refresh();
-        QDokument->refresh();
-    });
-    UpdateLinesView();
-    UpdateHeaderView();
-    SetModified(true);
-    return ok;
-}
-
-bool TDokumentWZForm::posLine(int Row)
-{
-    return Row >= 0 && QTowary->isOpen() && QTowary->seek(Row);
-}
 
 QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
 {
@@ -1031,7 +764,7 @@ QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
     in.Value = Value;
     if (!Inserting) {
         const QVariant stored = LinesModel->Value(QTowary->recNo(), QStringLiteral("ILOSC"));
-        in.Current = decimalOf(stored);
+        in.Current = DecimalOf(stored);
     }
     QString refusal;
     // A failing lookup refuses the value rather than letting it through.
@@ -1043,7 +776,7 @@ QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
 
 bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
 {
-    if (ViewMode || !posLine(Row))
+    if (ViewMode || !PosLine(Row))
         return false;
     const QString field = Field.toUpper();
     QVariant value = Value;
@@ -1052,59 +785,35 @@ bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVaria
                          field == QLatin1String("WZE_WAGA_BRUTTO") || field == QLatin1String("KARTONOW") ||
                          field == QLatin1String("NRKARTONU");
     if (numeric) {
-        const QString text = Value.toString().trimmed();
-        if (text.isEmpty()) {
-            value = QVariant();
-        } else {
-            const auto d = Decimal::parseUserText(text);
-            if (!d) {
-                ShowError(QStringLiteral("„%1” nie jest poprawną liczbą.").arg(text), this, kKel);
-                return false;
-            }
-            value = QVariant::fromValue(*d);
-        }
+        const auto typed = TypedNumber(Value);
+        if (!typed)
+            return false;
+        value = *typed ? QVariant::fromValue(**typed) : QVariant();
     }
     if (field == QLatin1String("ILOSC") && !LoadingWorkDocument) {
-        const QString refusal = QuantityRefusal(decimalOf(value), false);
+        const QString refusal = QuantityRefusal(DecimalOf(value), false);
         if (!refusal.isEmpty()) {
             ShowError(refusal, this, kKel);
             return false;
         }
     }
-    const bool ok = RunStep([&] {
-        QTowary->edit();
+    return WriteCurrentLine([&] {
         QTowary->setValue(Field, value.metaType() == QMetaType::fromType<Decimal>() ? QVariant(value.value<Decimal>().toString())
                                                                                        : value);
         if (field == QLatin1String("PCB") && TypWydania != istWZE) {
             const Decimal qty = QTowary->field(QStringLiteral("ILOSC")).asDecimal();
-            const Decimal pcb = decimalOf(value);
+            const Decimal pcb = DecimalOf(value);
             if (!QTowary->field(QStringLiteral("ILOSC")).isNull() && pcb != Decimal())
                 QTowary->setValue(QStringLiteral("KARTONOW"), IssueCartonCount(qty, pcb));
         }
-        QTowary->post();
-        QTowary->refresh();
-        QDokument->refresh();
     });
-    if (!ok)
-        QTowary->cancel();
-    UpdateLinesView();
-    UpdateHeaderView();
-    if (ok)
-        SetModified(true);
-    return ok;
 }
 
 void TDokumentWZForm::actDodajTowarExecute()
 {
-    PostActiveEditor();
-    if (!PostHeader())
+    const int warehouse = WarehouseForNewLine(cmbMagazyn);
+    if (warehouse <= 0)
         return;
-    const int warehouse = CurrentWarehouseId();
-    if (warehouse <= 0) {
-        ShowError(QStringLiteral("Nie wybrano magazynu"), this, kKel);
-        cmbMagazyn->setFocus();
-        return;
-    }
     QVariantMap values;
     values.insert(QStringLiteral("WzId"), DocumentId);
     values.insert(QStringLiteral("WarehouseId"), warehouse);
@@ -1118,15 +827,14 @@ void TDokumentWZForm::actDodajTowarExecute()
     const bool added = picker && picker->property("LinesAdded").toBool();
     picker.reset();
     if (added)
-        afterLinesChanged();
+        LinesRewritten(RenumberIssueLines);
     else
         UpdateLinesView();
 }
 
 void TDokumentWZForm::actEdytujTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     PostHeader();
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
@@ -1143,7 +851,7 @@ void TDokumentWZForm::actEdytujTowarExecute()
                                        {lineId})
                                    .toInt();
             DescribeCostLotSource(kind, source, Connection(), lotText);
-            stock = decimalOf(ValueOn(QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
+            stock = DecimalOf(ValueOn(QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
                                       {CurrentWarehouseId(), goods}));
         }))
         return;
@@ -1152,26 +860,14 @@ void TDokumentWZForm::actEdytujTowarExecute()
     editor.ShowPrices = TypWydania == istWZW;
     editor.LotText = lotText;
     editor.LotQuantity = QTowary->field(QStringLiteral("ILOSC")).asDecimal() + stock;
-    editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
-    if (!RunStep([&] { QTowary->edit(); }))
+    if (!RunLineEditor(editor))
         return;
-    editor.Bind(*QTowary);
-    if (editor.ShowModal() != mrOk) {
-        QTowary->cancel();
-        UpdateLinesView();
-        return;
-    }
-    if (!RunStep([&] { QTowary->post(); }))
-        QTowary->cancel();
-    reloadLines();
-    reloadHeader();
-    SetModified(true);
+    FinishLineEdit();
 }
 
 void TDokumentWZForm::actUsunTowarExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (ViewMode || LineCount() == 0 || !posLine(row < 0 ? 0 : row))
+    if (!PosCurrentLine())
         return;
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     if (!CanDeleteWZLine(this, lineId))
@@ -1182,7 +878,7 @@ void TDokumentWZForm::actUsunTowarExecute()
         q.setParam(0, lineId);
         q.exec();
     });
-    afterLinesChanged();
+    LinesRewritten(RenumberIssueLines);
 }
 
 QList<int> TDokumentWZForm::selectedLineIds() const
@@ -1207,7 +903,7 @@ void TDokumentWZForm::actZmienTrescExecute()
         return;
     const QList<int> ids = selectedLineIds();
     RunStep([&] { SetIssuePrintedTexts(*Connection(), ids, dialog.Text(), dialog.Symbol()); });
-    reloadLines();
+    ReloadLines(QTowary);
     SetModified(true);
 }
 
@@ -1222,7 +918,7 @@ void TDokumentWZForm::actKartonyExecute()
             SetModified(true);
     }
     ShowListWZ_KartonForm(this, DocumentId, Connection(), ViewMode, QDokument->field(QStringLiteral("NR")).asString());
-    reloadLines();
+    ReloadLines(QTowary);
 }
 
 void TDokumentWZForm::actKosztExecute()
@@ -1250,7 +946,7 @@ void TDokumentWZForm::actPozycjaSprzedazyExecute()
                                      LinesModel->Value(row, QStringLiteral("X_TOWAR")).toInt(), text,
                                      LinesModel->Value(row, QStringLiteral("ID")).toInt())) {
         SetModified(true);
-        reloadLines();
+        ReloadLines(QTowary);
     }
 }
 
@@ -1279,71 +975,22 @@ void TDokumentWZForm::OpenSerialNumbers(int Row)
     const int lineId = LinesModel->Value(Row, QStringLiteral("ID")).toInt();
     int sourceKind = 0;
     int sourceLine = 0;
-    if (!RunStep([&] {
-            Query q(*Connection(), QStringLiteral("SELECT TYPDOKUMENTU, X_DOKUMENT_X_TOWAR FROM KOSZT WHERE X_WYD_X_TOWAR = :L "
-                                                  "AND WYD_TYP = 11 ORDER BY ID LIMIT 1"));
-            q.setParam(0, lineId);
-            q.open();
-            if (!q.isEmpty()) {
-                sourceKind = q.field(0).asInteger();
-                sourceLine = q.field(1).asInteger();
-            }
-        }))
+    if (!LineSource(lineId, sourceKind, sourceLine))
         return;
-    const bool readOnly = !HasRight(CurrentUserId, 408, false) || ViewMode;
-    const int pieces = int(decimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
-    const int goods = LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    if (!IsNew && ViewMode) {
-        // A read-only look on a transaction of its own, which it leaves as it was.
-        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
-        if (!own)
-            return;
-        ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
-                                      true, false, own.get(), this);
-        RollbackTransaction(*own);
-        return;
-    }
-    ShowNumerySeryjneDlaDokumentu(11, lineId, DocumentId, goods, pieces, sourceKind, sourceLine, CurrentWarehouseId(),
-                                  readOnly, false, Connection(), this);
-    SetModified(true);
+    const int pieces = int(DecimalOf(LinesModel->Value(Row, QStringLiteral("ILOSC"))).toLongLong());
+    ShowDocumentSerials(lineId, LinesModel->Value(Row, QStringLiteral("X_TOWAR")).toInt(), pieces, sourceKind, sourceLine,
+                        CurrentWarehouseId());
 }
 
 void TDokumentWZForm::ShowBuyerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane kontrahenta");
-    dialog.LabelCaption = QStringLiteral("Kontrahent:");
-    dialog.CounterpartyId = CustomerId;
-    bool domestic = true;
-    if (CustomerId > 0)
-        RunStep([&] {
-            domestic = ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
-        });
-    dialog.CounterpartyKind = domestic ? 0 : 1;
-    dialog.Text = QDokument->field(QStringLiteral("NABYWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("NABYWCA_OPIS"), dialog.Text);
-    PostHeader();
-    SetModified(true);
+    EditCounterpartyText(QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), QStringLiteral("NABYWCA_OPIS"));
 }
 
 void TDokumentWZForm::ShowSellerText()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    TEditOpisMemoForm dialog(this, Connection());
-    dialog.Caption = QStringLiteral("Dane sprzedawcy");
-    dialog.LabelCaption = QStringLiteral("Sprzedawca:");
-    dialog.OwnCompany = true;
-    dialog.Text = QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    QDokument->setValue(QStringLiteral("SPRZEDAWCA_OPIS"), dialog.Text);
-    PostHeader();
-    SetModified(true);
+    // On an issue the seller is this company.
+    EditOwnCompanyText(QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"), QStringLiteral("SPRZEDAWCA_OPIS"));
 }
 
 // ---------------------------------------------------------------- save and print
@@ -1353,7 +1000,7 @@ bool TDokumentWZForm::BeforeSave()
     PostActiveEditor();
     kel::db::Connection& c = *Connection();
     const int warehouse = CurrentWarehouseId();
-    if (!HasWarehouseRight(CurrentUserId, IsNew ? 402 : 403, warehouse, true, this))
+    if (!SaveAllowedIn({warehouse}))
         return false;
     const bool wasModified = Modified;
     const bool wasNew = IsNew;
@@ -1392,42 +1039,15 @@ bool TDokumentWZForm::BeforeSave()
     return true;
 }
 
-void TDokumentWZForm::SaveDocument()
+void TDokumentWZForm::DocumentSaved()
 {
-    TWarehouseDocumentForm::SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    reloadHeader();
-    reloadLines();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    updateCaption();
+    UpdateCaption();
     updateInvoiceActions();
-}
-
-void TDokumentWZForm::btnOKClick()
-{
-    const bool wasNew = IsNew;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    if (wasNew && AskQuestion(QStringLiteral("Czy chcesz wydrukować dokument magazynowy?"), this, true, kKel))
-        actDrukujWZExecute();
-    if (!isVisible() && !ShownModally())
-        return;
-    if (ReadSettingBool(QStringLiteral("DOCZZ"), false))
-        CloseDocument(0);
-    else
-        RefreshRelatedDocuments();
 }
 
 void TDokumentWZForm::actDrukujWZExecute()
 {
-    if (!MayPrintAgain())
-        return;
-    SaveDocument();
-    if (!SaveSucceeded)
-        return;
-    printIssue();
+    SaveAndPrint([this] { printIssue(); });
 }
 
 void TDokumentWZForm::printIssue()
@@ -1437,17 +1057,12 @@ void TDokumentWZForm::printIssue()
     m_transport->setEnabled(TypWydania == istWZE);
     if (TypWydania != istWZE)
         m_transport->setChecked(false);
-    const std::optional<int> mode = RunPrintDialog(kel::reports::GetWZTemplate(kind, grouped), m_printPanel);
-    if (!mode)
-        return;
-    TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(*mode);
-    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
-    int result = kel::reports::PrintWZ(*reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
-                                       m_logo->isChecked(), kind, m_copies->value());
-    if (TypWydania == istWZE && m_transport->isChecked())
-        result = kel::reports::PrintWZ(*reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
-                                       m_logo->isChecked(), IssueTransportPrintKind, m_copies->value());
-    if (result == 0)
-        SetDocumentFlag(QStringLiteral("WZ"), QStringLiteral("B_PRINTED"), DocumentId);
+    PrintDocument(kel::reports::GetWZTemplate(kind, grouped), QStringLiteral("WZ"), [&](TMirtReports& Reports) {
+        int result = kel::reports::PrintWZ(Reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
+                                           m_logo->isChecked(), kind, m_copies->value());
+        if (TypWydania == istWZE && m_transport->isChecked())
+            result = kel::reports::PrintWZ(Reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
+                                           m_logo->isChecked(), IssueTransportPrintKind, m_copies->value());
+        return result;
+    });
 }

@@ -16,36 +16,20 @@
 #include "documents/warehouse/DocumentLinesModel.h"
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
-struct TDocumentWindowInputs;
-
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QSpinBox;
 class QTabWidget;
-class QTableView;
-class QToolBar;
-class QToolButton;
 
 class TDokumentWZForm : public TWarehouseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentWZForm(const TDocumentWindowInputs& In);
-    ~TDokumentWZForm() override;
 
     // ---- header controls
     QLabel* lblKontrahent = nullptr;
-    QLineEdit* edtKontrahent = nullptr;
     QToolButton* btnWybierzOdbiorce = nullptr;
     QComboBox* cmbMagazyn = nullptr;
-    QDateTimeEdit* edtData = nullptr;
-    QLineEdit* edtOdebral = nullptr;
-    QLabel* lblWystawil = nullptr;
     QLabel* lblPalet = nullptr;
     QSpinBox* edtPalet = nullptr;
     QLabel* lblNrPojazdu = nullptr;
@@ -59,17 +43,11 @@ public:
     QCheckBox* chkGrupujKartony = nullptr;
     QToolButton* btnTypRozchodu = nullptr;
     QToolButton* btnKontrahent = nullptr;
-    QLabel* lblDokument = nullptr;
     QLabel* lblWartosc = nullptr;
     QTabWidget* tabUwagi = nullptr;
-    QPlainTextEdit* memUwagi = nullptr;
     QPlainTextEdit* memUwagiTransport = nullptr;
-    QTableView* GridPozycje = nullptr;
-    TDocumentLinesModel* LinesModel = nullptr;
     QToolButton* btnFaktura = nullptr;
-    QToolButton* btnWczytajZKolektora = nullptr;
     QToolBar* PasekWZ = nullptr;
-    QMenu* pmGrid = nullptr;
 
     // ---- actions
     QAction* actWybierzOdbiorce = nullptr;
@@ -85,15 +63,11 @@ public:
     QAction* actFakturaDoWZPoWartosciCechy = nullptr;
     QAction* actEksportXML = nullptr;
     QAction* actImportXML = nullptr;
-    QAction* actCzytnikKodow = nullptr;
     QAction* actZO = nullptr;
     QAction* actDokument = nullptr;
     QAction* actExportGrid = nullptr;
     QAction* actPrintGrid = nullptr;
     QAction* actResetGrid = nullptr;
-
-    // ---- queries on the window's connection
-    kel::db::Query* QTowary = nullptr;
 
     // ---- state
     int TypWydania = 0;
@@ -104,21 +78,13 @@ public:
 
     // ---- slots of the base
     void SetModified(bool Value) override;
-    void AssignNumber(bool Force) override;
     bool BeforeSave() override;
-    void SaveDocument() override;
-    bool CanModify() override;
-    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
     void ApplyCustomerDefaults() override;
     void LoadDocument(int Id) override;
-    void SetCustomer(int Id) override;
-    void EnterEditMode() override;
     void UpdateHeaderView() override;
     void UpdateLinesView() override;
-    void NumberChanged() override;
 
     // ---- actions
-    void btnOKClick();
     void actDrukujWZExecute();
     void actDodajTowarExecute();
     void actEdytujTowarExecute();
@@ -129,7 +95,7 @@ public:
     void actPozycjaSprzedazyExecute();
     void actDokumentExecute();
     void actWybierzOdbiorceExecute(const QString& FilterText = QString());
-    void OpenSerialNumbers(int Row);
+    void OpenSerialNumbers(int Row) override;
     void ShowBuyerText();
     void ShowSellerText();
 
@@ -140,17 +106,18 @@ public:
     // may be taken).
     QString QuantityRefusal(const kel::Decimal& Value, bool Inserting);
 
-    // What the grid shows: whether a column with this caption is shown.
-    bool ColumnShown(const QString& Caption) const;
     // The grid background's state (the header's ZWROT; -1: none).
     int BackgroundState() const { return m_background; }
     int CurrentWarehouseId() const;
-    int LineCount() const;
 
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void UpdateCaption() override;
+    void EditModeEntered() override;
+    void DocumentSaved() override;
+    void PrintSavedDocument() override { actDrukujWZExecute(); }
 
 private:
     void buildControls();
@@ -159,27 +126,17 @@ private:
     void applyLayout();
     void applyCartonMode();
     void applyCustomerChoice();
-    void updateCaption();
     void updateWarehouseEditable();
     void updateSerialColumn();
     void updateBackground();
     void updateInvoiceActions();
     void loadDictionaries();
     void loadWarehouses();
-    bool reloadLines();
-    bool reloadHeader();
-    bool afterLinesChanged();
-    bool posLine(int Row);
     void printIssue();
-    QString documentPrefix() const;
     QList<int> selectedLineIds() const;
-    void setHeaderValue(const QString& Field, const QVariant& Value);
 
     QWidget* m_topPanel = nullptr;
     QWidget* m_deliveryPanel = nullptr;
-    QWidget* m_printPanel = nullptr;
-    class QSpinBox* m_copies = nullptr;
-    QCheckBox* m_logo = nullptr;
     QCheckBox* m_transport = nullptr;
     QCheckBox* m_barcode = nullptr;
     TWarehouseLookupDelegate* m_vatDelegate = nullptr;
@@ -187,5 +144,4 @@ private:
     TWarehouseLookupDelegate* m_issueTypeDelegate = nullptr;
     QString m_invoiceText;
     int m_background = -1;
-    bool m_filling = false;
 };

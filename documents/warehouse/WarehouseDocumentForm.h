@@ -6,18 +6,44 @@
 // save was undone), the question before a printed document is printed
 // again, the steps every action runs under a savepoint of the window's
 // transaction, the number change and the actions whose windows open
-// through named launchers.
+// through named launchers, and the overrides the three windows would
+// otherwise each repeat: the lines query and its grid, the caption after
+// numbering, the work-document data sets, the customer, the reload after a
+// save, the print question after the first save and the kind's
+// modification check.
 
 #include "documents/base/BaseDokument.h"
 
+#include "documents/warehouse/DocumentLinesModel.h"
+
+#include "platform/base/Decimal.h"
+#include "platform/db/Query.h"
+#include "ui/BaseModalForm.h"
+
+#include <QAbstractItemView>
 #include <QVariant>
 #include <QVariantList>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
 class QEvent;
+class QPlainTextEdit;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class TMirtReports;
+struct TDocumentWindowInputs;
 
 class TWarehouseDocumentForm : public TBaseDokumentForm {
     Q_OBJECT
@@ -30,6 +56,27 @@ public:
     int ModifyRight = 403;
     QString AuditGroup = QStringLiteral("Dokumenty magazynowe");
 
+    // The lines of the document (PZ_X_TOWAR, WZ_X_TOWAR, MM_X_TOWAR), their
+    // grid and its model.
+    kel::db::Query* QTowary = nullptr;
+    QTableView* GridPozycje = nullptr;
+    TDocumentLinesModel* LinesModel = nullptr;
+    // The counterparty's field of a window that has one (the issue and the
+    // receipt; the move has none).
+    QLineEdit* edtKontrahent = nullptr;
+    QLabel* lblDokument = nullptr;
+    // The header fields every window has; each window places them.
+    QDateTimeEdit* edtData = nullptr;
+    QLineEdit* edtOdebral = nullptr;
+    QLabel* lblWystawil = nullptr;
+    QPlainTextEdit* memUwagi = nullptr;
+    QMenu* pmGrid = nullptr;
+    // The barcode-scanner mode and the data-collector input.
+    QAction* actCzytnikKodow = nullptr;
+    QToolButton* btnWczytajZKolektora = nullptr;
+    // Asked after the first save of a new document; Yes prints it.
+    QString PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument?");
+
     // Whether this window still owes its audit entry.
     bool AuditPending() const { return m_auditPending; }
     // Called from BeforeSave after numbering: writes the entry in the save's
@@ -37,7 +84,38 @@ public:
     // when it was changed). The entry stops being owed only when that save
     // commits.
     void WriteAuditOnce(bool WasNew, bool WasModified);
+    // A save that went through reads the header and the lines again and
+    // shows what the save wrote (DocumentSaved).
     void SaveDocument() override;
+    // "Zapisz": saves; a new document is then offered for printing
+    // (PrintQuestion, PrintSavedDocument) and the window closes or shows
+    // its related documents as the DOCZZ setting says.
+    void btnOKClick();
+
+    // From showing into editing: EditModeEntered then sets what the window
+    // itself shows for editing.
+    void EnterEditMode() override;
+
+    // The header and the lines query of a work document.
+    void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
+    // A number given by the save shows in the caption.
+    void AssignNumber(bool Force) override;
+    // The base's check and the warehouse document's own for this kind.
+    bool CanModify() override;
+    // A window with a counterparty field: a changed counterparty marks the
+    // document modified, a new document shows its address as the field's
+    // tip and the header is shown again.
+    void SetCustomer(int Id) override;
+
+    // Whether the user holds the modify right, in every one of Warehouses.
+    bool ModifyAllowedIn(std::initializer_list<int> Warehouses);
+    // The save's right (create for a new document, modify for one that
+    // exists) in every one of Warehouses; a refusal is shown.
+    bool SaveAllowedIn(std::initializer_list<int> Warehouses);
+
+    int LineCount() const;
+    // Whether a column with this caption is shown.
+    bool ColumnShown(const QString& Caption) const;
 
     // Before printing: a printed document is printed again only after the
     // user says so, and only by a user who may modify it.
@@ -64,7 +142,7 @@ public:
     // Reads the lines or the header again on the window's connection (a
     // failure shown once) and shows them; false when the read failed.
     bool ReloadLines(kel::db::Query* Lines);
-    bool ReloadHeader();
+    virtual bool ReloadHeader();
     // The print dialog of Template with the window's print options
     // (Options, given back to the window afterwards); the output mode on
     // OK, nothing when cancelled.
@@ -74,9 +152,174 @@ public:
     // subtype; IDX and NR of the header take the number it accepts (the
     // save checks it again) and NumberChanged rebuilds what shows it.
     void ChangeNumber();
-    virtual void NumberChanged() {}
+    virtual void NumberChanged() { UpdateCaption(); }
+
+protected:
+    // The window title, the caption strip and the title label.
+    virtual void UpdateCaption() {}
+    // What a committed save changes on screen beyond the re-read data.
+    virtual void DocumentSaved() { UpdateCaption(); }
+    // Editing has begun on a document that was only shown.
+    virtual void EditModeEntered() {}
+    // Prints the document just saved, when the user answered Yes.
+    virtual void PrintSavedDocument() {}
+
+    // The window's kind (numbered in Table, whose row the header query
+    // reads) and its first caption; the parameters the opener passed.
+    void SetUpKind(const TDocumentWindowInputs& In, const QString& Name, int DocumentKind, const QString& Table,
+                   const QString& HeaderSql);
+    // The lines query on Sql, written to Table; a changed field marks the
+    // document modified unless the window is filling or only shows it.
+    void CreateLinesQuery(const QString& Sql, const QString& Table);
+    // GridPozycje with LinesModel on QTowary, rows selected in Mode (else as the view does); a
+    // click on a serial-number cell calls OpenSerialNumbers.
+    void CreateLinesGrid(std::optional<QAbstractItemView::SelectionMode> Mode = std::nullopt);
+    virtual void OpenSerialNumbers(int Row) = 0;
+    // An action of the window; Tag 1 keeps it available while the document
+    // is only shown.
+    QAction* MakeAction(const QString& Name, const QString& Text, int Tag);
+    // The window's tool bar under the caption, with Actions on it.
+    QToolBar* AddToolBar(const QString& Title, const QString& Name, std::initializer_list<QAction*> Actions);
+    // "Dokument": a menu button on Bar holding Actions.
+    void AddDocumentMenu(QToolBar* Bar, std::initializer_list<QAction*> Actions);
+    // "Wczytaj z kolektora" on Bar, shown only with a data collector.
+    QToolButton* AddCollectorButton(QToolBar* Bar);
+    // pmGrid, the grid's context menu with Actions; BeforeShow sets what
+    // they may do for the lines at hand.
+    void AddGridMenu(std::initializer_list<QAction*> Actions, const std::function<void()>& BeforeShow);
+    // The grid menu of a window whose lines are added, edited and deleted:
+    // edit and delete need a line and edit mode, History a line.
+    void AddLineGridMenu(QAction* Add, QAction* Edit, QAction* Delete, QAction* History);
+    // The header's editors, made on Parent as every window makes them: the
+    // counterparty field (read-only; a typed key opens the picker), a
+    // warehouse list, the date, the received-by field, the issued-by label.
+    void MakeCustomerField(QWidget* Parent);
+    static QComboBox* MakeWarehouseCombo(QWidget* Parent, const QString& Name);
+    void MakeDateEdit(QWidget* Parent);
+    void MakeReceivedByEdit(QWidget* Parent);
+    void MakeIssuedByLabel(QWidget* Parent);
+    static QToolButton* MakeButton(QWidget* Parent, const QString& Name, const QString& Text);
+    // The title (AddTitleLabel) and the header's panel ("pnlTop") on
+    // MainPanel; the panel's grid.
+    QGridLayout* AddHeaderPanel(const QString& Title, QWidget*& Panel);
+    // The grid's export, print and layout-reset actions.
+    void ConnectGridActions(QAction* Export, QAction* Print, QAction* Reset);
+    // The copies and logo of the print dialog; the issue adds its own.
+    QWidget* BuildPrintPanel();
+    // Prints through Print with the chosen output mode, remembers the logo
+    // setting and marks the document printed in Table when Print returns 0.
+    void PrintDocument(const QString& Template, const QString& Table,
+                       const std::function<int(TMirtReports&)>& Print);
+    // Reads the logo setting and the scanner and collector options of a
+    // loaded document.
+    void LoadPrintAndScannerOptions(bool ScannerAllowed);
+
+    // The date, received-by, remarks and issued-by fields: shown from the
+    // header (while the window fills itself in) and written back to it.
+    void ShowCommonHeader();
+    void BindCommonHeader();
+    // Writes Value into Field of the header while the user edits it (never
+    // while the window fills itself in); false when nothing was written.
+    bool SetHeaderValue(const QString& Field, const QVariant& Value);
+    // The kind's abbreviation and a blank ("WZ ", "PW "); Fallback when the
+    // database cannot say.
+    QString DocumentPrefix(const QString& Fallback) const;
+    // After lines were written by a step of their own (the picker, an
+    // import, a delete): Renumber numbers them again, lines and header are
+    // read again and the document counts modified. False when a step
+    // failed (shown).
+    bool LinesRewritten(const std::function<void(kel::db::Connection&, int)>& Renumber);
+    // A typed or stored amount (empty: 0) and one shown with a decimal comma.
+    static kel::Decimal DecimalOf(const QVariant& V);
+    static QString CommaText(const kel::Decimal& D, int Places);
+    // A number typed into a cell: the amount, or an empty value for blank
+    // text; nothing (the refusal shown) when the text is not a number.
+    std::optional<std::optional<kel::Decimal>> TypedNumber(const QVariant& Value);
+    // The warehouse a new line goes into, after the pending edits are
+    // posted; 0 when there is none (said, and Combo takes the focus).
+    int WarehouseForNewLine(QWidget* Combo);
+    // The values every new header starts with: now, the warehouse in
+    // WarehouseField (the opener's parameter WarehouseParam, else the
+    // current one), the user.
+    QVariantMap NewHeaderValues(const QString& WarehouseField, int WarehouseParam);
+    // Inserts the new header with Values and this session; its id.
+    int InsertNewHeader(QVariantMap Values);
+    // Fills Combo with Rows (id, name) and selects Current, silently.
+    static void FillWarehouseCombo(QComboBox* Combo, const QVector<QPair<int, QString>>& Rows, int Current);
+    // Editor (a line editor with SetGoods, Bind and ShowModal) on the
+    // current line of QTowary; false when it could not start or was
+    // cancelled (the line is then as it was). The caller posts.
+    template <class Editor>
+    bool RunLineEditor(Editor& E)
+    {
+        E.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
+        if (!RunStep([this] { QTowary->edit(); }))
+            return false;
+        E.Bind(*QTowary);
+        if (E.ShowModal() != mrOk) {
+            QTowary->cancel();
+            UpdateLinesView();
+            return false;
+        }
+        return true;
+    }
+    // A typed value of the current line: Set writes it, the line is
+    // posted, AfterPost runs, line and header are read again and shown; the
+    // document counts modified. False (the line as it was) when a step failed.
+    bool WriteCurrentLine(const std::function<void()>& Set, const std::function<void()>& AfterPost = nullptr);
+    // The grid's columns and their widths.
+    void ApplyLineColumns(const QVector<TLineColumn>& Columns);
+    // The grid reads the lines again (their own reactions off meanwhile).
+    void ReloadLinesModel();
+    // A column of the lines grid.
+    static void AddLineColumn(QVector<TLineColumn>& Columns, const QString& Field, const QString& Caption, bool Editable,
+                              int Width, bool Numeric = false, const QString& EditField = QString());
+    // Posts the line an editor changed (AfterPost then runs in the same
+    // step; a failure undoes the line), reads lines and header again; the
+    // document counts modified.
+    void FinishLineEdit(const std::function<void()>& AfterPost = nullptr);
+    // Moves QTowary to the grid's current line (the first when none is
+    // current) of a document being edited; false when there is none.
+    bool PosCurrentLine();
+    // The print action: a printed document only after the reprint question,
+    // then saved (its checks first) and printed through Print.
+    void SaveAndPrint(const std::function<void()>& Print);
+    // Moves QTowary to Row.
+    bool PosLine(int Row);
+    // The document line Line was taken from (its cost row), into Kind and
+    // SourceLine (0 when none); false when the read failed (shown).
+    bool LineSource(int Line, int& SourceKind, int& SourceLine);
+    // Opens a line's serial numbers through Show: a document only shown is
+    // looked at read-only on a transaction of its own, which it leaves as
+    // it was; otherwise on the window's, and the document counts modified.
+    void RunSerialNumbers(const std::function<void(kel::db::Connection*, bool)>& Show, bool ReadOnly);
+    // The serial numbers of line LineId of this document (Pieces of Goods,
+    // taken from SourceLine of SourceKind, in Warehouse) through
+    // RunSerialNumbers; read-only without the serial-number right.
+    void ShowDocumentSerials(int LineId, int Goods, int Pieces, int SourceKind, int SourceLine, int Warehouse);
+    bool SerialsReadOnly() const;
+    // A double click on a line outside its serial-number cell runs Open
+    // when the cell cannot be edited there (or the document is only shown).
+    void OnLineDoubleClick(const std::function<void()>& Open);
+    // The printed description of this company (Field), or of the
+    // counterparty with its EU block for one from abroad; false when not
+    // changed.
+    bool EditOwnCompanyText(const QString& Caption, const QString& Label, const QString& Field);
+    bool EditCounterpartyText(const QString& Caption, const QString& Label, const QString& Field);
+    // A printable key typed into the counterparty field opens the picker
+    // with it (Text); the key is taken then.
+    bool IsCustomerTypeAhead(const QObject* Watched, const QEvent* Event, QString& Text) const;
+
+    static inline const QString kKel = QStringLiteral("Kel");
+    // True while the window writes its own controls (changes are not the user's).
+    bool m_filling = false;
+    QWidget* m_printPanel = nullptr;
+    QSpinBox* m_copies = nullptr;
+    QCheckBox* m_logo = nullptr;
 
 private:
+    bool editPrintedText(const QString& Caption, const QString& Label, const QString& Field, bool OwnCompany);
+
     bool m_auditPending = true;
     bool m_auditInSave = false;
 };

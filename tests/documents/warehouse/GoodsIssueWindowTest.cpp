@@ -213,6 +213,7 @@ TEST_F(IssueWindow, AnExistingIssueOpensReadOnlyAndEditModeShowsItsSubtypesActio
     TDokumentWZForm* f = open(wz);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->ViewMode);
+    kel::test::grabToPng(f, QStringLiteral("GoodsIssueSaved"));
     EXPECT_FALSE(f->actDodajTowar->isVisible());
     EXPECT_TRUE(f->actKoszt->isVisible());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("WZ W/1"));

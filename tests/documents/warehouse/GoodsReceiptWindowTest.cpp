@@ -117,6 +117,7 @@ TEST_F(ReceiptWindow, TheCurrencyFieldsFollowTheReceiptsCurrency)
         TDokumentPZForm* f = open(pz);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->CurrencyShown(), t.Shown);
+        kel::test::grabToPng(f, QStringLiteral("GoodsReceiptSaved_%1").arg(QString::fromLatin1(t.Name)));
         EXPECT_EQ(f->cmbWaluta->isVisible(), t.Shown);
         EXPECT_EQ(f->edtKurs->isVisible(), t.Shown);
         EXPECT_EQ(f->lblWaluta->isVisible(), t.Shown);

@@ -176,6 +176,7 @@ TEST_F(MoveWindow, AnExistingMoveOpensWithItsWarehousesFixedAndItsInvoiceNamed)
     TDokumentMMForm* f = open(mm);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->ViewMode);
+    kel::test::grabToPng(f, QStringLiteral("MoveSaved"));
     EXPECT_FALSE(f->cmbMagazyn1->isEnabled());
     EXPECT_FALSE(f->cmbMagazyn2->isEnabled());
     EXPECT_TRUE(f->btnZamiennik->isHidden());
