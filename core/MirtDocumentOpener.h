@@ -18,23 +18,31 @@ enum TDocumentWindowType {
     dwtDD = 34,
 };
 
-// What a document window is opened with.
+// What a document window is opened with. Callers name the fields they set
+// (designated initializers follow this order) and leave the rest at their
+// defaults, so no flag is passed by position.
 struct TOpenDocumentRequest {
-    QObject* DocumentList = nullptr;   // the list of open document windows
-    QWidget* Owner = nullptr;
     int WindowType = 0;
-    // The window keeps the connection until it closes and frees it then.
+    kel::db::Connection* Connection = nullptr;
+    // The window keeps the connection until it closes and frees it then;
+    // when no window takes it the opener rolls it back and frees it.
     bool OwnsConnection = true;
-    QString WorkDocumentFile;
-    bool LoadWorkDocument = false;
-    bool Modal = false;
-    bool PrintAtOnce = false;
+    int DocumentId = 0;
+    bool NewDocument = false;
+    QVariantList Params;
     // Views of the caller to refresh after a save.
     QList<QTableView*> RefreshQueries;
-    QVariantList Params;
-    bool NewDocument = false;
-    int DocumentId = 0;
-    kel::db::Connection* Connection = nullptr;
+    // What the opener does with the loaded window: 0 shows it, 1 prints,
+    // 3 saves as PDF, 4 sends by e-mail (a new document is saved first).
+    int Action = 0;
+    // The same as Action 1, for callers that only ever print; Action wins
+    // when both are set.
+    bool PrintAtOnce = false;
+    bool Modal = false;
+    bool LoadWorkDocument = false;
+    QString WorkDocumentFile;
+    QWidget* Owner = nullptr;
+    QObject* DocumentList = nullptr;   // the list of open document windows
 };
 
 // Opens document windows by their type. The document subsystem installs

@@ -60,8 +60,8 @@ int main(int argc, char** argv)
         c.exec(QStringLiteral("ANALYZE TOWAR_X_MAGAZYN"));
 
         RegisterSalesDocumentWindows();
-        const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtFS, OpenTransactionConnection(nullptr, true), 0,
-                                     true, {}, {}, 0, false, false, QString(), true);
+        const int n = OpenDocumentEx(
+            {.WindowType = dwtFS, .Connection = OpenTransactionConnection(nullptr, true), .NewDocument = true});
         TDokumentFSForm* form = nullptr;
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
             if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)

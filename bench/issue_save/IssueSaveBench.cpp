@@ -50,8 +50,10 @@ int main(int argc, char** argv)
         const int firma = ids.field(1).asInteger();
 
         RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
-        const int number = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtWZ, OpenTransactionConnection(nullptr, true), 0,
-                                          true, {0, magazyn, firma}, {}, 0, false, false, QString(), true);
+        const int number = OpenDocumentEx({.WindowType = dwtWZ,
+                                           .Connection = OpenTransactionConnection(nullptr, true),
+                                           .NewDocument = true,
+                                           .Params = {0, magazyn, firma}});
         TDokumentWZForm* form = nullptr;
         for (int i = 0; i < MirtDocumentList().Count(); ++i)
             if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == number)

@@ -51,8 +51,10 @@ int main(int argc, char** argv)
         RegisterDocumentWindow(dwtPZ, [](const TDocumentWindowInputs& In) { return new TDokumentPZForm(In); });
         std::vector<qint64> rounds;
         for (int round = 0; round < 7; ++round) {
-            const int number = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtPZ, OpenTransactionConnection(nullptr, true),
-                                              0, true, {0, magazyn, firma}, {}, 0, false, false, QString(), true);
+            const int number = OpenDocumentEx({.WindowType = dwtPZ,
+                                               .Connection = OpenTransactionConnection(nullptr, true),
+                                               .NewDocument = true,
+                                               .Params = {0, magazyn, firma}});
             TDokumentPZForm* form = nullptr;
             for (int i = 0; i < MirtDocumentList().Count(); ++i)
                 if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == number)

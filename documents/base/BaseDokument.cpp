@@ -1021,8 +1021,12 @@ void TBaseDokumentForm::ReloadDocument()
             ShowError(e.message(), nullptr, QStringLiteral("Kel"));
             return;
         }
-        OpenDocumentEx(&MirtDocumentList(), MainForm(), windowType, connection, id, false, params, {}, 0, modal,
-                       false, QString(), true);
+        OpenDocumentEx({.WindowType = windowType,
+                        .Connection = connection,
+                        .DocumentId = id,
+                        .Params = params,
+                        .Modal = modal,
+                        .Owner = MainForm()});
     });
 }
 

@@ -131,10 +131,17 @@ QString DocumentWindowNotAvailableMessage()
 
 // ---------------------------------------------------------------- opener
 
-int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::db::Connection* Connection,
-                   int DocumentId, bool IsNew, const QVariantList& Params, const QList<QTableView*>& RefreshQueries,
-                   int Action, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile, bool OwnsConnection)
+int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List)
 {
+    QWidget* const Owner = Request.Owner;
+    const int WindowType = Request.WindowType;
+    kel::db::Connection* const Connection = Request.Connection;
+    const int DocumentId = Request.DocumentId;
+    const bool IsNew = Request.NewDocument;
+    const QVariantList& Params = Request.Params;
+    const int Action = Request.Action != 0 ? Request.Action : (Request.PrintAtOnce ? 1 : 0);
+    const bool OwnsConnection = Request.OwnsConnection;
+
     const TDocumentWindowTypeRow* type = FindDocumentWindowType(WindowType);
     if (!type) {
         ShowError(QStringLiteral("Nieprawidłowy typ dokumentu"), Owner, QStringLiteral("Kel"), 400, 180);
@@ -158,7 +165,7 @@ int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel:
     int result = 0;
     {
         TWaitCursor wait;
-        const bool modal = Modal || !FloatingWindows;
+        const bool modal = Request.Modal || !FloatingWindows;
         QVariantList params = Params;
         if (WindowType == dwtParagon && params.isEmpty())
             params = {QVariant(FSModeReceipt)};
@@ -168,7 +175,7 @@ int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel:
             dropConnection(Connection, OwnsConnection);
             return 0;
         }
-        for (QTableView* view : RefreshQueries)
+        for (QTableView* view : Request.RefreshQueries)
             form->CallerQueries().Add(view, TMirtQueryList::QueryTag(view));
         form->WindowNumber = ++windowCounter;
         form->SetOwnsConnection(OwnsConnection);
@@ -195,8 +202,8 @@ int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel:
 
     bool canShow = true;
     form->PrepareShow(canShow);
-    if (form && LoadWorkDocument)
-        form->LoadWorkDocument(WorkDocumentFile);
+    if (form && Request.LoadWorkDocument)
+        form->LoadWorkDocument(Request.WorkDocumentFile);
     if (!form)
         return result;
 
@@ -240,6 +247,26 @@ int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel:
     return result;
 }
 
+int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::db::Connection* Connection,
+                   int DocumentId, bool IsNew, const QVariantList& Params, const QList<QTableView*>& RefreshQueries,
+                   int Action, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile, bool OwnsConnection)
+{
+    TOpenDocumentRequest request;
+    request.Owner = Owner;
+    request.WindowType = WindowType;
+    request.Connection = Connection;
+    request.DocumentId = DocumentId;
+    request.NewDocument = IsNew;
+    request.Params = Params;
+    request.RefreshQueries = RefreshQueries;
+    request.Action = Action;
+    request.Modal = Modal;
+    request.LoadWorkDocument = LoadWorkDocument;
+    request.WorkDocumentFile = WorkDocumentFile;
+    request.OwnsConnection = OwnsConnection;
+    return OpenDocumentEx(request, List);
+}
+
 int OpenDocument(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::db::Connection* Connection,
                  int DocumentId, bool IsNew, const QVariantList& Params, const QList<QTableView*>& RefreshQueries,
                  bool Print, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile, bool OwnsConnection)
@@ -250,10 +277,7 @@ int OpenDocument(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::d
 
 int TMirtDocumentOpener::OpenDocument(const TOpenDocumentRequest& Request)
 {
-    return ::OpenDocument(&MirtDocumentList(), Request.Owner, Request.WindowType, Request.Connection,
-                          Request.DocumentId, Request.NewDocument, Request.Params, Request.RefreshQueries,
-                          Request.PrintAtOnce, Request.Modal, Request.LoadWorkDocument, Request.WorkDocumentFile,
-                          Request.OwnsConnection);
+    return OpenDocumentEx(Request);
 }
 
 bool TMirtDocumentOpener::CanOpen(int WindowType) const

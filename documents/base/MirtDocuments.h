@@ -91,11 +91,15 @@ private:
 // The text shown for a valid window type with no window registered.
 QString DocumentWindowNotAvailableMessage();
 
-// Action: 1 print, 3 save as PDF, 4 send by e-mail, anything else shows the
-// window. Result: after a modal showing the id the window reports when it
-// closes (0 for an abandoned new document), otherwise the window's number;
-// 0 when nothing was opened. A connection the caller handed over
-// (OwnsConnection) is rolled back and freed when no window takes it.
+// Opens a document window as the request says (TOpenDocumentRequest in
+// core/MirtDocumentOpener.h: Action 1 prints, 3 saves as PDF, 4 sends by
+// e-mail, anything else shows the window). Result: after a modal showing
+// the id the window reports when it closes (0 for an abandoned new
+// document), otherwise the window's number; 0 when nothing was opened. A
+// connection the caller handed over (OwnsConnection) is rolled back and
+// freed when no window takes it. A null List is the program's list.
+int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List = nullptr);
+// The same by position, for older callers; new code fills a request.
 int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::db::Connection* Connection,
                    int DocumentId, bool IsNew, const QVariantList& Params, const QList<QTableView*>& RefreshQueries,
                    int Action, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile,

@@ -946,7 +946,7 @@ void TDokumentFSForm::PickCustomer(const QString& Filter)
 void TDokumentFSForm::NewCustomer()
 {
     int id = 0;
-    if (!ShowEditKlientForm(id, nullptr, true, this) || id <= 0)
+    if (!ShowEditKlientForm(id, {.Owner = this}) || id <= 0)
         return;
     SetCustomer(id);
     RefreshHeader();

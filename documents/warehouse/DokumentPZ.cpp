@@ -678,7 +678,7 @@ void TDokumentPZForm::NewSupplier()
     if (ViewMode || !IsNew)
         return;
     int id = 0;
-    if (ShowEditKlientForm(id, nullptr, true, this) && id > 0)
+    if (ShowEditKlientForm(id, {.Owner = this}) && id > 0)
         SetCustomer(id);
 }
 

@@ -149,8 +149,12 @@ void TSelectZobowiazanieForm::openInvoice(int Action)
         return;
     }
     // The invoice window owns the connection from here on.
-    OpenDocumentEx(&MirtDocumentList(), this, dwtFZ, tx, invoice, false, {}, {GridListaViewTable}, Action, false,
-                   false, QString(), true);
+    OpenDocumentEx({.WindowType = dwtFZ,
+                    .Connection = tx,
+                    .DocumentId = invoice,
+                    .RefreshQueries = {GridListaViewTable},
+                    .Action = Action,
+                    .Owner = this});
 }
 
 void TSelectZobowiazanieForm::UpdateActions()

@@ -236,8 +236,12 @@ void TDocumentListForm::OpenCurrentDocument()
         return;
     // The document window owns the connection from here on; the list is
     // refreshed on its row when the window closes.
-    OpenDocument(&MirtDocumentList(), this, m_kind.WindowType, tx, id, false, CurrentDocumentParams(),
-                 {GridListaViewTable}, false, false, false, QString(), true);
+    OpenDocumentEx({.WindowType = m_kind.WindowType,
+                    .Connection = tx,
+                    .DocumentId = id,
+                    .Params = CurrentDocumentParams(),
+                    .RefreshQueries = {GridListaViewTable},
+                    .Owner = this});
 }
 
 void TDocumentListForm::NewDocument()
@@ -247,8 +251,12 @@ void TDocumentListForm::NewDocument()
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocument(&MirtDocumentList(), this, m_kind.WindowType, tx, 0, true, NewDocumentParams, {GridListaViewTable},
-                 false, false, false, QString(), true);
+    OpenDocumentEx({.WindowType = m_kind.WindowType,
+                    .Connection = tx,
+                    .NewDocument = true,
+                    .Params = NewDocumentParams,
+                    .RefreshQueries = {GridListaViewTable},
+                    .Owner = this});
 }
 
 void TDocumentListForm::OutputCurrentDocument(int Action)
@@ -261,8 +269,12 @@ void TDocumentListForm::OutputCurrentDocument(int Action)
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx(&MirtDocumentList(), this, m_kind.WindowType, tx, id, false, CurrentDocumentParams(), {}, Action,
-                   false, false, QString(), true);
+    OpenDocumentEx({.WindowType = m_kind.WindowType,
+                    .Connection = tx,
+                    .DocumentId = id,
+                    .Params = CurrentDocumentParams(),
+                    .Action = Action,
+                    .Owner = this});
     // The printed and mailed marks show at once.
     RefreshList(id);
 }

@@ -230,7 +230,7 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
         int id = currentCustomer();
         if (!ListOpen() || QList->rowCount() == 0 || id == 0)
             return;
-        if (ShowEditKlientForm(id, nullptr, true, this))
+        if (ShowEditKlientForm(id, {.Owner = this}))
             reload();
     });
     actRozliczeniaNaleznosciKontrahenta = new TListAction(QStringLiteral("Rozliczenia należności kontrahenta"), this);

@@ -223,8 +223,7 @@ void TListParagonyFloatForm::OutputCurrentDocument(int Action)
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx(&MirtDocumentList(), this, dwtParagon, tx, id, false, {}, {}, Action, false, false, QString(),
-                   true);
+    OpenDocumentEx({.WindowType = dwtParagon, .Connection = tx, .DocumentId = id, .Action = Action, .Owner = this});
 }
 
 void TListParagonyFloatForm::MarkRegistered()

@@ -134,7 +134,7 @@ void TBaseEventEditorForm::EditCustomer()
     if (m_state.CustomerId == 0)
         return;
     int id = m_state.CustomerId;
-    if (ShowEditKlientForm(id, nullptr, true, this))
+    if (ShowEditKlientForm(id, {.Owner = this}))
         setCustomer(m_state.CustomerId);
 }
 

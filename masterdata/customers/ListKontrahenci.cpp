@@ -217,7 +217,7 @@ void TListKontrahenciFloatForm::UpdateActions()
 void TListKontrahenciFloatForm::NewCustomer()
 {
     int id = 0;
-    if (ShowEditKlientForm(id, GridListaViewTable, true, this) && id != 0)
+    if (ShowEditKlientForm(id, {.Owner = this, .CallerQuery = GridListaViewTable}) && id != 0)
         RefreshList(id);
 }
 
@@ -226,7 +226,7 @@ void TListKontrahenciFloatForm::EditCustomer()
     int id = CurrentId();
     if (id == 0)
         return;
-    ShowEditKlientForm(id, GridListaViewTable, true, this);
+    ShowEditKlientForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListKontrahenciFloatForm::DeleteCustomers()

@@ -177,7 +177,7 @@ void TSelectKontrahentForm::editCustomer(bool New)
     int id = New ? 0 : CurrentId();
     if (!New && id == 0)
         return;
-    if (ShowEditKlientForm(id, New ? nullptr : GridListaViewTable, true, this) && New && id != 0)
+    if (ShowEditKlientForm(id, {.Owner = this, .CallerQuery = New ? nullptr : GridListaViewTable}) && New && id != 0)
         RefreshList(id);
 }
 

@@ -288,7 +288,7 @@ void TListJednostkaMiaryForm::EditRecord()
 void TListFormaPlatnosciForm::AddRecord()
 {
     withRow(*this, QStringLiteral("FORMAPLATNOSCI"), 0, [this](kel::db::Query& row) {
-        if (ShowEditFormaPlatnosciForm(0, this, &row, false, false, false, 0, QString(), QString()))
+        if (ShowEditFormaPlatnosciForm(0, this, &row, TPaymentFormValues{}))
             RefreshList(RowId());
     });
 }
@@ -299,12 +299,15 @@ void TListFormaPlatnosciForm::EditRecord()
         return;
     const int id = CurrentId();
     withRow(*this, QStringLiteral("FORMAPLATNOSCI"), id, [&](kel::db::Query& row) {
-        if (ShowEditFormaPlatnosciForm(1, this, &row, CurrentValue(QStringLiteral("B_ROZLICZ_ISTNIEJACYM")).toBool(),
-                                       CurrentValue(QStringLiteral("ROZLICZ")).toBool(),
-                                       CurrentValue(QStringLiteral("B_DRUKUJ_DNI")).toBool(),
-                                       CurrentValue(QStringLiteral("DNI")).toInt(),
-                                       CurrentValue(QStringLiteral("UWAGI")).toString(),
-                                       CurrentValue(QStringLiteral("NAZWA")).toString()))
+        const TPaymentFormValues values{
+            .Name = CurrentValue(QStringLiteral("NAZWA")).toString(),
+            .Remarks = CurrentValue(QStringLiteral("UWAGI")).toString(),
+            .Days = CurrentValue(QStringLiteral("DNI")).toInt(),
+            .PrintDays = CurrentValue(QStringLiteral("B_DRUKUJ_DNI")).toBool(),
+            .Settle = CurrentValue(QStringLiteral("ROZLICZ")).toBool(),
+            .SettleWithExisting = CurrentValue(QStringLiteral("B_ROZLICZ_ISTNIEJACYM")).toBool(),
+        };
+        if (ShowEditFormaPlatnosciForm(1, this, &row, values))
             RefreshList(id);
     });
 }
@@ -349,7 +352,7 @@ void TListTypDokumentuForm::EditRecord()
 void TListTypKwituForm::AddRecord()
 {
     withRow(*this, QStringLiteral("TYP_KWITU"), 0, [this](kel::db::Query& row) {
-        if (ShowEditTypKwituForm(0, this, &row, false, false, false, false, QString(), QString(), 0))
+        if (ShowEditTypKwituForm(0, this, &row, TCashDocumentKindValues{}))
             RefreshList(RowId());
     });
 }
@@ -360,12 +363,16 @@ void TListTypKwituForm::EditRecord()
         return;
     const int id = CurrentId();
     withRow(*this, QStringLiteral("TYP_KWITU"), id, [&](kel::db::Query& row) {
-        if (ShowEditTypKwituForm(1, this, &row, CurrentValue(QStringLiteral("B_BW")).toBool(),
-                                 CurrentValue(QStringLiteral("B_BP")).toBool(),
-                                 CurrentValue(QStringLiteral("B_KW")).toBool(),
-                                 CurrentValue(QStringLiteral("B_KP")).toBool(),
-                                 CurrentValue(QStringLiteral("OPIS")).toString(),
-                                 CurrentValue(QStringLiteral("NAZWA")).toString(), id))
+        const TCashDocumentKindValues values{
+            .Name = CurrentValue(QStringLiteral("NAZWA")).toString(),
+            .Description = CurrentValue(QStringLiteral("OPIS")).toString(),
+            .KP = CurrentValue(QStringLiteral("B_KP")).toBool(),
+            .KW = CurrentValue(QStringLiteral("B_KW")).toBool(),
+            .BP = CurrentValue(QStringLiteral("B_BP")).toBool(),
+            .BW = CurrentValue(QStringLiteral("B_BW")).toBool(),
+            .Id = id,
+        };
+        if (ShowEditTypKwituForm(1, this, &row, values))
             RefreshList(id);
     });
 }
@@ -462,7 +469,7 @@ void TListVatSymbolForm::EditRecord()
 void TListOpakowanieForm::AddRecord()
 {
     int id = 0;
-    ShowEditOpakowanieForm(id, GridListaViewTable, true, this);
+    ShowEditOpakowanieForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListOpakowanieForm::EditRecord()
@@ -470,7 +477,7 @@ void TListOpakowanieForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    ShowEditOpakowanieForm(id, GridListaViewTable, true, this);
+    ShowEditOpakowanieForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 TListBateriaForm::TListBateriaForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection)
@@ -515,7 +522,7 @@ void TListBateriaForm::FormShow()
 void TListBateriaForm::AddRecord()
 {
     int id = 0;
-    ShowEditBateriaForm(id, GridListaViewTable, true, this);
+    ShowEditBateriaForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListBateriaForm::EditRecord()
@@ -523,13 +530,13 @@ void TListBateriaForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    ShowEditBateriaForm(id, GridListaViewTable, true, this);
+    ShowEditBateriaForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListBateriaRodzajForm::AddRecord()
 {
     int id = 0;
-    ShowEditBateriaRodzajForm(id, GridListaViewTable, true, this);
+    ShowEditBateriaRodzajForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListBateriaRodzajForm::EditRecord()
@@ -537,13 +544,13 @@ void TListBateriaRodzajForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    ShowEditBateriaRodzajForm(id, GridListaViewTable, true, this);
+    ShowEditBateriaRodzajForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListSzablonPocztaForm::AddRecord()
 {
     int id = 0;
-    ShowEditSzablonPocztaForm(id, GridListaViewTable, this, true);
+    ShowEditSzablonPocztaForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListSzablonPocztaForm::EditRecord()
@@ -551,7 +558,7 @@ void TListSzablonPocztaForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    ShowEditSzablonPocztaForm(id, GridListaViewTable, this, true);
+    ShowEditSzablonPocztaForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 QString TListSzablonPocztaForm::GetTytul() const

@@ -52,7 +52,7 @@ TListFakturaOznaczenieForm::TListFakturaOznaczenieForm(QWidget* Owner, TBaseList
 void TListFakturaOznaczenieForm::AddRecord()
 {
     int id = 0;
-    ShowEditFakturaOznaczenieForm(id, GridListaViewTable, true, this);
+    ShowEditFakturaOznaczenieForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListFakturaOznaczenieForm::EditRecord()
@@ -60,7 +60,7 @@ void TListFakturaOznaczenieForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    ShowEditFakturaOznaczenieForm(id, GridListaViewTable, true, this);
+    ShowEditFakturaOznaczenieForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 TListFakturaDataForm::TListFakturaDataForm(QWidget* Owner, TBaseListMode Mode, int AppWindow,
@@ -72,7 +72,7 @@ TListFakturaDataForm::TListFakturaDataForm(QWidget* Owner, TBaseListMode Mode, i
 void TListFakturaDataForm::AddRecord()
 {
     int id = 0;
-    ShowEditFakturaDataForm(id, GridListaViewTable, true, this);
+    ShowEditFakturaDataForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }
 
 void TListFakturaDataForm::EditRecord()
@@ -80,5 +80,5 @@ void TListFakturaDataForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    ShowEditFakturaDataForm(id, GridListaViewTable, true, this);
+    ShowEditFakturaDataForm(id, {.Owner = this, .CallerQuery = GridListaViewTable});
 }

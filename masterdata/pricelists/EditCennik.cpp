@@ -376,7 +376,7 @@ void TEditCennikForm::EditCustomer()
     int id = grdKontrahenci->Model()->Value(grdKontrahenci->currentIndex().row(), QStringLiteral("X_FIRMA")).toInt();
     if (id <= 0)
         return;
-    ShowEditKlientForm(id, nullptr, true, this);
+    ShowEditKlientForm(id, {.Owner = this});
     grdKontrahenci->Refresh();
 }
 

@@ -83,7 +83,7 @@ void TListCennikFloatForm::UpdateActions()
 void TListCennikFloatForm::AddRecord()
 {
     int id = 0;
-    if (ShowEditCennikForm(id, GridListaViewTable, true, this))
+    if (ShowEditCennikForm(id, {.Owner = this, .CallerQuery = GridListaViewTable}))
         RefreshList(id);
 }
 
@@ -92,7 +92,7 @@ void TListCennikFloatForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    if (ShowEditCennikForm(id, GridListaViewTable, true, this))
+    if (ShowEditCennikForm(id, {.Owner = this, .CallerQuery = GridListaViewTable}))
         RefreshList(id);
 }
 

@@ -207,7 +207,7 @@ void TSelectCennikForm::SetTowarID(int Id)
 void TSelectCennikForm::AddList()
 {
     int id = 0;
-    if (ShowEditCennikForm(id, GridListaViewTable, true, this))
+    if (ShowEditCennikForm(id, {.Owner = this, .CallerQuery = GridListaViewTable}))
         RefreshList(id);
 }
 

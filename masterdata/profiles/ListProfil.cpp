@@ -84,7 +84,7 @@ void TListProfilFloatForm::ToggleProfileBar()
 void TListProfilFloatForm::AddRecord()
 {
     int id = 0;
-    ShowEditProfilForm(id, GridListaViewTable, false, this);
+    ShowEditProfilForm(id, {.Owner = this, .CallerQuery = GridListaViewTable, .Modal = false});
 }
 
 void TListProfilFloatForm::EditRecord()
@@ -92,7 +92,7 @@ void TListProfilFloatForm::EditRecord()
     if (IsEmpty())
         return;
     int id = CurrentId();
-    ShowEditProfilForm(id, GridListaViewTable, false, this);
+    ShowEditProfilForm(id, {.Owner = this, .CallerQuery = GridListaViewTable, .Modal = false});
 }
 
 void TListProfilFloatForm::DeleteRecord()

@@ -330,11 +330,11 @@ bool openHeaderEditor(int Kind, int Id, QWidget* Owner)
 {
     switch (Kind) {
     case 0:
-        return ShowEditFakturaNaglowekForm(Id, nullptr, true, Owner);
+        return ShowEditFakturaNaglowekForm(Id, {.Owner = Owner});
     case 1:
-        return ShowEditFakturaZaliczkowaNaglowekForm(Id, nullptr, true, Owner);
+        return ShowEditFakturaZaliczkowaNaglowekForm(Id, {.Owner = Owner});
     case 2:
-        return ShowEditFakturaKoncowaNaglowekForm(Id, nullptr, true, Owner);
+        return ShowEditFakturaKoncowaNaglowekForm(Id, {.Owner = Owner});
     default:
         return false;
     }

@@ -66,6 +66,15 @@ struct TEditorCall {
     Connection* CallersConnection = nullptr;
 };
 
+TEditorCall editorCall(const TRecordEditorLaunch& Launch)
+{
+    TEditorCall call;
+    call.Owner = Launch.Owner;
+    call.Modal = Launch.Modal;
+    call.CallerQuery = Launch.CallerQuery;
+    return call;
+}
+
 bool runRecordEditor(const char* Name, int& Id, TEditorCall Call)
 {
     const TLauncherRow& row = Row(Name);
@@ -299,26 +308,23 @@ TRunResult runDialog(const char* Name, QWidget* Owner, bool Modal = true, QVaria
 // ---- record editors on their own transaction
 
 #define KEL_EDITOR(Name)                                                                                            \
+    bool Name(int& Id, const TRecordEditorLaunch& Launch)                                                          \
+    {                                                                                                              \
+        return runRecordEditor(#Name, Id, editorCall(Launch));                                                     \
+    }                                                                                                              \
     bool Name(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner)                                        \
     {                                                                                                              \
-        TEditorCall call;                                                                                          \
-        call.Owner = Owner;                                                                                        \
-        call.Modal = Modal;                                                                                        \
-        call.CallerQuery = CallerQuery;                                                                            \
-        return runRecordEditor(#Name, Id, std::move(call));                                                        \
+        return Name(Id, {.Owner = Owner, .CallerQuery = CallerQuery, .Modal = Modal});                             \
     }                                                                                                              \
     static bool run_##Name(const TLaunchArgs& a)                                                                    \
     {                                                                                                              \
         int id = a.Id;                                                                                             \
-        return Name(id, nullptr, a.Modal, a.Owner);                                                                \
+        return Name(id, {.Owner = a.Owner, .Modal = a.Modal});                                                     \
     }
 
-bool ShowEditKlientForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner)
+bool ShowEditKlientForm(int& Id, const TRecordEditorLaunch& Launch)
 {
-    TEditorCall call;
-    call.Owner = Owner;
-    call.Modal = Modal;
-    call.CallerQuery = CallerQuery;
+    TEditorCall call = editorCall(Launch);
     call.TakeEditorId = true;
     // A user restricted to his own customers owns the customers he adds.
     call.AfterPlaceholder = [](Connection& c, int id) {
@@ -327,10 +333,14 @@ bool ShowEditKlientForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* O
     };
     return runRecordEditor("ShowEditKlientForm", Id, std::move(call));
 }
+bool ShowEditKlientForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner)
+{
+    return ShowEditKlientForm(Id, {.Owner = Owner, .CallerQuery = CallerQuery, .Modal = Modal});
+}
 static bool run_ShowEditKlientForm(const TLaunchArgs& a)
 {
     int id = a.Id;
-    return ShowEditKlientForm(id, nullptr, a.Modal, a.Owner);
+    return ShowEditKlientForm(id, {.Owner = a.Owner, .Modal = a.Modal});
 }
 
 bool ShowEditTowarForm(int& Id, QTableView* CallerQuery, int SupplierId, bool Modal, int Kind, const QString& Name,
@@ -354,22 +364,21 @@ static bool run_ShowEditTowarForm(const TLaunchArgs& a)
     return ShowEditTowarForm(id, nullptr, 0, a.Modal, 0, QString(), a.Owner);
 }
 
-bool ShowEditProfilForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner)
+bool ShowEditProfilForm(int& Id, const TRecordEditorLaunch& Launch)
 {
-    TEditorCall call;
-    call.Owner = Owner;
-    call.Modal = Modal;
-    call.CallerQuery = CallerQuery;
-    const bool modal = Modal;
-    const bool result = runRecordEditor("ShowEditProfilForm", Id, std::move(call));
-    if (modal && WindowRegistered(QStringLiteral("ShowEditProfilForm")))
+    const bool result = runRecordEditor("ShowEditProfilForm", Id, editorCall(Launch));
+    if (Launch.Modal && WindowRegistered(QStringLiteral("ShowEditProfilForm")))
         RefreshProfileCombo();
     return result;
+}
+bool ShowEditProfilForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner)
+{
+    return ShowEditProfilForm(Id, {.Owner = Owner, .CallerQuery = CallerQuery, .Modal = Modal});
 }
 static bool run_ShowEditProfilForm(const TLaunchArgs& a)
 {
     int id = a.Id;
-    return ShowEditProfilForm(id, nullptr, a.Modal, a.Owner);
+    return ShowEditProfilForm(id, {.Owner = a.Owner, .Modal = a.Modal});
 }
 
 KEL_EDITOR(ShowEditCennikForm)
@@ -382,19 +391,20 @@ KEL_EDITOR(ShowEditFakturaNaglowekForm)
 KEL_EDITOR(ShowEditFakturaZaliczkowaNaglowekForm)
 KEL_EDITOR(ShowEditFakturaKoncowaNaglowekForm)
 
-bool ShowEditSzablonPocztaForm(int& Id, QTableView* CallerQuery, QWidget* Owner, bool Modal)
+bool ShowEditSzablonPocztaForm(int& Id, const TRecordEditorLaunch& Launch)
 {
-    TEditorCall call;
-    call.Owner = Owner;
-    call.Modal = Modal;
-    call.CallerQuery = CallerQuery;
+    TEditorCall call = editorCall(Launch);
     call.TakeEditorId = true;
     return runRecordEditor("ShowEditSzablonPocztaForm", Id, std::move(call));
+}
+bool ShowEditSzablonPocztaForm(int& Id, QTableView* CallerQuery, QWidget* Owner, bool Modal)
+{
+    return ShowEditSzablonPocztaForm(Id, {.Owner = Owner, .CallerQuery = CallerQuery, .Modal = Modal});
 }
 static bool run_ShowEditSzablonPocztaForm(const TLaunchArgs& a)
 {
     int id = a.Id;
-    return ShowEditSzablonPocztaForm(id, nullptr, a.Owner, a.Modal);
+    return ShowEditSzablonPocztaForm(id, {.Owner = a.Owner, .Modal = a.Modal});
 }
 
 bool ShowEditRecepturaForm(int& Id, int GoodsId, QTableView* CallerQuery, bool Modal, QWidget* Owner)
@@ -565,24 +575,34 @@ static bool run_ShowEditGrupaTowarowFormEdit(const TLaunchArgs& a)
     return ShowEditGrupaTowarowFormEdit(QString(), nullptr, a.Owner, true, QString(), QString());
 }
 
-bool ShowEditFormaPlatnosciForm(int Mode, QWidget* Owner, Query* Query, bool SettleWithExisting, bool Settle,
-                                bool PrintDays, int Days, const QString& Remarks, const QString& Name)
+bool ShowEditFormaPlatnosciForm(int Mode, QWidget* Owner, Query* Query, const TPaymentFormValues& Values)
 {
     return runRowDialog("ShowEditFormaPlatnosciForm", Mode, Owner, Query,
-                        {{QStringLiteral("NAZWA"), Name},
-                         {QStringLiteral("UWAGI"), Remarks},
-                         {QStringLiteral("DNI"), Days},
-                         {QStringLiteral("B_DRUKUJ_DNI"), PrintDays},
-                         {QStringLiteral("ROZLICZ"), Settle},
-                         {QStringLiteral("B_ROZLICZ_ISTNIEJACYM"), SettleWithExisting}},
+                        {{QStringLiteral("NAZWA"), Values.Name},
+                         {QStringLiteral("UWAGI"), Values.Remarks},
+                         {QStringLiteral("DNI"), Values.Days},
+                         {QStringLiteral("B_DRUKUJ_DNI"), Values.PrintDays},
+                         {QStringLiteral("ROZLICZ"), Values.Settle},
+                         {QStringLiteral("B_ROZLICZ_ISTNIEJACYM"), Values.SettleWithExisting}},
                         {QStringLiteral("NAZWA"), QStringLiteral("UWAGI"), QStringLiteral("DNI"),
                          QStringLiteral("B_DRUKUJ_DNI"), QStringLiteral("ROZLICZ"),
                          QStringLiteral("B_ROZLICZ_ISTNIEJACYM")},
                         QStringLiteral("FORMAPLATNOSCI_ID_SEQ"));
 }
+bool ShowEditFormaPlatnosciForm(int Mode, QWidget* Owner, Query* Query, bool SettleWithExisting, bool Settle,
+                                bool PrintDays, int Days, const QString& Remarks, const QString& Name)
+{
+    return ShowEditFormaPlatnosciForm(Mode, Owner, Query,
+                                      {.Name = Name,
+                                       .Remarks = Remarks,
+                                       .Days = Days,
+                                       .PrintDays = PrintDays,
+                                       .Settle = Settle,
+                                       .SettleWithExisting = SettleWithExisting});
+}
 static bool run_ShowEditFormaPlatnosciForm(const TLaunchArgs& a)
 {
-    return ShowEditFormaPlatnosciForm(0, a.Owner, nullptr, false, false, false, 0, QString(), QString());
+    return ShowEditFormaPlatnosciForm(0, a.Owner, nullptr, TPaymentFormValues{});
 }
 
 bool ShowEditRabatForm(int Mode, QWidget* Owner, Query* Query, const kel::Decimal& Rate, const QString& Name)
@@ -596,18 +616,17 @@ static bool run_ShowEditRabatForm(const TLaunchArgs& a)
     return ShowEditRabatForm(0, a.Owner, nullptr, kel::Decimal(), QString());
 }
 
-bool ShowEditTypKwituForm(int Mode, QWidget* Owner, Query* Query, bool BW, bool BP, bool KW, bool KP,
-                          const QString& Description, const QString& Name, int Id)
+bool ShowEditTypKwituForm(int Mode, QWidget* Owner, Query* Query, const TCashDocumentKindValues& Values)
 {
     return runRowDialog(
         "ShowEditTypKwituForm", Mode, Owner, Query,
-        {{QStringLiteral("NAZWA"), Name},
-         {QStringLiteral("OPIS"), Description},
-         {QStringLiteral("B_KP"), KP},
-         {QStringLiteral("B_KW"), KW},
-         {QStringLiteral("B_BP"), BP},
-         {QStringLiteral("B_BW"), BW},
-         {QStringLiteral("Id"), Id}},
+        {{QStringLiteral("NAZWA"), Values.Name},
+         {QStringLiteral("OPIS"), Values.Description},
+         {QStringLiteral("B_KP"), Values.KP},
+         {QStringLiteral("B_KW"), Values.KW},
+         {QStringLiteral("B_BP"), Values.BP},
+         {QStringLiteral("B_BW"), Values.BW},
+         {QStringLiteral("Id"), Values.Id}},
         {QStringLiteral("NAZWA"), QStringLiteral("OPIS"), QStringLiteral("B_KP"), QStringLiteral("B_KW"),
          QStringLiteral("B_BP"), QStringLiteral("B_BW")},
         QStringLiteral("TYP_KWITU_ID_SEQ"), [](QVariantMap& values) {
@@ -615,9 +634,16 @@ bool ShowEditTypKwituForm(int Mode, QWidget* Owner, Query* Query, bool BW, bool 
                 values.insert(QStringLiteral("NAZWA"), values.value(QStringLiteral("NAZWA")).toString().trimmed());
         });
 }
+bool ShowEditTypKwituForm(int Mode, QWidget* Owner, Query* Query, bool BW, bool BP, bool KW, bool KP,
+                          const QString& Description, const QString& Name, int Id)
+{
+    return ShowEditTypKwituForm(
+        Mode, Owner, Query,
+        {.Name = Name, .Description = Description, .KP = KP, .KW = KW, .BP = BP, .BW = BW, .Id = Id});
+}
 static bool run_ShowEditTypKwituForm(const TLaunchArgs& a)
 {
-    return ShowEditTypKwituForm(0, a.Owner, nullptr, false, false, false, false, QString(), QString(), 0);
+    return ShowEditTypKwituForm(0, a.Owner, nullptr, TCashDocumentKindValues{});
 }
 
 bool ShowEditTypDokumentuForm(QWidget* Owner, Query* Query, const QString& ShortName, const QString& Description)

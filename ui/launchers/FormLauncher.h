@@ -176,6 +176,30 @@ void OpenRaportTowaryRocznie(QWidget* Owner);
 // editor's transaction (Id holds it from then on; callers read Id only
 // after a true result). Modal: true on OK. Not modal: the row's default.
 
+// How a record editor is shown. Callers name what they set
+// (ShowEditOpakowanieForm(id, {.Owner = this, .CallerQuery = grid})), so
+// the owner and the modal flag cannot trade places; the positional forms
+// below are wrappers for older callers.
+struct TRecordEditorLaunch {
+    QWidget* Owner = nullptr;
+    // Refreshed after a save.
+    QTableView* CallerQuery = nullptr;
+    bool Modal = true;
+};
+
+bool ShowEditKlientForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditProfilForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditCennikForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditOpakowanieForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditBateriaForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditBateriaRodzajForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditFakturaDataForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditFakturaOznaczenieForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditFakturaNaglowekForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditFakturaZaliczkowaNaglowekForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditFakturaKoncowaNaglowekForm(int& Id, const TRecordEditorLaunch& Launch);
+bool ShowEditSzablonPocztaForm(int& Id, const TRecordEditorLaunch& Launch);
+
 bool ShowEditKlientForm(int& Id, QTableView* CallerQuery, bool Modal, QWidget* Owner);
 bool ShowEditTowarForm(int& Id, QTableView* CallerQuery, int SupplierId, bool Modal, int Kind, const QString& Name,
                        QWidget* Owner);
@@ -217,9 +241,31 @@ bool ShowEditTowarFormCopy(int SourceId, QTableView* CallerQuery, QWidget* Owner
 bool ShowEditGrupaTowarowFormNew(const QString& Caption, kel::db::Query* Query, QWidget* Owner, bool WithDescription);
 bool ShowEditGrupaTowarowFormEdit(const QString& Caption, kel::db::Query* Query, QWidget* Owner, bool WithDescription,
                                   const QString& Description, const QString& Name);
+// What the payment form dialog starts with (a new row: the defaults).
+struct TPaymentFormValues {
+    QString Name;
+    QString Remarks;
+    int Days = 0;
+    bool PrintDays = false;
+    bool Settle = false;
+    bool SettleWithExisting = false;
+};
+bool ShowEditFormaPlatnosciForm(int Mode, QWidget* Owner, kel::db::Query* Query, const TPaymentFormValues& Values);
 bool ShowEditFormaPlatnosciForm(int Mode, QWidget* Owner, kel::db::Query* Query, bool SettleWithExisting, bool Settle,
                                 bool PrintDays, int Days, const QString& Remarks, const QString& Name);
 bool ShowEditRabatForm(int Mode, QWidget* Owner, kel::db::Query* Query, const kel::Decimal& Rate, const QString& Name);
+// What the cash document kind dialog starts with: the kind's name, and
+// for which of the cash and bank documents it may be chosen.
+struct TCashDocumentKindValues {
+    QString Name;
+    QString Description;
+    bool KP = false;
+    bool KW = false;
+    bool BP = false;
+    bool BW = false;
+    int Id = 0;  // the edited kind, whose own name is no duplicate
+};
+bool ShowEditTypKwituForm(int Mode, QWidget* Owner, kel::db::Query* Query, const TCashDocumentKindValues& Values);
 bool ShowEditTypKwituForm(int Mode, QWidget* Owner, kel::db::Query* Query, bool BW, bool BP, bool KW, bool KP,
                           const QString& Description, const QString& Name, int Id);
 bool ShowEditTypDokumentuForm(QWidget* Owner, kel::db::Query* Query, const QString& ShortName,

@@ -24,12 +24,14 @@
 #include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -172,8 +174,13 @@ protected:
     TDokumentTestForm* open(int windowType, int id, bool isNew, int action = 0, bool modal = false,
                             const QVariantList& params = {}, int* result = nullptr)
     {
-        const int r = OpenDocumentEx(&MirtDocumentList(), nullptr, windowType, OpenTransactionConnection(nullptr, true),
-                                     id, isNew, params, {}, action, modal, false, QString(), true);
+        const int r = OpenDocumentEx({.WindowType = windowType,
+                                      .Connection = OpenTransactionConnection(nullptr, true),
+                                      .DocumentId = id,
+                                      .NewDocument = isNew,
+                                      .Params = params,
+                                      .Action = action,
+                                      .Modal = modal});
         if (result)
             *result = r;
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
@@ -333,6 +340,59 @@ TEST_F(Documents, PrintAtOnceSavesPrintsAndClosesUnseen)
     EXPECT_EQ(seen.printedNumber.right(5), QStringLiteral("/2041")) << "numbered before the printout";
     EXPECT_EQ(seenByOthers(QStringLiteral("SELECT COUNT(*) FROM BP WHERE NR = :N"), {seen.printedNumber}).toInt(), 1);
     EXPECT_EQ(MirtDocumentList().Count(), before);
+    EXPECT_EQ(recorder().count(), 0u);
+}
+
+// The positional opener and the core's opener only fill a request: each
+// argument has to reach the window in its own place.
+TEST_F(Documents, PositionalAndCoreOpenersHandEveryFieldToTheWindow)
+{
+    TScopedDocumentWindow w(dwtBP, testWindow());
+    CurrentUserId = -1;
+    const int doc = committedBp();
+    QTableView view;
+    const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtBP, OpenTransactionConnection(nullptr, true), doc,
+                                 false, {5}, {&view}, 0, false, false, QString(), true);
+    ASSERT_EQ(MirtDocumentList().Count(), 1);
+    QPointer<TDokumentTestForm> f = static_cast<TDokumentTestForm*>(MirtDocumentList().Item(0)->Form.data());
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(f->WindowNumber, n);
+    EXPECT_EQ(MirtDocumentList().Item(0)->WindowType, dwtBP);
+    EXPECT_EQ(f->DocumentId, doc);
+    EXPECT_FALSE(f->IsNew);
+    EXPECT_EQ(f->Params, QVariantList{5});
+    ASSERT_EQ(f->CallerQueries().Count(), 1);
+    EXPECT_EQ(f->CallerQueries().Get(0), &view);
+    EXPECT_TRUE(f->isVisible()) << "shown, not printed";
+    f->CloseMode = 1;
+    f->close();
+    test::processEvents(10);
+    ASSERT_TRUE(f.isNull() || !f->isVisible());
+
+    // Printing at once: Action 1 by position, the print flag through the core's opener.
+    TMirtDocumentOpener opener;
+    const std::function<int()> ways[] = {
+        [] {
+            return OpenDocumentEx(&MirtDocumentList(), nullptr, dwtBP, OpenTransactionConnection(nullptr, true), 0,
+                                  true, {}, {}, 1, false, false, QString(), true);
+        },
+        [&opener] {
+            TOpenDocumentRequest r;
+            r.WindowType = dwtBP;
+            r.Connection = OpenTransactionConnection(nullptr, true);
+            r.NewDocument = true;
+            r.PrintAtOnce = true;
+            return opener.OpenDocument(r);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        seen.prints = 0;
+        const int before = MirtDocumentList().Count();
+        EXPECT_GT(ways[i](), 0) << i;
+        EXPECT_EQ(seen.prints, 1) << i;
+        EXPECT_FALSE(seen.wasVisibleAtPrint) << i;
+        EXPECT_EQ(MirtDocumentList().Count(), before) << i;
+    }
     EXPECT_EQ(recorder().count(), 0u);
 }
 
@@ -703,7 +763,7 @@ TEST_F(Documents, CloseBlockedRefusesAndPreparedDocumentStartsModified)
     // A generator prepared the document on the connection it hands over.
     db::Connection* c = OpenTransactionConnection(nullptr, true);
     const int prepared = test::insertId(*c, QStringLiteral("INSERT INTO BP (DATA, KWOTA) VALUES ('2041-04-04 09:00', 1)"));
-    OpenDocumentEx(&MirtDocumentList(), nullptr, dwtBP, c, prepared, true, {}, {}, 0, false, false, QString(), true);
+    OpenDocumentEx({.WindowType = dwtBP, .Connection = c, .DocumentId = prepared, .NewDocument = true});
     ASSERT_EQ(MirtDocumentList().Count(), 1);
     auto* f = static_cast<TDokumentTestForm*>(MirtDocumentList().Item(0)->Form.data());
     EXPECT_EQ(f->DocumentId, prepared);

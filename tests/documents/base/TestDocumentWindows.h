@@ -171,8 +171,13 @@ inline TTestDocumentForm* openTestWindow(int WindowType, const TTestWindowSpec& 
                                          const QVariantList& Params = {}, const QString& File = QString())
 {
     TScopedDocumentWindow w(WindowType, testWindow(Spec));
-    const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, WindowType, OpenTransactionConnection(nullptr, true), Id,
-                                 Id == 0, Params, {}, 0, false, !File.isEmpty(), File, true);
+    const int n = OpenDocumentEx({.WindowType = WindowType,
+                                  .Connection = OpenTransactionConnection(nullptr, true),
+                                  .DocumentId = Id,
+                                  .NewDocument = Id == 0,
+                                  .Params = Params,
+                                  .LoadWorkDocument = !File.isEmpty(),
+                                  .WorkDocumentFile = File});
     for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
         if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
             return static_cast<TTestDocumentForm*>(MirtDocumentList().Item(i)->Form.data());

@@ -62,9 +62,11 @@ protected:
     TDokumentKasowyForm* open(int WindowType, int Id = 0, const QVariantList& Params = {},
                               kel::db::Connection* Connection = nullptr, bool IsNew = false)
     {
-        const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, WindowType,
-                                     Connection ? Connection : OpenTransactionConnection(nullptr, true), Id,
-                                     IsNew || Id == 0, Params, {}, 0, false, false, QString(), true);
+        const int n = OpenDocumentEx({.WindowType = WindowType,
+                                      .Connection = Connection ? Connection : OpenTransactionConnection(nullptr, true),
+                                      .DocumentId = Id,
+                                      .NewDocument = IsNew || Id == 0,
+                                      .Params = Params});
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
             if (auto* e = MirtDocumentList().Item(i); e && e->Form && e->Form->WindowNumber == n)
                 return qobject_cast<TDokumentKasowyForm*>(e->Form.data());

@@ -120,7 +120,8 @@ TEST_F(ProFormaAdvance, AProFormaMadeByAConversionIsNumberedWhenItsWindowOpens)
                                                            "KURSWALUTY, X_WALUTA) VALUES ('- Nowy dokument', :K, "
                                                            "LOCALTIMESTAMP, true, false, true, 1, -1)"),
                                        {customer});
-    const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtFS, tx, pf, true, {36}, {}, 0, false, false, {}, true);
+    const int n = OpenDocumentEx(
+        {.WindowType = dwtFS, .Connection = tx, .DocumentId = pf, .NewDocument = true, .Params = {36}});
     TDokumentFSForm* f = nullptr;
     for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
         if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)

@@ -75,8 +75,13 @@ protected:
     TDokumentFSForm* open(int Id, const QVariantList& Params = {}, int WindowType = dwtFS,
                           const QString& WorkDocument = QString())
     {
-        const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, WindowType, OpenTransactionConnection(nullptr, true),
-                                     Id, Id == 0, Params, {}, 0, false, !WorkDocument.isEmpty(), WorkDocument, true);
+        const int n = OpenDocumentEx({.WindowType = WindowType,
+                                      .Connection = OpenTransactionConnection(nullptr, true),
+                                      .DocumentId = Id,
+                                      .NewDocument = Id == 0,
+                                      .Params = Params,
+                                      .LoadWorkDocument = !WorkDocument.isEmpty(),
+                                      .WorkDocumentFile = WorkDocument});
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
             if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
                 return qobject_cast<TDokumentFSForm*>(MirtDocumentList().Item(i)->Form.data());

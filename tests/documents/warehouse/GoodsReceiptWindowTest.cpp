@@ -582,8 +582,8 @@ TEST_F(ReceiptWindow, ABackDatedReceiptLineKeepsNoLaterIssueWaiting)
     // The other saves a change of that later issue meanwhile: the receipt's
     // open transaction holds nothing the issue needs, so it never waits.
     TScopedDocumentWindow issueWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
-    const int r = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtWZ, OpenTransactionConnection(nullptr, true), laterWz,
-                                 false, {}, {}, 0, false, false, QString(), true);
+    const int r = OpenDocumentEx(
+        {.WindowType = dwtWZ, .Connection = OpenTransactionConnection(nullptr, true), .DocumentId = laterWz});
     TDokumentWZForm* issue = nullptr;
     for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
         if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)

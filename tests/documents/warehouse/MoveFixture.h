@@ -67,8 +67,11 @@ protected:
     // parameters, or an existing one.
     TDokumentMMForm* open(int Id, const QVariantList& Params = {})
     {
-        const int r = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtMM, OpenTransactionConnection(nullptr, true), Id,
-                                     Id == 0, Params, {}, 0, false, false, QString(), true);
+        const int r = OpenDocumentEx({.WindowType = dwtMM,
+                                      .Connection = OpenTransactionConnection(nullptr, true),
+                                      .DocumentId = Id,
+                                      .NewDocument = Id == 0,
+                                      .Params = Params});
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
             if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
                 return static_cast<TDokumentMMForm*>(MirtDocumentList().Item(i)->Form.data());

@@ -61,8 +61,11 @@ protected:
     // opening parameters, or an existing one.
     TDokumentPZForm* open(int Id, const QVariantList& Params = {})
     {
-        const int r = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtPZ, OpenTransactionConnection(nullptr, true), Id,
-                                     Id == 0, Params, {}, 0, false, false, QString(), true);
+        const int r = OpenDocumentEx({.WindowType = dwtPZ,
+                                      .Connection = OpenTransactionConnection(nullptr, true),
+                                      .DocumentId = Id,
+                                      .NewDocument = Id == 0,
+                                      .Params = Params});
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
             if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
                 return static_cast<TDokumentPZForm*>(MirtDocumentList().Item(i)->Form.data());

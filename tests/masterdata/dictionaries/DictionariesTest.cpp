@@ -19,8 +19,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 using kel::test::recorder;
@@ -411,6 +413,62 @@ TEST_F(Dictionaries, PaymentFormsSettleInOneWayAtMost)
                  {QStringLiteral("DNI"), 14}});
     EXPECT_FALSE(d.Values().value(QStringLiteral("B_ROZLICZ_ISTNIEJACYM")).toBool());
     EXPECT_EQ(d.Values().value(QStringLiteral("DNI")).toInt(), 14);
+}
+
+// The list hands the edited row's flags to its dialog by name: each flag of
+// the row has to show in its own box, never in a neighbour's.
+TEST_F(Dictionaries, EditorsOfCashKindsAndPaymentFormsShowEachFlagOfTheRowInItsOwnBox)
+{
+    for (const char* flag : {"B_KP", "B_KW", "B_BP", "B_BW"}) {
+        const QString name = QStringLiteral("Tylko ") + QString::fromLatin1(flag);
+        const int id = kel::test::insertId(
+            main(), QStringLiteral("INSERT INTO TYP_KWITU (NAZWA, OPIS, %1) VALUES (:N, 'opis', true)").arg(QString::fromLatin1(flag)),
+            {name});
+        auto list = openList("ShowListTypKwituForm");
+        ASSERT_TRUE(selectRow(*list, id)) << flag;
+        QMap<QString, bool> shown;
+        QString shownName;
+        whenModal([&] {
+            auto* d = qobject_cast<TEditTypKwituForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            shownName = d->edtNazwa->text() + QLatin1Char('/') + d->edtOpis->text();
+            shown = {{QStringLiteral("B_KP"), d->chkKP->isChecked()}, {QStringLiteral("B_KW"), d->chkKW->isChecked()},
+                     {QStringLiteral("B_BP"), d->chkBP->isChecked()}, {QStringLiteral("B_BW"), d->chkBW->isChecked()}};
+            d->btnCancel->click();
+        });
+        list->EditRecord();
+        EXPECT_EQ(shownName, name + QStringLiteral("/opis"));
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            EXPECT_EQ(it.value(), it.key() == QLatin1String(flag)) << flag << " shown in " << it.key().toStdString();
+    }
+
+    for (const char* flag : {"ROZLICZ", "B_ROZLICZ_ISTNIEJACYM", "B_DRUKUJ_DNI"}) {
+        const QString name = QStringLiteral("Forma ") + QString::fromLatin1(flag);
+        const int id = kel::test::insertId(
+            main(),
+            QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, UWAGI, DNI, %1) VALUES (:N, 'uwagi', 21, true)")
+                .arg(QString::fromLatin1(flag)),
+            {name});
+        auto list = openList("ShowListFormaPlatnosciForm");
+        ASSERT_TRUE(selectRow(*list, id)) << flag;
+        QMap<QString, bool> shown;
+        QString shownText;
+        whenModal([&] {
+            auto* d = qobject_cast<TEditFormaPlatnosciForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            shownText = d->edtNazwa->text() + QLatin1Char('/') + d->edtUwagi->toPlainText() + QLatin1Char('/') +
+                        QString::number(d->edtDni->value());
+            shown = {{QStringLiteral("ROZLICZ"), d->cbRozlicz->isChecked()},
+                     {QStringLiteral("B_ROZLICZ_ISTNIEJACYM"), d->cbRozliczIstniejacym->isChecked()},
+                     {QStringLiteral("B_DRUKUJ_DNI"), d->chkDrukuj->isChecked()}};
+            d->btnCancel->click();
+        });
+        list->EditRecord();
+        EXPECT_EQ(shownText, name + QStringLiteral("/uwagi/21"));
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            EXPECT_EQ(it.value(), it.key() == QLatin1String(flag)) << flag << " shown in " << it.key().toStdString();
+    }
+    EXPECT_EQ(recorder().count(DialogKind::Error), 0u);
 }
 
 // ---------------------------------------------------------------- issue kinds: the list's own editor

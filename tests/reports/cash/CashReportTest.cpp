@@ -313,8 +313,7 @@ protected:
             static_cast<TRaportKasowyParamForm&>(d).SetKasaId(desk);
         });
         const int before = MirtDocumentList().Count();
-        OpenDocumentEx(&MirtDocumentList(), nullptr, dwtRaportKasowy, OpenTransactionConnection(nullptr, true), 0, false,
-                       {}, {}, 0, false, false, QString(), true);
+        OpenDocumentEx({.WindowType = dwtRaportKasowy, .Connection = OpenTransactionConnection(nullptr, true)});
         processEvents(20);
         if (MirtDocumentList().Count() == before)
             return nullptr;
