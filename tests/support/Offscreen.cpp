@@ -28,6 +28,11 @@ void processEvents(int milliseconds)
     } while (t.elapsed() < milliseconds);
 }
 
+bool readyForInput(const QWidget* window)
+{
+    return window && window->isVisible() && window->isActiveWindow();
+}
+
 QString grabToPng(QWidget* widget, const QString& baseName)
 {
     QString dir = qEnvironmentVariable("KEL_TEST_ARTIFACTS", QDir::currentPath());
