@@ -5,12 +5,13 @@
 #   kel_pch_core     the standard library and Qt Core: targets without widgets
 #   kel_pch_widgets  and Qt Gui and Widgets: widget targets below the window
 #                    layer or without the database
-#   kel_pch_forms    and Qt Sql and the project's database, data module and
-#                    message headers: the window libraries and programs
-#   kel_pch_tests    and GoogleTest, GoogleMock and the test support headers:
-#                    the test programs (not Qt Test: it reads a macro whose
-#                    value is each test's own folder, so one header cannot
-#                    serve them all)
+#   kel_pch_forms    and Qt Sql and the project's decimal, database, data
+#                    module and message headers: the window libraries and
+#                    programs
+#   kel_pch_tests    the widgets' headers, Qt Sql, the decimal and database
+#                    headers, GoogleTest and GoogleMock: the test programs
+#                    (not Qt Test: it reads a macro whose value is each
+#                    test's own folder, so one header cannot serve them all)
 # Targets are sorted after the whole tree is configured
 # (kel_precompile_headers at the end of the top CMakeLists), so a new library
 # or test gets its precompiled header without a line of its own. Shared
@@ -38,16 +39,18 @@ set(KEL_PCH_FORMS_HEADERS
   <QSqlDatabase>
   "${PROJECT_SOURCE_DIR}/platform/base/Decimal.h"
   "${PROJECT_SOURCE_DIR}/platform/db/DbError.h"
-  "${PROJECT_SOURCE_DIR}/platform/db/Query.h"
+  "${PROJECT_SOURCE_DIR}/platform/db/Query.h")
+# The data module, globals and message functions live in the global
+# namespace, so the window libraries get them but the tests do not: a test
+# may bring another module's class of the same name into the global
+# namespace (the schema updater has a data module of its own).
+set(KEL_PCH_WINDOW_HEADERS
   "${PROJECT_SOURCE_DIR}/core/MirtDM.h"
   "${PROJECT_SOURCE_DIR}/core/MirtGlobals.h"
   "${PROJECT_SOURCE_DIR}/ui/MirtDialog.h")
-set(KEL_PCH_TESTS_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h>
-  "${PROJECT_SOURCE_DIR}/tests/support/MessageRecorder.h"
-  "${PROJECT_SOURCE_DIR}/tests/support/Offscreen.h"
-  "${PROJECT_SOURCE_DIR}/tests/support/SqlHelpers.h"
-  "${PROJECT_SOURCE_DIR}/tests/support/TestDatabase.h")
+# Not the test support headers: they are light and change often, and a
+# change to a precompiled header recompiles every test.
+set(KEL_PCH_TESTS_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 
 # Whether Target links Wanted, directly or through the libraries it links.
 function(kel_pch_links target wanted out)
@@ -125,7 +128,7 @@ function(kel_precompile_headers)
   kel_pch_donor(kel_pch_widgets HEADERS ${KEL_PCH_CORE_HEADERS} ${KEL_PCH_WIDGETS_HEADERS}
                 LIBS Qt6::Widgets)
   kel_pch_donor(kel_pch_forms HEADERS ${KEL_PCH_CORE_HEADERS} ${KEL_PCH_WIDGETS_HEADERS} ${KEL_PCH_FORMS_HEADERS}
-                LIBS Qt6::Widgets Qt6::Sql)
+                ${KEL_PCH_WINDOW_HEADERS} LIBS Qt6::Widgets Qt6::Sql)
   if(TARGET GTest::gtest)
     kel_pch_donor(kel_pch_tests HEADERS ${KEL_PCH_CORE_HEADERS} ${KEL_PCH_WIDGETS_HEADERS} ${KEL_PCH_FORMS_HEADERS}
                   ${KEL_PCH_TESTS_HEADERS} LIBS Qt6::Widgets Qt6::Sql GTest::gtest GTest::gmock)
