@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QElapsedTimer;
 class QWidget;
 
 namespace kel::test {
@@ -18,6 +19,9 @@ bool readyForInput(const QWidget* window);
 // How long a helper that waits for readyForInput waits before it acts
 // anyway, so that a window the platform never activates cannot hang a test.
 constexpr int kActivationWaitMs = 5000;
+// readyForInput, or true anyway once Waited (started when the helper began
+// to wait) has passed kActivationWaitMs.
+bool readyForInput(const QWidget* window, const QElapsedTimer& waited);
 
 // Saves a picture of the widget into the test artefact folder
 // (KEL_TEST_ARTIFACTS, else the working folder); returns the file's path.
