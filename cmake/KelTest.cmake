@@ -1,15 +1,44 @@
-# kel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATABASE])
+# kel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATABASE] [PROGRAM <program>])
 # One GoogleTest binary registered with CTest. DATABASE marks a binary that
 # needs the test cluster: it gets its own company database cloned from the
 # template and waits for the template to be built.
+#
+# PROGRAM puts the sources into the test program <program>, shared by the
+# tests of one family whose files use the same fixture, so that the family's
+# fixture and libraries are compiled and linked once. Each test still runs
+# as a CTest test of its own name, in a process of its own that runs only the
+# test cases of its own files (KEL_TEST_FILES) against its own database, and
+# <name> remains a build target (it builds the program).
 function(kel_add_test name)
-  cmake_parse_arguments(KT "DATABASE" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${KT_SOURCES})
-  target_link_libraries(${name} PRIVATE kel_test_support ${KT_LIBS} GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_TEST_NAME=${name}"
-    TIMEOUT 600)
+  cmake_parse_arguments(KT "DATABASE" "PROGRAM" "SOURCES;LIBS" ${ARGN})
+  if(KT_PROGRAM)
+    set(program ${KT_PROGRAM})
+    if(NOT TARGET ${program})
+      add_executable(${program})
+      target_link_libraries(${program} PRIVATE kel_test_support GTest::gtest GTest::gmock)
+    endif()
+    target_sources(${program} PRIVATE ${KT_SOURCES})
+    target_link_libraries(${program} PRIVATE ${KT_LIBS})
+    add_custom_target(${name})
+    add_dependencies(${name} ${program})
+    set(files "")
+    foreach(s IN LISTS KT_SOURCES)
+      if(s MATCHES "\\.cpp$")
+        get_filename_component(path ${s} ABSOLUTE)
+        file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+        list(APPEND files ${path})
+      endif()
+    endforeach()
+    string(REPLACE ";" ":" files "${files}")
+    set(env "QT_QPA_PLATFORM=offscreen;KEL_TEST_NAME=${name};KEL_TEST_FILES=${files}")
+  else()
+    set(program ${name})
+    add_executable(${name} ${KT_SOURCES})
+    target_link_libraries(${name} PRIVATE kel_test_support ${KT_LIBS} GTest::gtest GTest::gmock)
+    set(env "QT_QPA_PLATFORM=offscreen;KEL_TEST_NAME=${name}")
+  endif()
+  add_test(NAME ${name} COMMAND ${program})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(KT_DATABASE)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED kel_db_template LABELS database)
   endif()

@@ -2,10 +2,12 @@
 #include "core/vornUtils.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Offscreen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -261,9 +263,11 @@ namespace {
 void whenFileDialogShows(std::function<void(QFileDialog*)> handle)
 {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, handle, waited] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !kel::test::readyForInput(dialog, waited))
             return;
         timer->stop();
         timer->deleteLater();

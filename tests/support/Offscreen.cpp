@@ -28,6 +28,16 @@ void processEvents(int milliseconds)
     } while (t.elapsed() < milliseconds);
 }
 
+bool readyForInput(const QWidget* window)
+{
+    return window && window->isVisible() && window->isActiveWindow();
+}
+
+bool readyForInput(const QWidget* window, const QElapsedTimer& waited)
+{
+    return readyForInput(window) || (window && window->isVisible() && waited.elapsed() >= kActivationWaitMs);
+}
+
 QString grabToPng(QWidget* widget, const QString& baseName)
 {
     QString dir = qEnvironmentVariable("KEL_TEST_ARTIFACTS", QDir::currentPath());

@@ -3,12 +3,26 @@
 #include <QString>
 #include <QStringList>
 
+class QElapsedTimer;
 class QWidget;
 
 namespace kel::test {
 
 // Lets pending events (layouts, timers due now, deferred deletes) run.
 void processEvents(int milliseconds = 0);
+// Whether a test may act on a shown window as a user would: it is visible
+// and active. The offscreen platform activates a window a moment after it
+// shows; a click made before that races the activation, which then reaches
+// the window after it has closed and moves its focus (and a dialog's
+// default button with it) to a button nobody chose.
+bool readyForInput(const QWidget* window);
+// How long a helper that waits for readyForInput waits before it acts
+// anyway, so that a window the platform never activates cannot hang a test.
+constexpr int kActivationWaitMs = 5000;
+// readyForInput, or true anyway once Waited (started when the helper began
+// to wait) has passed kActivationWaitMs.
+bool readyForInput(const QWidget* window, const QElapsedTimer& waited);
+
 // Saves a picture of the widget into the test artefact folder
 // (KEL_TEST_ARTIFACTS, else the working folder); returns the file's path.
 QString grabToPng(QWidget* widget, const QString& baseName);

@@ -5,9 +5,51 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// A test program may hold the tests of several files of one family; each
+// ctest test then names its own files in KEL_TEST_FILES (paths from the
+// source root, separated by ':') and runs only their test cases, as if they
+// had a program of their own. A filter given by hand is kept as it is.
+// False when the files hold no test of the program: a misspelt file would
+// otherwise pass without running anything.
+bool runOnlyTheNamedFiles()
+{
+    const QStringList files = qEnvironmentVariable("KEL_TEST_FILES").split(u':', Qt::SkipEmptyParts);
+    if (files.isEmpty() || GTEST_FLAG_GET(filter) != "*")
+        return true;
+    std::string filter;
+    const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+        const ::testing::TestSuite* suite = unit->GetTestSuite(i);
+        for (int j = 0; j < suite->total_test_count(); ++j) {
+            const ::testing::TestInfo* info = suite->GetTestInfo(j);
+            // The compiler may have been given the path relative to the build.
+            const QString path = QDir::cleanPath(QString::fromUtf8(info->file()));
+            for (const QString& f : files)
+                if (path == f || path.endsWith(u'/' + f)) {
+                    filter += std::string(info->test_suite_name()) + '.' + info->name() + ':';
+                    break;
+                }
+        }
+    }
+    if (filter.empty()) {
+        std::fprintf(stderr, "no test of this program is in %s\n", qPrintable(files.join(u' ')));
+        return false;
+    }
+    GTEST_FLAG_SET(filter, filter);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,6 +61,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!runOnlyTheNamedFiles())
+        return 1;
     kel::ui::setMessageSink(&kel::test::recorder());
     int rc = RUN_ALL_TESTS();
     kel::ui::setMessageSink(nullptr);

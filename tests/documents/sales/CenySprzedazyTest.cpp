@@ -1,10 +1,12 @@
 // The sales price window: the texts for goods and customer, and the
 // window from the lines' pop-up menu of the invoice.
 #include "tests/documents/sales/SalesFixture.h"
+#include "tests/support/Offscreen.h"
 
 #include "documents/sales/CenySprzedazy.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -95,9 +97,11 @@ TEST_F(SalesPrices, TheLinesMenuOpensTheWindowForTheLinesGoodsAndTheInvoicesCust
     QString seenGoods, seenCustomer;
     bool png = false;
     auto* timer = new QTimer;
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(timer, &QTimer::timeout, [&, timer] {
         auto* w = qobject_cast<TCenySprzedazyForm*>(QApplication::activeModalWidget());
-        if (!w)
+        if (!w || !kel::test::readyForInput(w, waited))
             return;
         timer->stop();
         timer->deleteLater();

@@ -5,6 +5,7 @@
 // recipient. PNGs of the header's pages.
 #include "tests/documents/sales/SalesFixture.h"
 #include "tests/exchange/nbp/NbpTestSupport.h"
+#include "tests/support/Offscreen.h"
 
 #include "core/MirtSettings.h"
 #include "core/VornAdminCode.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -640,9 +642,11 @@ void answerTextEditor(const QString& Text, QString& Shown)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, Text, &Shown] {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, Text, &Shown, waited] {
         auto* f = qobject_cast<TEditOpisMemoForm*>(QApplication::activeModalWidget());
-        if (!f || !f->isVisible())
+        if (!f || !kel::test::readyForInput(f, waited))
             return;
         timer->deleteLater();
         timer->stop();

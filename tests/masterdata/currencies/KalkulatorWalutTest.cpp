@@ -17,6 +17,7 @@
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
@@ -222,9 +223,11 @@ namespace {
 void whenCalculatorRuns(std::function<void(TKalkulatorWalutForm&)> Action)
 {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, Action] {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, Action, waited] {
         auto* form = qobject_cast<TKalkulatorWalutForm*>(QApplication::activeModalWidget());
-        if (!form)
+        if (!form || !kel::test::readyForInput(form, waited))
             return;
         timer->stop();
         timer->deleteLater();

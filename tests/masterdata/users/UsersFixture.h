@@ -13,10 +13,12 @@
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -103,9 +105,13 @@ template <class Form>
 void whenModal(std::function<void(Form&)> Action)
 {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, Action] {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, Action, waited] {
         auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
         if (!form)
+            return;
+        if (!readyForInput(form) && waited.elapsed() < kActivationWaitMs)
             return;
         timer->stop();
         timer->deleteLater();

@@ -17,6 +17,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -35,6 +36,7 @@ public:
     void next(bool Ok, Prepare Before = {})
     {
         m_queue.push_back({Ok, std::move(Before)});
+        m_waited.start();
         arm();
     }
     int seen = 0;
@@ -55,10 +57,12 @@ private:
         if (m_queue.empty())
             return;
         auto* dialog = qobject_cast<TReportParamDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
+        if (!dialog || !dialog->isVisible()
+            || (!readyForInput(dialog) && m_waited.elapsed() < kActivationWaitMs)) {
             arm();
             return;
         }
+        m_waited.start();
         Step step = m_queue.front();
         m_queue.erase(m_queue.begin());
         ++seen;
@@ -73,6 +77,7 @@ private:
             arm();
     }
     std::vector<Step> m_queue;
+    QElapsedTimer m_waited;
 };
 
 // Ticks the date range of the dialog's period panel and sets its days.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -49,14 +50,18 @@ protected:
     std::unique_ptr<kel::db::Connection> conn;
 };
 
-// Runs Action once a modal window is running.
+// Runs Action once a modal window is running and ready for input.
 inline void whenModal(std::function<void()> Action)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, Action] {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, Action, waited] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
+            return;
+        if (!kel::test::readyForInput(modal) && waited.elapsed() < kel::test::kActivationWaitMs)
             return;
         timer->stop();
         timer->deleteLater();
@@ -75,11 +80,17 @@ inline void whenModal(std::function<void()> Action)
     timer->start();
 }
 
+// Shows a window and returns once it is active, as a user's window is
+// before he types into it.
 inline void showActive(QWidget* w)
 {
     w->show();
     w->activateWindow();
     kel::test::processEvents(30);
+    QElapsedTimer waited;
+    waited.start();
+    while (!kel::test::readyForInput(w) && waited.elapsed() < kel::test::kActivationWaitMs)
+        kel::test::processEvents(10);
 }
 
 // Types Text into Target as key presses (Polish letters included).
