@@ -42,18 +42,12 @@ cd "$top"
 
 # Files of core/ and platform/ that still hold widgets, to be moved to ui/.
 widgets_still_in_core="
-core/EditUzytkownikHaslo.h
-core/EditUzytkownikHaslo.cpp
 core/KelConnectionApi.h
 core/KelUpdateDll.h
-core/Login.h
-core/Login.cpp
 core/MirtDMRoutines.cpp
 core/MirtGridLayout.cpp
 core/MirtRights.cpp
 core/MirtUtils.cpp
-core/SelectUzytkownik.h
-core/SelectUzytkownik.cpp
 core/vornUtils.cpp
 platform/report/ReportPreview.h
 platform/report/ReportPreview.cpp
