@@ -42,8 +42,6 @@ cd "$top"
 
 # Files of core/ and platform/ that still hold widgets, to be moved to ui/.
 widgets_still_in_core="
-core/KelConnectionApi.h
-core/KelUpdateDll.h
 core/MirtDMRoutines.cpp
 core/MirtGridLayout.cpp
 core/MirtRights.cpp

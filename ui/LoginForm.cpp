@@ -10,6 +10,7 @@
 #include "core/vornUtils.h"
 #include "ui/EditUzytkownikHaslo.h"
 #include "ui/MirtDialog.h"
+#include "ui/ProfileComboAdapter.h"
 #include "ui/WaitCursor.h"
 
 #include <QComboBox>
