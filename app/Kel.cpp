@@ -52,6 +52,7 @@
 #include "reports/rawtext/RawDocumentPrintouts.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
+#include "ui/LoginForm.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
 #include "ui/MirtMainFloatForm.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     };
     services.printParamString = [dm](int kind, int number) { return PrintParamString(*dm, kind, number); };
     InstallNbpRateSource();
+    InstallLoginForm();
     services.updateCurrencyRates = [dm](int rule) { UpdateCurrencyRatesAtLogin(*dm, rule); };
     CheckProgramVersionChange();
     FloatingWindows = ReadSettingBool(QStringLiteral("FVIEW"), true);

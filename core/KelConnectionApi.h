@@ -11,7 +11,6 @@
 //
 // Strings cross as QString; host and library share the Qt libraries.
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -44,32 +43,6 @@ inline QStringList SplitConnectionList(const QString& List)
         names.removeLast();
     return names;
 }
-
-// A ProfileCombo over a QComboBox of the caller.
-class QComboBoxProfileCombo : public ProfileCombo {
-public:
-    explicit QComboBoxProfileCombo(QComboBox* Combo)
-        : m_combo(Combo)
-    {
-    }
-    QStringList itemTexts() const override
-    {
-        QStringList items;
-        for (int i = 0; i < m_combo->count(); ++i)
-            items << m_combo->itemText(i);
-        return items;
-    }
-    void setItemsText(const QString& Lines) override
-    {
-        m_combo->clear();
-        m_combo->addItems(SplitConnectionList(Lines));
-    }
-    void appendItem(const QString& Text) override { m_combo->addItem(Text); }
-    void setItemIndex(int Index) override { m_combo->setCurrentIndex(Index); }
-
-private:
-    QComboBox* m_combo;
-};
 
 // The names of all profiles, each followed by CRLF.
 using GetConnectionsProc = void (*)(QString& List);

@@ -5,7 +5,7 @@
 
 #include <QObject>
 #include <QString>
-#include <QWidget>
+#include <QtGui/qwindowdefs.h>
 
 namespace kel::db {
 class Connection;

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QDateTime>
-#include <QDialog>
 #include <QString>
+#include <QtGui/qwindowdefs.h>
 
 #include <functional>
+#include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+class QObject;
+class QWidget;
 class TDM;
 
 // Company settings copied from MIRT (and a few workstation settings) when
@@ -32,41 +31,24 @@ struct TMirtValues {
 };
 extern TMirtValues MirtValues;
 
-// The login window: profile, user, password.
-class TLoginForm : public QDialog {
-    Q_OBJECT
+// The window the login asks for profile, user and password through. The
+// program's is the login form of ui/ (InstallLoginForm); core knows only
+// this much of it.
+class TLoginWindow {
 public:
-    explicit TLoginForm(TDM& dm, QWidget* parent = nullptr);
-
-    QComboBox* cmbPolaczenie;
-    QComboBox* cmbUzytkownik;
-    QLineEdit* edtHaslo128;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-    QPushButton* btnOpcje;
-    QLabel* lblV;
-
-    void LoadProfileNames();
+    virtual ~TLoginWindow() = default;
     // The modal loop: true when a user is logged in, false when cancelled.
-    bool RunLogin();
-    // Connects to the selected profile and lists its users.
-    void ProfileChanged();
-    // The check of OK: true, with the user's globals and the remembered
-    // profile and user written, when the typed password matches.
-    bool CheckPassword();
-    void RunProfileManager();
-
-    // How the window is shown modally; tests replace it.
-    std::function<int(TLoginForm&)> showModal;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void fillUsers(int rememberedUser, bool haveRemembered);
-    TDM& m_dm;
-    bool m_filling = false;
+    virtual bool RunLogin() = 0;
+    // The connection profile the user logged in through.
+    virtual QString ProfileName() const = 0;
+    // The window the schema update and the later questions stand on.
+    virtual QWidget* Window() = 0;
+    virtual QObject* WindowObject() = 0;
+    virtual WId WindowId() = 0;
 };
+// Makes the login window of TDM::Login; without one the login refuses.
+using TLoginWindowFactory = std::function<std::unique_ptr<TLoginWindow>(TDM&)>;
+void SetLoginWindowFactory(TLoginWindowFactory Factory);
 
 // True when the program's "DataBase" version equals the schema version;
 // otherwise offers the download page and returns false.

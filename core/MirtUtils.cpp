@@ -816,18 +816,6 @@ bool InsertRabat(Connection& Connection, int& Id, const Decimal& Percent)
     return ok;
 }
 
-void FillRabatCombo(Connection& Connection, int SelectId, QComboBox* Combo)
-{
-    Combo->clear();
-    Query q(Connection, QStringLiteral("SELECT ID, RABAT FROM RABAT ORDER BY RABAT"));
-    q.open();
-    for (bool more = q.first(); more; more = q.next())
-        Combo->addItem(FormatAmount2(q.field(QStringLiteral("RABAT")).asDecimal()) + QLatin1Char('%'),
-                       q.field(QStringLiteral("ID")).asInteger());
-    if (SelectId != 0)
-        Combo->setCurrentIndex(Combo->findData(SelectId));
-}
-
 void UpdateWzCartons(int WzId, Connection& Connection, bool& Done)
 {
     Done = false;

@@ -189,7 +189,6 @@ T* FindParentOfClass(QObject* Control)
 }
 void ShowRecordId(int Id, QWidget* Owner, bool ShowMessage);
 bool InsertRabat(kel::db::Connection& Connection, int& Id, const kel::Decimal& Percent);
-void FillRabatCombo(kel::db::Connection& Connection, int SelectId, QComboBox* Combo);
 void UpdateWzCartons(int WzId, kel::db::Connection& Connection, bool& Done);
 
 // ---- Opening documents from lists ----

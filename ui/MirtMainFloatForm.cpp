@@ -1,6 +1,6 @@
 #include "ui/MirtMainFloatForm.h"
 
-#include "core/EditUzytkownikHaslo.h"
+#include "ui/EditUzytkownikHaslo.h"
 #include "core/MirtDM.h"
 #include "core/MirtDocumentOpener.h"
 #include "core/MirtGlobals.h"

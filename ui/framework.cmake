@@ -7,6 +7,7 @@ add_library(kel_ui_framework STATIC
   ${CMAKE_CURRENT_LIST_DIR}/GridLook.h ${CMAKE_CURRENT_LIST_DIR}/GridLook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecimalEdit.h ${CMAKE_CURRENT_LIST_DIR}/DecimalEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateGuard.h ${CMAKE_CURRENT_LIST_DIR}/DateGuard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DiscountCombo.h ${CMAKE_CURRENT_LIST_DIR}/DiscountCombo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseModalForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseModalForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseEditForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseEditForm.cpp

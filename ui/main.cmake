@@ -16,4 +16,4 @@ add_library(kel_ui_main STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PolishTexts.h ${CMAKE_CURRENT_LIST_DIR}/PolishTexts.cpp
 )
 target_include_directories(kel_ui_main PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kel_ui_main PUBLIC kel_ui_framework kel_ui_launchers kel_ui_fiscal kel_login kel_dfconfig_load kel_core_routines Qt6::Widgets)
+target_link_libraries(kel_ui_main PUBLIC kel_ui_framework kel_ui_launchers kel_ui_fiscal kel_login kel_ui_login kel_dfconfig_load kel_core_routines Qt6::Widgets)

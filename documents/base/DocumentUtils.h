@@ -2,8 +2,8 @@
 
 // Small routines that document windows, pickers, lists and printouts
 // share: the server session id of the edit mark, customer texts and
-// prices, exchange-rate hints, a per-currency grid total, the quantity
-// decimals of printouts and two lookups. None keeps state.
+// prices, exchange-rate hints, a per-currency grid total and two lookups.
+// None keeps state.
 
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
@@ -26,13 +26,6 @@ void GetCustomerAddressText(int CustomerId, kel::db::Connection& Connection, QSt
 
 // Rows grow with their text.
 void SetGridAutoRowHeight(QTableView* View);
-
-// The largest number of decimals any line quantity of the invoice
-// (correction) needs, read from the numeric values themselves; 0 when no
-// quantity has a fraction, 3 when the document has no lines or the lookup
-// fails. Printouts choose their quantity format by it.
-int GetFSQuantityDecimals(int FsId, kel::db::Connection& Connection);
-int GetKFSQuantityDecimals(int KfsId, kel::db::Connection& Connection);
 
 // The price of goods for a customer, by the first rule that applies: the
 // goods are on promotion -> the suggested price; the customer's markup flag

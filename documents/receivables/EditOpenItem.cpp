@@ -6,7 +6,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtTransactions.h"
 #include "core/KelException.h"
-#include "core/SelectUzytkownik.h"
+#include "ui/SelectUzytkownik.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

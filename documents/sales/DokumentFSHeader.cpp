@@ -22,6 +22,7 @@
 #include "platform/db/Transaction.h"
 #include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
+#include "ui/DiscountCombo.h"
 #include "ui/InputDialogs.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"

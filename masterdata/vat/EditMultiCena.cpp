@@ -5,6 +5,7 @@
 #include "masterdata/common/AmountEdit.h"
 #include "masterdata/common/MarkupEdit.h"
 #include "platform/db/DbError.h"
+#include "ui/DiscountCombo.h"
 #include "ui/MirtDialog.h"
 
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/vornConversion.h"
-#include "documents/base/DocumentUtils.h"
 #include "platform/base/NumberFormat.h"
 #include "reports/output/TemplateBlocks.h"
 #include "reports/sales/PrintoutQueries.h"
+#include "reports/sales/PrintoutQuantities.h"
 
 using kel::Decimal;
 using kel::db::Connection;

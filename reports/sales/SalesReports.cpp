@@ -2,7 +2,6 @@
 
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
-#include "documents/base/DocumentUtils.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportDataset.h"
@@ -11,6 +10,7 @@
 #include "reports/output/TemplateBlocks.h"
 #include "reports/output/TemplateQueries.h"
 #include "reports/sales/AdvanceInvoiceData.h"
+#include "reports/sales/PrintoutQuantities.h"
 #include "ui/MirtDialog.h"
 
 #include <memory>

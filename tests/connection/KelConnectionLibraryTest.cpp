@@ -4,6 +4,7 @@
 #include "core/KelConnectionApi.h"
 #include "connection/LoginNarzedziaDll.h"
 #include "tests/support/MessageRecorder.h"
+#include "ui/ProfileComboAdapter.h"
 
 #include <QComboBox>
 #include <QFileInfo>

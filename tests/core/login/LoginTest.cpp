@@ -9,6 +9,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/TestDatabase.h"
+#include "ui/LoginForm.h"
 #include "ui/MirtDialog.h"
 #include "updater/Catalogue.h"
 
@@ -247,6 +248,7 @@ protected:
     void SetUp() override
     {
         Login::SetUp();
+        InstallLoginForm();
         writeProfile(QStringLiteral("Firma"), settings);
         WriteRegInt(KelRegistryKey, QStringLiteral("uFirma"), 7);
         rateUpdates = 0;

@@ -7,6 +7,7 @@
 #include "core/MirtUtils.h"
 
 #include "platform/db/Query.h"
+#include "ui/DiscountCombo.h"
 
 #include <QComboBox>
 #include <QMap>

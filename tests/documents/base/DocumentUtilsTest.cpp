@@ -32,32 +32,6 @@ protected:
     std::unique_ptr<db::Connection> seed;
 };
 
-TEST_F(DocumentUtils, QuantityDecimalsComeFromTheNumericValues)
-{
-    struct Case {
-        QStringList quantities;
-        int decimals;
-    } const cases[] = {
-        {{"1", "2.5", "0.125"}, 3},
-        {{"1", "2"}, 0},
-        {{"2.50000", "7.10"}, 1},  // trailing zeros of the column's scale do not count
-        {{}, 3},
-    };
-    for (const Case& c : cases) {
-        const int fs = insert(QStringLiteral("INSERT INTO FS (DATA) VALUES (LOCALTIMESTAMP)"));
-        const int kfs = insert(QStringLiteral("INSERT INTO KFS (DATA) VALUES (LOCALTIMESTAMP)"));
-        for (const QString& q : c.quantities) {
-            test::exec(*seed, QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, ILOSC) VALUES (:F, CAST(:Q AS numeric))"),
-                       {fs, q});
-            test::exec(*seed,
-                       QStringLiteral("INSERT INTO KFS_X_POZYCJA (X_KFS, ILOSC) VALUES (:F, CAST(:Q AS numeric))"),
-                       {kfs, q});
-        }
-        EXPECT_EQ(GetFSQuantityDecimals(fs, *DM->MirtConnection), c.decimals) << c.quantities.join(' ').toStdString();
-        EXPECT_EQ(GetKFSQuantityDecimals(kfs, *DM->MirtConnection), c.decimals);
-    }
-}
-
 TEST_F(DocumentUtils, CustomerSalePriceTakesTheFirstRuleThatApplies)
 {
     const int customer = insert(QStringLiteral("INSERT INTO FIRMA (NAZWA, D_CENA) VALUES ('Cennik', 0)"));

@@ -5,7 +5,7 @@
 // offer, and a cancelled or copied item through the launchers.
 #include "tests/documents/receivables/ReceivablesFixture.h"
 
-#include "core/SelectUzytkownik.h"
+#include "ui/SelectUzytkownik.h"
 #include "documents/receivables/EditOpenItem.h"
 #include "ui/DecimalEdit.h"
 #include "ui/launchers/FormLauncher.h"

@@ -1,6 +1,6 @@
-#include "SelectUzytkownik.h"
+#include "ui/SelectUzytkownik.h"
 
-#include "MirtPassword.h"
+#include "core/MirtPassword.h"
 
 #include "platform/db/Query.h"
 

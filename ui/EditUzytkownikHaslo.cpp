@@ -1,7 +1,7 @@
-#include "EditUzytkownikHaslo.h"
+#include "ui/EditUzytkownikHaslo.h"
 
-#include "MirtDM.h"
-#include "MirtPassword.h"
+#include "core/MirtDM.h"
+#include "core/MirtPassword.h"
 #include "ui/MirtDialog.h"
 
 #include <QFormLayout>
