@@ -418,13 +418,13 @@ TEST_F(IssueList, TheKindSetsCaptionsAndActionsAndTheWarehouseIsRemembered)
 
     // The warehouse filter is stored; an id no longer listed gives all.
     list->cmbMagazyn->setCurrentIndex(list->cmbMagazyn->findData(warehouse));
-    list->close();
+    list.release()->close();  // a closed list deletes itself
     auto again = show(0);
     EXPECT_EQ(again->cmbMagazyn->currentData().toInt(), warehouse);
     again->btnWszystkieMagazyny->setChecked(true);
     EXPECT_EQ(again->cmbMagazyn->currentData().toInt(), 0);
     EXPECT_FALSE(again->cmbMagazyn->isEnabled());
-    again->close();
+    again.release()->close();  // a closed list deletes itself
     WriteRegBool(TBaseListForm::ListsKey() + QStringLiteral("\\ListWydaniaZewnetrzneFloatForm"),
                  QStringLiteral("AllStores"), false);
     WriteRegInt(TBaseListForm::ListsKey() + QStringLiteral("\\ListWydaniaZewnetrzneFloatForm"),

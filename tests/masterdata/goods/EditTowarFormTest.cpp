@@ -602,7 +602,7 @@ TEST_F(GoodsCard, DataAndPriceTabsAsShown)
     f->edtNarzut->setText(TMarkupEdit::FormatMarkup(1250));
     kel::test::processEvents();
     kel::test::grabToPng(f, QStringLiteral("goods_card_prices"));
-    EXPECT_EQ(f->edtCenaZakupu->text(), QStringLiteral("1 234,50"));
+    EXPECT_EQ(f->edtCenaZakupu->text(), QStringLiteral("1\u00A0234,50"));
     EXPECT_FALSE(f->edtCena->isEnabled());
     f->pcMain->setCurrentWidget(f->tsGrupy);
     kel::test::processEvents();

@@ -308,7 +308,7 @@ TEST_F(GoodsList, FeatureColumnsTakeAnyNameAndOnlyGoodsValues)
         list->QList->index(0, list->QList->fieldIndex(gl::FeatureField(defs.back()))));
     kel::test::processEvents(30);
     kel::test::grabToPng(list.get(), QStringLiteral("ListTowaryCechy"));
-    list->close();
+    list.release()->close();  // a closed list deletes itself
     for (int d : defs)
         exec(QStringLiteral("DELETE FROM CECHA WHERE X_CECHA_DEFINICJA = %1").arg(d));
     exec(QStringLiteral("DELETE FROM CECHA_DEFINICJA WHERE ID IN (%1)").arg(gl::JoinIds(defs)));
@@ -411,7 +411,7 @@ TEST_F(GoodsList, TheWindowDeletesAfterItsQuestion)
         << shownTexts().join(u'|').toStdString();
     EXPECT_FALSE(listed(*list, a));
     EXPECT_TRUE(listed(*list, used));
-    list->close();
+    list.release()->close();  // a closed list deletes itself
 }
 
 TEST_F(GoodsList, PanelsKindsAndFilterTextBehaveAsTheUserExpects)
@@ -489,7 +489,7 @@ TEST_F(GoodsList, PanelsKindsAndFilterTextBehaveAsTheUserExpects)
     EXPECT_FALSE(listed(*list, trap));
     list->chkBezGrupy->setChecked(true);
     EXPECT_TRUE(listed(*list, trap));
-    list->close();
+    list.release()->close();  // a closed list deletes itself
     EXPECT_EQ(ReadSettingString(QStringLiteral("GRUPATOWAROW"), QString()), QString::number(g));
     const QList<int> kept = gl::SplitIdList(ReadSettingString(QStringLiteral("MAGAZYN"), QString()));
     EXPECT_TRUE(kept.contains(w1));
@@ -551,7 +551,7 @@ TEST_F(GoodsList, SettingsComeBackAndTheZeroChoiceIsKeptOnlyWhenAsked)
         EXPECT_TRUE(list->rbUslugi->isChecked()) << "the old kind 1 opens as services";
         EXPECT_FALSE(list->actKolektor->isVisible());
         list->actZerowe->setChecked(false);
-        list->close();
+        list.release()->close();  // a closed list deletes itself
     }
     EXPECT_TRUE(ReadSettingBool(QStringLiteral("TOWARY_ZEROWE"), false)) << "not remembered without ZEROWE";
     EXPECT_EQ(ReadSettingInt(QStringLiteral("TOWTYP"), -1), 2);
@@ -559,7 +559,7 @@ TEST_F(GoodsList, SettingsComeBackAndTheZeroChoiceIsKeptOnlyWhenAsked)
     {
         auto list = openList();
         list->actZerowe->setChecked(false);
-        list->close();
+        list.release()->close();  // a closed list deletes itself
     }
     EXPECT_FALSE(ReadSettingBool(QStringLiteral("TOWARY_ZEROWE"), true));
     WriteSettingBool(QStringLiteral("ZEROWE"), false);
@@ -591,7 +591,7 @@ TEST_F(GoodsList, WithoutThePriceRightThePricesAreGone)
         EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
     EXPECT_FALSE(list->actCenniki->isEnabled());
     EXPECT_TRUE(list->actDodaj->isEnabled());
-    list->close();
+    list.release()->close();  // a closed list deletes itself
     CurrentUserId = -1;
     // The administrator sees them.
     auto admin = openList();
@@ -600,7 +600,7 @@ TEST_F(GoodsList, WithoutThePriceRightThePricesAreGone)
         present = present || c.Field == QStringLiteral("CENA");
     EXPECT_TRUE(present);
     EXPECT_TRUE(admin->actEksportCennika->isVisible());
-    admin->close();
+    admin.release()->close();  // a closed list deletes itself
 }
 
 TEST_F(GoodsList, HintsOfPackagingBatteriesAndTheInformationWindow)

@@ -331,7 +331,7 @@ TEST_F(Printouts, AForeignCurrencyPurchaseOrderShowsOnlyThePlnBands)
     const QStringList files = pdf([&] { return PrintZMW(*reports, zmw, main(), 0, -1, false, false, 3, 1); });
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0], QStringLiteral("ZZ_1_2026 ORYGINAŁ.pdf"));
-    EXPECT_EQ(variable(QStringLiteral("WARTOSC")), QStringLiteral("1 107,00"));
+    EXPECT_EQ(variable(QStringLiteral("WARTOSC")), QStringLiteral("1\u00A0107,00"));
     EXPECT_EQ(variable(QStringLiteral("DATA_KURSU")), QStringLiteral("2026-12-13"));
     EXPECT_EQ(variable(QStringLiteral("WARTOSC_WALUTY_PLN")), QStringLiteral("4,5000"));
     EXPECT_EQ(variable(QStringLiteral("WALUTA_SYMBOL")), QStringLiteral("€"));
