@@ -98,8 +98,9 @@ protected:
     {
         f->RunLineOperation([&] {
             test::exec(*f->Connection(),
-                       QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, ILOSC, CENANETTO, X_VAT, X_MAGAZYN) "
-                                      "SELECT :F, 1, ID, :I, CENA, X_VAT, :M FROM TOWAR WHERE SYMBOL = :S"),
+                       QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, X_JEDNOSTKAMIARY, ILOSC, CENANETTO, X_VAT, X_MAGAZYN) "
+                                      "SELECT :F, (SELECT COALESCE(MAX(P.LP), 0) + 1 FROM FS_X_POZYCJA P WHERE P.X_FS = :F), "
+                                      "ID, X_JEDNOSTKAMIARY, :I, CENA, X_VAT, :M FROM TOWAR WHERE SYMBOL = :S"),
                        {f->DocumentId, quantity, AktMag, symbol});
         });
     }
