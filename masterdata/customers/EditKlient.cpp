@@ -12,6 +12,7 @@
 #include "masterdata/common/RotatedCaption.h"
 #include "masterdata/customers/CustomerLogic.h"
 #include "masterdata/customers/CustomerPrints.h"
+#include "masterdata/customers/CustomerQueries.h"
 #include "masterdata/customers/EditKlientCennik.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -45,7 +46,6 @@
 
 using namespace kel::customers;
 using kel::db::DbError;
-using kel::db::Query;
 
 int CurrentCustomerId = 0;
 
@@ -485,20 +485,18 @@ QWidget* TEditKlientForm::buildEkel()
 
 void TEditKlientForm::loadLookups()
 {
-    auto fill = [this](QComboBox* Box, const QString& Sql, const QString& NullText) {
+    auto fill = [](QComboBox* Box, const TIdNameList& Rows, const QString& NullText) {
         const QSignalBlocker block(Box);
         Box->clear();
         if (!NullText.isNull())
             Box->addItem(NullText, QVariant());
-        Query q(*Connection(), Sql);
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            Box->addItem(q.field(1).asString(), q.field(0).asInteger());
+        for (const auto& [id, name] : Rows)
+            Box->addItem(name, id);
     };
     try {
-        fill(cbProfil, QStringLiteral("SELECT ID, NAZWA FROM PROFIL ORDER BY NAZWA"), QStringLiteral("ustawienie domyślne"));
-        fill(cbWojewodztwo, QStringLiteral("SELECT ID, NAZWA FROM WOJEWODZTWO ORDER BY NAZWA"), QString(""));
-        fill(cbFormaPlatnosci, PaymentFormsSql(), QString());
+        fill(cbProfil, ProfileChoices(*Connection()), QStringLiteral("ustawienie domyślne"));
+        fill(cbWojewodztwo, VoivodeshipChoices(*Connection()), QString(""));
+        fill(cbFormaPlatnosci, PaymentFormChoices(*Connection()), QString());
     } catch (const DbError& e) {
         dbError(e, this);
     }
@@ -531,10 +529,7 @@ void TEditKlientForm::FormShow()
             chkUE->setChecked(false);
     }
     try {
-        Query q(*Connection(), QStringLiteral("SELECT GET_FIRMA_ID(:ID)"));
-        q.setParam(QStringLiteral("ID"), CustomerId());
-        q.open();
-        edtId->setText(q.field(0).asString());
+        edtId->setText(CustomerDisplayId(*Connection(), CustomerId()));
     } catch (const DbError& e) {
         dbError(e, this);
     }
@@ -593,10 +588,7 @@ void TEditKlientForm::showBankAccount()
         return;
     }
     try {
-        Query q(*Connection(), QStringLiteral("SELECT BANK || '  ' || NRKONTA FROM KONTOBANKOWE WHERE ID = :ID"));
-        q.setParam(QStringLiteral("ID"), id.toInt());
-        q.open();
-        edtKontoBankowe->setText(q.isEmpty() ? QString() : q.field(0).asString());
+        edtKontoBankowe->setText(BankAccountText(*Connection(), id.toInt()));
     } catch (const DbError& e) {
         dbError(e, this);
     }
@@ -626,20 +618,15 @@ void TEditKlientForm::loadGroups()
     const int row = grdGrupy->currentRow();
     grdGrupy->setRowCount(0);
     try {
-        Query q(*Connection(), QStringLiteral("SELECT G.ID, G.NAZWA, EXISTS (SELECT 1 FROM FIRMA_X_GRUPAFIRM L "
-                                              "WHERE L.X_GRUPAFIRM = G.ID AND L.X_FIRMA = :F) AS PR "
-                                              "FROM GRUPAFIRM G ORDER BY G.NAZWA"));
-        q.setParam(QStringLiteral("F"), CustomerId());
-        q.open();
-        for (bool more = q.first(); more; more = q.next()) {
+        for (const TCustomerGroupRow& g : CustomerGroupRows(*Connection(), CustomerId())) {
             const int r = grdGrupy->rowCount();
             grdGrupy->insertRow(r);
-            auto* name = new QTableWidgetItem(q.field(1).asString());
-            name->setData(Qt::UserRole, q.field(0).asInteger());
+            auto* name = new QTableWidgetItem(g.Name);
+            name->setData(Qt::UserRole, g.Id);
             grdGrupy->setItem(r, 0, name);
             auto* check = new QTableWidgetItem;
             check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-            check->setCheckState(q.field(2).asBoolean() ? Qt::Checked : Qt::Unchecked);
+            check->setCheckState(g.Linked ? Qt::Checked : Qt::Unchecked);
             grdGrupy->setItem(r, 1, check);
         }
     } catch (const DbError& e) {
@@ -683,18 +670,13 @@ void TEditKlientForm::loadPersons(int FocusId)
         focus = grdOsoby->item(grdOsoby->currentRow(), 0)->data(Qt::UserRole).toInt();
     grdOsoby->setRowCount(0);
     try {
-        Query q(*Connection(), QStringLiteral("SELECT ID, CAST(TRIM(COALESCE(IMIE || ' ', '') || COALESCE(NAZWISKO, '')) "
-                                              "AS varchar(80)) AS IMIENAZWISKO FROM OSOBA WHERE X_FIRMA = :F "
-                                              "ORDER BY IMIE, NAZWISKO"));
-        q.setParam(QStringLiteral("F"), CustomerId());
-        q.open();
-        for (bool more = q.first(); more; more = q.next()) {
+        for (const TContactPersonRow& p : ContactPersonRows(*Connection(), CustomerId())) {
             const int r = grdOsoby->rowCount();
             grdOsoby->insertRow(r);
-            auto* item = new QTableWidgetItem(q.field(1).asString());
-            item->setData(Qt::UserRole, q.field(0).asInteger());
+            auto* item = new QTableWidgetItem(p.FullName);
+            item->setData(Qt::UserRole, p.Id);
             grdOsoby->setItem(r, 0, item);
-            if (q.field(0).asInteger() == focus)
+            if (p.Id == focus)
                 grdOsoby->setCurrentCell(r, 0);
         }
     } catch (const DbError& e) {
@@ -734,11 +716,7 @@ void TEditKlientForm::DeletePerson()
         return;
     const int id = grdOsoby->item(grdOsoby->currentRow(), 0)->data(Qt::UserRole).toInt();
     kel::db::DbError error{QString()};
-    if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
-            Query q(*Connection(), QStringLiteral("DELETE FROM osoba WHERE id = :old_id"));
-            q.setParam(QStringLiteral("old_id"), id);
-            q.exec();
-        }, &error))
+    if (!kel::db::RunUnderSavepoint(*Connection(), [&] { DeleteContactPerson(*Connection(), id); }, &error))
         dbError(error, this);
     loadPersons();
 }
@@ -750,37 +728,30 @@ void TEditKlientForm::loadSalespeople()
     grdProwadzacy->setRowCount(0);
     const bool editable = HasRight(CurrentUserId, 1002, false);
     try {
-        Query q(*Connection(),
-                QStringLiteral("SELECT U.ID, CAST(COALESCE(U.NAZWISKO, '') || ' ' || COALESCE(U.IMIE, '') AS varchar(100)) "
-                               "AS NAZWISKOIMIE, (L.ID IS NOT NULL) AS PR, L.PROGPROC, COALESCE(U.B_AKTYWNY, true) AS B_AKTYWNY, L.ID AS XID "
-                               "FROM UZYTKOWNIK U LEFT JOIN FIRMA_X_UZYTKOWNIK L ON L.X_UZYTKOWNIK = U.ID "
-                               "AND L.X_FIRMA = :F ORDER BY U.NAZWISKO, U.IMIE"));
-        q.setParam(QStringLiteral("F"), CustomerId());
-        q.open();
-        for (bool more = q.first(); more; more = q.next()) {
+        for (const TSalespersonRow& s : SalespersonRows(*Connection(), CustomerId())) {
             const int r = grdProwadzacy->rowCount();
             grdProwadzacy->insertRow(r);
-            const bool linked = q.field(2).asBoolean();
+            const bool linked = s.Linked;
             auto* check = new QTableWidgetItem;
-            check->setData(Qt::UserRole, q.field(0).asInteger());
+            check->setData(Qt::UserRole, s.UserId);
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             if (editable)
                 flags |= Qt::ItemIsUserCheckable;
             check->setFlags(flags);
             check->setCheckState(linked ? Qt::Checked : Qt::Unchecked);
             grdProwadzacy->setItem(r, 0, check);
-            grdProwadzacy->setItem(r, 1, new QTableWidgetItem(q.field(1).asString()));
+            grdProwadzacy->setItem(r, 1, new QTableWidgetItem(s.Name));
             grdProwadzacy->setItem(r, 2, new QTableWidgetItem(linked ? QStringLiteral("Towary") : QString()));
-            const QString percent = q.field(3).isNull() ? QString() : QStringLiteral("%1 %").arg(q.field(3).asDecimal().toString().section(QLatin1Char('.'), 0, 0));
+            const QString percent = !s.Commission ? QString() : QStringLiteral("%1 %").arg(s.Commission->toString().section(QLatin1Char('.'), 0, 0));
             auto* commission = new QTableWidgetItem(percent);
-            commission->setData(Qt::UserRole, q.field(5).isNull() ? 0 : q.field(5).asInteger());
+            commission->setData(Qt::UserRole, s.LinkId);
             Qt::ItemFlags commissionFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             if (editable && linked)
                 commissionFlags |= Qt::ItemIsEditable;
             commission->setFlags(commissionFlags);
             grdProwadzacy->setItem(r, 3, commission);
-            grdProwadzacy->setItem(r, 4, new QTableWidgetItem(q.field(4).asBoolean() ? QStringLiteral("1") : QStringLiteral("0")));
-            if (!q.field(4).asBoolean())
+            grdProwadzacy->setItem(r, 4, new QTableWidgetItem(s.Active ? QStringLiteral("1") : QStringLiteral("0")));
+            if (!s.Active)
                 for (int c = 0; c < 4; ++c)
                     grdProwadzacy->item(r, c)->setForeground(Qt::gray);
         }
@@ -827,10 +798,7 @@ void TEditKlientForm::SetCommission(int Row, const QString& Text)
     } else {
         kel::db::DbError error{QString()};
         if (!kel::db::RunUnderSavepoint(*Connection(), [&] {
-                Query q(*Connection(), QStringLiteral("UPDATE FIRMA_X_UZYTKOWNIK SET PROGPROC = :P WHERE ID = :ID"));
-                q.setParam(QStringLiteral("P"), digits.isEmpty() ? QVariant() : QVariant(percent));
-                q.setParam(QStringLiteral("ID"), link);
-                q.exec();
+                SetSalespersonCommission(*Connection(), link, digits.isEmpty() ? std::nullopt : std::optional<int>(percent));
             }, &error))
             dbError(error, this);
     }
@@ -1026,9 +994,7 @@ void TEditKlientForm::btnOKClick()
             for (const QString& text : ChangeAuditTexts(m_before, currentValues(), shortName))
                 LogUserAction(RightChangeCustomer, AuditGroup(), CurrentUserId, text, c);
         // On the window's own connection: the row is locked by this transaction.
-        Query q(c, QStringLiteral("UPDATE FIRMA SET SESSION_ID = NULL WHERE ID = :ID AND SESSION_ID IS NOT NULL"));
-        q.setParam(QStringLiteral("ID"), CustomerId());
-        q.exec();
+        ReleaseCustomerSession(c, CustomerId());
     } catch (const DbError& e) {
         dbError(e, this);
     }
@@ -1059,9 +1025,7 @@ void TEditKlientForm::FormClose()
     kel::db::Connection* c = Connection();
     if (c && c->isOpen() && IsTransactionUsable(*c)) {
         try {
-            Query q(*c, QStringLiteral("UPDATE FIRMA SET SESSION_ID = NULL WHERE ID = :ID AND SESSION_ID IS NOT NULL"));
-            q.setParam(QStringLiteral("ID"), CustomerId());
-            q.exec();
+            ReleaseCustomerSession(*c, CustomerId());
         } catch (const DbError&) {
         }
     }

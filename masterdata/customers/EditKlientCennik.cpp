@@ -7,6 +7,7 @@
 #include "masterdata/common/MarkupEdit.h"
 #include "masterdata/customers/CustomerLogic.h"
 #include "masterdata/customers/CustomerPrices.h"
+#include "masterdata/customers/CustomerQueries.h"
 #include "masterdata/customers/EditKlient.h"
 #include "masterdata/pricelists/PriceListGrid.h"
 #include "platform/db/DbError.h"
@@ -345,14 +346,6 @@ bool TKlientCennikTab::eventFilter(QObject* Watched, QEvent* Event)
 
 void TKlientCennikTab::loadLookups()
 {
-    auto read = [this](const QString& Sql) {
-        QList<QPair<int, QString>> rows;
-        kel::db::Query q(*m_editor->Connection(), Sql);
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            rows.append({q.field(0).asInteger(), q.field(1).asString()});
-        return rows;
-    };
     auto fill = [](QComboBox* Box, const QList<QPair<int, QString>>& Rows) {
         const QSignalBlocker block(Box);
         Box->clear();
@@ -361,11 +354,11 @@ void TKlientCennikTab::loadLookups()
             Box->addItem(r.second, r.first);
     };
     try {
-        m_discounts = read(QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY RABAT, ID"));
-        m_currencies = read(QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
+        m_discounts = DiscountChoices(*m_editor->Connection());
+        m_currencies = CurrencyChoices(*m_editor->Connection());
         fill(cbRabat, m_discounts);
         fill(cbWaluta, m_currencies);
-        fill(cbCennik, read(QStringLiteral("select id , nazwa from cennik")));
+        fill(cbCennik, PriceListChoices(*m_editor->Connection()));
     } catch (const DbError& e) {
         showDbError(e, m_editor);
     }
