@@ -8,6 +8,7 @@
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/IssueLines.h"
 #include "documents/warehouse/MoveLines.h"
+#include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/Login.h"
 #include "core/MirtGlobals.h"
@@ -63,10 +64,7 @@ TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
     SetUpKind(In, QStringLiteral("TDokumentMMForm"), 9, QStringLiteral("MM"),
-              QStringLiteral("SELECT M.*, KEL_DOC_NR(9, 0, M.NR) AS NUMER, WARTOSC_MM(M.ID) AS WARTOSC, "
-                                  "WARTOSC_MM(M.ID) + COALESCE(M.CLO, 0) AS WARTOSC_PLUS_CLO, "
-                                  "(date_trunc('month', M.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                                  "FROM MM M WHERE M.ID = :ID"));
+              MoveHeaderSql());
     Subtype = 0;
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),       QStringLiteral("X_MAGAZYN1"), QStringLiteral("X_MAGAZYN2"),
                                  QStringLiteral("X_WALUTA"),   QStringLiteral("ODEBRAL"),    QStringLiteral("UWAGI"),
@@ -554,7 +552,7 @@ void TDokumentMMForm::actDodajPozycjeExecute()
     values.insert(QStringLiteral("WarehouseName"), cmbMagazyn1->currentText());
     QDateTime date = QDokument->field(QStringLiteral("DATA")).asDateTime();
     if (IsNew)
-        RunStep([&] { date = ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}).toDateTime(); });
+        RunStep([&] { date = ServerNow(*Connection()).toDateTime(); });
     values.insert(QStringLiteral("Date"), date);
     values.insert(QStringLiteral("Replacement"), Substitute());
     std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoPrzesunieciaForm(this, Connection(), QTowary, values, nullptr, 0));
@@ -581,9 +579,7 @@ void TDokumentMMForm::actUsunPozycjeExecute()
         CanDeleteMMLine(this, lineId)) {
         const TWaitCursor wait;
         RunStep([&] {
-            Query q(*Connection(), QStringLiteral("DELETE FROM MM_X_TOWAR WHERE ID = :ID"));
-            q.setParam(0, lineId);
-            q.exec();
+            DeleteMoveLine(*Connection(), lineId);
         });
         LinesRewritten(RenumberMoveLines);
         return;
@@ -674,10 +670,7 @@ bool TDokumentMMForm::BeforeSave()
     if (wasModified && Substitute()) {
         // A rebuild that failed (already shown) must not leave the move
         // saved with the internal issue and receipt of its previous state.
-        const bool sends = ValueOn(QStringLiteral("SELECT EXISTS (SELECT 1 FROM MM_X_TOWAR WHERE X_MM = :MM AND "
-                                                  "ILOSC_ZAMIENNIK > 0)"),
-                                   {DocumentId})
-                               .toBool();
+        const bool sends = MoveSendsSubstitutes(c, DocumentId);
         const int ww = CreateWWFromMM(this, c, DocumentId);
         const int pw = ww > 0 || !sends ? CreatePWFromMM(this, c, DocumentId) : 0;
         if (sends && (ww <= 0 || pw <= 0))

@@ -7,6 +7,7 @@
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/IssueLines.h"
 #include "documents/warehouse/ReceiptLines.h"
+#include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -54,10 +55,7 @@ TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
     SetUpKind(In, QStringLiteral("TDokumentPZForm"), 10, QStringLiteral("PZ"),
-              QStringLiteral("SELECT P.*, KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) AS NUMER, "
-                                  "GET_WARTOSC_PZ(P.ID) AS WARTOSCPZ, "
-                                  "(date_trunc('month', P.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                                  "FROM PZ P WHERE P.ID = :ID"));
+              ReceiptHeaderSql());
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),     QStringLiteral("X_FIRMA"),   QStringLiteral("X_MAGAZYN"),
                                  QStringLiteral("ODEBRAL"),  QStringLiteral("UWAGI"),     QStringLiteral("X_WALUTA"),
                                  QStringLiteral("KURSWALUTY")};
@@ -257,13 +255,8 @@ void TDokumentPZForm::buildColumns()
 
 void TDokumentPZForm::loadCurrencies()
 {
-    QVector<QPair<int, QString>> rows;
-    RunStep([&] {
-        Query q(*Connection(), QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            rows.append({q.field(0).asInteger(), q.field(1).asString()});
-    });
+    TIdNameList rows;
+    RunStep([&] { rows = CurrencyChoices(*Connection()); });
     const QSignalBlocker block(cmbWaluta);
     cmbWaluta->clear();
     for (const auto& r : rows)
@@ -390,7 +383,7 @@ void TDokumentPZForm::UpdateHeaderView()
     lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSCPZ").asDecimal(), 2));
     QString name;
     if (CustomerId > 0)
-        RunStep([&] { name = ValueOn(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId}).toString(); });
+        RunStep([&] { name = CustomerName(*Connection(), CustomerId); });
     edtKontrahent->setText(name);
     updateCurrency();
     m_filling = false;
@@ -430,8 +423,7 @@ void TDokumentPZForm::setHeaderValue(const QString& Field, const QVariant& Value
 
 QString TDokumentPZForm::RelatedDocumentsSql() const
 {
-    return QStringLiteral("SELECT X_DOC, TYPDOKUMENTU, LEFT(NR_DOC, 50) AS NR_DOC FROM V_PZ_DOCS WHERE X_PZ = :DOC_ID "
-                          "ORDER BY TYPDOKUMENTU, X_DOC");
+    return ReceiptRelatedDocumentsSql();
 }
 
 // ---------------------------------------------------------------- the base's slots
@@ -634,13 +626,7 @@ void TDokumentPZForm::actUsunTowarExecute()
         return;
     const TWaitCursor wait;
     RunStep([&] {
-        // A return's cost row goes with its line.
-        Query cost(*Connection(), QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR = :ID"));
-        cost.setParam(0, lineId);
-        cost.exec();
-        Query q(*Connection(), QStringLiteral("DELETE FROM PZ_X_TOWAR WHERE ID = :ID"));
-        q.setParam(0, lineId);
-        q.exec();
+        DeleteReceiptLine(*Connection(), lineId);
     });
     LinesChanged();
 }

@@ -8,6 +8,7 @@
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/IssueLines.h"
 #include "documents/warehouse/TrescSymbol.h"
+#include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/Login.h"
 #include "core/MirtDM.h"
@@ -71,16 +72,7 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
     : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
 {
     SetUpKind(In, QStringLiteral("TDokumentWZForm"), 11, QStringLiteral("WZ"),
-              QStringLiteral(
-                       "SELECT W.*, KEL_DOC_NR(11, W.TYP_WYDANIA, W.NR) AS NUMER, "
-                       "WARTOSC_WYDANIA_WZ(W.ID) AS WARTOSCWZ, WARTOSC_WZ(W.ID) AS WARTOSCMAG, "
-                       "SPRAWDZ_ZWROT_DO_WZ(W.ID) AS ZWROT, "
-                       "EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = W.ID) AS DOFAKTURY, "
-                       "COALESCE((SELECT LEFT(' DO: ' || KEL_DOC_NR(3, CASE WHEN F.B_PROFORMA THEN 2 "
-                       "  WHEN F.B_FS THEN 0 ELSE 1 END, F.NR), 20) FROM WZ_X_FS X JOIN FS F ON F.ID = X.X_FS "
-                       "  WHERE X.X_WZ = W.ID ORDER BY X.X_FS LIMIT 1), '') AS FAKTURA, "
-                       "(date_trunc('month', W.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
-                       "FROM WZ W WHERE W.ID = :ID"));
+              IssueHeaderSql());
     PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument magazynowy?");
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"),        QStringLiteral("X_FIRMA"),
                                  QStringLiteral("X_MAGAZYN"),   QStringLiteral("ODEBRAL"),
@@ -363,9 +355,7 @@ void TDokumentWZForm::buildActions()
     connect(actZO, &QAction::triggered, this, [this] {
         int order = 0;
         if (RunStep([&] {
-                order = ValueOn(QStringLiteral("SELECT X_ZO FROM WZ_X_ZO WHERE X_WZ = :WZ ORDER BY X_ZO LIMIT 1"),
-                                {DocumentId})
-                            .toInt();
+                order = IssueFirstOrder(*Connection(), DocumentId);
             }) &&
             order > 0)
             OpenRelatedDocument(20, order);
@@ -419,19 +409,14 @@ void TDokumentWZForm::buildColumns()
 
 void TDokumentWZForm::loadDictionaries()
 {
-    auto read = [this](const QString& Sql) {
-        QVector<QPair<int, QString>> out;
-        RunStep([&] {
-            Query q(*Connection(), Sql);
-            q.open();
-            for (bool ok = q.first(); ok; ok = q.next())
-                out.append({q.field(0).asInteger(), q.field(1).asString()});
-        });
+    auto read = [this](TIdNameList (*List)(kel::db::Connection&)) {
+        TIdNameList out;
+        RunStep([&] { out = List(*Connection()); });
         return out;
     };
-    m_vatDelegate->Items = read(QStringLiteral("SELECT ID, trim_scale(VAT)::text || '%' FROM VAT ORDER BY VAT, ID"));
-    m_discountDelegate->Items = read(QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY RABAT, ID"));
-    m_issueTypeDelegate->Items = read(QStringLiteral("SELECT ID, NAZWA FROM TYPROZCHODU ORDER BY NAZWA, ID"));
+    m_vatDelegate->Items = read(VatRateChoices);
+    m_discountDelegate->Items = read(DiscountChoices);
+    m_issueTypeDelegate->Items = read(IssueKindChoices);
     const QSignalBlocker block(cmbRabat);
     const QVariant current = cmbRabat->currentData();
     cmbRabat->clear();
@@ -461,7 +446,7 @@ void TDokumentWZForm::LoadDocument(int Id)
     ZezPzId = 0;
     kel::db::Connection& c = *Connection();
     if (!IsNew || Id > 0) {
-        const int subtype = ValueOn(QStringLiteral("SELECT TYP_WYDANIA FROM WZ WHERE ID = :ID"), {Id}).toInt();
+        const int subtype = IssueSubtypeOf(c, Id);
         if (subtype == istZEZ)
             ZezPzId = IssueReturnReceipt(c, Id);
     }
@@ -632,7 +617,7 @@ void TDokumentWZForm::UpdateHeaderView()
     QString name;
     if (CustomerId > 0)
         RunStep([&] {
-            name = ValueOn(QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {CustomerId}).toString();
+            name = CustomerName(*Connection(), CustomerId);
         });
     edtKontrahent->setText(name);
     m_filling = false;
@@ -694,7 +679,7 @@ void TDokumentWZForm::ApplyCustomerDefaults()
         return;
     QVariant transport;
     if (!RunStep([&] {
-            transport = ValueOn(QStringLiteral("SELECT UWAGI_TRANSPORT FROM FIRMA WHERE ID = :ID"), {CustomerId});
+            transport = CustomerTransportNotes(*Connection(), CustomerId);
         }))
         return;
     QDokument->setValue(QStringLiteral("UWAGI_TRANSPORT"), transport);
@@ -842,17 +827,9 @@ void TDokumentWZForm::actEdytujTowarExecute()
     QString lotText;
     Decimal stock;
     if (!RunStep([&] {
-            const int kind = ValueOn(QStringLiteral("SELECT TYPDOKUMENTU FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = :L "
-                                                    "ORDER BY ID LIMIT 1"),
-                                     {lineId})
-                                 .toInt();
-            const int source = ValueOn(QStringLiteral("SELECT X_DOKUMENT_X_TOWAR FROM KOSZT WHERE WYD_TYP = 11 AND "
-                                                      "X_WYD_X_TOWAR = :L ORDER BY ID LIMIT 1"),
-                                       {lineId})
-                                   .toInt();
+            const auto [kind, source] = LineCostSource(*Connection(), 11, lineId);
             DescribeCostLotSource(kind, source, Connection(), lotText);
-            stock = DecimalOf(ValueOn(QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
-                                      {CurrentWarehouseId(), goods}));
+            stock = DecimalOf(GoodsStockIn(*Connection(), CurrentWarehouseId(), goods));
         }))
         return;
     TEditTowarDoWZPozycjaForm editor(this, Connection());
@@ -874,9 +851,7 @@ void TDokumentWZForm::actUsunTowarExecute()
         return;
     const TWaitCursor wait;
     RunStep([&] {
-        Query q(*Connection(), QStringLiteral("DELETE FROM WZ_X_TOWAR WHERE ID = :ID"));
-        q.setParam(0, lineId);
-        q.exec();
+        DeleteIssueLine(*Connection(), lineId);
     });
     LinesRewritten(RenumberIssueLines);
 }
@@ -1025,9 +1000,7 @@ bool TDokumentWZForm::BeforeSave()
         return false;
     if (wasModified) {
         // An issue the user changed no longer counts as made by the program.
-        Query q(c, QStringLiteral("UPDATE WZ SET B_AUTO = FALSE WHERE ID = :ID"));
-        q.setParam(0, DocumentId);
-        q.exec();
+        ClearIssueAutoMark(c, DocumentId);
     }
     if (!TWarehouseDocumentForm::BeforeSave())
         return false;

@@ -4,6 +4,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/DocumentLinesModel.h"
+#include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/MirtGlobals.h"
 #include "core/MirtGridLayout.h"
@@ -38,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 
 using kel::db::DbError;
 using kel::db::Query;
@@ -429,11 +431,8 @@ QString TWarehouseDocumentForm::DocumentPrefix(const QString& Fallback) const
 {
     QString prefix;
     try {
-        Query q(*const_cast<TWarehouseDocumentForm*>(this)->Connection(), QStringLiteral("SELECT KEL_DOC_NR(:K, :T, '')"));
-        q.setParam(0, Kind);
-        q.setParam(1, Subtype);
-        q.open();
-        prefix = q.field(0).asString();
+        prefix = kel::warehouse::DocumentNumberPrefix(*const_cast<TWarehouseDocumentForm*>(this)->Connection(), Kind,
+                                                      Subtype);
     } catch (const DbError&) {
         prefix = Fallback;
     }
@@ -503,7 +502,7 @@ QVariantMap TWarehouseDocumentForm::NewHeaderValues(const QString& WarehouseFiel
     if (Params.value(WarehouseParam).toInt() > 0)
         warehouse = Params.value(WarehouseParam).toInt();
     QVariantMap values;
-    values.insert(QStringLiteral("DATA"), ValueOn(QStringLiteral("SELECT LOCALTIMESTAMP(0)"), {}));
+    values.insert(QStringLiteral("DATA"), kel::warehouse::ServerNow(*Connection()));
     values.insert(WarehouseField, warehouse > 0 ? QVariant(warehouse) : QVariant());
     values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
     values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
@@ -512,7 +511,7 @@ QVariantMap TWarehouseDocumentForm::NewHeaderValues(const QString& WarehouseFiel
 
 int TWarehouseDocumentForm::InsertNewHeader(QVariantMap Values)
 {
-    Values.insert(QStringLiteral("SESSION_ID"), ValueOn(QStringLiteral("SELECT KEL_SESSION_ID()"), {}));
+    Values.insert(QStringLiteral("SESSION_ID"), kel::warehouse::SessionId(*Connection()));
     return InsertHeaderRow(NumberingTable, Values);
 }
 
@@ -597,15 +596,7 @@ bool TWarehouseDocumentForm::LineSource(int Line, int& SourceKind, int& SourceLi
     SourceKind = 0;
     SourceLine = 0;
     return RunStep([&] {
-        Query q(*Connection(), QStringLiteral("SELECT TYPDOKUMENTU, X_DOKUMENT_X_TOWAR FROM KOSZT WHERE X_WYD_X_TOWAR = :L "
-                                              "AND WYD_TYP = :K ORDER BY ID LIMIT 1"));
-        q.setParam(0, Line);
-        q.setParam(1, Kind);
-        q.open();
-        if (!q.isEmpty()) {
-            SourceKind = q.field(0).asInteger();
-            SourceLine = q.field(1).asInteger();
-        }
+        std::tie(SourceKind, SourceLine) = kel::warehouse::LineCostSource(*Connection(), Kind, Line);
     });
 }
 
@@ -674,8 +665,7 @@ bool TWarehouseDocumentForm::editPrintedText(const QString& Caption, const QStri
         bool domestic = true;
         if (CustomerId > 0)
             RunStep([&] {
-                domestic =
-                    ValueOn(QStringLiteral("SELECT COALESCE(B_POLSKA, TRUE) FROM FIRMA WHERE ID = :ID"), {CustomerId}).toBool();
+                domestic = kel::warehouse::CustomerIsDomestic(*Connection(), CustomerId);
             });
         // A counterparty from abroad is described with its EU block.
         dialog.CounterpartyKind = domestic ? 0 : 1;
@@ -721,11 +711,6 @@ bool TWarehouseDocumentForm::RunStep(const std::function<void()>& Step)
     }
     ShowError(error.message(), this, QStringLiteral("Kel"));
     return false;
-}
-
-QVariant TWarehouseDocumentForm::ValueOn(const QString& Sql, const QVariantList& Params)
-{
-    return kel::db::queryValue(*Connection(), Sql, Params);
 }
 
 bool TWarehouseDocumentForm::RunDocumentLauncher(const QString& Name, bool Modal)

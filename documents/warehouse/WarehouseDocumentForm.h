@@ -125,8 +125,6 @@ public:
     // statement is undone, shown once, and the answer is false; the
     // transaction stays usable.
     bool RunStep(const std::function<void()>& Step);
-    // A value read on the window's connection (throws kel::db::DbError).
-    QVariant ValueOn(const QString& Sql, const QVariantList& Params);
 
     // Opens a window that works on this document through its named
     // launcher (the document id and the window's connection go with it);
