@@ -1,60 +1,15 @@
 // The Kel program: start-up, login, main window, orderly end.
-#include "app/PrintHooks.h"
+#include "app/WindowRegistration.h"
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
-#include "documents/base/MirtDocuments.h"
-#include "documents/cashbank/CashBankWindows.h"
-#include "documents/demands/DemandWindows.h"
-#include "documents/receivables/ReceivablesWindows.h"
-#include "documents/lines/EditNumerySeryjne.h"
-#include "documents/pickers/PickerWindows.h"
-#include "documents/warehouse/WarehouseDocumentWindows.h"
-#include "documents/settlements/SettlementWindows.h"
-#include "documents/sales/SalesDocumentWindows.h"
-#include "documents/stock/StockWindows.h"
-#include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/nbp/KursyNBP.h"
 #include "fiscal/link/KelDFDriver.h"
-#include "fiscal/settings/FiscalSettingsWindows.h"
-#include "lists/audit/AuditWindows.h"
-#include "lists/demands/DemandListWindows.h"
-#include "lists/receivables/ReceivablesListWindows.h"
-#include "lists/sales/SalesListWindows.h"
-#include "lists/warehouse/WarehouseListWindows.h"
-#include "lists/workdocs/WorkDocumentWindows.h"
-#include "maintenance/backup/BackupWindows.h"
-#include "masterdata/bankaccounts/BankAccountWindows.h"
-#include "masterdata/common/CommonMasterWindows.h"
-#include "masterdata/currencies/CurrencyWindows.h"
-#include "masterdata/customers/CustomerWindows.h"
-#include "masterdata/dictionaries/DictionaryWindows.h"
-#include "masterdata/goods/GoodsWindows.h"
-#include "masterdata/goodslist/GoodsListWindows.h"
-#include "masterdata/goodstools/GoodsToolWindows.h"
-#include "masterdata/histories/HistoryWindows.h"
-#include "masterdata/invoicetexts/InvoiceTextWindows.h"
-#include "masterdata/languages/LanguageWindows.h"
-#include "masterdata/mailsettings/MailSettingsWindows.h"
-#include "masterdata/pricelists/PriceListWindows.h"
-#include "masterdata/profiles/ProfileWindows.h"
-#include "masterdata/settings/SettingsWindows.h"
-#include "masterdata/users/UserWindows.h"
-#include "masterdata/vat/VatWindows.h"
-#include "masterdata/warehouses/WarehouseWindows.h"
-#include "reports/cash/RaportKasowy.h"
-#include "reports/customers/KlientHistoria.h"
-#include "reports/goods_sold/RaportSprzedazTowarow.h"
-#include "reports/output/MirtReports.h"
-#include "reports/rawtext/RawDocumentPrintouts.h"
-#include "reports/sql/SqlReportWindows.h"
-#include "reports/warehouse_value/WarehouseValueReports.h"
 #include "ui/LoginForm.h"
 #include "ui/MirtDialog.h"
-#include "ui/MirtLaunchers.h"
 #include "ui/MirtMainFloatForm.h"
 #include "ui/PolishTexts.h"
 
@@ -71,54 +26,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kel - Kelmarket"));
     InstallPolishTexts();
     InstallMirtDialogSink();
-    RegisterBuiltInLaunchers();
-    RegisterFiscalSettingsWindows();
     InstallKelDFDriver();
-    RegisterAuditWindows();
-    RegisterSqlReportWindows();
-    RegisterDocumentOutput();
-    RegisterRawTextPrintouts();
-    RegisterCurrencyWindows();
-    RegisterGoodsWindows();
-    RegisterGoodsToolWindows();
-    RegisterGoodsListWindows();
-    RegisterUserWindows();
-    RegisterBackupWindows();
-    RegisterWorkDocumentWindows();
-    RegisterSalesListWindows();
-    RegisterReceivablesListWindows();
-    RegisterWarehouseListWindows();
-    // Document windows open through the document opener from here on.
-    InstallDocumentOpener();
-    RegisterStockWindows();
-    RegisterPickerWindows();
-    RegisterWarehouseDocumentWindows();
-    RegisterSettlementWindows();
-    RegisterSalesDocumentWindows();
-    RegisterLineWindows();
-    RegisterCashBankWindows();
-    RegisterReceivablesWindows();
-    RegisterCommonMasterWindows();
-    RegisterDictionaryWindows();
-    RegisterVatWindows();
-    RegisterWarehouseWindows();
-    RegisterBankAccountWindows();
-    RegisterInvoiceTextWindows();
-    RegisterLanguageWindows();
-    RegisterMailSettingsWindows();
-    RegisterProfileWindows();
-    RegisterSettingsWindows();
-    RegisterCustomerWindows();
-    WireCustomerPrintHooks();
-    RegisterPriceListWindows();
-    RegisterWarehouseValueReportWindows();
-    RegisterGoodsSoldReportWindows();
-    RegisterCustomerHistoryWindows();
-    RegisterHistoryWindows();
-    RegisterCashReportWindows();
-    RegisterDemandWindows();
-    RegisterDemandListWindows();
-    RegisterJpkWindows();
+    RegisterProgramWindows();
     LoadWorkstationGlobals();
 
     auto* dm = new TDM(&app);
