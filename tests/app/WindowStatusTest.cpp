@@ -1,6 +1,6 @@
 // The README's status table says what works; kel_window_status says which
 // windows the program registers. A row marked "works" whose window is not
-// registered, a row marked "not built yet" whose windows all are, a window
+// registered, a row marked "not built yet" with a window that is, a window
 // name the program does not know or a family README that is not there
 // fails here, so the table cannot drift from the code.
 #include <QDir>
@@ -120,8 +120,8 @@ QStringList checkStatusTable(const QList<TStatusRow>& Rows, const TWindowStates&
             if (registered == 0 && !row.Windows.isEmpty())
                 problems << where + QStringLiteral("marked partly, but none of its windows is registered");
         } else if (row.Status.startsWith(QLatin1String("not built yet"))) {
-            if (registered > 0 && missing.isEmpty())
-                problems << where + QStringLiteral("marked not built yet, but all its windows are registered");
+            if (registered > 0)
+                problems << where + QStringLiteral("marked not built yet, but %1 of its windows registered").arg(registered);
         } else {
             problems << where + QStringLiteral("status \"%1\" is none of works, partly, not built yet").arg(row.Status);
         }
@@ -240,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
         TPlantedCase{"partly_nothing", "| Kasa | partly: all of it | `ShowListMissing` | [ui](ui/launchers/README.md) |",
                      "none of its windows is registered"},
         TPlantedCase{"not_built_but_built", "| Receptury | not built yet | `ShowListBuilt` | [ui](ui/launchers/README.md) |",
-                     "marked not built yet, but all its windows are registered"},
+                     "marked not built yet, but 1 of its windows registered"},
+        TPlantedCase{"not_built_but_half", "| Receptury | not built yet | `ShowListBuilt` `ShowListMissing` | [ui](ui/launchers/README.md) |",
+                     "marked not built yet, but 1 of its windows registered"},
         TPlantedCase{"not_built_sound", "| Receptury | not built yet | `ShowListMissing` | [ui](ui/launchers/README.md) |", ""},
         TPlantedCase{"no_family", "| Faktury | works | `ShowListBuilt` | lists/sales |", "links no family README"},
         TPlantedCase{"family_missing", "| Faktury | works | `ShowListBuilt` | [x](lists/nowhere/README.md) |",
