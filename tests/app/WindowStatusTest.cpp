@@ -193,6 +193,27 @@ TEST(WindowStatus, ThePrintedStatesAreTheRegistrations)
     EXPECT_EQ(names.size(), lines.size()) << "every name once";
 }
 
+// The main window opens some windows by name outside the catalogue; the
+// listing names those itself, so a new one in the menu must join it.
+TEST(WindowStatus, EveryLauncherTheMainWindowNamesIsListed)
+{
+    const TProgramRun run = runWindowStatus();
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    const TWindowStates states = parseStates(run.Output);
+    QFile source(QStringLiteral(KEL_SOURCE_DIR "/ui/MirtMainFloatForm.cpp"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    static const QRegularExpression launcher(QStringLiteral("\"((?:Show|Open)[A-Za-z_]+)\""));
+    QStringList unlisted;
+    int seen = 0;
+    for (const auto& m : launcher.globalMatch(QString::fromUtf8(source.readAll()))) {
+        ++seen;
+        if (!states.contains(m.captured(1)))
+            unlisted << m.captured(1);
+    }
+    EXPECT_GT(seen, 50);
+    EXPECT_TRUE(unlisted.isEmpty()) << unlisted.join(u' ').toStdString();
+}
+
 // Planted rows: the check refuses each kind of drift and passes a sound row.
 struct TPlantedCase {
     const char* Title;
