@@ -307,4 +307,30 @@ TEST_F(SalesInvoiceWindow, IsOpenedForEveryPlaceThatOpensAnInvoice)
     EXPECT_TRUE(r->IsReceipt);
 }
 
+TEST_F(SalesInvoiceWindow, ASavedAndAForeignCurrencyInvoiceLookTidy)
+{
+    const int saved = committedInvoice({Goods(), Goods(QStringLiteral("Herbata"), QStringLiteral("HB"))},
+                                       {.number = QStringLiteral("12/2017")});
+    const int eur = md->currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    const int foreign = committedInvoice({Goods()}, {.number = QStringLiteral("13/2017"), .currency = eur,
+                                                     .rate = QStringLiteral("4.3000")});
+    kel::test::exec(*c, QStringLiteral("UPDATE FS SET DATAKURSU = '2017-05-09' WHERE ID = :ID"), {foreign});
+    const struct {
+        int id;
+        const char* png;
+    } windows[] = {{saved, "sales_invoice_saved"}, {foreign, "sales_invoice_eur"}};
+    for (const auto& k : windows) {
+        SCOPED_TRACE(k.png);
+        TDokumentFSForm* f = open(k.id);
+        ASSERT_NE(f, nullptr);
+        f->show();
+        f->move(0, 0);
+        kel::test::processEvents(50);
+        EXPECT_TRUE(kel::test::untidyPlaces(f).isEmpty())
+            << kel::test::untidyPlaces(f).join(QStringLiteral("; ")).toStdString();
+        EXPECT_FALSE(kel::test::grabToPng(f, QString::fromLatin1(k.png)).isEmpty());
+        closeWindows();
+    }
+}
+
 }  // namespace
