@@ -39,6 +39,7 @@ class QTableView;
 class QTimer;
 class TDecimalEdit;
 class TFSPrintPanel;
+class TInvoiceHeaderPanel;
 class TInvoiceGridModel;
 
 // The number-change dialog of a document: the current number in, on OK
@@ -83,16 +84,6 @@ public:
     QString GeneratedFromText;
 
     // ---- controls
-    QLabel* lblTytul = nullptr;
-    QLabel* lblKontrahent = nullptr;
-    QDateTimeEdit* edtData = nullptr;
-    QLabel* lblDataSprzedazy = nullptr;
-    QDateTimeEdit* edtDataSprzedazy = nullptr;
-    QComboBox* cmbFakturaData = nullptr;
-    QLabel* lblTerminPlatnosci = nullptr;
-    QDateTimeEdit* edtTerminPlatnosci = nullptr;
-    QComboBox* cmbWaluta = nullptr;
-    TDecimalEdit* edtKurs = nullptr;
     QLabel* lblZaliczka = nullptr;
     QLabel* lblZaliczkaWartosc = nullptr;
     QLabel* lblRazem = nullptr;
@@ -143,93 +134,13 @@ public:
     QAction* actOdloz = nullptr;
 
     // ---- the header: customer, payment, currency, discount, texts
-    // (DokumentFSHeader.cpp). The save reads what it needs of it here.
-    // The customer's row (V_FIRMA) with its discount and overdue texts
-    // (RABAT, NALEZNOSC); B_POLSKA, FORMA_PLATNOSCI, X_WALUTA, ...
-    kel::db::Query* QFirma = nullptr;
+    TInvoiceHeaderPanel* Header() const { return m_header; }
     // A new invoice whose customer has an active lease, its first lease
     // and that lease's goods issue.
     bool HasActiveLease = false;
     int LeaseId = 0;
     int LeaseIssueId = 0;
-    // The window writes DATAKURSU itself (no rate-date reaction).
-    bool RateDateGuard = false;
-    // The header's controls are being filled from the row.
-    bool HeaderShowing = false;
-    // Days and due date follow each other (from PrepareShow on).
-    bool PaymentTermsLive = false;
-    QLineEdit* edtKontrahent = nullptr;
-    QToolButton* btnKontrahentWybierz = nullptr;
-    QToolButton* btnKontrahentNowy = nullptr;
-    QToolButton* btnKontrahentMenu = nullptr;
-    QLabel* lblNaleznosci = nullptr;
-    QLabel* lblOdbiorca = nullptr;
-    QLabel* lblPlatnik = nullptr;
-    QComboBox* cmbBrutto = nullptr;
-    QLabel* lblBruttoInfo = nullptr;
-    QComboBox* cmbOznaczenie = nullptr;
-    QTabWidget* pcNaglowek = nullptr;
-    QComboBox* cmbFormaPlatnosci = nullptr;
-    // The days between issue and due date; not a column.
-    QSpinBox* edtDni = nullptr;
-    QToolButton* btnKS = nullptr;
-    QToolButton* btnKC = nullptr;
-    // The rate date: yyyy-MM-dd, empty for none.
-    QLineEdit* edtDataKursu = nullptr;
-    QLabel* lblDoZaplaty = nullptr;
-    QComboBox* cmbKonto = nullptr;
-    QComboBox* cmbRabat = nullptr;
-    QLabel* lblRabatNazwa = nullptr;
-    TDecimalEdit* edtZaliczka = nullptr;
-    QPlainTextEdit* memUwagiWystawcy = nullptr;
-    QPlainTextEdit* memUwagiEksport = nullptr;
-    QPlainTextEdit* memPodpisSprzedajacy = nullptr;
-    QPlainTextEdit* memPodpisOdbierajacy = nullptr;
-    QPlainTextEdit* memUwagiVatZw = nullptr;
-    QLineEdit* edtWystawil = nullptr;
-    QComboBox* cmbOdebral = nullptr;
-    QLineEdit* edtNrZamowienia = nullptr;
-    QLabel* lblDuplikat = nullptr;
-
-    QAction* actWybierzKontrahenta = nullptr;
-    QAction* actNabywcaOpis = nullptr;
-    QAction* actSprzedawcaOpis = nullptr;
-    QAction* actWybierzOdbiorce = nullptr;
-    QAction* actUsunOdbiorce = nullptr;
-    QAction* actOdbiorcaOpis = nullptr;
-    QAction* actWybierzPlatnika = nullptr;
-    QAction* actUsunPlatnika = nullptr;
-    QAction* actPlatnikOpis = nullptr;
-    QAction* actKalkulatorWalut = nullptr;
-
-    // The days edit's value (0: paid at once).
-    int PaymentDays() const;
-    // ROZLICZ of the payment form chosen in the header (false for none).
-    bool PaymentFormSettles() const;
     void ApplyCustomerDefaults() override;
-    // The national bank's average rate of the invoice's currency for its
-    // issue date (the " KŚ" button); nothing for the home currency.
-    void FetchExchangeRate();
-    // A rate date typed (null: cleared): the bank's rate of that very day,
-    // or 0 when it has none.
-    void RateDateEntered(const QDate& Date);
-    // The customs rate of the day Date from the customs-rate library.
-    void FetchCustomsRate(const QDate& Date);
-    // "Kalkulator walut" over the lines.
-    void CurrencyCalculator();
-    // Picks the customer (Filter: the key typed into the customer edit).
-    void PickCustomer(const QString& Filter);
-    void NewCustomer();
-    // The printed texts: 0 the buyer's (NABYWCA_OPIS), 1 the seller's
-    // (SPRZEDAWCA_OPIS), both stored at once; 2 the recipient's, 3 the
-    // payer's, kept in the header until the save.
-    void EditPartyText(int Which);
-    // Payer (false: recipient) picked / removed.
-    void PickRecipientOrPayer(bool Payer);
-    void RemoveRecipientOrPayer(bool Payer);
-    // The document discount's combo left with Text (an item's text or a
-    // typed number).
-    void DiscountEntered(const QString& Text);
     // Offers to bill the customer's active lease on this new invoice.
     void OfferLeaseBilling();
     // "Ceny sprzedaży dla towaru/usługi" for the current line.
@@ -329,8 +240,6 @@ public:
     // The description of a final invoice's advances ("wartość pobranych
     // zaliczek: ...").
     QLabel* lblOpisZaliczek = nullptr;
-    QLabel* lblZaliczkaNaglowek = nullptr;
-    QLabel* lblDoZaplatyNaglowek = nullptr;
 
     // ---- printing (DokumentFSPrint.cpp)
     // "Drukuj paragon": the fiscal receipt of an invoice issued to a
@@ -354,19 +263,16 @@ protected:
     void FormShow() override;
 
 private:
-    void buildHeaderControls(class QVBoxLayout* Main);
-    void buildHeaderActions();
-    void openHeaderLists();
-    void showHeaderFields();
-    void headerFieldChanged(const QString& Field, const QVariant& Value, bool Refresh);
-    void updateHeaderActions();
-    void setRateHint();
-    // Writes rate and rate date (RateDateGuard set), posts and refreshes.
-    void storeRate(const kel::Decimal& Rate, const QDate& Date);
     void buildControls();
     void buildActions();
     void openLists();
+    void readVariantOfRow(int Id);
     void applyVariant();
+    void lockLinesIfRefused(int Id);
+    void insertNewRow();
+    void openDocument();
+    void showNumber();
+    void showState();
     void lockLines();
     void showHeader();
     void updateCaption();
@@ -408,6 +314,10 @@ private:
     bool m_saveWasNew = false;
     bool m_saveWasModified = false;
 
-    bool m_salesDateGuard = false;
+    class THeaderHost;
+    std::unique_ptr<THeaderHost> m_headerHost;
+    TInvoiceHeaderPanel* m_header = nullptr;
+    // The window fills its foot from the row.
+    bool m_showingFoot = false;
     bool m_printedNoticeShown = false;
 };

@@ -68,14 +68,14 @@ TEST_F(SalesInvoiceWindow, EachVariantHasItsTitleNumberingAndDefaults)
         TDokumentFSForm* f = open(0, k.params, k.windowType);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->DocumentTitle, k.title);
-        EXPECT_EQ(f->lblTytul->text(), k.title);
+        EXPECT_EQ(f->Header()->lblTytul->text(), k.title);
         EXPECT_EQ(f->NumberingTable, k.numbering);
         EXPECT_EQ(f->QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean(), k.gross);
         EXPECT_EQ(f->QDokument->field(QStringLiteral("B_PF")).asBoolean(), k.receipt);
         EXPECT_EQ(f->QDokument->field(QStringLiteral("B_FS")).asBoolean(), !k.receipt);
-        EXPECT_EQ(f->lblDataSprzedazy->text(), k.saleDateLabel);
-        EXPECT_EQ(f->cmbWaluta->isEnabled(), k.currencyEnabled);
-        EXPECT_EQ(f->edtKurs->isEnabled(), k.currencyEnabled);
+        EXPECT_EQ(f->Header()->lblDataSprzedazy->text(), k.saleDateLabel);
+        EXPECT_EQ(f->Header()->cmbWaluta->isEnabled(), k.currencyEnabled);
+        EXPECT_EQ(f->Header()->edtKurs->isEnabled(), k.currencyEnabled);
         if (k.receipt) {
             EXPECT_EQ(f->CustomerId, receiptCustomer);
             EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral(" - NIEZAREJESTROWANY FISKALNIE")))
@@ -85,8 +85,8 @@ TEST_F(SalesInvoiceWindow, EachVariantHasItsTitleNumberingAndDefaults)
             EXPECT_FALSE(f->windowTitle().contains(QStringLiteral("NIEZAREJESTROWANY")));
         }
         if (k.params.value(0).toInt() == 37) {
-            EXPECT_FALSE(f->cmbFakturaData->isVisibleTo(f));
-            EXPECT_FALSE(f->edtTerminPlatnosci->isEnabled());
+            EXPECT_FALSE(f->Header()->cmbFakturaData->isVisibleTo(f));
+            EXPECT_FALSE(f->Header()->edtTerminPlatnosci->isEnabled());
             // The first advance invoice of a chain heads it itself.
             EXPECT_EQ(f->QDokument->field(QStringLiteral("X_FS_ZALICZKA_DODATKOWA")).asInteger(), f->DocumentId);
         }
@@ -224,11 +224,11 @@ TEST_F(SalesInvoiceWindow, ANewSaleDateOffersItsRatesAndKeepsTheUsedOnes)
             ids << f->QVat->field(QStringLiteral("ID")).asInteger();
         return ids;
     };
-    f->edtDataSprzedazy->setDateTime(QDateTime(QDate(2010, 6, 1), QTime(10, 0)));
+    f->Header()->edtDataSprzedazy->setDateTime(QDateTime(QDate(2010, 6, 1), QTime(10, 0)));
     EXPECT_TRUE(offered().contains(old));
     EXPECT_TRUE(offered().contains(unused));
     EXPECT_FALSE(offered().contains(fresh));
-    f->edtDataSprzedazy->setDateTime(QDateTime(QDate(2017, 6, 1), QTime(10, 0)));
+    f->Header()->edtDataSprzedazy->setDateTime(QDateTime(QDate(2017, 6, 1), QTime(10, 0)));
     EXPECT_TRUE(offered().contains(fresh));
     EXPECT_TRUE(offered().contains(old)) << "the rate a line uses stays";
     EXPECT_FALSE(offered().contains(unused));

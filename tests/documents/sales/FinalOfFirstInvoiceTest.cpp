@@ -30,8 +30,8 @@ TEST_F(FiscalFixture, AFinalInvoiceOfTheAdvanceInvoiceWithIdOneAsksForWhatIsLeft
     TDokumentFSForm* f = open(final);
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->IsFinal);
-    ASSERT_TRUE(f->edtZaliczka->value().has_value());
-    EXPECT_EQ(f->edtZaliczka->value()->toString(2), QStringLiteral("100.00"));
+    ASSERT_TRUE(f->Header()->edtZaliczka->value().has_value());
+    EXPECT_EQ(f->Header()->edtZaliczka->value()->toString(2), QStringLiteral("100.00"));
 
     // Settled in cash, its cash receipt takes what is left as well, not the
     // whole value.

@@ -179,7 +179,7 @@ TEST_F(ProFormaAdvance, ALaterAdvanceInvoiceChangesOnlyTheVatOfItsLines)
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->IsAdvance);
     EXPECT_TRUE(f->windowTitle().contains(QStringLiteral(" DO FAKTURY ZALICZKOWEJ Z1/2017"))) << f->windowTitle().toStdString();
-    EXPECT_EQ(f->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
+    EXPECT_EQ(f->Header()->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
     f->btnModyfikuj->trigger();
     ASSERT_FALSE(f->ViewMode);
     EXPECT_TRUE(f->VatColumnOnly());
@@ -197,7 +197,7 @@ TEST_F(ProFormaAdvance, ALaterAdvanceInvoiceChangesOnlyTheVatOfItsLines)
     // keeps its lines.
     TDokumentFSForm* g = open(first);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
+    EXPECT_EQ(g->Header()->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
     EXPECT_FALSE(g->windowTitle().contains(QStringLiteral("DO FAKTURY ZALICZKOWEJ")));
     g->btnModyfikuj->trigger();
     EXPECT_FALSE(g->VatColumnOnly());
@@ -246,23 +246,23 @@ TEST_F(ProFormaAdvance, AFinalInvoiceAfterTwoAdvancesAsksForWhatIsLeft)
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->IsFinal);
     EXPECT_TRUE(f->windowTitle().contains(QStringLiteral(" DO FAKTURY ZALICZKOWEJ Z2/2017"))) << f->windowTitle().toStdString();
-    EXPECT_EQ(f->lblZaliczkaNaglowek->text(), QStringLiteral("Do rozliczenia:"));
-    EXPECT_EQ(f->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
+    EXPECT_EQ(f->Header()->lblZaliczkaNaglowek->text(), QStringLiteral("Do rozliczenia:"));
+    EXPECT_EQ(f->Header()->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
     // 300.00 less the two advances.
-    ASSERT_TRUE(f->edtZaliczka->value().has_value());
-    EXPECT_EQ(f->edtZaliczka->value()->toString(2), QStringLiteral("150.00"));
-    EXPECT_TRUE(f->edtZaliczka->isEnabled());
+    ASSERT_TRUE(f->Header()->edtZaliczka->value().has_value());
+    EXPECT_EQ(f->Header()->edtZaliczka->value()->toString(2), QStringLiteral("150.00"));
+    EXPECT_TRUE(f->Header()->edtZaliczka->isEnabled());
     EXPECT_TRUE(f->lblOpisZaliczek->text().startsWith(QStringLiteral("wartość pobranych zaliczek: ")))
         << f->lblOpisZaliczek->text().toStdString();
     EXPECT_TRUE(f->lblOpisZaliczek->text().contains(QStringLiteral(" wartość korekt: ")));
     f->btnModyfikuj->trigger();
-    EXPECT_FALSE(f->edtZaliczka->isEnabled());
+    EXPECT_FALSE(f->Header()->edtZaliczka->isEnabled());
 
     // An ordinary invoice shows no advance at all.
     TDokumentFSForm* plain = open(committedInvoice({goods}));
     ASSERT_NE(plain, nullptr);
-    EXPECT_TRUE(plain->edtZaliczka->isHidden());
-    EXPECT_TRUE(plain->lblZaliczkaNaglowek->isHidden());
+    EXPECT_TRUE(plain->Header()->edtZaliczka->isHidden());
+    EXPECT_TRUE(plain->Header()->lblZaliczkaNaglowek->isHidden());
 }
 
 TEST_F(ProFormaAdvance, OnlyAnInvoiceIssuedToAReceiptOffersItsReceiptPrint)

@@ -1,14 +1,6 @@
-// The header of the sales invoice window: customer and its defaults,
-// recipient and payer, payment form and due date, currency and rate,
-// document discount, remarks and the other pages. The rules that need no
-// widget are in InvoiceHeader.h; this file puts them on the window.
-
-#include "documents/sales/CenySprzedazy.h"
+#include "documents/sales/InvoiceHeaderPanel.h"
 #include "documents/sales/CustomsRates.h"
-#include "documents/sales/DokumentFS.h"
 #include "documents/sales/SalesQueries.h"
-#include "documents/sales/InvoiceGrid.h"
-#include "documents/sales/InvoiceHeader.h"
 
 #include "core/Login.h"
 #include "core/MirtDM.h"
@@ -16,7 +8,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtUtils.h"
 #include "documents/base/DocumentUtils.h"
-#include "documents/generators/LeaseDocuments.h"
+#include "documents/base/BaseDokument.h"
 #include "exchange/nbp/KursyNBP.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/db/Transaction.h"
@@ -137,14 +129,39 @@ QToolButton* toolButton(QWidget* Parent, const QString& Name, const QString& Tex
 
 }  // namespace
 
+TInvoiceHeaderPanel::TInvoiceHeaderPanel(TInvoiceHeaderHost& Host, QWidget* Parent)
+    : QWidget(Parent)
+    , m_host(Host)
+{
+    buildControls();
+    buildActions();
+    connectReactions();
+}
+
+TBaseDokumentForm& TInvoiceHeaderPanel::doc() const
+{
+    return m_host.HeaderWindow();
+}
+
+// Messages and pickers belong to the window, not to the panel.
+QWidget* TInvoiceHeaderPanel::owner() const
+{
+    return &m_host.HeaderWindow();
+}
+
+bool TInvoiceHeaderPanel::quiet() const
+{
+    return m_showing || m_showingRow || m_host.HeaderLoading() || doc().ViewMode || !doc().QDokument->isOpen();
+}
+
 // ------------------------------------------------------------------ building
 
-void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
+void TInvoiceHeaderPanel::buildControls()
 {
-    QFirma = CreateQuery(kel::sales::InvoiceCustomerSql());
-
-    auto* header = new QWidget(MainPanel);
-    header->setObjectName(QStringLiteral("pnlNaglowek"));
+    QWidget* header = this;
+    setObjectName(QStringLiteral("pnlNaglowek"));
+    // View mode disables the controls, not the panel that holds them.
+    setProperty("documentPanel", true);
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(2);
@@ -172,7 +189,7 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
     cmbOznaczenie->setMinimumWidth(110);
     cmbOznaczenie->installEventFilter(new TComboKeys(cmbOznaczenie, Qt::Key_Backspace, [this] {
         cmbOznaczenie->setCurrentIndex(0);
-        headerFieldChanged(QStringLiteral("X_FS_OZNACZENIE"), QVariant(), false);
+        fieldChanged(QStringLiteral("X_FS_OZNACZENIE"), QVariant(), false);
     }));
     grid->addWidget(cmbOznaczenie, 0, 5);
 
@@ -187,7 +204,7 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
     edtKontrahent->setReadOnly(true);
     edtKontrahent->setMinimumWidth(220);
     edtKontrahent->installEventFilter(new TCustomerKeys(edtKontrahent, [this](const QString& Filter) {
-        if (!ViewMode)
+        if (!doc().ViewMode)
             PickCustomer(Filter);
     }));
     customerRow->addWidget(edtKontrahent, 1);
@@ -254,7 +271,7 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
     cmbFormaPlatnosci->setMinimumWidth(130);
     cmbFormaPlatnosci->installEventFilter(new TComboKeys(cmbFormaPlatnosci, Qt::Key_Delete, [this] {
         cmbFormaPlatnosci->setCurrentIndex(-1);
-        headerFieldChanged(QStringLiteral("X_FORMAPLATNOSCI"), QVariant(), false);
+        fieldChanged(QStringLiteral("X_FORMAPLATNOSCI"), QVariant(), false);
     }));
     pg->addWidget(cmbFormaPlatnosci, 0, 1);
     lblTerminPlatnosci = new QLabel(QStringLiteral("Termin płatności:"), payment);
@@ -353,134 +370,161 @@ void TDokumentFSForm::buildHeaderControls(QVBoxLayout* Main)
     pcNaglowek->addTab(vatPage, QStringLiteral("Podstawa prawna zwolnienia z VAT"));
     pcNaglowek->setMaximumHeight(112);
     grid->addWidget(pcNaglowek, 3, 0, 1, 7);
-    Main->addWidget(header);
+}
 
-    // reactions
+void TInvoiceHeaderPanel::connectReactions()
+{
     connect(btnKontrahentWybierz, &QToolButton::clicked, this, [this] { PickCustomer(QString()); });
     connect(btnKontrahentNowy, &QToolButton::clicked, this, [this] { NewCustomer(); });
     connect(cmbBrutto, &QComboBox::activated, this, [this](int Index) {
         lblBruttoInfo->clear();
-        headerFieldChanged(QStringLiteral("B_BRUTTO"), cmbBrutto->itemData(Index), false);
+        fieldChanged(QStringLiteral("B_BRUTTO"), cmbBrutto->itemData(Index), false);
     });
     connect(cmbOznaczenie, &QComboBox::activated, this, [this](int Index) {
-        headerFieldChanged(QStringLiteral("X_FS_OZNACZENIE"), cmbOznaczenie->itemData(Index), false);
+        fieldChanged(QStringLiteral("X_FS_OZNACZENIE"), cmbOznaczenie->itemData(Index), false);
     });
     connect(cmbFormaPlatnosci, &QComboBox::activated, this, [this](int Index) {
         const QVariant form = cmbFormaPlatnosci->itemData(Index);
-        headerFieldChanged(QStringLiteral("X_FORMAPLATNOSCI"), form, false);
+        fieldChanged(QStringLiteral("X_FORMAPLATNOSCI"), form, false);
         try {
-            edtDni->setValue(kel::sales::PaymentFormDays(*Connection(), form.toInt()));
+            edtDni->setValue(kel::sales::PaymentFormDays(*doc().Connection(), form.toInt()));
         } catch (const DbError& e) {
-            ShowError(e.message(), this);
+            ShowError(e.message(), owner());
         }
     });
     connect(edtDni, &QSpinBox::valueChanged, this, [this](int Days) {
-        if (HeaderShowing || m_salesDateGuard || !PaymentTermsLive || ViewMode || !QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !doc().QDokument->isOpen())
             return;
-        const QDateTime due = kel::sales::DueDateAfter(QDokument->field(QStringLiteral("DATA")).asDateTime(), Days);
-        if (QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime().date() != due.date())
-            headerFieldChanged(QStringLiteral("TERMINPLATNOSCI"), due, false);
-        showHeaderFields();
+        const QDateTime due = kel::sales::DueDateAfter(doc().QDokument->field(QStringLiteral("DATA")).asDateTime(), Days);
+        if (doc().QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime().date() != due.date())
+            fieldChanged(QStringLiteral("TERMINPLATNOSCI"), due, false);
+        ShowFields();
     });
     connect(edtTerminPlatnosci, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
-        if (HeaderShowing || m_salesDateGuard || !PaymentTermsLive || ViewMode || !QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !doc().QDokument->isOpen())
             return;
-        headerFieldChanged(QStringLiteral("TERMINPLATNOSCI"), Value, false);
+        fieldChanged(QStringLiteral("TERMINPLATNOSCI"), Value, false);
         const QSignalBlocker block(edtDni);
-        edtDni->setValue(std::max(0, kel::sales::DaysBetween(QDokument->field(QStringLiteral("DATA")).asDateTime(), Value)));
+        edtDni->setValue(std::max(0, kel::sales::DaysBetween(doc().QDokument->field(QStringLiteral("DATA")).asDateTime(), Value)));
     });
     // The due date keeps its distance from the issue date (an advance
     // invoice's too). This reaction may run before the window's own one that
     // posts DATA: the new date is taken here first, so that the days shown
     // afterwards are counted from it and not from the old one.
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
-        if (HeaderShowing || m_salesDateGuard || !PaymentTermsLive || ViewMode || !QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !doc().QDokument->isOpen())
             return;
-        QDokument->setValue(QStringLiteral("DATA"), Value);
-        headerFieldChanged(QStringLiteral("TERMINPLATNOSCI"), kel::sales::DueDateAfter(Value, edtDni->value()), false);
-        showHeaderFields();
+        doc().QDokument->setValue(QStringLiteral("DATA"), Value);
+        fieldChanged(QStringLiteral("TERMINPLATNOSCI"), kel::sales::DueDateAfter(Value, edtDni->value()), false);
+        ShowFields();
     });
     connect(cmbWaluta, &QComboBox::activated, this, [this](int Index) {
-        headerFieldChanged(QStringLiteral("X_WALUTA"), cmbWaluta->itemData(Index), false);
-        showHeaderFields();
+        fieldChanged(QStringLiteral("X_WALUTA"), cmbWaluta->itemData(Index), false);
+        ShowFields();
     });
     connect(edtKurs, &TDecimalEdit::editingFinished, this, [this] {
-        if (HeaderShowing || m_salesDateGuard || !WindowReady || ViewMode || !QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_host.HeaderReady() || doc().ViewMode || !doc().QDokument->isOpen())
             return;
         const auto rate = edtKurs->value();
-        if (rate && *rate == QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal())
+        if (rate && *rate == doc().QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal())
             return;
-        headerFieldChanged(QStringLiteral("KURSWALUTY"), rate ? QVariant::fromValue(*rate) : QVariant(), true);
+        fieldChanged(QStringLiteral("KURSWALUTY"), rate ? QVariant::fromValue(*rate) : QVariant(), true);
     });
     connect(edtDataKursu, &QLineEdit::editingFinished, this, [this] {
-        if (HeaderShowing || m_salesDateGuard || RateDateGuard || !WindowReady || ViewMode || !QDokument->isOpen())
+        if (m_showing || m_showingRow || m_storingRate || !m_host.HeaderReady() || doc().ViewMode || !doc().QDokument->isOpen())
             return;
         const QString text = edtDataKursu->text().trimmed();
         if (text.isEmpty()) {
-            if (!QDokument->field(QStringLiteral("DATAKURSU")).isNull())
+            if (!doc().QDokument->field(QStringLiteral("DATAKURSU")).isNull())
                 RateDateEntered(QDate());
             return;
         }
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid() || d == QDokument->field(QStringLiteral("DATAKURSU")).asDate())
+        if (!d.isValid() || d == doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate())
             return;
         RateDateEntered(d);
     });
     connect(btnKS, &QToolButton::clicked, this, [this] { FetchExchangeRate(); });
     connect(btnKC, &QToolButton::clicked, this, [this] {
-        if (ViewMode || !QDokument->isOpen() || cmbWaluta->currentData().toInt() == -1)
+        if (doc().ViewMode || !doc().QDokument->isOpen() || cmbWaluta->currentData().toInt() == -1)
             return;
-        const auto day = ShowInputOkresDate(this, QStringLiteral("Kurs celny z dnia:"),
-                                            QDokument->field(QStringLiteral("DATA")).asDate());
+        const auto day = ShowInputOkresDate(owner(), QStringLiteral("Kurs celny z dnia:"),
+                                            doc().QDokument->field(QStringLiteral("DATA")).asDate());
         if (day)
             FetchCustomsRate(*day);
     });
     connect(cmbKonto, &QComboBox::activated, this, [this](int Index) {
-        headerFieldChanged(QStringLiteral("X_KONTOBANKOWE"), cmbKonto->itemData(Index), true);
+        fieldChanged(QStringLiteral("X_KONTOBANKOWE"), cmbKonto->itemData(Index), true);
     });
     connect(cmbRabat, &QComboBox::activated, this, [this](int Index) {
-        if (HeaderShowing || m_salesDateGuard || !WindowReady)
+        if (m_showing || m_showingRow || !m_host.HeaderReady())
             return;
         DiscountEntered(cmbRabat->itemText(Index));
     });
     connect(cmbRabat->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (HeaderShowing || m_salesDateGuard || !WindowReady)
+        if (m_showing || m_showingRow || !m_host.HeaderReady())
             return;
         DiscountEntered(cmbRabat->currentText());
     });
     connect(edtZaliczka, &TDecimalEdit::editingFinished, this, [this] {
-        if (HeaderShowing || m_salesDateGuard || ViewMode || !QDokument->isOpen() || IsFinal)
+        if (m_showing || m_showingRow || doc().ViewMode || !doc().QDokument->isOpen() || m_final)
             return;
         const auto v = edtZaliczka->value();
-        headerFieldChanged(QStringLiteral("ZALICZKA"), v ? QVariant::fromValue(*v) : QVariant(), true);
+        fieldChanged(QStringLiteral("ZALICZKA"), v ? QVariant::fromValue(*v) : QVariant(), true);
     });
     connect(memUwagiVatZw, &QPlainTextEdit::textChanged, this, [this] {
-        if (HeaderShowing || m_salesDateGuard || Loading || !QDokument->isOpen() || ViewMode)
+        if (m_showing || m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
             return;
-        QDokument->setValue(QStringLiteral("UWAGI_VAT_ZW"), memUwagiVatZw->toPlainText());
-        SetModified(true);
+        doc().QDokument->setValue(QStringLiteral("UWAGI_VAT_ZW"), memUwagiVatZw->toPlainText());
+        doc().SetModified(true);
+    });
+    // The dates posted: the sale date kinds follow the issue date, the VAT
+    // rates offered the sale date.
+    connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
+        if (m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
+            return;
+        doc().QDokument->setValue(QStringLiteral("DATA"), Value);
+        if (doc().PostHeader()) {
+            doc().SetModified(true);
+            m_host.IssueDateChanged();
+        }
+    });
+    connect(edtDataSprzedazy, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
+        if (m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
+            return;
+        doc().QDokument->setValue(QStringLiteral("DATASPRZEDAZY"), Value);
+        if (doc().PostHeader()) {
+            doc().SetModified(true);
+            m_host.SaleDateChanged();
+        }
+    });
+    connect(cmbFakturaData, &QComboBox::activated, this, [this](int Index) {
+        if (!doc().QDokument->isOpen() || doc().ViewMode)
+            return;
+        doc().QDokument->setValue(QStringLiteral("X_FS_DATA"), cmbFakturaData->itemData(Index));
+        if (doc().PostHeader())
+            doc().SetModified(true);
     });
 }
 
-// The remarks and other pages of the foot strip: called once the foot's
-// tab strip exists.
-void TDokumentFSForm::buildHeaderActions()
+void TInvoiceHeaderPanel::AttachFoot(QTabWidget* Remarks, QWidget* OtherPage)
 {
+    m_remarks = Remarks;
     // remarks tabs: the issuer's remarks, and for an export invoice its
     // own remarks and the two signatures
     auto memo = [this](QPlainTextEdit*& Edit, const QString& Name, const QString& Caption, const QString& Field) {
-        Edit = new QPlainTextEdit(pcUwagi);
+        Edit = new QPlainTextEdit(m_remarks);
         Edit->setObjectName(Name);
-        pcUwagi->insertTab(pcUwagi->count() - 1, Edit, Caption);
+        m_remarks->insertTab(m_remarks->count() - 1, Edit, Caption);
         QPlainTextEdit* e = Edit;
         connect(e, &QPlainTextEdit::textChanged, this, [this, e, Field] {
-            if (HeaderShowing || m_salesDateGuard || Loading || !QDokument->isOpen() || ViewMode)
+            if (m_showing || m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
                 return;
-            QDokument->setValue(Field, e->toPlainText());
-            SetModified(true);
+            doc().QDokument->setValue(Field, e->toPlainText());
+            doc().SetModified(true);
         });
     };
-    pcUwagi->setTabText(0, QStringLiteral("Uwagi do dokum."));
+    m_remarks->setTabText(0, QStringLiteral("Uwagi do dokum."));
     memo(memUwagiWystawcy, QStringLiteral("memUwagiWystawcy"), QStringLiteral("Uwagi wystawcy"),
          QStringLiteral("UWAGIWYSTAWCY"));
     memo(memUwagiEksport, QStringLiteral("memUwagiEksport"), QStringLiteral("Uwagi eksport."),
@@ -491,18 +535,15 @@ void TDokumentFSForm::buildHeaderActions()
          QStringLiteral("PODPIS_ODBIERAJACY"));
     for (QWidget* w : {static_cast<QWidget*>(memUwagiEksport), static_cast<QWidget*>(memPodpisSprzedajacy),
                        static_cast<QWidget*>(memPodpisOdbierajacy)})
-        pcUwagi->setTabVisible(pcUwagi->indexOf(w), false);
-    connect(pcUwagi, &QTabWidget::currentChanged, this, [this](int Index) {
-        QWidget* page = pcUwagi->widget(Index);
+        m_remarks->setTabVisible(m_remarks->indexOf(w), false);
+    connect(m_remarks, &QTabWidget::currentChanged, this, [this](int Index) {
+        QWidget* page = m_remarks->widget(Index);
         if (page == memPodpisSprzedajacy || page == memPodpisOdbierajacy)
             page->setFocus();
     });
 
-    // The header's pages take the height the lines grid could spare.
-    GridPozycje->setMinimumHeight(120);
-
     // the "Inne" page
-    QWidget* other = lblWygenerowano->parentWidget();
+    QWidget* other = OtherPage;
     auto* ol = static_cast<QVBoxLayout*>(other->layout());
     ol->setContentsMargins(4, 2, 4, 2);
     ol->setSpacing(1);
@@ -533,22 +574,25 @@ void TDokumentFSForm::buildHeaderActions()
     ol->insertLayout(0, og);
     auto text = [this](QLineEdit* Edit, const QString& Field) {
         connect(Edit, &QLineEdit::textEdited, this, [this, Edit, Field] {
-            if (HeaderShowing || m_salesDateGuard || Loading || !QDokument->isOpen() || ViewMode)
+            if (m_showing || m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
                 return;
-            QDokument->setValue(Field, Edit->text());
-            if (Field == QLatin1String("IMIENAZWISKO") && !IsNew)
-                IssuerChanged = true;
-            SetModified(true);
+            doc().QDokument->setValue(Field, Edit->text());
+            if (Field == QLatin1String("IMIENAZWISKO") && !doc().IsNew)
+                m_host.IssuerChangedByHeader();
+            doc().SetModified(true);
         });
     };
     text(edtWystawil, QStringLiteral("IMIENAZWISKO"));
     text(edtNrZamowienia, QStringLiteral("NRZAMOWIENIA"));
     text(cmbOdebral->lineEdit(), QStringLiteral("ODEBRAL"));
     connect(cmbOdebral, &QComboBox::activated, this, [this](int Index) {
-        headerFieldChanged(QStringLiteral("ODEBRAL"), cmbOdebral->itemText(Index), false);
+        fieldChanged(QStringLiteral("ODEBRAL"), cmbOdebral->itemText(Index), false);
     });
 
-    // actions of the customer
+}
+
+void TInvoiceHeaderPanel::buildActions()
+{
     auto make = [this](QAction*& A, const QString& Name, const QString& Text) {
         A = new QAction(Text, this);
         A->setObjectName(Name);
@@ -576,10 +620,9 @@ void TDokumentFSForm::buildHeaderActions()
     menu->addSeparator();
     menu->addActions({actWybierzPlatnika, actUsunPlatnika, actPlatnikOpis});
     btnKontrahentMenu->setMenu(menu);
-    GridPozycje->addAction(actKalkulatorWalut);
 
     connect(actWybierzKontrahenta, &QAction::triggered, this, [this] {
-        if (!ViewMode)
+        if (!doc().ViewMode)
             PickCustomer(QString());
     });
     // The text editors of the printed texts; the header is posted first so
@@ -593,14 +636,16 @@ void TDokumentFSForm::buildHeaderActions()
     connect(actUsunOdbiorce, &QAction::triggered, this, [this] { RemoveRecipientOrPayer(false); });
     connect(actUsunPlatnika, &QAction::triggered, this, [this] { RemoveRecipientOrPayer(true); });
     connect(actKalkulatorWalut, &QAction::triggered, this, [this] { CurrencyCalculator(); });
-    // The price information replaces the placeholder the lines' menu had.
-    disconnect(actCenySprzedazy, nullptr, this, nullptr);
-    connect(actCenySprzedazy, &QAction::triggered, this, [this] { ShowLinePrices(); });
 }
 
-void TDokumentFSForm::openHeaderLists()
+void TInvoiceHeaderPanel::OpenLists()
 {
-    kel::db::Connection& c = *Connection();
+    kel::db::Connection& c = *doc().Connection();
+    cmbWaluta->clear();
+    cmbWaluta->addItem(QStringLiteral("PLN"), -1);
+    for (const auto& [id, name] : kel::sales::CurrencyChoices(c))
+        if (id.toInt() != -1)
+            cmbWaluta->addItem(name, id.toInt());
     {
         const QSignalBlocker block(cmbFormaPlatnosci);
         cmbFormaPlatnosci->clear();
@@ -623,16 +668,55 @@ void TDokumentFSForm::openHeaderLists()
 
 // ------------------------------------------------------------------ showing
 
-void TDokumentFSForm::showHeaderFields()
+void TInvoiceHeaderPanel::SetVariant(const QString& Title, bool Receipt, bool Advance, bool Final)
 {
-    if (!QDokument->isOpen())
+    m_receipt = Receipt;
+    m_advance = Advance;
+    m_final = Final;
+    lblTytul->setText(Title);
+    if (Advance) {
+        lblDataSprzedazy->setText(QStringLiteral("Wpłata:"));
+        cmbFakturaData->setVisible(false);
+        lblTerminPlatnosci->setEnabled(false);
+        edtTerminPlatnosci->setEnabled(false);
+    }
+}
+
+void TInvoiceHeaderPanel::ShowRow()
+{
+    const Query& row = *doc().QDokument;
+    m_showingRow = true;
+    edtData->setDateTime(row.field(QStringLiteral("DATA")).asDateTime());
+    edtDataSprzedazy->setDateTime(row.field(QStringLiteral("DATASPRZEDAZY")).asDateTime());
+    edtTerminPlatnosci->setDateTime(row.field(QStringLiteral("TERMINPLATNOSCI")).asDateTime());
+    const int currency =
+        row.field(QStringLiteral("X_WALUTA")).isNull() ? -1 : row.field(QStringLiteral("X_WALUTA")).asInteger();
+    cmbWaluta->setCurrentIndex(std::max(0, cmbWaluta->findData(currency)));
+    edtKurs->setValue(row.field(QStringLiteral("KURSWALUTY")).asDecimal());
+    ShowFields();
+    m_showingRow = false;
+}
+
+void TInvoiceHeaderPanel::WindowShown(bool NewDocument)
+{
+    pcNaglowek->setCurrentIndex(0);
+    btnKontrahentNowy->setVisible(NewDocument);
+    // Without the customs-rate library beside the program there is no
+    // customs rate to fetch.
+    btnKC->setVisible(kel::sales::CustomsRateLibraryPresent());
+    showRateHint();
+}
+
+void TInvoiceHeaderPanel::ShowFields()
+{
+    if (!doc().QDokument->isOpen())
         return;
-    const bool was = HeaderShowing;
-    HeaderShowing = true;
-    kel::db::Connection& c = *Connection();
+    const bool was = m_showing;
+    m_showing = true;
+    kel::db::Connection& c = *doc().Connection();
     try {
         // the account list holds the active accounts and the invoice's own
-        const QVariant account = QDokument->field(QStringLiteral("X_KONTOBANKOWE")).value();
+        const QVariant account = doc().QDokument->field(QStringLiteral("X_KONTOBANKOWE")).value();
         {
             const QSignalBlocker block(cmbKonto);
             cmbKonto->clear();
@@ -640,38 +724,29 @@ void TDokumentFSForm::showHeaderFields()
                 cmbKonto->addItem(name, id.toInt());
             cmbKonto->setCurrentIndex(account.isNull() ? -1 : cmbKonto->findData(account.toInt()));
         }
-        // The usual name, or the full name of a customer that has none.
-        QString name;
-        if (QFirma->isOpen() && !QFirma->isEmpty()) {
-            name = QFirma->field(QStringLiteral("NAZWAZWYCZAJOWA")).asString().trimmed();
-            if (name.isEmpty())
-                name = QFirma->field(QStringLiteral("NAZWA")).asString();
-        }
-        edtKontrahent->setText(name);
-        const bool overdue =
-            QFirma->isOpen() && !QFirma->isEmpty() && QFirma->field(QStringLiteral("NALEZNOSC_SUMA")).asDecimal() > Decimal();
-        lblNaleznosci->setText(overdue ? QFirma->field(QStringLiteral("NALEZNOSC")).asString() : QString());
-        cmbBrutto->setCurrentIndex(QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean() ? 1 : 0);
-        const QVariant marking = QDokument->field(QStringLiteral("X_FS_OZNACZENIE")).value();
+        edtKontrahent->setText(m_customer ? m_customer->Name : QString());
+        lblNaleznosci->setText(m_customer ? m_customer->OverdueText : QString());
+        cmbBrutto->setCurrentIndex(doc().QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean() ? 1 : 0);
+        const QVariant marking = doc().QDokument->field(QStringLiteral("X_FS_OZNACZENIE")).value();
         cmbOznaczenie->setCurrentIndex(marking.isNull() ? 0 : std::max(0, cmbOznaczenie->findData(marking.toInt())));
-        const QVariant form = QDokument->field(QStringLiteral("X_FORMAPLATNOSCI")).value();
+        const QVariant form = doc().QDokument->field(QStringLiteral("X_FORMAPLATNOSCI")).value();
         cmbFormaPlatnosci->setCurrentIndex(form.isNull() ? -1 : cmbFormaPlatnosci->findData(form.toInt()));
-        edtDni->setValue(std::max(0, kel::sales::DaysBetween(QDokument->field(QStringLiteral("DATA")).asDateTime(),
-                                                             QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime())));
+        edtDni->setValue(std::max(0, kel::sales::DaysBetween(doc().QDokument->field(QStringLiteral("DATA")).asDateTime(),
+                                                             doc().QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime())));
         // The due date shows what the days (or the payment form) made of
         // it at once, not only when the lines refresh the whole header.
-        const QDateTime due = QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime();
+        const QDateTime due = doc().QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime();
         if (due.isValid() && edtTerminPlatnosci->dateTime() != due) {
             const QSignalBlocker block(edtTerminPlatnosci);
             edtTerminPlatnosci->setDateTime(due);
         }
-        const QVariant rateDate = QDokument->field(QStringLiteral("DATAKURSU")).value();
+        const QVariant rateDate = doc().QDokument->field(QStringLiteral("DATAKURSU")).value();
         edtDataKursu->setText(rateDate.isNull() ? QString()
-                                                : QDokument->field(QStringLiteral("DATAKURSU")).asDate().toString(
+                                                : doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate().toString(
                                                       QStringLiteral("yyyy-MM-dd")));
-        lblDoZaplaty->setText(money(QDokument->field(QStringLiteral("DOZAPLATY")).asDecimal()) + QLatin1Char(' ') +
+        lblDoZaplaty->setText(money(doc().QDokument->field(QStringLiteral("DOZAPLATY")).asDecimal()) + QLatin1Char(' ') +
                               cmbWaluta->currentText());
-        const QVariant discount = QDokument->field(QStringLiteral("X_RABAT")).value();
+        const QVariant discount = doc().QDokument->field(QStringLiteral("X_RABAT")).value();
         {
             const QSignalBlocker block(cmbRabat);
             if (cmbRabat->count() == 0)
@@ -684,69 +759,69 @@ void TDokumentFSForm::showHeaderFields()
             discount.isNull() ? QString()
                               : kel::sales::DiscountName(c, discount));
         // A final invoice shows what is left to pay in the advance edit.
-        const QString advanceField = IsFinal ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA");
-        const QVariant advance = QDokument->field(advanceField).value();
+        const QString advanceField = m_final ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA");
+        const QVariant advance = doc().QDokument->field(advanceField).value();
         edtZaliczka->setValue(advance.isNull() ? std::nullopt
-                                               : std::optional<Decimal>(QDokument->field(advanceField).asDecimal()));
+                                               : std::optional<Decimal>(doc().QDokument->field(advanceField).asDecimal()));
         // An advance is typed in edit mode; a final invoice's amount shows
         // until Modify, which takes it out of reach.
-        edtZaliczka->setEnabled(IsAdvance ? !ViewMode : IsFinal && ViewMode);
-        edtZaliczka->setReadOnly(IsFinal);
+        edtZaliczka->setEnabled(m_advance ? !doc().ViewMode : m_final && doc().ViewMode);
+        edtZaliczka->setReadOnly(m_final);
         auto setText = [](QPlainTextEdit* Edit, const QString& Text) {
             if (Edit->toPlainText() != Text)
                 Edit->setPlainText(Text);
         };
-        setText(memUwagiWystawcy, QDokument->field(QStringLiteral("UWAGIWYSTAWCY")).asString());
-        setText(memUwagiEksport, QDokument->field(QStringLiteral("UWAGI_EKSPORT")).asString());
-        setText(memPodpisSprzedajacy, QDokument->field(QStringLiteral("PODPIS_SPRZEDAJACY")).asString());
-        setText(memPodpisOdbierajacy, QDokument->field(QStringLiteral("PODPIS_ODBIERAJACY")).asString());
-        setText(memUwagiVatZw, QDokument->field(QStringLiteral("UWAGI_VAT_ZW")).asString());
-        edtWystawil->setText(QDokument->field(QStringLiteral("IMIENAZWISKO")).asString());
-        cmbOdebral->setEditText(QDokument->field(QStringLiteral("ODEBRAL")).asString());
-        edtNrZamowienia->setText(QDokument->field(QStringLiteral("NRZAMOWIENIA")).asString());
-        const QString duplicate = QDokument->field(QStringLiteral("IMIENAZWISKO_DUPLIKAT")).asString();
+        setText(memUwagiWystawcy, doc().QDokument->field(QStringLiteral("UWAGIWYSTAWCY")).asString());
+        setText(memUwagiEksport, doc().QDokument->field(QStringLiteral("UWAGI_EKSPORT")).asString());
+        setText(memPodpisSprzedajacy, doc().QDokument->field(QStringLiteral("PODPIS_SPRZEDAJACY")).asString());
+        setText(memPodpisOdbierajacy, doc().QDokument->field(QStringLiteral("PODPIS_ODBIERAJACY")).asString());
+        setText(memUwagiVatZw, doc().QDokument->field(QStringLiteral("UWAGI_VAT_ZW")).asString());
+        edtWystawil->setText(doc().QDokument->field(QStringLiteral("IMIENAZWISKO")).asString());
+        cmbOdebral->setEditText(doc().QDokument->field(QStringLiteral("ODEBRAL")).asString());
+        edtNrZamowienia->setText(doc().QDokument->field(QStringLiteral("NRZAMOWIENIA")).asString());
+        const QString duplicate = doc().QDokument->field(QStringLiteral("IMIENAZWISKO_DUPLIKAT")).asString();
         lblDuplikat->setText(duplicate.trimmed().isEmpty()
                                  ? QString()
                                  : QStringLiteral("Duplikat wystawił: %1 w dniu: %2")
-                                       .arg(duplicate, ShortDateText(QDokument->field(QStringLiteral("DATA_DUPLIKAT")).asDate())));
+                                       .arg(duplicate, ShortDateText(doc().QDokument->field(QStringLiteral("DATA_DUPLIKAT")).asDate())));
         auto party = [this](QLabel* Label, const QString& Field, const QString& Caption) {
-            const QString text = QDokument->field(Field).asString();
+            const QString text = doc().QDokument->field(Field).asString();
             Label->setVisible(!text.trimmed().isEmpty());
             Label->setToolTip(Caption + QStringLiteral(":\r\n") + text);
         };
         party(lblOdbiorca, QStringLiteral("ODBIORCA_OPIS"), QStringLiteral("Odbiorca"));
         party(lblPlatnik, QStringLiteral("PLATNIK_OPIS"), QStringLiteral("Płatnik"));
-        if (QDokument->field(QStringLiteral("B_FE")).asBoolean())
+        if (doc().QDokument->field(QStringLiteral("B_FE")).asBoolean())
             for (QWidget* w : {static_cast<QWidget*>(memUwagiEksport), static_cast<QWidget*>(memPodpisSprzedajacy),
                                static_cast<QWidget*>(memPodpisOdbierajacy)})
-                pcUwagi->setTabVisible(pcUwagi->indexOf(w), true);
+                m_remarks->setTabVisible(m_remarks->indexOf(w), true);
     } catch (const DbError& e) {
-        ShowError(e.message(), this);
+        ShowError(e.message(), owner());
     }
-    setRateHint();
-    updateHeaderActions();
-    HeaderShowing = was;
+    showRateHint();
+    UpdateActions();
+    m_showing = was;
 }
 
-void TDokumentFSForm::setRateHint()
+void TInvoiceHeaderPanel::showRateHint()
 {
-    if (!QDokument->isOpen())
+    if (!doc().QDokument->isOpen())
         return;
     const int currency = cmbWaluta->currentData().toInt();
-    const QVariant date = QDokument->field(QStringLiteral("DATAKURSU")).value();
+    const QVariant date = doc().QDokument->field(QStringLiteral("DATAKURSU")).value();
     QString hint;
     if (date.isNull())
         hint = currency == -1 ? QString() : NoRateDateText;
     else
-        FormatRateCaption(currency, cmbWaluta->currentText(), hint, QDokument->field(QStringLiteral("DATAKURSU")).asDate());
+        TBaseDokumentForm::FormatRateCaption(currency, cmbWaluta->currentText(), hint, doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate());
     edtKurs->setToolTip(hint);
 }
 
-void TDokumentFSForm::updateHeaderActions()
+void TInvoiceHeaderPanel::UpdateActions()
 {
-    const bool edit = !ViewMode && QDokument->isOpen();
-    const bool recipient = QDokument->isOpen() && !QDokument->field(QStringLiteral("X_ODBIORCA")).isNull();
-    const bool payer = QDokument->isOpen() && !QDokument->field(QStringLiteral("X_PLATNIK")).isNull();
+    const bool edit = !doc().ViewMode && doc().QDokument->isOpen();
+    const bool recipient = doc().QDokument->isOpen() && !doc().QDokument->field(QStringLiteral("X_ODBIORCA")).isNull();
+    const bool payer = doc().QDokument->isOpen() && !doc().QDokument->field(QStringLiteral("X_PLATNIK")).isNull();
     actWybierzKontrahenta->setEnabled(edit);
     btnKontrahentWybierz->setEnabled(edit);
     btnKontrahentNowy->setEnabled(edit);
@@ -758,19 +833,19 @@ void TDokumentFSForm::updateHeaderActions()
     actOdbiorcaOpis->setEnabled(edit && recipient);
     actUsunPlatnika->setEnabled(edit && payer);
     actPlatnikOpis->setEnabled(edit && payer);
-    actKalkulatorWalut->setEnabled(edit && LinesLive() && !IsReceipt);
+    actKalkulatorWalut->setEnabled(edit && m_host.LinesEditable() && !m_receipt);
     const bool foreign = cmbWaluta->currentData().toInt() != -1;
-    btnKS->setEnabled(edit && !IsReceipt && foreign);
-    btnKC->setEnabled(edit && !IsReceipt && foreign);
-    edtDataKursu->setEnabled(edit && !IsReceipt);
+    btnKS->setEnabled(edit && !m_receipt && foreign);
+    btnKC->setEnabled(edit && !m_receipt && foreign);
+    edtDataKursu->setEnabled(edit && !m_receipt);
     // Modify enables the whole header again: a receipt keeps its currency
     // and rate out of reach, an advance invoice its due date (the day of
     // the payment) and days.
-    if (IsReceipt) {
+    if (m_receipt) {
         cmbWaluta->setEnabled(false);
         edtKurs->setEnabled(false);
     }
-    if (IsAdvance)
+    if (m_advance)
         for (QWidget* w : {static_cast<QWidget*>(lblTerminPlatnosci), static_cast<QWidget*>(edtTerminPlatnosci),
                            static_cast<QWidget*>(edtDni), findChild<QWidget*>(QStringLiteral("lblDni"))})
             if (w)
@@ -779,210 +854,166 @@ void TDokumentFSForm::updateHeaderActions()
 
 // ------------------------------------------------------------------ values
 
-int TDokumentFSForm::PaymentDays() const
+int TInvoiceHeaderPanel::PaymentDays() const
 {
     return edtDni ? edtDni->value() : 0;
 }
 
-bool TDokumentFSForm::PaymentFormSettles() const
+bool TInvoiceHeaderPanel::PaymentFormSettles() const
 {
     const QVariant form = cmbFormaPlatnosci->currentData();
     if (!form.isValid() || form.isNull())
         return false;
     try {
-        return kel::sales::PaymentFormSettlesAtOnce(*Connection(), form.toInt());
+        return kel::sales::PaymentFormSettlesAtOnce(*doc().Connection(), form.toInt());
     } catch (const DbError&) {
         return false;
     }
 }
 
-void TDokumentFSForm::headerFieldChanged(const QString& Field, const QVariant& Value, bool Refresh)
+void TInvoiceHeaderPanel::fieldChanged(const QString& Field, const QVariant& Value, bool Refresh)
 {
-    if (HeaderShowing || m_salesDateGuard || Loading || ViewMode || !QDokument->isOpen())
+    if (quiet())
         return;
-    QDokument->setValue(Field, Value);
-    if (!PostHeader())
+    doc().QDokument->setValue(Field, Value);
+    if (!doc().PostHeader())
         return;
     if (Refresh) {
-        RefreshLines();
-        RefreshHeader();
+        m_host.RefreshLines();
+        m_host.RefreshHeader();
     }
-    SetModified(true);
+    doc().SetModified(true);
 }
 
 // ------------------------------------------------------------------ the customer
 
-void TDokumentFSForm::ApplyCustomerDefaults()
+void TInvoiceHeaderPanel::CustomerApplied()
 {
-    TBaseDokumentForm::ApplyCustomerDefaults();
-    kel::db::Connection& c = *Connection();
+    kel::db::Connection& c = *doc().Connection();
     try {
-        // 2. the customer's block, contact persons, own goods symbols
-        QFirma->setParam(QStringLiteral("ID"), CustomerId);
-        QFirma->open();
-        edtKontrahent->setToolTip(QFirma->isEmpty() ? QString() : QFirma->field(QStringLiteral("RABATOPIS")).asString());
+        m_customer = kel::sales::InvoiceCustomer(c, doc().CustomerId);
+        edtKontrahent->setToolTip(m_customer ? m_customer->DiscountText : QString());
         {
             const QSignalBlocker block(cmbOdebral);
             const QString typed = cmbOdebral->currentText();
             cmbOdebral->clear();
-            for (const QString& name : kel::sales::CustomerPeopleNames(c, CustomerId))
+            for (const QString& name : kel::sales::CustomerPeopleNames(c, doc().CustomerId))
                 cmbOdebral->addItem(name);
             cmbOdebral->setEditText(typed);
         }
-        if (QPozycje->isOpen())
-            RefreshLines();
-
-        // 3. a new document takes the customer's terms
-        if (IsNew && !ViewMode && QDokument->isOpen()) {
-            kel::sales::TCustomerDefaultsInput in;
-            in.CustomerId = CustomerId;
-            in.DocumentId = DocumentId;
-            in.Date = QDokument->field(QStringLiteral("DATA")).asDateTime();
-            in.CustomerChanged = CustomerChanged;
-            in.IsReceipt = IsReceipt;
-            in.IsAdvance = IsAdvance;
-            in.IsExport = QDokument->field(QStringLiteral("B_FE")).asBoolean();
-            in.Loading = Loading;
-            in.LastInvoiceGrossMode = MirtValues.B_LASTVATFS;
-            in.CompanyPaymentForm = MirtValues.X_FORMAPLATNOSCI;
-            const kel::sales::TCustomerDefaults d = kel::sales::CustomerDefaults(c, in);
-            std::optional<Query::SilentChanges> silent;
-            if (Loading)
-                silent.emplace(*QDokument);
-            if (d.Gross) {
-                if (QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean() != *d.Gross)
-                    QDokument->setValue(QStringLiteral("B_BRUTTO"), *d.Gross);
-                lblBruttoInfo->setText(kel::sales::LastInvoiceGrossNote(*d.Gross));
-            }
-            if (d.PaymentForm)
-                QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), *d.PaymentForm);
-            if (d.DueDate)
-                QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"), *d.DueDate);
-            else if (d.PaymentForm && !IsAdvance)
-                QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"),
-                                    kel::sales::DueDateAfter(in.Date, kel::sales::PaymentFormDays(c, *d.PaymentForm)));
-            if (d.Account)
-                QDokument->setValue(QStringLiteral("X_KONTOBANKOWE"), *d.Account);
-            if (d.TakesDiscountAndCurrency) {
-                QDokument->setValue(QStringLiteral("X_RABAT"), d.Discount);
-                QDokument->setValue(QStringLiteral("X_WALUTA"), d.Currency);
-            }
-            if (d.Remarks)
-                QDokument->setValue(QStringLiteral("UWAGI"), *d.Remarks);
-            if (QDokument->state() != Query::State::Browse && PostHeader()) {
-                QDokument->refresh();
-                const QSignalBlocker block(cmbWaluta);
-                const QVariant currency = QDokument->field(QStringLiteral("X_WALUTA")).value();
-                cmbWaluta->setCurrentIndex(std::max(0, cmbWaluta->findData(currency.isNull() ? -1 : currency.toInt())));
-            }
-            if (!Loading && QPozycje->isOpen()) {
-                RefreshLines();
-                RefreshHeader();
-            }
-        }
-        showHeaderFields();
+        // The lines show the customer's own goods symbols.
+        if (m_host.LinesOpen())
+            m_host.RefreshLines();
+        if (doc().IsNew && !doc().ViewMode && doc().QDokument->isOpen())
+            takeCustomerTerms();
+        ShowFields();
     } catch (const DbError& e) {
-        ShowError(e.message(), this);
+        ShowError(e.message(), owner());
     }
-    // 4. the customer's active lease
-    OfferLeaseBilling();
 }
 
-void TDokumentFSForm::OfferLeaseBilling()
+// A new document takes the customer's terms; while the window loads, they
+// are the document's own and do not count as a change.
+void TInvoiceHeaderPanel::takeCustomerTerms()
 {
-    kel::db::Connection& c = *Connection();
-    QVector<kel::sales::TActiveLease> leases;
-    try {
-        leases = kel::sales::ActiveLeases(c, CustomerId, DocumentId);
-        HasActiveLease = !leases.isEmpty() && IsNew;
-        LeaseId = leases.isEmpty() ? 0 : leases.first().Id;
-        LeaseIssueId = leases.isEmpty() ? 0 : leases.first().IssueId;
-        if (!HasActiveLease || !kel::sales::LeaseDueForBilling(c, LeaseId))
-            return;
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-        return;
+    kel::db::Connection& c = *doc().Connection();
+    Query& row = *doc().QDokument;
+    kel::sales::TCustomerDefaultsInput in;
+    in.CustomerId = doc().CustomerId;
+    in.DocumentId = doc().DocumentId;
+    in.Date = row.field(QStringLiteral("DATA")).asDateTime();
+    in.CustomerChanged = doc().CustomerChanged;
+    in.IsReceipt = m_receipt;
+    in.IsAdvance = m_advance;
+    in.IsExport = row.field(QStringLiteral("B_FE")).asBoolean();
+    in.Loading = m_host.HeaderLoading();
+    in.LastInvoiceGrossMode = MirtValues.B_LASTVATFS;
+    in.CompanyPaymentForm = MirtValues.X_FORMAPLATNOSCI;
+    const kel::sales::TCustomerDefaults d = kel::sales::CustomerDefaults(c, in);
+    std::optional<Query::SilentChanges> silent;
+    if (in.Loading)
+        silent.emplace(row);
+    if (d.Gross) {
+        if (row.field(QStringLiteral("B_BRUTTO")).asBoolean() != *d.Gross)
+            row.setValue(QStringLiteral("B_BRUTTO"), *d.Gross);
+        lblBruttoInfo->setText(kel::sales::LastInvoiceGrossNote(*d.Gross));
     }
-    if (!AskQuestion(QStringLiteral("Wybrany kontrahent ma aktywną dzierżawę.\r\nCzy chcesz ją rozliczyć na tej fakturze?"),
-                     this, true, QStringLiteral("Kel")))
-        return;
-    bool added = false;
-    for (const kel::sales::TActiveLease& lease : leases) {
-        QDate from, to;
-        const Decimal amount = EditLeasePeriod(lease.Id, c, from, to, true, this);
-        if (amount <= Decimal())
-            continue;
-        // Each billing goes in under a savepoint: a refused one leaves the
-        // others and the invoice as they were.
-        try {
-            DbError error{QString()};
-            if (kel::db::RunUnderSavepoint(
-                    c, [&] { kel::sales::AddLeaseBillingLine(c, DocumentId, lease, from, to, amount); }, &error))
-                added = true;
-            else
-                ShowError(error.message(), this);
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
+    if (d.PaymentForm)
+        row.setValue(QStringLiteral("X_FORMAPLATNOSCI"), *d.PaymentForm);
+    if (d.DueDate)
+        row.setValue(QStringLiteral("TERMINPLATNOSCI"), *d.DueDate);
+    else if (d.PaymentForm && !m_advance)
+        row.setValue(QStringLiteral("TERMINPLATNOSCI"),
+                     kel::sales::DueDateAfter(in.Date, kel::sales::PaymentFormDays(c, *d.PaymentForm)));
+    if (d.Account)
+        row.setValue(QStringLiteral("X_KONTOBANKOWE"), *d.Account);
+    if (d.TakesDiscountAndCurrency) {
+        row.setValue(QStringLiteral("X_RABAT"), d.Discount);
+        row.setValue(QStringLiteral("X_WALUTA"), d.Currency);
     }
-    if (added) {
-        LinesChanged = true;
-        if (QPozycje->isOpen())
-            RefreshLines();
-        RefreshHeader();
-        SetModified(true);
+    if (d.Remarks)
+        row.setValue(QStringLiteral("UWAGI"), *d.Remarks);
+    if (row.state() != Query::State::Browse && doc().PostHeader()) {
+        row.refresh();
+        const QSignalBlocker block(cmbWaluta);
+        const QVariant currency = row.field(QStringLiteral("X_WALUTA")).value();
+        cmbWaluta->setCurrentIndex(std::max(0, cmbWaluta->findData(currency.isNull() ? -1 : currency.toInt())));
+    }
+    if (!in.Loading && m_host.LinesOpen()) {
+        m_host.RefreshLines();
+        m_host.RefreshHeader();
     }
 }
 
-void TDokumentFSForm::PickCustomer(const QString& Filter)
+void TInvoiceHeaderPanel::PickCustomer(const QString& Filter)
 {
-    int id = CustomerId;
-    if (!ShowSelectKontrahentForm(id, this, Filter, 0) || id <= 0 || id == CustomerId)
+    int id = doc().CustomerId;
+    if (!ShowSelectKontrahentForm(id, owner(), Filter, 0) || id <= 0 || id == doc().CustomerId)
         return;
-    SetCustomer(id);
-    RefreshHeader();
-    SetModified(true);
+    doc().SetCustomer(id);
+    m_host.RefreshHeader();
+    doc().SetModified(true);
 }
 
-void TDokumentFSForm::NewCustomer()
+void TInvoiceHeaderPanel::NewCustomer()
 {
     int id = 0;
-    if (!ShowEditKlientForm(id, {.Owner = this}) || id <= 0)
+    if (!ShowEditKlientForm(id, {.Owner = owner()}) || id <= 0)
         return;
-    SetCustomer(id);
-    RefreshHeader();
-    SetModified(true);
+    doc().SetCustomer(id);
+    m_host.RefreshHeader();
+    doc().SetModified(true);
 }
 
-void TDokumentFSForm::EditPartyText(int Which)
+void TInvoiceHeaderPanel::EditPartyText(int Which)
 {
-    if (ViewMode || !QDokument->isOpen() || DocumentId == 0)
+    if (doc().ViewMode || !doc().QDokument->isOpen() || doc().DocumentId == 0)
         return;
-    if (QDokument->state() != Query::State::Browse && !PostHeader())
+    if (doc().QDokument->state() != Query::State::Browse && !doc().PostHeader())
         return;
-    kel::db::Connection& c = *Connection();
-    const auto header = [this](const char* Field) { return QDokument->field(QString::fromLatin1(Field)); };
+    kel::db::Connection& c = *doc().Connection();
+    const auto header = [this](const char* Field) { return doc().QDokument->field(QString::fromLatin1(Field)); };
     bool polish = true;
-    if (CustomerId > 0) {
+    if (doc().CustomerId > 0) {
         try {
-            polish = kel::sales::CustomerIsPolish(c, CustomerId);
+            polish = kel::sales::CustomerIsPolish(c, doc().CustomerId);
         } catch (const DbError& e) {
-            ShowError(e.message(), this);
+            ShowError(e.message(), owner());
             return;
         }
     }
     bool changed = false;
     switch (Which) {
     case 0:
-        changed = EditMemoInTable(c, DocumentId, QStringLiteral("FS"), QStringLiteral("NABYWCA_OPIS"),
-                                  QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), CustomerId,
-                                  polish ? 0 : 1, this);
+        changed = EditMemoInTable(c, doc().DocumentId, QStringLiteral("FS"), QStringLiteral("NABYWCA_OPIS"),
+                                  QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), doc().CustomerId,
+                                  polish ? 0 : 1, owner());
         break;
     case 1:
-        changed = EditMemoInTableEx(c, DocumentId, QStringLiteral("FS"), QStringLiteral("SPRZEDAWCA_OPIS"),
+        changed = EditMemoInTableEx(c, doc().DocumentId, QStringLiteral("FS"), QStringLiteral("SPRZEDAWCA_OPIS"),
                                     QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"),
                                     header("X_KONTOBANKOWE").asInteger(), polish, header("X_WALUTA").asInteger(), 0,
-                                    this);
+                                    owner());
         break;
     case 2:
     case 3: {
@@ -992,11 +1023,11 @@ void TDokumentFSForm::EditPartyText(int Which)
             return;
         // The foreign form follows the invoice's currency here.
         const int kind = header("X_WALUTA").asInteger() != -1 ? 1 : 0;
-        changed = EditMemoField(QDokument, payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"),
+        changed = EditMemoField(doc().QDokument, payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"),
                                 payer ? QStringLiteral("Platnik:") : QStringLiteral("Odbiorca:"),
                                 payer ? QStringLiteral("Dane płatnika") : QStringLiteral("Dane odbiorcy"), party, kind,
-                                &c, this);
-        if (changed && !PostHeader())
+                                &c, owner());
+        if (changed && !doc().PostHeader())
             return;
         break;
     }
@@ -1006,45 +1037,45 @@ void TDokumentFSForm::EditPartyText(int Which)
     if (!changed)
         return;
     if (Which < 2)
-        RefreshHeader();
+        m_host.RefreshHeader();
     else
-        showHeaderFields();
-    SetModified(true);
+        ShowFields();
+    doc().SetModified(true);
 }
 
-void TDokumentFSForm::PickRecipientOrPayer(bool Payer)
+void TInvoiceHeaderPanel::PickRecipientOrPayer(bool Payer)
 {
-    if (ViewMode || !QDokument->isOpen())
+    if (doc().ViewMode || !doc().QDokument->isOpen())
         return;
     const QString idField = Payer ? QStringLiteral("X_PLATNIK") : QStringLiteral("X_ODBIORCA");
-    int id = QDokument->field(idField).asInteger();
-    if (!ShowSelectKontrahentForm(id, this, QString(), 0) || id <= 0)
+    int id = doc().QDokument->field(idField).asInteger();
+    if (!ShowSelectKontrahentForm(id, owner(), QString(), 0) || id <= 0)
         return;
     QString text;
-    GetRecipientPayerData(*DM, id, *Connection(), text);
-    QDokument->setValue(idField, id);
-    QDokument->setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), text);
-    if (PostHeader())
-        SetModified(true);
-    showHeaderFields();
+    GetRecipientPayerData(*DM, id, *doc().Connection(), text);
+    doc().QDokument->setValue(idField, id);
+    doc().QDokument->setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), text);
+    if (doc().PostHeader())
+        doc().SetModified(true);
+    ShowFields();
 }
 
-void TDokumentFSForm::RemoveRecipientOrPayer(bool Payer)
+void TInvoiceHeaderPanel::RemoveRecipientOrPayer(bool Payer)
 {
-    if (ViewMode || !QDokument->isOpen())
+    if (doc().ViewMode || !doc().QDokument->isOpen())
         return;
-    QDokument->setValue(Payer ? QStringLiteral("X_PLATNIK") : QStringLiteral("X_ODBIORCA"), QVariant());
-    QDokument->setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), QVariant());
-    if (PostHeader())
-        SetModified(true);
-    showHeaderFields();
+    doc().QDokument->setValue(Payer ? QStringLiteral("X_PLATNIK") : QStringLiteral("X_ODBIORCA"), QVariant());
+    doc().QDokument->setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), QVariant());
+    if (doc().PostHeader())
+        doc().SetModified(true);
+    ShowFields();
 }
 
 // ------------------------------------------------------------------ rates
 
-void TDokumentFSForm::FetchExchangeRate()
+void TInvoiceHeaderPanel::FetchExchangeRate()
 {
-    if (!QDokument->isOpen())
+    if (!doc().QDokument->isOpen())
         return;
     const int currency = cmbWaluta->currentData().toInt();
     if (currency == -1)
@@ -1058,7 +1089,7 @@ void TDokumentFSForm::FetchExchangeRate()
             NbpProxyPassword.clear();
         }
     } forget;
-    const QDateTime issued = QDokument->field(QStringLiteral("DATA")).asDateTime();
+    const QDateTime issued = doc().QDokument->field(QStringLiteral("DATA")).asDateTime();
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT, issued.date());
     Decimal rate;
     QDateTime used;
@@ -1074,24 +1105,24 @@ void TDokumentFSForm::FetchExchangeRate()
     storeRate(rate, used.date());
 }
 
-void TDokumentFSForm::storeRate(const Decimal& Rate, const QDate& Date)
+void TInvoiceHeaderPanel::storeRate(const Decimal& Rate, const QDate& Date)
 {
-    RateDateGuard = true;
-    QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(Rate));
-    QDokument->setValue(QStringLiteral("DATAKURSU"), Date.isValid() ? QVariant(Date) : QVariant());
-    const bool posted = PostHeader();
-    RateDateGuard = false;
+    m_storingRate = true;
+    doc().QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(Rate));
+    doc().QDokument->setValue(QStringLiteral("DATAKURSU"), Date.isValid() ? QVariant(Date) : QVariant());
+    const bool posted = doc().PostHeader();
+    m_storingRate = false;
     if (posted) {
-        SetModified(true);
-        if (QPozycje->isOpen())
-            RefreshLines();
-        RefreshHeader();
+        doc().SetModified(true);
+        if (m_host.LinesOpen())
+            m_host.RefreshLines();
+        m_host.RefreshHeader();
     }
 }
 
-void TDokumentFSForm::RateDateEntered(const QDate& Date)
+void TInvoiceHeaderPanel::RateDateEntered(const QDate& Date)
 {
-    if (!QDokument->isOpen() || cmbWaluta->currentData().toInt() == -1)
+    if (!doc().QDokument->isOpen() || cmbWaluta->currentData().toInt() == -1)
         return;
     Decimal rate;
     bool found = false;
@@ -1100,7 +1131,7 @@ void TDokumentFSForm::RateDateEntered(const QDate& Date)
             TWaitCursor wait;
             found = GetNbpRateForDate(cmbWaluta->currentText(), Date, rate);
         } catch (const kel::KelException& e) {
-            ShowError(e.message(), this);
+            ShowError(e.message(), owner());
         }
     }
     // No table of that day: the rate is 0 and the save refuses it.
@@ -1109,69 +1140,69 @@ void TDokumentFSForm::RateDateEntered(const QDate& Date)
         edtKurs->setToolTip(QString());
 }
 
-void TDokumentFSForm::FetchCustomsRate(const QDate& Date)
+void TInvoiceHeaderPanel::FetchCustomsRate(const QDate& Date)
 {
-    if (!QDokument->isOpen())
+    if (!doc().QDokument->isOpen())
         return;
     QString error;
     std::optional<Decimal> rate;
     {
         TWaitCursor wait;
         rate = kel::sales::CustomsRateOfDay(cmbWaluta->currentText(),
-                                            QDateTime(Date, QDokument->field(QStringLiteral("DATA")).asDateTime().time()),
+                                            QDateTime(Date, doc().QDokument->field(QStringLiteral("DATA")).asDateTime().time()),
                                             error);
     }
     if (!rate) {
-        ShowInfo(error, this);
+        ShowInfo(error, owner());
         return;
     }
-    headerFieldChanged(QStringLiteral("KURSWALUTY"), QVariant::fromValue(*rate), true);
+    fieldChanged(QStringLiteral("KURSWALUTY"), QVariant::fromValue(*rate), true);
 }
 
-void TDokumentFSForm::CurrencyCalculator()
+void TInvoiceHeaderPanel::CurrencyCalculator()
 {
-    if (ViewMode || !QDokument->isOpen() || !LinesLive())
+    if (doc().ViewMode || !doc().QDokument->isOpen() || !m_host.LinesEditable())
         return;
     int currency = cmbWaluta->currentData().toInt();
-    Decimal rate = QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal();
-    QDate rateDate = QDokument->field(QStringLiteral("DATAKURSU")).asDate();
+    Decimal rate = doc().QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal();
+    QDate rateDate = doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate();
     Decimal factor(1);
-    if (ShowKalkulatorWalutForm(currency, rate, rateDate, this, factor, QDokument->field(QStringLiteral("DATA")).asDate()) !=
+    if (ShowKalkulatorWalutForm(currency, rate, rateDate, owner(), factor, doc().QDokument->field(QStringLiteral("DATA")).asDate()) !=
         int(mrOk))
         return;
-    const bool ok = RunLineOperation([&] {
-        RateDateGuard = true;
-        QDokument->setValue(QStringLiteral("X_WALUTA"), currency);
-        QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(rate));
-        QDokument->setValue(QStringLiteral("DATAKURSU"), rateDate.isValid() ? QVariant(rateDate) : QVariant());
-        QDokument->post();
-        RateDateGuard = false;
-        kel::sales::ConvertLinePrices(*Connection(), DocumentId, GrossMode(), factor);
-        LinesChanged = true;
-        if (!IsNew)
-            AmountsChanged = true;
+    const bool ok = m_host.RunLinesChange([&] {
+        m_storingRate = true;
+        doc().QDokument->setValue(QStringLiteral("X_WALUTA"), currency);
+        doc().QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(rate));
+        doc().QDokument->setValue(QStringLiteral("DATAKURSU"), rateDate.isValid() ? QVariant(rateDate) : QVariant());
+        doc().QDokument->post();
+        m_storingRate = false;
+        kel::sales::ConvertLinePrices(*doc().Connection(), doc().DocumentId, m_host.GrossPrices(), factor);
+        m_host.LinesChangedByHeader();
+        if (!doc().IsNew)
+            m_host.AmountsChangedByHeader();
     });
-    RateDateGuard = false;
+    m_storingRate = false;
     if (!ok) {
-        QDokument->cancel();
-        RefreshHeader();
+        doc().QDokument->cancel();
+        m_host.RefreshHeader();
         return;
     }
     {
         const QSignalBlocker block(cmbWaluta);
         cmbWaluta->setCurrentIndex(std::max(0, cmbWaluta->findData(currency)));
     }
-    showHeaderFields();
-    SetModified(true);
+    ShowFields();
+    doc().SetModified(true);
 }
 
 // ------------------------------------------------------------------ discount
 
-void TDokumentFSForm::DiscountEntered(const QString& Text)
+void TInvoiceHeaderPanel::DiscountEntered(const QString& Text)
 {
-    if (ViewMode || !QDokument->isOpen())
+    if (doc().ViewMode || !doc().QDokument->isOpen())
         return;
-    kel::db::Connection& c = *Connection();
+    kel::db::Connection& c = *doc().Connection();
     QVariant id;
     const int item = cmbRabat->findText(Text);
     if (Text.trimmed().isEmpty()) {
@@ -1181,41 +1212,28 @@ void TDokumentFSForm::DiscountEntered(const QString& Text)
     } else {
         const auto percent = kel::sales::ParseDiscountText(Text);
         if (!percent) {
-            ShowError(QStringLiteral("Błędnie zdefiniowana liczba"), this);
+            ShowError(QStringLiteral("Błędnie zdefiniowana liczba"), owner());
             return;
         }
         int newId = 0;
         DbError error{QString()};
         if (!kel::db::RunUnderSavepoint(c, [&] { newId = kel::sales::DiscountRowFor(c, *percent); }, &error)) {
-            ShowError(error.message(), this);
+            ShowError(error.message(), owner());
             return;
         }
         id = newId;
         const QSignalBlocker block(cmbRabat);
         FillRabatCombo(c, newId, cmbRabat);
     }
-    const QVariant current = QDokument->field(QStringLiteral("X_RABAT")).value();
+    const QVariant current = doc().QDokument->field(QStringLiteral("X_RABAT")).value();
     if (current.isNull() == id.isNull() && (id.isNull() || current.toInt() == id.toInt()))
         return;
-    QDokument->setValue(QStringLiteral("X_RABAT"), id);
-    if (!PostHeader())
+    doc().QDokument->setValue(QStringLiteral("X_RABAT"), id);
+    if (!doc().PostHeader())
         return;
-    if (!IsNew)
-        AmountsChanged = true;
-    RefreshLines();
-    RefreshHeader();
-    SetModified(true);
-}
-
-// ------------------------------------------------------------------ prices
-
-void TDokumentFSForm::ShowLinePrices()
-{
-    const int row = GridPozycje->currentIndex().row();
-    if (row < 0)
-        return;
-    const int goods = mdPozycje->Value(row, QStringLiteral("X_TOWAR")).toInt();
-    if (goods <= 0)
-        return;
-    ShowSalesPriceInfo(this, goods, CustomerId);
+    if (!doc().IsNew)
+        m_host.AmountsChangedByHeader();
+    m_host.RefreshLines();
+    m_host.RefreshHeader();
+    doc().SetModified(true);
 }
