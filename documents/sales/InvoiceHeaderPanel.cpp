@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 #include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
+#include "ui/LayoutBuilder.h"
 #include "ui/DiscountCombo.h"
 #include "ui/InputDialogs.h"
 #include "ui/MirtDialog.h"
@@ -119,14 +120,6 @@ private:
     std::function<void()> m_clear;
 };
 
-QToolButton* toolButton(QWidget* Parent, const QString& Name, const QString& Text)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(Name);
-    b->setText(Text);
-    return b;
-}
-
 }  // namespace
 
 TInvoiceHeaderPanel::TInvoiceHeaderPanel(TInvoiceHeaderHost& Host, QWidget* Parent)
@@ -158,218 +151,181 @@ bool TInvoiceHeaderPanel::quiet() const
 
 void TInvoiceHeaderPanel::buildControls()
 {
-    QWidget* header = this;
+    using namespace kel::layout;
     setObjectName(QStringLiteral("pnlNaglowek"));
     // View mode disables the controls, not the panel that holds them.
     setProperty("documentPanel", true);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setVerticalSpacing(2);
-    lblTytul = new QLabel(header);
-    lblTytul->setObjectName(QStringLiteral("lblTytul"));
-    QFont f = lblTytul->font();
-    f.setBold(true);
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(f.pointSizeF() + 3);
-    else
-        f.setPixelSize(QFontInfo(f).pixelSize() + 4);
-    lblTytul->setFont(f);
-    grid->addWidget(lblTytul, 0, 0, 1, 2);
+    const auto date = [](QDateTimeEdit* E) {
+        E->setCalendarPopup(true);
+        E->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    };
+    const auto partyLabel = [](QLabel* L) {
+        L->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
+        L->setVisible(false);
+    };
+    Grid{
+        Span(2, KEL_FIELD(lblTytul).with([](QLabel* L) {
+            QFont f = L->font();
+            f.setBold(true);
+            if (f.pointSizeF() > 0)
+                f.setPointSizeF(f.pointSizeF() + 3);
+            else
+                f.setPixelSize(QFontInfo(f).pixelSize() + 4);
+            L->setFont(f);
+        })),
+        Align(Qt::AlignRight, "Podatek VAT liczony od cen:"),
+        KEL_FIELD(cmbBrutto).with([](QComboBox* C) {
+            C->addItem(QStringLiteral("netto"), false);
+            C->addItem(QStringLiteral("brutto"), true);
+        }),
+        Align(Qt::AlignRight, "Dodatkowe oznaczenie:"),
+        KEL_FIELD(cmbOznaczenie).with([this](QComboBox* C) {
+            C->setMinimumWidth(110);
+            C->installEventFilter(new TComboKeys(C, Qt::Key_Backspace, [this] {
+                cmbOznaczenie->setCurrentIndex(0);
+                fieldChanged(QStringLiteral("X_FS_OZNACZENIE"), QVariant(), false);
+            }));
+        }),
+        br,
+        KEL_FIELD(lblKontrahent).text(QStringLiteral("Kontrahent:")),
+        Span(3, Row{
+                    Stretch(1, KEL_FIELD(edtKontrahent).with([this](QLineEdit* E) {
+                        E->setReadOnly(true);
+                        E->setMinimumWidth(220);
+                        E->installEventFilter(new TCustomerKeys(E, [this](const QString& Filter) {
+                            if (!doc().ViewMode)
+                                PickCustomer(Filter);
+                        }));
+                    })),
+                    KEL_FIELD(btnKontrahentWybierz).text(QStringLiteral("...")).with([](QToolButton* B) {
+                        B->setToolTip(QStringLiteral("Wybierz kontrahenta (Ctrl+K)"));
+                    }),
+                    KEL_FIELD(btnKontrahentNowy).text(QStringLiteral("+")).with([](QToolButton* B) {
+                        B->setToolTip(QStringLiteral("Nowy kontrahent"));
+                    }),
+                    KEL_FIELD(btnKontrahentMenu).text(QStringLiteral("Dane do wydruku")).with([](QToolButton* B) {
+                        B->setMinimumWidth(B->sizeHint().width() + 14);
+                        B->setPopupMode(QToolButton::InstantPopup);
+                    }),
+                    KEL_FIELD(lblOdbiorca).text(QStringLiteral("Odbiorca")).with(partyLabel),
+                    KEL_FIELD(lblPlatnik).text(QStringLiteral("Płatnik")).with(partyLabel),
+                }.spacing(2)),
+        Span(3, KEL_FIELD(lblNaleznosci).with([](QLabel* L) {
+            L->setToolTip(QStringLiteral("Informacje o nieuregulowanych i spóźnionych należnościach"));
+            L->setStyleSheet(QStringLiteral("color: #b00000;"));
+        })),
+        br,
+        "Data:",
+        KEL_FIELD(edtData).with(date),
+        Align(Qt::AlignRight, KEL_FIELD(lblDataSprzedazy).text(QStringLiteral("Sprzedaż:"))),
+        KEL_FIELD(edtDataSprzedazy).with(date),
+        Span(2, KEL_FIELD(cmbFakturaData).with([](QComboBox* C) { C->setMinimumWidth(150); })),
+        br,
+        Span(7, KEL_FIELD(pcNaglowek).with([this](QTabWidget* T) { buildPages(T); })),
+    }
+        .margins(4)
+        .columnStretch(6, 1)
+        .attachTo(this);
+    static_cast<QGridLayout*>(layout())->setVerticalSpacing(2);
+}
 
-    // gross mode and marking beside the title
-    grid->addWidget(new QLabel(QStringLiteral("Podatek VAT liczony od cen:"), header), 0, 2, Qt::AlignRight);
-    cmbBrutto = new QComboBox(header);
-    cmbBrutto->setObjectName(QStringLiteral("cmbBrutto"));
-    cmbBrutto->addItem(QStringLiteral("netto"), false);
-    cmbBrutto->addItem(QStringLiteral("brutto"), true);
-    grid->addWidget(cmbBrutto, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Dodatkowe oznaczenie:"), header), 0, 4, Qt::AlignRight);
-    cmbOznaczenie = new QComboBox(header);
-    cmbOznaczenie->setObjectName(QStringLiteral("cmbOznaczenie"));
-    cmbOznaczenie->setMinimumWidth(110);
-    cmbOznaczenie->installEventFilter(new TComboKeys(cmbOznaczenie, Qt::Key_Backspace, [this] {
-        cmbOznaczenie->setCurrentIndex(0);
-        fieldChanged(QStringLiteral("X_FS_OZNACZENIE"), QVariant(), false);
-    }));
-    grid->addWidget(cmbOznaczenie, 0, 5);
-
-    // the customer
-    lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), header);
-    lblKontrahent->setObjectName(QStringLiteral("lblKontrahent"));
-    grid->addWidget(lblKontrahent, 1, 0);
-    auto* customerRow = new QHBoxLayout;
-    customerRow->setSpacing(2);
-    edtKontrahent = new QLineEdit(header);
-    edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
-    edtKontrahent->setReadOnly(true);
-    edtKontrahent->setMinimumWidth(220);
-    edtKontrahent->installEventFilter(new TCustomerKeys(edtKontrahent, [this](const QString& Filter) {
-        if (!doc().ViewMode)
-            PickCustomer(Filter);
-    }));
-    customerRow->addWidget(edtKontrahent, 1);
-    btnKontrahentWybierz = toolButton(header, QStringLiteral("btnKontrahentWybierz"), QStringLiteral("..."));
-    btnKontrahentWybierz->setToolTip(QStringLiteral("Wybierz kontrahenta (Ctrl+K)"));
-    customerRow->addWidget(btnKontrahentWybierz);
-    btnKontrahentNowy = toolButton(header, QStringLiteral("btnKontrahentNowy"), QStringLiteral("+"));
-    btnKontrahentNowy->setToolTip(QStringLiteral("Nowy kontrahent"));
-    customerRow->addWidget(btnKontrahentNowy);
-    btnKontrahentMenu = toolButton(header, QStringLiteral("btnKontrahentMenu"), QStringLiteral("Dane do wydruku"));
-    btnKontrahentMenu->setMinimumWidth(btnKontrahentMenu->sizeHint().width() + 14);
-    btnKontrahentMenu->setPopupMode(QToolButton::InstantPopup);
-    customerRow->addWidget(btnKontrahentMenu);
-    lblOdbiorca = new QLabel(QStringLiteral("Odbiorca"), header);
-    lblOdbiorca->setObjectName(QStringLiteral("lblOdbiorca"));
-    lblOdbiorca->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
-    lblOdbiorca->setVisible(false);
-    customerRow->addWidget(lblOdbiorca);
-    lblPlatnik = new QLabel(QStringLiteral("Płatnik"), header);
-    lblPlatnik->setObjectName(QStringLiteral("lblPlatnik"));
-    lblPlatnik->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
-    lblPlatnik->setVisible(false);
-    customerRow->addWidget(lblPlatnik);
-    grid->addLayout(customerRow, 1, 1, 1, 3);
-    lblNaleznosci = new QLabel(header);
-    lblNaleznosci->setObjectName(QStringLiteral("lblNaleznosci"));
-    lblNaleznosci->setToolTip(QStringLiteral("Informacje o nieuregulowanych i spóźnionych należnościach"));
-    lblNaleznosci->setStyleSheet(QStringLiteral("color: #b00000;"));
-    grid->addWidget(lblNaleznosci, 1, 4, 1, 3);
-
-    // dates
-    grid->addWidget(new QLabel(QStringLiteral("Data:"), header), 2, 0);
-    edtData = new QDateTimeEdit(header);
-    edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setCalendarPopup(true);
-    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    grid->addWidget(edtData, 2, 1);
-    lblDataSprzedazy = new QLabel(QStringLiteral("Sprzedaż:"), header);
-    lblDataSprzedazy->setObjectName(QStringLiteral("lblDataSprzedazy"));
-    grid->addWidget(lblDataSprzedazy, 2, 2, Qt::AlignRight);
-    edtDataSprzedazy = new QDateTimeEdit(header);
-    edtDataSprzedazy->setObjectName(QStringLiteral("edtDataSprzedazy"));
-    edtDataSprzedazy->setCalendarPopup(true);
-    edtDataSprzedazy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    grid->addWidget(edtDataSprzedazy, 2, 3);
-    cmbFakturaData = new QComboBox(header);
-    cmbFakturaData->setObjectName(QStringLiteral("cmbFakturaData"));
-    cmbFakturaData->setMinimumWidth(150);
-    grid->addWidget(cmbFakturaData, 2, 4, 1, 2);
-    grid->setColumnStretch(6, 1);
-
-    // the pages
-    pcNaglowek = new QTabWidget(header);
-    pcNaglowek->setObjectName(QStringLiteral("pcNaglowek"));
-
-    auto* payment = new QWidget(pcNaglowek);
+// "Płatność" and "Podstawa prawna zwolnienia z VAT".
+void TInvoiceHeaderPanel::buildPages(QTabWidget* Pages)
+{
+    using namespace kel::layout;
+    auto* payment = new QWidget(Pages);
     payment->setObjectName(QStringLiteral("tsPlatnosc"));
-    auto* pg = new QGridLayout(payment);
-    pg->setContentsMargins(4, 2, 4, 2);
-    pg->setVerticalSpacing(1);
-    pg->addWidget(new QLabel(QStringLiteral("Forma płatności:"), payment), 0, 0);
-    cmbFormaPlatnosci = new QComboBox(payment);
-    cmbFormaPlatnosci->setObjectName(QStringLiteral("cmbFormaPlatnosci"));
-    cmbFormaPlatnosci->setMinimumWidth(130);
-    cmbFormaPlatnosci->installEventFilter(new TComboKeys(cmbFormaPlatnosci, Qt::Key_Delete, [this] {
-        cmbFormaPlatnosci->setCurrentIndex(-1);
-        fieldChanged(QStringLiteral("X_FORMAPLATNOSCI"), QVariant(), false);
-    }));
-    pg->addWidget(cmbFormaPlatnosci, 0, 1);
-    lblTerminPlatnosci = new QLabel(QStringLiteral("Termin płatności:"), payment);
-    pg->addWidget(lblTerminPlatnosci, 1, 0);
-    auto* termRow = new QHBoxLayout;
-    edtTerminPlatnosci = new QDateTimeEdit(payment);
-    edtTerminPlatnosci->setObjectName(QStringLiteral("edtTerminPlatnosci"));
-    edtTerminPlatnosci->setCalendarPopup(true);
-    edtTerminPlatnosci->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    termRow->addWidget(edtTerminPlatnosci);
-    edtDni = new QSpinBox(payment);
-    edtDni->setObjectName(QStringLiteral("edtDni"));
-    edtDni->setRange(0, 9999);
-    termRow->addWidget(edtDni);
-    auto* lblDni = new QLabel(QStringLiteral("dni"), payment);
-    lblDni->setObjectName(QStringLiteral("lblDni"));
-    termRow->addWidget(lblDni);
-    pg->addLayout(termRow, 1, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Wpłata na konto:"), payment), 2, 0);
-    cmbKonto = new QComboBox(payment);
-    cmbKonto->setObjectName(QStringLiteral("cmbKonto"));
-    cmbKonto->setMinimumWidth(130);
-    cmbKonto->setMaximumWidth(200);
-    pg->addWidget(cmbKonto, 2, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Waluta:"), payment), 0, 2);
-    cmbWaluta = new QComboBox(payment);
-    cmbWaluta->setObjectName(QStringLiteral("cmbWaluta"));
-    pg->addWidget(cmbWaluta, 0, 3);
-    pg->addWidget(new QLabel(QStringLiteral("Kurs:"), payment), 1, 2);
-    auto* rateRow = new QHBoxLayout;
-    rateRow->setSpacing(2);
-    edtKurs = new TDecimalEdit(4, 6, payment);
-    edtKurs->setObjectName(QStringLiteral("edtKurs"));
-    edtKurs->setMaximumWidth(75);
-    rateRow->addWidget(edtKurs);
-    btnKS = toolButton(payment, QStringLiteral("btnKS"), QStringLiteral(" KŚ"));
-    btnKS->setToolTip(QStringLiteral("Pobierz kurs średni z dnia wystawienia faktury ze strony NBP"));
-    rateRow->addWidget(btnKS);
-    btnKC = toolButton(payment, QStringLiteral("btnKC"), QStringLiteral(" KC"));
-    btnKC->setToolTip(QStringLiteral("Pobierz kurs celny z dnia z biblioteki kursów celnych"));
-    rateRow->addWidget(btnKC);
-    rateRow->addWidget(new QLabel(QStringLiteral("z dnia:"), payment));
-    edtDataKursu = new QLineEdit(payment);
-    edtDataKursu->setObjectName(QStringLiteral("edtDataKursu"));
-    edtDataKursu->setPlaceholderText(QStringLiteral("rrrr-mm-dd"));
-    edtDataKursu->setMaximumWidth(80);
-    edtDataKursu->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]{0,10}")), edtDataKursu));
-    rateRow->addWidget(edtDataKursu);
-    pg->addLayout(rateRow, 1, 3);
-    pg->addWidget(new QLabel(QStringLiteral("Rabat:"), payment), 2, 2);
-    auto* discountRow = new QHBoxLayout;
-    cmbRabat = new QComboBox(payment);
-    cmbRabat->setObjectName(QStringLiteral("cmbRabat"));
-    cmbRabat->setEditable(true);
-    cmbRabat->setInsertPolicy(QComboBox::NoInsert);
-    cmbRabat->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.%]*")), cmbRabat));
-    cmbRabat->setMinimumWidth(80);
-    discountRow->addWidget(cmbRabat);
-    lblRabatNazwa = new QLabel(payment);
-    lblRabatNazwa->setObjectName(QStringLiteral("lblRabatNazwa"));
-    discountRow->addWidget(lblRabatNazwa, 1);
-    pg->addLayout(discountRow, 2, 3);
-    lblDoZaplatyNaglowek = new QLabel(QStringLiteral("Do zapłaty:"), payment);
-    lblDoZaplatyNaglowek->setObjectName(QStringLiteral("lblDoZaplatyNaglowek"));
-    pg->addWidget(lblDoZaplatyNaglowek, 0, 4);
-    lblDoZaplaty = new QLabel(payment);
-    lblDoZaplaty->setObjectName(QStringLiteral("lblDoZaplaty"));
-    QFont bold = lblDoZaplaty->font();
-    bold.setBold(true);
-    lblDoZaplaty->setFont(bold);
-    pg->addWidget(lblDoZaplaty, 0, 5);
-    lblZaliczkaNaglowek = new QLabel(QStringLiteral("Zaliczka:"), payment);
-    lblZaliczkaNaglowek->setObjectName(QStringLiteral("lblZaliczkaNaglowek"));
-    pg->addWidget(lblZaliczkaNaglowek, 1, 4);
-    edtZaliczka = new TDecimalEdit(2, 12, payment);
-    edtZaliczka->setObjectName(QStringLiteral("edtZaliczka"));
-    pg->addWidget(edtZaliczka, 1, 5);
-    lblBruttoInfo = new QLabel(payment);
-    lblBruttoInfo->setObjectName(QStringLiteral("lblBruttoInfo"));
-    QFont small = lblBruttoInfo->font();
-    if (small.pointSizeF() > 0)
-        small.setPointSizeF(small.pointSizeF() - 1);
-    lblBruttoInfo->setFont(small);
-    pg->addWidget(lblBruttoInfo, 2, 4, 1, 3);
-    pg->setColumnStretch(6, 1);
-    pcNaglowek->addTab(payment, QStringLiteral("Płatność"));
+    const auto smaller = [](QLabel* L) {
+        QFont f = L->font();
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() - 1);
+        L->setFont(f);
+    };
+    Grid{
+        "Forma płatności:",
+        KEL_FIELD(cmbFormaPlatnosci).with([this](QComboBox* C) {
+            C->setMinimumWidth(130);
+            C->installEventFilter(new TComboKeys(C, Qt::Key_Delete, [this] {
+                cmbFormaPlatnosci->setCurrentIndex(-1);
+                fieldChanged(QStringLiteral("X_FORMAPLATNOSCI"), QVariant(), false);
+            }));
+        }),
+        "Waluta:",
+        KEL_FIELD(cmbWaluta),
+        KEL_FIELD(lblDoZaplatyNaglowek).text(QStringLiteral("Do zapłaty:")),
+        KEL_FIELD(lblDoZaplaty).with([](QLabel* L) {
+            QFont bold = L->font();
+            bold.setBold(true);
+            L->setFont(bold);
+        }),
+        br,
+        KEL_FIELD(lblTerminPlatnosci).text(QStringLiteral("Termin płatności:")),
+        Row{
+            KEL_FIELD(edtTerminPlatnosci).with([](QDateTimeEdit* E) {
+                E->setCalendarPopup(true);
+                E->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            }),
+            KEL_FIELD(edtDni).with([](QSpinBox* S) { S->setRange(0, 9999); }),
+            Make<QLabel>(QStringLiteral("lblDni")).text(QStringLiteral("dni")),
+        },
+        "Kurs:",
+        Row{
+            KEL_FIELD(edtKurs).with([](TDecimalEdit* E) {
+                E->setDecimals(4);
+                E->setIntegerDigits(6);
+                E->setMaximumWidth(75);
+            }),
+            KEL_FIELD(btnKS).text(QStringLiteral(" KŚ")).with([](QToolButton* B) {
+                B->setToolTip(QStringLiteral("Pobierz kurs średni z dnia wystawienia faktury ze strony NBP"));
+            }),
+            KEL_FIELD(btnKC).text(QStringLiteral(" KC")).with([](QToolButton* B) {
+                B->setToolTip(QStringLiteral("Pobierz kurs celny z dnia z biblioteki kursów celnych"));
+            }),
+            "z dnia:",
+            KEL_FIELD(edtDataKursu).with([](QLineEdit* E) {
+                E->setPlaceholderText(QStringLiteral("rrrr-mm-dd"));
+                E->setMaximumWidth(80);
+                E->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]{0,10}")), E));
+            }),
+        }
+            .spacing(2),
+        KEL_FIELD(lblZaliczkaNaglowek).text(QStringLiteral("Zaliczka:")),
+        KEL_FIELD(edtZaliczka).with([](TDecimalEdit* E) {
+            E->setDecimals(2);
+            E->setIntegerDigits(12);
+        }),
+        br,
+        "Wpłata na konto:",
+        KEL_FIELD(cmbKonto).with([](QComboBox* C) {
+            C->setMinimumWidth(130);
+            C->setMaximumWidth(200);
+        }),
+        "Rabat:",
+        Row{
+            KEL_FIELD(cmbRabat).with([](QComboBox* C) {
+                C->setEditable(true);
+                C->setInsertPolicy(QComboBox::NoInsert);
+                C->lineEdit()->setValidator(
+                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.%]*")), C));
+                C->setMinimumWidth(80);
+            }),
+            Stretch(1, KEL_FIELD(lblRabatNazwa)),
+        },
+        Span(3, KEL_FIELD(lblBruttoInfo).with(smaller)),
+    }
+        .margins(4, 2, 4, 2)
+        .columnStretch(6, 1)
+        .attachTo(payment);
+    static_cast<QGridLayout*>(payment->layout())->setVerticalSpacing(1);
+    // Down the columns, as the eye reads the page.
+    tabOrder({cmbFormaPlatnosci, edtTerminPlatnosci, edtDni, cmbKonto, cmbWaluta, edtKurs, btnKS, btnKC, edtDataKursu,
+              cmbRabat, edtZaliczka});
+    Pages->addTab(payment, QStringLiteral("Płatność"));
 
-    auto* vatPage = new QWidget(pcNaglowek);
-    auto* vl = new QVBoxLayout(vatPage);
-    vl->setContentsMargins(4, 4, 4, 4);
-    memUwagiVatZw = new QPlainTextEdit(vatPage);
-    memUwagiVatZw->setObjectName(QStringLiteral("memUwagiVatZw"));
-    vl->addWidget(memUwagiVatZw);
-    pcNaglowek->addTab(vatPage, QStringLiteral("Podstawa prawna zwolnienia z VAT"));
-    pcNaglowek->setMaximumHeight(112);
-    grid->addWidget(pcNaglowek, 3, 0, 1, 7);
+    auto* vatPage = new QWidget(Pages);
+    Column{KEL_FIELD(memUwagiVatZw)}.margins(4).attachTo(vatPage);
+    Pages->addTab(vatPage, QStringLiteral("Podstawa prawna zwolnienia z VAT"));
+    Pages->setMaximumHeight(112);
 }
 
 void TInvoiceHeaderPanel::connectReactions()

@@ -177,6 +177,7 @@ public:
 
 private:
     void buildControls();
+    void buildPages(QTabWidget* Pages);
     void buildActions();
     void connectReactions();
     // Writes one field of the row and posts it; Refresh reads the lines
