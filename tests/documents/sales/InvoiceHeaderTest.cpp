@@ -362,7 +362,7 @@ TEST_F(InvoiceHeader, PickingACustomerOnANewInvoiceAppliesItsTerms)
     EXPECT_EQ(f->Header()->PaymentDays(), 14);
     EXPECT_FALSE(f->Header()->PaymentFormSettles());
     EXPECT_EQ(f->Header()->cmbWaluta->currentData().toInt(), eur);
-    EXPECT_EQ(f->memUwagi->toPlainText(), QStringLiteral("Uwagi stałe"));
+    EXPECT_EQ(f->RemarksEdit()->toPlainText(), QStringLiteral("Uwagi stałe"));
     EXPECT_EQ(f->Header()->lblBruttoInfo->text(), sales::LastInvoiceGrossNote(true));
     EXPECT_TRUE(f->Header()->edtKontrahent->toolTip().startsWith(QStringLiteral("Domyślny rabat: 5.0000%\r\nOstatni rabat: ")))
         << f->Header()->edtKontrahent->toolTip().toStdString();
@@ -396,8 +396,8 @@ TEST_F(InvoiceHeader, AnActiveLeaseIsOfferedOnceAndBilledAsALineWithItsText)
     ASSERT_GE(recorder().count(), 1u);
     EXPECT_EQ(recorder().messages().front().text(),
               QStringLiteral("Wybrany kontrahent ma aktywną dzierżawę.\r\nCzy chcesz ją rozliczyć na tej fakturze?"));
-    EXPECT_TRUE(f->HasActiveLease);
-    EXPECT_EQ(f->LeaseId, lease);
+    EXPECT_TRUE(f->ActiveLease());
+    EXPECT_EQ(f->ActiveLeaseId(), lease);
     // Ten days (the day after the lease began up to today) of two bottles
     // at 1.50 a day.
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT LP || ' ' || X_TOWAR || ' ' || TRIM_SCALE(ILOSC) || ' ' || "
@@ -411,7 +411,7 @@ TEST_F(InvoiceHeader, AnActiveLeaseIsOfferedOnceAndBilledAsALineWithItsText)
                   .toString(),
               QStringLiteral("%1 %2 30.00 true")
                   .arg(QDate::currentDate().addDays(-9).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate)));
-    EXPECT_EQ(f->mdPozycje->rowCount(), 1);
+    EXPECT_EQ(f->LinesModel()->rowCount(), 1);
     // The lease's goods are on the invoice now: no second offer.
     EXPECT_TRUE(sales::ActiveLeases(*f->Connection(), buyer, f->DocumentId).isEmpty());
 
@@ -440,7 +440,7 @@ TEST_F(InvoiceHeader, ALeaseBilledUpToTodayIsNotOffered)
     recorder().clear();
     f->Header()->actWybierzKontrahenta->trigger();
     EXPECT_EQ(recorder().count(DialogKind::Question), 0u);
-    EXPECT_TRUE(f->HasActiveLease);
+    EXPECT_TRUE(f->ActiveLease());
     EXPECT_EQ(lineCount(f), 0);
 }
 
@@ -480,7 +480,7 @@ TEST_F(InvoiceHeader, AnAdvanceInvoicesDueDateFollowsItsIssueDate)
 {
     TDokumentFSForm* f = open(0, {37});
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->IsAdvance);
+    ASSERT_TRUE(f->AdvanceInvoice());
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(),
               header(f, QStringLiteral("DATA")).toDateTime().date());
     f->Header()->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
@@ -874,20 +874,20 @@ TEST_F(InvoiceHeader, ThePagesOfTheHeaderLookTidy)
         kel::test::processEvents(5);
         EXPECT_FALSE(kel::test::grabToPng(f, QString::fromLatin1(names[page])).isEmpty());
     }
-    for (int tab = 0; tab < f->pcUwagi->count(); ++tab)
-        if (f->pcUwagi->isTabVisible(tab)) {
-            f->pcUwagi->setCurrentIndex(tab);
+    for (int tab = 0; tab < f->RemarksPages()->count(); ++tab)
+        if (f->RemarksPages()->isTabVisible(tab)) {
+            f->RemarksPages()->setCurrentIndex(tab);
             kel::test::processEvents(5);
-            EXPECT_FALSE(kel::test::grabToPng(f->pcUwagi, QStringLiteral("sales_header_foot_%1").arg(tab)).isEmpty());
+            EXPECT_FALSE(kel::test::grabToPng(f->RemarksPages(), QStringLiteral("sales_header_foot_%1").arg(tab)).isEmpty());
         }
-    EXPECT_EQ(f->pcUwagi->tabText(0), QStringLiteral("Uwagi do dokum."));
+    EXPECT_EQ(f->RemarksPages()->tabText(0), QStringLiteral("Uwagi do dokum."));
     // The generated-from line fits under the fields of "Inne".
-    f->lblWygenerowano->setText(QStringLiteral("Wygenerowano z dokumentu MM/1/2017"));
-    f->pcUwagi->setCurrentWidget(f->lblWygenerowano->parentWidget());
+    f->GeneratedFromLabel()->setText(QStringLiteral("Wygenerowano z dokumentu MM/1/2017"));
+    f->RemarksPages()->setCurrentWidget(f->GeneratedFromLabel()->parentWidget());
     kel::test::processEvents(5);
     EXPECT_TRUE(kel::test::untidyPlaces(f).isEmpty()) << kel::test::untidyPlaces(f).join(QStringLiteral("; ")).toStdString();
-    EXPECT_FALSE(kel::test::grabToPng(f->pcUwagi, QStringLiteral("sales_header_other")).isEmpty());
-    EXPECT_FALSE(f->pcUwagi->isTabVisible(f->pcUwagi->indexOf(f->Header()->memUwagiEksport)));
+    EXPECT_FALSE(kel::test::grabToPng(f->RemarksPages(), QStringLiteral("sales_header_other")).isEmpty());
+    EXPECT_FALSE(f->RemarksPages()->isTabVisible(f->RemarksPages()->indexOf(f->Header()->memUwagiEksport)));
 }
 
 }  // namespace
