@@ -121,6 +121,8 @@ public:
     int DeliveryProofId() const { return CreatedDDId; }
     bool DeliveryProofWanted() const { return DeliveryProofChecked; }
     std::optional<kel::Decimal> AcceptedShortage() const { return StockShortage; }
+
+    // ---- the customer
     void ApplyCustomerDefaults() override;
     // Offers to bill the customer's active lease on this new invoice.
     void OfferLeaseBilling();

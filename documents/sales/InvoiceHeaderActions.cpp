@@ -52,7 +52,7 @@ void TInvoiceHeaderPanel::CustomerApplied()
         // The lines show the customer's own goods symbols.
         if (m_host.LinesOpen())
             m_host.RefreshLines();
-        if (doc().IsNew && !doc().ViewMode && doc().QDokument->isOpen())
+        if (doc().IsNew && !doc().ViewMode && row().isOpen())
             takeCustomerTerms();
         ShowFields();
     } catch (const DbError& e) {
@@ -65,46 +65,45 @@ void TInvoiceHeaderPanel::CustomerApplied()
 void TInvoiceHeaderPanel::takeCustomerTerms()
 {
     kel::db::Connection& c = *doc().Connection();
-    Query& row = *doc().QDokument;
     kel::sales::TCustomerDefaultsInput in;
     in.CustomerId = doc().CustomerId;
     in.DocumentId = doc().DocumentId;
-    in.Date = row.field(QStringLiteral("DATA")).asDateTime();
+    in.Date = row().field(QStringLiteral("DATA")).asDateTime();
     in.CustomerChanged = doc().CustomerChanged;
     in.IsReceipt = m_receipt;
     in.IsAdvance = m_advance;
-    in.IsExport = row.field(QStringLiteral("B_FE")).asBoolean();
+    in.IsExport = row().field(QStringLiteral("B_FE")).asBoolean();
     in.Loading = m_host.HeaderLoading();
     in.LastInvoiceGrossMode = MirtValues.B_LASTVATFS;
     in.CompanyPaymentForm = MirtValues.X_FORMAPLATNOSCI;
     const kel::sales::TCustomerDefaults d = kel::sales::CustomerDefaults(c, in);
     std::optional<Query::SilentChanges> silent;
     if (in.Loading)
-        silent.emplace(row);
+        silent.emplace(row());
     if (d.Gross) {
-        if (row.field(QStringLiteral("B_BRUTTO")).asBoolean() != *d.Gross)
-            row.setValue(QStringLiteral("B_BRUTTO"), *d.Gross);
+        if (row().field(QStringLiteral("B_BRUTTO")).asBoolean() != *d.Gross)
+            row().setValue(QStringLiteral("B_BRUTTO"), *d.Gross);
         lblBruttoInfo->setText(kel::sales::LastInvoiceGrossNote(*d.Gross));
     }
     if (d.PaymentForm)
-        row.setValue(QStringLiteral("X_FORMAPLATNOSCI"), *d.PaymentForm);
+        row().setValue(QStringLiteral("X_FORMAPLATNOSCI"), *d.PaymentForm);
     if (d.DueDate)
-        row.setValue(QStringLiteral("TERMINPLATNOSCI"), *d.DueDate);
+        row().setValue(QStringLiteral("TERMINPLATNOSCI"), *d.DueDate);
     else if (d.PaymentForm && !m_advance)
-        row.setValue(QStringLiteral("TERMINPLATNOSCI"),
+        row().setValue(QStringLiteral("TERMINPLATNOSCI"),
                      kel::sales::DueDateAfter(in.Date, kel::sales::PaymentFormDays(c, *d.PaymentForm)));
     if (d.Account)
-        row.setValue(QStringLiteral("X_KONTOBANKOWE"), *d.Account);
+        row().setValue(QStringLiteral("X_KONTOBANKOWE"), *d.Account);
     if (d.TakesDiscountAndCurrency) {
-        row.setValue(QStringLiteral("X_RABAT"), d.Discount);
-        row.setValue(QStringLiteral("X_WALUTA"), d.Currency);
+        row().setValue(QStringLiteral("X_RABAT"), d.Discount);
+        row().setValue(QStringLiteral("X_WALUTA"), d.Currency);
     }
     if (d.Remarks)
-        row.setValue(QStringLiteral("UWAGI"), *d.Remarks);
-    if (row.state() != Query::State::Browse && doc().PostHeader()) {
-        row.refresh();
+        row().setValue(QStringLiteral("UWAGI"), *d.Remarks);
+    if (row().state() != Query::State::Browse && doc().PostHeader()) {
+        row().refresh();
         const QSignalBlocker block(cmbWaluta);
-        const QVariant currency = row.field(QStringLiteral("X_WALUTA")).value();
+        const QVariant currency = row().field(QStringLiteral("X_WALUTA")).value();
         cmbWaluta->setCurrentIndex(std::max(0, cmbWaluta->findData(currency.isNull() ? -1 : currency.toInt())));
     }
     if (!in.Loading && m_host.LinesOpen()) {
@@ -135,12 +134,12 @@ void TInvoiceHeaderPanel::NewCustomer()
 
 void TInvoiceHeaderPanel::EditPartyText(int Which)
 {
-    if (doc().ViewMode || !doc().QDokument->isOpen() || doc().DocumentId == 0)
+    if (doc().ViewMode || !row().isOpen() || doc().DocumentId == 0)
         return;
-    if (doc().QDokument->state() != Query::State::Browse && !doc().PostHeader())
+    if (row().state() != Query::State::Browse && !doc().PostHeader())
         return;
     kel::db::Connection& c = *doc().Connection();
-    const auto header = [this](const char* Field) { return doc().QDokument->field(QString::fromLatin1(Field)); };
+    const auto header = [this](const char* Field) { return row().field(QString::fromLatin1(Field)); };
     bool polish = true;
     if (doc().CustomerId > 0) {
         try {
@@ -171,7 +170,7 @@ void TInvoiceHeaderPanel::EditPartyText(int Which)
             return;
         // The foreign form follows the invoice's currency here.
         const int kind = header("X_WALUTA").asInteger() != -1 ? 1 : 0;
-        changed = EditMemoField(doc().QDokument, payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"),
+        changed = EditMemoField(&row(), payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"),
                                 payer ? QStringLiteral("Platnik:") : QStringLiteral("Odbiorca:"),
                                 payer ? QStringLiteral("Dane płatnika") : QStringLiteral("Dane odbiorcy"), party, kind,
                                 &c, owner());
@@ -193,16 +192,16 @@ void TInvoiceHeaderPanel::EditPartyText(int Which)
 
 void TInvoiceHeaderPanel::PickRecipientOrPayer(bool Payer)
 {
-    if (doc().ViewMode || !doc().QDokument->isOpen())
+    if (doc().ViewMode || !row().isOpen())
         return;
     const QString idField = Payer ? QStringLiteral("X_PLATNIK") : QStringLiteral("X_ODBIORCA");
-    int id = doc().QDokument->field(idField).asInteger();
+    int id = row().field(idField).asInteger();
     if (!ShowSelectKontrahentForm(id, owner(), QString(), 0) || id <= 0)
         return;
     QString text;
     GetRecipientPayerData(*DM, id, *doc().Connection(), text);
-    doc().QDokument->setValue(idField, id);
-    doc().QDokument->setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), text);
+    row().setValue(idField, id);
+    row().setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), text);
     if (doc().PostHeader())
         doc().SetModified(true);
     ShowFields();
@@ -210,10 +209,10 @@ void TInvoiceHeaderPanel::PickRecipientOrPayer(bool Payer)
 
 void TInvoiceHeaderPanel::RemoveRecipientOrPayer(bool Payer)
 {
-    if (doc().ViewMode || !doc().QDokument->isOpen())
+    if (doc().ViewMode || !row().isOpen())
         return;
-    doc().QDokument->setValue(Payer ? QStringLiteral("X_PLATNIK") : QStringLiteral("X_ODBIORCA"), QVariant());
-    doc().QDokument->setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), QVariant());
+    row().setValue(Payer ? QStringLiteral("X_PLATNIK") : QStringLiteral("X_ODBIORCA"), QVariant());
+    row().setValue(Payer ? QStringLiteral("PLATNIK_OPIS") : QStringLiteral("ODBIORCA_OPIS"), QVariant());
     if (doc().PostHeader())
         doc().SetModified(true);
     ShowFields();
@@ -223,7 +222,7 @@ void TInvoiceHeaderPanel::RemoveRecipientOrPayer(bool Payer)
 
 void TInvoiceHeaderPanel::FetchExchangeRate()
 {
-    if (!doc().QDokument->isOpen())
+    if (!row().isOpen())
         return;
     const int currency = cmbWaluta->currentData().toInt();
     if (currency == -1)
@@ -237,7 +236,7 @@ void TInvoiceHeaderPanel::FetchExchangeRate()
             NbpProxyPassword.clear();
         }
     } forget;
-    const QDateTime issued = doc().QDokument->field(QStringLiteral("DATA")).asDateTime();
+    const QDateTime issued = row().field(QStringLiteral("DATA")).asDateTime();
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT, issued.date());
     Decimal rate;
     QDateTime used;
@@ -256,8 +255,8 @@ void TInvoiceHeaderPanel::FetchExchangeRate()
 void TInvoiceHeaderPanel::storeRate(const Decimal& Rate, const QDate& Date)
 {
     m_storingRate = true;
-    doc().QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(Rate));
-    doc().QDokument->setValue(QStringLiteral("DATAKURSU"), Date.isValid() ? QVariant(Date) : QVariant());
+    row().setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(Rate));
+    row().setValue(QStringLiteral("DATAKURSU"), Date.isValid() ? QVariant(Date) : QVariant());
     const bool posted = doc().PostHeader();
     m_storingRate = false;
     if (posted) {
@@ -270,7 +269,7 @@ void TInvoiceHeaderPanel::storeRate(const Decimal& Rate, const QDate& Date)
 
 void TInvoiceHeaderPanel::RateDateEntered(const QDate& Date)
 {
-    if (!doc().QDokument->isOpen() || cmbWaluta->currentData().toInt() == -1)
+    if (!row().isOpen() || cmbWaluta->currentData().toInt() == -1)
         return;
     Decimal rate;
     bool found = false;
@@ -290,14 +289,14 @@ void TInvoiceHeaderPanel::RateDateEntered(const QDate& Date)
 
 void TInvoiceHeaderPanel::FetchCustomsRate(const QDate& Date)
 {
-    if (!doc().QDokument->isOpen())
+    if (!row().isOpen())
         return;
     QString error;
     std::optional<Decimal> rate;
     {
         TWaitCursor wait;
         rate = kel::sales::CustomsRateOfDay(cmbWaluta->currentText(),
-                                            QDateTime(Date, doc().QDokument->field(QStringLiteral("DATA")).asDateTime().time()),
+                                            QDateTime(Date, row().field(QStringLiteral("DATA")).asDateTime().time()),
                                             error);
     }
     if (!rate) {
@@ -309,21 +308,21 @@ void TInvoiceHeaderPanel::FetchCustomsRate(const QDate& Date)
 
 void TInvoiceHeaderPanel::CurrencyCalculator()
 {
-    if (doc().ViewMode || !doc().QDokument->isOpen() || !m_host.LinesEditable())
+    if (doc().ViewMode || !row().isOpen() || !m_host.LinesEditable())
         return;
     int currency = cmbWaluta->currentData().toInt();
-    Decimal rate = doc().QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal();
-    QDate rateDate = doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate();
+    Decimal rate = row().field(QStringLiteral("KURSWALUTY")).asDecimal();
+    QDate rateDate = row().field(QStringLiteral("DATAKURSU")).asDate();
     Decimal factor(1);
-    if (ShowKalkulatorWalutForm(currency, rate, rateDate, owner(), factor, doc().QDokument->field(QStringLiteral("DATA")).asDate()) !=
+    if (ShowKalkulatorWalutForm(currency, rate, rateDate, owner(), factor, row().field(QStringLiteral("DATA")).asDate()) !=
         int(mrOk))
         return;
     const bool ok = m_host.RunLinesChange([&] {
         m_storingRate = true;
-        doc().QDokument->setValue(QStringLiteral("X_WALUTA"), currency);
-        doc().QDokument->setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(rate));
-        doc().QDokument->setValue(QStringLiteral("DATAKURSU"), rateDate.isValid() ? QVariant(rateDate) : QVariant());
-        doc().QDokument->post();
+        row().setValue(QStringLiteral("X_WALUTA"), currency);
+        row().setValue(QStringLiteral("KURSWALUTY"), QVariant::fromValue(rate));
+        row().setValue(QStringLiteral("DATAKURSU"), rateDate.isValid() ? QVariant(rateDate) : QVariant());
+        row().post();
         m_storingRate = false;
         kel::sales::ConvertLinePrices(*doc().Connection(), doc().DocumentId, m_host.GrossPrices(), factor);
         m_host.LinesChangedByHeader();
@@ -332,7 +331,7 @@ void TInvoiceHeaderPanel::CurrencyCalculator()
     });
     m_storingRate = false;
     if (!ok) {
-        doc().QDokument->cancel();
+        row().cancel();
         m_host.RefreshHeader();
         return;
     }
@@ -348,7 +347,7 @@ void TInvoiceHeaderPanel::CurrencyCalculator()
 
 void TInvoiceHeaderPanel::DiscountEntered(const QString& Text)
 {
-    if (doc().ViewMode || !doc().QDokument->isOpen())
+    if (doc().ViewMode || !row().isOpen())
         return;
     kel::db::Connection& c = *doc().Connection();
     QVariant id;
@@ -373,10 +372,10 @@ void TInvoiceHeaderPanel::DiscountEntered(const QString& Text)
         const QSignalBlocker block(cmbRabat);
         FillRabatCombo(c, newId, cmbRabat);
     }
-    const QVariant current = doc().QDokument->field(QStringLiteral("X_RABAT")).value();
+    const QVariant current = row().field(QStringLiteral("X_RABAT")).value();
     if (current.isNull() == id.isNull() && (id.isNull() || current.toInt() == id.toInt()))
         return;
-    doc().QDokument->setValue(QStringLiteral("X_RABAT"), id);
+    row().setValue(QStringLiteral("X_RABAT"), id);
     if (!doc().PostHeader())
         return;
     if (!doc().IsNew)

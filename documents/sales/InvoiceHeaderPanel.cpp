@@ -136,6 +136,11 @@ TBaseDokumentForm& TInvoiceHeaderPanel::doc() const
     return m_host.HeaderWindow();
 }
 
+kel::db::Query& TInvoiceHeaderPanel::row() const
+{
+    return *m_host.HeaderWindow().QDokument;
+}
+
 // Messages and pickers belong to the window, not to the panel.
 QWidget* TInvoiceHeaderPanel::owner() const
 {
@@ -144,7 +149,7 @@ QWidget* TInvoiceHeaderPanel::owner() const
 
 bool TInvoiceHeaderPanel::quiet() const
 {
-    return m_showing || m_showingRow || m_host.HeaderLoading() || doc().ViewMode || !doc().QDokument->isOpen();
+    return m_showing || m_showingRow || m_host.HeaderLoading() || doc().ViewMode || !row().isOpen();
 }
 
 // ------------------------------------------------------------------ building
@@ -349,28 +354,28 @@ void TInvoiceHeaderPanel::connectReactions()
         }
     });
     connect(edtDni, &QSpinBox::valueChanged, this, [this](int Days) {
-        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !doc().QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !row().isOpen())
             return;
-        const QDateTime due = kel::sales::DueDateAfter(doc().QDokument->field(QStringLiteral("DATA")).asDateTime(), Days);
-        if (doc().QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime().date() != due.date())
+        const QDateTime due = kel::sales::DueDateAfter(row().field(QStringLiteral("DATA")).asDateTime(), Days);
+        if (row().field(QStringLiteral("TERMINPLATNOSCI")).asDateTime().date() != due.date())
             fieldChanged(QStringLiteral("TERMINPLATNOSCI"), due, false);
         ShowFields();
     });
     connect(edtTerminPlatnosci, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
-        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !doc().QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !row().isOpen())
             return;
         fieldChanged(QStringLiteral("TERMINPLATNOSCI"), Value, false);
         const QSignalBlocker block(edtDni);
-        edtDni->setValue(std::max(0, kel::sales::DaysBetween(doc().QDokument->field(QStringLiteral("DATA")).asDateTime(), Value)));
+        edtDni->setValue(std::max(0, kel::sales::DaysBetween(row().field(QStringLiteral("DATA")).asDateTime(), Value)));
     });
     // The due date keeps its distance from the issue date (an advance
-    // invoice's too). This reaction may run before the window's own one that
-    // posts DATA: the new date is taken here first, so that the days shown
+    // invoice's too). This reaction runs before the one below that posts
+    // DATA: the new date is taken here first, so that the days shown
     // afterwards are counted from it and not from the old one.
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
-        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !doc().QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_paymentTermsLive || doc().ViewMode || !row().isOpen())
             return;
-        doc().QDokument->setValue(QStringLiteral("DATA"), Value);
+        row().setValue(QStringLiteral("DATA"), Value);
         fieldChanged(QStringLiteral("TERMINPLATNOSCI"), kel::sales::DueDateAfter(Value, edtDni->value()), false);
         ShowFields();
     });
@@ -379,33 +384,33 @@ void TInvoiceHeaderPanel::connectReactions()
         ShowFields();
     });
     connect(edtKurs, &TDecimalEdit::editingFinished, this, [this] {
-        if (m_showing || m_showingRow || !m_host.HeaderReady() || doc().ViewMode || !doc().QDokument->isOpen())
+        if (m_showing || m_showingRow || !m_host.HeaderReady() || doc().ViewMode || !row().isOpen())
             return;
         const auto rate = edtKurs->value();
-        if (rate && *rate == doc().QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal())
+        if (rate && *rate == row().field(QStringLiteral("KURSWALUTY")).asDecimal())
             return;
         fieldChanged(QStringLiteral("KURSWALUTY"), rate ? QVariant::fromValue(*rate) : QVariant(), true);
     });
     connect(edtDataKursu, &QLineEdit::editingFinished, this, [this] {
-        if (m_showing || m_showingRow || m_storingRate || !m_host.HeaderReady() || doc().ViewMode || !doc().QDokument->isOpen())
+        if (m_showing || m_showingRow || m_storingRate || !m_host.HeaderReady() || doc().ViewMode || !row().isOpen())
             return;
         const QString text = edtDataKursu->text().trimmed();
         if (text.isEmpty()) {
-            if (!doc().QDokument->field(QStringLiteral("DATAKURSU")).isNull())
+            if (!row().field(QStringLiteral("DATAKURSU")).isNull())
                 RateDateEntered(QDate());
             return;
         }
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid() || d == doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate())
+        if (!d.isValid() || d == row().field(QStringLiteral("DATAKURSU")).asDate())
             return;
         RateDateEntered(d);
     });
     connect(btnKS, &QToolButton::clicked, this, [this] { FetchExchangeRate(); });
     connect(btnKC, &QToolButton::clicked, this, [this] {
-        if (doc().ViewMode || !doc().QDokument->isOpen() || cmbWaluta->currentData().toInt() == -1)
+        if (doc().ViewMode || !row().isOpen() || cmbWaluta->currentData().toInt() == -1)
             return;
         const auto day = ShowInputOkresDate(owner(), QStringLiteral("Kurs celny z dnia:"),
-                                            doc().QDokument->field(QStringLiteral("DATA")).asDate());
+                                            row().field(QStringLiteral("DATA")).asDate());
         if (day)
             FetchCustomsRate(*day);
     });
@@ -423,41 +428,41 @@ void TInvoiceHeaderPanel::connectReactions()
         DiscountEntered(cmbRabat->currentText());
     });
     connect(edtZaliczka, &TDecimalEdit::editingFinished, this, [this] {
-        if (m_showing || m_showingRow || doc().ViewMode || !doc().QDokument->isOpen() || m_final)
+        if (m_showing || m_showingRow || doc().ViewMode || !row().isOpen() || m_final)
             return;
         const auto v = edtZaliczka->value();
         fieldChanged(QStringLiteral("ZALICZKA"), v ? QVariant::fromValue(*v) : QVariant(), true);
     });
     connect(memUwagiVatZw, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_showing || m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
+        if (m_showing || m_showingRow || m_host.HeaderLoading() || !row().isOpen() || doc().ViewMode)
             return;
-        doc().QDokument->setValue(QStringLiteral("UWAGI_VAT_ZW"), memUwagiVatZw->toPlainText());
+        row().setValue(QStringLiteral("UWAGI_VAT_ZW"), memUwagiVatZw->toPlainText());
         doc().SetModified(true);
     });
     // The dates posted: the sale date kinds follow the issue date, the VAT
     // rates offered the sale date.
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
-        if (m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
+        if (m_showingRow || m_host.HeaderLoading() || !row().isOpen() || doc().ViewMode)
             return;
-        doc().QDokument->setValue(QStringLiteral("DATA"), Value);
+        row().setValue(QStringLiteral("DATA"), Value);
         if (doc().PostHeader()) {
             doc().SetModified(true);
             m_host.IssueDateChanged();
         }
     });
     connect(edtDataSprzedazy, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& Value) {
-        if (m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
+        if (m_showingRow || m_host.HeaderLoading() || !row().isOpen() || doc().ViewMode)
             return;
-        doc().QDokument->setValue(QStringLiteral("DATASPRZEDAZY"), Value);
+        row().setValue(QStringLiteral("DATASPRZEDAZY"), Value);
         if (doc().PostHeader()) {
             doc().SetModified(true);
             m_host.SaleDateChanged();
         }
     });
     connect(cmbFakturaData, &QComboBox::activated, this, [this](int Index) {
-        if (!doc().QDokument->isOpen() || doc().ViewMode)
+        if (!row().isOpen() || doc().ViewMode)
             return;
-        doc().QDokument->setValue(QStringLiteral("X_FS_DATA"), cmbFakturaData->itemData(Index));
+        row().setValue(QStringLiteral("X_FS_DATA"), cmbFakturaData->itemData(Index));
         if (doc().PostHeader())
             doc().SetModified(true);
     });
@@ -474,9 +479,9 @@ void TInvoiceHeaderPanel::AttachFoot(QTabWidget* Remarks, QWidget* OtherPage)
         m_remarks->insertTab(m_remarks->count() - 1, Edit, Caption);
         QPlainTextEdit* e = Edit;
         connect(e, &QPlainTextEdit::textChanged, this, [this, e, Field] {
-            if (m_showing || m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
+            if (m_showing || m_showingRow || m_host.HeaderLoading() || !row().isOpen() || doc().ViewMode)
                 return;
-            doc().QDokument->setValue(Field, e->toPlainText());
+            row().setValue(Field, e->toPlainText());
             doc().SetModified(true);
         });
     };
@@ -530,9 +535,9 @@ void TInvoiceHeaderPanel::AttachFoot(QTabWidget* Remarks, QWidget* OtherPage)
     ol->insertLayout(0, og);
     auto text = [this](QLineEdit* Edit, const QString& Field) {
         connect(Edit, &QLineEdit::textEdited, this, [this, Edit, Field] {
-            if (m_showing || m_showingRow || m_host.HeaderLoading() || !doc().QDokument->isOpen() || doc().ViewMode)
+            if (m_showing || m_showingRow || m_host.HeaderLoading() || !row().isOpen() || doc().ViewMode)
                 return;
-            doc().QDokument->setValue(Field, Edit->text());
+            row().setValue(Field, Edit->text());
             if (Field == QLatin1String("IMIENAZWISKO") && !doc().IsNew)
                 m_host.IssuerChangedByHeader();
             doc().SetModified(true);
@@ -640,15 +645,14 @@ void TInvoiceHeaderPanel::SetVariant(const QString& Title, bool Receipt, bool Ad
 
 void TInvoiceHeaderPanel::ShowRow()
 {
-    const Query& row = *doc().QDokument;
     m_showingRow = true;
-    edtData->setDateTime(row.field(QStringLiteral("DATA")).asDateTime());
-    edtDataSprzedazy->setDateTime(row.field(QStringLiteral("DATASPRZEDAZY")).asDateTime());
-    edtTerminPlatnosci->setDateTime(row.field(QStringLiteral("TERMINPLATNOSCI")).asDateTime());
+    edtData->setDateTime(row().field(QStringLiteral("DATA")).asDateTime());
+    edtDataSprzedazy->setDateTime(row().field(QStringLiteral("DATASPRZEDAZY")).asDateTime());
+    edtTerminPlatnosci->setDateTime(row().field(QStringLiteral("TERMINPLATNOSCI")).asDateTime());
     const int currency =
-        row.field(QStringLiteral("X_WALUTA")).isNull() ? -1 : row.field(QStringLiteral("X_WALUTA")).asInteger();
+        row().field(QStringLiteral("X_WALUTA")).isNull() ? -1 : row().field(QStringLiteral("X_WALUTA")).asInteger();
     cmbWaluta->setCurrentIndex(std::max(0, cmbWaluta->findData(currency)));
-    edtKurs->setValue(row.field(QStringLiteral("KURSWALUTY")).asDecimal());
+    edtKurs->setValue(row().field(QStringLiteral("KURSWALUTY")).asDecimal());
     ShowFields();
     m_showingRow = false;
 }
@@ -665,14 +669,14 @@ void TInvoiceHeaderPanel::WindowShown(bool NewDocument)
 
 void TInvoiceHeaderPanel::ShowFields()
 {
-    if (!doc().QDokument->isOpen())
+    if (!row().isOpen())
         return;
     const bool was = m_showing;
     m_showing = true;
     kel::db::Connection& c = *doc().Connection();
     try {
         // the account list holds the active accounts and the invoice's own
-        const QVariant account = doc().QDokument->field(QStringLiteral("X_KONTOBANKOWE")).value();
+        const QVariant account = row().field(QStringLiteral("X_KONTOBANKOWE")).value();
         {
             const QSignalBlocker block(cmbKonto);
             cmbKonto->clear();
@@ -682,27 +686,27 @@ void TInvoiceHeaderPanel::ShowFields()
         }
         edtKontrahent->setText(m_customer ? m_customer->Name : QString());
         lblNaleznosci->setText(m_customer ? m_customer->OverdueText : QString());
-        cmbBrutto->setCurrentIndex(doc().QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean() ? 1 : 0);
-        const QVariant marking = doc().QDokument->field(QStringLiteral("X_FS_OZNACZENIE")).value();
+        cmbBrutto->setCurrentIndex(row().field(QStringLiteral("B_BRUTTO")).asBoolean() ? 1 : 0);
+        const QVariant marking = row().field(QStringLiteral("X_FS_OZNACZENIE")).value();
         cmbOznaczenie->setCurrentIndex(marking.isNull() ? 0 : std::max(0, cmbOznaczenie->findData(marking.toInt())));
-        const QVariant form = doc().QDokument->field(QStringLiteral("X_FORMAPLATNOSCI")).value();
+        const QVariant form = row().field(QStringLiteral("X_FORMAPLATNOSCI")).value();
         cmbFormaPlatnosci->setCurrentIndex(form.isNull() ? -1 : cmbFormaPlatnosci->findData(form.toInt()));
-        edtDni->setValue(std::max(0, kel::sales::DaysBetween(doc().QDokument->field(QStringLiteral("DATA")).asDateTime(),
-                                                             doc().QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime())));
+        edtDni->setValue(std::max(0, kel::sales::DaysBetween(row().field(QStringLiteral("DATA")).asDateTime(),
+                                                             row().field(QStringLiteral("TERMINPLATNOSCI")).asDateTime())));
         // The due date shows what the days (or the payment form) made of
         // it at once, not only when the lines refresh the whole header.
-        const QDateTime due = doc().QDokument->field(QStringLiteral("TERMINPLATNOSCI")).asDateTime();
+        const QDateTime due = row().field(QStringLiteral("TERMINPLATNOSCI")).asDateTime();
         if (due.isValid() && edtTerminPlatnosci->dateTime() != due) {
             const QSignalBlocker block(edtTerminPlatnosci);
             edtTerminPlatnosci->setDateTime(due);
         }
-        const QVariant rateDate = doc().QDokument->field(QStringLiteral("DATAKURSU")).value();
+        const QVariant rateDate = row().field(QStringLiteral("DATAKURSU")).value();
         edtDataKursu->setText(rateDate.isNull() ? QString()
-                                                : doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate().toString(
+                                                : row().field(QStringLiteral("DATAKURSU")).asDate().toString(
                                                       QStringLiteral("yyyy-MM-dd")));
-        lblDoZaplaty->setText(money(doc().QDokument->field(QStringLiteral("DOZAPLATY")).asDecimal()) + QLatin1Char(' ') +
+        lblDoZaplaty->setText(money(row().field(QStringLiteral("DOZAPLATY")).asDecimal()) + QLatin1Char(' ') +
                               cmbWaluta->currentText());
-        const QVariant discount = doc().QDokument->field(QStringLiteral("X_RABAT")).value();
+        const QVariant discount = row().field(QStringLiteral("X_RABAT")).value();
         {
             const QSignalBlocker block(cmbRabat);
             if (cmbRabat->count() == 0)
@@ -716,9 +720,9 @@ void TInvoiceHeaderPanel::ShowFields()
                               : kel::sales::DiscountName(c, discount));
         // A final invoice shows what is left to pay in the advance edit.
         const QString advanceField = m_final ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA");
-        const QVariant advance = doc().QDokument->field(advanceField).value();
+        const QVariant advance = row().field(advanceField).value();
         edtZaliczka->setValue(advance.isNull() ? std::nullopt
-                                               : std::optional<Decimal>(doc().QDokument->field(advanceField).asDecimal()));
+                                               : std::optional<Decimal>(row().field(advanceField).asDecimal()));
         // An advance is typed in edit mode; a final invoice's amount shows
         // until Modify, which takes it out of reach.
         edtZaliczka->setEnabled(m_advance ? !doc().ViewMode : m_final && doc().ViewMode);
@@ -727,27 +731,27 @@ void TInvoiceHeaderPanel::ShowFields()
             if (Edit->toPlainText() != Text)
                 Edit->setPlainText(Text);
         };
-        setText(memUwagiWystawcy, doc().QDokument->field(QStringLiteral("UWAGIWYSTAWCY")).asString());
-        setText(memUwagiEksport, doc().QDokument->field(QStringLiteral("UWAGI_EKSPORT")).asString());
-        setText(memPodpisSprzedajacy, doc().QDokument->field(QStringLiteral("PODPIS_SPRZEDAJACY")).asString());
-        setText(memPodpisOdbierajacy, doc().QDokument->field(QStringLiteral("PODPIS_ODBIERAJACY")).asString());
-        setText(memUwagiVatZw, doc().QDokument->field(QStringLiteral("UWAGI_VAT_ZW")).asString());
-        edtWystawil->setText(doc().QDokument->field(QStringLiteral("IMIENAZWISKO")).asString());
-        cmbOdebral->setEditText(doc().QDokument->field(QStringLiteral("ODEBRAL")).asString());
-        edtNrZamowienia->setText(doc().QDokument->field(QStringLiteral("NRZAMOWIENIA")).asString());
-        const QString duplicate = doc().QDokument->field(QStringLiteral("IMIENAZWISKO_DUPLIKAT")).asString();
+        setText(memUwagiWystawcy, row().field(QStringLiteral("UWAGIWYSTAWCY")).asString());
+        setText(memUwagiEksport, row().field(QStringLiteral("UWAGI_EKSPORT")).asString());
+        setText(memPodpisSprzedajacy, row().field(QStringLiteral("PODPIS_SPRZEDAJACY")).asString());
+        setText(memPodpisOdbierajacy, row().field(QStringLiteral("PODPIS_ODBIERAJACY")).asString());
+        setText(memUwagiVatZw, row().field(QStringLiteral("UWAGI_VAT_ZW")).asString());
+        edtWystawil->setText(row().field(QStringLiteral("IMIENAZWISKO")).asString());
+        cmbOdebral->setEditText(row().field(QStringLiteral("ODEBRAL")).asString());
+        edtNrZamowienia->setText(row().field(QStringLiteral("NRZAMOWIENIA")).asString());
+        const QString duplicate = row().field(QStringLiteral("IMIENAZWISKO_DUPLIKAT")).asString();
         lblDuplikat->setText(duplicate.trimmed().isEmpty()
                                  ? QString()
                                  : QStringLiteral("Duplikat wystawił: %1 w dniu: %2")
-                                       .arg(duplicate, ShortDateText(doc().QDokument->field(QStringLiteral("DATA_DUPLIKAT")).asDate())));
+                                       .arg(duplicate, ShortDateText(row().field(QStringLiteral("DATA_DUPLIKAT")).asDate())));
         auto party = [this](QLabel* Label, const QString& Field, const QString& Caption) {
-            const QString text = doc().QDokument->field(Field).asString();
+            const QString text = row().field(Field).asString();
             Label->setVisible(!text.trimmed().isEmpty());
             Label->setToolTip(Caption + QStringLiteral(":\r\n") + text);
         };
         party(lblOdbiorca, QStringLiteral("ODBIORCA_OPIS"), QStringLiteral("Odbiorca"));
         party(lblPlatnik, QStringLiteral("PLATNIK_OPIS"), QStringLiteral("Płatnik"));
-        if (doc().QDokument->field(QStringLiteral("B_FE")).asBoolean())
+        if (row().field(QStringLiteral("B_FE")).asBoolean())
             for (QWidget* w : {static_cast<QWidget*>(memUwagiEksport), static_cast<QWidget*>(memPodpisSprzedajacy),
                                static_cast<QWidget*>(memPodpisOdbierajacy)})
                 m_remarks->setTabVisible(m_remarks->indexOf(w), true);
@@ -761,23 +765,23 @@ void TInvoiceHeaderPanel::ShowFields()
 
 void TInvoiceHeaderPanel::showRateHint()
 {
-    if (!doc().QDokument->isOpen())
+    if (!row().isOpen())
         return;
     const int currency = cmbWaluta->currentData().toInt();
-    const QVariant date = doc().QDokument->field(QStringLiteral("DATAKURSU")).value();
+    const QVariant date = row().field(QStringLiteral("DATAKURSU")).value();
     QString hint;
     if (date.isNull())
         hint = currency == -1 ? QString() : NoRateDateText;
     else
-        TBaseDokumentForm::FormatRateCaption(currency, cmbWaluta->currentText(), hint, doc().QDokument->field(QStringLiteral("DATAKURSU")).asDate());
+        TBaseDokumentForm::FormatRateCaption(currency, cmbWaluta->currentText(), hint, row().field(QStringLiteral("DATAKURSU")).asDate());
     edtKurs->setToolTip(hint);
 }
 
 void TInvoiceHeaderPanel::UpdateActions()
 {
-    const bool edit = !doc().ViewMode && doc().QDokument->isOpen();
-    const bool recipient = doc().QDokument->isOpen() && !doc().QDokument->field(QStringLiteral("X_ODBIORCA")).isNull();
-    const bool payer = doc().QDokument->isOpen() && !doc().QDokument->field(QStringLiteral("X_PLATNIK")).isNull();
+    const bool edit = !doc().ViewMode && row().isOpen();
+    const bool recipient = row().isOpen() && !row().field(QStringLiteral("X_ODBIORCA")).isNull();
+    const bool payer = row().isOpen() && !row().field(QStringLiteral("X_PLATNIK")).isNull();
     actWybierzKontrahenta->setEnabled(edit);
     btnKontrahentWybierz->setEnabled(edit);
     btnKontrahentNowy->setEnabled(edit);
@@ -831,7 +835,7 @@ void TInvoiceHeaderPanel::fieldChanged(const QString& Field, const QVariant& Val
 {
     if (quiet())
         return;
-    doc().QDokument->setValue(Field, Value);
+    row().setValue(Field, Value);
     if (!doc().PostHeader())
         return;
     if (Refresh) {

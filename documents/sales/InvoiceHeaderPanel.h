@@ -10,8 +10,12 @@
 // QDokument) and posts each change at once; what it needs besides that row
 // it asks of its host. Its controls are public for the window and the
 // tests to read, as in the print panel; the reactions are the panel's.
+// It carries the property "documentPanel", so that the window's view mode
+// disables its controls one by one and not the panel itself (a control
+// the window enables again in view mode then works).
 
 #include "documents/sales/InvoiceHeader.h"
+#include "platform/db/Query.h"
 
 #include <QWidget>
 
@@ -192,6 +196,8 @@ private:
     void takeCustomerTerms();
     void customerChosen(int Id);
     TBaseDokumentForm& doc() const;
+    // The header row of the window (its QDokument).
+    kel::db::Query& row() const;
     QWidget* owner() const;
 
     TInvoiceHeaderHost& m_host;
