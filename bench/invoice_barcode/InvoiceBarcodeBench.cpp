@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         plain.open();
         const qint64 plainRead = t.elapsed();
         if (qEnvironmentVariableIsSet("KEL_BENCH_EXPLAIN")) {
-            QString sql = form->QPozycje->sql();
+            QString sql = form->LinesQuery()->sql();
             sql.replace(QStringLiteral(":FS_ID"), QString::number(form->DocumentId));
             sql.replace(QStringLiteral(":FIRMA_ID"), QString::number(MirtValues.X_FIRMA));
             kel::db::Query plan(*form->Connection(), QStringLiteral("EXPLAIN ANALYZE ") + sql);

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
             "SELECT :F, row_number() OVER (ORDER BY ID), ID, 2, 10, -1, :M FROM TOWAR WHERE ID > 0 ORDER BY ID LIMIT :N"));
         add.setParams({form->DocumentId, warehouse, lines});
         add.exec();
-        form->LinesChanged = true;
+        form->MarkLinesChanged();
         form->RefreshLines();
         form->RefreshHeader();
         form->SetModified(true);

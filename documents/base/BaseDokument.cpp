@@ -70,9 +70,10 @@ bool isContainer(const QWidget* w)
         qobject_cast<const QStackedWidget*>(w) || qobject_cast<const QDockWidget*>(w) ||
         qobject_cast<const QTabBar*>(w) || qobject_cast<const QGroupBox*>(w))
         return true;
-    // Plain panels: a frame or bare widget that is no editor.
+    // Plain panels: a frame or bare widget that is no editor, and a panel
+    // class of a window's controls (property "documentPanel").
     const QMetaObject* mo = w->metaObject();
-    return mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject;
+    return mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject || w->property("documentPanel").toBool();
 }
 
 // The document's own plain buttons, which view mode hides. The scroll

@@ -39,6 +39,7 @@ class QTableView;
 class QTimer;
 class TDecimalEdit;
 class TFSPrintPanel;
+class TInvoiceHeaderPanel;
 class TInvoiceGridModel;
 
 // The number-change dialog of a document: the current number in, on OK
@@ -53,183 +54,76 @@ public:
     explicit TDokumentFSForm(const TDocumentWindowInputs& In);
     ~TDokumentFSForm() override;
 
-    // ---- queries (all on the window's connection)
-    kel::db::Query* QPozycje = nullptr;
-    kel::db::Query* QPozycjeDodatkowe = nullptr;
-    kel::db::Query* QDokumentXOpakowanie = nullptr;
-    kel::db::Query* QOpakowanie = nullptr;
-    kel::db::Query* QVat = nullptr;
-    kel::db::Query* QFakturaData = nullptr;
-
-    // ---- state
-    bool IsReceipt = false;
-    bool IsProForma = false;
-    bool IsAdvance = false;
-    // An existing final invoice (X_FS_ZALICZKA set).
-    bool IsFinal = false;
-    QString DocumentTitle;
-    QString PreviousNumber;
-    bool Loading = false;
-    bool WindowReady = false;
-    bool LinesChanged = false;
-    bool AmountsChanged = false;
-    bool IssuerChanged = false;
-    bool StockDocsEdited = false;
-    // The lines cannot be changed (no right 103, or a correction exists).
-    bool LinesLocked = false;
-    int CreatedKPId = -1;
-    std::optional<kel::Decimal> StockShortage;
-    QString BarcodeBuffer;
-    QString GeneratedFromText;
-
-    // ---- controls
-    QLabel* lblTytul = nullptr;
-    QLabel* lblKontrahent = nullptr;
-    QDateTimeEdit* edtData = nullptr;
-    QLabel* lblDataSprzedazy = nullptr;
-    QDateTimeEdit* edtDataSprzedazy = nullptr;
-    QComboBox* cmbFakturaData = nullptr;
-    QLabel* lblTerminPlatnosci = nullptr;
-    QDateTimeEdit* edtTerminPlatnosci = nullptr;
-    QComboBox* cmbWaluta = nullptr;
-    TDecimalEdit* edtKurs = nullptr;
-    QLabel* lblZaliczka = nullptr;
-    QLabel* lblZaliczkaWartosc = nullptr;
-    QLabel* lblRazem = nullptr;
-    // The status line's text ("Nie wydrukowano oryginału!").
-    QLabel* lblStatus = nullptr;
-    QTabWidget* pcUwagi = nullptr;
-    QPlainTextEdit* memUwagi = nullptr;
-    QLabel* lblWygenerowano = nullptr;
-    QTableView* GridPozycje = nullptr;
-    TInvoiceGridModel* mdPozycje = nullptr;
-    QWidget* pnlPozycjeDodatkowe = nullptr;
-    QTableView* GridPozycjeDodatkowe = nullptr;
-    TInvoiceGridModel* mdPozycjeDodatkowe = nullptr;
-    QTableView* GridOpakowania = nullptr;
-    TInvoiceGridModel* mdOpakowania = nullptr;
-    QWidget* pnlCzytnik = nullptr;
-    TDecimalEdit* edtIloscCzytnik = nullptr;
-    QPushButton* btnWprowadzIlosc = nullptr;
-    QMenu* mnuDokument = nullptr;
-    QTimer* BarcodeTimer = nullptr;
-
-    // ---- actions
-    QAction* actDodajPozycje = nullptr;
-    QAction* actZmienPozycje = nullptr;
-    QAction* actUsunPozycje = nullptr;
-    QAction* actDodajZZamowienia = nullptr;
-    QAction* actDodajPozycjeDodatkowa = nullptr;
-    QAction* actUsunPozycjeDodatkowa = nullptr;
-    QAction* actDodajOpakowanie = nullptr;
-    QAction* actUsunOpakowanie = nullptr;
-    QAction* actCzytnik = nullptr;
-    QAction* actWprowadzIlosc = nullptr;
-    QAction* actGrupowaZmiana = nullptr;
-    QAction* actUzupelnijCeny = nullptr;
-    QAction* actUwagiZTowarow = nullptr;
-    QAction* actCenySprzedazy = nullptr;
-    QAction* actNumerySeryjne = nullptr;
-    QAction* actDokumentZakupu = nullptr;
-    QAction* actPodepnijWydanie = nullptr;
-    QAction* actDokumentyMagazynowe = nullptr;
-    QAction* actSortuj = nullptr;
-    QAction* actEksport = nullptr;
-    QAction* actDrukujListe = nullptr;
-    QAction* actPrzywrocUklad = nullptr;
-    QAction* actPokazWszystkieStawki = nullptr;
-    QAction* actWydajTowar = nullptr;
-    QAction* actPrzeksztalc = nullptr;
-    QAction* actOdloz = nullptr;
-
     // ---- the header: customer, payment, currency, discount, texts
-    // (DokumentFSHeader.cpp). The save reads what it needs of it here.
-    // The customer's row (V_FIRMA) with its discount and overdue texts
-    // (RABAT, NALEZNOSC); B_POLSKA, FORMA_PLATNOSCI, X_WALUTA, ...
-    kel::db::Query* QFirma = nullptr;
-    // A new invoice whose customer has an active lease, its first lease
-    // and that lease's goods issue.
-    bool HasActiveLease = false;
-    int LeaseId = 0;
-    int LeaseIssueId = 0;
-    // The window writes DATAKURSU itself (no rate-date reaction).
-    bool RateDateGuard = false;
-    // The header's controls are being filled from the row.
-    bool HeaderShowing = false;
-    // Days and due date follow each other (from PrepareShow on).
-    bool PaymentTermsLive = false;
-    QLineEdit* edtKontrahent = nullptr;
-    QToolButton* btnKontrahentWybierz = nullptr;
-    QToolButton* btnKontrahentNowy = nullptr;
-    QToolButton* btnKontrahentMenu = nullptr;
-    QLabel* lblNaleznosci = nullptr;
-    QLabel* lblOdbiorca = nullptr;
-    QLabel* lblPlatnik = nullptr;
-    QComboBox* cmbBrutto = nullptr;
-    QLabel* lblBruttoInfo = nullptr;
-    QComboBox* cmbOznaczenie = nullptr;
-    QTabWidget* pcNaglowek = nullptr;
-    QComboBox* cmbFormaPlatnosci = nullptr;
-    // The days between issue and due date; not a column.
-    QSpinBox* edtDni = nullptr;
-    QToolButton* btnKS = nullptr;
-    QToolButton* btnKC = nullptr;
-    // The rate date: yyyy-MM-dd, empty for none.
-    QLineEdit* edtDataKursu = nullptr;
-    QLabel* lblDoZaplaty = nullptr;
-    QComboBox* cmbKonto = nullptr;
-    QComboBox* cmbRabat = nullptr;
-    QLabel* lblRabatNazwa = nullptr;
-    TDecimalEdit* edtZaliczka = nullptr;
-    QPlainTextEdit* memUwagiWystawcy = nullptr;
-    QPlainTextEdit* memUwagiEksport = nullptr;
-    QPlainTextEdit* memPodpisSprzedajacy = nullptr;
-    QPlainTextEdit* memPodpisOdbierajacy = nullptr;
-    QPlainTextEdit* memUwagiVatZw = nullptr;
-    QLineEdit* edtWystawil = nullptr;
-    QComboBox* cmbOdebral = nullptr;
-    QLineEdit* edtNrZamowienia = nullptr;
-    QLabel* lblDuplikat = nullptr;
+    TInvoiceHeaderPanel* Header() const { return m_header; }
 
-    QAction* actWybierzKontrahenta = nullptr;
-    QAction* actNabywcaOpis = nullptr;
-    QAction* actSprzedawcaOpis = nullptr;
-    QAction* actWybierzOdbiorce = nullptr;
-    QAction* actUsunOdbiorce = nullptr;
-    QAction* actOdbiorcaOpis = nullptr;
-    QAction* actWybierzPlatnika = nullptr;
-    QAction* actUsunPlatnika = nullptr;
-    QAction* actPlatnikOpis = nullptr;
-    QAction* actKalkulatorWalut = nullptr;
+    // ---- what the window shows and holds, for its callers and tests
+    kel::db::Query* LinesQuery() const { return QPozycje; }
+    kel::db::Query* ExtraItemsQuery() const { return QPozycjeDodatkowe; }
+    // The VAT rates the lines may take (the sale date's and the lines' own).
+    kel::db::Query* VatRatesQuery() const { return QVat; }
+    QTableView* LinesGrid() const { return GridPozycje; }
+    TInvoiceGridModel* LinesModel() const { return mdPozycje; }
+    TInvoiceGridModel* ExtraItemsModel() const { return mdPozycjeDodatkowe; }
+    QWidget* ExtraItemsPanel() const { return pnlPozycjeDodatkowe; }
+    // The barcode reader's strip and its quantity.
+    QWidget* BarcodePanel() const { return pnlCzytnik; }
+    TDecimalEdit* BarcodeQuantityEdit() const { return edtIloscCzytnik; }
+    // What the reader has typed since its last Enter.
+    QString BarcodeTyped() const { return BarcodeBuffer; }
+    // The foot: the remarks pages (the document's remarks first, "Inne"
+    // last), the generated-from line of "Inne", the advances' description.
+    QTabWidget* RemarksPages() const { return pcUwagi; }
+    QPlainTextEdit* RemarksEdit() const { return memUwagi; }
+    QLabel* GeneratedFromLabel() const { return lblWygenerowano; }
+    QLabel* AdvancesLabel() const { return lblOpisZaliczek; }
+    // The status line's text ("Nie wydrukowano oryginału!").
+    QLabel* StatusLabel() const { return lblStatus; }
+    TFSPrintPanel* PrintOptions() const { return PrintPanel; }
+    // 0 print, 2 PDF, 3 e-mail.
+    int PrintOutputMode() const { return OutputMode; }
 
-    // The days edit's value (0: paid at once).
-    int PaymentDays() const;
-    // ROZLICZ of the payment form chosen in the header (false for none).
-    bool PaymentFormSettles() const;
+    QAction* AddLineAction() const { return actDodajPozycje; }
+    QAction* ChangeLineAction() const { return actZmienPozycje; }
+    QAction* DeleteLinesAction() const { return actUsunPozycje; }
+    QAction* BulkChangeAction() const { return actGrupowaZmiana; }
+    QAction* LinePricesAction() const { return actCenySprzedazy; }
+    QAction* LinkIssueAction() const { return actPodepnijWydanie; }
+    QAction* IssueGoodsAction() const { return actWydajTowar; }
+    QAction* ConvertProFormaAction() const { return actPrzeksztalc; }
+    QAction* ParkAction() const { return actOdloz; }
+    QAction* ReceiptPrintAction() const { return actPrintPF; }
+
+    // The variant: a receipt, a pro forma, an advance invoice, an existing
+    // final invoice; the title it gives the window ("FAKTURA VAT
+    // ZALICZKOWA").
+    bool ReceiptDocument() const { return IsReceipt; }
+    bool ProFormaInvoice() const { return IsProForma; }
+    bool AdvanceInvoice() const { return IsAdvance; }
+    bool FinalInvoice() const { return IsFinal; }
+    QString DocumentTitleText() const { return DocumentTitle; }
+    // The variant taken again from the header row (changed behind the
+    // window).
+    void ReadVariantFromRow();
+    // The lines cannot be changed (no right 103, or a correction exists).
+    bool LinesReadOnly() const { return LinesLocked; }
+    // The lines changed since the window opened; the lines were changed
+    // behind the window (the save then treats them as the user's).
+    bool LinesWereChanged() const { return LinesChanged; }
+    void MarkLinesChanged() { LinesChanged = true; }
+    // The customer's active lease found for a new invoice, and its id.
+    bool ActiveLease() const { return HasActiveLease; }
+    int ActiveLeaseId() const { return LeaseId; }
+    // What the last save made: the cash document (-1: none), the delivery
+    // proof (0: none) and whether it is printed with the invoice; the
+    // shortage of stock an issue accepted.
+    int CashDocumentId() const { return CreatedKPId; }
+    int DeliveryProofId() const { return CreatedDDId; }
+    bool DeliveryProofWanted() const { return DeliveryProofChecked; }
+    std::optional<kel::Decimal> AcceptedShortage() const { return StockShortage; }
+
+    // ---- the customer
     void ApplyCustomerDefaults() override;
-    // The national bank's average rate of the invoice's currency for its
-    // issue date (the " KŚ" button); nothing for the home currency.
-    void FetchExchangeRate();
-    // A rate date typed (null: cleared): the bank's rate of that very day,
-    // or 0 when it has none.
-    void RateDateEntered(const QDate& Date);
-    // The customs rate of the day Date from the customs-rate library.
-    void FetchCustomsRate(const QDate& Date);
-    // "Kalkulator walut" over the lines.
-    void CurrencyCalculator();
-    // Picks the customer (Filter: the key typed into the customer edit).
-    void PickCustomer(const QString& Filter);
-    void NewCustomer();
-    // The printed texts: 0 the buyer's (NABYWCA_OPIS), 1 the seller's
-    // (SPRZEDAWCA_OPIS), both stored at once; 2 the recipient's, 3 the
-    // payer's, kept in the header until the save.
-    void EditPartyText(int Which);
-    // Payer (false: recipient) picked / removed.
-    void PickRecipientOrPayer(bool Payer);
-    void RemoveRecipientOrPayer(bool Payer);
-    // The document discount's combo left with Text (an item's text or a
-    // typed number).
-    void DiscountEntered(const QString& Text);
     // Offers to bill the customer's active lease on this new invoice.
     void OfferLeaseBilling();
     // "Ceny sprzedaży dla towaru/usługi" for the current line.
@@ -301,9 +195,6 @@ public:
     bool GrossMode() const;
 
     // ---- the save (its steps are kel::sales::TInvoiceSave)
-    int CreatedDDId = 0;
-    // "Dowód dostawy" is to be printed with the invoice.
-    bool DeliveryProofChecked = false;
     bool ValidateDocument() override;
     bool BeforeSave() override;
     void StoreDocument() override;
@@ -326,20 +217,8 @@ public:
     // "Przekształć na fakturę VAT": asks, closes the window and makes the
     // VAT invoice of the pro forma.
     void ConvertProForma();
-    // The description of a final invoice's advances ("wartość pobranych
-    // zaliczek: ...").
-    QLabel* lblOpisZaliczek = nullptr;
-    QLabel* lblZaliczkaNaglowek = nullptr;
-    QLabel* lblDoZaplatyNaglowek = nullptr;
 
     // ---- printing (DokumentFSPrint.cpp)
-    // "Drukuj paragon": the fiscal receipt of an invoice issued to a
-    // receipt, in the print button's drop-down.
-    QAction* actPrintPF = nullptr;
-    // The print options the print dialog shows.
-    TFSPrintPanel* PrintPanel = nullptr;
-    // The output of the print action: 0 print, 2 PDF, 3 e-mail.
-    int OutputMode = 0;
     // The print action: the fiscal receipt of a receipt (or with Tag 3762
     // of an invoice issued to a receipt), else the document through the
     // print dialog. Nothing while a print of the window runs.
@@ -354,19 +233,117 @@ protected:
     void FormShow() override;
 
 private:
-    void buildHeaderControls(class QVBoxLayout* Main);
-    void buildHeaderActions();
-    void openHeaderLists();
-    void showHeaderFields();
-    void headerFieldChanged(const QString& Field, const QVariant& Value, bool Refresh);
-    void updateHeaderActions();
-    void setRateHint();
-    // Writes rate and rate date (RateDateGuard set), posts and refreshes.
-    void storeRate(const kel::Decimal& Rate, const QDate& Date);
+    // ---- queries (all on the window's connection)
+    kel::db::Query* QPozycje = nullptr;
+    kel::db::Query* QPozycjeDodatkowe = nullptr;
+    kel::db::Query* QDokumentXOpakowanie = nullptr;
+    kel::db::Query* QOpakowanie = nullptr;
+    kel::db::Query* QVat = nullptr;
+    kel::db::Query* QFakturaData = nullptr;
+
+    // ---- state
+    bool IsReceipt = false;
+    bool IsProForma = false;
+    bool IsAdvance = false;
+    // An existing final invoice (X_FS_ZALICZKA set).
+    bool IsFinal = false;
+    QString DocumentTitle;
+    QString PreviousNumber;
+    bool Loading = false;
+    bool WindowReady = false;
+    bool LinesChanged = false;
+    bool AmountsChanged = false;
+    bool IssuerChanged = false;
+    bool StockDocsEdited = false;
+    // The lines cannot be changed (no right 103, or a correction exists).
+    bool LinesLocked = false;
+    int CreatedKPId = -1;
+    std::optional<kel::Decimal> StockShortage;
+    QString BarcodeBuffer;
+    QString GeneratedFromText;
+
+    // ---- controls
+    QLabel* lblZaliczka = nullptr;
+    QLabel* lblZaliczkaWartosc = nullptr;
+    QLabel* lblRazem = nullptr;
+    // The status line's text ("Nie wydrukowano oryginału!").
+    QLabel* lblStatus = nullptr;
+    QTabWidget* pcUwagi = nullptr;
+    QPlainTextEdit* memUwagi = nullptr;
+    QLabel* lblWygenerowano = nullptr;
+    QTableView* GridPozycje = nullptr;
+    TInvoiceGridModel* mdPozycje = nullptr;
+    QWidget* pnlPozycjeDodatkowe = nullptr;
+    QTableView* GridPozycjeDodatkowe = nullptr;
+    TInvoiceGridModel* mdPozycjeDodatkowe = nullptr;
+    QTableView* GridOpakowania = nullptr;
+    TInvoiceGridModel* mdOpakowania = nullptr;
+    QWidget* pnlCzytnik = nullptr;
+    TDecimalEdit* edtIloscCzytnik = nullptr;
+    QPushButton* btnWprowadzIlosc = nullptr;
+    QMenu* mnuDokument = nullptr;
+    QTimer* BarcodeTimer = nullptr;
+
+    // ---- actions
+    QAction* actDodajPozycje = nullptr;
+    QAction* actZmienPozycje = nullptr;
+    QAction* actUsunPozycje = nullptr;
+    QAction* actDodajZZamowienia = nullptr;
+    QAction* actDodajPozycjeDodatkowa = nullptr;
+    QAction* actUsunPozycjeDodatkowa = nullptr;
+    QAction* actDodajOpakowanie = nullptr;
+    QAction* actUsunOpakowanie = nullptr;
+    QAction* actCzytnik = nullptr;
+    QAction* actWprowadzIlosc = nullptr;
+    QAction* actGrupowaZmiana = nullptr;
+    QAction* actUzupelnijCeny = nullptr;
+    QAction* actUwagiZTowarow = nullptr;
+    QAction* actCenySprzedazy = nullptr;
+    QAction* actNumerySeryjne = nullptr;
+    QAction* actDokumentZakupu = nullptr;
+    QAction* actPodepnijWydanie = nullptr;
+    QAction* actDokumentyMagazynowe = nullptr;
+    QAction* actSortuj = nullptr;
+    QAction* actEksport = nullptr;
+    QAction* actDrukujListe = nullptr;
+    QAction* actPrzywrocUklad = nullptr;
+    QAction* actPokazWszystkieStawki = nullptr;
+    QAction* actWydajTowar = nullptr;
+    QAction* actPrzeksztalc = nullptr;
+    QAction* actOdloz = nullptr;
+
+    // ---- the header
+    // A new invoice whose customer has an active lease, its first lease
+    // and that lease's goods issue.
+    bool HasActiveLease = false;
+    int LeaseId = 0;
+    int LeaseIssueId = 0;
+    // ---- the save
+    int CreatedDDId = 0;
+    // "Dowód dostawy" is to be printed with the invoice.
+    bool DeliveryProofChecked = false;
+    // The description of a final invoice's advances ("wartość pobranych
+    // zaliczek: ...").
+    QLabel* lblOpisZaliczek = nullptr;
+    // ---- printing
+    // "Drukuj paragon": the fiscal receipt of an invoice issued to a
+    // receipt, in the print button's drop-down.
+    QAction* actPrintPF = nullptr;
+    // The print options the print dialog shows.
+    TFSPrintPanel* PrintPanel = nullptr;
+    // The output of the print action: 0 print, 2 PDF, 3 e-mail.
+    int OutputMode = 0;
+
     void buildControls();
     void buildActions();
     void openLists();
+    void readVariantOfRow(int Id);
     void applyVariant();
+    void lockLinesIfRefused(int Id);
+    void insertNewRow();
+    void openDocument();
+    void showNumber();
+    void showState();
     void lockLines();
     void showHeader();
     void updateCaption();
@@ -408,6 +385,10 @@ private:
     bool m_saveWasNew = false;
     bool m_saveWasModified = false;
 
-    bool m_salesDateGuard = false;
+    class THeaderHost;
+    std::unique_ptr<THeaderHost> m_headerHost;
+    TInvoiceHeaderPanel* m_header = nullptr;
+    // The window fills its foot from the row.
+    bool m_showingFoot = false;
     bool m_printedNoticeShown = false;
 };

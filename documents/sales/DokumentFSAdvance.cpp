@@ -3,6 +3,7 @@
 // conversion of a pro forma into a VAT invoice.
 
 #include "documents/sales/DokumentFS.h"
+#include "documents/sales/InvoiceHeaderPanel.h"
 #include "documents/sales/SalesQueries.h"
 
 #include "documents/generators/InvoicesFromIssues.h"
@@ -49,11 +50,11 @@ void TDokumentFSForm::applyAdvanceLabels()
             AllowVatColumnOnly();
             m_chainCaption = QStringLiteral(" DO FAKTURY ZALICZKOWEJ %1").arg(numberOf(first));
         }
-        lblDoZaplatyNaglowek->setText(QStringLiteral("Pełna wartość:"));
+        Header()->lblDoZaplatyNaglowek->setText(QStringLiteral("Pełna wartość:"));
     } else if (IsFinal && settled >= 1) {
         m_chainCaption = QStringLiteral(" DO FAKTURY ZALICZKOWEJ %1").arg(numberOf(settled));
-        lblZaliczkaNaglowek->setText(QStringLiteral("Do rozliczenia:"));
-        lblDoZaplatyNaglowek->setText(QStringLiteral("Pełna wartość:"));
+        Header()->lblZaliczkaNaglowek->setText(QStringLiteral("Do rozliczenia:"));
+        Header()->lblDoZaplatyNaglowek->setText(QStringLiteral("Pełna wartość:"));
         lblZaliczka->setText(QStringLiteral("Do rozliczenia:"));
         try {
             lblOpisZaliczek->setText(
@@ -65,12 +66,12 @@ void TDokumentFSForm::applyAdvanceLabels()
     // Documents that are neither show no advance.
     const bool shown = IsAdvance || IsFinal;
     for (QWidget* w : {static_cast<QWidget*>(lblZaliczka), static_cast<QWidget*>(lblZaliczkaWartosc),
-                       static_cast<QWidget*>(lblZaliczkaNaglowek), static_cast<QWidget*>(edtZaliczka)})
+                       static_cast<QWidget*>(Header()->lblZaliczkaNaglowek), static_cast<QWidget*>(Header()->edtZaliczka)})
         w->setVisible(shown);
     lblOpisZaliczek->setVisible(IsFinal);
     // The final invoice's amount shows until Modify takes it out of reach.
     if (IsFinal)
-        edtZaliczka->setEnabled(ViewMode || IsNew);
+        Header()->edtZaliczka->setEnabled(ViewMode || IsNew);
     updateCaption();
 }
 

@@ -4,6 +4,7 @@
 // and the output engine, also as PDF and e-mail.
 
 #include "documents/sales/DokumentFS.h"
+#include "documents/sales/InvoiceHeaderPanel.h"
 #include "documents/sales/SalesQueries.h"
 #include "documents/sales/FSPrintPanel.h"
 #include "documents/sales/ReceiptPrint.h"
@@ -255,7 +256,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
     try {
         // 5.2
         const int currency = QDokument->field(QStringLiteral("X_WALUTA")).asInteger();
-        const QString currencyText = currency != 0 && currency != -1 ? cmbWaluta->currentText() : QStringLiteral("zł");
+        const QString currencyText = currency != 0 && currency != -1 ? Header()->cmbWaluta->currentText() : QStringLiteral("zł");
         const int kind = IsAdvance ? kel::reports::fsAdvance
                                    : (QDokument->field(QStringLiteral("X_FS_ZALICZKA")).asInteger() < 1
                                           ? kel::reports::fsInvoice

@@ -1,6 +1,8 @@
 #include "documents/sales/InvoiceHeader.h"
 
 #include "core/MirtUtils.h"
+#include "documents/base/DocumentUtils.h"
+#include "documents/sales/SalesQueries.h"
 #include "platform/db/Query.h"
 
 #include <QRegularExpression>
@@ -179,6 +181,99 @@ bool PaymentFormSettlesAtOnce(Connection& C, int FormId)
 {
     return db::queryValue(C, QStringLiteral("SELECT COALESCE(ROZLICZ, false) FROM FORMAPLATNOSCI WHERE ID = :ID"), {FormId})
         .toBool();
+}
+
+TNewInvoiceRow NewInvoiceRow(Connection& C, TInvoiceVariant Variant, const TNewInvoiceSettings& S)
+{
+    const bool receipt = Variant == TInvoiceVariant::Receipt;
+    const bool proForma = Variant == TInvoiceVariant::ProForma;
+    const bool advance = Variant == TInvoiceVariant::Advance;
+    const QDateTime now = ServerNow(C);
+    TNewInvoiceRow out;
+    QVariantMap& v = out.Values;
+    out.Number = S.Number;
+    if (receipt || proForma) {
+        v[QStringLiteral("IDX")] = 0;
+        v[QStringLiteral("NR")] = QStringLiteral("0");
+        if (receipt && S.ReceiptCustomer > 0)
+            v[QStringLiteral("X_FIRMA")] = S.ReceiptCustomer;
+        if (proForma) {
+            const TProFormaNumber n = NextProFormaNumber(C, now.date());
+            v[QStringLiteral("IDXPROFORMA")] = n.Idx;
+            v[QStringLiteral("NRPROFORMA")] = n.Number;
+            v[QStringLiteral("NR")] = n.Number;
+            out.Number = n.Number;
+        }
+    } else {
+        v[QStringLiteral("IDX")] = S.Idx;
+        v[QStringLiteral("NR")] = S.Number;
+    }
+    v[QStringLiteral("DATA")] = now;
+    v[QStringLiteral("DATASPRZEDAZY")] = now;
+    v[QStringLiteral("X_UZYTKOWNIK")] = S.UserId;
+    v[QStringLiteral("IMIENAZWISKO")] = S.UserName;
+    v[QStringLiteral("X_WALUTA")] = S.Currency == 0 ? -1 : S.Currency;
+    v[QStringLiteral("KURSWALUTY")] = 1;
+    v[QStringLiteral("B_BRUTTO")] = receipt || S.GrossPrices;
+    // "The last invoice's form" has no meaning before there is a customer.
+    int form = 0;
+    if (S.PaymentForm != 0 && S.PaymentForm != LastInvoicePaymentForm) {
+        form = S.PaymentForm;
+        v[QStringLiteral("X_FORMAPLATNOSCI")] = form;
+    }
+    // An advance invoice is due the day it is paid.
+    const int days = advance ? 0 : DefaultPaymentFormDays(C, form);
+    v[QStringLiteral("TERMINPLATNOSCI")] = now.addDays(days);
+    const int account = S.Account != 0 ? S.Account : FirstActiveBankAccount(C);
+    if (account != 0)
+        v[QStringLiteral("X_KONTOBANKOWE")] = account;
+    v[QStringLiteral("B_FS")] = !receipt;
+    v[QStringLiteral("B_PF")] = receipt;
+    v[QStringLiteral("ZAREJ")] = false;
+    v[QStringLiteral("B_PROFORMA")] = proForma;
+    v[QStringLiteral("B_ZALICZKA")] = advance;
+    v[QStringLiteral("SESSION_ID")] = GetSessionId(C);
+    const QVariant marking = DefaultInvoiceMarking(C);
+    if (!marking.isNull())
+        v[QStringLiteral("X_FS_OZNACZENIE")] = marking;
+    if (!advance) {
+        const QVariant kind = FirstInvoiceDateKind(C, now);
+        if (!kind.isNull())
+            v[QStringLiteral("X_FS_DATA")] = kind;
+    }
+    return out;
+}
+
+std::optional<TInvoiceCustomer> InvoiceCustomer(Connection& C, int CustomerId)
+{
+    Query q(C, QStringLiteral(
+                   "SELECT F.NAZWA, F.NAZWAZWYCZAJOWA, "
+                   "       CAST('Domyślny rabat: ' || to_char(COALESCE(R.RABAT, 0), 'FM9999999990.0000') || '%' || E'\\r\\n' "
+                   "            || 'Ostatni rabat: ' || OSTATNIRABAT(F.ID) || E'\\r\\n' "
+                   "            || 'Ostatni termin płatności: ' || OSTATNITERMIN(F.ID) AS varchar(300)) AS RABATOPIS, "
+                   "       CAST('Zaległe należności:  ' || to_char(COALESCE(N.SUMA, 0), 'FM999999999990.00') || ' ' "
+                   "            || COALESCE(W.SYMBOL, 'zł') AS varchar(100)) AS NALEZNOSC, "
+                   "       COALESCE(N.SUMA, 0) AS NALEZNOSC_SUMA "
+                   "  FROM V_FIRMA F "
+                   "  LEFT JOIN RABAT R ON R.ID = F.X_RABAT "
+                   "  LEFT JOIN WALUTA W ON W.ID = -1 "
+                   "  LEFT JOIN LATERAL (SELECT SUM(N.KWOTA) AS SUMA FROM NALEZNOSC N JOIN FS S ON S.ID = N.X_DOKUMENT "
+                   "                      WHERE N.TYPDOKUMENTU = 3 AND S.X_FIRMA = F.ID AND N.KWOTA > 0 "
+                   "                        AND CAST(S.TERMINPLATNOSCI AS date) < CURRENT_DATE) N ON true "
+                   " WHERE F.ID = :ID"));
+    q.setParams({CustomerId});
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    TInvoiceCustomer out;
+    out.Name = q.field(QStringLiteral("NAZWAZWYCZAJOWA")).asString().trimmed();
+    if (out.Name.isEmpty())
+        out.Name = q.field(QStringLiteral("NAZWA")).asString();
+    out.DiscountText = q.field(QStringLiteral("RABATOPIS")).asString();
+    out.Overdue = q.field(QStringLiteral("NALEZNOSC_SUMA")).asDecimal();
+    if (out.Overdue > Decimal())
+        out.OverdueText = q.field(QStringLiteral("NALEZNOSC")).asString();
+    return out;
 }
 
 }  // namespace kel::sales

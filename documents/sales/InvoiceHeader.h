@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 
 #include <optional>
@@ -100,5 +101,51 @@ int DiscountRowFor(db::Connection& C, const Decimal& Percent);
 // The days of a payment form (0 for none) and whether it settles at once.
 int PaymentFormDays(db::Connection& C, int FormId);
 bool PaymentFormSettlesAtOnce(db::Connection& C, int FormId);
+
+// The kind of sales document a window is opened for.
+enum class TInvoiceVariant { Invoice, Receipt, ProForma, Advance };
+
+// What a new invoice's row takes from the company's settings, the user and
+// the numbering; the window fills it from the settings it holds.
+struct TNewInvoiceSettings {
+    // The numbering's next index and number (an invoice's; a receipt and a
+    // pro forma are numbered otherwise).
+    int Idx = 0;
+    QString Number;
+    int UserId = -1;
+    QString UserName;
+    // MIRT.X_FIRMA: the customer receipts are made out to (0 for none).
+    int ReceiptCustomer = 0;
+    // MIRT.X_WALUTA (0 or -1: the home currency), MIRT.B_VATBRUTTO,
+    // MIRT.X_FORMAPLATNOSCI, MIRT.KONTOBANKOWE_DEFAULT (0: the first
+    // active account).
+    int Currency = -1;
+    bool GrossPrices = false;
+    int PaymentForm = 0;
+    int Account = 0;
+};
+
+// The FS row of a new document of the variant, as it is inserted when the
+// window opens, and the number the window shows (a pro forma's own).
+struct TNewInvoiceRow {
+    QVariantMap Values;
+    QString Number;
+};
+TNewInvoiceRow NewInvoiceRow(db::Connection& C, TInvoiceVariant Variant, const TNewInvoiceSettings& Settings);
+
+// What the header shows of the invoice's customer.
+struct TInvoiceCustomer {
+    // The usual name, or the full name of a customer that has none.
+    QString Name;
+    // The default, the last discount and the last due date, in lines.
+    QString DiscountText;
+    // The overdue receivables of the customer's invoices and their text
+    // ("Zaległe należności:  ..."); the text is empty when nothing is
+    // overdue.
+    Decimal Overdue;
+    QString OverdueText;
+};
+// Nothing for a customer that does not exist (or id 0).
+std::optional<TInvoiceCustomer> InvoiceCustomer(db::Connection& C, int CustomerId);
 
 }  // namespace kel::sales

@@ -3,6 +3,7 @@
 // the document between the questions and the writes, and commits once.
 
 #include "documents/sales/DokumentFS.h"
+#include "documents/sales/InvoiceHeaderPanel.h"
 #include "documents/sales/InvoiceSave.h"
 #include "documents/sales/SalesQueries.h"
 
@@ -110,7 +111,7 @@ bool TDokumentFSForm::ValidateDocument()
         focus = findChild<QWidget*>(QStringLiteral("edtZaliczka"));
         break;
     case kel::sales::TSaveFocus::Rate:
-        focus = edtKurs;
+        focus = Header()->edtKurs;
         break;
     case kel::sales::TSaveFocus::RateDate:
         focus = findChild<QWidget*>(QStringLiteral("edtDataKursu"));

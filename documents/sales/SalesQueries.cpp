@@ -144,25 +144,6 @@ QString InvoiceDateKindsSql()
         " ORDER BY NAZWA");
 }
 
-QString InvoiceCustomerSql()
-{
-    return QStringLiteral(
-        "SELECT F.*, "
-        "       CAST('Domyślny rabat: ' || to_char(COALESCE(R.RABAT, 0), 'FM9999999990.0000') || '%' || E'\\r\\n' "
-        "            || 'Ostatni rabat: ' || OSTATNIRABAT(F.ID) || E'\\r\\n' "
-        "            || 'Ostatni termin płatności: ' || OSTATNITERMIN(F.ID) AS varchar(300)) AS RABATOPIS, "
-        "       CAST('Zaległe należności:  ' || to_char(COALESCE(N.SUMA, 0), 'FM999999999990.00') || ' ' "
-        "            || COALESCE(W.SYMBOL, 'zł') AS varchar(100)) AS NALEZNOSC, "
-        "       COALESCE(N.SUMA, 0) AS NALEZNOSC_SUMA "
-        "  FROM V_FIRMA F "
-        "  LEFT JOIN RABAT R ON R.ID = F.X_RABAT "
-        "  LEFT JOIN WALUTA W ON W.ID = -1 "
-        "  LEFT JOIN LATERAL (SELECT SUM(N.KWOTA) AS SUMA FROM NALEZNOSC N JOIN FS S ON S.ID = N.X_DOKUMENT "
-        "                      WHERE N.TYPDOKUMENTU = 3 AND S.X_FIRMA = F.ID AND N.KWOTA > 0 "
-        "                        AND CAST(S.TERMINPLATNOSCI AS date) < CURRENT_DATE) N ON true "
-        " WHERE F.ID = :ID");
-}
-
 QString InvoiceRelatedDocumentsSql()
 {
     return QStringLiteral(

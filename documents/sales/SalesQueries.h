@@ -42,9 +42,6 @@ QString PackagingKindsSql();
 QString InvoiceVatRatesSql();
 // The sale-date kinds valid on :DATA and always the invoice's own.
 QString InvoiceDateKindsSql();
-// The customer row of the header with its discount and overdue-receivables
-// texts; :ID the customer.
-QString InvoiceCustomerSql();
 // The issue and receipt documents made for the invoice (:DOC_ID) as the
 // related-document buttons list them.
 QString InvoiceRelatedDocumentsSql();

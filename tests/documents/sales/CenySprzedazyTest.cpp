@@ -93,7 +93,7 @@ TEST_F(SalesPrices, TheLinesMenuOpensTheWindowForTheLinesGoodsAndTheInvoicesCust
     md->invoiceLine(fs, l);
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
-    f->GridPozycje->setCurrentIndex(f->mdPozycje->index(0, 1));
+    f->LinesGrid()->setCurrentIndex(f->LinesModel()->index(0, 1));
     QString seenGoods, seenCustomer;
     bool png = false;
     auto* timer = new QTimer;
@@ -112,8 +112,8 @@ TEST_F(SalesPrices, TheLinesMenuOpensTheWindowForTheLinesGoodsAndTheInvoicesCust
         w->btnCancel->click();
     });
     timer->start(10);
-    ASSERT_TRUE(f->actCenySprzedazy->isEnabled());
-    f->actCenySprzedazy->trigger();
+    ASSERT_TRUE(f->LinePricesAction()->isEnabled());
+    f->LinePricesAction()->trigger();
     EXPECT_EQ(seenGoods, kel::test::value(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :ID"), {goods}).toString());
     // The fixture's customer has no usual name: its full name stands in.
     EXPECT_EQ(seenCustomer, kel::test::value(*c, QStringLiteral("SELECT NAZWA FROM FIRMA WHERE ID = :ID"), {customer}).toString());

@@ -87,7 +87,7 @@ protected:
         l.vat = vat23;
         l.warehouse = w;
         onWindow.invoiceLine(f->DocumentId, l);
-        f->LinesChanged = true;
+        f->MarkLinesChanged();
         f->RefreshLines();
         f->RefreshHeader();
         f->SetModified(true);
@@ -138,19 +138,19 @@ TEST_F(DocumentPrinting, APrintoutMarksTheInvoiceItsIssueAndItsCashReceiptAndAsk
 {
     TDokumentFSForm* f = savedInvoice();
     ASSERT_NE(f, nullptr);
-    ASSERT_GT(f->CreatedKPId, 0);
+    ASSERT_GT(f->CashDocumentId(), 0);
     const int wz = issueOf(f->DocumentId);
     ASSERT_GT(wz, 0);
     onDialog({});
     f->actDrukujExecute(0);
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(panelInDialog);
-    EXPECT_EQ(f->PrintPanel->parentWidget(), f);
+    EXPECT_EQ(f->PrintOptions()->parentWidget(), f);
     EXPECT_TRUE(flag(QStringLiteral("FS"), QStringLiteral("B_PRINTED"), f->DocumentId));
     EXPECT_FALSE(flag(QStringLiteral("FS"), QStringLiteral("B_PARAGON_PRINTED"), f->DocumentId));
     EXPECT_TRUE(flag(QStringLiteral("WZ"), QStringLiteral("B_PRINTED"), wz));
-    EXPECT_TRUE(flag(QStringLiteral("KP"), QStringLiteral("B_PRINTED"), f->CreatedKPId));
-    EXPECT_TRUE(f->lblStatus->text().isEmpty());
+    EXPECT_TRUE(flag(QStringLiteral("KP"), QStringLiteral("B_PRINTED"), f->CashDocumentId()));
+    EXPECT_TRUE(f->StatusLabel()->text().isEmpty());
     EXPECT_TRUE(QFile::exists(printed.filePath(QStringLiteral("druk.pdf"))));
 
     // Printed: asked first; No prints nothing.
@@ -176,13 +176,13 @@ TEST_F(DocumentPrinting, ADuplicateIsPrintedAsOneAndNotedOnTheReceivable)
          {f->DocumentId});
     const QDate date(2017, 6, 1);
     onDialog([&](TMirtPrintDialogForm*) {
-        f->PrintPanel->chkPrintWZ->setChecked(false);
-        f->PrintPanel->chkPrintKP->setChecked(false);
-        f->PrintPanel->chkDuplikat->setChecked(true);
-        f->PrintPanel->edtDataDuplikatu->setDate(date);
+        f->PrintOptions()->chkPrintWZ->setChecked(false);
+        f->PrintOptions()->chkPrintKP->setChecked(false);
+        f->PrintOptions()->chkDuplikat->setChecked(true);
+        f->PrintOptions()->edtDataDuplikatu->setDate(date);
         // "Oryginał" names the duplicate with its date ("Oryginał/Kopia"
         // carries all three words).
-        f->PrintPanel->SetMarking(3);
+        f->PrintOptions()->SetMarking(3);
     });
     f->actDrukujExecute(0);
     ASSERT_TRUE(dialogSeen);
@@ -208,11 +208,11 @@ TEST_F(DocumentPrinting, PdfFilesOfTheInvoiceAndItsIssueLeaveNoPrintedMark)
     ASSERT_NE(f, nullptr);
     onDialog([&](TMirtPrintDialogForm* d) {
         EXPECT_EQ(d->Mode(), pmPdf);
-        f->PrintPanel->chkPrintKP->setChecked(false);
+        f->PrintOptions()->chkPrintKP->setChecked(false);
     });
     f->actZapiszPDF->trigger();
     ASSERT_TRUE(dialogSeen);
-    EXPECT_EQ(f->OutputMode, 0);
+    EXPECT_EQ(f->PrintOutputMode(), 0);
     const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2) << files.join(',').toStdString();
     const QString number = kel::test::value(*other, QStringLiteral("SELECT NR FROM FS WHERE ID = :F"), {f->DocumentId}).toString();
@@ -246,7 +246,7 @@ TEST_F(DocumentPrinting, MailSendsTheInvoiceAndItsCashReceiptInOneMessage)
     CurrentUserId = user;
     onDialog([&](TMirtPrintDialogForm* d) {
         EXPECT_EQ(d->Mode(), pmEmail);
-        f->PrintPanel->chkPrintWZ->setChecked(false);
+        f->PrintOptions()->chkPrintWZ->setChecked(false);
     });
     f->actSendEMail->trigger();
     ASSERT_TRUE(dialogSeen);

@@ -67,15 +67,15 @@ TEST_F(SalesInvoiceWindow, EachVariantHasItsTitleNumberingAndDefaults)
         SCOPED_TRACE(k.title.toStdString());
         TDokumentFSForm* f = open(0, k.params, k.windowType);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->DocumentTitle, k.title);
-        EXPECT_EQ(f->lblTytul->text(), k.title);
+        EXPECT_EQ(f->DocumentTitleText(), k.title);
+        EXPECT_EQ(f->Header()->lblTytul->text(), k.title);
         EXPECT_EQ(f->NumberingTable, k.numbering);
         EXPECT_EQ(f->QDokument->field(QStringLiteral("B_BRUTTO")).asBoolean(), k.gross);
         EXPECT_EQ(f->QDokument->field(QStringLiteral("B_PF")).asBoolean(), k.receipt);
         EXPECT_EQ(f->QDokument->field(QStringLiteral("B_FS")).asBoolean(), !k.receipt);
-        EXPECT_EQ(f->lblDataSprzedazy->text(), k.saleDateLabel);
-        EXPECT_EQ(f->cmbWaluta->isEnabled(), k.currencyEnabled);
-        EXPECT_EQ(f->edtKurs->isEnabled(), k.currencyEnabled);
+        EXPECT_EQ(f->Header()->lblDataSprzedazy->text(), k.saleDateLabel);
+        EXPECT_EQ(f->Header()->cmbWaluta->isEnabled(), k.currencyEnabled);
+        EXPECT_EQ(f->Header()->edtKurs->isEnabled(), k.currencyEnabled);
         if (k.receipt) {
             EXPECT_EQ(f->CustomerId, receiptCustomer);
             EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral(" - NIEZAREJESTROWANY FISKALNIE")))
@@ -85,8 +85,8 @@ TEST_F(SalesInvoiceWindow, EachVariantHasItsTitleNumberingAndDefaults)
             EXPECT_FALSE(f->windowTitle().contains(QStringLiteral("NIEZAREJESTROWANY")));
         }
         if (k.params.value(0).toInt() == 37) {
-            EXPECT_FALSE(f->cmbFakturaData->isVisibleTo(f));
-            EXPECT_FALSE(f->edtTerminPlatnosci->isEnabled());
+            EXPECT_FALSE(f->Header()->cmbFakturaData->isVisibleTo(f));
+            EXPECT_FALSE(f->Header()->edtTerminPlatnosci->isEnabled());
             // The first advance invoice of a chain heads it itself.
             EXPECT_EQ(f->QDokument->field(QStringLiteral("X_FS_ZALICZKA_DODATKOWA")).asInteger(), f->DocumentId);
         }
@@ -115,7 +115,7 @@ TEST_F(SalesInvoiceWindow, ACorrectedInvoiceStaysReadOnlyAndModifySaysWhy)
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->ViewMode);
-    EXPECT_FALSE(f->QPozycje->isLive());
+    EXPECT_FALSE(f->LinesQuery()->isLive());
     recorder().clear();
     f->btnModyfikuj->trigger();
     EXPECT_TRUE(f->ViewMode);
@@ -140,7 +140,7 @@ TEST_F(SalesInvoiceWindow, AnAdvanceCountedInALaterAdvanceCannotBeModified)
     kel::test::exec(*c, QStringLiteral("UPDATE FS SET X_FS_ZALICZKA_DODATKOWA = :A WHERE ID IN (:A, :B)"), {a1, a2});
     TDokumentFSForm* f = open(a1);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->DocumentTitle, QStringLiteral("FAKTURA VAT ZALICZKOWA"));
+    EXPECT_EQ(f->DocumentTitleText(), QStringLiteral("FAKTURA VAT ZALICZKOWA"));
     recorder().clear();
     f->btnModyfikuj->trigger();
     EXPECT_TRUE(f->ViewMode);
@@ -172,7 +172,7 @@ TEST_F(SalesInvoiceWindow, WithoutTheModifyRightTheLinesStayReadOnly)
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->ModifyAllowed);
-    EXPECT_TRUE(f->LinesLocked);
+    EXPECT_TRUE(f->LinesReadOnly());
     EXPECT_FALSE(f->btnModyfikuj->isVisible());
 }
 
@@ -182,7 +182,7 @@ TEST_F(SalesInvoiceWindow, TheExtraItemsGridFollowsTheCompanySetting)
         MirtValues.DODATKOWEPOZYCJEFS = on;
         TDokumentFSForm* f = open(0);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->pnlPozycjeDodatkowe->isVisibleTo(f), on) << on;
+        EXPECT_EQ(f->ExtraItemsPanel()->isVisibleTo(f), on) << on;
         closeWindows();
     }
 }
@@ -199,11 +199,11 @@ TEST_F(SalesInvoiceWindow, AnInvoiceMadeFromAMoveNamesTheMove)
     const QString shown = kel::test::value(*c, QStringLiteral("SELECT KEL_DOC_NR(9, 0, '7/2017')")).toString();
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->lblWygenerowano->text(), QStringLiteral("Wygenerowano z dokumentu %1").arg(shown));
+    EXPECT_EQ(f->GeneratedFromLabel()->text(), QStringLiteral("Wygenerowano z dokumentu %1").arg(shown));
     closeWindows();
     TDokumentFSForm* plain = open(committedInvoice({goods}));
     ASSERT_NE(plain, nullptr);
-    EXPECT_TRUE(plain->lblWygenerowano->text().isEmpty());
+    EXPECT_TRUE(plain->GeneratedFromLabel()->text().isEmpty());
 }
 
 TEST_F(SalesInvoiceWindow, ANewSaleDateOffersItsRatesAndKeepsTheUsedOnes)
@@ -220,15 +220,15 @@ TEST_F(SalesInvoiceWindow, ANewSaleDateOffersItsRatesAndKeepsTheUsedOnes)
                     {f->DocumentId, Goods(), old});
     auto offered = [&] {
         QList<int> ids;
-        for (bool ok = f->QVat->first(); ok; ok = f->QVat->next())
-            ids << f->QVat->field(QStringLiteral("ID")).asInteger();
+        for (bool ok = f->VatRatesQuery()->first(); ok; ok = f->VatRatesQuery()->next())
+            ids << f->VatRatesQuery()->field(QStringLiteral("ID")).asInteger();
         return ids;
     };
-    f->edtDataSprzedazy->setDateTime(QDateTime(QDate(2010, 6, 1), QTime(10, 0)));
+    f->Header()->edtDataSprzedazy->setDateTime(QDateTime(QDate(2010, 6, 1), QTime(10, 0)));
     EXPECT_TRUE(offered().contains(old));
     EXPECT_TRUE(offered().contains(unused));
     EXPECT_FALSE(offered().contains(fresh));
-    f->edtDataSprzedazy->setDateTime(QDateTime(QDate(2017, 6, 1), QTime(10, 0)));
+    f->Header()->edtDataSprzedazy->setDateTime(QDateTime(QDate(2017, 6, 1), QTime(10, 0)));
     EXPECT_TRUE(offered().contains(fresh));
     EXPECT_TRUE(offered().contains(old)) << "the rate a line uses stays";
     EXPECT_FALSE(offered().contains(unused));
@@ -251,20 +251,20 @@ TEST_F(SalesInvoiceWindow, LinesAreIssuedWhenTheIssuesCoverAllLinesOfTheirGoods)
         kel::test::exec(*c, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
         TDokumentFSForm* f = open(fs);
         ASSERT_NE(f, nullptr);
-        ASSERT_EQ(f->mdPozycje->rowCount(), 3);
+        ASSERT_EQ(f->LinesModel()->rowCount(), 3);
         const bool all = issued == QLatin1String("5");
         for (int r = 0; r < 3; ++r) {
-            const int line = f->mdPozycje->RowId(r);
+            const int line = f->LinesModel()->RowId(r);
             const bool server =
                 kel::test::value(*c, QStringLiteral("SELECT SPRAWDZ_WYDANIE_DO_FS_X_POZYCJA(:L)"), {line}).toBool();
-            EXPECT_EQ(f->mdPozycje->Value(r, QStringLiteral("WYDANIE")).toBool(), server) << r;
+            EXPECT_EQ(f->LinesModel()->Value(r, QStringLiteral("WYDANIE")).toBool(), server) << r;
             EXPECT_EQ(server, r == 2 || all) << r;
             // Lines not issued are drawn in red.
-            EXPECT_EQ(f->mdPozycje->data(f->mdPozycje->index(r, 1), Qt::ForegroundRole).isValid(), !(r == 2 || all)) << r;
+            EXPECT_EQ(f->LinesModel()->data(f->LinesModel()->index(r, 1), Qt::ForegroundRole).isValid(), !(r == 2 || all)) << r;
         }
-        EXPECT_EQ(f->GridPozycje->property("IssuePicture").toString(),
+        EXPECT_EQ(f->LinesGrid()->property("IssuePicture").toString(),
                   all ? QStringLiteral("issued") : QStringLiteral("not-issued"));
-        EXPECT_EQ(f->actWydajTowar->isVisible(), !all);
+        EXPECT_EQ(f->IssueGoodsAction()->isVisible(), !all);
         closeWindows();
     }
 }
@@ -277,16 +277,16 @@ TEST_F(SalesInvoiceWindow, SwitchingToGrossPricesRecomputesTheLinesAndTheEditabl
                                                      "VALUES (:F, 1, :T, :V, 1, 10.00)"),
                     {f->DocumentId, Goods(), md->vat23()});
     f->RefreshLines();
-    const int net = f->mdPozycje->ColumnOf(QStringLiteral("CENANETTO"));
-    const int gross = f->mdPozycje->ColumnOf(QStringLiteral("CENABRUTTO"));
-    EXPECT_TRUE(f->mdPozycje->flags(f->mdPozycje->index(0, net)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(f->mdPozycje->flags(f->mdPozycje->index(0, gross)) & Qt::ItemIsEditable);
+    const int net = f->LinesModel()->ColumnOf(QStringLiteral("CENANETTO"));
+    const int gross = f->LinesModel()->ColumnOf(QStringLiteral("CENABRUTTO"));
+    EXPECT_TRUE(f->LinesModel()->flags(f->LinesModel()->index(0, net)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(f->LinesModel()->flags(f->LinesModel()->index(0, gross)) & Qt::ItemIsEditable);
     f->QDokument->setValue(QStringLiteral("B_BRUTTO"), true);
     kel::test::processEvents(20);
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT B_BRUTTO FROM FS WHERE ID = :ID"), {f->DocumentId}).toBool(), true);
-    EXPECT_EQ(f->mdPozycje->CellText(0, gross), QStringLiteral("12,30"));
-    EXPECT_FALSE(f->mdPozycje->flags(f->mdPozycje->index(0, net)) & Qt::ItemIsEditable);
-    EXPECT_TRUE(f->mdPozycje->flags(f->mdPozycje->index(0, gross)) & Qt::ItemIsEditable);
+    EXPECT_EQ(f->LinesModel()->CellText(0, gross), QStringLiteral("12,30"));
+    EXPECT_FALSE(f->LinesModel()->flags(f->LinesModel()->index(0, net)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(f->LinesModel()->flags(f->LinesModel()->index(0, gross)) & Qt::ItemIsEditable);
     EXPECT_TRUE(f->Modified);
 }
 
@@ -298,13 +298,39 @@ TEST_F(SalesInvoiceWindow, IsOpenedForEveryPlaceThatOpensAnInvoice)
     EXPECT_TRUE(DocumentWindowRegistered(dwtParagon));
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->mdPozycje->rowCount(), 1);
+    EXPECT_EQ(f->LinesModel()->rowCount(), 1);
     EXPECT_TRUE(f->ViewMode);
     closeWindows();
     // A receipt opened by its window type alone is a receipt.
     TDokumentFSForm* r = open(0, {}, dwtParagon);
     ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(r->IsReceipt);
+    EXPECT_TRUE(r->ReceiptDocument());
+}
+
+TEST_F(SalesInvoiceWindow, ASavedAndAForeignCurrencyInvoiceLookTidy)
+{
+    const int saved = committedInvoice({Goods(), Goods(QStringLiteral("Herbata"), QStringLiteral("HB"))},
+                                       {.number = QStringLiteral("12/2017")});
+    const int eur = md->currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    const int foreign = committedInvoice({Goods()}, {.number = QStringLiteral("13/2017"), .currency = eur,
+                                                     .rate = QStringLiteral("4.3000")});
+    kel::test::exec(*c, QStringLiteral("UPDATE FS SET DATAKURSU = '2017-05-09' WHERE ID = :ID"), {foreign});
+    const struct {
+        int id;
+        const char* png;
+    } windows[] = {{saved, "sales_invoice_saved"}, {foreign, "sales_invoice_eur"}};
+    for (const auto& k : windows) {
+        SCOPED_TRACE(k.png);
+        TDokumentFSForm* f = open(k.id);
+        ASSERT_NE(f, nullptr);
+        f->show();
+        f->move(0, 0);
+        kel::test::processEvents(50);
+        EXPECT_TRUE(kel::test::untidyPlaces(f).isEmpty())
+            << kel::test::untidyPlaces(f).join(QStringLiteral("; ")).toStdString();
+        EXPECT_FALSE(kel::test::grabToPng(f, QString::fromLatin1(k.png)).isEmpty());
+        closeWindows();
+    }
 }
 
 }  // namespace

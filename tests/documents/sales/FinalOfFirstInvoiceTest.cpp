@@ -29,9 +29,9 @@ TEST_F(FiscalFixture, AFinalInvoiceOfTheAdvanceInvoiceWithIdOneAsksForWhatIsLeft
     exec(*c, QStringLiteral("UPDATE FS SET DATA = TIMESTAMP '2017-05-20 10:00', NR = 'K1/2017' WHERE ID = :I"), {final});
     TDokumentFSForm* f = open(final);
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->IsFinal);
-    ASSERT_TRUE(f->edtZaliczka->value().has_value());
-    EXPECT_EQ(f->edtZaliczka->value()->toString(2), QStringLiteral("100.00"));
+    ASSERT_TRUE(f->FinalInvoice());
+    ASSERT_TRUE(f->Header()->edtZaliczka->value().has_value());
+    EXPECT_EQ(f->Header()->edtZaliczka->value()->toString(2), QStringLiteral("100.00"));
 
     // Settled in cash, its cash receipt takes what is left as well, not the
     // whole value.
@@ -46,8 +46,8 @@ TEST_F(FiscalFixture, AFinalInvoiceOfTheAdvanceInvoiceWithIdOneAsksForWhatIsLeft
     script({kel::ui::ModalResult::Yes, kel::ui::ModalResult::Yes, kel::ui::ModalResult::No});
     f->btnZapisz->trigger();
     ASSERT_TRUE(f->SaveSucceeded) << texts().join(QLatin1Char('|')).toStdString();
-    ASSERT_GT(f->CreatedKPId, 0) << texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CreatedKPId})
+    ASSERT_GT(f->CashDocumentId(), 0) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CashDocumentId()})
                   .toString(),
               QStringLiteral("100.00"));
 }

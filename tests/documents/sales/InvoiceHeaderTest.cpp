@@ -11,6 +11,7 @@
 #include "core/VornAdminCode.h"
 #include "documents/sales/CustomsRates.h"
 #include "documents/sales/InvoiceHeader.h"
+#include "documents/sales/SalesQueries.h"
 #include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
 #include "ui/MirtLaunchers.h"
@@ -110,6 +111,122 @@ protected:
 };
 
 // ------------------------------------------------------------ customer defaults
+
+TEST_F(InvoiceHeader, ANewDocumentsRowFollowsItsVariantAndTheCompanysSettings)
+{
+    const int eur = md->currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    using V = sales::TInvoiceVariant;
+    struct Case {
+        const char* name;
+        V variant;
+        int currency;
+        int paymentForm;
+        bool gross;
+        // expected
+        QString number;  // empty: the pro forma sequence's
+        bool receipt;
+        int dueDays;
+    };
+    const Case cases[] = {
+        {"invoice", V::Invoice, 0, 0, false, QStringLiteral("7/2017"), false, -1},
+        {"invoice in euro, gross, 14 days", V::Invoice, eur, days14, true, QStringLiteral("7/2017"), false, 14},
+        {"the last invoice's form", V::Invoice, -1, sales::LastInvoicePaymentForm, false, QStringLiteral("7/2017"), false,
+         -1},
+        {"receipt", V::Receipt, 0, days14, false, QStringLiteral("0"), true, 14},
+        {"pro forma", V::ProForma, 0, days7, false, QString(), false, 7},
+        {"advance", V::Advance, 0, days14, false, QStringLiteral("7/2017"), false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sales::TNewInvoiceSettings in;
+        in.Idx = 7;
+        in.Number = QStringLiteral("7/2017");
+        in.UserId = 5;
+        in.UserName = QStringLiteral("Jan Wystawca");
+        in.ReceiptCustomer = customer;
+        in.Currency = k.currency;
+        in.GrossPrices = k.gross;
+        in.PaymentForm = k.paymentForm;
+        const sales::TNewInvoiceRow row = sales::NewInvoiceRow(*c, k.variant, in);
+        const QVariantMap& v = row.Values;
+        const bool proForma = k.variant == V::ProForma;
+        if (proForma) {
+            EXPECT_FALSE(row.Number.isEmpty());
+            EXPECT_NE(row.Number, in.Number);
+            EXPECT_EQ(v.value(QStringLiteral("NRPROFORMA")).toString(), row.Number);
+            EXPECT_GT(v.value(QStringLiteral("IDXPROFORMA")).toInt(), 0);
+            EXPECT_EQ(v.value(QStringLiteral("NR")).toString(), row.Number);
+            EXPECT_EQ(v.value(QStringLiteral("IDX")).toInt(), 0);
+        } else {
+            EXPECT_EQ(row.Number, in.Number) << "the window shows the numbering's number";
+            EXPECT_EQ(v.value(QStringLiteral("NR")).toString(), k.number);
+            EXPECT_EQ(v.value(QStringLiteral("IDX")).toInt(), k.receipt ? 0 : 7);
+            EXPECT_FALSE(v.contains(QStringLiteral("NRPROFORMA")));
+        }
+        EXPECT_EQ(v.value(QStringLiteral("X_FIRMA")).toInt(), k.receipt ? customer : 0);
+        EXPECT_EQ(v.value(QStringLiteral("B_FS")).toBool(), !k.receipt);
+        EXPECT_EQ(v.value(QStringLiteral("B_PF")).toBool(), k.receipt);
+        EXPECT_EQ(v.value(QStringLiteral("B_PROFORMA")).toBool(), proForma);
+        EXPECT_EQ(v.value(QStringLiteral("B_ZALICZKA")).toBool(), k.variant == V::Advance);
+        EXPECT_FALSE(v.value(QStringLiteral("ZAREJ")).toBool());
+        EXPECT_EQ(v.value(QStringLiteral("B_BRUTTO")).toBool(), k.gross || k.receipt) << "a receipt is in gross prices";
+        EXPECT_EQ(v.value(QStringLiteral("X_WALUTA")).toInt(), k.currency == 0 ? -1 : k.currency);
+        EXPECT_EQ(v.value(QStringLiteral("KURSWALUTY")).toInt(), 1);
+        EXPECT_EQ(v.value(QStringLiteral("X_UZYTKOWNIK")).toInt(), 5);
+        EXPECT_EQ(v.value(QStringLiteral("IMIENAZWISKO")).toString(), QStringLiteral("Jan Wystawca"));
+        const bool realForm = k.paymentForm != 0 && k.paymentForm != sales::LastInvoicePaymentForm;
+        EXPECT_EQ(v.contains(QStringLiteral("X_FORMAPLATNOSCI")), realForm);
+        if (realForm)
+            EXPECT_EQ(v.value(QStringLiteral("X_FORMAPLATNOSCI")).toInt(), k.paymentForm);
+        const QDateTime issued = v.value(QStringLiteral("DATA")).toDateTime();
+        EXPECT_EQ(issued, sales::ServerNow(*c));
+        EXPECT_EQ(v.value(QStringLiteral("DATASPRZEDAZY")).toDateTime(), issued);
+        const int days = int(issued.date().daysTo(v.value(QStringLiteral("TERMINPLATNOSCI")).toDateTime().date()));
+        if (k.dueDays >= 0)
+            EXPECT_EQ(days, k.dueDays);
+        else
+            EXPECT_EQ(days, sales::DefaultPaymentFormDays(*c, 0)) << "the first form's days";
+        // An advance invoice has no sale date kind, the others the first valid one.
+        const QVariant kind = sales::FirstInvoiceDateKind(*c, issued);
+        if (k.variant == V::Advance || kind.isNull())
+            EXPECT_FALSE(v.contains(QStringLiteral("X_FS_DATA")));
+        else
+            EXPECT_EQ(v.value(QStringLiteral("X_FS_DATA")), kind);
+        EXPECT_GT(v.value(QStringLiteral("SESSION_ID")).toInt(), 0);
+    }
+}
+
+TEST_F(InvoiceHeader, TheCustomersBlockNamesItAndItsOverdueReceivables)
+{
+    EXPECT_FALSE(sales::InvoiceCustomer(*c, 0));
+    const int plain = md->customer({.name = QStringLiteral("Hurtownia Pełna Nazwa Sp. z o.o.")});
+    const int shortName = md->customer({.name = QStringLiteral("Długa nazwa"), .shortName = QStringLiteral("Krótka")});
+    auto fresh = sales::InvoiceCustomer(*c, plain);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->Name, QStringLiteral("Hurtownia Pełna Nazwa Sp. z o.o.")) << "no usual name: the full one";
+    EXPECT_EQ(fresh->Overdue, Decimal());
+    EXPECT_TRUE(fresh->OverdueText.isEmpty());
+    EXPECT_TRUE(fresh->DiscountText.startsWith(QStringLiteral("Domyślny rabat: 0.0000%\r\nOstatni rabat: ")))
+        << fresh->DiscountText.toStdString();
+    EXPECT_EQ(sales::InvoiceCustomer(*c, shortName)->Name, QStringLiteral("Krótka"));
+
+    // An invoice past its due date and one not yet due.
+    kel::test::MasterData::Invoice inv;
+    inv.customer = plain;
+    const int late = md->invoice(inv);
+    const int due = md->invoice(inv);
+    exec(QStringLiteral("UPDATE FS SET TERMINPLATNOSCI = CURRENT_DATE - 3 WHERE ID = :ID"), {late});
+    exec(QStringLiteral("UPDATE FS SET TERMINPLATNOSCI = CURRENT_DATE + 3 WHERE ID = :ID"), {due});
+    exec(QStringLiteral("DELETE FROM NALEZNOSC WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT IN (:A, :B)"), {late, due});
+    for (int fs : {late, due})
+        exec(QStringLiteral("INSERT INTO NALEZNOSC (X_FIRMA, DATA, KWOTA, NALEZNOSC, X_WALUTA, TYPDOKUMENTU, X_DOKUMENT) "
+                            "VALUES (:F, CURRENT_DATE - 10, 150.50, 150.50, -1, 3, :D)"),
+             {plain, fs});
+    auto owing = sales::InvoiceCustomer(*c, plain);
+    ASSERT_TRUE(owing);
+    EXPECT_EQ(owing->Overdue, dec("150.50"));
+    EXPECT_EQ(owing->OverdueText, QStringLiteral("Zaległe należności:  150.50 zł"));
+}
 
 TEST_F(InvoiceHeader, TheLastInvoicesFormGivesItsFormAndTermButAnAdvanceKeepsItsDueDate)
 {
@@ -232,7 +349,7 @@ TEST_F(InvoiceHeader, PickingACustomerOnANewInvoiceAppliesItsTerms)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     const QDateTime issued = header(f, QStringLiteral("DATA")).toDateTime();
-    f->actWybierzKontrahenta->trigger();
+    f->Header()->actWybierzKontrahenta->trigger();
     EXPECT_EQ(header(f, QStringLiteral("X_FIRMA")).toInt(), buyer);
     EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), days14);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), issued.date().addDays(14));
@@ -240,20 +357,20 @@ TEST_F(InvoiceHeader, PickingACustomerOnANewInvoiceAppliesItsTerms)
     EXPECT_EQ(header(f, QStringLiteral("X_WALUTA")).toInt(), eur);
     EXPECT_EQ(header(f, QStringLiteral("UWAGI")).toString(), QStringLiteral("Uwagi stałe"));
     EXPECT_TRUE(header(f, QStringLiteral("B_BRUTTO")).toBool());
-    EXPECT_EQ(f->edtKontrahent->text(), QStringLiteral("Żuraw sp. j."));
-    EXPECT_EQ(f->cmbFormaPlatnosci->currentData().toInt(), days14);
-    EXPECT_EQ(f->PaymentDays(), 14);
-    EXPECT_FALSE(f->PaymentFormSettles());
-    EXPECT_EQ(f->cmbWaluta->currentData().toInt(), eur);
-    EXPECT_EQ(f->memUwagi->toPlainText(), QStringLiteral("Uwagi stałe"));
-    EXPECT_EQ(f->lblBruttoInfo->text(), sales::LastInvoiceGrossNote(true));
-    EXPECT_TRUE(f->edtKontrahent->toolTip().startsWith(QStringLiteral("Domyślny rabat: 5.0000%\r\nOstatni rabat: ")))
-        << f->edtKontrahent->toolTip().toStdString();
+    EXPECT_EQ(f->Header()->edtKontrahent->text(), QStringLiteral("Żuraw sp. j."));
+    EXPECT_EQ(f->Header()->cmbFormaPlatnosci->currentData().toInt(), days14);
+    EXPECT_EQ(f->Header()->PaymentDays(), 14);
+    EXPECT_FALSE(f->Header()->PaymentFormSettles());
+    EXPECT_EQ(f->Header()->cmbWaluta->currentData().toInt(), eur);
+    EXPECT_EQ(f->RemarksEdit()->toPlainText(), QStringLiteral("Uwagi stałe"));
+    EXPECT_EQ(f->Header()->lblBruttoInfo->text(), sales::LastInvoiceGrossNote(true));
+    EXPECT_TRUE(f->Header()->edtKontrahent->toolTip().startsWith(QStringLiteral("Domyślny rabat: 5.0000%\r\nOstatni rabat: ")))
+        << f->Header()->edtKontrahent->toolTip().toStdString();
     EXPECT_TRUE(f->Modified);
     // Choosing the mode by hand clears the note.
-    f->cmbBrutto->setCurrentIndex(0);
-    emit f->cmbBrutto->activated(0);
-    EXPECT_TRUE(f->lblBruttoInfo->text().isEmpty());
+    f->Header()->cmbBrutto->setCurrentIndex(0);
+    emit f->Header()->cmbBrutto->activated(0);
+    EXPECT_TRUE(f->Header()->lblBruttoInfo->text().isEmpty());
     EXPECT_FALSE(header(f, QStringLiteral("B_BRUTTO")).toBool());
 }
 
@@ -275,12 +392,12 @@ TEST_F(InvoiceHeader, AnActiveLeaseIsOfferedOnceAndBilledAsALineWithItsText)
     ASSERT_NE(f, nullptr);
     recorder().clear();
     recorder().answer(ModalResult::Yes);
-    f->actWybierzKontrahenta->trigger();
+    f->Header()->actWybierzKontrahenta->trigger();
     ASSERT_GE(recorder().count(), 1u);
     EXPECT_EQ(recorder().messages().front().text(),
               QStringLiteral("Wybrany kontrahent ma aktywną dzierżawę.\r\nCzy chcesz ją rozliczyć na tej fakturze?"));
-    EXPECT_TRUE(f->HasActiveLease);
-    EXPECT_EQ(f->LeaseId, lease);
+    EXPECT_TRUE(f->ActiveLease());
+    EXPECT_EQ(f->ActiveLeaseId(), lease);
     // Ten days (the day after the lease began up to today) of two bottles
     // at 1.50 a day.
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT LP || ' ' || X_TOWAR || ' ' || TRIM_SCALE(ILOSC) || ' ' || "
@@ -294,7 +411,7 @@ TEST_F(InvoiceHeader, AnActiveLeaseIsOfferedOnceAndBilledAsALineWithItsText)
                   .toString(),
               QStringLiteral("%1 %2 30.00 true")
                   .arg(QDate::currentDate().addDays(-9).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate)));
-    EXPECT_EQ(f->mdPozycje->rowCount(), 1);
+    EXPECT_EQ(f->LinesModel()->rowCount(), 1);
     // The lease's goods are on the invoice now: no second offer.
     EXPECT_TRUE(sales::ActiveLeases(*f->Connection(), buyer, f->DocumentId).isEmpty());
 
@@ -321,9 +438,9 @@ TEST_F(InvoiceHeader, ALeaseBilledUpToTodayIsNotOffered)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     recorder().clear();
-    f->actWybierzKontrahenta->trigger();
+    f->Header()->actWybierzKontrahenta->trigger();
     EXPECT_EQ(recorder().count(DialogKind::Question), 0u);
-    EXPECT_TRUE(f->HasActiveLease);
+    EXPECT_TRUE(f->ActiveLease());
     EXPECT_EQ(lineCount(f), 0);
 }
 
@@ -334,28 +451,28 @@ TEST_F(InvoiceHeader, DaysDueDateAndIssueDateFollowEachOther)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     setIssueDate(f, QDateTime(QDate(2017, 3, 1), QTime(10, 0)));
-    f->edtDni->setValue(14);
+    f->Header()->edtDni->setValue(14);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 15));
-    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 3, 15)) << "the editor shows it at once";
-    f->edtTerminPlatnosci->setDateTime(QDateTime(QDate(2017, 3, 31), QTime(10, 0)));
-    EXPECT_EQ(f->edtDni->value(), 30);
+    EXPECT_EQ(f->Header()->edtTerminPlatnosci->date(), QDate(2017, 3, 15)) << "the editor shows it at once";
+    f->Header()->edtTerminPlatnosci->setDateTime(QDateTime(QDate(2017, 3, 31), QTime(10, 0)));
+    EXPECT_EQ(f->Header()->edtDni->value(), 30);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 31));
-    f->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
+    f->Header()->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 4, 2));
-    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 4, 2)) << "the editor shows the date stored";
+    EXPECT_EQ(f->Header()->edtTerminPlatnosci->date(), QDate(2017, 4, 2)) << "the editor shows the date stored";
     // A payment form sets the days and so the due date.
-    const int index = f->cmbFormaPlatnosci->findData(days7);
-    f->cmbFormaPlatnosci->setCurrentIndex(index);
-    emit f->cmbFormaPlatnosci->activated(index);
+    const int index = f->Header()->cmbFormaPlatnosci->findData(days7);
+    f->Header()->cmbFormaPlatnosci->setCurrentIndex(index);
+    emit f->Header()->cmbFormaPlatnosci->activated(index);
     EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), days7);
-    EXPECT_EQ(f->PaymentDays(), 7);
+    EXPECT_EQ(f->Header()->PaymentDays(), 7);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 10));
-    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 3, 10)) << "no line was added, the editor follows anyway";
-    const int cashIndex = f->cmbFormaPlatnosci->findData(cash);
-    f->cmbFormaPlatnosci->setCurrentIndex(cashIndex);
-    emit f->cmbFormaPlatnosci->activated(cashIndex);
-    EXPECT_EQ(f->PaymentDays(), 0);
-    EXPECT_TRUE(f->PaymentFormSettles());
+    EXPECT_EQ(f->Header()->edtTerminPlatnosci->date(), QDate(2017, 3, 10)) << "no line was added, the editor follows anyway";
+    const int cashIndex = f->Header()->cmbFormaPlatnosci->findData(cash);
+    f->Header()->cmbFormaPlatnosci->setCurrentIndex(cashIndex);
+    emit f->Header()->cmbFormaPlatnosci->activated(cashIndex);
+    EXPECT_EQ(f->Header()->PaymentDays(), 0);
+    EXPECT_TRUE(f->Header()->PaymentFormSettles());
 }
 
 // An advance invoice's due date is its issue date, as when it is new.
@@ -363,13 +480,13 @@ TEST_F(InvoiceHeader, AnAdvanceInvoicesDueDateFollowsItsIssueDate)
 {
     TDokumentFSForm* f = open(0, {37});
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(f->IsAdvance);
+    ASSERT_TRUE(f->AdvanceInvoice());
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(),
               header(f, QStringLiteral("DATA")).toDateTime().date());
-    f->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
+    f->Header()->edtData->setDateTime(QDateTime(QDate(2017, 3, 3), QTime(10, 0)));
     EXPECT_EQ(header(f, QStringLiteral("DATA")).toDateTime().date(), QDate(2017, 3, 3));
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 3, 3));
-    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 3, 3));
+    EXPECT_EQ(f->Header()->edtTerminPlatnosci->date(), QDate(2017, 3, 3));
 }
 
 // An impossible issue date typed into the header changes nothing: not the
@@ -379,25 +496,25 @@ TEST_F(InvoiceHeader, AnImpossibleIssueDateIsRefusedAndTheTermsStay)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     setIssueDate(f, QDateTime(QDate(2017, 2, 1), QTime(10, 0)));
-    f->edtDni->setValue(14);
+    f->Header()->edtDni->setValue(14);
     ASSERT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 2, 15));
     f->show();
     f->activateWindow();
     kel::test::processEvents(20);
-    f->edtData->setFocus();
+    f->Header()->edtData->setFocus();
     kel::test::processEvents(10);
-    f->edtData->setSelectedSection(QDateTimeEdit::DaySection);
-    QTest::keyClick(f->edtData, Qt::Key_3);
+    f->Header()->edtData->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(f->Header()->edtData, Qt::Key_3);
     // 2017-02-03 is a date: the terms follow it, days kept.
-    EXPECT_EQ(f->edtDni->value(), 14);
+    EXPECT_EQ(f->Header()->edtDni->value(), 14);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 2, 17));
-    QTest::keyClick(f->edtData, Qt::Key_0);
-    EXPECT_EQ(f->edtData->date(), QDate(2017, 2, 1));
+    QTest::keyClick(f->Header()->edtData, Qt::Key_0);
+    EXPECT_EQ(f->Header()->edtData->date(), QDate(2017, 2, 1));
     EXPECT_EQ(header(f, QStringLiteral("DATA")).toDateTime().date(), QDate(2017, 2, 1));
-    EXPECT_EQ(f->edtDni->value(), 14);
+    EXPECT_EQ(f->Header()->edtDni->value(), 14);
     EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDateTime().date(), QDate(2017, 2, 15));
-    EXPECT_EQ(f->edtTerminPlatnosci->date(), QDate(2017, 2, 15));
-    EXPECT_TRUE(f->edtData->property("kelDateHint").toString().startsWith(QStringLiteral("Nie ma takiej daty.")));
+    EXPECT_EQ(f->Header()->edtTerminPlatnosci->date(), QDate(2017, 2, 15));
+    EXPECT_TRUE(f->Header()->edtData->property("kelDateHint").toString().startsWith(QStringLiteral("Nie ma takiej daty.")));
 }
 
 // ------------------------------------------------------------ discount
@@ -414,23 +531,23 @@ TEST_F(InvoiceHeader, ATypedDiscountNumberCreatesItsRowOnceAndAnInvalidOneIsRefu
                                        "VALUES (:F, 1, :T, 1, 100, :V)"),
                         {f->DocumentId, goods, md->vat23()});
     });
-    f->DiscountEntered(QStringLiteral("7.5"));
+    f->Header()->DiscountEntered(QStringLiteral("7.5"));
     const QVariant first = header(f, QStringLiteral("X_RABAT"));
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT RABAT FROM RABAT WHERE ID = :ID"), {first}).toString(), QStringLiteral("7.5000"));
     EXPECT_EQ(header(f, QStringLiteral("WARTOSCNETTO")).toString(), QStringLiteral("92.50"));
-    EXPECT_EQ(f->lblRabatNazwa->text(), QStringLiteral("7.5%"));
-    EXPECT_EQ(f->cmbRabat->currentData(), first);
+    EXPECT_EQ(f->Header()->lblRabatNazwa->text(), QStringLiteral("7.5%"));
+    EXPECT_EQ(f->Header()->cmbRabat->currentData(), first);
     EXPECT_TRUE(f->Modified);
 
-    f->DiscountEntered(QString());
+    f->Header()->DiscountEntered(QString());
     EXPECT_TRUE(header(f, QStringLiteral("X_RABAT")).isNull());
-    f->DiscountEntered(QStringLiteral("7.5%"));
+    f->Header()->DiscountEntered(QStringLiteral("7.5%"));
     EXPECT_EQ(header(f, QStringLiteral("X_RABAT")), first);
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT COUNT(*) FROM RABAT WHERE RABAT = 7.5")).toInt(), 1);
 
     recorder().clear();
-    f->DiscountEntered(QStringLiteral("7..5"));
+    f->Header()->DiscountEntered(QStringLiteral("7..5"));
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Błędnie zdefiniowana liczba"));
     EXPECT_EQ(header(f, QStringLiteral("X_RABAT")), first);
@@ -466,9 +583,9 @@ protected:
         if (!f)
             return nullptr;
         setIssueDate(f, QDateTime(QDate(2017, 3, 4), QTime(11, 0)));
-        const int index = f->cmbWaluta->findData(eur);
-        f->cmbWaluta->setCurrentIndex(index);
-        emit f->cmbWaluta->activated(index);
+        const int index = f->Header()->cmbWaluta->findData(eur);
+        f->Header()->cmbWaluta->setCurrentIndex(index);
+        emit f->Header()->cmbWaluta->activated(index);
         return f;
     }
 
@@ -481,12 +598,12 @@ TEST_F(InvoiceRates, TheBankButtonTakesFridaysRateForASaturdayAndForgetsTheProxy
     TDokumentFSForm* f = euroInvoice();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(header(f, QStringLiteral("X_WALUTA")).toInt(), eur);
-    ASSERT_TRUE(f->btnKS->isEnabled());
-    f->btnKS->click();
+    ASSERT_TRUE(f->Header()->btnKS->isEnabled());
+    f->Header()->btnKS->click();
     EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QStringLiteral("4.3000"));
     EXPECT_EQ(header(f, QStringLiteral("DATAKURSU")).toDate(), QDate(2017, 3, 3));
-    EXPECT_EQ(f->edtDataKursu->text(), QStringLiteral("2017-03-03"));
-    EXPECT_EQ(f->edtKurs->toolTip(), QStringLiteral("Kurs EUR z 2017-03-03"));
+    EXPECT_EQ(f->Header()->edtDataKursu->text(), QStringLiteral("2017-03-03"));
+    EXPECT_EQ(f->Header()->edtKurs->toolTip(), QStringLiteral("Kurs EUR z 2017-03-03"));
     EXPECT_TRUE(NbpProxyPassword.isEmpty());
     EXPECT_EQ(recorder().count(DialogKind::Error), 0u);
 }
@@ -510,11 +627,11 @@ TEST_F(InvoiceRates, ATypedRateDateTakesThatDaysRateOrZeroWithoutATable)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.typed);
-        f->edtDataKursu->setText(QString::fromLatin1(k.typed));
-        emit f->edtDataKursu->editingFinished();
+        f->Header()->edtDataKursu->setText(QString::fromLatin1(k.typed));
+        emit f->Header()->edtDataKursu->editingFinished();
         EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QString::fromLatin1(k.rate));
         EXPECT_EQ(header(f, QStringLiteral("DATAKURSU")).toDate(), k.date.toDate());
-        EXPECT_EQ(f->edtKurs->toolTip().isEmpty(), !k.hint) << f->edtKurs->toolTip().toStdString();
+        EXPECT_EQ(f->Header()->edtKurs->toolTip().isEmpty(), !k.hint) << f->Header()->edtKurs->toolTip().toStdString();
     }
 }
 
@@ -539,14 +656,14 @@ TEST_F(InvoiceRates, TheCustomsRateComesFromTheLibraryBesideTheProgramOnly)
 
     TDokumentFSForm* f = euroInvoice();
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(f->btnKC->isVisible());
-    f->FetchCustomsRate(QDate(2017, 3, 3));
+    EXPECT_TRUE(f->Header()->btnKC->isVisible());
+    f->Header()->FetchCustomsRate(QDate(2017, 3, 3));
     EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QStringLiteral("4.0797"));
     EXPECT_TRUE(f->Modified);
 
     sales::SetCustomsRateLibraryFolder(QStringLiteral(KEL_CUSTOMS_NOEXPORT_DIR));
     recorder().clear();
-    f->FetchCustomsRate(QDate(2017, 3, 2));
+    f->Header()->FetchCustomsRate(QDate(2017, 3, 2));
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().text(),
               QStringLiteral("Bład - nie mogę znaleźć funkcji KursyCelneZDnia w bibliotece KelKursyCelne.dll!"));
@@ -559,7 +676,7 @@ TEST_F(InvoiceRates, TheCustomsRateComesFromTheLibraryBesideTheProgramOnly)
     EXPECT_FALSE(sales::CustomsRateOfDay(QStringLiteral("EUR"), QDateTime(QDate(2017, 3, 3), QTime(0, 0)), error));
     TDokumentFSForm* g = euroInvoice();
     ASSERT_NE(g, nullptr);
-    EXPECT_FALSE(g->btnKC->isVisible());
+    EXPECT_FALSE(g->Header()->btnKC->isVisible());
 }
 
 TEST_F(InvoiceRates, TheCurrencyCalculatorConvertsThePricesOfTheInvoicesMode)
@@ -590,7 +707,7 @@ TEST_F(InvoiceRates, TheCurrencyCalculatorConvertsThePricesOfTheInvoicesMode)
                                 .arg(gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO")),
                             {f->DocumentId, goods, md->vat23()});
         });
-        f->actKalkulatorWalut->trigger();
+        f->Header()->actKalkulatorWalut->trigger();
         const QString column = gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO");
         EXPECT_EQ(onWindow(f, QStringLiteral("SELECT string_agg(CAST(%1 AS numeric(16, 2))::text, ' ' ORDER BY LP) "
                                                  "FROM FS_X_POZYCJA WHERE X_FS = :F")
@@ -601,7 +718,7 @@ TEST_F(InvoiceRates, TheCurrencyCalculatorConvertsThePricesOfTheInvoicesMode)
         EXPECT_EQ(header(f, QStringLiteral("X_WALUTA")).toInt(), eur);
         EXPECT_EQ(header(f, QStringLiteral("KURSWALUTY")).toString(), QStringLiteral("4.0000"));
         EXPECT_EQ(header(f, QStringLiteral("DATAKURSU")).toDate(), rateDate);
-        EXPECT_EQ(f->cmbWaluta->currentData().toInt(), eur);
+        EXPECT_EQ(f->Header()->cmbWaluta->currentData().toInt(), eur);
         EXPECT_TRUE(f->Modified);
         closeWindows();
     }
@@ -618,22 +735,22 @@ TEST_F(InvoiceHeader, ARecipientGetsItsPrintedTextAndCanBeRemoved)
                          }));
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
-    EXPECT_FALSE(f->actUsunOdbiorce->isEnabled());
-    f->actWybierzOdbiorce->trigger();
+    EXPECT_FALSE(f->Header()->actUsunOdbiorce->isEnabled());
+    f->Header()->actWybierzOdbiorce->trigger();
     EXPECT_EQ(header(f, QStringLiteral("X_ODBIORCA")).toInt(), recipient);
     const QString text = onWindow(f, QStringLiteral("SELECT DaneOdbiorcyPlatnika(:ID)"), {recipient}).toString();
     ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(header(f, QStringLiteral("ODBIORCA_OPIS")).toString(), text);
-    EXPECT_FALSE(f->lblOdbiorca->isHidden());
-    EXPECT_EQ(f->lblOdbiorca->toolTip(), QStringLiteral("Odbiorca:\r\n") + text);
-    EXPECT_TRUE(f->actUsunOdbiorce->isEnabled());
-    EXPECT_TRUE(f->actOdbiorcaOpis->isEnabled());
-    EXPECT_FALSE(f->actUsunPlatnika->isEnabled());
-    f->actUsunOdbiorce->trigger();
+    EXPECT_FALSE(f->Header()->lblOdbiorca->isHidden());
+    EXPECT_EQ(f->Header()->lblOdbiorca->toolTip(), QStringLiteral("Odbiorca:\r\n") + text);
+    EXPECT_TRUE(f->Header()->actUsunOdbiorce->isEnabled());
+    EXPECT_TRUE(f->Header()->actOdbiorcaOpis->isEnabled());
+    EXPECT_FALSE(f->Header()->actUsunPlatnika->isEnabled());
+    f->Header()->actUsunOdbiorce->trigger();
     EXPECT_TRUE(header(f, QStringLiteral("X_ODBIORCA")).isNull());
     EXPECT_TRUE(header(f, QStringLiteral("ODBIORCA_OPIS")).isNull());
-    EXPECT_TRUE(f->lblOdbiorca->isHidden());
-    EXPECT_FALSE(f->actUsunOdbiorce->isEnabled());
+    EXPECT_TRUE(f->Header()->lblOdbiorca->isHidden());
+    EXPECT_FALSE(f->Header()->actUsunOdbiorce->isEnabled());
 }
 
 // Answers the next text block editor with Text after noting what it showed
@@ -673,8 +790,8 @@ TEST_F(InvoiceHeader, ThePrintedTextsAreEditedWhereTheyAreKept)
         QString shown;  // caption and label
     };
     const Case cases[] = {
-        {f->actNabywcaOpis, "NABYWCA_OPIS", QStringLiteral("Dane kontrahenta|Kontrahent:")},
-        {f->actSprzedawcaOpis, "SPRZEDAWCA_OPIS", QStringLiteral("Dane sprzedawcy|Sprzedawca:")},
+        {f->Header()->actNabywcaOpis, "NABYWCA_OPIS", QStringLiteral("Dane kontrahenta|Kontrahent:")},
+        {f->Header()->actSprzedawcaOpis, "SPRZEDAWCA_OPIS", QStringLiteral("Dane sprzedawcy|Sprzedawca:")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -696,11 +813,11 @@ TEST_F(InvoiceHeader, ThePrintedTextsAreEditedWhereTheyAreKept)
     TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"), TListWindowFactory([recipient](const TListWindowInputs& In) {
                              return answeringPicker(In.Owner, recipient);
                          }));
-    f->actWybierzOdbiorce->trigger();
+    f->Header()->actWybierzOdbiorce->trigger();
     const QString recipientText = header(f, QStringLiteral("ODBIORCA_OPIS")).toString();
     QString shown;
     answerTextEditor(QStringLiteral("Odbiorca ręczny"), shown);
-    f->actOdbiorcaOpis->trigger();
+    f->Header()->actOdbiorcaOpis->trigger();
     EXPECT_EQ(shown, QStringLiteral("Dane odbiorcy|Odbiorca:|") + recipientText + QStringLiteral("|dane"));
     EXPECT_EQ(header(f, QStringLiteral("ODBIORCA_OPIS")).toString(), QStringLiteral("Odbiorca ręczny"));
     EXPECT_EQ(recorder().count(), 0u);
@@ -712,12 +829,12 @@ TEST_F(InvoiceHeader, AReceiptHasNoRateActionsAndASavedInvoiceIsShownReadOnly)
     MirtValues.X_FIRMA = customer;
     TDokumentFSForm* r = open(0, {}, dwtParagon);
     ASSERT_NE(r, nullptr);
-    const int index = r->cmbWaluta->findData(eur);
-    r->cmbWaluta->setCurrentIndex(index);
+    const int index = r->Header()->cmbWaluta->findData(eur);
+    r->Header()->cmbWaluta->setCurrentIndex(index);
     r->RefreshLines();
-    EXPECT_FALSE(r->btnKS->isEnabled());
-    EXPECT_FALSE(r->btnKC->isEnabled());
-    EXPECT_FALSE(r->actKalkulatorWalut->isEnabled());
+    EXPECT_FALSE(r->Header()->btnKS->isEnabled());
+    EXPECT_FALSE(r->Header()->btnKC->isEnabled());
+    EXPECT_FALSE(r->Header()->actKalkulatorWalut->isEnabled());
     closeWindows();
 
     kel::test::MasterData::Invoice inv;
@@ -729,10 +846,10 @@ TEST_F(InvoiceHeader, AReceiptHasNoRateActionsAndASavedInvoiceIsShownReadOnly)
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->ViewMode);
-    EXPECT_EQ(f->PaymentDays(), 21);
-    EXPECT_EQ(f->cmbFormaPlatnosci->currentData().toInt(), days14);
-    EXPECT_FALSE(f->actWybierzKontrahenta->isEnabled());
-    EXPECT_FALSE(f->actWybierzOdbiorce->isEnabled());
+    EXPECT_EQ(f->Header()->PaymentDays(), 21);
+    EXPECT_EQ(f->Header()->cmbFormaPlatnosci->currentData().toInt(), days14);
+    EXPECT_FALSE(f->Header()->actWybierzKontrahenta->isEnabled());
+    EXPECT_FALSE(f->Header()->actWybierzOdbiorce->isEnabled());
     // Shown, not changed: the window opens unmodified.
     EXPECT_FALSE(f->Modified);
 }
@@ -746,31 +863,31 @@ TEST_F(InvoiceHeader, ThePagesOfTheHeaderLookTidy)
                          TListWindowFactory([buyer](const TListWindowInputs& In) { return answeringPicker(In.Owner, buyer); }));
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
-    f->actWybierzKontrahenta->trigger();
+    f->Header()->actWybierzKontrahenta->trigger();
     f->show();
     f->move(0, 0);
     kel::test::processEvents(20);
     EXPECT_TRUE(kel::test::untidyPlaces(f).isEmpty()) << kel::test::untidyPlaces(f).join(QStringLiteral("; ")).toStdString();
     const char* names[] = {"sales_header_payment", "sales_header_vat_exempt"};
-    for (int page = 0; page < f->pcNaglowek->count(); ++page) {
-        f->pcNaglowek->setCurrentIndex(page);
+    for (int page = 0; page < f->Header()->pcNaglowek->count(); ++page) {
+        f->Header()->pcNaglowek->setCurrentIndex(page);
         kel::test::processEvents(5);
         EXPECT_FALSE(kel::test::grabToPng(f, QString::fromLatin1(names[page])).isEmpty());
     }
-    for (int tab = 0; tab < f->pcUwagi->count(); ++tab)
-        if (f->pcUwagi->isTabVisible(tab)) {
-            f->pcUwagi->setCurrentIndex(tab);
+    for (int tab = 0; tab < f->RemarksPages()->count(); ++tab)
+        if (f->RemarksPages()->isTabVisible(tab)) {
+            f->RemarksPages()->setCurrentIndex(tab);
             kel::test::processEvents(5);
-            EXPECT_FALSE(kel::test::grabToPng(f->pcUwagi, QStringLiteral("sales_header_foot_%1").arg(tab)).isEmpty());
+            EXPECT_FALSE(kel::test::grabToPng(f->RemarksPages(), QStringLiteral("sales_header_foot_%1").arg(tab)).isEmpty());
         }
-    EXPECT_EQ(f->pcUwagi->tabText(0), QStringLiteral("Uwagi do dokum."));
+    EXPECT_EQ(f->RemarksPages()->tabText(0), QStringLiteral("Uwagi do dokum."));
     // The generated-from line fits under the fields of "Inne".
-    f->lblWygenerowano->setText(QStringLiteral("Wygenerowano z dokumentu MM/1/2017"));
-    f->pcUwagi->setCurrentWidget(f->lblWygenerowano->parentWidget());
+    f->GeneratedFromLabel()->setText(QStringLiteral("Wygenerowano z dokumentu MM/1/2017"));
+    f->RemarksPages()->setCurrentWidget(f->GeneratedFromLabel()->parentWidget());
     kel::test::processEvents(5);
     EXPECT_TRUE(kel::test::untidyPlaces(f).isEmpty()) << kel::test::untidyPlaces(f).join(QStringLiteral("; ")).toStdString();
-    EXPECT_FALSE(kel::test::grabToPng(f->pcUwagi, QStringLiteral("sales_header_other")).isEmpty());
-    EXPECT_FALSE(f->pcUwagi->isTabVisible(f->pcUwagi->indexOf(f->memUwagiEksport)));
+    EXPECT_FALSE(kel::test::grabToPng(f->RemarksPages(), QStringLiteral("sales_header_other")).isEmpty());
+    EXPECT_FALSE(f->RemarksPages()->isTabVisible(f->RemarksPages()->indexOf(f->Header()->memUwagiEksport)));
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ protected:
     // Types the code into the lines grid as the reader does, then Enter.
     void scan(TDokumentFSForm* F, const QString& Code)
     {
-        F->GridPozycje->setFocus();
-        QTest::keyClicks(F->GridPozycje, Code);
-        QTest::keyClick(F->GridPozycje, Qt::Key_Return);
+        F->LinesGrid()->setFocus();
+        QTest::keyClicks(F->LinesGrid(), Code);
+        QTest::keyClick(F->LinesGrid(), Qt::Key_Return);
     }
 
     void addLines(TDokumentFSForm* F, int Count)
@@ -69,11 +69,11 @@ protected:
 
     void selectRows(TDokumentFSForm* F, const QList<int>& Rows)
     {
-        QItemSelectionModel* s = F->GridPozycje->selectionModel();
+        QItemSelectionModel* s = F->LinesGrid()->selectionModel();
         s->clearSelection();
-        s->setCurrentIndex(F->mdPozycje->index(Rows.last(), 0), QItemSelectionModel::NoUpdate);
+        s->setCurrentIndex(F->LinesModel()->index(Rows.last(), 0), QItemSelectionModel::NoUpdate);
         for (int r : Rows)
-            s->select(F->mdPozycje->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            s->select(F->LinesModel()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     int kawa = 0, herbata = 0;
@@ -137,19 +137,19 @@ TEST_F(InvoiceLines, TheBarcodeReaderAddsPacksUnitsAndIncreasesTheSameGoods)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     f->SetBarcodeMode(true);
-    EXPECT_TRUE(f->pnlCzytnik->isVisibleTo(f));
+    EXPECT_TRUE(f->BarcodePanel()->isVisibleTo(f));
     recorder().clear();
     scan(f, kawaPack);
     EXPECT_EQ(quantities(f), QStringLiteral("%1:6").arg(kawa));
-    EXPECT_TRUE(f->BarcodeBuffer.isEmpty());
+    EXPECT_TRUE(f->BarcodeTyped().isEmpty());
     // A unit code takes the reader's quantity; the same goods go onto the
     // first line of them.
-    f->edtIloscCzytnik->setValue(Decimal(3));
+    f->BarcodeQuantityEdit()->setValue(Decimal(3));
     scan(f, kawaCode);
     EXPECT_EQ(quantities(f), QStringLiteral("%1:9").arg(kawa));
     scan(f, herbataCode);
     EXPECT_EQ(quantities(f), QStringLiteral("%1:9 %2:3").arg(kawa).arg(herbata));
-    EXPECT_EQ(f->mdPozycje->rowCount(), 2);
+    EXPECT_EQ(f->LinesModel()->rowCount(), 2);
     // The price of the customer, in the invoice's mode.
     EXPECT_EQ(kel::test::text(*f->Connection(), QStringLiteral("SELECT CENANETTO FROM FS_X_POZYCJA WHERE X_FS = :F AND X_TOWAR = :T"),
                               {f->DocumentId, kawa}),
@@ -167,9 +167,9 @@ TEST_F(InvoiceLines, AnUnknownCodeAddsNothingAndTheBufferEmptiesAfter300ms)
     scan(f, QStringLiteral("0000NIEMA'; DROP TABLE FS; --"));
     EXPECT_EQ(lineCount(f), 0);
     EXPECT_EQ(recorder().count(), 0u);
-    EXPECT_FALSE(f->BarcodeBuffer.isEmpty()) << "kept until the timer clears it";
+    EXPECT_FALSE(f->BarcodeTyped().isEmpty()) << "kept until the timer clears it";
     QTest::qWait(450);
-    EXPECT_TRUE(f->BarcodeBuffer.isEmpty());
+    EXPECT_TRUE(f->BarcodeTyped().isEmpty());
     // The next scan starts from an empty buffer.
     scan(f, kawaCode);
     EXPECT_EQ(lineCount(f), 1);
@@ -219,7 +219,7 @@ TEST_F(InvoiceLines, AQuantityAboveStockWarnsAndAboveTheBatchIsRefused)
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Uwaga: Dostępna ilość towaru:   50,000\r\n"
                                                        "Nie będzie można utworzyć pełnego wydania towaru do faktury."));
     EXPECT_EQ(quantities(f), QStringLiteral("%1:60").arg(kawa));
-    EXPECT_FALSE(f->StockShortage.has_value());
+    EXPECT_FALSE(f->AcceptedShortage().has_value());
     recorder().clear();
     EXPECT_FALSE(f->EditLineCell(0, QStringLiteral("ILOSC"), QStringLiteral("-1")));
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Wprowadzana ilość nie może być mniejsza od 0."));
@@ -252,7 +252,7 @@ TEST_F(InvoiceLines, LinesAreDeletedOnlyWhenNoneOfThemCarriesAnAdvance)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     addLines(f, 3);
-    const int second = f->mdPozycje->RowId(1);
+    const int second = f->LinesModel()->RowId(1);
     kel::test::exec(*f->Connection(), QStringLiteral("UPDATE FS_X_POZYCJA SET X_FS_X_POZYCJA_ZALICZKA = 1 WHERE ID = :ID"),
                     {second});
     // The current line has no advance; the other selected one does.
@@ -271,7 +271,7 @@ TEST_F(InvoiceLines, LinesAreDeletedOnlyWhenNoneOfThemCarriesAnAdvance)
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Czy usunąć wybrane pozycje?"));
     EXPECT_EQ(recorder().last().caption(), QStringLiteral("Usuń pozycje"));
     EXPECT_EQ(lineCount(f), 1);
-    EXPECT_EQ(f->mdPozycje->RowId(0), second);
+    EXPECT_EQ(f->LinesModel()->RowId(0), second);
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT LP FROM FS_X_POZYCJA WHERE ID = :ID"), {second}).toInt(), 1);
 }
 
@@ -401,7 +401,7 @@ TEST_F(InvoiceLines, TheGroupUpdateSetsPriceAndRateOfTheSelectedLinesOnly)
 
     // A price and a rate: both go to the selected lines, the middle one keeps its own.
     answer = {mrOk, QStringLiteral("4.50"), rate8};
-    f->actGrupowaZmiana->trigger();
+    f->BulkChangeAction()->trigger();
     EXPECT_EQ(lines(), QStringLiteral("4.5/true 1/false 4.5/true"));
     EXPECT_TRUE(f->Modified);
 
@@ -411,11 +411,11 @@ TEST_F(InvoiceLines, TheGroupUpdateSetsPriceAndRateOfTheSelectedLinesOnly)
     f->RefreshLines();
     selectRows(f, {1});
     answer = {mrOk, QStringLiteral("0"), rate8};
-    f->actGrupowaZmiana->trigger();
+    f->BulkChangeAction()->trigger();
     EXPECT_EQ(lines(), QStringLiteral("4.5/false 1/true 4.5/false"));
     answer = {mrCancel, QStringLiteral("9.00"), rate8};
     selectRows(f, {0});
-    f->actGrupowaZmiana->trigger();
+    f->BulkChangeAction()->trigger();
     EXPECT_EQ(lines(), QStringLiteral("4.5/false 1/true 4.5/false"));
     EXPECT_EQ(recorder().count(), 0u);
 }
@@ -436,15 +436,15 @@ TEST_F(InvoiceLines, IssueLinesAreBoundToTheCurrentLineInTheServiceCostDialog)
                          }));
     selectRows(f, {1});
     f->SetModified(false);
-    f->actPodepnijWydanie->trigger();
+    f->LinkIssueAction()->trigger();
     EXPECT_EQ(seen.Launcher, QStringLiteral("ShowEditKosztUslugiForm"));
     EXPECT_EQ(seen.Connection, f->Connection());
     EXPECT_EQ(seen.Values.value(QStringLiteral("InvoiceId")).toInt(), f->DocumentId);
-    EXPECT_EQ(seen.Values.value(QStringLiteral("LineId")).toInt(), f->mdPozycje->RowId(1));
+    EXPECT_EQ(seen.Values.value(QStringLiteral("LineId")).toInt(), f->LinesModel()->RowId(1));
     EXPECT_TRUE(seen.Values.value(QStringLiteral("LineText")).toString().startsWith(QStringLiteral("2. ")));
     EXPECT_FALSE(f->Modified) << "nothing bound, nothing changed";
     bound = true;
-    f->actPodepnijWydanie->trigger();
+    f->LinkIssueAction()->trigger();
     EXPECT_TRUE(f->Modified);
 }
 
@@ -453,22 +453,22 @@ TEST_F(InvoiceLines, ExtraItemsBelongToTheInvoiceAndAreChangedAndDeletedInPlace)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     // What the extra-item picker does with the window's query.
-    f->QPozycjeDodatkowe->insert();
-    f->QPozycjeDodatkowe->setValue(QStringLiteral("OPIS"), QStringLiteral("Transport – dowóz"));
-    f->QPozycjeDodatkowe->setValue(QStringLiteral("WARTOSC"), QStringLiteral("25.00"));
-    f->QPozycjeDodatkowe->post();
+    f->ExtraItemsQuery()->insert();
+    f->ExtraItemsQuery()->setValue(QStringLiteral("OPIS"), QStringLiteral("Transport – dowóz"));
+    f->ExtraItemsQuery()->setValue(QStringLiteral("WARTOSC"), QStringLiteral("25.00"));
+    f->ExtraItemsQuery()->post();
     f->RefreshExtraGrids();
-    ASSERT_EQ(f->mdPozycjeDodatkowe->rowCount(), 1);
+    ASSERT_EQ(f->ExtraItemsModel()->rowCount(), 1);
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"), {f->DocumentId}).toInt(), 1);
-    EXPECT_TRUE(f->mdPozycjeDodatkowe->setData(f->mdPozycjeDodatkowe->index(0, 1), QStringLiteral("30,50")));
+    EXPECT_TRUE(f->ExtraItemsModel()->setData(f->ExtraItemsModel()->index(0, 1), QStringLiteral("30,50")));
     EXPECT_EQ(kel::test::text(*f->Connection(), QStringLiteral("SELECT WARTOSC FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"),
                               {f->DocumentId}),
               QStringLiteral("30.50"));
     recorder().clear();
-    EXPECT_FALSE(f->mdPozycjeDodatkowe->setData(f->mdPozycjeDodatkowe->index(0, 1), QStringLiteral("dużo")));
+    EXPECT_FALSE(f->ExtraItemsModel()->setData(f->ExtraItemsModel()->index(0, 1), QStringLiteral("dużo")));
     EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
     f->DeleteExtraItem();
-    EXPECT_EQ(f->mdPozycjeDodatkowe->rowCount(), 0);
+    EXPECT_EQ(f->ExtraItemsModel()->rowCount(), 0);
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJADODATKOWA WHERE X_FS = :F"), {f->DocumentId}).toInt(), 0);
 }
 
@@ -479,7 +479,7 @@ TEST_F(InvoiceLines, TheSerialNumberCellNeedsExactlyOneIssueLine)
     const int line = kel::test::value(*c, QStringLiteral("SELECT ID FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}).toInt();
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(f->mdPozycje->Value(0, QStringLiteral("NUMERY")).toString(), QStringLiteral("N"));
+    ASSERT_EQ(f->LinesModel()->Value(0, QStringLiteral("NUMERY")).toString(), QStringLiteral("N"));
     recorder().clear();
     f->ShowLineSerialNumbers(0);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Brak pozycji wydania."));
@@ -519,7 +519,7 @@ TEST_F(InvoiceLines, ATwoLineInvoiceSavedAsAWorkDocumentLoadsIntoANewInvoice)
     TDokumentFSForm* g = open(0, {}, dwtFS, file);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(quantities(g), QStringLiteral("%1:6 %2:1").arg(kawa).arg(herbata));
-    EXPECT_EQ(g->mdPozycje->rowCount(), 2);
+    EXPECT_EQ(g->LinesModel()->rowCount(), 2);
     EXPECT_EQ(recorder().count(DialogKind::Error), 0u);
 }
 

@@ -114,7 +114,7 @@ public:
             l.vat = md->vat23();
             onWindow.invoiceLine(f->DocumentId, l);
         }
-        f->LinesChanged = true;
+        f->MarkLinesChanged();
         f->RefreshLines();
         f->RefreshHeader();
         f->SetModified(true);
@@ -137,8 +137,8 @@ public:
                                   {F->DocumentId})
                              .toInt();
         int row = -1;
-        for (int r = 0; r < F->mdPozycje->rowCount(); ++r)
-            if (F->mdPozycje->Value(r, QStringLiteral("ID")).toInt() == line)
+        for (int r = 0; r < F->LinesModel()->rowCount(); ++r)
+            if (F->LinesModel()->Value(r, QStringLiteral("ID")).toInt() == line)
                 row = r;
         ASSERT_GE(row, 0);
         ASSERT_TRUE(F->EditLineCell(row, QStringLiteral("ILOSC"), Qty));
@@ -389,7 +389,7 @@ TEST_F(InvoiceSaving, ParkNumbersWithoutIssueOrCashAndTheNextSaveAsks)
     TDokumentFSForm* f = newInvoice(cash, {{goods, QStringLiteral("2")}});
     const int before = nextInvoiceIndex();
     script({ModalResult::No});
-    f->actOdloz->trigger();
+    f->ParkAction()->trigger();
     EXPECT_TRUE(f->SaveSucceeded);
     // Only the printing question of a first save.
     EXPECT_EQ(texts(), QStringList{PrintQuestion});
@@ -431,7 +431,7 @@ TEST_F(InvoiceSaving, ACashSaleWithZeroDaysOffersItsReceiptOnceAndIssuesTheGoods
                    {f->DocumentId})
                   .toString(),
               QStringLiteral("0.00"));
-    EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CreatedKPId}).toString(),
+    EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CashDocumentId()}).toString(),
               QStringLiteral("24.60"));
     EXPECT_EQ(seen(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE OPIS LIKE 'Rozliczenie gotówkowe %' "
                                   "AND X_PRAWA = 306 AND OPIS LIKE :N"),
@@ -465,7 +465,7 @@ TEST_F(InvoiceSaving, AChangedCashSaleUpdatesItsOneReceiptAndKeepsItsAuthor)
     script({ModalResult::Yes, ModalResult::Yes, ModalResult::No});
     f->btnZapisz->trigger();
     ASSERT_TRUE(f->SaveSucceeded);
-    const int kp = f->CreatedKPId;
+    const int kp = f->CashDocumentId();
     const int author = md->user(QStringLiteral("kasjer"));
     exec(*c, QStringLiteral("UPDATE KP SET X_UZYTKOWNIK = :U WHERE ID = :K"), {author, kp});
 
@@ -509,7 +509,7 @@ TEST_F(InvoiceSaving, ALoweredCashSaleLowersItsReceiptToo)
     script({ModalResult::Yes, ModalResult::Yes, ModalResult::No});
     f->btnZapisz->trigger();
     ASSERT_TRUE(f->SaveSucceeded);
-    const int kp = f->CreatedKPId;
+    const int kp = f->CashDocumentId();
     ASSERT_GT(kp, 0);
 
     // 24.60 was paid; the sale is now 12.30: the receipt is offered the
@@ -557,8 +557,8 @@ TEST_F(InvoiceSaving, AFinalInvoicesReceiptTakesWhatItsAdvancesLeft)
     script({ModalResult::Yes, ModalResult::Yes, ModalResult::No});
     f->btnZapisz->trigger();
     ASSERT_TRUE(f->SaveSucceeded);
-    ASSERT_GT(f->CreatedKPId, 0);
-    EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CreatedKPId}).toString(), left);
+    ASSERT_GT(f->CashDocumentId(), 0);
+    EXPECT_EQ(seen(QStringLiteral("SELECT KWOTA::text FROM KP WHERE ID = :K"), {f->CashDocumentId()}).toString(), left);
 }
 
 TEST_F(InvoiceSaving, TwoIssuesOrAManualIssueOnlyInform)
@@ -673,7 +673,7 @@ TEST_F(InvoiceSaving, AnAdvanceInvoiceIsNeverIssuedAndItsLinesLoseTheirWarehouse
 {
     TDokumentFSForm* f = newInvoice(transfer, {{goods, QStringLiteral("2")}},
                                     {{QStringLiteral("B_ZALICZKA"), true}, {QStringLiteral("ZALICZKA"), 5}});
-    f->IsAdvance = true;
+    f->ReadVariantFromRow();
     script({ModalResult::No});
     f->btnZapisz->trigger();
     ASSERT_TRUE(f->SaveSucceeded);
@@ -691,17 +691,17 @@ TEST_F(InvoiceSaving, IssuingASavedInvoiceCommitsItsIssueOnATransactionOfItsOwn)
     script({ModalResult::No, ModalResult::No});
     f->btnZapisz->trigger();
     ASSERT_TRUE(f->SaveSucceeded);
-    EXPECT_TRUE(f->actWydajTowar->isVisible());
+    EXPECT_TRUE(f->IssueGoodsAction()->isVisible());
     recorder().clear();
     script({ModalResult::Yes});
-    f->actWydajTowar->trigger();
+    f->IssueGoodsAction()->trigger();
     EXPECT_EQ(texts(), QStringList{IssueQuestion});
     EXPECT_EQ(issues(f->DocumentId), 1);
     EXPECT_EQ(seen(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE X_PRAWA = 402 AND OPIS = :T"),
                    {QStringLiteral("Wydanie towaru do faktury \"") + f->CaptionText + QLatin1Char('"')})
                   .toInt(),
               1);
-    EXPECT_FALSE(f->actWydajTowar->isVisible());
+    EXPECT_FALSE(f->IssueGoodsAction()->isVisible());
     kel::test::grabToPng(f, QStringLiteral("sales_invoice_issued"));
 }
 
@@ -875,7 +875,7 @@ TEST_F(InvoiceSaving, ANewReceiptAsksAboutItsPrintoutsAfterTheCommitAndOffersAnI
     l.warehouse = w;
     l.vat = md->vat23();
     onWindow.invoiceLine(r->DocumentId, l);
-    r->LinesChanged = true;
+    r->MarkLinesChanged();
     r->RefreshLines();
     r->RefreshHeader();
     r->SetModified(true);
@@ -912,13 +912,13 @@ TEST_F(InvoiceSaving, LeasableGoodsOfferALeaseAndItsHandOverCommittedWithTheInvo
     ASSERT_TRUE(f->SaveSucceeded);
     EXPECT_EQ(texts(), (QStringList{IssueQuestion, createLease, handOver, PrintQuestion}));
     EXPECT_EQ(recorder().messages()[1].request.width, 500);
-    ASSERT_GT(f->CreatedDDId, 0);
-    EXPECT_TRUE(f->DeliveryProofChecked);
+    ASSERT_GT(f->DeliveryProofId(), 0);
+    EXPECT_TRUE(f->DeliveryProofWanted());
     // The lease, its issue and the hand-over are committed with the invoice.
     EXPECT_EQ(seen(QStringLiteral("SELECT COUNT(*) FROM DZ WHERE X_FIRMA = :F"), {customer}).toInt(), 1);
     EXPECT_EQ(seen(QStringLiteral("SELECT string_agg(TRIM_SCALE(L.ILOSC)::text, ',') FROM WZ_X_TOWAR L "
                                   "JOIN DD D ON D.X_WZ = L.X_WZ WHERE D.ID = :D AND L.X_TOWAR = :P"),
-                   {f->CreatedDDId, pallet})
+                   {f->DeliveryProofId(), pallet})
                   .toString(),
               QStringLiteral("6"));
 
@@ -929,5 +929,5 @@ TEST_F(InvoiceSaving, LeasableGoodsOfferALeaseAndItsHandOverCommittedWithTheInvo
     g->btnZapisz->trigger();
     ASSERT_TRUE(g->SaveSucceeded);
     EXPECT_EQ(texts(), (QStringList{IssueQuestion, handOver, PrintQuestion}));
-    EXPECT_EQ(g->CreatedDDId, 0);
+    EXPECT_EQ(g->DeliveryProofId(), 0);
 }

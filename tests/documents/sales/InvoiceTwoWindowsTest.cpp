@@ -37,7 +37,7 @@ TEST_F(InvoiceTwoWindows, TheLaterSaveKeepsTheRemarksTheOtherWorkstationSavedAnd
     ASSERT_FALSE(b->ViewMode);
     recorder().clear();
 
-    b->memUwagi->setPlainText(QStringLiteral("Edycja B"));
+    b->RemarksEdit()->setPlainText(QStringLiteral("Edycja B"));
     recorder().answer(ModalResult::No);  // "Czy wydać towar z magazynu?"
     b->btnZapisz->trigger();
     ASSERT_TRUE(b->SaveSucceeded);
@@ -45,7 +45,7 @@ TEST_F(InvoiceTwoWindows, TheLaterSaveKeepsTheRemarksTheOtherWorkstationSavedAnd
               QStringLiteral("Edycja B"));
     recorder().clear();
 
-    a->memUwagi->setPlainText(QStringLiteral("Edycja A"));
+    a->RemarksEdit()->setPlainText(QStringLiteral("Edycja A"));
     recorder().answer(ModalResult::No);
     a->btnZapisz->trigger();
     EXPECT_FALSE(a->SaveSucceeded);
@@ -53,7 +53,7 @@ TEST_F(InvoiceTwoWindows, TheLaterSaveKeepsTheRemarksTheOtherWorkstationSavedAnd
     EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::SavedElsewhereMessage());
     EXPECT_EQ(kel::test::text(*other, QStringLiteral("SELECT UWAGI FROM FS WHERE ID = :F"), {fs}),
               QStringLiteral("Edycja B"));
-    EXPECT_EQ(a->memUwagi->toPlainText(), QStringLiteral("Edycja A"));
+    EXPECT_EQ(a->RemarksEdit()->toPlainText(), QStringLiteral("Edycja A"));
 
     // Reloaded: a window of the invoice as it now stands.
     b->CloseMode = 1;
@@ -72,7 +72,7 @@ TEST_F(InvoiceTwoWindows, TheLaterSaveKeepsTheRemarksTheOtherWorkstationSavedAnd
     EXPECT_TRUE(a.isNull() || !a->isVisible());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->DocumentId, fs);
-    EXPECT_EQ(again->memUwagi->toPlainText(), QStringLiteral("Edycja B"));
+    EXPECT_EQ(again->RemarksEdit()->toPlainText(), QStringLiteral("Edycja B"));
     EXPECT_EQ(kel::test::text(*other, QStringLiteral("SELECT UWAGI FROM FS WHERE ID = :F"), {fs}),
               QStringLiteral("Edycja B"));
 }

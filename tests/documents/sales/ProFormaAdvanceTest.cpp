@@ -143,21 +143,21 @@ TEST_F(ProFormaAdvance, ASavedProFormaIsConvertedIntoAVatInvoiceOnItsOwnTransact
     line(pf, QStringLiteral("1"), QStringLiteral("10.00"), vat23);
     TDokumentFSForm* f = open(pf, {36});
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(f->actPrzeksztalc->isVisible());
-    EXPECT_TRUE(f->actPrzeksztalc->isEnabled());
-    EXPECT_EQ(f->actPrzeksztalc->toolTip(), QStringLiteral("Przekształcenie faktury pro forma na fakturę sprzedązy"));
+    EXPECT_TRUE(f->ConvertProFormaAction()->isVisible());
+    EXPECT_TRUE(f->ConvertProFormaAction()->isEnabled());
+    EXPECT_EQ(f->ConvertProFormaAction()->toolTip(), QStringLiteral("Przekształcenie faktury pro forma na fakturę sprzedązy"));
     int openedType = 0;
     bool openedAsProForma = true;
     QTimer::singleShot(0, [&] {
         auto* invoice = qobject_cast<TDokumentFSForm*>(QApplication::activeModalWidget());
         ASSERT_NE(invoice, nullptr);
-        openedType = invoice->IsProForma ? 36 : 3;
+        openedType = invoice->ProFormaInvoice() ? 36 : 3;
         openedAsProForma = onWindow(invoice, QStringLiteral("SELECT B_PROFORMA FROM FS WHERE ID = :F"), {pf}).toBool();
         invoice->CloseMode = 1;
         invoice->close();
     });
     script({ModalResult::Yes});
-    f->actPrzeksztalc->trigger();
+    f->ConvertProFormaAction()->trigger();
     EXPECT_EQ(texts().value(0), QStringLiteral("Czy zamienić dokument pro forma 12/2017/PF na fakturę sprzedaży?"));
     EXPECT_EQ(openedType, 3);
     EXPECT_FALSE(openedAsProForma);
@@ -168,7 +168,7 @@ TEST_F(ProFormaAdvance, ASavedProFormaIsConvertedIntoAVatInvoiceOnItsOwnTransact
     TDokumentFSForm* g = open(pf, {36});
     ASSERT_NE(g, nullptr);
     g->btnModyfikuj->trigger();
-    EXPECT_FALSE(g->actPrzeksztalc->isVisible());
+    EXPECT_FALSE(g->ConvertProFormaAction()->isVisible());
 }
 
 TEST_F(ProFormaAdvance, ALaterAdvanceInvoiceChangesOnlyTheVatOfItsLines)
@@ -177,19 +177,19 @@ TEST_F(ProFormaAdvance, ALaterAdvanceInvoiceChangesOnlyTheVatOfItsLines)
     const int second = next(first, 0, first, QStringLiteral("2017-05-10 10:00"), QStringLiteral("Z2/2017"));
     TDokumentFSForm* f = open(second);
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(f->IsAdvance);
+    EXPECT_TRUE(f->AdvanceInvoice());
     EXPECT_TRUE(f->windowTitle().contains(QStringLiteral(" DO FAKTURY ZALICZKOWEJ Z1/2017"))) << f->windowTitle().toStdString();
-    EXPECT_EQ(f->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
+    EXPECT_EQ(f->Header()->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
     f->btnModyfikuj->trigger();
     ASSERT_FALSE(f->ViewMode);
     EXPECT_TRUE(f->VatColumnOnly());
-    EXPECT_FALSE(f->actDodajPozycje->isEnabled());
-    EXPECT_FALSE(f->actUsunPozycje->isEnabled());
-    EXPECT_FALSE(f->actZmienPozycje->isEnabled());
-    const int vatColumn = f->mdPozycje->ColumnOf(QStringLiteral("VATNAZWA"));
-    const int qtyColumn = f->mdPozycje->ColumnOf(QStringLiteral("ILOSC"));
-    EXPECT_TRUE(f->mdPozycje->flags(f->mdPozycje->index(0, vatColumn)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(f->mdPozycje->flags(f->mdPozycje->index(0, qtyColumn)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(f->AddLineAction()->isEnabled());
+    EXPECT_FALSE(f->DeleteLinesAction()->isEnabled());
+    EXPECT_FALSE(f->ChangeLineAction()->isEnabled());
+    const int vatColumn = f->LinesModel()->ColumnOf(QStringLiteral("VATNAZWA"));
+    const int qtyColumn = f->LinesModel()->ColumnOf(QStringLiteral("ILOSC"));
+    EXPECT_TRUE(f->LinesModel()->flags(f->LinesModel()->index(0, vatColumn)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(f->LinesModel()->flags(f->LinesModel()->index(0, qtyColumn)) & Qt::ItemIsEditable);
     EXPECT_FALSE(f->EditLineCell(0, QStringLiteral("ILOSC"), QStringLiteral("5")));
     EXPECT_TRUE(f->EditLineCell(0, QStringLiteral("X_VAT"), vat8));
 
@@ -197,7 +197,7 @@ TEST_F(ProFormaAdvance, ALaterAdvanceInvoiceChangesOnlyTheVatOfItsLines)
     // keeps its lines.
     TDokumentFSForm* g = open(first);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
+    EXPECT_EQ(g->Header()->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
     EXPECT_FALSE(g->windowTitle().contains(QStringLiteral("DO FAKTURY ZALICZKOWEJ")));
     g->btnModyfikuj->trigger();
     EXPECT_FALSE(g->VatColumnOnly());
@@ -244,32 +244,32 @@ TEST_F(ProFormaAdvance, AFinalInvoiceAfterTwoAdvancesAsksForWhatIsLeft)
     const int final = next(second, second, 0, QStringLiteral("2017-05-20 10:00"), QStringLiteral("K1/2017"));
     TDokumentFSForm* f = open(final);
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(f->IsFinal);
+    EXPECT_TRUE(f->FinalInvoice());
     EXPECT_TRUE(f->windowTitle().contains(QStringLiteral(" DO FAKTURY ZALICZKOWEJ Z2/2017"))) << f->windowTitle().toStdString();
-    EXPECT_EQ(f->lblZaliczkaNaglowek->text(), QStringLiteral("Do rozliczenia:"));
-    EXPECT_EQ(f->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
+    EXPECT_EQ(f->Header()->lblZaliczkaNaglowek->text(), QStringLiteral("Do rozliczenia:"));
+    EXPECT_EQ(f->Header()->lblDoZaplatyNaglowek->text(), QStringLiteral("Pełna wartość:"));
     // 300.00 less the two advances.
-    ASSERT_TRUE(f->edtZaliczka->value().has_value());
-    EXPECT_EQ(f->edtZaliczka->value()->toString(2), QStringLiteral("150.00"));
-    EXPECT_TRUE(f->edtZaliczka->isEnabled());
-    EXPECT_TRUE(f->lblOpisZaliczek->text().startsWith(QStringLiteral("wartość pobranych zaliczek: ")))
-        << f->lblOpisZaliczek->text().toStdString();
-    EXPECT_TRUE(f->lblOpisZaliczek->text().contains(QStringLiteral(" wartość korekt: ")));
+    ASSERT_TRUE(f->Header()->edtZaliczka->value().has_value());
+    EXPECT_EQ(f->Header()->edtZaliczka->value()->toString(2), QStringLiteral("150.00"));
+    EXPECT_TRUE(f->Header()->edtZaliczka->isEnabled());
+    EXPECT_TRUE(f->AdvancesLabel()->text().startsWith(QStringLiteral("wartość pobranych zaliczek: ")))
+        << f->AdvancesLabel()->text().toStdString();
+    EXPECT_TRUE(f->AdvancesLabel()->text().contains(QStringLiteral(" wartość korekt: ")));
     f->btnModyfikuj->trigger();
-    EXPECT_FALSE(f->edtZaliczka->isEnabled());
+    EXPECT_FALSE(f->Header()->edtZaliczka->isEnabled());
 
     // An ordinary invoice shows no advance at all.
     TDokumentFSForm* plain = open(committedInvoice({goods}));
     ASSERT_NE(plain, nullptr);
-    EXPECT_TRUE(plain->edtZaliczka->isHidden());
-    EXPECT_TRUE(plain->lblZaliczkaNaglowek->isHidden());
+    EXPECT_TRUE(plain->Header()->edtZaliczka->isHidden());
+    EXPECT_TRUE(plain->Header()->lblZaliczkaNaglowek->isHidden());
 }
 
 TEST_F(ProFormaAdvance, OnlyAnInvoiceIssuedToAReceiptOffersItsReceiptPrint)
 {
     TDokumentFSForm* plain = open(committedInvoice({goods}));
     ASSERT_NE(plain, nullptr);
-    EXPECT_FALSE(plain->actPrintPF->isVisible());
+    EXPECT_FALSE(plain->ReceiptPrintAction()->isVisible());
     plain->actPrintPFExecute();
     EXPECT_TRUE(driver.Calls.isEmpty());
 
@@ -277,11 +277,11 @@ TEST_F(ProFormaAdvance, OnlyAnInvoiceIssuedToAReceiptOffersItsReceiptPrint)
     exec(*c, QStringLiteral("UPDATE FS SET B_FS = true, NR = 'FV 7/2017', IDX = 7 WHERE ID = :F"), {fs});
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
-    EXPECT_FALSE(f->IsReceipt);
-    EXPECT_TRUE(f->actPrintPF->isVisible());
+    EXPECT_FALSE(f->ReceiptDocument());
+    EXPECT_TRUE(f->ReceiptPrintAction()->isVisible());
     driver.Numbers = {QStringLiteral("70"), QStringLiteral("71")};
     script({ModalResult::Yes});
-    f->actPrintPF->trigger();
+    f->ReceiptPrintAction()->trigger();
     ASSERT_EQ(driver.Printed.size(), 1);
     // The invoice keeps its number; the receipt's is the printer's.
     EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT NR || '|' || NRPAR || '|' || ZAREJ FROM FS WHERE ID = :F"),

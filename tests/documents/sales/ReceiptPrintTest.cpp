@@ -65,7 +65,7 @@ TEST_F(ReceiptPrinting, ANewReceiptPrintsAtOnceAndRegistersUnderThePrintersNumbe
     l.vat = vat23;
     l.warehouse = w;
     onWindow.invoiceLine(r->DocumentId, l);
-    r->LinesChanged = true;
+    r->MarkLinesChanged();
     r->RefreshLines();
     r->RefreshHeader();
     r->SetModified(true);
@@ -98,8 +98,8 @@ TEST_F(ReceiptPrinting, ANewReceiptPrintsAtOnceAndRegistersUnderThePrintersNumbe
     EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT NR FROM FS WHERE ID = :F"), {fs}).toString(),
               QStringLiteral("42"));
     EXPECT_TRUE(kel::test::value(*other, QStringLiteral("SELECT B_PARAGON_PRINTED FROM FS WHERE ID = :F"), {fs}).toBool());
-    ASSERT_GT(r->CreatedKPId, 0);
-    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT TYTULEM FROM KP WHERE ID = :K"), {r->CreatedKPId}).toString(),
+    ASSERT_GT(r->CashDocumentId(), 0);
+    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT TYTULEM FROM KP WHERE ID = :K"), {r->CashDocumentId()}).toString(),
               QStringLiteral("Rozliczenie należności za:\r\nPARAGON 42"));
     EXPECT_EQ(r->windowTitle(), QStringLiteral("PARAGON 42"));
 }
@@ -212,7 +212,7 @@ TEST_F(ReceiptPrinting, APendingReceiptIsReadOnlyAndNamesThePrinterItWaitsFor)
     ASSERT_EQ(row(fs), QStringLiteral("false|0||BCD1234567|true|7"));
     // The window that sent it: read-only from now on.
     EXPECT_TRUE(r->ViewMode);
-    EXPECT_EQ(r->lblStatus->text(), waits);
+    EXPECT_EQ(r->StatusLabel()->text(), waits);
     recorder().clear();
     r->btnModyfikuj->trigger();
     EXPECT_TRUE(r->ViewMode);
@@ -224,7 +224,7 @@ TEST_F(ReceiptPrinting, APendingReceiptIsReadOnlyAndNamesThePrinterItWaitsFor)
     TDokumentFSForm* again = open(fs, {}, dwtParagon);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->ViewMode);
-    EXPECT_EQ(again->lblStatus->text(), waits);
+    EXPECT_EQ(again->StatusLabel()->text(), waits);
     kel::test::grabToPng(again, QStringLiteral("receipt_pending"));
     recorder().clear();
     again->btnModyfikuj->trigger();
@@ -249,7 +249,7 @@ TEST_F(ReceiptPrinting, APendingReceiptIsReadOnlyAndNamesThePrinterItWaitsFor)
     script({ModalResult::No, ModalResult::No});
     again->actDrukujExecute(0);
     EXPECT_EQ(row(fs), QStringLiteral("false|0|||false|"));
-    EXPECT_NE(again->lblStatus->text(), waits);
+    EXPECT_NE(again->StatusLabel()->text(), waits);
     recorder().clear();
     again->btnModyfikuj->trigger();
     EXPECT_FALSE(again->ViewMode);

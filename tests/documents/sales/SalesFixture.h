@@ -14,6 +14,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/sales/DokumentFS.h"
 #include "documents/sales/InvoiceGrid.h"
+#include "documents/sales/InvoiceHeaderPanel.h"
 #include "documents/sales/SalesDocumentWindows.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/TestDatabase.h"
