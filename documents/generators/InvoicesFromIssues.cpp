@@ -414,8 +414,6 @@ void copyMoveLines(Connection& C, int MmId, int FsId)
 void logOnConnection(Connection& C, const QString& Text)
 {
     LogUserAction(SalesModifyRight, SalesGroup, CurrentUserId, Text, C);
-    if (!IsTransactionUsable(C))
-        throw ERefused(QString());
 }
 
 // A routine that returns an id and writes under its own savepoint.

@@ -35,8 +35,6 @@ constexpr int kRightPrint = 103;
 void auditOn(Connection& Tx, int Right, const QString& Text)
 {
     LogUserAction(Right, kSalesGroup, CurrentUserId, Text, Tx);
-    if (!IsTransactionUsable(Tx))
-        throw kel::KelException(QString());
 }
 
 } // namespace
