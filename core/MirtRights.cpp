@@ -182,7 +182,18 @@ void LogUserAction(int right, const QString& category, int userId, const QString
 {
     if (!AuditLogActive)
         return;
-    DM->ExecSQLParamsOn(QStringLiteral("INSERT INTO KELLOG (CZAS, X_PRAWA, X_UZYTKOWNIK, OPIS, GRUPA, STANOWISKO) "
-                                       "VALUES (CURRENT_TIMESTAMP, :X_PRAWA, :X_UZYTKOWNIK, :OPIS, :GRUPA, :STANOWISKO)"),
-                        {right, userId, description, category, GetLocalComputerName()}, connection);
+    Query q(connection, QStringLiteral("INSERT INTO KELLOG (CZAS, X_PRAWA, X_UZYTKOWNIK, OPIS, GRUPA, STANOWISKO) "
+                                       "VALUES (CURRENT_TIMESTAMP, :X_PRAWA, :X_UZYTKOWNIK, :OPIS, :GRUPA, :STANOWISKO)"));
+    q.setParams({right, userId, description, category, GetLocalComputerName()});
+    q.exec();
+}
+
+void LogUserActionOrShowError(int right, const QString& category, int userId, const QString& description,
+                              Connection& connection)
+{
+    try {
+        LogUserAction(right, category, userId, description, connection);
+    } catch (const kel::db::DbError& e) {
+        DM->ShowExecError(e);
+    }
 }

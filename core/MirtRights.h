@@ -55,8 +55,15 @@ bool HasDocumentWarehouseRight(int userId, int right, int docKind, int docId, ke
 // handlers; any other object is destroyed.
 void DisableActionWithoutRight(int userId, int right, QObject* target);
 bool IsExternalSalesUser(int userId, kel::db::Connection& connection);
+// Writes the audit entry on connection (in its transaction, if one is
+// open) while logging is on. Shows nothing: a failed write throws
+// kel::db::DbError, and the caller's transaction then stores nothing.
 void LogUserAction(int right, const QString& category, int userId, const QString& description,
                    kel::db::Connection& connection);
+// For a window that records what is already stored (on the main
+// connection, after its commit): a failed entry is shown, the action stands.
+void LogUserActionOrShowError(int right, const QString& category, int userId, const QString& description,
+                              kel::db::Connection& connection);
 
 // The refusal texts, exactly as shown.
 QString NoRightMessage(const QString& rightName);

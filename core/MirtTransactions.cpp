@@ -3,7 +3,9 @@
 #include "MirtDM.h"
 #include "MirtSettings.h"
 
+#include "core/KelException.h"
 #include "platform/db/Transaction.h"
+#include "ui/MirtDialog.h"
 
 #include <algorithm>
 
@@ -26,7 +28,7 @@ Connection* OpenTransactionConnection(QObject* owner, bool startTx)
     // connection: the caller gets the error, never a connection that
     // would run its changes outside one.
     if (startTx)
-        c->exec(QStringLiteral("START TRANSACTION"));
+        kel::db::BeginTransaction(*c);
     Connection* raw = c.release();
     raw->setParent(owner);
     return raw;
@@ -39,7 +41,13 @@ int TransactionLockTimeoutMs()
 
 bool StartTransaction(Connection& connection)
 {
-    return DM->ExecSQLFmtOn(QStringLiteral("START TRANSACTION"), {}, connection);
+    try {
+        kel::db::BeginTransaction(connection);
+        return true;
+    } catch (const DbError& e) {
+        DM->ShowExecError(e);
+        return false;
+    }
 }
 
 bool IsTransactionUsable(const Connection& connection)
@@ -96,5 +104,44 @@ bool CommitTransactionWithoutStock(Connection& connection)
 
 bool RollbackTransaction(Connection& connection)
 {
-    return DM->ExecSQLFmtOn(QStringLiteral("ROLLBACK"), {}, connection);
+    // A connection that is gone is reported; a rollback the server refuses
+    // leaves nothing kept either way and is only logged.
+    try {
+        kel::db::TransactionGuard tx(connection);
+        tx.rollback();
+        return true;
+    } catch (const DbError& e) {
+        DM->ShowExecError(e);
+        return false;
+    }
+}
+
+bool RunOnNewTransaction(QWidget* Owner, const std::function<bool(Connection&)>& Step,
+                         const std::function<void(Connection*)>& Keep, const QString& LockMessage)
+{
+    std::unique_ptr<Connection> c;
+    try {
+        c.reset(OpenTransactionConnection(nullptr, true));
+    } catch (const DbError& e) {
+        ShowError(e.message(), Owner, QStringLiteral("Kel"));
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = Step(*c);
+    } catch (const DbError& e) {
+        if (!LockMessage.isEmpty() && e.sqlState() == QLatin1String("55P03"))
+            ShowInfo(LockMessage, Owner);
+        else
+            ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
+    } catch (const kel::KelException& e) {
+        if (!e.message().isEmpty())
+            ShowError(e.message(), Owner);
+    }
+    if (ok && Keep) {
+        Keep(c.release());
+        return true;
+    }
+    kel::db::RollbackQuietly(*c);
+    return ok;
 }

@@ -1,12 +1,23 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
+#include <QString>
+
+#include <functional>
 
 class QObject;
+class QWidget;
 
-// The transaction pattern: a private connection cloned from the main one,
-// with auto-commit off, used for every change that spans several
-// statements and ended by CommitTransaction or RollbackTransaction.
+// The windows' face of the one transaction API (platform/db/Transaction.h:
+// TransactionGuard, Savepoint, RunUnderSavepoint, BeginTransaction,
+// RollbackQuietly): a private connection cloned from the main one, with
+// auto-commit off, used for every change that spans several statements
+// and ended by CommitTransaction or RollbackTransaction. These calls add
+// only what a window needs besides: the workstation's lock limit, the
+// stock settlement before the commit, and one error shown for a failure.
+// Logic that runs inside a transaction uses the platform calls and throws.
 
 // A new connected connection owned by owner (the caller may free it
 // earlier); with startTx the transaction is started at once. A failure to
@@ -30,3 +41,16 @@ bool RecalcGoodsBuffer(kel::db::Connection& connection);
 // False once a statement of the open transaction has failed: nothing more
 // can be done in it but a rollback.
 bool IsTransactionUsable(const kel::db::Connection& connection);
+
+// Runs Step on a new transaction connection and tells the user of a
+// failure once: the connection that could not be opened, a refusal
+// (kel::KelException) with its text (none for an empty one), a wait for a
+// row lock that ran out (SQLSTATE 55P03) with LockMessage as information
+// when one is given, any other database error with its own text. Step
+// answers true when its work is done: Keep, when given, then takes the
+// connection over (a document window that goes on editing in it).
+// Otherwise, and after any failure, whatever Step left open is rolled back
+// and the connection freed. True when Step answered true.
+bool RunOnNewTransaction(QWidget* Owner, const std::function<bool(kel::db::Connection&)>& Step,
+                         const std::function<void(kel::db::Connection*)>& Keep = {},
+                         const QString& LockMessage = {});

@@ -194,12 +194,9 @@ void ExportGridToXls(QTableView* Grid, QWidget* Form, const QString& Title, cons
         return;
     }
     if (DM && DM->MirtConnection && DM->MirtConnection->isOpen()) {
-        try {
-            LogUserAction(0, QStringLiteral("Eksport kartotek"), CurrentUserId,
-                          QStringLiteral("Eksport kartoteki \"%1\"").arg(Title), *DM->MirtConnection);
-        } catch (...) {
-            // The file is written; a failed log entry does not undo it.
-        }
+        // The file is written; a failed log entry does not undo it.
+        LogUserActionOrShowError(0, QStringLiteral("Eksport kartotek"), CurrentUserId,
+                                 QStringLiteral("Eksport kartoteki \"%1\"").arg(Title), *DM->MirtConnection);
     }
     if (Form)
         ShowInfo(QStringLiteral("Eksport zakończony powodzeniem."), Form, QStringLiteral("Kel"));
@@ -356,8 +353,8 @@ void PrintGrid(QTableView* Grid, const QString& Title, int Mode, const QStringLi
         DM->QueryValue(QStringLiteral("SELECT DANEPODMIOTUDOKMAGAZYN()"), TNullAs::EmptyString).toString();
     const QString title = header + QStringLiteral("\r\n\r\n") + Title;
     const QDate date = DM->QueryValue(QStringLiteral("SELECT CURRENT_DATE"), TNullAs::Keep).toDate();
-    LogUserAction(0, QStringLiteral("Wydruk kartotek"), CurrentUserId,
-                  QStringLiteral("Wydruk kartoteki\r\n\"%1\"").arg(Title), *DM->MirtConnection);
+    LogUserActionOrShowError(0, QStringLiteral("Wydruk kartotek"), CurrentUserId,
+                             QStringLiteral("Wydruk kartoteki\r\n\"%1\"").arg(Title), *DM->MirtConnection);
     kel::report::PreparedReport prepared;
     kel::report::ReportError error;
     if (!kel::report::PrepareGridReport(gridReportSpec(Grid, title, date, Footer), prepared, &error)) {

@@ -2,6 +2,7 @@
 
 #include "documents/base/DocumentNumbering.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 
 using kel::db::Connection;
@@ -13,14 +14,6 @@ namespace {
 QString tableIdentifier(const QString& table)
 {
     return Connection::quoteIdentifier(table.trimmed().toLower());
-}
-
-void rollbackQuietly(Connection& c)
-{
-    try {
-        c.exec(QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-    }
 }
 
 } // namespace
@@ -58,16 +51,15 @@ bool SetEditMark(Connection& Main, const QString& Table, int DocumentId, int Ses
     // Its own short transaction, so that the wait for a row another
     // workstation holds is bounded and the window never freezes.
     try {
-        Main.exec(QStringLiteral("BEGIN"));
+        kel::db::TransactionGuard tx(Main);
         Query limit(Main, QStringLiteral("SELECT set_config('lock_timeout', '5s', true)"));
         limit.open();
         Query mark(Main, QStringLiteral("UPDATE %1 SET SESSION_ID = :S WHERE ID = :ID").arg(tableIdentifier(Table)));
         mark.setParams({Session, DocumentId});
         mark.exec();
-        Main.exec(QStringLiteral("COMMIT"));
+        tx.commit();
         return true;
     } catch (const DbError& e) {
-        rollbackQuietly(Main);
         if (e.sqlState() == QLatin1String("55P03"))
             ShowError(QStringLiteral("Dokument jest w tej chwili zapisywany na innym stanowisku.\n"
                                      "Spróbuj go zmodyfikować za chwilę."),
@@ -83,16 +75,15 @@ void ClearEditMark(Connection& Main, const QString& Table, int DocumentId, int S
     if (!IsDocumentTable(Table) || DocumentId <= 0 || Session == 0)
         return;
     try {
-        Main.exec(QStringLiteral("BEGIN"));
+        kel::db::TransactionGuard tx(Main);
         Query limit(Main, QStringLiteral("SELECT set_config('lock_timeout', '5s', true)"));
         limit.open();
         Query clear(Main, QStringLiteral("UPDATE %1 SET SESSION_ID = NULL WHERE ID = :ID AND SESSION_ID = :S")
                               .arg(tableIdentifier(Table)));
         clear.setParams({DocumentId, Session});
         clear.exec();
-        Main.exec(QStringLiteral("COMMIT"));
+        tx.commit();
     } catch (const DbError& e) {
-        rollbackQuietly(Main);
         // A mark left behind is stale once this session ends: the next
         // workstation takes it over without a question.
         qWarning("Edit mark not cleared: %s", qPrintable(e.message()));

@@ -4,6 +4,7 @@
 #include "core/MirtRights.h"
 #include "documents/base/BaseDokument.h"
 #include "documents/base/DocumentKinds.h"
+#include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 
@@ -26,12 +27,7 @@ void dropConnection(kel::db::Connection* connection, bool owns)
 {
     if (!owns || !connection)
         return;
-    try {
-        if (connection->isOpen())
-            connection->exec(QStringLiteral("ROLLBACK"));
-    } catch (const kel::db::DbError&) {
-        // the session is gone; nothing was kept
-    }
+    kel::db::RollbackQuietly(*connection);
     connection->close();
     delete connection;
 }

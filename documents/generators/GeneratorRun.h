@@ -1,9 +1,10 @@
 #pragma once
 
-// How every generator of this folder runs its writes: under a savepoint of
+// How the generators of this folder run their writes: under a savepoint of
 // the caller's transaction. A database error or a refusal undoes the step
-// alone, is shown once, and the generator answers that nothing was made;
-// the caller's transaction goes on.
+// alone. The writes of an invoice's save throw it on for the window to show
+// (IssueWrites.cpp, LeaseDocuments.cpp); the others show it once here and
+// answer that nothing was made; the caller's transaction goes on.
 
 #include "documents/generators/IssueGenerators.h"
 #include "core/KelException.h"
@@ -16,9 +17,9 @@
 
 namespace kel::generators {
 
-// A generator that stops on purpose (a check refused) with the text shown.
-// An empty text stops without a box: a nested generator has shown its own
-// error already, and the user sees one.
+// A generator that stops on purpose (a check refused) with the text for
+// the user. An empty text stops without a box: a nested generator has shown
+// its own error already, and the user sees one.
 class ERefused : public kel::KelException {
 public:
     using kel::KelException::KelException;
@@ -62,6 +63,11 @@ enum class TShortageOutcome { Refused, NothingShort, Accepted };
 TShortageOutcome ConfirmShortageRows(QWidget* Window, kel::db::Connection& Connection, const QString& Sql,
                                      const QVariantList& Params, const QString& Document,
                                      const TIssueAnswers& Answers);
+
+// The goods lines of an invoice (parameter :FS) that their warehouses
+// cannot issue: name, symbol and the missing quantity as text, in line
+// order; what is still to issue is counted per goods item and warehouse.
+QString InvoiceShortageSql();
 
 // "{1,2,3}" for a bound integer[] or numeric[] parameter.
 inline QString ArrayText(const QStringList& Items)

@@ -414,8 +414,6 @@ void copyMoveLines(Connection& C, int MmId, int FsId)
 void logOnConnection(Connection& C, const QString& Text)
 {
     LogUserAction(SalesModifyRight, SalesGroup, CurrentUserId, Text, C);
-    if (!IsTransactionUsable(C))
-        throw ERefused(QString());
 }
 
 // A routine that returns an id and writes under its own savepoint.
@@ -447,44 +445,6 @@ int openInvoice(QWidget* Owner, Connection* C, int FsId, bool Modal, const QList
     r.OwnsConnection = true;
     r.RefreshQueries = RefreshQueries;
     return OpenDocumentWindow(r);
-}
-
-// A new transaction connection, or null with the error shown.
-Connection* newTransaction(QWidget* Owner)
-{
-    try {
-        return OpenTransactionConnection(nullptr, true);
-    } catch (const DbError& e) {
-        ShowError(e.message(), Owner, QStringLiteral("Kel"));
-        return nullptr;
-    }
-}
-
-// Runs Step on a new transaction connection; on success the connection
-// goes on to Open (which takes it over), otherwise it is rolled back and
-// freed. Step answers false when it stopped (its message shown).
-template <class Step, class Open>
-bool onNewTransaction(QWidget* Owner, Step&& step, Open&& open)
-{
-    Connection* c = newTransaction(Owner);
-    if (!c)
-        return false;
-    bool ok = false;
-    try {
-        ok = step(*c);
-    } catch (const DbError& e) {
-        ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    } catch (const kel::KelException& e) {
-        if (!e.message().isEmpty())
-            ShowError(e.message(), Owner);
-    }
-    if (!ok) {
-        RollbackTransaction(*c);
-        delete c;
-        return false;
-    }
-    open(c);
-    return true;
 }
 
 } // namespace
@@ -602,7 +562,7 @@ bool CreateFSForReceipt(int ReceiptId, QWidget* Owner, bool Modal)
     }
     if (!AskQuestion(QStringLiteral("Czy chcesz wystawić fakturę do paragonu?"), Owner, true, QStringLiteral("Kel")))
         return false;
-    return onNewTransaction(
+    return RunOnNewTransaction(
         Owner,
         [&](Connection& c) {
             // Another workstation may have invoiced it since the check: the
@@ -622,7 +582,7 @@ int ConvertProFormaToFS(QWidget* Owner, int FsId, const QString& DocumentText,
                         const QList<QTableView*>& RefreshQueries)
 {
     int result = 0;
-    onNewTransaction(
+    RunOnNewTransaction(
         Owner,
         [&](Connection& c) {
             // The dates first, while the row is still a pro forma: the
@@ -632,10 +592,8 @@ int ConvertProFormaToFS(QWidget* Owner, int FsId, const QString& DocumentText,
                                       "  DATASPRZEDAZY = CURRENT_DATE, TERMINPLATNOSCI = CURRENT_DATE "
                                       "WHERE ID = :ID AND COALESCE(B_PROFORMA, false)"));
             d.setParam(0, FsId);
-            if (d.exec() == 0) {
-                ShowError(QStringLiteral("Dokument nie jest fakturą pro forma."), Owner);
-                return false;
-            }
+            if (d.exec() == 0)
+                throw kel::KelException(QStringLiteral("Dokument nie jest fakturą pro forma."));
             Query u(c, QStringLiteral("UPDATE FS SET B_PROFORMA = false WHERE ID = :ID"));
             u.setParam(0, FsId);
             u.exec();

@@ -6,6 +6,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtUtils.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 using kel::Decimal;
 using kel::db::Connection;
@@ -55,6 +56,11 @@ TAssignedNumber nextNumber(Connection& C, const QString& Table, const QDateTime&
     return NextDocumentNumber(C, request);
 }
 
+QString leaseMissingText(int DzId)
+{
+    return QStringLiteral("Dzierżawa (id %1) nie istnieje.").arg(DzId);
+}
+
 TLeasePeriodDialog& periodDialog()
 {
     static TLeasePeriodDialog dialog;
@@ -63,15 +69,16 @@ TLeasePeriodDialog& periodDialog()
 
 } // namespace
 
-int CreateDZFromFS(int FsId, Connection& C, int& WzId, QWidget* Owner)
+int CreateDZFromFS(int FsId, Connection& C, int& WzId)
 {
     WzId = 0;
     int dz = 0;
     int wz = 0;
-    const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] {
+    {
+        kel::db::Savepoint sp(C);
         const auto fs = readInvoice(C, FsId);
         if (!fs)
-            throw ERefused(QString());
+            throw ERefused(QStringLiteral("Faktura (id %1) nie istnieje.").arg(FsId));
         // The lease's issue is numbered inside CreateWZFromDZ: both series
         // are locked here first, in the one ascending order every save
         // keeps, so two invoices saved at once cannot wait on each other.
@@ -94,20 +101,20 @@ int CreateDZFromFS(int FsId, Connection& C, int& WzId, QWidget* Owner)
         lines.setParam(QStringLiteral("FS"), FsId);
         lines.exec();
 
-        wz = CreateWZFromDZ(dz, C, GetCurrentWarehouse(), false, false, Owner);
+        wz = WriteWZFromDZ(dz, C, GetCurrentWarehouse(), false, false);
         if (wz <= 0)
-            throw ERefused(QString());  // shown by the issue's generator
-    });
-    if (!ok)
-        return 0;
+            throw ERefused(leaseMissingText(dz));
+        sp.release();
+    }
     WzId = wz;
     return dz;
 }
 
-int CreateDDFromFS(int FsId, Connection& C, int WzId, QWidget* Owner)
+int CreateDDFromFS(int FsId, Connection& C, int WzId)
 {
     int dd = 0;
-    const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] {
+    kel::db::Savepoint sp(C);
+    {
         const auto fs = readInvoice(C, FsId);
         if (!fs)
             throw ERefused(QStringLiteral("Faktura (id %1) nie istnieje.").arg(FsId));
@@ -164,16 +171,17 @@ int CreateDDFromFS(int FsId, Connection& C, int WzId, QWidget* Owner)
         raise.exec();
 
         // The lease's issue equals the lease's quantities again.
-        if (CreateWZFromDZ(dz, C, GetCurrentWarehouse(), false, true, Owner) <= 0)
-            throw ERefused(QString());  // shown by the issue's generator
+        if (WriteWZFromDZ(dz, C, GetCurrentWarehouse(), false, true) <= 0)
+            throw ERefused(leaseMissingText(dz));
 
         // Every goods item of the lease, ready for a later return.
         Query back(C, QStringLiteral("INSERT INTO DD_X_TOWAR (X_DD, X_TOWARP, ILOSCP) "
                                      "SELECT :DD, X_TOWAR, 0 FROM DZ_X_POZYCJA WHERE X_DZ = :DZ ORDER BY ID"));
         back.setParams({dd, dz});
         back.exec();
-    });
-    return ok ? dd : 0;
+    }
+    sp.release();
+    return dd;
 }
 
 TLeasePeriodDialog SetLeasePeriodDialog(TLeasePeriodDialog Dialog)

@@ -8,8 +8,11 @@
 // document (DD).
 //
 // The routines write on the caller's transaction connection (the invoice
-// window's) and never commit. Each runs under a savepoint: a failure is
-// shown once, undone whole, and the routine answers 0.
+// window's) and never commit. Each runs under a savepoint, so a failure is
+// undone whole. CreateDZFromFS and CreateDDFromFS run inside the invoice's
+// save and show nothing: they throw (kel::db::DbError, or
+// kel::generators::ERefused with the text for the user) and the window
+// shows it once. EditLeasePeriod shows its error once and answers 0.
 
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
@@ -23,15 +26,16 @@ class QWidget;
 // A new lease for the invoice's customer, dated and numbered with the
 // invoice, with a line (quantity 0, lease price) for each leasable goods
 // item of the invoice, and its goods issue in the workstation's current
-// warehouse (WzId). The lease's id; 0 when the invoice does not exist or a
-// statement failed (WzId is then 0).
-int CreateDZFromFS(int FsId, kel::db::Connection& Connection, int& WzId, QWidget* Owner = nullptr);
+// warehouse (WzId). The lease's id; an invoice that does not exist is
+// refused (WzId is then 0).
+int CreateDZFromFS(int FsId, kel::db::Connection& Connection, int& WzId);
 
 // The proof of the invoice's hand-over to the lease of the issue WzId:
 // the leasable quantities of the invoice handed over (and added to the
 // lease, whose issue is rebuilt to match), and a return line of 0 for
-// every goods item of the lease. The proof's id, or 0.
-int CreateDDFromFS(int FsId, kel::db::Connection& Connection, int WzId, QWidget* Owner = nullptr);
+// every goods item of the lease. The proof's id; an invoice that does not
+// exist, or an issue that belongs to no lease, is refused.
+int CreateDDFromFS(int FsId, kel::db::Connection& Connection, int WzId);
 
 // The period dialog "Okres dzierżawy": proposed From and To on entry, the
 // chosen period on OK; false for Cancel. The lease windows install the

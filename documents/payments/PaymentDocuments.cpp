@@ -19,16 +19,25 @@ using kel::db::Query;
 
 namespace {
 
-// An error a shared call has shown already: the routine only undoes its work.
-struct EAlreadyShown {};
+// How a routine meets a failure: Shown tells the user once and answers
+// false; Thrown, for logic inside its caller's transaction that shows
+// nothing, throws it on (kel::db::DbError, kel::KelException).
+enum class TOnFailure { Shown, Thrown };
 
 // Runs Step on the caller's connection: under a savepoint when the caller
 // holds a transaction (a failure undoes the step alone and the caller's
 // transaction goes on), otherwise in a transaction of its own. Any failure
-// is shown once; true when the step completed.
+// is shown once; true when the step completed. Thrown runs it under a
+// savepoint of the caller's transaction, which must be open.
 template <class Step>
-bool runOnCallersConnection(Connection& C, Step&& Step_)
+bool runOnCallersConnection(Connection& C, Step&& Step_, TOnFailure OnFailure = TOnFailure::Shown)
 {
+    if (OnFailure == TOnFailure::Thrown) {
+        kel::db::Savepoint sp(C);
+        Step_();
+        sp.release();
+        return true;
+    }
     try {
         if (C.inTransaction()) {
             DbError error{QString{}};
@@ -43,7 +52,6 @@ bool runOnCallersConnection(Connection& C, Step&& Step_)
         return true;
     } catch (const DbError& e) {
         DM->ShowExecError(e);
-    } catch (const EAlreadyShown&) {
     } catch (const kel::KelException& e) {
         ShowError(e.message());
     }
@@ -149,7 +157,8 @@ bool refreshItem(const TItemSide& Side, int Id, int Kind, Connection& C)
     });
 }
 
-bool refreshItemsOfDocument(const TItemSide& Side, int DocumentId, int Kind, Connection& C)
+bool refreshItemsOfDocument(const TItemSide& Side, int DocumentId, int Kind, Connection& C,
+                            TOnFailure OnFailure = TOnFailure::Shown)
 {
     return runOnCallersConnection(C, [&] {
         Query q(C, QStringLiteral("SELECT ID, TYPDOKUMENTU, X_DOKUMENT FROM %1 "
@@ -168,7 +177,7 @@ bool refreshItemsOfDocument(const TItemSide& Side, int DocumentId, int Kind, Con
             // value puts it.
             recompute(C, Side, {{0, Kind, DocumentId}});
         }
-    });
+    }, OnFailure);
 }
 
 bool refreshItemsSettledBy(const TItemSide& Side, int PaymentDocumentId, int PaymentKind, Connection& C)
@@ -250,14 +259,11 @@ void audit(const TPaymentKind& P, const QString& Title, Connection& C)
     if (!P.Audited)
         return;
     LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId, Title, C);
-    // The shared call has shown its own error box; what is left is to undo
-    // the routine's work.
-    if (C.transactionStatus() == Connection::TxStatus::Failed)
-        throw EAlreadyShown{};
 }
 
 int createPaymentDocument(const TPaymentKind& P, int ItemId, Connection& C, bool Placeholder, int& TransactionId,
-                          bool AmountInTitle, const QDateTime* Date, const Decimal& Amount)
+                          bool AmountInTitle, const QDateTime* Date, const Decimal& Amount,
+                          TOnFailure OnFailure = TOnFailure::Shown)
 {
     int result = -1;
     int transaction = TransactionId;
@@ -345,7 +351,7 @@ int createPaymentDocument(const TPaymentKind& P, int ItemId, Connection& C, bool
         settle(P, id, ItemId, transaction, Amount, C);
         audit(P, title, C);
         result = id;
-    });
+    }, OnFailure);
     if (!done)
         return -1;
     if (result > 0)
@@ -406,6 +412,11 @@ bool RefreshReceivablesOfDocument(int DocumentId, int Kind, Connection& Connecti
     return refreshItemsOfDocument(receivables(), DocumentId, Kind, Connection);
 }
 
+void RecomputeReceivablesOfDocument(int DocumentId, int Kind, Connection& Connection)
+{
+    refreshItemsOfDocument(receivables(), DocumentId, Kind, Connection, TOnFailure::Thrown);
+}
+
 bool RefreshReceivablesSettledBy(int PaymentDocumentId, int PaymentKind, Connection& Connection)
 {
     return refreshItemsSettledBy(receivables(), PaymentDocumentId, PaymentKind, Connection);
@@ -447,6 +458,13 @@ int CreateKPForReceivable(int ReceivableId, Connection& Connection, bool Placeho
 {
     return createPaymentDocument(kpKind, ReceivableId, Connection, Placeholder, TransactionId, AmountInTitle, &Date,
                                  Amount);
+}
+
+int WriteKPForReceivable(int ReceivableId, Connection& Connection, int& TransactionId, const QDateTime& Date,
+                         const Decimal& Amount)
+{
+    return createPaymentDocument(kpKind, ReceivableId, Connection, false, TransactionId, false, &Date, Amount,
+                                 TOnFailure::Thrown);
 }
 
 int CreateBPForReceivable(int ReceivableId, Connection& Connection, bool Placeholder, int& TransactionId,

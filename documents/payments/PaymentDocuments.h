@@ -30,6 +30,10 @@ bool RefreshReceivable(int ReceivableId, int Kind, kel::db::Connection& Connecti
 // The receivables of one document; a sales invoice (3) without one gets it
 // created, a correction (5, 6) gets its item made on the right side.
 bool RefreshReceivablesOfDocument(int DocumentId, int Kind, kel::db::Connection& Connection);
+// The same inside the caller's open transaction, for logic that shows
+// nothing: a failure undoes the recomputation alone and is thrown on
+// (kel::db::DbError, kel::KelException).
+void RecomputeReceivablesOfDocument(int DocumentId, int Kind, kel::db::Connection& Connection);
 // The receivables that the payment document (of PaymentKind) settled, each
 // by its own kind.
 bool RefreshReceivablesSettledBy(int PaymentDocumentId, int PaymentKind, kel::db::Connection& Connection);
@@ -80,6 +84,12 @@ QString PaymentPlaceholderNumber();
 // A KP dated Date (numbered in the series of Date's year); audited.
 int CreateKPForReceivable(int ReceivableId, kel::db::Connection& Connection, bool Placeholder, int& TransactionId,
                           bool AmountInTitle, const QDateTime& Date, const kel::Decimal& Amount);
+// The same numbered KP, without the amount in its title, inside the
+// caller's open transaction for logic that shows nothing: a failure undoes
+// it alone and is thrown on (kel::db::DbError, kel::KelException); -1 when
+// the item does not exist.
+int WriteKPForReceivable(int ReceivableId, kel::db::Connection& Connection, int& TransactionId,
+                         const QDateTime& Date, const kel::Decimal& Amount);
 // A BP dated now (the server's time); audited.
 int CreateBPForReceivable(int ReceivableId, kel::db::Connection& Connection, bool Placeholder, int& TransactionId,
                           bool AmountInTitle, const kel::Decimal& Amount);

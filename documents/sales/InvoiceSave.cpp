@@ -1,4 +1,9 @@
+// The first half of the sales invoice's save: the checks and the
+// questions, before anything is numbered or written (Prepare). The writes
+// are in InvoiceSaveWrite.cpp.
+
 #include "documents/sales/InvoiceSave.h"
+#include "documents/sales/InvoiceSaveSteps.h"
 
 #include "core/KelException.h"
 #include "core/Login.h"
@@ -6,7 +11,6 @@
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
-#include "documents/generators/LeaseDocuments.h"
 #include "documents/payments/PaymentDocuments.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
@@ -22,58 +26,7 @@ using kel::db::Query;
 
 namespace kel::sales {
 
-namespace {
-
-constexpr int KindInvoice = 3;
-constexpr int KindCashReceipt = 7;
-constexpr int RightCreateCash = 312;
-constexpr int RightModifyCash = 313;
-constexpr int RightAcceptSale = 106;
-
-const QString Kel = QStringLiteral("Kel");
-
-// A read of the save: under a savepoint, so that a failing statement
-// cannot abort the window's transaction and take the user's work with it.
-template <class Step>
-void read(Connection& C, Step&& step)
-{
-    DbError error{QString()};
-    if (!kel::db::RunUnderSavepoint(C, step, &error))
-        throw error;
-}
-
-QVariant value(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    QVariant v;
-    read(C, [&] { v = db::queryValue(C, Sql, Params); });
-    return v;
-}
-
-int count(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    return value(C, Sql, Params).toInt();
-}
-
-void exec(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
-}
-
-QString quoted(const QString& Caption)
-{
-    return QLatin1Char('"') + Caption + QLatin1Char('"');
-}
-
-// A routine that has shown its own error: the save stops without a
-// second message.
-[[noreturn]] void stopSilently()
-{
-    throw kel::KelException(QString());
-}
-
-} // namespace
+using namespace kel::sales::savesteps;
 
 QString OverdueQuestionText(const Decimal& Sum)
 {
@@ -354,10 +307,7 @@ bool TInvoiceSave::prepareIssueRebuild()
     if (!m_check || !m_plan.HasIssue || !(m_ctx.LinesChanged || m_ctx.IssuerChanged) || m_ctx.IsAdvance)
         return true;
     if (count(m_c, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_FS = :FS"), {fs}) > 1) {
-        ShowInfo(QStringLiteral("Do tej faktury podpięty jest więcej niż jeden dokument wydania z magazynu.\r\n"
-                                "Nie jest możliwa automatyczna korekta dokumentów magazynowych.\r\n"
-                                "Proszę odpowiednie modyfikacje wykonać ręcznie."),
-                 m_owner, Kel, 450, 180);
+        ShowInfo(IssuesNotRebuiltText(), m_owner, Kel, 450, 180);
         return true;
     }
     if (count(m_c,
@@ -400,148 +350,6 @@ QVector<TNumberingScope> TInvoiceSave::NumberingScopes() const
     if (m_plan.CreateKP)
         scopes.append({NumberingTableKind(QStringLiteral("KP")), 0, year});
     return scopes;
-}
-
-Decimal TInvoiceSave::decimalValue(const QString& Sql) const
-{
-    Decimal result;
-    read(m_c, [&] {
-        Query q(m_c, Sql);
-        q.setParam(0, m_ctx.FsId);
-        q.open();
-        if (!q.isEmpty())
-            result = q.field(0).asDecimal();
-    });
-    return result;
-}
-
-Decimal TInvoiceSave::cashAmount(bool FinalRule) const
-{
-    auto field = [this](const char* Name) { return m_header.field(QLatin1String(Name)); };
-    if (m_ctx.IsAdvance || field("B_ZALICZKA").asBoolean())
-        return field("ZALICZKA").asDecimal();
-    // A final invoice (of an advance invoice of any id, 1 too) is paid
-    // what its advances left.
-    if (FinalRule && field("X_FS_ZALICZKA").asInteger() >= 1)
-        return decimalValue(QStringLiteral("SELECT CASE WHEN COALESCE(X_FS_ZALICZKA, 0) >= 1 "
-                                           "THEN WARTOSC_ROZLICZENIOWA_ZALICZKI(ID) ELSE WARTOSCBRUTTO END "
-                                           "FROM FS WHERE ID = :FS"));
-    return decimalValue(QStringLiteral("SELECT WARTOSCBRUTTO FROM FS WHERE ID = :FS"));
-}
-
-void TInvoiceSave::refreshReceivable()
-{
-    if (!RefreshReceivablesOfDocument(m_ctx.FsId, KindInvoice, m_c))
-        stopSilently();
-}
-
-void TInvoiceSave::updateSettledReceipt(const QString& Caption)
-{
-    const Decimal amount = cashAmount(true);
-    int kp = 0, transaction = 0, receivable = 0;
-    {
-        Query q(m_c, QStringLiteral("SELECT X_DOKUMENT, COALESCE(TRANSAKCJA, 0), X_NALEZNOSC "
-                                    "FROM ROZLICZENIENALEZNOSCI WHERE ID = :R"));
-        q.setParam(0, m_plan.UpdateSettlementId);
-        q.open();
-        if (q.isEmpty())
-            return;
-        kp = q.field(0).asInteger();
-        transaction = q.field(1).asInteger();
-        receivable = q.field(2).asInteger();
-    }
-    // The receipt keeps its author; only its amount follows the invoice.
-    exec(m_c, QStringLiteral("UPDATE KP SET KWOTA = :A WHERE ID = :KP"), {QVariant::fromValue(amount), kp});
-    exec(m_c, QStringLiteral("UPDATE ROZLICZENIENALEZNOSCI SET KWOTA = :A WHERE ID = :R"),
-         {QVariant::fromValue(amount), m_plan.UpdateSettlementId});
-    // The receipt's own item is settled by the same pair of rows: its half
-    // follows too, or the receipt would show a difference that was paid.
-    exec(m_c,
-         QStringLiteral("UPDATE ROZLICZENIEZOBOWIAZANIA SET KWOTA = :A "
-                        " WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :FS AND COALESCE(TRANSAKCJA, 0) = :T "
-                        "   AND X_ZOBOWIAZANIE IN (SELECT ID FROM ZOBOWIAZANIE WHERE TYPDOKUMENTU = :KP_KIND "
-                        "                          AND X_DOKUMENT = :KP)"),
-         {QVariant::fromValue(amount), KindInvoice, m_ctx.FsId, transaction, KindCashReceipt, kp});
-    exec(m_c,
-         QStringLiteral("SELECT KEL_NALEZNOSC_PRZELICZ(:N), "
-                        "       (SELECT COUNT(KEL_ZOBOWIAZANIE_PRZELICZ(ID)) FROM ZOBOWIAZANIE "
-                        "         WHERE TYPDOKUMENTU = :KP_KIND AND X_DOKUMENT = :KP)"),
-         {receivable, KindCashReceipt, kp});
-    LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId,
-                  QStringLiteral("Aktualizacja dokumentu rozliczenia dla ") + quoted(Caption), m_c);
-}
-
-void TInvoiceSave::Write(const QString& Caption)
-{
-    const int fs = m_ctx.FsId;
-    // Pro forma and advance invoices take nothing from a warehouse.
-    if (!m_ctx.ViewMode && (m_ctx.IsProForma || m_ctx.IsAdvance))
-        exec(m_c, QStringLiteral("UPDATE FS_X_POZYCJA SET X_MAGAZYN = 0 WHERE X_FS = :FS"), {fs});
-    if (m_ctx.IsProForma)
-        return;
-
-    if (m_plan.Issue) {
-        IssueId = IssueGoodsForFS(m_owner, fs, m_c, m_plan.IssueAnswers);
-        if (IssueId == 0) {
-            // Nothing issued although goods lines had their warehouses: the
-            // issue failed and has said why.
-            if (count(m_c,
-                      QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
-                                     "WHERE P.X_FS = :FS AND COALESCE(T.B_USLUGA, 0) = 0 AND P.X_MAGAZYN > 0"),
-                      {fs}) > 0)
-                stopSilently();
-        } else {
-            LogUserAction(402, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
-                          QStringLiteral("Wydanie towaru do faktury ") + quoted(Caption), m_c);
-        }
-    }
-    if (m_plan.CreateLease) {
-        int leaseIssue = 0;
-        if (CreateDZFromFS(fs, m_c, leaseIssue, m_owner) == 0)
-            stopSilently();
-        m_plan.LeaseIssueId = leaseIssue;
-    }
-    if (m_plan.DeliverToLease) {
-        CreatedDDId = CreateDDFromFS(fs, m_c, m_plan.LeaseIssueId, m_owner);
-        if (CreatedDDId == 0)
-            stopSilently();
-        DeliveryProofChecked = true;
-    }
-
-    refreshReceivable();
-
-    if (m_plan.CreateKP) {
-        int receivable = 0;
-        {
-            Query q(m_c, QStringLiteral("SELECT ID FROM NALEZNOSC WHERE X_DOKUMENT = :FS AND TYPDOKUMENTU = :K "
-                                        "ORDER BY ID LIMIT 1"));
-            q.setParams({fs, KindInvoice});
-            q.open();
-            receivable = q.isEmpty() ? 0 : q.field(0).asInteger();
-        }
-        if (receivable == 0)
-            throw kel::KelException(QStringLiteral("Faktura nie ma należności do rozliczenia."));
-        int transaction = 0;
-        CreatedKPId = CreateKPForReceivable(receivable, m_c, false, transaction, false,
-                                            m_header.field(QStringLiteral("DATA")).asDateTime(), cashAmount(true));
-        if (CreatedKPId <= 0)
-            stopSilently();
-        LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId,
-                      QStringLiteral("Rozliczenie gotówkowe ") + quoted(Caption), m_c);
-        refreshReceivable();
-    } else if (m_plan.UpdateSettlementId > 0) {
-        updateSettledReceipt(Caption);
-    }
-
-    if (m_plan.RebuildIssue) {
-        if (CreateWZFromFS(m_owner, fs, m_c, true) == 0)
-            stopSilently();
-        LogUserAction(403, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
-                      QStringLiteral("Aktualizacja dokumentu wydania dla ") + quoted(Caption), m_c);
-    }
-
-    if (m_plan.FormSettles && (m_plan.WasSettled || m_ctx.IssuerChanged))
-        refreshReceivable();
 }
 
 } // namespace kel::sales

@@ -12,9 +12,10 @@
 // and asks nothing. So no question ever waits while the numbering locks of
 // the save are held, and a refusal at any point leaves no number used.
 //
-// Write throws (kel::KelException, kel::db::DbError) at the first thing
-// that fails; a routine that has shown its own error throws with an empty
-// text, so the user sees one message. The caller rolls the savepoint back.
+// Write shows nothing: it throws (kel::KelException with the Polish text,
+// kel::db::DbError) at the first thing that fails, the routines it calls
+// included, and the window rolls the savepoint back and shows the error
+// once.
 
 #include "documents/base/DocumentNumbering.h"
 #include "documents/generators/IssueGenerators.h"

@@ -260,23 +260,24 @@ void TDokumentFSForm::actWydajExecute()
 {
     if (DocumentId <= 0 || IsNew)
         return;
-    std::unique_ptr<kel::db::Connection> t;
-    try {
-        t.reset(OpenTransactionConnection(nullptr, true));
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Kel"));
-        return;
-    }
-    const int issued = IssueGoodsForFS(this, DocumentId, *t);
-    if (issued > 0) {
+    // The questions first, then the issue and its audit entry, which throw;
+    // the error is shown once. What the window shows is read again unless
+    // the transaction could not start or commit.
+    bool refresh = false;
+    RunOnNewTransaction(this, [&](kel::db::Connection& t) {
+        refresh = true;
+        const TIssueAnswers answers = AskIssueGoodsForFS(this, DocumentId, t);
+        if (!answers.IssueGoods.value_or(false))
+            return false;
+        if (IssueGoodsForFS(this, DocumentId, t, answers) <= 0)
+            return false;
         LogUserAction(402, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
-                      QStringLiteral("Wydanie towaru do faktury \"") + CaptionText + QLatin1Char('"'), *t);
-        if (!CommitTransaction(*t))
-            return;
-    } else {
-        RollbackTransaction(*t);
-    }
-    t.reset();
+                      QStringLiteral("Wydanie towaru do faktury \"") + CaptionText + QLatin1Char('"'), t);
+        refresh = CommitTransaction(t);
+        return refresh;
+    });
+    if (!refresh)
+        return;
     RefreshHeader();
     RefreshLines(CurrentLineId());
     RefreshIssueState();

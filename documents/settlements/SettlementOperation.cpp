@@ -8,6 +8,7 @@
 #include "core/MirtTransactions.h"
 #include "documents/payments/PaymentDocuments.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Query.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
@@ -119,13 +120,9 @@ void TSettlementOperation::Abandon()
 {
     if (!m_connection)
         return;
-    if (m_connection->isOpen() && m_connection->inTransaction()) {
-        try {
-            m_connection->exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-            // The connection is dropped below: the server ends the transaction.
-        }
-    }
+    // A failed rollback matters not: the connection is dropped below and
+    // the server ends the transaction with it.
+    kel::db::RollbackQuietly(*m_connection);
     m_connection.reset();
 }
 

@@ -603,11 +603,11 @@ bool TWarehouseDocumentForm::LineSource(int Line, int& SourceKind, int& SourceLi
 void TWarehouseDocumentForm::RunSerialNumbers(const std::function<void(kel::db::Connection*, bool)>& Show, bool ReadOnly)
 {
     if (!IsNew && ViewMode) {
-        std::unique_ptr<kel::db::Connection> own(OpenTransactionConnection(nullptr, true));
-        if (!own)
-            return;
-        Show(own.get(), true);
-        RollbackTransaction(*own);
+        // Viewed on a transaction of its own that keeps nothing.
+        RunOnNewTransaction(this, [&](kel::db::Connection& Own) {
+            Show(&Own, true);
+            return false;
+        });
         return;
     }
     Show(Connection(), ReadOnly);

@@ -218,8 +218,8 @@ void TListWezwanieForm::DeleteDemand()
     try {
         // A demand another workstation deleted first leaves nothing to record.
         if (kel::demands::DeleteDemand(QueryConnection(), id))
-            LogUserAction(kRightDelete, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
-                          QStringLiteral("Usunięcie dokumentu \"%1\"").arg(demand), QueryConnection());
+            LogUserActionOrShowError(kRightDelete, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
+                                     QStringLiteral("Usunięcie dokumentu \"%1\"").arg(demand), QueryConnection());
     } catch (const kel::db::DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Kel"));
         return;

@@ -339,11 +339,15 @@ bool TDocumentDeleter::inOwnTransaction(QWidget* Owner, const TDocumentDeleteRow
 
 void TDocumentDeleter::audit(const QString& Text, Connection& C) const
 {
-    LogUserAction(m_kind.AuditRight, m_kind.AuditGroup, CurrentUserId, Text, C);
-    // An audit entry that could not be written fails the whole change: on a
-    // transaction it would otherwise be committed unrecorded.
-    if (C.inTransaction() && !IsTransactionUsable(C))
-        throw kel::KelException(QStringLiteral("Nie można zapisać wpisu w dzienniku zdarzeń."));
+    try {
+        LogUserAction(m_kind.AuditRight, m_kind.AuditGroup, CurrentUserId, Text, C);
+    } catch (const kel::db::DbError& e) {
+        // An audit entry that could not be written fails the whole change:
+        // on a transaction it would otherwise be committed unrecorded.
+        if (C.inTransaction())
+            throw kel::KelException(QStringLiteral("Nie można zapisać wpisu w dzienniku zdarzeń."));
+        DM->ShowExecError(e);
+    }
 }
 
 TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDeleteRow& Row) const

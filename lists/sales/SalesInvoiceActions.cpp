@@ -35,50 +35,6 @@ constexpr int kRightPrint = 103;
 void auditOn(Connection& Tx, int Right, const QString& Text)
 {
     LogUserAction(Right, kSalesGroup, CurrentUserId, Text, Tx);
-    if (!IsTransactionUsable(Tx))
-        throw kel::KelException(QString());
-}
-
-// A new transaction connection, or null with the error shown.
-Connection* newTransaction(QWidget* Owner)
-{
-    try {
-        return OpenTransactionConnection(nullptr, true);
-    } catch (const DbError& e) {
-        ShowError(e.message(), Owner, QStringLiteral("Kel"));
-        return nullptr;
-    }
-}
-
-// Runs Step on a new transaction connection; when it answers true the
-// connection goes on to Open, which takes it over; otherwise, and on any
-// failure (told once), it is rolled back and freed.
-template <class Step, class Open>
-bool onNewTransaction(QWidget* Owner, Step&& step, Open&& open)
-{
-    std::unique_ptr<Connection> c(newTransaction(Owner));
-    if (!c)
-        return false;
-    bool ok = false;
-    try {
-        ok = step(*c);
-    } catch (const DbError& e) {
-        // A document window of another workstation holds the row: the wait
-        // ended at the lock timeout.
-        if (e.sqlState() == QLatin1String("55P03"))
-            ShowInfo(TDocumentDeleter::EditedElsewhereMessage(), Owner);
-        else
-            ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
-    } catch (const kel::KelException& e) {
-        if (!e.message().isEmpty())
-            ShowError(e.message(), Owner);
-    }
-    if (!ok) {
-        RollbackTransaction(*c);
-        return false;
-    }
-    open(c.release());
-    return true;
 }
 
 } // namespace
@@ -180,7 +136,7 @@ bool IssueReceiptForInvoice(QWidget* Owner, int Id, const QList<QTableView*>& Qu
     }
     if (!AskQuestion(ReceiptForInvoiceQuestion(row, fiscal), Owner, true))
         return false;
-    return onNewTransaction(
+    return RunOnNewTransaction(
         Owner,
         [&](Connection& Tx) {
             // Another workstation may have issued the receipt since the
@@ -198,7 +154,8 @@ bool IssueReceiptForInvoice(QWidget* Owner, int Id, const QList<QTableView*>& Qu
             // The receipt window prints at once; its end commits or rolls
             // back the flag and the audit entry with the receipt.
             OpenNewDocumentOn(Owner, dwtParagon, Tx, Id, {}, Queries, false, true);
-        });
+        },
+        TDocumentDeleter::EditedElsewhereMessage());
 }
 
 bool ConvertProFormaToAdvanceOn(Connection& Tx, int Id, const QString& Numer)
@@ -230,17 +187,17 @@ int ConvertProFormaToAdvance(QWidget* Owner, int Id, const QString& Numer, const
                      true))
         return 0;
     int result = 0;
-    onNewTransaction(
+    RunOnNewTransaction(
         Owner,
         [&](Connection& Tx) {
-            if (ConvertProFormaToAdvanceOn(Tx, Id, Numer))
-                return true;
-            ShowError(QStringLiteral("Dokument nie jest fakturą pro forma."), Owner);
-            return false;
+            if (!ConvertProFormaToAdvanceOn(Tx, Id, Numer))
+                throw kel::KelException(QStringLiteral("Dokument nie jest fakturą pro forma."));
+            return true;
         },
         [&](Connection* Tx) {
             result = OpenNewDocumentOn(Owner, dwtFS, Tx, Id, {37}, Queries, true);
-        });
+        },
+        TDocumentDeleter::EditedElsewhereMessage());
     return result;
 }
 
@@ -274,28 +231,17 @@ bool MarkReceiptRegistered(QWidget* Owner, int Id, const QString& NrPar)
         return false;
     if (!AskQuestion(QStringLiteral("Czy paragon został zarejestrowany na drukarce fiskalnej?"), Owner, true))
         return false;
-    std::unique_ptr<Connection> tx(newTransaction(Owner));
-    if (!tx)
-        return false;
-    try {
-        Query u(*tx, QStringLiteral("UPDATE FS SET ZAREJ = TRUE, B_PARAGON_PRINTED = TRUE WHERE ID = :ID"));
-        u.setParam(0, Id);
-        u.exec();
-        // Who declared a receipt registered by hand is on record: the
-        // program did not see the printer register it.
-        auditOn(*tx, kRightPrint,
-                QStringLiteral("Oznaczenie paragonu \"%1\" jako zarejestrowanego na drukarce fiskalnej").arg(NrPar));
-        if (CommitTransactionWithoutStock(*tx))
-            return true;
-    } catch (const DbError& e) {
-        if (e.sqlState() == QLatin1String("55P03"))
-            ShowInfo(TDocumentDeleter::EditedElsewhereMessage(), Owner);
-        else
-            ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
-    } catch (const kel::KelException& e) {
-        if (!e.message().isEmpty())
-            ShowError(e.message(), Owner);
-    }
-    RollbackTransaction(*tx);
-    return false;
+    return RunOnNewTransaction(
+        Owner,
+        [&](Connection& Tx) {
+            Query u(Tx, QStringLiteral("UPDATE FS SET ZAREJ = TRUE, B_PARAGON_PRINTED = TRUE WHERE ID = :ID"));
+            u.setParam(0, Id);
+            u.exec();
+            // Who declared a receipt registered by hand is on record: the
+            // program did not see the printer register it.
+            auditOn(Tx, kRightPrint,
+                    QStringLiteral("Oznaczenie paragonu \"%1\" jako zarejestrowanego na drukarce fiskalnej").arg(NrPar));
+            return CommitTransactionWithoutStock(Tx);
+        },
+        {}, TDocumentDeleter::EditedElsewhereMessage());
 }

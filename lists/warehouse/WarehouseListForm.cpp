@@ -189,8 +189,8 @@ void TWarehouseListForm::DeleteOnTransaction(const QString& Number,
         return;
     }
     // The audit tells what was stored: only after the commit.
-    LogUserAction(404, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
-                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Number), *DM->MirtConnection);
+    LogUserActionOrShowError(404, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+                             QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Number), *DM->MirtConnection);
     CloseList();
     OpenList();
 }

@@ -148,8 +148,9 @@ void TEditBackupParamsForm::btnOKClick()
                                                      DM->MirtConnection->settings().password);
     if (ok) {
         ShowInfo(QStringLiteral("Archiwizacja bazy danych zakończona pomyślnie."), this);
-        LogUserAction(1003, QStringLiteral("Administracja"), CurrentUserId,
-                      QStringLiteral("Utworzenie archiwum bazy danych \"%1\"").arg(file), *DM->MirtConnection);
+        LogUserActionOrShowError(1003, QStringLiteral("Administracja"), CurrentUserId,
+                                 QStringLiteral("Utworzenie archiwum bazy danych \"%1\"").arg(file),
+                                 *DM->MirtConnection);
     }
     SetRunning(false);
     if (ok) {

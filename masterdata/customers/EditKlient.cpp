@@ -1006,7 +1006,8 @@ void TEditKlientForm::btnOKClick()
         return;
     }
     if (m_isNew && DM)
-        LogUserAction(RightNewCustomer, AuditGroup(), CurrentUserId, CreationAuditText(shortName), *DM->MirtConnection);
+        LogUserActionOrShowError(RightNewCustomer, AuditGroup(), CurrentUserId, CreationAuditText(shortName),
+                                 *DM->MirtConnection);
     m_before = currentValues();
     if (!m_modal)
         close();

@@ -1028,7 +1028,7 @@ void TEditTowarForm::groupCellChanged(int Row, const QString& Field, bool On)
     if (Field == QLatin1String("PRZYPISANIE")) {
         const auto assigned = ToggleGroup(*Connection(), GoodsId(), group);
         if (assigned && !m_isNew)
-            LogUserAction(RightChangeGoods, AuditGroup(), CurrentUserId,
+            LogUserActionOrShowError(RightChangeGoods, AuditGroup(), CurrentUserId,
                           GroupAuditText(fieldText(QStringLiteral("NAZWA")), fieldText(QStringLiteral("SYMBOL")),
                                          grdGrupy->Model()->Value(Row, QStringLiteral("NAZWA")).toString(), *assigned),
                           *Connection());
@@ -1266,10 +1266,17 @@ bool TEditTowarForm::afterPost()
         }
         m_serialSwitchedOn = false;
     }
-    if (!m_isNew)
-        LogChanges(c, ChangeAuditTexts(m_before, currentValues(), fieldText(QStringLiteral("NAZWA")),
-                                       fieldText(QStringLiteral("SYMBOL"))),
-                   CurrentUserId);
+    // A change that cannot be recorded is not stored: the commit below then
+    // refuses the failed transaction.
+    if (!m_isNew) {
+        try {
+            LogChanges(c, ChangeAuditTexts(m_before, currentValues(), fieldText(QStringLiteral("NAZWA")),
+                                           fieldText(QStringLiteral("SYMBOL"))),
+                       CurrentUserId);
+        } catch (const kel::db::DbError& e) {
+            DM->ShowExecError(e);
+        }
+    }
     if (!CommitTransaction(c)) {
         // The transaction is gone: nothing of the card was stored, and the
         // card cannot go on without it.
@@ -1279,9 +1286,14 @@ bool TEditTowarForm::afterPost()
         SetModalResult(mrCancel);
         return false;
     }
-    if (m_isNew && DM)
-        LogCreation(*DM->MirtConnection, fieldText(QStringLiteral("NAZWA")), fieldText(QStringLiteral("SYMBOL")),
-                    CurrentUserId);
+    if (m_isNew && DM) {
+        try {
+            LogCreation(*DM->MirtConnection, fieldText(QStringLiteral("NAZWA")), fieldText(QStringLiteral("SYMBOL")),
+                        CurrentUserId);
+        } catch (const kel::db::DbError& e) {
+            DM->ShowExecError(e);
+        }
+    }
     m_before = currentValues();
     return true;
 }

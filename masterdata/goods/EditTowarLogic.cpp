@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <optional>
+
 using kel::db::Connection;
 using kel::db::DbError;
 using kel::db::Query;
@@ -367,23 +369,21 @@ void ClearSessionMark(Connection& Connection, int GoodsId)
 {
     if (!IsTransactionUsable(Connection))
         return;
-    const bool inTransaction = Connection.inTransaction();
     try {
+        // Outside the editor's transaction the clearing is a transaction of
+        // its own, ended here.
+        std::optional<kel::db::TransactionGuard> own;
+        if (!Connection.inTransaction() && !Connection.autoCommit())
+            own.emplace(Connection);
         // Only a mark that is there is written, so that a row nobody marked
         // is never locked by the clearing.
         Query q(Connection, QStringLiteral("UPDATE TOWAR SET SESSION_ID = NULL WHERE ID = :ID AND SESSION_ID IS NOT NULL"));
         q.setParams({GoodsId});
         q.exec();
-        if (!inTransaction && !Connection.autoCommit())
-            Connection.exec(QStringLiteral("COMMIT"));
+        if (own)
+            own->commit();
     } catch (const DbError& e) {
         qWarning() << "goods edit mark not cleared:" << e.message();
-        if (!inTransaction && !Connection.autoCommit()) {
-            try {
-                Connection.exec(QStringLiteral("ROLLBACK"));
-            } catch (const DbError&) {
-            }
-        }
     }
 }
 

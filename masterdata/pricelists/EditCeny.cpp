@@ -419,6 +419,6 @@ void TEditCenyForm::FormClose()
 {
     PostActiveEditor();
     TBaseModalForm::FormClose();
-    LogUserAction(kRightPriceList, QStringLiteral("Cennik"), CurrentUserId, QStringLiteral("Otworzenie cennika głównego"),
-                  *DM->MirtConnection);
+    LogUserActionOrShowError(kRightPriceList, QStringLiteral("Cennik"), CurrentUserId,
+                             QStringLiteral("Otworzenie cennika głównego"), *DM->MirtConnection);
 }

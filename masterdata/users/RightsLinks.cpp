@@ -143,12 +143,8 @@ bool CommitEditorTransaction(Connection& Connection, QString& Error)
 
 void RollbackEditorTransaction(Connection& Connection)
 {
-    try {
-        if (Connection.isOpen() && Connection.inTransaction())
-            Connection.exec(QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-        // The session is gone, and its transaction with it.
-    }
+    // A session that is gone took its transaction with it.
+    kel::db::RollbackQuietly(Connection);
 }
 
 TRightsLinks::TRightsLinks(Connection& Connection)

@@ -21,11 +21,28 @@ QString nextSavepointName()
 }
 } // namespace
 
-TransactionGuard::TransactionGuard(Connection& connection)
+void BeginTransaction(Connection& connection)
+{
+    connection.exec(QStringLiteral("START TRANSACTION"));
+}
+
+void RollbackQuietly(Connection& connection)
+{
+    if (!connection.isOpen() || !connection.inTransaction())
+        return;
+    try {
+        connection.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        logFailure("ROLLBACK", e);
+    }
+}
+
+TransactionGuard::TransactionGuard(Connection& connection, Mode mode)
     : m_connection(connection)
 {
     if (!m_connection.inTransaction())
-        m_connection.exec(QStringLiteral("START TRANSACTION"));
+        m_connection.exec(mode == Mode::ReadOnly ? QStringLiteral("START TRANSACTION READ ONLY")
+                                                 : QStringLiteral("START TRANSACTION"));
     m_active = true;
 }
 
@@ -58,13 +75,7 @@ void TransactionGuard::rollback()
 {
     m_active = false;
     // Nothing to undo when a caller has already ended the transaction.
-    if (!m_connection.isOpen() || !m_connection.inTransaction())
-        return;
-    try {
-        m_connection.exec(QStringLiteral("ROLLBACK"));
-    } catch (const DbError& e) {
-        logFailure("ROLLBACK", e);
-    }
+    RollbackQuietly(m_connection);
 }
 
 Savepoint::Savepoint(Connection& connection)

@@ -6,6 +6,19 @@
 
 namespace kel::db {
 
+// The one place where transactions are begun, committed and rolled back:
+// code outside platform/db never writes BEGIN, COMMIT, ROLLBACK or
+// SAVEPOINT itself, it uses the guard, the savepoint or the two calls below.
+
+// Begins a transaction on a connection that is not inside one; throws
+// DbError. For a transaction whose end is not one scope's (a window that
+// keeps its connection's transaction open while the user edits).
+void BeginTransaction(Connection& connection);
+// Ends the connection's open transaction without keeping anything. Nothing
+// happens when no transaction is open or the session is gone; an error of
+// the rollback itself is logged, never thrown.
+void RollbackQuietly(Connection& connection);
+
 // A transaction held for the length of a scope: begun on construction
 // (unless the connection is already inside one), committed only when
 // commit() is called, rolled back when the scope ends without it, also
@@ -13,7 +26,11 @@ namespace kel::db {
 // logged, never thrown: the error that ended the scope is the one to show.
 class TransactionGuard {
 public:
-    explicit TransactionGuard(Connection& connection);
+    // ReadOnly: the transaction the guard begins refuses every change
+    // (SQLSTATE 25006); a transaction already open is joined as it is.
+    enum class Mode { ReadWrite, ReadOnly };
+
+    explicit TransactionGuard(Connection& connection, Mode mode = Mode::ReadWrite);
     ~TransactionGuard();
 
     TransactionGuard(const TransactionGuard&) = delete;

@@ -221,7 +221,7 @@ bool TBaseRaportForm::ExecuteReport()
             kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
             m_audit = ReportAuditText(AuditPattern(), windowTitle(), Heading(), DateFrom.date(), DateTo.date(),
                                       PeriodText());
-            LogUserAction(ReportAuditRight, ReportAuditGroup(), CurrentUserId, m_audit, main);
+            LogUserActionOrShowError(ReportAuditRight, ReportAuditGroup(), CurrentUserId, m_audit, main);
         } catch (const kel::db::DbError& e) {
             error = e.message();
         } catch (const kel::KelException& e) {

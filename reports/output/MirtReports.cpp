@@ -479,8 +479,8 @@ int TMirtReports::RunOutput(const TOutputRequest& Rq)
         // leaves no entry.
         if (!Rq.Audit || result == orFailed || !DM || !DM->MirtConnection)
             return;
-        LogUserAction(Rq.Right, Rq.Group, CurrentUserId, GetOutputTitle(result).replace(QStringLiteral("%s"), number),
-                      *DM->MirtConnection);
+        LogUserActionOrShowError(Rq.Right, Rq.Group, CurrentUserId,
+                                 GetOutputTitle(result).replace(QStringLiteral("%s"), number), *DM->MirtConnection);
     };
 
     if (m_mode == omPrint && MirtValues.DIGLA) {

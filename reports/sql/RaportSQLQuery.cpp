@@ -55,8 +55,7 @@ kel::db::ResultTable TRaportSQLQuery::Run(const kel::db::Connection& Main, const
     std::unique_ptr<kel::db::Connection> connection = Main.clone();
     connection->setAutoCommit(true);
     connection->open();
-    connection->exec(QStringLiteral("START TRANSACTION READ ONLY"));
-    kel::db::TransactionGuard transaction(*connection);
+    kel::db::TransactionGuard transaction(*connection, kel::db::TransactionGuard::Mode::ReadOnly);
     kel::db::Query limit(*connection, QStringLiteral("SELECT set_config('statement_timeout', :MS, true)"));
     limit.setParam(QStringLiteral("MS"), QString::number(qint64(TimeoutSeconds) * 1000));
     limit.open();

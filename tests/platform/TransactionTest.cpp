@@ -167,3 +167,35 @@ TEST_F(Transactions, AWaitForALockThatRunsOutIsReportedAsTheLock)
     conn->exec(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(rowsSeenByOther(), 1);
 }
+
+// A read-only guard refuses changes; a guard joining a transaction already
+// open keeps it as it is. The quiet rollback undoes an open transaction and
+// is a no-op without one or without a session.
+TEST_F(Transactions, ReadOnlyGuardRefusesChangesAndTheQuietRollbackEndsWhatIsOpen)
+{
+    {
+        TransactionGuard tx(*conn, TransactionGuard::Mode::ReadOnly);
+        try {
+            insert(*conn, 1);
+            FAIL() << "a read-only transaction took a change";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("25006"));
+        }
+    }
+    EXPECT_FALSE(conn->inTransaction());
+
+    BeginTransaction(*conn);
+    insert(*conn, 2);
+    {
+        TransactionGuard joined(*conn, TransactionGuard::Mode::ReadOnly);
+        insert(*conn, 3);
+        joined.release();
+    }
+    RollbackQuietly(*conn);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(rowsSeenByOther(), 0);
+    RollbackQuietly(*conn);
+    EXPECT_FALSE(conn->inTransaction());
+    conn->close();
+    EXPECT_NO_THROW(RollbackQuietly(*conn));
+}

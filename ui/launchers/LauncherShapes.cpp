@@ -4,6 +4,7 @@
 #include "core/MirtRights.h"
 #include "core/vornIntegerDynArray.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "ui/BaseEditForm.h"
 #include "ui/BaseListForm.h"
 #include "ui/GridLook.h"
@@ -81,12 +82,9 @@ void DropConnection(std::unique_ptr<kel::db::Connection>& Connection)
 {
     if (!Connection)
         return;
-    try {
-        if (Connection->isOpen() && Connection->inTransaction())
-            Connection->exec(QStringLiteral("ROLLBACK"));
-    } catch (const kel::db::DbError&) {
-        // The connection goes away; the server drops the transaction with it.
-    }
+    // The connection goes away; should the rollback fail, the server drops
+    // the transaction with it.
+    kel::db::RollbackQuietly(*Connection);
     Connection.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "KelUpdate.h"
 
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/Transaction.h"
 #include "ui/MessageSink.h"
 
 #include <QCoreApplication>
@@ -51,11 +52,11 @@ void addDemoData(const db::ConnectionSettings& server, const QString& name, cons
     s.password = password;
     db::Connection c(s);
     c.open();
-    c.exec(QStringLiteral("BEGIN"));
+    db::TransactionGuard tx(c);
     db::ScriptProcessor p(&c);
     p.setScript(QString::fromUtf8(f.readAll()));
     p.execute();
-    c.exec(QStringLiteral("COMMIT"));
+    tx.commit();
 }
 
 } // namespace

@@ -178,3 +178,19 @@ TEST_F(Rights, AuditLogFollowsTheSwitchAndTheCallersTransaction)
     EXPECT_TRUE(q[QStringLiteral("CZAS")].asDateTime().isValid());
     EXPECT_EQ(test::recorder().count(), 0u);
 }
+
+// Logic inside a transaction shows nothing: an audit entry that cannot be
+// written throws, and the caller's transaction stores nothing of it.
+TEST_F(Rights, AnAuditEntryThatCannotBeWrittenThrowsAndShowsNothing)
+{
+    AuditLogActive = true;
+    QObject owner;
+    db::Connection* tx = OpenTransactionConnection(&owner, true);
+    EXPECT_THROW(tx->exec(QStringLiteral("SELECT no_such_column FROM KELLOG")), db::DbError);
+    test::recorder().clear();
+    EXPECT_THROW(LogUserAction(102, QStringLiteral("Dokumenty sprzedaży"), 1, QStringLiteral("po błędzie"), *tx),
+                 db::DbError);
+    EXPECT_EQ(test::recorder().count(), 0u);
+    RollbackTransaction(*tx);
+    AuditLogActive = false;
+}

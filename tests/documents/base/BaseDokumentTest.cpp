@@ -13,6 +13,7 @@
 #include "core/MirtTransactions.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/SqlHelpers.h"
+#include "tests/support/TwoWorkstations.h"
 #include "tests/ui/framework/FormsFixture.h"
 
 #include <QComboBox>
@@ -552,13 +553,9 @@ TEST_F(Documents, ASaveOfAnotherWorkstationSinceThisWindowReadTheDocumentIsNotOv
     QPointer<TDokumentTestForm> a = open(dwtBP, bp, false);
     TDokumentTestForm* b = open(dwtBP, bp, false);
     ASSERT_TRUE(a && b);
-    showActive(a);
-    a->btnModyfikuj->trigger();
-    showActive(b);
-    recorder().answer(ModalResult::Yes);  // "... modyfikowany na innym stanowisku ..."
-    b->btnModyfikuj->trigger();
-    ASSERT_FALSE(b->ViewMode);
-    recorder().clear();
+    test::EditInBothWindows(a, b);
+    if (HasFatalFailure())
+        return;
 
     b->edTytul->selectAll();
     typeText(b->edTytul, QStringLiteral("Edycja B"));
@@ -592,13 +589,7 @@ TEST_F(Documents, ASaveOfAnotherWorkstationSinceThisWindowReadTheDocumentIsNotOv
     recorder().clear();
     recorder().answer(ModalResult::Yes);
     a->btnZapisz->trigger();
-    TDokumentTestForm* again = nullptr;
-    for (int wait = 0; wait < 100 && !again; ++wait) {
-        test::processEvents(20);
-        for (int i = 0; i < MirtDocumentList().Count(); ++i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form != a.data())
-                again = static_cast<TDokumentTestForm*>(MirtDocumentList().Item(i)->Form.data());
-    }
+    TDokumentTestForm* again = test::ReloadedWindow<TDokumentTestForm>(a);
     EXPECT_TRUE(a.isNull() || !a->isVisible());
     EXPECT_EQ(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
               QStringLiteral("Edycja B2"));

@@ -3,6 +3,7 @@
 // date check, the delivery-choice cost rows and a failure half-way.
 #include "tests/documents/generators/GeneratorFixture.h"
 
+#include "documents/generators/GeneratorRun.h"
 #include "documents/generators/IssueGenerators.h"
 #include "documents/pickers/StocktakingCheck.h"
 #include "ui/launchers/WindowRegistry.h"
@@ -140,6 +141,37 @@ TEST_F(InvoiceIssue, AShortageIsIssuedOnlyWhenNegativeStockIsAllowed)
     }
 }
 
+// Answered in advance, as a save's Prepare answers it, the issue asks and
+// shows nothing: goods that ran short since the answers (negative stock not
+// allowed) are refused with a text for the window, and nothing is written.
+TEST_F(InvoiceIssue, AShortageArisenAfterTheAnswersIsRefusedWithItsTextAndShowsNothing)
+{
+    SetMethod(false, false);
+    const int fs = Invoice();
+    const int line = Line(fs, a, QStringLiteral("60"), w1);
+    recorder().answer(ModalResult::Yes);
+    const TIssueAnswers given = AskIssueGoodsForFS(nullptr, fs, *tx);
+    ASSERT_TRUE(given.IssueGoods.value_or(false) && given.ShortageAccepted.value_or(false));
+    exec(QStringLiteral("UPDATE FS_X_POZYCJA SET ILOSC = 130 WHERE ID = :ID"), {line});
+    recorder().clear();
+    const int issues = count(QStringLiteral("SELECT COUNT(*) FROM WZ"));
+
+    try {
+        IssueGoodsForFS(nullptr, fs, *tx, given);
+        FAIL() << "the issue went through a shortage";
+    } catch (const kel::generators::ERefused& e) {
+        EXPECT_EQ(e.message(), IssueShortageArisenText());
+    }
+    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ")), issues);
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+
+    // Enough stock again: the same answers issue without a question.
+    exec(QStringLiteral("UPDATE FS_X_POZYCJA SET ILOSC = 60 WHERE ID = :ID"), {line});
+    EXPECT_GT(IssueGoodsForFS(nullptr, fs, *tx, given), 0);
+    EXPECT_EQ(recorder().count(), 0u);
+}
+
 // A line without a warehouse joins the issue of the line before it; one
 // met before any warehouse stays unissued and so does the invoice.
 TEST_F(InvoiceIssue, ALineWithoutAWarehouseJoinsTheIssueBeforeIt)
@@ -150,7 +182,7 @@ TEST_F(InvoiceIssue, ALineWithoutAWarehouseJoinsTheIssueBeforeIt)
     const int joining = Line(fs, b, QStringLiteral("3"), 0);
     Line(fs, a, QStringLiteral("4"), w2);
 
-    EXPECT_GT(CreateWZFromFS(nullptr, fs, *tx, false), 0);
+    EXPECT_GT(CreateWZFromFS(fs, *tx, false), 0);
 
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(W.X_MAGAZYN || ':' || X.LP || ':' || X.ILOSC, ' ' ORDER BY W.ID, X.LP) "
                                   "FROM WZ_X_FS L JOIN WZ W ON W.ID = L.X_WZ JOIN WZ_X_TOWAR X ON X.X_WZ = W.ID "
@@ -221,13 +253,13 @@ TEST_F(InvoiceIssue, RebuildKeepsTheIssueAndTwoIssuesAreLeftAlone)
 {
     const int fs = Invoice();
     const int line = Line(fs, a, QStringLiteral("2"), w1);
-    const int wz = CreateWZFromFS(nullptr, fs, *tx, false);
+    const int wz = CreateWZFromFS(fs, *tx, false);
     ASSERT_GT(wz, 0);
     const QString before = text(QStringLiteral("SELECT ID || ' ' || NR || ' ' || IDX || ' ' || DATA FROM WZ WHERE ID = :W"), {wz});
     exec(QStringLiteral("UPDATE FS_X_POZYCJA SET ILOSC = 5 WHERE ID = :ID"), {line});
     exec(QStringLiteral("UPDATE FS SET DATA = CAST('2031-03-12 10:00' AS timestamp) WHERE ID = :ID"), {fs});
 
-    EXPECT_EQ(CreateWZFromFS(nullptr, fs, *tx, true), wz);
+    EXPECT_EQ(CreateWZFromFS(fs, *tx, true), wz);
     EXPECT_EQ(text(QStringLiteral("SELECT ID || ' ' || NR || ' ' || IDX || ' ' || DATA FROM WZ WHERE ID = :W"), {wz}), before);
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(LP || ':' || ILOSC, ' ') FROM WZ_X_TOWAR WHERE X_WZ = :W"), {wz}),
               QStringLiteral("1:5.000"));
@@ -236,13 +268,13 @@ TEST_F(InvoiceIssue, RebuildKeepsTheIssueAndTwoIssuesAreLeftAlone)
     // A second warehouse's line makes a second issue; a rebuild then
     // changes nothing.
     Line(fs, b, QStringLiteral("1"), w2);
-    EXPECT_GT(CreateWZFromFS(nullptr, fs, *tx, true), wz);
+    EXPECT_GT(CreateWZFromFS(fs, *tx, true), wz);
     ASSERT_EQ(IssuesOf(fs).size(), 2);
     exec(QStringLiteral("UPDATE FS_X_POZYCJA SET ILOSC = 7 WHERE ID = :ID"), {line});
     const QString lines = text(QStringLiteral("SELECT string_agg(X.X_WZ || ':' || X.LP || ':' || X.ILOSC, ' ' ORDER BY X.ID) "
                                               "FROM WZ_X_TOWAR X JOIN WZ_X_FS L ON L.X_WZ = X.X_WZ WHERE L.X_FS = :F"),
                                {fs});
-    EXPECT_EQ(CreateWZFromFS(nullptr, fs, *tx, true), 0);
+    EXPECT_EQ(CreateWZFromFS(fs, *tx, true), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(X.X_WZ || ':' || X.LP || ':' || X.ILOSC, ' ' ORDER BY X.ID) "
                                   "FROM WZ_X_TOWAR X JOIN WZ_X_FS L ON L.X_WZ = X.X_WZ WHERE L.X_FS = :F"),
                    {fs}),
@@ -263,9 +295,13 @@ TEST_F(InvoiceIssue, ALaterStocktakingRefusesAndNothingIsWritten)
 
     EXPECT_FALSE(CheckCanModifyDocDate(3, fs, w2, *tx, QDateTime::fromString(QStringLiteral("2031-03-10T10:00:00"), Qt::ISODate)));
     EXPECT_TRUE(CheckCanModifyDocDate(3, fs, w1, *tx, QDateTime::fromString(QStringLiteral("2031-03-10T10:00:00"), Qt::ISODate)));
-    EXPECT_EQ(CreateWZFromFS(nullptr, fs, *tx, false), 0);
-    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
-    EXPECT_EQ(recorder().last().text(), StocktakingAfterSourceText());
+    try {
+        CreateWZFromFS(fs, *tx, false);
+        FAIL() << "the issue was not refused";
+    } catch (const kel::generators::ERefused& e) {
+        EXPECT_EQ(e.message(), StocktakingAfterSourceText());
+    }
+    EXPECT_EQ(recorder().count(), 0u) << "the window shows the refusal, not the generator";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ")), issuesBefore);
     EXPECT_TRUE(IssuesOf(fs).isEmpty());
 }
@@ -285,7 +321,7 @@ TEST_F(InvoiceIssue, CostRowsFollowTheInvoiceLinesBatchOnlyWithDeliveryChoice)
         exec(QStringLiteral("UPDATE FS_X_POZYCJA SET KOSZT_TYPDOKUMENTU = 10, KOSZT_IDDOKUMENTU = :L, "
                             "CENAZAKUPU = 4.00 WHERE ID = :ID"),
              {newer, line});
-        const int wz = CreateWZFromFS(nullptr, fs, *tx, false);
+        const int wz = CreateWZFromFS(fs, *tx, false);
         ASSERT_GT(wz, 0);
         Settle();
         EXPECT_EQ(text(QStringLiteral("SELECT string_agg(K.TYPDOKUMENTU || ':' || K.X_DOKUMENT_X_TOWAR || ' ' || K.ILOSC || "
@@ -317,10 +353,13 @@ TEST_F(InvoiceIssue, AFailureHalfWayLeavesNothingAndTheTransactionGoesOn)
     const int issues = count(QStringLiteral("SELECT COUNT(*) FROM WZ"));
     const int costs = count(QStringLiteral("SELECT COUNT(*) FROM KOSZT"));
 
-    EXPECT_EQ(CreateWZFromFS(nullptr, fs, *tx, false), 0);
-
-    ASSERT_EQ(recorder().count(), 1u);
-    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("odmowa palet")));
+    try {
+        CreateWZFromFS(fs, *tx, false);
+        FAIL() << "the failure was not thrown";
+    } catch (const kel::db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("odmowa palet")));
+    }
+    EXPECT_EQ(recorder().count(), 0u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ")), issues);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOSZT")), costs);
     EXPECT_TRUE(IssuesOf(fs).isEmpty());

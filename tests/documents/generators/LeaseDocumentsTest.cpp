@@ -3,6 +3,7 @@
 // billing period.
 #include "tests/documents/generators/GeneratorFixture.h"
 
+#include "documents/generators/GeneratorRun.h"
 #include "documents/generators/IssueGenerators.h"
 #include "documents/generators/LeaseDocuments.h"
 #include "core/MirtUtils.h"
@@ -154,7 +155,7 @@ TEST_F(Leases, NothingIsMadeForAMissingInvoiceOrAnIssueOutsideALease)
 {
     const int leases = count(QStringLiteral("SELECT COUNT(*) FROM DZ"));
     int wz = -1;
-    EXPECT_EQ(CreateDZFromFS(-5, *tx, wz), 0);
+    EXPECT_THROW(CreateDZFromFS(-5, *tx, wz), kel::generators::ERefused);
     EXPECT_EQ(wz, 0);
     EXPECT_EQ(recorder().count(), 0u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ")), leases);
@@ -162,14 +163,19 @@ TEST_F(Leases, NothingIsMadeForAMissingInvoiceOrAnIssueOutsideALease)
     const int fs = Sale({{sold, QStringLiteral("1")}});
     const int plain = md->issue({.warehouse = w, .customer = customer});
     const int proofs = count(QStringLiteral("SELECT COUNT(*) FROM DD"));
-    EXPECT_EQ(CreateDDFromFS(fs, *tx, plain), 0);
-    ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
+    try {
+        CreateDDFromFS(fs, *tx, plain);
+        FAIL() << "a proof outside a lease was not refused";
+    } catch (const kel::generators::ERefused& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Dokument wydania (id %1) nie należy do żadnej dzierżawy.").arg(plain));
+    }
+    EXPECT_EQ(recorder().count(), 0u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DD")), proofs);
     EXPECT_TRUE(IsTransactionUsable(*tx));
 }
 
-// The lease's issue fails: its own error is the one shown, and neither the
-// lease nor its lines stay.
+// The lease's issue fails: its own error is the one thrown, nothing is
+// shown, and neither the lease nor its lines stay.
 TEST_F(Leases, AFailingIssueLeavesNoLeaseAndOneError)
 {
     const int fs = Sale({{sold, QStringLiteral("3")}});
@@ -180,10 +186,14 @@ TEST_F(Leases, AFailingIssueLeavesNoLeaseAndOneError)
     const int leases = count(QStringLiteral("SELECT COUNT(*) FROM DZ"));
     const int leaseLines = count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA"));
     int wz = -1;
-    EXPECT_EQ(CreateDZFromFS(fs, *tx, wz), 0);
+    try {
+        CreateDZFromFS(fs, *tx, wz);
+        FAIL() << "the failure was not thrown";
+    } catch (const kel::db::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("odmowa wydania")));
+    }
     EXPECT_EQ(wz, 0);
-    ASSERT_EQ(recorder().count(), 1u);
-    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("odmowa wydania")));
+    EXPECT_EQ(recorder().count(), 0u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ")), leases);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA")), leaseLines);
     EXPECT_TRUE(IsTransactionUsable(*tx));
@@ -211,7 +221,7 @@ TEST_F(Leases, TwoWorkstationsOpeningLeasesAtOnceDoNotWaitOnEachOther)
     }
     AktMag = wr;
     std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
-    ASSERT_GT(CreateWZFromFS(nullptr, invoices[1], *other, false), 0);
+    ASSERT_GT(CreateWZFromFS(invoices[1], *other, false), 0);
 
     std::atomic<int> pid{kel::test::value(*tx, QStringLiteral("SELECT pg_backend_pid()")).toInt()};
     int wzA = 0, dzA = 0;

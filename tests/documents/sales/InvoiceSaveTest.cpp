@@ -719,6 +719,7 @@ TEST_F(InvoiceSaving, AFailureAtAnyWriteLeavesNothingUsesNoNumberAndTheNextSaveW
         {"receivable", "NALEZNOSC", "INSERT"},
         {"cash receipt", "KP", "INSERT"},
         {"stock buffer", "TOWAR_X_MAGAZYN_BUFOR", "DELETE"},
+        {"audit entry", "KELLOG", "INSERT"},
     };
     // The triggers are there before any window opens (creating one waits for
     // the tables' writers); each case only switches the function's body.

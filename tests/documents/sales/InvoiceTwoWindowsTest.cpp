@@ -5,6 +5,7 @@
 
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqlHelpers.h"
+#include "tests/support/TwoWorkstations.h"
 #include "tests/ui/framework/FormsFixture.h"
 
 #include <QPlainTextEdit>
@@ -29,13 +30,9 @@ TEST_F(InvoiceTwoWindows, TheLaterSaveKeepsTheRemarksTheOtherWorkstationSavedAnd
     QPointer<TDokumentFSForm> a = open(fs);
     QPointer<TDokumentFSForm> b = open(fs);
     ASSERT_TRUE(a && b);
-    showActive(a);
-    a->btnModyfikuj->trigger();
-    showActive(b);
-    recorder().answer(ModalResult::Yes);  // "... modyfikowany na innym stanowisku ..."
-    b->btnModyfikuj->trigger();
-    ASSERT_FALSE(b->ViewMode);
-    recorder().clear();
+    kel::test::EditInBothWindows(a, b);
+    if (HasFatalFailure())
+        return;
 
     b->RemarksEdit()->setPlainText(QStringLiteral("Edycja B"));
     recorder().answer(ModalResult::No);  // "Czy wydać towar z magazynu?"
@@ -62,13 +59,7 @@ TEST_F(InvoiceTwoWindows, TheLaterSaveKeepsTheRemarksTheOtherWorkstationSavedAnd
     recorder().clear();
     recorder().answer(ModalResult::Yes);
     a->btnZapisz->trigger();
-    TDokumentFSForm* again = nullptr;
-    for (int wait = 0; wait < 100 && !again; ++wait) {
-        kel::test::processEvents(20);
-        for (int i = 0; i < MirtDocumentList().Count(); ++i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form != a.data())
-                again = qobject_cast<TDokumentFSForm*>(MirtDocumentList().Item(i)->Form.data());
-    }
+    TDokumentFSForm* again = kel::test::ReloadedWindow<TDokumentFSForm>(a);
     EXPECT_TRUE(a.isNull() || !a->isVisible());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->DocumentId, fs);
