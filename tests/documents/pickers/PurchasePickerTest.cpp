@@ -321,6 +321,33 @@ TEST_F(PurchasePicker, CorrectionLinesTakeTheNextNumberBothRatesAndTheTypedValue
     }
 }
 
+// The line that fills a line of the invoice's purchase order is tied to it;
+// goods the order lacks stay untied.
+TEST_F(PurchasePicker, InvoiceLineIsTiedToItsPurchaseOrderLine)
+{
+    const int firm = supplier(false, true);
+    const int zmw = kel::test::insertId(*c, QStringLiteral("INSERT INTO ZMW (X_FIRMA, DATA, X_ZM_STATUS) "
+                                                           "VALUES (:F, CAST('2017-05-20 10:00' AS timestamp), 1)"),
+                                        {firm});
+    const int orderLine = kel::test::insertId(*c, QStringLiteral("INSERT INTO ZMW_X_POZYCJA (X_ZMW, X_TOWAR, ILOSC, X_ZM_STATUS) "
+                                                                 "VALUES (:Z, :T, 5, 1)"),
+                                              {zmw, kawa});
+    TPurchasePickerValues v = open(Mode::Invoice, firm);
+    v.ZmwId = zmw;
+    TSelectTowarDoFakturyZakupuForm p(nullptr, nullptr, lines.get(), nullptr, v);
+    showPicker(p);
+    const struct {
+        int goods;
+        int expected;
+    } cases[] = {{kawa, orderLine}, {pusty, 0}};
+    for (const auto& k : cases) {
+        select(p, k.goods);
+        answerInvoiceEditor();
+        ASSERT_TRUE(p.AcceptPurchaseLine());
+        EXPECT_EQ(lineValue(QStringLiteral("COALESCE(X_ZMW_X_POZYCJA, 0)")).toInt(), k.expected);
+    }
+}
+
 TEST_F(PurchasePicker, CancelLeavesNoRowInEveryMode)
 {
     const int firm = supplier(true, true);
