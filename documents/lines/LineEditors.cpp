@@ -342,6 +342,8 @@ TCorrectionLineForm::TCorrectionLineForm(QWidget* Owner, kel::db::Connection* Co
     lblTowar = caption(QStringLiteral("Towar:"), ClientArea());
     lblTowarNazwa = new QLabel(ClientArea());
     lblTowarNazwa->setWordWrap(true);
+    // Room for a usual goods name on one line.
+    lblTowarNazwa->setMinimumWidth(240);
     lblSymbol = new QLabel(ClientArea());
     edtTresc = new QPlainTextEdit(ClientArea());
     edtTresc->setObjectName(QStringLiteral("edtTresc"));
