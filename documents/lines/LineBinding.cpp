@@ -222,4 +222,19 @@ void FillLookup(QComboBox* Combo, kel::db::Connection& C, const QString& Sql, co
     Combo->setCurrentIndex(-1);
 }
 
+void FillVatChoices(QComboBox* Combo, kel::db::Connection& C, const QString& Sql, const QVariantList& Params)
+{
+    Query q(C, Sql);
+    q.setParams(Params);
+    q.open();
+    const int id = q.hasField(QStringLiteral("ID")) ? q.fieldIndex(QStringLiteral("ID")) : 0;
+    const int text = q.hasField(QStringLiteral("NAZWA")) ? q.fieldIndex(QStringLiteral("NAZWA")) : 1;
+    const QVariant current = Combo->currentData();
+    const QSignalBlocker block(Combo);
+    Combo->clear();
+    for (bool ok = q.first(); ok; ok = q.next())
+        Combo->addItem(q.field(text).asString(), q.field(id).asInteger());
+    Combo->setCurrentIndex(current.isValid() ? Combo->findData(current) : -1);
+}
+
 }  // namespace kel::lines

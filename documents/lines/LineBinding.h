@@ -81,5 +81,9 @@ std::unique_ptr<TPriceCoupling> CoupleLinePrices(TLineBinding& Binding, bool Gro
 // Fills a combo with the rows of Sql (first column the id, kept as item
 // data; second the text shown). Throws DbError.
 void FillLookup(QComboBox* Combo, kel::db::Connection& C, const QString& Sql, const QVariantList& Params = {});
+// Fills a rate combo from a document's VAT query (its SQL and values):
+// the rows' ID and NAZWA (the first two columns when it has no such
+// names), in the query's order; the combo keeps the rate it showed.
+void FillVatChoices(QComboBox* Combo, kel::db::Connection& C, const QString& Sql, const QVariantList& Params = {});
 
 }  // namespace kel::lines

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -192,9 +193,29 @@ TEditTowarDoFZPozycjaForm::TEditTowarDoFZPozycjaForm(QWidget* Owner, kel::db::Co
     lblOstatniaCenaZakupu = new QLabel(ClientArea());
     ExtraLayout()->addWidget(caption(QStringLiteral("Ostatnia cena zakupu:"), ClientArea()), 0, 0);
     ExtraLayout()->addWidget(lblOstatniaCenaZakupu, 0, 1);
+    lblStan = new QLabel(ClientArea());
+    lblStan->setObjectName(QStringLiteral("lblStan"));
+    ExtraLayout()->addWidget(caption(QStringLiteral("Stan magazynowy:"), ClientArea()), 1, 0);
+    ExtraLayout()->addWidget(lblStan, 1, 1);
+    auto* expiry = caption(QStringLiteral("Data ważności:"), ClientArea());
+    edtDataWaznosci = new QDateEdit(ClientArea());
+    edtDataWaznosci->setObjectName(QStringLiteral("edtDataWaznosci"));
+    edtDataWaznosci->setCalendarPopup(true);
+    edtDataWaznosci->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edtDataWaznosci->setMinimumDate(QDate(1900, 1, 1));
+    expiry->setBuddy(edtDataWaznosci);
+    ExtraLayout()->addWidget(expiry, 2, 0);
+    ExtraLayout()->addWidget(edtDataWaznosci, 2, 1);
+    auto* prices = caption(QStringLiteral("Ceny zakupu od dostawcy:"), ClientArea());
+    lstCenyDostawcy = new QListWidget(ClientArea());
+    lstCenyDostawcy->setObjectName(QStringLiteral("lstCenyDostawcy"));
+    lstCenyDostawcy->setMaximumHeight(64);
+    prices->setBuddy(lstCenyDostawcy);
+    ExtraLayout()->addWidget(prices, 3, 0);
+    ExtraLayout()->addWidget(lstCenyDostawcy, 3, 1);
     grpCenaSprzedazy = new TSalePriceSection(ClientArea());
     grpCenaSprzedazy->NetPrice = [this] { return edtCenaNetto->value(); };
-    ExtraLayout()->addWidget(grpCenaSprzedazy, 1, 0, 1, 2);
+    ExtraLayout()->addWidget(grpCenaSprzedazy, 4, 0, 1, 2);
     // The new sale price follows the purchase price as well as the markup.
     connect(edtCenaNetto, &TDecimalEdit::valueChanged, grpCenaSprzedazy, &TSalePriceSection::Recompute);
 }
@@ -210,6 +231,17 @@ void TEditTowarDoFZPozycjaForm::FormShow()
     }
     m_mayEditPrices = HasRight(CurrentUserId, RightEditPriceLists, false);
     grpCenaSprzedazy->setVisible(m_mayEditPrices);
+    lblStan->setText(StockText);
+    const auto show = [](QWidget* Editor, bool Shown) {
+        Editor->setVisible(Shown);
+        for (auto* l : Editor->parentWidget()->findChildren<QLabel*>())
+            if (l->buddy() == Editor)
+                l->setVisible(Shown);
+    };
+    show(edtDataWaznosci, Binding().attached() && Binding().bind(edtDataWaznosci, QStringLiteral("DATA_WAZNOSCI")));
+    lstCenyDostawcy->clear();
+    lstCenyDostawcy->addItems(SupplierPrices);
+    show(lstCenyDostawcy, !SupplierPrices.isEmpty());
 }
 
 void TEditTowarDoFZPozycjaForm::btnOKClick()
@@ -307,54 +339,122 @@ TCorrectionLineForm::TCorrectionLineForm(QWidget* Owner, kel::db::Connection* Co
 {
     SetOkModalResult(mrNone);
     auto* g = new QGridLayout(ClientArea());
+    lblTowar = caption(QStringLiteral("Towar:"), ClientArea());
+    lblTowarNazwa = new QLabel(ClientArea());
+    lblTowarNazwa->setWordWrap(true);
+    // Room for a usual goods name on one line.
+    lblTowarNazwa->setMinimumWidth(240);
+    lblSymbol = new QLabel(ClientArea());
+    edtTresc = new QPlainTextEdit(ClientArea());
+    edtTresc->setObjectName(QStringLiteral("edtTresc"));
+    edtTresc->setMaximumHeight(60);
+    edtTresc->hide();
+    lblZrodlo = new QLabel(ClientArea());
+    lblZrodlo->setObjectName(QStringLiteral("lblZrodlo"));
+    lblZrodlo->hide();
+    g->addWidget(lblTowar, 0, 0);
+    g->addWidget(lblTowarNazwa, 0, 1);
+    g->addWidget(edtTresc, 0, 1);
+    g->addWidget(caption(QStringLiteral("Symbol:"), ClientArea()), 1, 0);
+    g->addWidget(lblSymbol, 1, 1);
+    g->addWidget(lblZrodlo, 2, 0, 1, 2);
+    const int first = 3;
+
     edtIloscPrzed = new TDecimalEdit(3, 12, ClientArea());
+    edtIloscPrzed->setObjectName(QStringLiteral("edtIloscPrzed"));
     edtIloscPrzed->setEnabled(false);
     edtCenaPrzed = new TDecimalEdit(2, 14, ClientArea());
+    edtCenaPrzed->setObjectName(QStringLiteral("edtCenaPrzed"));
     edtCenaPrzed->setEnabled(false);
     cmbVatPrzed = new QComboBox(ClientArea());
+    cmbVatPrzed->setObjectName(QStringLiteral("cmbVatPrzed"));
     cmbVatPrzed->setEnabled(false);
-    lblPozycja = new QLabel(ClientArea());
+    edtPozycja = new TDecimalEdit(0, 6, ClientArea());
+    edtPozycja->setObjectName(QStringLiteral("edtPozycja"));
+    edtPozycja->setEnabled(false);
     edtKorektaIlosci = new TDecimalEdit(3, 12, ClientArea());
     edtKorektaIlosci->setObjectName(QStringLiteral("edtKorektaIlosci"));
     if (Sales)
         edtKorektaIlosci->setToolTip(QStringLiteral("Różnica pomiędzy stanem przed korekta, a stanem po dokonaniu korekty"));
     edtKorektaCeny = new TDecimalEdit(2, 14, ClientArea());
+    edtKorektaCeny->setObjectName(QStringLiteral("edtKorektaCeny"));
     cmbVatPo = new QComboBox(ClientArea());
-    const QList<QPair<QString, QWidget*>> rows = {
-        {QStringLiteral("Pozycja numer:"), lblPozycja},
-        {QStringLiteral("Ilość przed korektą:"), edtIloscPrzed},
-        {QStringLiteral("Cena netto przed korektą:"), edtCenaPrzed},
-        {Sales ? QStringLiteral("Stawka VAT przed korektą:") : QStringLiteral("VAT przed korektą:"), cmbVatPrzed},
-        {QStringLiteral("Korekta ilości:"), edtKorektaIlosci},
-        {QStringLiteral("Korekta ceny:"), edtKorektaCeny},
-        {QStringLiteral("VAT po korekcie:"), cmbVatPo}};
+    cmbVatPo->setObjectName(QStringLiteral("cmbVatPo"));
+    lblCenaPrzed = caption(QStringLiteral("Cena netto przed korektą:"), ClientArea());
+    const QList<QPair<QLabel*, QWidget*>> rows = {
+        {caption(QStringLiteral("Pozycja numer:"), ClientArea()), edtPozycja},
+        {caption(QStringLiteral("Ilość przed korektą:"), ClientArea()), edtIloscPrzed},
+        {lblCenaPrzed, edtCenaPrzed},
+        {caption(Sales ? QStringLiteral("Stawka VAT przed korektą:") : QStringLiteral("VAT przed korektą:"), ClientArea()),
+         cmbVatPrzed},
+        {caption(QStringLiteral("Korekta ilości:"), ClientArea()), edtKorektaIlosci},
+        {caption(QStringLiteral("Korekta ceny:"), ClientArea()), edtKorektaCeny},
+        {caption(QStringLiteral("VAT po korekcie:"), ClientArea()), cmbVatPo}};
     for (int i = 0; i < rows.size(); ++i) {
-        g->addWidget(caption(rows[i].first, ClientArea()), i, 0);
-        g->addWidget(rows[i].second, i, 1);
+        rows[i].first->setBuddy(rows[i].second);
+        g->addWidget(rows[i].first, first + i, 0);
+        g->addWidget(rows[i].second, first + i, 1);
     }
-    g->setRowStretch(int(rows.size()), 1);
+    g->setColumnStretch(1, 1);
+    g->setRowStretch(first + int(rows.size()), 1);
+}
+
+void TCorrectionLineForm::SetGoods(const QString& Name, const QString& Symbol)
+{
+    lblTowarNazwa->setText(Name);
+    lblSymbol->setText(Symbol);
+}
+
+void TCorrectionLineForm::SetText(const QString& Text)
+{
+    edtTresc->setPlainText(Text);
+    edtTresc->show();
+    lblTowarNazwa->hide();
+    lblTowar->setText(QStringLiteral("Nazwa:"));
+}
+
+bool TCorrectionLineForm::TextShown() const { return !edtTresc->isHidden(); }
+QString TCorrectionLineForm::Text() const { return edtTresc->toPlainText(); }
+
+void TCorrectionLineForm::SetSourceText(const QString& Text)
+{
+    lblZrodlo->setText(Text);
+    lblZrodlo->setVisible(!Text.isEmpty());
 }
 
 void TCorrectionLineForm::FormShow()
 {
     TBaseModalForm::FormShow();
     try {
-        FillLookup(cmbVatPrzed, QueryConnection(), kel::lines::VatRatesLookupSql());
-        FillLookup(cmbVatPo, QueryConnection(), kel::lines::VatRatesLookupSql());
+        const QString sql = VatSql.isEmpty() ? kel::lines::VatRatesLookupSql() : VatSql;
+        const QVariantList params = VatSql.isEmpty() ? QVariantList() : VatParams;
+        FillVatChoices(cmbVatPrzed, QueryConnection(), sql, params);
+        FillVatChoices(cmbVatPo, QueryConnection(), sql, params);
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
     edtIloscPrzed->setValue(BeforeQuantity);
     edtCenaPrzed->setValue(BeforeNetPrice);
+    edtPozycja->setValue(Decimal(LineNumber));
     cmbVatPrzed->setCurrentIndex(cmbVatPrzed->findData(BeforeVatId));
-    if (cmbVatPo->currentIndex() < 0)
-        cmbVatPo->setCurrentIndex(cmbVatPo->findData(BeforeVatId));
-    lblPozycja->setText(QString::number(LineNumber));
+    cmbVatPo->setCurrentIndex(cmbVatPo->findData(AfterVatId != 0 ? AfterVatId : BeforeVatId));
+    for (QWidget* w : {static_cast<QWidget*>(edtPozycja), static_cast<QWidget*>(edtIloscPrzed),
+                       static_cast<QWidget*>(edtCenaPrzed), static_cast<QWidget*>(cmbVatPrzed)})
+        w->setEnabled(EditorsEnabled);
+    lblCenaPrzed->setText(GrossPrices ? QStringLiteral("Cena brutto przed korektą:")
+                                      : QStringLiteral("Cena netto przed korektą:"));
 }
 
 Decimal TCorrectionLineForm::QuantityChange() const { return edtKorektaIlosci->value().value_or(Decimal()); }
 Decimal TCorrectionLineForm::PriceChange() const { return edtKorektaCeny->value().value_or(Decimal()); }
 int TCorrectionLineForm::VatAfterId() const { return cmbVatPo->currentData().toInt(); }
+Decimal TCorrectionLineForm::BeforeQuantityValue() const { return edtIloscPrzed->value().value_or(Decimal()); }
+Decimal TCorrectionLineForm::BeforePriceValue() const { return edtCenaPrzed->value().value_or(Decimal()); }
+int TCorrectionLineForm::VatBeforeId() const { return cmbVatPrzed->currentData().toInt(); }
+int TCorrectionLineForm::LineNumberValue() const
+{
+    return edtPozycja->value().value_or(Decimal()).round(0).toString(0).toInt();
+}
 
 TEditTowarDoKFZPozycjaForm::TEditTowarDoKFZPozycjaForm(QWidget* Owner, kel::db::Connection* Connection)
     : TCorrectionLineForm(Owner, Connection, false)
@@ -384,12 +484,14 @@ TEditTowarDoKFSPozycjaForm::TEditTowarDoKFSPozycjaForm(QWidget* Owner, kel::db::
 
 void TEditTowarDoKFSPozycjaForm::btnOKClick()
 {
-    if (QuantityChange() + BeforeQuantity >= Decimal()) {
+    // A typed quantity before is the limit once the user may type it.
+    const Decimal before = edtIloscPrzed->isEnabled() ? BeforeQuantityValue() : BeforeQuantity;
+    if (QuantityChange() + before >= Decimal()) {
         SetModalResult(mrOk);
         return;
     }
     SetModalResult(mrNone);
-    ShowError(QStringLiteral("Dostępna ilość z dokumentu źródłowego: %1").arg(FormatQuantity(BeforeQuantity, 8)), this);
+    ShowError(QStringLiteral("Dostępna ilość z dokumentu źródłowego: %1").arg(FormatQuantity(before, 8)), this);
     edtKorektaIlosci->setFocus();
 }
 

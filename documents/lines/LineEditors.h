@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QListWidget;
@@ -87,7 +88,15 @@ class TEditTowarDoFZPozycjaForm : public TBoundLineForm {
 public:
     TEditTowarDoFZPozycjaForm(QWidget* Owner, kel::db::Connection* Connection);
 
+    // Set by the picker: the goods' stock over every warehouse, as shown,
+    // and the supplier's earlier prices of the goods, one text a price.
+    QString StockText;
+    QStringList SupplierPrices;
+
     QLabel* lblOstatniaCenaZakupu = nullptr;
+    QLabel* lblStan = nullptr;
+    QListWidget* lstCenyDostawcy = nullptr;
+    QDateEdit* edtDataWaznosci = nullptr;
     TSalePriceSection* grpCenaSprzedazy = nullptr;
 
 protected:
@@ -143,7 +152,9 @@ public:
     TEditTowarDoOSPozycjaForm(QWidget* Owner, kel::db::Connection* Connection);
 };
 
-// Correction lines: the values before, read-only, and the changes typed.
+// Correction lines: the values before, read-only unless the caller lets
+// them be typed (a line outside the corrected invoice), and the changes
+// typed.
 class TCorrectionLineForm : public TBaseModalForm {
     Q_OBJECT
 public:
@@ -152,16 +163,45 @@ public:
     kel::Decimal BeforeQuantity;
     kel::Decimal BeforeNetPrice;
     int BeforeVatId = 0;
+    // The rate after the correction; 0: as before.
+    int AfterVatId = 0;
     int LineNumber = 0;
+    // The line number, the quantity, price and rate before may be typed.
+    bool EditorsEnabled = false;
+    // The prices are gross ones: the price before is captioned so.
+    bool GrossPrices = false;
+    // The rates both choosers offer, as the document lists them (its SQL
+    // and values); empty: every rate.
+    QString VatSql;
+    QVariantList VatParams;
+
+    void SetGoods(const QString& Name, const QString& Symbol);
+    // A text service: its text is typed in place of the name.
+    void SetText(const QString& Text);
+    bool TextShown() const;
+    QString Text() const;
+    // What the dialog names the line's source with (the corrected invoice).
+    void SetSourceText(const QString& Text);
 
     kel::Decimal QuantityChange() const;
     kel::Decimal PriceChange() const;
     int VatAfterId() const;
+    // The values before as they stand after OK (typed or as given).
+    kel::Decimal BeforeQuantityValue() const;
+    kel::Decimal BeforePriceValue() const;
+    int VatBeforeId() const;
+    int LineNumberValue() const;
 
+    QLabel* lblTowar = nullptr;
+    QLabel* lblTowarNazwa = nullptr;
+    QLabel* lblSymbol = nullptr;
+    QPlainTextEdit* edtTresc = nullptr;
+    QLabel* lblZrodlo = nullptr;
+    QLabel* lblCenaPrzed = nullptr;
     TDecimalEdit* edtIloscPrzed = nullptr;
     TDecimalEdit* edtCenaPrzed = nullptr;
     QComboBox* cmbVatPrzed = nullptr;
-    QLabel* lblPozycja = nullptr;
+    TDecimalEdit* edtPozycja = nullptr;
     TDecimalEdit* edtKorektaIlosci = nullptr;
     TDecimalEdit* edtKorektaCeny = nullptr;
     QComboBox* cmbVatPo = nullptr;

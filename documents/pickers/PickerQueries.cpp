@@ -121,4 +121,68 @@ std::optional<std::pair<Decimal, QString>> CustomerLastSalePrice(Connection& C, 
     return std::make_pair(q.field(0).asDecimal(), q.field(1).asString());
 }
 
+QString PurchasePickerListSql()
+{
+    return QStringLiteral(
+               "SELECT T.ID, T.NAZWA, T.SYMBOL, T.KODKRESKOWY, T.KOLOR, T.SYMBOL_PRODUCENTA, COALESCE(T.B_USLUGA, 0) AS B_USLUGA, "
+               "T.X_JEDNOSTKAMIARY, T.X_VAT, T.CENA, T.CENA_ZAKUPU, T.CLO_STAWKA, COALESCE(T.X_WALUTA, -1) AS WALUTA_ID, "
+               "COALESCE(T.B_NUMSER, false) AS B_NUMSER, S.ILOSC, "
+               "CASE WHEN S.ILOSC IS NULL THEN CAST('' AS text) ELSE %1 END AS OSTATNIEUWAGI "
+               "FROM TOWAR T "
+               "CROSS JOIN LATERAL (SELECT CASE WHEN COALESCE(T.B_USLUGA, 0) = 0 THEN "
+               "  COALESCE((SELECT SUM(M.ILOSC) FROM TOWAR_X_MAGAZYN M WHERE M.X_TOWAR = T.ID "
+               "    AND (CAST(:MAGAZYN AS integer) = 0 OR M.X_MAGAZYN = :MAGAZYN)), 0) END AS ILOSC) S "
+               "WHERE T.ID > 0 AND COALESCE(T.B_USLUGA, 0) = CAST(:B_USLUGA AS integer) AND %2 "
+               "AND KEL_CZYTOWARWGRUPIE(T.ID, CAST(:GRUPA_ID AS integer)) "
+               "AND (COALESCE(CAST(:POKAZUKRYTYCH AS boolean), false) OR NOT COALESCE(T.UKRYTY, false)) "
+               "AND (COALESCE(T.B_USLUGA, 0) > 0 OR COALESCE(CAST(:ZEROWE AS boolean), false) OR S.ILOSC > 0) "
+               "ORDER BY T.NAZWA, T.ID")
+        .arg(LastRemarksSql(QStringLiteral("S.ILOSC"), QStringLiteral("T.ID"), QStringLiteral(":MAGAZYN")),
+             kel::goods::GoodsTextFilterSql(QStringLiteral("T")));
+}
+
+bool SupplierWantsLastPurchasePrice(Connection& C, int SupplierId)
+{
+    Query f(C, QStringLiteral("SELECT COALESCE(B_OSTATNIA_CENA_ZAKUPU, false) FROM FIRMA WHERE ID = :ID"));
+    f.setParams({SupplierId});
+    f.open();
+    return !f.isEmpty() && f.field(0).asBoolean();
+}
+
+Decimal GoodsStockEverywhere(Connection& C, int GoodsId)
+{
+    Query q(C, QStringLiteral("SELECT COALESCE(SUM(ILOSC), 0) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :T"));
+    q.setParams({GoodsId});
+    q.open();
+    return q.field(0).asDecimal();
+}
+
+int NextSalesCorrectionLineNumber(Connection& C, int KfsId)
+{
+    Query q(C, QStringLiteral("SELECT COALESCE(MAX(LP), 0) + 1 FROM KFS_X_POZYCJA WHERE X_KFS = :K"));
+    q.setParams({KfsId});
+    q.open();
+    return q.field(0).asInteger();
+}
+
+int NextPurchaseCorrectionLineNumber(Connection& C, int KfzId)
+{
+    Query q(C, QStringLiteral("SELECT COALESCE(MAX(LP), 0) + 1 FROM KFZ_X_POZYCJA WHERE X_KFZ = :K"));
+    q.setParams({KfzId});
+    q.open();
+    return q.field(0).asInteger();
+}
+
+QList<std::pair<QDateTime, Decimal>> SupplierPurchasePrices(Connection& C, int GoodsId, int SupplierId)
+{
+    Query q(C, QStringLiteral("SELECT F.DATA, X.CENANETTO FROM FZ_X_POZYCJA X JOIN FZ F ON F.ID = X.X_FZ "
+                              "WHERE X.X_TOWAR = :T AND F.X_FIRMA = :F ORDER BY F.DATA DESC, X.ID DESC"));
+    q.setParams({GoodsId, SupplierId});
+    q.open();
+    QList<std::pair<QDateTime, Decimal>> out;
+    for (bool ok = q.first(); ok; ok = q.next())
+        out.append({q.field(0).asDateTime(), q.field(1).asDecimal()});
+    return out;
+}
+
 } // namespace kel::pickers

@@ -1,7 +1,7 @@
 #pragma once
 
-// The statements of the goods pickers: the sales picker's list and the
-// look-ups it runs besides it. Each call throws kel::db::DbError when the
+// The statements of the goods pickers: the sales and purchase pickers'
+// lists and the look-ups they run besides them. Each call throws kel::db::DbError when the
 // server refuses it; values are bound.
 
 #include "platform/base/Decimal.h"
@@ -39,5 +39,25 @@ int InvoiceGoodsLineCount(kel::db::Connection& Connection, int InvoiceId, int Go
 // its currency symbol.
 std::optional<std::pair<kel::Decimal, QString>> CustomerLastSalePrice(kel::db::Connection& Connection, int CustomerId,
                                                                       int GoodsId);
+
+// The purchase picker's list: the goods of one kind (:B_USLUGA, 0 goods,
+// 2 services) with the stock over the chosen warehouse (:MAGAZYN, 0 all;
+// null for services) and their customs rate (CLO_STAWKA). The goods text
+// filter, :GRUPA_ID, :POKAZUKRYTYCH and :ZEROWE choose the rows; services
+// are listed whatever the stock.
+QString PurchasePickerListSql();
+
+// Whether the supplier's new purchase lines start at its last price.
+bool SupplierWantsLastPurchasePrice(kel::db::Connection& Connection, int SupplierId);
+// The goods' stock over every warehouse.
+kel::Decimal GoodsStockEverywhere(kel::db::Connection& Connection, int GoodsId);
+// The number a new line of a sales (KFS) or purchase (KFZ) correction
+// takes: one above the highest, 1 on an empty correction.
+int NextSalesCorrectionLineNumber(kel::db::Connection& Connection, int KfsId);
+int NextPurchaseCorrectionLineNumber(kel::db::Connection& Connection, int KfzId);
+// The earlier net prices of the goods on the supplier's purchase
+// invoices, newest first, with the invoice date.
+QList<std::pair<QDateTime, kel::Decimal>> SupplierPurchasePrices(kel::db::Connection& Connection, int GoodsId,
+                                                                 int SupplierId);
 
 } // namespace kel::pickers

@@ -2,6 +2,7 @@
 
 #include "documents/pickers/IssuePicker.h"
 #include "documents/pickers/MovePicker.h"
+#include "documents/pickers/PurchasePicker.h"
 #include "documents/pickers/ReceiptPicker.h"
 #include "documents/pickers/SalesPicker.h"
 #include "ui/launchers/WindowRegistry.h"
@@ -23,5 +24,13 @@ void RegisterPickerWindows()
     RegisterLinePicker(QStringLiteral("ShowSelectTowarDoFakturyForm"), [](const TLinePickerInputs& In) {
         return TWindow(new TSelectTowarDoFakturyForm(In.Owner, In.Connection, In.Lines, In.VatQuery,
                                                      TSalesPickerValues::FromMap(In.Values)));
+    });
+    RegisterLinePicker(QStringLiteral("ShowSelectTowarDoFakturyZakupuForm"), [](const TLinePickerInputs& In) {
+        auto* picker = new TSelectTowarDoFakturyZakupuForm(In.Owner, In.Connection, In.Lines, In.VatQuery,
+                                                           TPurchasePickerValues::FromMap(In.Values));
+        // Prepared only: the invoice's line edit reads the lists.
+        if (In.ShowMode == 2)
+            picker->PrepareLists();
+        return TWindow(picker);
     });
 }

@@ -123,7 +123,14 @@ protected:
 
 TSelectTowarDoPrzyjeciaForm::TSelectTowarDoPrzyjeciaForm(QWidget* Owner, kel::db::Connection* Connection,
                                                          Query* Lines, const TReceiptPickerValues& Values)
-    : TWarehousePickerForm(Owner, Connection, QStringLiteral("PZ_ZEROWE"))
+    : TSelectTowarDoPrzyjeciaForm(Owner, Connection, Lines, Values, QStringLiteral("PZ_ZEROWE"))
+{
+}
+
+TSelectTowarDoPrzyjeciaForm::TSelectTowarDoPrzyjeciaForm(QWidget* Owner, kel::db::Connection* Connection,
+                                                         Query* Lines, const TReceiptPickerValues& Values,
+                                                         const QString& ZeroStockSetting)
+    : TWarehousePickerForm(Owner, Connection, ZeroStockSetting)
     , m_lines(Lines)
     , m_values(Values)
 {

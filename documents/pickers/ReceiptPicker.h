@@ -60,6 +60,11 @@ public:
     void AcceptSelection() override;
 
 protected:
+    // A picker built on this one, with the workstation setting of its own
+    // zero-stock button.
+    TSelectTowarDoPrzyjeciaForm(QWidget* Owner, kel::db::Connection* Connection, kel::db::Query* Lines,
+                                const TReceiptPickerValues& Values, const QString& ZeroStockSetting);
+
     void FormShow() override;
     ::QList<QPair<QString, QString>> ShownColumns() const override;
     QString GoodsField() const override { return IsReturn() ? QStringLiteral("kid") : QStringLiteral("id"); }

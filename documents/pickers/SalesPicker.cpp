@@ -9,6 +9,7 @@
 #include "core/MirtUtils.h"
 #include "documents/base/DocumentUtils.h"
 #include "documents/lines/ItemEditors.h"
+#include "documents/lines/LineBinding.h"
 #include "documents/stock/CostLots.h"
 #include "masterdata/goods/GoodsQueries.h"
 #include "platform/db/DbError.h"
@@ -112,16 +113,7 @@ TSelectTowarDoFakturyForm::TSelectTowarDoFakturyForm(QWidget* Owner, kel::db::Co
     SetParam(QStringLiteral("FS"), m_values.DocumentKind == 3 ? m_values.DocumentId : 0);
     SetParam(QStringLiteral("B_FVAT"), m_values.RegularInvoice());
     SetParam(QStringLiteral("MAGAZYN"), m_values.WarehouseId);
-    SetParam(QStringLiteral("B_USLUGA"), 0);
-
-    rbTowary = new QRadioButton(QStringLiteral("Towary"), BarFiltr);
-    rbTowary->setObjectName(QStringLiteral("rbTowary"));
-    rbUslugi = new QRadioButton(QStringLiteral("Usługi"), BarFiltr);
-    rbUslugi->setObjectName(QStringLiteral("rbUslugi"));
-    rbTowary->setChecked(true);
-    BarFiltr->insertWidget(BarFiltr->actions().value(0), rbTowary);
-    BarFiltr->insertWidget(BarFiltr->actions().value(1), rbUslugi);
-    connect(rbUslugi, &QRadioButton::toggled, this, [this](bool On) { kindChanged(On ? 2 : 0); });
+    AddKindRadios();
 
     AddWarehouseRow(QStringLiteral("Magazyn:"), 200, lblMagazyn, cbMagazyn, actWszystkieMagazyny);
     actCenyZakupu = new QAction(QStringLiteral("Ceny zakupu"), this);
@@ -161,29 +153,6 @@ void TSelectTowarDoFakturyForm::warehouseChanged()
         ReopenList();
 }
 
-void TSelectTowarDoFakturyForm::SetKind(int Kind)
-{
-    (Kind == 2 ? rbUslugi : rbTowary)->setChecked(true);
-}
-
-void TSelectTowarDoFakturyForm::kindChanged(int Kind)
-{
-    if (Kind == m_kind)
-        return;
-    // Each kind keeps the text typed for it while the picker is open.
-    m_filterText[m_kind == 2 ? 1 : 0] = edtZnajdz->text();
-    m_kind = Kind;
-    const QString text = m_filterText[m_kind == 2 ? 1 : 0];
-    {
-        const QSignalBlocker block(edtZnajdz);
-        edtZnajdz->setText(text);
-    }
-    SetFilterParams(text);
-    SetParam(QStringLiteral("B_USLUGA"), m_kind);
-    if (isVisible() && ListOpen())
-        ReopenList();
-}
-
 void TSelectTowarDoFakturyForm::FormShow()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -198,12 +167,7 @@ void TSelectTowarDoFakturyForm::FormShow()
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     }
-    {
-        const QSignalBlocker a(rbTowary), b(rbUslugi);
-        (kind == 2 ? rbUslugi : rbTowary)->setChecked(true);
-        m_kind = kind == 2 ? 2 : 0;
-        SetParam(QStringLiteral("B_USLUGA"), m_kind);
-    }
+    SetKindQuietly(kind);
     {
         const QSignalBlocker block(actPokazZerowe);
         const QString setting = m_values.ProForma  ? QStringLiteral("FS_PROFORMA_ZEROWE")
@@ -226,7 +190,7 @@ void TSelectTowarDoFakturyForm::FormShow()
 
 void TSelectTowarDoFakturyForm::FormClose()
 {
-    WriteSettingInt(QStringLiteral("TOWTYP"), m_kind);
+    WriteSettingInt(QStringLiteral("TOWTYP"), Kind());
     TWarehousePickerForm::FormClose();
 }
 
@@ -321,16 +285,7 @@ void TSelectTowarDoFakturyForm::copyVatList(TEditTowarDoFakturyPozycjaForm& Edit
     if (!m_vatQuery || m_vatQuery->sql().isEmpty())
         return;
     // The same rates as the invoice offers, in its order; the row keeps its rate.
-    Query q(QueryConnection(), m_vatQuery->sql());
-    q.setParams(m_vatQuery->paramValues());
-    q.open();
-    const QVariant current = Editor.cmbVat->currentData();
-    const QSignalBlocker block(Editor.cmbVat);
-    Editor.cmbVat->clear();
-    const int text = q.hasField(QStringLiteral("NAZWA")) ? q.fieldIndex(QStringLiteral("NAZWA")) : 1;
-    for (bool ok = q.first(); ok; ok = q.next())
-        Editor.cmbVat->addItem(q.field(text).asString(), q.field(QStringLiteral("ID")).asInteger());
-    Editor.cmbVat->setCurrentIndex(Editor.cmbVat->findData(current));
+    kel::lines::FillVatChoices(Editor.cmbVat, QueryConnection(), m_vatQuery->sql(), m_vatQuery->paramValues());
 }
 
 bool TSelectTowarDoFakturyForm::AcceptCurrent()

@@ -65,13 +65,8 @@ public:
     bool LinesAdded() const { return m_linesAdded; }
     bool LimitAccepted() const { return m_limitAccepted; }
     int RememberedVatId() const { return m_rememberedVat; }
-    // 0 goods, 2 services.
-    int Kind() const { return m_kind; }
-    void SetKind(int Kind);
     int WarehouseFilter() const;
 
-    QRadioButton* rbTowary = nullptr;
-    QRadioButton* rbUslugi = nullptr;
     QLabel* lblMagazyn = nullptr;
     QComboBox* cbMagazyn = nullptr;
     QAction* actWszystkieMagazyny = nullptr;
@@ -88,12 +83,10 @@ protected:
     ::QList<QPair<QString, QString>> ShownColumns() const override;
     ::QList<QPair<QString, QString>> HiddenColumns() const override;
     QString GoodsField() const override { return QStringLiteral("id"); }
-    int NewItemKind() const override { return m_kind; }
 
 private:
     void fillWarehouses();
     void warehouseChanged();
-    void kindChanged(int Kind);
     void showCostLots();
     bool fiscalLimitAllows();
     int documentLineCount();
@@ -104,8 +97,6 @@ private:
     kel::db::Query* m_lines = nullptr;
     kel::db::Query* m_vatQuery = nullptr;
     TSalesPickerValues m_values;
-    int m_kind = 0;
-    QString m_filterText[2];
     bool m_linesAdded = false;
     bool m_limitAccepted = false;
     int m_accepted = 0;

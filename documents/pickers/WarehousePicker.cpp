@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -197,6 +198,53 @@ void TWarehousePickerForm::selectionChanged()
         ReopenList();
 }
 
+void TWarehousePickerForm::AddKindRadios()
+{
+    rbTowary = new QRadioButton(QStringLiteral("Towary"), BarFiltr);
+    rbTowary->setObjectName(QStringLiteral("rbTowary"));
+    rbUslugi = new QRadioButton(QStringLiteral("Usługi"), BarFiltr);
+    rbUslugi->setObjectName(QStringLiteral("rbUslugi"));
+    rbTowary->setChecked(true);
+    BarFiltr->insertWidget(BarFiltr->actions().value(0), rbTowary);
+    BarFiltr->insertWidget(BarFiltr->actions().value(1), rbUslugi);
+    SetParam(QStringLiteral("B_USLUGA"), 0);
+    connect(rbUslugi, &QRadioButton::toggled, this, [this](bool On) { kindChanged(On ? 2 : 0); });
+}
+
+void TWarehousePickerForm::SetKind(int Kind)
+{
+    if (rbTowary)
+        (Kind == 2 ? rbUslugi : rbTowary)->setChecked(true);
+}
+
+void TWarehousePickerForm::SetKindQuietly(int Kind)
+{
+    m_kind = Kind == 2 ? 2 : 0;
+    if (rbTowary) {
+        const QSignalBlocker a(rbTowary), b(rbUslugi);
+        (m_kind == 2 ? rbUslugi : rbTowary)->setChecked(true);
+    }
+    SetParam(QStringLiteral("B_USLUGA"), m_kind);
+}
+
+void TWarehousePickerForm::kindChanged(int Kind)
+{
+    if (Kind == m_kind)
+        return;
+    // Each kind keeps the text typed for it while the picker is open.
+    SetFiltr(m_kind, edtZnajdz->text());
+    m_kind = Kind;
+    const QString text = GetFiltr(m_kind);
+    {
+        const QSignalBlocker block(edtZnajdz);
+        edtZnajdz->setText(text);
+    }
+    SetFilterParams(text);
+    SetParam(QStringLiteral("B_USLUGA"), m_kind);
+    if (isVisible() && ListOpen())
+        ReopenList();
+}
+
 QToolBar* TWarehousePickerForm::AddToolbarRow(const QString& Title, const QString& Name)
 {
     auto* bar = new QToolBar(Title, ClientArea());
@@ -244,26 +292,37 @@ bool TWarehousePickerForm::PostLineStep(kel::db::Query& Lines, const std::functi
         else
             ShowError(Text, this);
     };
-    kel::db::Savepoint sp(QueryConnection());
+    // The savepoint lies in the transaction the line is written in: the
+    // document's, which the list need not share.
     bool posted = false;
+    bool ok = false;
+    DbError error{QString()};
     try {
-        if (BeforePost)
-            BeforePost();
-        Lines.post();
-        posted = true;
-        if (AfterPost)
-            AfterPost();
-        sp.release();
+        ok = kel::db::RunUnderSavepoint(
+            Lines.connection(),
+            [&] {
+                if (BeforePost)
+                    BeforePost();
+                Lines.post();
+                posted = true;
+                if (AfterPost)
+                    AfterPost();
+            },
+            &error);
     } catch (const DbError& e) {
-        sp.rollback();
-        if (!posted)
+        // No savepoint could be set: the document's transaction is gone.
+        error = e;
+        ok = false;
+    }
+    if (!ok) {
+        if (!posted && Lines.state() != kel::db::Query::State::Browse)
             Lines.cancel();
         // The query still shows the row the rollback took away.
         try {
             Lines.refresh();
         } catch (const DbError&) {
         }
-        show(e.message());
+        show(error.message());
         return false;
     }
     try {
@@ -366,6 +425,7 @@ void TWarehousePickerForm::editGoods(bool New)
     int id = New ? 0 : CurrentGoodsId();
     if (!New && id == 0)
         return;
-    if (ShowEditTowarForm(id, GridListaViewTable, 0, true, New ? NewItemKind() : kel::goods::KindGoods, QString(), this))
+    if (ShowEditTowarForm(id, GridListaViewTable, 0, true, New ? NewItemKind() : kel::goods::KindGoods,
+                          New ? NewItemName() : QString(), this))
         RefreshKeepingGoods(id);
 }

@@ -21,6 +21,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QRadioButton;
 class QStyledItemDelegate;
 class QToolBar;
 
@@ -57,6 +58,14 @@ public:
     QLabel* lblGrupa = nullptr;
     QAction* actPokazUkryte = nullptr;
     QAction* actPokazZerowe = nullptr;
+    // "Towary" and "Usługi", in the pickers that list either (AddKindRadios).
+    QRadioButton* rbTowary = nullptr;
+    QRadioButton* rbUslugi = nullptr;
+
+    // The kind listed: 0 goods, 2 services.
+    int Kind() const { return m_kind; }
+    // As the user picks it on the radio buttons.
+    void SetKind(int Kind);
 
     // The list's field names of the "Ostatnie uwagi" column and the quantity.
     static QString RemarksField() { return QStringLiteral("ostatnieuwagi"); }
@@ -98,11 +107,21 @@ protected:
     virtual ::QList<QPair<QString, QString>> HiddenColumns() const;
     // The list's key: the goods id unless a descendant lists other rows.
     virtual QString GoodsField() const { return QStringLiteral("id"); }
-    // The kind of a new item from "Nowy towar lub usługa" (goods, 0; services, 2).
-    virtual int NewItemKind() const { return 0; }
+    // The kind of a new item from "Nowy towar lub usługa" (goods, 0;
+    // services, 2): the kind listed.
+    virtual int NewItemKind() const { return m_kind; }
+    // The name a new item starts with (none by default).
+    virtual QString NewItemName() const { return QString(); }
+    // The radio buttons "Towary" and "Usługi" at the front of the filter
+    // row: the list's :B_USLUGA follows them, and each kind keeps the text
+    // typed for it (the list base's filters keyed 0 and 2).
+    void AddKindRadios();
+    // Puts the radios and :B_USLUGA on Kind without reading the list again
+    // (before it opens).
+    void SetKindQuietly(int Kind);
     void ReopenList();
-    // Posts the current line of Lines (a query on the list's connection)
-    // with what belongs to it as one step under a savepoint: BeforePost
+    // Posts the current line of Lines with what belongs to it as one step
+    // under a savepoint of Lines' connection (the document's): BeforePost
     // fills the line, AfterPost writes the rows that go with it. A failure
     // takes the line back out, shows the server's message (as a notice with
     // AsNotice, an error otherwise) and returns false. Lines is read again
@@ -123,10 +142,12 @@ private:
     void selectionChanged();
     void editGoods(bool New);
     void applyParams();
+    void kindChanged(int Kind);
 
     QString m_zeroSetting;
     QToolBar* m_lastRow = nullptr;
     QStyledItemDelegate* m_quantityDelegate = nullptr;
+    int m_kind = 0;
     bool m_remarksVisible = true;
     bool m_shown = false;
 };

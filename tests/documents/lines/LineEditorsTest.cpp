@@ -156,7 +156,7 @@ TEST_F(LineEditors, CorrectionsRefuseTakingBackMoreThanThereWas)
         f.LineNumber = 3;
         f.show();
         EXPECT_EQ(f.cmbVatPrzed->currentData().toInt(), vat23);
-        EXPECT_EQ(f.lblPozycja->text(), QStringLiteral("3"));
+        EXPECT_EQ(f.LineNumberValue(), 3);
         type(f.edtKorektaIlosci, QString::fromLatin1(k.change));
         f.btnOK->click();
         EXPECT_EQ(f.ModalResult(), k.accepted ? mrOk : mrNone) << k.change;
