@@ -12,6 +12,11 @@
 #                    headers, GoogleTest and GoogleMock: the test programs
 #                    (not Qt Test: it reads a macro whose value is each
 #                    test's own folder, so one header cannot serve them all)
+#   kel_pch_bench    the same for the benchmarks
+# The last two are compiled with the tests' and the benchmarks' own options
+# (KelTest.cmake; one serves both when those are the same); the few helpers
+# in the tests' folders without GoogleTest keep none, since the product's
+# headers do not match the tests' options.
 # Targets are sorted after the whole tree is configured
 # (kel_precompile_headers at the end of the top CMakeLists), so a new library
 # or test gets its precompiled header without a line of its own. Shared
@@ -107,12 +112,13 @@ function(kel_pch_targets dir out)
 endfunction()
 
 function(kel_pch_donor name)
-  cmake_parse_arguments(D "" "" "HEADERS;LIBS" ${ARGN})
+  cmake_parse_arguments(D "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
   set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the precompiled header ${name}.\n")
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
   target_link_libraries(${name} PRIVATE ${D_LIBS})
+  target_compile_options(${name} PRIVATE ${D_OPTIONS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
   target_precompile_headers(${name} PRIVATE ${D_HEADERS})
@@ -131,7 +137,13 @@ function(kel_precompile_headers)
                 ${KEL_PCH_WINDOW_HEADERS} LIBS Qt6::Widgets Qt6::Sql)
   if(TARGET GTest::gtest)
     kel_pch_donor(kel_pch_tests HEADERS ${KEL_PCH_CORE_HEADERS} ${KEL_PCH_WIDGETS_HEADERS} ${KEL_PCH_FORMS_HEADERS}
-                  ${KEL_PCH_TESTS_HEADERS} LIBS Qt6::Widgets Qt6::Sql GTest::gtest GTest::gmock)
+                  ${KEL_PCH_TESTS_HEADERS} LIBS Qt6::Widgets Qt6::Sql GTest::gtest GTest::gmock
+                  OPTIONS ${KEL_TEST_COMPILE_OPTIONS})
+    if(NOT "${KEL_BENCH_COMPILE_OPTIONS}" STREQUAL "${KEL_TEST_COMPILE_OPTIONS}")
+      kel_pch_donor(kel_pch_bench HEADERS ${KEL_PCH_CORE_HEADERS} ${KEL_PCH_WIDGETS_HEADERS} ${KEL_PCH_FORMS_HEADERS}
+                    ${KEL_PCH_TESTS_HEADERS} LIBS Qt6::Widgets Qt6::Sql GTest::gtest GTest::gmock
+                    OPTIONS ${KEL_BENCH_COMPILE_OPTIONS})
+    endif()
   endif()
 
   foreach(t IN LISTS targets)
@@ -159,7 +171,13 @@ function(kel_precompile_headers)
       set(low TRUE)
     endif()
     if(widgets AND sql AND gtest AND TARGET kel_pch_tests)
-      set(donor kel_pch_tests)
+      if(rel MATCHES "^bench(/|$)" AND TARGET kel_pch_bench)
+        set(donor kel_pch_bench)
+      else()
+        set(donor kel_pch_tests)
+      endif()
+    elseif(rel MATCHES "^tests(/|$)" AND KEL_TEST_COMPILE_OPTIONS)
+      continue()
     elseif(widgets AND sql AND NOT low)
       set(donor kel_pch_forms)
     elseif(widgets)

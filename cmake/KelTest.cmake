@@ -1,3 +1,23 @@
+# The tests' and the benchmarks' own units are compiled lighter than the
+# product they drive: a test unit is mostly expanded test macros, which cost
+# three times a product unit to optimise and describe for the debugger, and
+# test code runs once. The tests are compiled at -O0 with line tables only
+# (-g1: a crash or a debugger still names the file and line; the product
+# libraries they link keep the build type's -O2 and all of their debug
+# information), which more than halves their compile time. The benchmarks
+# keep -O2, since inline code they measure is compiled in their own units,
+# and take line tables only. Only in RelWithDebInfo builds (the default);
+# KEL_LIGHT_TESTS=OFF compiles them like the product, for stepping through a
+# test's own variables. Their precompiled headers are compiled with the same
+# options (KelPch.cmake), as a header compiled for other options is refused.
+option(KEL_LIGHT_TESTS "Compile the tests at -O0, tests and benchmarks with line tables only" ON)
+set(KEL_TEST_COMPILE_OPTIONS "")
+set(KEL_BENCH_COMPILE_OPTIONS "")
+if(KEL_LIGHT_TESTS)
+  set(KEL_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O0>" "$<$<CONFIG:RelWithDebInfo>:-g1>")
+  set(KEL_BENCH_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
+endif()
+
 # kel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATABASE] [PROGRAM <program>])
 # One GoogleTest binary registered with CTest. DATABASE marks a binary that
 # needs the test cluster: it gets its own company database cloned from the

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "exchange/nbp/KursyNBP.h"
+#include "exchange/nbp/KursyNBPTable.h"
 
 #include <cstdlib>
 

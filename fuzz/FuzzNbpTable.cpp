@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "exchange/nbp/KursyNBP.h"
+#include "exchange/nbp/KursyNBPTable.h"
 #include "exchange/xml/XmlFormat.h"
 
 #include <cstdlib>

@@ -10,7 +10,7 @@
 // proxy copy the workstation settings into it first (LoadNbpProxySettings);
 // the login's rate update leaves it as it is.
 
-#include "XMLKursyNBP.h"
+#include "KursyNBPTable.h"
 
 #include "core/KelException.h"
 #include "core/MirtNbpRates.h"
@@ -25,9 +25,8 @@
 
 // ---- module state ----
 
-// The table downloaded last (null before the first successful download);
-// a failed download keeps the one held before.
-extern TXMLTabelaKursow NbpTable;
+// The table held (NbpTable) is declared with the directory search and the
+// rate lookup in KursyNBPTable.h.
 extern bool NbpUseProxy;
 extern QString NbpProxyAddress;
 extern QString NbpProxyPort;      // converted to a number at each request
@@ -57,9 +56,6 @@ public:
 // is left unchanged when the directory lists none. TNbpDirectoryError when
 // the directory cannot be fetched.
 void FindNbpTableName(const QDate& Date, QString& Name);
-// The same search in a directory's text already fetched: the line found, or
-// empty when the directory lists no table A for Date.
-QString FindNbpTableNameInDirectory(const QByteArray& Directory, const QDate& Date);
 
 // Downloads the table at Url and makes it NbpTable. The table counts only
 // when it is a tabela_kursow published on Date. On any failure, with
@@ -69,12 +65,6 @@ bool DownloadNbpTable(const QString& Url, const QDate& Date, bool ShowErrors);
 // True when the table of Date is now NbpTable; false when the directory
 // lists none for Date or the download failed. TNbpDirectoryError passes.
 bool LoadNbpTableForDate(bool ShowErrors, const QDate& Date);
-
-// The average rate of Code (compared exactly, case included) in NbpTable,
-// as published: przelicznik is not applied, so a currency quoted per 100
-// units gives the price of 100 units. Nothing when no table is loaded, the
-// code is not in it or its rate is not a positive number.
-std::optional<kel::Decimal> GetNbpAverageRate(const QString& Code);
 
 // Tries Date, Date-1, ... (Days dates at most) until a table loads that has
 // a rate of Code: true, the rate goes into Rate and DateUsed is the table's
