@@ -238,7 +238,7 @@ void TDokumentFSForm::buildControls()
     const auto lookup = [this](std::function<TLookupDelegate::TChoices()> Choices) {
         return new TLookupDelegate(std::move(Choices), GridPozycje);
     };
-    auto choicesOf = [this](kel::sales::TIdNameRows (*Rows)(kel::db::Connection&)) {
+    auto choicesOf = [this](kel::db::IdNameList (*Rows)(kel::db::Connection&)) {
         return [this, Rows] {
             TLookupDelegate::TChoices out;
             try {
@@ -788,7 +788,7 @@ void TDokumentFSForm::applyVariant()
 void TDokumentFSForm::openLists()
 {
     kel::db::Connection& c = *Connection();
-    const kel::sales::TIdNameRows currencies = kel::sales::CurrencyChoices(c);
+    const kel::db::IdNameList currencies = kel::sales::CurrencyChoices(c);
     cmbWaluta->clear();
     cmbWaluta->addItem(QStringLiteral("PLN"), -1);
     for (const auto& [id, name] : currencies)

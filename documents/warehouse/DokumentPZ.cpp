@@ -255,7 +255,7 @@ void TDokumentPZForm::buildColumns()
 
 void TDokumentPZForm::loadCurrencies()
 {
-    TIdNameList rows;
+    kel::db::IdNameList rows;
     RunStep([&] { rows = CurrencyChoices(*Connection()); });
     const QSignalBlocker block(cmbWaluta);
     cmbWaluta->clear();

@@ -485,7 +485,7 @@ QWidget* TEditKlientForm::buildEkel()
 
 void TEditKlientForm::loadLookups()
 {
-    auto fill = [](QComboBox* Box, const TIdNameList& Rows, const QString& NullText) {
+    auto fill = [](QComboBox* Box, const kel::db::IdNameList& Rows, const QString& NullText) {
         const QSignalBlocker block(Box);
         Box->clear();
         if (!NullText.isNull())
