@@ -4,7 +4,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/NipCheck.h"
