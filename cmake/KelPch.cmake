@@ -57,7 +57,10 @@ set(KEL_PCH_WINDOW_HEADERS
 # change to a precompiled header recompiles every test.
 set(KEL_PCH_TESTS_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 
-# Whether Target links Wanted, directly or through the libraries it links.
+# Whether Target compiles with Wanted's headers: Wanted among the libraries
+# it links, or among what those pass on to their users. A library another
+# links only for the linker ($<LINK_ONLY:...>, a static library's private
+# link) passes on no headers, so it is not followed.
 function(kel_pch_links target wanted out)
   set(seen "")
   set(todo ${target})
@@ -78,7 +81,9 @@ function(kel_pch_links target wanted out)
     endif()
     get_target_property(type ${t} TYPE)
     set(libs "")
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    # The target's own links give it their headers; of the libraries below
+    # it only what they pass on counts.
+    if(t STREQUAL target AND NOT type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(direct ${t} LINK_LIBRARIES)
       if(direct)
         list(APPEND libs ${direct})
@@ -89,8 +94,10 @@ function(kel_pch_links target wanted out)
       list(APPEND libs ${iface})
     endif()
     foreach(l IN LISTS libs)
-      # $<LINK_ONLY:x> and the like: the target inside.
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(l MATCHES "^\\$<LINK_ONLY:")
+        continue()
+      endif()
+      # $<TARGET_NAME_IF_EXISTS:x> and the like: the target inside.
       string(REGEX REPLACE "^\\$<[^:]*:(.*)>$" "\\1" l "${l}")
       if(TARGET ${l})
         list(APPEND todo ${l})

@@ -10,8 +10,6 @@
 
 #include "ui/MirtDialog.h"
 
-#include <QComboBox>
-
 #include <memory>
 
 using kel::Decimal;
@@ -524,14 +522,10 @@ bool SetDefaultDocumentMark(TDM& Dm, int Id)
     return Dm.ExecSQLFmt(QStringLiteral("UPDATE OZNACZENIE_DOKUMENTU SET B_DOMYSLNY = TRUE WHERE ID=%d"), {Id});
 }
 
-void SetupDocumentMarkCombo(TDM& Dm, QComboBox* Combo)
+kel::db::IdNameList DocumentMarkChoices(TDM& Dm)
 {
-    Combo->clear();
-    Query q(*Dm.MirtConnection,
-            QStringLiteral("SELECT ID, OZNACZENIE FROM OZNACZENIE_DOKUMENTU ORDER BY CASE WHEN ID = 0 THEN 1 "
-                           "WHEN ID = 1 THEN 2 WHEN ID = 2 THEN 5 WHEN ID =  3 THEN 3 WHEN ID = 4 THEN 4 END"));
-    q.open();
-    for (bool more = q.first(); more; more = q.next())
-        Combo->addItem(q.field(QStringLiteral("OZNACZENIE")).asString(), q.field(QStringLiteral("ID")).asInteger());
-    Combo->setCurrentIndex(Combo->findData(GetDefaultDocumentMark(Dm)));
+    return kel::db::queryIdNames(
+        *Dm.MirtConnection,
+        QStringLiteral("SELECT ID, OZNACZENIE FROM OZNACZENIE_DOKUMENTU ORDER BY CASE WHEN ID = 0 THEN 1 "
+                       "WHEN ID = 1 THEN 2 WHEN ID = 2 THEN 5 WHEN ID =  3 THEN 3 WHEN ID = 4 THEN 4 END"));
 }

@@ -10,6 +10,7 @@
 #include "platform/base/Decimal.h"
 #include "core/MirtDM.h"
 #include "core/vornIntegerDynArray.h"
+#include "platform/db/IdNameList.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <QString>
 #include <QVariantList>
 
-class QComboBox;
 class QTableView;
 class QWidget;
 
@@ -89,6 +89,7 @@ bool CompensateDocuments(TDM& Dm, int NaleznoscId, int ZobowiazanieId, const kel
 // ---- Document marks ----
 int GetDefaultDocumentMark(TDM& Dm);
 bool SetDefaultDocumentMark(TDM& Dm, int Id);
-// Fills the combo with the marks (item data = ID, in the usual order 0, 1,
-// 3, 4, 2) and selects the default mark.
-void SetupDocumentMarkCombo(TDM& Dm, QComboBox* Combo);
+// The marks (ID, OZNACZENIE) in the usual order 0, 1, 3, 4, 2; the mark
+// combo of the print panels shows them (SetupDocumentMarkCombo in
+// ui/DataCombos.h).
+kel::db::IdNameList DocumentMarkChoices(TDM& Dm);

@@ -5,7 +5,6 @@
 #include "core/vornNetId.h"
 
 #include <QAction>
-#include <QApplication>
 
 using kel::db::Connection;
 using kel::db::Query;
@@ -100,7 +99,7 @@ bool HasRight(int userId, int right, bool showMessage)
         if (r.UserId == userId && r.RightId == right)
             return true;
     if (showMessage)
-        ShowError(NoRightMessage(rightName(right)), QApplication::activeWindow(), QStringLiteral("Kel"), 400, 180);
+        ShowError(NoRightMessage(rightName(right)), ActiveMessageOwner(), QStringLiteral("Kel"), 400, 180);
     return false;
 }
 

@@ -14,13 +14,10 @@
 #include "platform/base/NumberFormat.h"
 #include "platform/db/Transaction.h"
 
-#include <QApplication>
-
 #include "ui/MirtDialog.h"
 
 #include <QClipboard>
 #include <QCollator>
-#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -781,22 +778,6 @@ bool QueryHasParam(const Query& Query, const QString& Name)
     return false;
 }
 
-void ReopenQueryById(int Id, Query& Query, const QString& ParamName, kel::db::Query* Query2,
-                     const QString& ParamName2, const QString& FieldName, QComboBox* Combo)
-{
-    Query.close();
-    Query.setParam(ParamName, Id);
-    Query.open();
-    if (!Query2 || !Combo)
-        return;
-    Query2->close();
-    Query2->setParam(ParamName2, Id);
-    Query2->open();
-    Combo->clear();
-    for (bool more = Query2->first(); more; more = Query2->next())
-        Combo->addItem(Query2->field(FieldName).asString());
-}
-
 void ShowRecordId(int Id, QWidget* Owner, bool ShowMessage)
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -1049,9 +1030,9 @@ bool EnsureEditMode(kel::db::Query& Query)
 void ReopenForPeriod(kel::db::Query& Query, const QDateTime& Start, const QDateTime& End, const QString& FromParam,
                      const QString& ToParam, bool Open)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
     } restore;
     Query.close();
     Query.setParam(FromParam, Start);

@@ -24,7 +24,6 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class TDM;
 class QTableView;
 class QWidget;
@@ -174,11 +173,6 @@ void PostIfModified(kel::db::Query& DataSet);
 // the remembered value (texts compared without regard to case).
 void RefreshDataSet(kel::db::Query& DataSet, const QString& KeyField, bool Hourglass);
 bool QueryHasParam(const kel::db::Query& Query, const QString& Name);
-// Reopens Query with ParamName := Id; with Query2 and Combo also Query2 and
-// refills the combo with FieldName of each row.
-void ReopenQueryById(int Id, kel::db::Query& Query, const QString& ParamName, kel::db::Query* Query2 = nullptr,
-                     const QString& ParamName2 = QString(), const QString& FieldName = QString(),
-                     QComboBox* Combo = nullptr);
 template <class T>
 T* FindParentOfClass(QObject* Control)
 {

@@ -9,4 +9,4 @@ add_library(kel_core_routines STATIC
 )
 target_include_directories(kel_core_routines PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kel_core_routines PUBLIC kel_core kel_settings kel_core_units kel_decimal kel_ui_base
-                        Qt6::Widgets)
+                        Qt6::Gui)

@@ -5,11 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
-#include <QWidget>
 
 namespace {
 
@@ -73,22 +71,6 @@ QString leadingRun(const QString& text, bool withDecimalPoint)
     return run;
 }
 
-bool selectXlsFile(QString& fileName, const QString& title, bool forSaving, QWidget* parent)
-{
-    QFileDialog dialog(parent, title);
-    dialog.setNameFilter(QStringLiteral("Pliki XLS (*.xls)"));
-    dialog.setDefaultSuffix(QStringLiteral("XLS"));
-    dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
-        return false;
-    fileName = files.first();
-    return true;
-}
-
 } // namespace
 
 const QLocale& PolishLocale()
@@ -145,25 +127,6 @@ QString GetTempDirectory()
     return path;
 }
 
-bool SetFocusSafe(QWidget* Control, bool Force)
-{
-    if (!Control)
-        return false;
-    QWidget* form = Control->window();
-    if (Force) {
-        form->setEnabled(true);
-        form->setVisible(true);
-        Control->setVisible(true);
-        Control->setFocus();
-        return true;
-    }
-    const bool canFocus = Control->isVisible() && Control->isEnabled();
-    if (!canFocus || !form->isVisible() || !form->isEnabled())
-        return false;
-    Control->setFocus();
-    return true;
-}
-
 QString AppendWithSeparator(const QString& Text, const QString& Item, const QString& Separator)
 {
     if (Text.isEmpty())
@@ -209,17 +172,6 @@ bool TryTextToInt(const QString& Text, int& Value)
         return false;
     Value = value;
     return true;
-}
-
-bool SelectXlsFileToOpen(QString& FileName, const QString& Title, QWidget* Parent)
-{
-    const QString title = Title.trimmed().isEmpty() ? QStringLiteral("Wybierz plik XLS do odczytu danych") : Title;
-    return selectXlsFile(FileName, title, false, Parent);
-}
-
-bool SelectXlsFileToSave(QString& FileName, QWidget* Parent)
-{
-    return selectXlsFile(FileName, QStringLiteral("Wybierz plik XLS do zapisu danych"), true, Parent);
 }
 
 QString PolishQuoted(const QString& Text)

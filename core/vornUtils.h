@@ -1,13 +1,11 @@
 #pragma once
 
 // General routines of the program: version values, the temporary folder,
-// safe focusing, number parsing in the Polish format, spreadsheet file
-// dialogs and the database-name check.
+// number parsing in the Polish format and the database-name check (safe
+// focusing and the spreadsheet file dialogs are in ui/vornControls.h).
 
 #include <QLocale>
 #include <QString>
-
-class QWidget;
 
 // The Polish locale (decimal ',' and a no-break space between thousands)
 // that number texts typed by users follow.
@@ -32,11 +30,6 @@ QString GetProgramVersion();
 // The system's temporary folder with a trailing '/'.
 QString GetTempDirectory();
 
-// Force: makes the control's window visible and enabled, shows the control
-// and focuses it. Otherwise focuses it only when it can take the focus and
-// its window is visible and enabled. True when the focus was set.
-bool SetFocusSafe(QWidget* Control, bool Force = false);
-
 // Item when Text is empty, else Text + Separator + Item.
 QString AppendWithSeparator(const QString& Text, const QString& Item, const QString& Separator);
 
@@ -51,11 +44,6 @@ QString LeadingIntText(const QString& Text);
 // run that is no number gives false and 0.
 bool TryTextToFloat(const QString& Text, double& Value);
 bool TryTextToInt(const QString& Text, int& Value);
-
-// File dialogs for spreadsheets; true when a file was chosen. A blank Title
-// gives "Wybierz plik XLS do odczytu danych".
-bool SelectXlsFileToOpen(QString& FileName, const QString& Title = QString(), QWidget* Parent = nullptr);
-bool SelectXlsFileToSave(QString& FileName, QWidget* Parent = nullptr);
 
 // Text between the Polish quotation marks „ and ”.
 QString PolishQuoted(const QString& Text);

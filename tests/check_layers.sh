@@ -22,8 +22,7 @@
 # folders (updater, connection, fiscal, maintenance) stand beside this order.
 #
 # core/ and platform/ hold no widgets: an include of a Qt Widgets header there
-# is refused, except in the files named in widgets_still_in_core below, which
-# are being moved to ui/ (the list only shrinks).
+# is refused.
 #
 # Usage: check_layers.sh SOURCE_FOLDER [QTWIDGETS_HEADER_FOLDER]
 set -eu  # the status is the checker's, whatever grep says of a batch without includes
@@ -40,18 +39,6 @@ if [ -z "$widgets_dir" ] || [ ! -d "$widgets_dir" ]; then
 fi
 cd "$top"
 
-# Files of core/ and platform/ that still hold widgets, to be moved to ui/.
-widgets_still_in_core="
-core/MirtDMRoutines.cpp
-core/MirtGridLayout.cpp
-core/MirtRights.cpp
-core/MirtUtils.cpp
-core/vornUtils.cpp
-platform/report/ReportPreview.h
-platform/report/ReportPreview.cpp
-platform/report/kel_report_render.cpp
-"
-
 # The class headers of Qt Widgets (QDialog, QComboBox, ...), one a line.
 widget_headers=$(find "$widgets_dir" -maxdepth 1 -type f ! -name '*.h' -printf '%f\n')
 
@@ -61,7 +48,7 @@ folders=$(find . -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '%f\n')
 
 git ls-files -z -- '*.cpp' '*.h' |
   xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' |
-  awk -v folders="$folders" -v widgets="$widget_headers" -v pending="$widgets_still_in_core" '
+  awk -v folders="$folders" -v widgets="$widget_headers" '
     function layer(f) {
       if (f == "platform") return 0
       if (f == "core") return 1
@@ -92,8 +79,6 @@ git ls-files -z -- '*.cpp' '*.h' |
       for (i = 1; i <= n; i++) known[list[i]] = 1
       n = split(widgets, list, "\n")
       for (i = 1; i <= n; i++) if (list[i] != "") widget[list[i]] = 1
-      n = split(pending, list, "\n")
-      for (i = 1; i <= n; i++) if (list[i] != "") moving[list[i]] = 1
       bad = 0
     }
     {
@@ -106,8 +91,7 @@ git ls-files -z -- '*.cpp' '*.h' |
         sub(/^[^<]*</, "", text)
         sub(/>.*$/, "", text)
         name = text; sub(/^QtWidgets\//, "", name)
-        if ((from == "core" || from == "platform") && !(file in moving) &&
-            (text ~ /^QtWidgets(\/|$)/ || name in widget)) {
+        if ((from == "core" || from == "platform") && (text ~ /^QtWidgets(\/|$)/ || name in widget)) {
           print file " includes the widget header <" text "> (widgets live in ui/ and above)"
           bad = 1
         }

@@ -53,6 +53,9 @@ cases=(
   'core/Bad.h|#include <QDialog>|core/Bad.h includes the widget header <QDialog>'
   'core/Bad.cpp|#  include <QtWidgets/QComboBox>|core/Bad.cpp includes the widget header <QtWidgets/QComboBox>'
   'platform/report/Bad.cpp|#include <QtWidgets>|platform/report/Bad.cpp includes the widget header <QtWidgets>'
+  # No file of core/ or platform/ is let off, the ones that once held widgets included.
+  'core/MirtUtils.cpp|#include <QComboBox>|core/MirtUtils.cpp includes the widget header <QComboBox>'
+  'platform/report/ReportPreview.h|#include <QDialog>|platform/report/ReportPreview.h includes the widget header <QDialog>'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expected <<<"$c"

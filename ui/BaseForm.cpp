@@ -2,8 +2,8 @@
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtGridLayout.h"
-#include "core/vornUtils.h"
+#include "ui/MirtGridLayout.h"
+#include "ui/vornControls.h"
 #include "platform/db/QueryModel.h"
 #include "ui/DateGuard.h"
 #include "ui/GridLook.h"

@@ -1,6 +1,6 @@
 #include "ui/GridLook.h"
 
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/db/QueryModel.h"
 #include "ui/MirtDialog.h"

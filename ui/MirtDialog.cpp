@@ -514,6 +514,11 @@ void SetProgressMessageText(QWidget* ProgressWindow, const QString& Text)
         form->lblMessage->setText(Text);
 }
 
+QWidget* ActiveMessageOwner()
+{
+    return QApplication::activeWindow();
+}
+
 bool ReadRememberedAnswer(const QString& Name)
 {
     if (Name.isEmpty())

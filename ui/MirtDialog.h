@@ -119,6 +119,10 @@ int AskThreeWay(const QString& Msg, QWidget* Owner, const QString& ThirdCaption)
 QWidget* ShowProgressMessage(QWidget* Owner, const QString& Caption);
 void SetProgressMessageText(QWidget* ProgressWindow, const QString& Text);
 
+// The window the user works in (nullptr when none is active): the owner of
+// a message shown by a routine that has no window of its own.
+QWidget* ActiveMessageOwner();
+
 // Remembered answers of questions: Boolean values under the workstation
 // settings key. Reading never creates the key.
 bool ReadRememberedAnswer(const QString& Name);

@@ -6,7 +6,7 @@
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "platform/report/GridReport.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/MirtLaunchers.h"
 
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "ui/AboutBox.h"
 #include "ui/EditZmianaNumeru.h"
 #include "ui/MirtDialog.h"

@@ -1,13 +1,16 @@
 # The window framework: base windows, list base, editors, wait window,
-# period panel, input dialogs, rounded buttons and the grid export.
+# period panel, input dialogs, rounded buttons, the grid export, the grid
+# layouts kept per user and the combos filled from the database.
 find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 add_library(kel_ui_framework STATIC
   ${CMAKE_CURRENT_LIST_DIR}/GridLook.h ${CMAKE_CURRENT_LIST_DIR}/GridLook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MirtGridLayout.h ${CMAKE_CURRENT_LIST_DIR}/MirtGridLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecimalEdit.h ${CMAKE_CURRENT_LIST_DIR}/DecimalEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateGuard.h ${CMAKE_CURRENT_LIST_DIR}/DateGuard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DiscountCombo.h ${CMAKE_CURRENT_LIST_DIR}/DiscountCombo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataCombos.h ${CMAKE_CURRENT_LIST_DIR}/DataCombos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseModalForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseModalForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseEditForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseEditForm.cpp
@@ -23,5 +26,5 @@ add_library(kel_ui_framework STATIC
 )
 target_include_directories(kel_ui_framework PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kel_ui_framework
-  PUBLIC kel_core kel_core_routines kel_settings kel_core_units kel_ui_base kel_db kel_report_grid Qt6::Widgets Qt6::PrintSupport
+  PUBLIC kel_core kel_core_routines kel_settings kel_core_units kel_ui_base kel_db kel_report_grid kel_ui_preview Qt6::Widgets Qt6::PrintSupport
   PRIVATE PkgConfig::XLSXWRITER)

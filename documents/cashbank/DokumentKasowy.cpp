@@ -6,7 +6,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "documents/base/DocumentUtils.h"
 #include "documents/payments/PaymentDocuments.h"
 #include "platform/db/Query.h"

@@ -4,7 +4,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtUtils.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "ui/DecimalEdit.h"

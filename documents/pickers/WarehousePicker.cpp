@@ -2,7 +2,7 @@
 
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "documents/pickers/StocktakingCheck.h"
 #include "masterdata/common/GroupCombo.h"
 #include "masterdata/goods/EditTowarLogic.h"

@@ -152,7 +152,7 @@ void TDokumentFSForm::buildControls()
     const auto lookup = [this](std::function<TLookupDelegate::TChoices()> Choices) {
         return new TLookupDelegate(std::move(Choices), GridPozycje);
     };
-    auto choicesOf = [this](kel::sales::TIdNameRows (*Rows)(kel::db::Connection&)) {
+    auto choicesOf = [this](kel::db::IdNameList (*Rows)(kel::db::Connection&)) {
         return [this, Rows] {
             TLookupDelegate::TChoices out;
             try {

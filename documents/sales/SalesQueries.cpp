@@ -5,25 +5,12 @@
 using kel::Decimal;
 using kel::db::Connection;
 using kel::db::Query;
+using kel::db::IdNameList;
+using kel::db::queryIdNames;
 
 namespace kel::sales {
 
 namespace {
-
-TIdNameRows idNameRows(Query& Q)
-{
-    TIdNameRows out;
-    Q.open();
-    for (bool ok = Q.first(); ok; ok = Q.next())
-        out.append({Q.field(0).value(), Q.field(1).asString()});
-    return out;
-}
-
-TIdNameRows idNameRows(Connection& C, const QString& Sql)
-{
-    Query q(C, Sql);
-    return idNameRows(q);
-}
 
 QList<int> idsOf(Connection& C, const QString& Sql, int Id)
 {
@@ -157,37 +144,36 @@ QString InvoiceRelatedDocumentsSql()
 
 // ---- lists
 
-TIdNameRows UnitChoices(Connection& C)
+IdNameList UnitChoices(Connection& C)
 {
-    return idNameRows(C, QStringLiteral("SELECT ID, NAZWA FROM JEDNOSTKAMIARY ORDER BY NAZWA, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM JEDNOSTKAMIARY ORDER BY NAZWA, ID"));
 }
 
-TIdNameRows DiscountChoices(Connection& C)
+IdNameList DiscountChoices(Connection& C)
 {
-    return idNameRows(C, QStringLiteral("SELECT NULL::integer, '' UNION ALL (SELECT ID, NAZWA || ' ' || "
-                                        "CAST(CAST(RABAT AS NUMERIC(16, 2)) AS varchar) || '%' FROM RABAT ORDER BY RABAT)"));
+    return queryIdNames(C, QStringLiteral("SELECT NULL::integer, '' UNION ALL (SELECT ID, NAZWA || ' ' || "
+                                          "CAST(CAST(RABAT AS NUMERIC(16, 2)) AS varchar) || '%' FROM RABAT ORDER BY RABAT)"));
 }
 
-TIdNameRows CurrencyChoices(Connection& C)
+IdNameList CurrencyChoices(Connection& C)
 {
-    return idNameRows(C, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
 }
 
-TIdNameRows PaymentFormChoices(Connection& C)
+IdNameList PaymentFormChoices(Connection& C)
 {
-    return idNameRows(C, QStringLiteral("SELECT ID, NAZWA FROM FORMAPLATNOSCI WHERE ID > -1000 ORDER BY NAZWA, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM FORMAPLATNOSCI WHERE ID > -1000 ORDER BY NAZWA, ID"));
 }
 
-TIdNameRows InvoiceMarkingChoices(Connection& C)
+IdNameList InvoiceMarkingChoices(Connection& C)
 {
-    return idNameRows(C, QStringLiteral("SELECT ID, NAZWA FROM FS_OZNACZENIE ORDER BY NAZWA, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM FS_OZNACZENIE ORDER BY NAZWA, ID"));
 }
 
-TIdNameRows BankAccountChoices(Connection& C, int AccountId)
+IdNameList BankAccountChoices(Connection& C, int AccountId)
 {
-    Query q(C, QStringLiteral("SELECT ID, OPIS FROM V_KONTO WHERE B_AKTYWNE = 1 OR ID = :K ORDER BY OPIS, ID"));
-    q.setParams({AccountId});
-    return idNameRows(q);
+    return queryIdNames(
+        C, QStringLiteral("SELECT ID, OPIS FROM V_KONTO WHERE B_AKTYWNE = 1 OR ID = :K ORDER BY OPIS, ID"), {AccountId});
 }
 
 QList<QString> CustomerPeopleNames(Connection& C, int CustomerId)

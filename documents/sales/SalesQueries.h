@@ -8,6 +8,7 @@
 
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
+#include "platform/db/IdNameList.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -48,20 +49,19 @@ QString InvoiceRelatedDocumentsSql();
 
 // ---- lists for the header combos and the grids' lookups
 
-using TIdNameRows = QList<std::pair<QVariant, QString>>;
 // Units of measure, by name.
-TIdNameRows UnitChoices(kel::db::Connection& Connection);
+kel::db::IdNameList UnitChoices(kel::db::Connection& Connection);
 // An empty choice, then the discounts with their rate, by rate.
-TIdNameRows DiscountChoices(kel::db::Connection& Connection);
+kel::db::IdNameList DiscountChoices(kel::db::Connection& Connection);
 // Currencies, by name.
-TIdNameRows CurrencyChoices(kel::db::Connection& Connection);
+kel::db::IdNameList CurrencyChoices(kel::db::Connection& Connection);
 // Payment forms that can be chosen, by name.
-TIdNameRows PaymentFormChoices(kel::db::Connection& Connection);
+kel::db::IdNameList PaymentFormChoices(kel::db::Connection& Connection);
 // Invoice markings, by name.
-TIdNameRows InvoiceMarkingChoices(kel::db::Connection& Connection);
+kel::db::IdNameList InvoiceMarkingChoices(kel::db::Connection& Connection);
 // The active bank accounts and the account AccountId (0 for none), by
 // description.
-TIdNameRows BankAccountChoices(kel::db::Connection& Connection, int AccountId);
+kel::db::IdNameList BankAccountChoices(kel::db::Connection& Connection, int AccountId);
 // The full names of the customer's people, by name.
 QList<QString> CustomerPeopleNames(kel::db::Connection& Connection, int CustomerId);
 

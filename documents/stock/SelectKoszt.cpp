@@ -1,6 +1,6 @@
 #include "documents/stock/SelectKoszt.h"
 
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtUtils.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"

@@ -11,7 +11,7 @@
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
@@ -255,7 +255,7 @@ void TDokumentPZForm::buildColumns()
 
 void TDokumentPZForm::loadCurrencies()
 {
-    TIdNameList rows;
+    kel::db::IdNameList rows;
     RunStep([&] { rows = CurrencyChoices(*Connection()); });
     const QSignalBlocker block(cmbWaluta);
     cmbWaluta->clear();

@@ -13,7 +13,7 @@
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
@@ -409,9 +409,12 @@ void TDokumentWZForm::buildColumns()
 
 void TDokumentWZForm::loadDictionaries()
 {
-    auto read = [this](TIdNameList (*List)(kel::db::Connection&)) {
-        TIdNameList out;
-        RunStep([&] { out = List(*Connection()); });
+    auto read = [this](kel::db::IdNameList (*List)(kel::db::Connection&)) {
+        QVector<QPair<int, QString>> out;
+        RunStep([&] {
+            for (const auto& [id, name] : List(*Connection()))
+                out.append({id.toInt(), name});
+        });
         return out;
     };
     m_vatDelegate->Items = read(VatRateChoices);

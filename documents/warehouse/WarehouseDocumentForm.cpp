@@ -7,7 +7,7 @@
 #include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/MirtGlobals.h"
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"

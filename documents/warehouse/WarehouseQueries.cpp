@@ -4,21 +4,13 @@
 
 using kel::db::Connection;
 using kel::db::Query;
+using kel::db::IdNameList;
+using kel::db::queryIdNames;
 using kel::db::queryValue;
 
 namespace kel::warehouse {
 
 namespace {
-
-TIdNameList idNameList(Connection& C, const QString& Sql)
-{
-    TIdNameList out;
-    Query q(C, Sql);
-    q.open();
-    for (bool ok = q.first(); ok; ok = q.next())
-        out.append({q.field(0).asInteger(), q.field(1).asString()});
-    return out;
-}
 
 void execOn(Connection& C, const QString& Sql, int Id)
 {
@@ -71,24 +63,24 @@ QString ReceiptRelatedDocumentsSql()
 
 // ---- lists
 
-TIdNameList VatRateChoices(Connection& C)
+IdNameList VatRateChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, trim_scale(VAT)::text || '%' FROM VAT ORDER BY VAT, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, trim_scale(VAT)::text || '%' FROM VAT ORDER BY VAT, ID"));
 }
 
-TIdNameList DiscountChoices(Connection& C)
+IdNameList DiscountChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY RABAT, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY RABAT, ID"));
 }
 
-TIdNameList IssueKindChoices(Connection& C)
+IdNameList IssueKindChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, NAZWA FROM TYPROZCHODU ORDER BY NAZWA, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM TYPROZCHODU ORDER BY NAZWA, ID"));
 }
 
-TIdNameList CurrencyChoices(Connection& C)
+IdNameList CurrencyChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
 }
 
 // ---- look-ups

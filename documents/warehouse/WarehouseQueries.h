@@ -7,6 +7,7 @@
 // server refuses it. Values are bound; no name is put into a statement.
 
 #include "platform/db/Connection.h"
+#include "platform/db/IdNameList.h"
 
 #include <QPair>
 #include <QString>
@@ -33,15 +34,14 @@ QString ReceiptRelatedDocumentsSql();
 
 // ---- lists for the header combos and the grids' lookups
 
-using TIdNameList = QVector<QPair<int, QString>>;
 // VAT rates as "23%", by rate.
-TIdNameList VatRateChoices(kel::db::Connection& Connection);
+kel::db::IdNameList VatRateChoices(kel::db::Connection& Connection);
 // Discounts, by rate.
-TIdNameList DiscountChoices(kel::db::Connection& Connection);
+kel::db::IdNameList DiscountChoices(kel::db::Connection& Connection);
 // Kinds of issue, by name.
-TIdNameList IssueKindChoices(kel::db::Connection& Connection);
+kel::db::IdNameList IssueKindChoices(kel::db::Connection& Connection);
 // Currencies, by name.
-TIdNameList CurrencyChoices(kel::db::Connection& Connection);
+kel::db::IdNameList CurrencyChoices(kel::db::Connection& Connection);
 
 // ---- look-ups
 

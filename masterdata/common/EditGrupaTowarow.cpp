@@ -1,6 +1,6 @@
 #include "masterdata/common/EditGrupaTowarow.h"
 
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 
 #include <QFormLayout>
 #include <QLabel>

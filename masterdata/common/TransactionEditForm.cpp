@@ -3,7 +3,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtTransactions.h"
 #include "masterdata/common/NameCheck.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"

@@ -1,7 +1,7 @@
 #include "masterdata/customers/CustomerGroups.h"
 
 #include "core/MirtGlobals.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "core/MirtRights.h"
 #include "masterdata/customers/CustomerLogic.h"
 #include "platform/db/DbError.h"

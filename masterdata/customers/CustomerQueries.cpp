@@ -5,53 +5,41 @@
 
 using kel::db::Connection;
 using kel::db::Query;
+using kel::db::IdNameList;
+using kel::db::queryIdNames;
 
 namespace kel::customers {
 
-namespace {
-
-TIdNameList idNameList(Connection& C, const QString& Sql)
-{
-    TIdNameList rows;
-    Query q(C, Sql);
-    q.open();
-    for (bool more = q.first(); more; more = q.next())
-        rows.append({q.field(0).asInteger(), q.field(1).asString()});
-    return rows;
-}
-
-} // namespace
-
 // ---- lists for the combos
 
-TIdNameList ProfileChoices(Connection& C)
+IdNameList ProfileChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, NAZWA FROM PROFIL ORDER BY NAZWA"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM PROFIL ORDER BY NAZWA"));
 }
 
-TIdNameList VoivodeshipChoices(Connection& C)
+IdNameList VoivodeshipChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, NAZWA FROM WOJEWODZTWO ORDER BY NAZWA"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM WOJEWODZTWO ORDER BY NAZWA"));
 }
 
-TIdNameList PaymentFormChoices(Connection& C)
+IdNameList PaymentFormChoices(Connection& C)
 {
-    return idNameList(C, PaymentFormsSql());
+    return queryIdNames(C, PaymentFormsSql());
 }
 
-TIdNameList DiscountChoices(Connection& C)
+IdNameList DiscountChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY RABAT, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM RABAT ORDER BY RABAT, ID"));
 }
 
-TIdNameList CurrencyChoices(Connection& C)
+IdNameList CurrencyChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
+    return queryIdNames(C, QStringLiteral("SELECT ID, NAZWA FROM WALUTA ORDER BY NAZWA, ID"));
 }
 
-TIdNameList PriceListChoices(Connection& C)
+IdNameList PriceListChoices(Connection& C)
 {
-    return idNameList(C, QStringLiteral("select id , nazwa from cennik"));
+    return queryIdNames(C, QStringLiteral("select id , nazwa from cennik"));
 }
 
 // ---- look-ups of the card

@@ -7,6 +7,7 @@
 
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
+#include "platform/db/IdNameList.h"
 
 #include <QList>
 #include <QString>
@@ -16,22 +17,20 @@
 
 namespace kel::customers {
 
-using TIdNameList = QList<std::pair<int, QString>>;
-
 // ---- lists for the combos
 
 // The print profiles, by name.
-TIdNameList ProfileChoices(kel::db::Connection& Connection);
+kel::db::IdNameList ProfileChoices(kel::db::Connection& Connection);
 // The voivodeships, by name.
-TIdNameList VoivodeshipChoices(kel::db::Connection& Connection);
+kel::db::IdNameList VoivodeshipChoices(kel::db::Connection& Connection);
 // The payment forms as the card shows them (PaymentFormsSql).
-TIdNameList PaymentFormChoices(kel::db::Connection& Connection);
+kel::db::IdNameList PaymentFormChoices(kel::db::Connection& Connection);
 // The discounts, by rate.
-TIdNameList DiscountChoices(kel::db::Connection& Connection);
+kel::db::IdNameList DiscountChoices(kel::db::Connection& Connection);
 // The currencies, by name.
-TIdNameList CurrencyChoices(kel::db::Connection& Connection);
+kel::db::IdNameList CurrencyChoices(kel::db::Connection& Connection);
 // The price lists, in the server's order.
-TIdNameList PriceListChoices(kel::db::Connection& Connection);
+kel::db::IdNameList PriceListChoices(kel::db::Connection& Connection);
 
 // ---- look-ups of the card
 

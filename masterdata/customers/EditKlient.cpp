@@ -4,7 +4,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/NipCheck.h"
@@ -485,7 +485,7 @@ QWidget* TEditKlientForm::buildEkel()
 
 void TEditKlientForm::loadLookups()
 {
-    auto fill = [](QComboBox* Box, const TIdNameList& Rows, const QString& NullText) {
+    auto fill = [](QComboBox* Box, const kel::db::IdNameList& Rows, const QString& NullText) {
         const QSignalBlocker block(Box);
         Box->clear();
         if (!NullText.isNull())

@@ -58,12 +58,12 @@ bool same(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInse
 
 bool isLookup(const QString& Field) { return same(Field, FieldCurrency) || same(Field, FieldDiscount); }
 
-QString nameOf(const QList<QPair<int, QString>>& Rows, const QVariant& Id)
+QString nameOf(const kel::db::IdNameList& Rows, const QVariant& Id)
 {
     if (Id.isNull() || !Id.isValid())
         return {};
     for (const auto& r : Rows)
-        if (r.first == Id.toInt())
+        if (r.first.toInt() == Id.toInt())
             return r.second;
     return {};
 }
@@ -346,7 +346,7 @@ bool TKlientCennikTab::eventFilter(QObject* Watched, QEvent* Event)
 
 void TKlientCennikTab::loadLookups()
 {
-    auto fill = [](QComboBox* Box, const QList<QPair<int, QString>>& Rows) {
+    auto fill = [](QComboBox* Box, const kel::db::IdNameList& Rows) {
         const QSignalBlocker block(Box);
         Box->clear();
         Box->addItem(QString(), QVariant());

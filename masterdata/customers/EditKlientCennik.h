@@ -8,6 +8,7 @@
 // it back. The list opens when the tab is first chosen.
 
 #include "masterdata/customers/CustomerPrices.h"
+#include "platform/db/IdNameList.h"
 
 #include <QList>
 #include <QPair>
@@ -109,7 +110,7 @@ private:
     bool m_loading = false;
     QPersistentModelIndex m_rejected;
     // The currencies and discounts the grid and the boxes choose from.
-    QList<QPair<int, QString>> m_currencies;
-    QList<QPair<int, QString>> m_discounts;
+    kel::db::IdNameList m_currencies;
+    kel::db::IdNameList m_discounts;
     friend class TSpecialPriceDelegate;
 };

@@ -1,7 +1,7 @@
 #include "masterdata/dictionaries/DictionaryDialogs.h"
 
 #include "core/MirtDM.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "masterdata/common/AmountEdit.h"
 #include "masterdata/dictionaries/DictionaryChecks.h"
 #include "ui/MirtDialog.h"

@@ -5,7 +5,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "masterdata/common/AmountEdit.h"
 #include "masterdata/common/Colours.h"
 #include "masterdata/common/MarkupEdit.h"

@@ -1,6 +1,6 @@
 #include "masterdata/goods/SelectTowar.h"
 
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "masterdata/common/GroupCombo.h"
 #include "masterdata/goods/EditTowarLogic.h"
 #include "masterdata/goods/GoodsQueries.h"

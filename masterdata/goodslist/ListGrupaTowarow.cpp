@@ -1,6 +1,6 @@
 #include "masterdata/goodslist/ListGrupaTowarow.h"
 
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/histories/HistoryViewForm.h"
 
 #include "core/MirtDM.h"
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtUtils.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #include "masterdata/invoicetexts/InvoiceTextEditors.h"
 
 #include "core/MirtDM.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "masterdata/common/NameCheck.h"
 #include "masterdata/common/NullableDateEdit.h"
 #include "ui/MirtDialog.h"

@@ -1,7 +1,7 @@
 #include "masterdata/mailsettings/EditSmtp.h"
 
 #include "core/VornAdminCode.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "ui/MirtDialog.h"
 
 #include <QButtonGroup>

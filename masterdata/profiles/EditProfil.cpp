@@ -4,7 +4,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

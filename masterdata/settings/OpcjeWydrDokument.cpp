@@ -4,6 +4,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtSettings.h"
+#include "ui/DataCombos.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 

@@ -1,6 +1,6 @@
 #include "masterdata/users/LinkGrid.h"
 
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "platform/db/DbError.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtGridExport.h"

@@ -1,7 +1,7 @@
 #include "masterdata/vat/EditMultiCena.h"
 
 #include "core/MirtUtils.h"
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "masterdata/common/AmountEdit.h"
 #include "masterdata/common/MarkupEdit.h"
 #include "platform/db/DbError.h"

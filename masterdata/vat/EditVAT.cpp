@@ -1,6 +1,6 @@
 #include "masterdata/vat/EditVAT.h"
 
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 #include "masterdata/common/NullableDateEdit.h"
 #include "masterdata/vat/VatRates.h"
 #include "ui/MirtDialog.h"

@@ -1,6 +1,6 @@
 #include "masterdata/warehouses/WarehouseEditors.h"
 
-#include "core/vornUtils.h"
+#include "ui/vornControls.h"
 
 #include <QComboBox>
 #include <QFormLayout>

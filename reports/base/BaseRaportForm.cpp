@@ -3,7 +3,7 @@
 #include "core/KelException.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtRights.h"
 #include "core/MirtUtils.h"
 #include "platform/db/DbError.h"

@@ -1,6 +1,6 @@
 #include "reports/base/ReportGrid.h"
 
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtUtils.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/SqlText.h"

@@ -4,7 +4,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtRights.h"
 #include "core/MirtUtils.h"
 #include "documents/base/DocumentKinds.h"

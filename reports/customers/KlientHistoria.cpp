@@ -9,7 +9,7 @@
 #include "ui/WaitCursor.h"
 #include "ui/launchers/WindowRegistry.h"
 
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 
 #include <QAction>
 #include <QDate>

@@ -11,7 +11,7 @@
 #include "core/vornConversion.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportPrepare.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
 #include "ui/BaseForm.h"

@@ -1,3 +1,4 @@
+#include "platform/db/IdNameList.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/ScriptProcessor.h"
@@ -203,6 +204,34 @@ TEST_F(DbLayer, DoublesAndIdListsBindAsTheirValues)
     ids.setParams({QVariant::fromValue(QList<int>{})});
     ids.open();
     EXPECT_TRUE(ids.field(QStringLiteral("N")).isNull()) << "an empty list matches nothing";
+}
+
+// A choice list keeps the statement's order and a row without an id (the
+// empty first choice) as a null id, and its parameters are values, not SQL.
+TEST_F(DbLayer, ChoiceListKeepsOrderNullIdAndBoundValues)
+{
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (ID, NAZWA) VALUES (7, 'Żuraw'), (3, 'Agrest'), (5, 'O''Brien'), "
+                              "(9, 'Łubin')"));
+    const QString sql = QStringLiteral("SELECT NULL::integer, '' UNION ALL "
+                                       "(SELECT ID, NAZWA FROM T_PROBA WHERE NAZWA <> :SKIP ORDER BY NAZWA DESC)");
+    const IdNameList rows = queryIdNames(*conn, sql, {QStringLiteral("O'Brien")});
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0].first.isNull()) << "the empty choice has no id, not id 0";
+    EXPECT_TRUE(rows[0].second.isEmpty());
+    QList<int> ids;
+    QStringList names;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        ids << rows[i].first.toInt();
+        names << rows[i].second;
+    }
+    EXPECT_EQ(ids, (QList<int>{7, 9, 3})) << "the server's order (Polish, descending), not the ids'";
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Żuraw"), QStringLiteral("Łubin"), QStringLiteral("Agrest")}));
+
+    // A text that would widen the condition if it were spliced in stays one value.
+    const IdNameList all = queryIdNames(*conn, QStringLiteral("SELECT ID, NAZWA FROM T_PROBA WHERE NAZWA = :N"),
+                                        {QStringLiteral("x' OR NAZWA <> '")});
+    EXPECT_TRUE(all.isEmpty());
+    EXPECT_THROW(queryIdNames(*conn, QStringLiteral("SELECT ID, NAZWA FROM NIE_MA_TAKIEJ")), DbError);
 }
 
 // Several commands in one text: the error of the command that failed,

@@ -2,7 +2,7 @@
 
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
 #include "ui/MirtDialog.h"

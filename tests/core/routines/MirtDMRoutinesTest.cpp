@@ -7,7 +7,6 @@
 #include "platform/db/Query.h"
 #include "tests/support/MasterData.h"
 
-#include <QComboBox>
 
 using kel::Decimal;
 using kel::ui::DialogKind;
@@ -428,13 +427,14 @@ TEST_F(DataModuleRoutines, DocumentMarks)
     EXPECT_EQ(GetDefaultDocumentMark(*dm), 0);
     ASSERT_TRUE(SetDefaultDocumentMark(*dm, 3));
     EXPECT_EQ(GetDefaultDocumentMark(*dm), 3);
-    QComboBox combo;
-    SetupDocumentMarkCombo(*dm, &combo);
     QList<int> order;
-    for (int i = 0; i < combo.count(); ++i)
-        order << combo.itemData(i).toInt();
+    QStringList names;
+    for (const auto& [id, name] : DocumentMarkChoices(*dm)) {
+        order << id.toInt();
+        names << name;
+    }
     EXPECT_EQ(order, (QList<int>{0, 1, 3, 4, 2}));
-    EXPECT_EQ(combo.currentData().toInt(), 3);
+    EXPECT_EQ(names.value(2), QStringLiteral("Oryginał"));
 }
 
 TEST_F(DataModuleRoutines, SmallReaders)

@@ -12,7 +12,7 @@
 #include "core/MirtTransactions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "tests/masterdata/customers/CustomersFixture.h"
 #include "ui/BaseModalForm.h"
 #include "ui/MirtGridExport.h"

@@ -11,7 +11,7 @@
 #include "masterdata/histories/KlientObroty.h"
 #include "masterdata/histories/KlientZapotrzebowanie.h"
 #include "reports/output/MirtReports.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 #include "tests/ui/framework/FormsFixture.h"
 #include "ui/print/MirtPrintDialog.h"

@@ -4,7 +4,7 @@
 
 #include "platform/report/GridReport.h"
 #include "platform/report/ReportFixture.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/Offscreen.h"
 

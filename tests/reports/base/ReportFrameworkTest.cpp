@@ -10,7 +10,7 @@
 #include "ui/launchers/WindowRegistry.h"
 
 #include "core/MirtSettings.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QClipboard>

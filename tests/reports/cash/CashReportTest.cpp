@@ -11,7 +11,7 @@
 #include "platform/base/NumberFormat.h"
 #include "platform/db/Query.h"
 #include "platform/rawprint/RAWPrinter.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/base/ReportGrid.h"

@@ -6,7 +6,7 @@
 
 #include "core/Login.h"
 #include "core/MirtRights.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/output/MirtReports.h"

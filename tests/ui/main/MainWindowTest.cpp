@@ -13,7 +13,7 @@
 #include "ui/MirtDialog.h"
 #include "ui/MirtLaunchers.h"
 #include "ui/PolishTexts.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 #include "core/vornNetId.h"
 

@@ -1,7 +1,7 @@
 // The print dialog, the e-mail message window and the text block editor,
 // driven offscreen against the test company.
 #include "core/MirtTransactions.h"
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportTemplate.h"
 #include "tests/masterdata/MasterWindowTest.h"

@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "tests/core/settings/SettingsStore.h"
 
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtSettings.h"
 #include "tests/support/MessageRecorder.h"
 

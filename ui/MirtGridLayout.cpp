@@ -1,4 +1,4 @@
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 
 #include "core/MirtSettings.h"
 #include "ui/MessageSink.h"

@@ -1,4 +1,4 @@
-#include "platform/report/ReportPreview.h"
+#include "ui/print/ReportPreview.h"
 
 #include <QAction>
 #include <QComboBox>
