@@ -3,6 +3,8 @@
 // it sets, label buddies, and the tab order that follows the written order.
 #include "ui/LayoutBuilder.h"
 
+#include "tests/support/Offscreen.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -21,18 +23,9 @@ namespace {
 
 using namespace kel::layout;
 
-// The widgets a Tab press visits, from the window's first one on (an
-// editor's inner line edit, which hands its focus to the editor, counts as
-// the editor).
 std::string tabChain(QWidget* Window)
 {
-    QStringList names;
-    for (QWidget* w = Window->nextInFocusChain(); w && w != Window; w = w->nextInFocusChain()) {
-        const bool proxy = w->focusProxy() != nullptr;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !proxy)
-            names << w->objectName();
-    }
-    return names.join(QLatin1Char(' ')).toStdString();
+    return kel::test::tabChain(Window).toStdString();
 }
 
 struct Cell {
