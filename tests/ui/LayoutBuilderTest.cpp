@@ -208,6 +208,24 @@ TEST(LayoutBuilder, AFieldThatAlreadyHoldsAWidgetIsPlacedAsItIs)
     EXPECT_EQ(grid->columnStretch(1), 0);
 }
 
+TEST(LayoutBuilder, AFormPutTogetherInCodeIsLaidOutAsAWrittenOne)
+{
+    QWidget w;
+    QLineEdit* edtA = nullptr;
+    QLineEdit* edtB = nullptr;
+    std::vector<Item> items{"A:", KEL_FIELD(edtA)};
+    items.push_back(br);
+    items.push_back("B:");
+    items.push_back(KEL_FIELD(edtB));
+    Form(std::move(items)).attachTo(&w);
+    auto* grid = qobject_cast<QGridLayout*>(w.layout());
+    ASSERT_TRUE(grid && edtA && edtB);
+    EXPECT_EQ(cellOf(grid, edtB), (Cell{1, 1, 1, 1}));
+    EXPECT_EQ(qobject_cast<QLabel*>(grid->itemAtPosition(1, 0)->widget())->buddy(), edtB);
+    EXPECT_EQ(grid->columnStretch(1), 1);
+    EXPECT_EQ(tabChain(&w), "edtA edtB");
+}
+
 TEST(LayoutBuilder, TheObjectNameIsTheMembersOwnName)
 {
     const std::pair<const char*, const char*> cases[] = {
