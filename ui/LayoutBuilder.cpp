@@ -43,19 +43,22 @@ QLayout* Item::makeLayout(QWidget* Parent) const
     return m_layout ? m_layout(Parent) : nullptr;
 }
 
-BreakTag::operator Item() const
+Item Item::filler(Kind K, int Value)
 {
     Item i;
-    i.m_kind = Item::Kind::Break;
+    i.m_kind = K;
+    i.m_value = Value;
     return i;
+}
+
+BreakTag::operator Item() const
+{
+    return Item::filler(Item::Kind::Break, 0);
 }
 
 Item Stretch(int Factor)
 {
-    Item i;
-    i.m_kind = Item::Kind::Stretch;
-    i.m_value = Factor;
-    return i;
+    return Item::filler(Item::Kind::Stretch, Factor);
 }
 
 Item Stretch(int Factor, Item Inner)
@@ -66,10 +69,7 @@ Item Stretch(int Factor, Item Inner)
 
 Item Space(int Pixels)
 {
-    Item i;
-    i.m_kind = Item::Kind::Space;
-    i.m_value = Pixels;
-    return i;
+    return Item::filler(Item::Kind::Space, Pixels);
 }
 
 Item Span(int Columns, Item Inner)

@@ -83,6 +83,8 @@ public:
 
 private:
     Item() = default;
+    // A stretch, a space or a row's end.
+    static Item filler(Kind K, int Value);
     friend Item Stretch(int);
     friend Item Stretch(int, Item);
     friend Item Space(int);
@@ -108,8 +110,9 @@ struct BreakTag {
 };
 inline constexpr BreakTag br{};
 
-// A layout description: Column, Row, Grid, Form or ButtonRow. The setters
-// return a changed copy, so they chain on a temporary.
+// A layout description: Column, Row, Grid, Form or ButtonRow, from a braced
+// list or from a vector of items put together in code. The setters return
+// a changed copy, so they chain on a temporary.
 class Layout {
 public:
     enum class Kind { Column, Row, Grid, Form };
@@ -151,12 +154,14 @@ private:
 class Column : public Layout {
 public:
     Column(std::initializer_list<Item> Items) : Layout(Kind::Column, Items) {}
+    explicit Column(std::vector<Item> Items) : Layout(Kind::Column, std::move(Items)) {}
 };
 
 // Items side by side (QHBoxLayout).
 class Row : public Layout {
 public:
     Row(std::initializer_list<Item> Items) : Layout(Kind::Row, Items) {}
+    explicit Row(std::vector<Item> Items) : Layout(Kind::Row, std::move(Items)) {}
 };
 
 // Items in cells, row by row; br ends a row, Span widens a cell. A cell a
@@ -164,6 +169,7 @@ public:
 class Grid : public Layout {
 public:
     Grid(std::initializer_list<Item> Items) : Layout(Kind::Grid, Items) {}
+    explicit Grid(std::vector<Item> Items) : Layout(Kind::Grid, std::move(Items)) {}
 };
 
 // A grid of label + editor pairs, one or more to a row: each text becomes a
@@ -173,6 +179,7 @@ public:
 class Form : public Layout {
 public:
     Form(std::initializer_list<Item> Items) : Layout(Kind::Form, Items) {}
+    explicit Form(std::vector<Item> Items) : Layout(Kind::Form, std::move(Items)) {}
 };
 
 // A row of buttons kept to the right, as under a dialog: a stretch, then

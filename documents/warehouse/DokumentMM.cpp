@@ -60,28 +60,8 @@ const QStringList kDutyFields = {QStringLiteral("CLO"), QStringLiteral("CENANETT
 
 }  // namespace
 
-TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
-    : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
+TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In) : TWarehouseDocumentForm(In, TWarehouseKind::Move())
 {
-    SetUpKind(In, QStringLiteral("TDokumentMMForm"), 9, QStringLiteral("MM"),
-              MoveHeaderSql());
-    Subtype = 0;
-    WorkDocumentHeaderColumns = {QStringLiteral("DATA"),       QStringLiteral("X_MAGAZYN1"), QStringLiteral("X_MAGAZYN2"),
-                                 QStringLiteral("X_WALUTA"),   QStringLiteral("ODEBRAL"),    QStringLiteral("UWAGI"),
-                                 QStringLiteral("B_ZAMIENNIK"), QStringLiteral("CLO")};
-    WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),          QStringLiteral("ILOSC"),
-                               QStringLiteral("ILOSC_ZAMIENNIK"),  QStringLiteral("X_JEDNOSTKAMIARY"),
-                               QStringLiteral("CENANETTO"),        QStringLiteral("LP")};
-    CreateLinesQuery(MoveLinesSql(), QStringLiteral("MM_X_TOWAR"));
-    // Code that posts a line (a work document, the scanner) meets the same
-    // limit as the user.
-    QTowary->beforePost = [this](Query& Q) {
-        if (LoadingWorkDocument)
-            return;
-        for (const char* f : {"ILOSC", "ILOSC_ZAMIENNIK"})
-            if (Q.hasField(QString::fromLatin1(f)) && Q.field(QString::fromLatin1(f)).asDecimal() < Decimal())
-                throw DbError(QStringLiteral("Ilośc nie może być mniejsza od 0"), QString(), QString());
-    };
     buildControls();
     buildActions();
     buildColumns();
@@ -91,79 +71,43 @@ TDokumentMMForm::TDokumentMMForm(const TDocumentWindowInputs& In)
 
 void TDokumentMMForm::buildControls()
 {
-    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    QWidget* top = nullptr;
-    auto* grid = AddHeaderPanel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"), top);
-    cmbMagazyn1 = MakeWarehouseCombo(top, QStringLiteral("cmbMagazyn1"));
-    cmbMagazyn2 = MakeWarehouseCombo(top, QStringLiteral("cmbMagazyn2"));
-    MakeDateEdit(top);
-    MakeReceivedByEdit(top);
-    MakeIssuedByLabel(top);
-    btnZamiennik = MakeButton(top, QStringLiteral("btnZamiennik"), QStringLiteral("Podmiana towaru na zamiennik"));
-    btnZamiennik->setCheckable(true);
-    btnClo = MakeButton(top, QStringLiteral("btnClo"), QStringLiteral("Dodaj cło do wartości przesuwanego towaru"));
-    btnClo->setCheckable(true);
-    lblClo = new QLabel(QStringLiteral("Wartość cła:"), top);
-    edtClo = new QLineEdit(top);
-    edtClo->setObjectName(QStringLiteral("edtClo"));
-    edtClo->setAlignment(Qt::AlignRight);
-    edtClo->setMaximumWidth(120);
-
-    grid->addWidget(new QLabel(QStringLiteral("Z magazynu:"), top), 0, 0);
-    grid->addWidget(cmbMagazyn1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Data:"), top), 0, 2);
-    grid->addWidget(edtData, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Na magazyn:"), top), 1, 0);
-    grid->addWidget(cmbMagazyn2, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Odebrał:"), top), 1, 2);
-    grid->addWidget(edtOdebral, 1, 3);
-    auto* options = new QHBoxLayout;
-    options->addWidget(btnZamiennik);
-    options->addWidget(btnClo);
-    options->addWidget(lblClo);
-    options->addWidget(edtClo);
-    options->addStretch(1);
-    grid->addLayout(options, 2, 0, 1, 4);
-    grid->addWidget(lblWystawil, 3, 0, 1, 4);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    main->addWidget(top);
+    using namespace kel::layout;
+    const auto toggle = [](QToolButton* B) { B->setCheckable(true); };
+    const Row options{
+        KEL_FIELD(btnZamiennik).text(QStringLiteral("Podmiana towaru na zamiennik")).with(toggle),
+        KEL_FIELD(btnClo).text(QStringLiteral("Dodaj cło do wartości przesuwanego towaru")).with(toggle),
+        KEL_FIELD(lblClo).text(QStringLiteral("Wartość cła:")),
+        KEL_FIELD(edtClo).with([](QLineEdit* E) {
+            E->setAlignment(Qt::AlignRight);
+            E->setMaximumWidth(120);
+        }),
+        Stretch(1)};
+    AddHeaderPanel(QStringLiteral("PRZESUNIĘCIE MIĘDZYMAGAZYNOWE"),
+                   Form{"Z magazynu:", KEL_FIELD(cmbMagazyn1).with(WarehouseComboLook), "Data:", DateEdit(), br,
+                        "Na magazyn:", KEL_FIELD(cmbMagazyn2).with(WarehouseComboLook), "Odebrał:", ReceivedByEdit(), br,
+                        Span(4, options), br,
+                        Span(4, IssuedByLabel())});
+    // Tab runs down the warehouses first, then to the date and the receiver.
+    tabOrder({cmbMagazyn1, cmbMagazyn2, edtData, edtOdebral});
 
     CreateLinesGrid(QAbstractItemView::SingleSelection);
     // A line is never changed in place: it is deleted and added again.
     LinesModel->Editing = [] { return false; };
 
-    auto* totals = new QHBoxLayout;
-    lblWartosc = new QLabel(MainPanel);
-    lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
-    lblWartoscClo = new QLabel(MainPanel);
-    lblWartoscClo->setObjectName(QStringLiteral("lblWartoscClo"));
-    totals->addStretch(1);
-    totals->addWidget(lblWartosc);
-    totals->addSpacing(24);
-    totals->addWidget(lblWartoscClo);
-    main->addLayout(totals);
-
-    tabUwagi = new QTabWidget(MainPanel);
-    tabUwagi->setObjectName(QStringLiteral("tabUwagi"));
-    memUwagi = new QPlainTextEdit(tabUwagi);
-    memUwagi->setObjectName(QStringLiteral("memUwagi"));
-    tabUwagi->addTab(memUwagi, QStringLiteral("Uwagi"));
+    static_cast<QVBoxLayout*>(MainPanel->layout())
+        ->addLayout(Row{Stretch(1), KEL_FIELD(lblWartosc), Space(24), KEL_FIELD(lblWartoscClo)}.build(MainPanel));
+    AddRemarksTabs();
     lblFaktura = new QLabel(tabUwagi);
     lblFaktura->setObjectName(QStringLiteral("lblFaktura"));
     lblFaktura->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblFaktura->setMargin(6);
     tabUwagi->addTab(lblFaktura, QStringLiteral("Inne"));
-    tabUwagi->setMaximumHeight(110);
-    main->addWidget(tabUwagi);
 
     BuildPrintPanel();
 
     BindCommonHeader();
-    connect(cmbMagazyn1, &QComboBox::currentIndexChanged, this,
-            [this](int) { SetHeaderValue(QStringLiteral("X_MAGAZYN1"), cmbMagazyn1->currentData()); });
-    connect(cmbMagazyn2, &QComboBox::currentIndexChanged, this,
-            [this](int) { SetHeaderValue(QStringLiteral("X_MAGAZYN2"), cmbMagazyn2->currentData()); });
+    BindCombo(cmbMagazyn1, QStringLiteral("X_MAGAZYN1"));
+    BindCombo(cmbMagazyn2, QStringLiteral("X_MAGAZYN2"));
     connect(btnZamiennik, &QToolButton::toggled, this, [this](bool) {
         if (!m_filling)
             ApplySubstituteLayout();
@@ -196,9 +140,7 @@ void TDokumentMMForm::buildActions()
     actExportPozycjiXLS =
         make(QStringLiteral("actExportPozycjiXLS"), QStringLiteral("Exportuj listę pozycji do pliku XLS"), 1);
     actZamiennik = make(QStringLiteral("actZamiennik"), QStringLiteral("Podmiana towaru na zamiennik"), 0);
-    actCzytnikKodow = make(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
-    actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2));
-    actCzytnikKodow->setCheckable(true);
+    MakeScannerAction(QKeySequence(Qt::Key_F2), QStringLiteral("ShowCzytnikKodowMM"));
 
     PasekMM = AddToolBar(QStringLiteral("Przesunięcie"), QStringLiteral("PasekMM"),
                          {actDodajPozycje, actUsunPozycje, actKoszt, actNumerySeryjne, actTowarEdycja,
@@ -215,8 +157,6 @@ void TDokumentMMForm::buildActions()
     connect(actTowarEdycja, &QAction::triggered, this, [this] { actTowarEdycjaExecute(); });
     connect(actExportPozycjiXLS, &QAction::triggered, this, [this] { actExportPozycjiXLSExecute(); });
     connect(actZamiennik, &QAction::triggered, this, [this] { btnZamiennik->toggle(); });
-    connect(actCzytnikKodow, &QAction::toggled, this,
-            [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowMM"), false); });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
         if (!PostHeader())
             return;
@@ -227,8 +167,7 @@ void TDokumentMMForm::buildActions()
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorMMForm")))
             LinesRewritten(RenumberMoveLines);
     });
-    disconnect(actDrukuj, nullptr, this, nullptr);
-    connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujMMExecute(); });
+    SetPrintAction([this] { actDrukujMMExecute(); });
 }
 
 void TDokumentMMForm::buildColumns()
@@ -262,24 +201,7 @@ void TDokumentMMForm::buildColumns()
     ApplyLineColumns(c);
     // The list prices of the goods card are there for who asks for them.
     for (const char* f : {"CENA", "CENA_1", "CENA_2", "CENABRUTTO", "CENABRUTTO_1", "CENABRUTTO_2"})
-        showField(QString::fromLatin1(f), false);
-}
-
-void TDokumentMMForm::showField(const QString& Field, bool On)
-{
-    const auto& cols = LinesModel->Columns();
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].Field == Field)
-            GridPozycje->setColumnHidden(i, !On);
-}
-
-bool TDokumentMMForm::FieldShown(const QString& Field) const
-{
-    const auto& cols = LinesModel->Columns();
-    for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].Field == Field)
-            return !GridPozycje->isColumnHidden(i);
-    return false;
+        ShowField(QString::fromLatin1(f), false);
 }
 
 // ---------------------------------------------------------------- loading
@@ -349,60 +271,42 @@ void TDokumentMMForm::LoadDocument(int Id)
     lblFaktura->setText(invoice.isEmpty() ? QString()
                                           : QStringLiteral("Z tego dokumentu wystawiono fakturę %1").arg(invoice));
     LoadPrintAndScannerOptions(true);
-    UpdateHeaderView();
-    UpdateLinesView();
-    UpdateCaption();
+    ShowLoadedDocument();
 }
 
 void TDokumentMMForm::UpdateCaption()
 {
-    CaptionText = QStringLiteral("MM ") + NumberText;
-    setWindowTitle(CaptionText);
-    SetCaptionStripText(CaptionText);
+    ShowCaption(QStringLiteral("MM "), QString(), false);
 }
 
-void TDokumentMMForm::UpdateHeaderView()
+void TDokumentMMForm::ShowHeader()
 {
-    if (!QDokument->isOpen())
-        return;
-    m_filling = true;
-    Query::SilentChanges silent(*QDokument);
-    const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    ShowCommonHeader();
     if (!MirtValues.B_DATYWGTYPU)
-        edtData->setToolTip(f("DATA").asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        edtData->setToolTip(HeaderField("DATA").asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     {
         const QSignalBlocker b1(cmbMagazyn1), b2(cmbMagazyn2);
-        cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(f("X_MAGAZYN1").asInteger()));
-        cmbMagazyn2->setCurrentIndex(cmbMagazyn2->findData(f("X_MAGAZYN2").asInteger()));
+        cmbMagazyn1->setCurrentIndex(cmbMagazyn1->findData(SourceWarehouseId()));
+        cmbMagazyn2->setCurrentIndex(cmbMagazyn2->findData(TargetWarehouseId()));
     }
     // The duty field keeps what the user is typing.
-    const Decimal duty = f("CLO").asDecimal();
+    const Decimal duty = HeaderField("CLO").asDecimal();
     const auto typed = Decimal::parseUserText(edtClo->text().trimmed());
     if (!typed || *typed != duty)
         edtClo->setText(CommaText(duty, 2));
-    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSC").asDecimal(), 2));
-    lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") + CommaText(f("WARTOSC_PLUS_CLO").asDecimal(), 2));
-    m_filling = false;
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(HeaderField("WARTOSC").asDecimal(), 2));
+    lblWartoscClo->setText(QStringLiteral("Wartość magazynowa z wartością cła: ") +
+                           CommaText(HeaderField("WARTOSC_PLUS_CLO").asDecimal(), 2));
 }
 
 void TDokumentMMForm::UpdateLinesView()
 {
     ReloadLinesModel();
-    updateSerialColumn();
-    updateWarehouseEditable();
+    ShowSerialColumn([this](int Row) { return LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() != QLatin1String("-"); });
+    UpdateWarehouseEditable();
     updateActions();
 }
 
-void TDokumentMMForm::updateSerialColumn()
-{
-    bool serial = false;
-    for (int r = 0; r < LinesModel->rowCount() && !serial; ++r)
-        serial = LinesModel->Value(r, QStringLiteral("NUMERY")).toString() != QLatin1String("-");
-    showField(QStringLiteral("NUMERY"), serial);
-}
-
-void TDokumentMMForm::updateWarehouseEditable()
+void TDokumentMMForm::UpdateWarehouseEditable()
 {
     const bool free = !ViewMode && LineCount() == 0;
     cmbMagazyn1->setEnabled(free && (IsNew || !ViewMode));
@@ -447,9 +351,9 @@ void TDokumentMMForm::ApplySubstituteLayout()
         QDokument->setValue(QStringLiteral("B_ZAMIENNIK"), on);
         PostHeader();
     }
-    showField(QStringLiteral("ILOSC_ZAMIENNIK"), on);
-    showField(QStringLiteral("ZAMIENNIK"), on);
-    showField(QStringLiteral("ILOSC"), !on);
+    ShowField(QStringLiteral("ILOSC_ZAMIENNIK"), on);
+    ShowField(QStringLiteral("ZAMIENNIK"), on);
+    ShowField(QStringLiteral("ILOSC"), !on);
     if (IsNew && !m_filling)
         WriteSettingBool(QStringLiteral("MMZAMIEN"), on);
 }
@@ -461,7 +365,7 @@ void TDokumentMMForm::ApplyDutyLayout(bool ByUser)
     edtClo->setVisible(on);
     lblWartoscClo->setVisible(on);
     for (const QString& f : kDutyFields)
-        showField(f, on);
+        ShowField(f, on);
     if (!ByUser)
         return;
     if (!on && QDokument->isOpen() && QDokument->field(QStringLiteral("CLO")).asDecimal() != Decimal()) {
@@ -494,25 +398,15 @@ void TDokumentMMForm::SetDutyText(const QString& Text)
 
 // ---------------------------------------------------------------- the base's slots
 
-void TDokumentMMForm::SetModified(bool Value)
-{
-    TWarehouseDocumentForm::SetModified(Value);
-    if (LinesModel)
-        updateWarehouseEditable();
-}
-
 void TDokumentMMForm::EditModeEntered()
 {
     // The base shows every button; a move chooses substitutes only when new.
     btnZamiennik->setVisible(IsNew);
     btnClo->setVisible(true);
     btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
-    updateWarehouseEditable();
+    UpdateWarehouseEditable();
     updateActions();
-    if (LineCount() > 0) {
-        GridPozycje->setFocus();
-        GridPozycje->setCurrentIndex(LinesModel->index(0, 1));
-    }
+    FocusFirstLine(1);
 }
 
 void TDokumentMMForm::FormShow()
@@ -525,15 +419,16 @@ void TDokumentMMForm::FormShow()
     ApplyDutyLayout(false);
 }
 
-bool TDokumentMMForm::eventFilter(QObject* Watched, QEvent* Event)
-{
-    // Delete alone or with Ctrl never removes a line; the delete action does.
-    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
-        return true;
-    return TWarehouseDocumentForm::eventFilter(Watched, Event);
-}
-
 // ---------------------------------------------------------------- lines
+
+void TDokumentMMForm::CheckPostedLine(Query& Line)
+{
+    // Code that posts a line (a work document, the scanner) meets the same
+    // limit as the user.
+    for (const char* f : {"ILOSC", "ILOSC_ZAMIENNIK"})
+        if (Line.hasField(QString::fromLatin1(f)) && Line.field(QString::fromLatin1(f)).asDecimal() < Decimal())
+            throw DbError(QStringLiteral("Ilośc nie może być mniejsza od 0"), QString(), QString());
+}
 
 void TDokumentMMForm::actDodajPozycjeExecute()
 {
@@ -555,13 +450,8 @@ void TDokumentMMForm::actDodajPozycjeExecute()
         RunStep([&] { date = ServerNow(*Connection()).toDateTime(); });
     values.insert(QStringLiteral("Date"), date);
     values.insert(QStringLiteral("Replacement"), Substitute());
-    std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoPrzesunieciaForm(this, Connection(), QTowary, values, nullptr, 0));
-    const bool added = picker && picker->property("LinesAdded").toBool();
-    picker.reset();
-    if (!added) {
-        UpdateLinesView();
+    if (!RunLinePicker(ShowSelectTowarDoPrzesunieciaForm, values))
         return;
-    }
     LinesRewritten(RenumberMoveLines);
     if (LineCount() > 0)
         GridPozycje->setCurrentIndex(LinesModel->index(LineCount() - 1, 1));
@@ -577,11 +467,7 @@ void TDokumentMMForm::actUsunPozycjeExecute()
                                    "źródłowy\r\nCzy mimo to chcesz usunąć tę pozycję?"),
                     this, false, kKel) &&
         CanDeleteMMLine(this, lineId)) {
-        const TWaitCursor wait;
-        RunStep([&] {
-            DeleteMoveLine(*Connection(), lineId);
-        });
-        LinesRewritten(RenumberMoveLines);
+        DeleteLine(lineId, DeleteMoveLine, [this] { LinesRewritten(RenumberMoveLines); });
         return;
     }
     ReloadHeader();
@@ -589,11 +475,7 @@ void TDokumentMMForm::actUsunPozycjeExecute()
 
 void TDokumentMMForm::actKosztExecute()
 {
-    const int row = GridPozycje->currentIndex().isValid() ? GridPozycje->currentIndex().row() : 0;
-    if (LineCount() == 0 || row >= LineCount())
-        return;
-    ShowListKosztForm(this, QDokument->field(QStringLiteral("NR")).asString(),
-                      LinesModel->Value(row, QStringLiteral("ID")).toInt(), 9);
+    ShowLineCostHistory(GridPozycje->currentIndex().isValid() ? GridPozycje->currentIndex().row() : 0, QStringLiteral("NR"));
 }
 
 void TDokumentMMForm::actTowarEdycjaExecute()
@@ -631,18 +513,16 @@ void TDokumentMMForm::OpenSerialNumbers(int Row)
 
 // ---------------------------------------------------------------- save and print
 
-bool TDokumentMMForm::BeforeSave()
+QVector<int> TDokumentMMForm::SaveWarehouses()
 {
-    PostActiveEditor();
+    return {SourceWarehouseId(), TargetWarehouseId()};
+}
+
+bool TDokumentMMForm::SaveChecks(bool, bool)
+{
     kel::db::Connection& c = *Connection();
     const int source = SourceWarehouseId();
     const int target = TargetWarehouseId();
-    if (!SaveAllowedIn({source, target}))
-        return false;
-    const bool wasNew = IsNew;
-    const bool wasModified = Modified;
-    if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
-        QTowary->post();
     if (!CheckDocumentDates(c, 9, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this))
         return false;
     const QString refusal = MoveLinesRefusal(CountMoveLines(c, DocumentId), Substitute(),
@@ -662,14 +542,15 @@ bool TDokumentMMForm::BeforeSave()
         ShowInfo(MoveWarehousesText(), this, kKel);
         return false;
     }
-    if (!TWarehouseDocumentForm::BeforeSave())
-        return false;
-    WriteAuditOnce(wasNew, wasModified);
-    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
-        QDokument->post();
-    if (wasModified && Substitute()) {
+    return true;
+}
+
+bool TDokumentMMForm::AfterNumbering(bool WasModified)
+{
+    if (WasModified && Substitute()) {
         // A rebuild that failed (already shown) must not leave the move
         // saved with the internal issue and receipt of its previous state.
+        kel::db::Connection& c = *Connection();
         const bool sends = MoveSendsSubstitutes(c, DocumentId);
         const int ww = CreateWWFromMM(this, c, DocumentId);
         const int pw = ww > 0 || !sends ? CreatePWFromMM(this, c, DocumentId) : 0;

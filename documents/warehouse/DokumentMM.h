@@ -32,9 +32,7 @@ public:
     QToolButton* btnClo = nullptr;
     QLabel* lblClo = nullptr;
     QLineEdit* edtClo = nullptr;
-    QLabel* lblWartosc = nullptr;
     QLabel* lblWartoscClo = nullptr;
-    QTabWidget* tabUwagi = nullptr;
     QLabel* lblFaktura = nullptr;
     QToolBar* PasekMM = nullptr;
 
@@ -52,9 +50,6 @@ public:
     QVector<QPair<int, QString>> TargetWarehouses;
 
     // ---- slots of the base
-    void SetModified(bool Value) override;
-    bool BeforeSave() override;
-    void UpdateHeaderView() override;
     void UpdateLinesView() override;
     void LoadDocument(int Id) override;
 
@@ -75,15 +70,19 @@ public:
     void SetDutyText(const QString& Text);
 
     // ---- what the window shows
-    bool FieldShown(const QString& Field) const;
     int SourceWarehouseId() const;
     int TargetWarehouseId() const;
     bool Substitute() const;
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void CheckPostedLine(kel::db::Query& Line) override;
     void UpdateCaption() override;
+    void ShowHeader() override;
+    QVector<int> SaveWarehouses() override;
+    bool SaveChecks(bool WasNew, bool WasModified) override;
+    bool AfterNumbering(bool WasModified) override;
+    void UpdateWarehouseEditable() override;
     void EditModeEntered() override;
     void PrintSavedDocument() override { printMove(); }
 
@@ -92,10 +91,7 @@ private:
     void buildActions();
     void buildColumns();
     void loadWarehouses();
-    void updateWarehouseEditable();
-    void updateSerialColumn();
     void updateActions();
     void printMove();
-    void showField(const QString& Field, bool On);
 
 };

@@ -51,26 +51,15 @@ using kel::db::DbError;
 using kel::db::Query;
 using namespace kel::warehouse;
 
-TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
-    : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
+namespace {
+
+// The subtypes' prefixes, for a database that cannot say.
+const char* const kSubtypePrefixes[] = {"PZ", "PW", "ZZ"};
+
+}  // namespace
+
+TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In) : TWarehouseDocumentForm(In, TWarehouseKind::Receipt())
 {
-    SetUpKind(In, QStringLiteral("TDokumentPZForm"), 10, QStringLiteral("PZ"),
-              ReceiptHeaderSql());
-    WorkDocumentHeaderColumns = {QStringLiteral("DATA"),     QStringLiteral("X_FIRMA"),   QStringLiteral("X_MAGAZYN"),
-                                 QStringLiteral("ODEBRAL"),  QStringLiteral("UWAGI"),     QStringLiteral("X_WALUTA"),
-                                 QStringLiteral("KURSWALUTY")};
-    WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),   QStringLiteral("ILOSC"), QStringLiteral("X_JEDNOSTKAMIARY"),
-                               QStringLiteral("CENANETTO"), QStringLiteral("CLO"),   QStringLiteral("DATA_WAZNOSCI")};
-    CreateLinesQuery(ReceiptLinesSql(), QStringLiteral("PZ_X_TOWAR"));
-    // Posted by code (the picker, the editor): the limits of the quantity
-    // apply there too, as an error that keeps the row out.
-    QTowary->beforePost = [this](Query& Q) {
-        if (LoadingWorkDocument || !Q.hasField(QStringLiteral("ILOSC")) || Q.state() == Query::State::Insert)
-            return;
-        const QString refusal = ValueRefusal(QStringLiteral("ILOSC"), Q.field(QStringLiteral("ILOSC")).asDecimal());
-        if (!refusal.isEmpty())
-            throw DbError(refusal, QString(), QString());
-    };
     buildControls();
     buildActions();
     buildColumns();
@@ -80,61 +69,20 @@ TDokumentPZForm::TDokumentPZForm(const TDocumentWindowInputs& In)
 
 void TDokumentPZForm::buildControls()
 {
-    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    QWidget* top = nullptr;
-    auto* grid = AddHeaderPanel(QStringLiteral("PRZYJĘCIE TOWARU"), top);
-    lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), top);
-    MakeCustomerField(top);
-    btnWybierzDostawce = MakeButton(top, QStringLiteral("btnWybierzDostawce"), QStringLiteral("Kontrahent\n[K]"));
-    btnNowyKontrahent = MakeButton(top, QStringLiteral("btnNowyKontrahent"), QStringLiteral("Nowy"));
-    btnNowyKontrahent->setToolTip(QStringLiteral("Nowy kontrahent"));
-    auto* lblMagazyn = new QLabel(QStringLiteral("Na magazyn:"), top);
-    cmbMagazyn = MakeWarehouseCombo(top, QStringLiteral("cmbMagazyn"));
-    auto* lblData = new QLabel(QStringLiteral("Data:"), top);
-    MakeDateEdit(top);
-    auto* lblOdebral = new QLabel(QStringLiteral("Odebrał:"), top);
-    MakeReceivedByEdit(top);
-    lblWaluta = new QLabel(QStringLiteral("Przyjęto wg waluty:"), top);
-    cmbWaluta = new QComboBox(top);
-    cmbWaluta->setObjectName(QStringLiteral("cmbWaluta"));
-    lblKurs = new QLabel(QStringLiteral("Kurs:"), top);
-    edtKurs = new QLineEdit(top);
-    edtKurs->setObjectName(QStringLiteral("edtKurs"));
-    edtKurs->setMaximumWidth(110);
-    MakeIssuedByLabel(top);
-
-    grid->addWidget(lblKontrahent, 0, 0);
-    grid->addWidget(edtKontrahent, 0, 1, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnWybierzDostawce);
-    buttons->addWidget(btnNowyKontrahent);
-    grid->addLayout(buttons, 0, 4, 2, 1);
-    grid->addWidget(lblMagazyn, 1, 0);
-    grid->addWidget(cmbMagazyn, 1, 1);
-    grid->addWidget(lblData, 1, 2);
-    grid->addWidget(edtData, 1, 3);
-    grid->addWidget(lblOdebral, 2, 0);
-    grid->addWidget(edtOdebral, 2, 1);
-    grid->addWidget(lblWaluta, 2, 2);
-    grid->addWidget(cmbWaluta, 2, 3);
-    grid->addWidget(lblWystawil, 3, 0, 1, 2);
-    grid->addWidget(lblKurs, 3, 2);
-    grid->addWidget(edtKurs, 3, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    main->addWidget(top);
+    AddCounterpartyHeader(
+        QStringLiteral("PRZYJĘCIE TOWARU"), QStringLiteral("Na magazyn:"),
+        kel::layout::Row{
+            KEL_FIELD(btnWybierzDostawce).text(QStringLiteral("Kontrahent\n[K]")),
+            KEL_FIELD(btnNowyKontrahent).text(QStringLiteral("Nowy")).with([](QToolButton* B) {
+                B->setToolTip(QStringLiteral("Nowy kontrahent"));
+            })},
+        {KEL_FIELD(lblWaluta).text(QStringLiteral("Przyjęto wg waluty:")), KEL_FIELD(cmbWaluta)},
+        {KEL_FIELD(lblKurs).text(QStringLiteral("Kurs:")),
+         KEL_FIELD(edtKurs).with([](QLineEdit* E) { E->setMaximumWidth(110); })});
 
     CreateLinesGrid(QAbstractItemView::ExtendedSelection);
-    LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
-        return WriteLineValue(Row, Field, Value);
-    };
-    LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
-
-    lblWartosc = new QLabel(MainPanel);
-    lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
-    lblWartosc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    main->addWidget(lblWartosc);
-
+    AddValueLabel();
+    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
     main->addWidget(new QLabel(QStringLiteral("Uwagi:"), MainPanel));
     memUwagi = new QPlainTextEdit(MainPanel);
     memUwagi->setObjectName(QStringLiteral("memUwagi"));
@@ -144,10 +92,11 @@ void TDokumentPZForm::buildControls()
     BuildPrintPanel();
 
     BindCommonHeader();
-    connect(cmbMagazyn, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData()); });
-    connect(cmbWaluta, &QComboBox::currentIndexChanged, this,
-            [this](int) { setHeaderValue(QStringLiteral("X_WALUTA"), cmbWaluta->currentData()); });
+    BindCombo(cmbMagazyn, QStringLiteral("X_MAGAZYN"));
+    connect(cmbWaluta, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (SetHeaderValue(QStringLiteral("X_WALUTA"), cmbWaluta->currentData()))
+            updateCurrency();
+    });
     connect(edtKurs, &QLineEdit::editingFinished, this, [this] {
         if (m_filling || ViewMode)
             return;
@@ -161,7 +110,7 @@ void TDokumentPZForm::buildControls()
         if (DecimalOf(QDokument->field(QStringLiteral("KURSWALUTY")).value()) == DecimalOf(value) &&
             QDokument->field(QStringLiteral("KURSWALUTY")).isNull() == value.isNull())
             return;
-        setHeaderValue(QStringLiteral("KURSWALUTY"), value);
+        SetHeaderValue(QStringLiteral("KURSWALUTY"), value);
         // The lines show their values at the new rate.
         if (!m_headerReading && PostHeader())
             ReloadLines(QTowary);
@@ -171,63 +120,36 @@ void TDokumentPZForm::buildControls()
 
 void TDokumentPZForm::buildActions()
 {
-    auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
-    actWybierzDostawce = make(QStringLiteral("actWybierzDostawce"), QStringLiteral("Kontrahent"), 0);
-    actWybierzDostawce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
-    actDodajTowar->setShortcut(QKeySequence(Qt::Key_Insert));
-    actEdytujTowar = make(QStringLiteral("actEdytujTowar"), QStringLiteral("Zmień pozycję"), 0);
-    actUsunTowar = make(QStringLiteral("actUsunTowar"), QStringLiteral("Usuń pozycję"), 0);
-    actUsunTowar->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    actRozchod = make(QStringLiteral("actRozchod"), QStringLiteral("Rozchód"), 1);
-    actDokument = make(QStringLiteral("actDokument"), QStringLiteral("Powiązane dokumenty"), 1);
-    actImportXML = make(QStringLiteral("actImportXML"), QStringLiteral("Importuj dokument"), 0);
-    actCzytnikKodow = make(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
-    actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2));
-    actCzytnikKodow->setCheckable(true);
-    actExportGrid = make(QStringLiteral("actExportGrid"), QStringLiteral("Eksport do XLS"), 0);
-    actPrintGrid = make(QStringLiteral("actPrintGrid"), QStringLiteral("Drukuj listę"), 0);
-    actResetGrid = make(QStringLiteral("actResetGrid"), QStringLiteral("Przywróć domyślny układ"), 0);
+    actWybierzDostawce = MakeCounterpartyAction(QStringLiteral("actWybierzDostawce"), btnWybierzDostawce);
+    MakeLineActions([this] { actDodajTowarExecute(); }, [this] { actEdytujTowarExecute(); },
+                    [this] { actUsunTowarExecute(); });
+    actRozchod = MakeAction(QStringLiteral("actRozchod"), QStringLiteral("Rozchód"), 1);
+    actDokument = MakeAction(QStringLiteral("actDokument"), QStringLiteral("Powiązane dokumenty"), 1);
+    actImportXML = MakeAction(QStringLiteral("actImportXML"), QStringLiteral("Importuj dokument"), 0);
+    MakeScannerAction(QKeySequence(Qt::Key_F2), QStringLiteral("ShowCzytnikKodowPZ"));
+    MakeGridActions();
     // On a receipt the buyer is this company, the seller the supplier.
-    actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
-    actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
+    SetPrintedTextActions(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"), [this] { ShowBuyerText(); },
+                          QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"), [this] { ShowSellerText(); });
 
     PasekPZ = AddToolBar(QStringLiteral("Przyjęcie"), QStringLiteral("PasekPZ"),
                          {actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod});
     AddDocumentMenu(PasekPZ, {actImportXML, actFirmaWdrazajacaEdit, actKontrahentEdit, actExportGrid, actPrintGrid, actResetGrid});
-    PasekPZ->addAction(actDokument);
-    PasekPZ->addAction(actCzytnikKodow);
-    AddCollectorButton(PasekPZ);
+    AddToolBarTail(PasekPZ, {actDokument, actCzytnikKodow});
+    AddLineGridMenu(actRozchod);
 
-    AddLineGridMenu(actDodajTowar, actEdytujTowar, actUsunTowar, actRozchod);
-
-    connect(actWybierzDostawce, &QAction::triggered, this, [this] { actWybierzDostawceExecute(); });
-    connect(btnWybierzDostawce, &QToolButton::clicked, this, [this] { actWybierzDostawceExecute(); });
     connect(btnNowyKontrahent, &QToolButton::clicked, this, [this] { NewSupplier(); });
-    connect(actDodajTowar, &QAction::triggered, this, [this] { actDodajTowarExecute(); });
-    connect(actEdytujTowar, &QAction::triggered, this, [this] { actEdytujTowarExecute(); });
-    connect(actUsunTowar, &QAction::triggered, this, [this] { actUsunTowarExecute(); });
     connect(actRozchod, &QAction::triggered, this, [this] { actRozchodExecute(); });
     connect(actDokument, &QAction::triggered, this, [this] { actDokumentExecute(); });
     connect(actImportXML, &QAction::triggered, this, [this] {
-        if (!PostHeader())
-            return;
-        if (RunDocumentLauncher(QStringLiteral("ShowImportWZForm")))
+        if (PostHeader() && RunDocumentLauncher(QStringLiteral("ShowImportWZForm")))
             LinesChanged();
     });
-    connect(actCzytnikKodow, &QAction::toggled, this,
-            [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowPZ"), false); });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorPZForm")))
             LinesChanged();
     });
-    ConnectGridActions(actExportGrid, actPrintGrid, actResetGrid);
-    disconnect(actKontrahentEdit, nullptr, this, nullptr);
-    disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
-    connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
-    connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowSellerText(); });
-    disconnect(actDrukuj, nullptr, this, nullptr);
-    connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujPZExecute(); });
+    SetPrintAction([this] { actDrukujPZExecute(); });
 }
 
 void TDokumentPZForm::buildColumns()
@@ -263,32 +185,17 @@ void TDokumentPZForm::loadCurrencies()
         cmbWaluta->addItem(r.second, r.first);
 }
 
-void TDokumentPZForm::loadWarehouses()
-{
-    const int own = QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
-    RunStep([&] {
-        const auto rows = IssueWarehouses(*Connection(), IsNew, own, 0);
-        Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
-    });
-    FillWarehouseCombo(cmbMagazyn, Warehouses, own);
-}
-
 void TDokumentPZForm::LoadDocument(int Id)
 {
     TWarehouseDocumentForm::LoadDocument(Id);
     actImportXML->setEnabled(Id < 1);
     loadCurrencies();
     if (IsNew && Id == 0) {
-        const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : rstPZ;
-        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN"), 1);
+        QVariantMap values = NewCounterpartyHeaderValues(QStringLiteral("TYP_PRZYJECIA"), rstPZ);
         values.insert(QStringLiteral("X_WALUTA"), -1);
-        values.insert(QStringLiteral("TYP_PRZYJECIA"), subtype);
-        if (Params.value(2).toInt() > 0)
-            values.insert(QStringLiteral("X_FIRMA"), Params.value(2).toInt());
-        if (Params.value(3).toInt() > 0) {
-            values.insert(QStringLiteral("X_WZ"), Params.value(3).toInt());
-            ReturnedWzId = Params.value(3).toInt();
-        }
+        ReturnedWzId = Params.value(3).toInt();
+        if (ReturnedWzId > 0)
+            values.insert(QStringLiteral("X_WZ"), ReturnedWzId);
         DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
@@ -296,37 +203,25 @@ void TDokumentPZForm::LoadDocument(int Id)
     Subtype = TypPrzyjecia;
     actCzytnikKodow->setEnabled(TypPrzyjecia == rstPZ);
     actCzytnikKodow->setVisible(TypPrzyjecia == rstPZ);
-    const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
+    const int warehouse = CurrentWarehouseId();
     ModifyAllowed = ModifyAllowedIn({warehouse});
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    if (ReturnedWzId == 0)
+    if (ReturnedWzId <= 0)
         ReturnedWzId = QDokument->field(QStringLiteral("X_WZ")).asInteger();
-    {
-        // A new internal receipt has no supplier, whatever was passed.
-        Query::SilentChanges silent(*QDokument);
-        if (IsNew && TypPrzyjecia == rstPW && !QDokument->field(QStringLiteral("X_FIRMA")).isNull()) {
-            QDokument->setValue(QStringLiteral("X_FIRMA"), QVariant());
-            QDokument->post();
-        }
-    }
+    // A new internal receipt has no supplier, whatever was passed.
+    DropCounterpartyOf(TypPrzyjecia == rstPW);
     SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
     QTowary->setParam(QStringLiteral("PZ_ID"), DocumentId);
     m_filling = true;
     QTowary->open();
     m_filling = false;
-    loadWarehouses();
-    if (IsNew && warehouse > 0 && cmbMagazyn->findData(warehouse) < 0) {
-        Query::SilentChanges silent(*QDokument);
-        QDokument->setValue(QStringLiteral("X_MAGAZYN"), QVariant());
-        QDokument->post();
-    }
+    LoadWarehouses(0);
+    DropUnofferedWarehouse(warehouse);
     if (!IsNew)
         NumberText = QDokument->field(QStringLiteral("NR")).asString();
     LoadPrintAndScannerOptions(TypPrzyjecia == rstPZ);
     applyLayout();
-    UpdateHeaderView();
-    UpdateLinesView();
-    UpdateCaption();
+    ShowLoadedDocument();
 }
 
 void TDokumentPZForm::applyLayout()
@@ -357,36 +252,19 @@ bool TDokumentPZForm::CurrencyShown() const
 
 void TDokumentPZForm::UpdateCaption()
 {
-    static const char* names[] = {"PZ", "PW", "ZZ"};
-    const QString prefix = DocumentPrefix(TypPrzyjecia >= 0 && TypPrzyjecia <= 2 ? QString::fromLatin1(names[TypPrzyjecia])
-                                                                                  : QStringLiteral("PZ"));
-    CaptionText = prefix + NumberText;
-    setWindowTitle(CaptionText);
-    SetCaptionStripText(prefix + NumberText);
-    lblDokument->setText(QStringLiteral("PRZYJĘCIE TOWARU - ") + prefix.trimmed());
+    ShowCaption(DocumentPrefix(QString::fromLatin1(kSubtypePrefixes[TypPrzyjecia >= 0 && TypPrzyjecia <= 2 ? TypPrzyjecia : 0])),
+                QString(), true);
 }
 
-void TDokumentPZForm::UpdateHeaderView()
+void TDokumentPZForm::ShowHeader()
 {
-    if (!QDokument->isOpen())
-        return;
-    m_filling = true;
-    Query::SilentChanges silent(*QDokument);
-    const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    ShowCommonHeader();
     {
-        const QSignalBlocker b1(cmbMagazyn), b2(cmbWaluta);
-        cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(f("X_MAGAZYN").asInteger()));
-        cmbWaluta->setCurrentIndex(cmbWaluta->findData(f("X_WALUTA").asInteger()));
+        const QSignalBlocker block(cmbWaluta);
+        cmbWaluta->setCurrentIndex(cmbWaluta->findData(HeaderField("X_WALUTA").asInteger()));
     }
-    edtKurs->setText(f("KURSWALUTY").isNull() ? QString() : CommaText(f("KURSWALUTY").asDecimal(), 4));
-    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(f("WARTOSCPZ").asDecimal(), 2));
-    QString name;
-    if (CustomerId > 0)
-        RunStep([&] { name = CustomerName(*Connection(), CustomerId); });
-    edtKontrahent->setText(name);
+    edtKurs->setText(HeaderField("KURSWALUTY").isNull() ? QString() : CommaText(HeaderField("KURSWALUTY").asDecimal(), 4));
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(HeaderField("WARTOSCPZ").asDecimal(), 2));
     updateCurrency();
-    m_filling = false;
 }
 
 void TDokumentPZForm::UpdateLinesView()
@@ -404,21 +282,7 @@ void TDokumentPZForm::UpdateLinesView()
 
 void TDokumentPZForm::updateSerialColumn()
 {
-    bool serial = false;
-    for (int r = 0; r < LinesModel->rowCount() && !serial; ++r)
-        serial = LinesModel->Value(r, QStringLiteral("B_NUMSER")).toBool();
-    GridPozycje->setColumnHidden(LinesModel->ColumnOf(QStringLiteral("Numery seryjne")), !serial);
-}
-
-int TDokumentPZForm::CurrentWarehouseId() const
-{
-    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
-}
-
-void TDokumentPZForm::setHeaderValue(const QString& Field, const QVariant& Value)
-{
-    if (SetHeaderValue(Field, Value) && Field == QLatin1String("X_WALUTA"))
-        updateCurrency();
+    ShowSerialColumn([this](int Row) { return LinesModel->Value(Row, QStringLiteral("B_NUMSER")).toBool(); });
 }
 
 QString TDokumentPZForm::RelatedDocumentsSql() const
@@ -442,8 +306,6 @@ void TDokumentPZForm::SetModified(bool Value)
             // A header that cannot be edited keeps its mark.
         }
     }
-    if (LinesModel)
-        cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
 }
 
 void TDokumentPZForm::ApplyCustomerDefaults()
@@ -454,11 +316,8 @@ void TDokumentPZForm::ApplyCustomerDefaults()
 void TDokumentPZForm::EditModeEntered()
 {
     applyLayout();
-    cmbMagazyn->setEnabled(LineCount() == 0);
-    if (LineCount() > 0) {
-        GridPozycje->setFocus();
-        GridPozycje->setCurrentIndex(LinesModel->index(0, LinesModel->ColumnOf(QStringLiteral("Ilość"))));
-    }
+    UpdateWarehouseEditable();
+    FocusFirstLine(LinesModel->ColumnOf(QStringLiteral("Ilość")));
 }
 
 void TDokumentPZForm::FormShow()
@@ -467,18 +326,6 @@ void TDokumentPZForm::FormShow()
     btnNowyKontrahent->setVisible(IsNew && TypPrzyjecia != rstPW && !ViewMode);
     if (QDokument->isOpen())
         edtKontrahent->setToolTip(QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString());
-}
-
-bool TDokumentPZForm::eventFilter(QObject* Watched, QEvent* Event)
-{
-    QString typed;
-    if (IsCustomerTypeAhead(Watched, Event, typed)) {
-        actWybierzDostawceExecute(typed);
-        return true;
-    }
-    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
-        return true;
-    return TWarehouseDocumentForm::eventFilter(Watched, Event);
 }
 
 // ---------------------------------------------------------------- lines
@@ -500,6 +347,17 @@ bool TDokumentPZForm::LinesChanged()
     return ok;
 }
 
+void TDokumentPZForm::CheckPostedLine(Query& Line)
+{
+    // Posted by code (the picker, the editor): the limits of the quantity
+    // apply there too.
+    if (!Line.hasField(QStringLiteral("ILOSC")) || Line.state() == Query::State::Insert)
+        return;
+    const QString refusal = ValueRefusal(QStringLiteral("ILOSC"), Line.field(QStringLiteral("ILOSC")).asDecimal());
+    if (!refusal.isEmpty())
+        throw DbError(refusal, QString(), QString());
+}
+
 QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value)
 {
     TReceiptValueInput in;
@@ -509,12 +367,7 @@ QString TDokumentPZForm::ValueRefusal(const QString& Field, const Decimal& Value
     in.Quantity = Field.compare(QStringLiteral("ILOSC"), Qt::CaseInsensitive) == 0
                       ? Value
                       : DecimalOf(QTowary->field(QStringLiteral("ILOSC")).value());
-    QString refusal;
-    // A failing lookup refuses the value rather than letting it through.
-    DbError error{QString()};
-    if (!kel::db::RunUnderSavepoint(*Connection(), [&] { refusal = ReceiptValueRefusal(*Connection(), in); }, &error))
-        return error.message();
-    return refusal;
+    return LookedUpRefusal([&](kel::db::Connection& C) { return ReceiptValueRefusal(C, in); });
 }
 
 bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
@@ -524,14 +377,11 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
     if (!PostHeader())
         return false;
     const QString field = Field.toUpper();
-    QVariant value = Value;
-    const bool numeric = field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO") || field == QLatin1String("CLO");
-    if (numeric) {
-        const auto typed = TypedNumber(Value);
-        if (!typed)
-            return false;
-        value = *typed ? QVariant((*typed)->toString()) : QVariant();
-    } else if (field == QLatin1String("DATA_WAZNOSCI")) {
+    const std::optional<QVariant> typed = TypedCell(field, Value, {"ILOSC", "CENANETTO", "CLO"});
+    if (!typed)
+        return false;
+    QVariant value = *typed;
+    if (field == QLatin1String("DATA_WAZNOSCI")) {
         const QString text = Value.toString().trimmed();
         const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (!text.isEmpty() && !date.isValid()) {
@@ -540,13 +390,9 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
         }
         value = text.isEmpty() ? QVariant() : QVariant(date);
     }
-    if (!LoadingWorkDocument && (field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO"))) {
-        const QString refusal = ValueRefusal(field, DecimalOf(value));
-        if (!refusal.isEmpty()) {
-            ShowError(refusal, this, kKel);
-            return false;
-        }
-    }
+    if (!LoadingWorkDocument && (field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO")) &&
+        Refused(ValueRefusal(field, DecimalOf(value))))
+        return false;
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     m_headerReading = true;
     const bool ok = WriteCurrentLine([&] { QTowary->setValue(Field, value); },
@@ -562,51 +408,33 @@ void TDokumentPZForm::actDodajTowarExecute()
 {
     if (ViewMode)
         return;
-    const int warehouse = WarehouseForNewLine(cmbMagazyn);
-    if (warehouse <= 0)
-        return;
-    QVariantMap values;
-    values.insert(QStringLiteral("DocumentId"), DocumentId);
-    values.insert(QStringLiteral("WarehouseId"), warehouse);
-    values.insert(QStringLiteral("Date"), QDokument->field(QStringLiteral("DATA")).asDateTime());
-    values.insert(QStringLiteral("Subtype"), TypPrzyjecia);
-    values.insert(QStringLiteral("ReturnWzId"), TypPrzyjecia == rstZZ ? ReturnedWzId : 0);
-    const int row = GridPozycje->currentIndex().row();
-    values.insert(QStringLiteral("GoodsId"), row >= 0 ? LinesModel->Value(row, QStringLiteral("X_TOWAR")) : QVariant(0));
-    std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoPrzyjeciaForm(this, Connection(), QTowary, values, nullptr, 0));
-    const bool added = picker && picker->property("LinesAdded").toBool();
-    picker.reset();
-    if (added)
+    if (PickLines(ShowSelectTowarDoPrzyjeciaForm, {{QStringLiteral("DocumentId"), DocumentId},
+                                                   {QStringLiteral("Subtype"), TypPrzyjecia},
+                                                   {QStringLiteral("ReturnWzId"), TypPrzyjecia == rstZZ ? ReturnedWzId : 0}}))
         LinesChanged();
-    else
-        UpdateLinesView();
 }
 
 void TDokumentPZForm::actEdytujTowarExecute()
 {
-    if (!PosCurrentLine())
+    const auto line = StartLineEdit();
+    if (!line)
         return;
-    if (!PostHeader())
-        return;
-    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
-    const int goods = QTowary->field(QStringLiteral("X_TOWAR")).asInteger();
     Decimal stock;
     std::optional<TReturnableQuantity> returnable;
     if (!RunStep([&] {
-            stock = GoodsTotalStock(*DM->MirtConnection, goods);
+            stock = GoodsTotalStock(*DM->MirtConnection, line->Goods);
             if (TypPrzyjecia == rstZZ)
-                returnable = ReturnableQuantity(*Connection(), lineId);
+                returnable = ReturnableQuantity(*Connection(), line->Id);
         }))
         return;
     TEditTowarDoPZPozycjaForm editor(this, Connection());
     editor.setWindowTitle(QStringLiteral("Pozycja przyjęcia towaru"));
-    editor.GoodsId = goods;
+    editor.GoodsId = line->Goods;
     editor.LotText = FormatDecimalGrouped(stock, 3);
     if (returnable)
         editor.AvailableQuantity = returnable->Returnable;
-    if (!RunLineEditor(editor))
-        return;
-    FinishLineEdit([&] { SyncReturnCostRow(*Connection(), lineId); });
+    if (RunLineEditor(editor))
+        FinishLineEdit([&] { SyncReturnCostRow(*Connection(), line->Id); });
 }
 
 void TDokumentPZForm::actUsunTowarExecute()
@@ -622,22 +450,14 @@ void TDokumentPZForm::actUsunTowarExecute()
                  kKel);
         return;
     }
-    if (!CanDeletePZLine(this, lineId))
-        return;
-    const TWaitCursor wait;
-    RunStep([&] {
-        DeleteReceiptLine(*Connection(), lineId);
-    });
-    LinesChanged();
+    if (CanDeletePZLine(this, lineId)) {
+        DeleteLine(lineId, DeleteReceiptLine, [this] { LinesChanged(); });
+    }
 }
 
 void TDokumentPZForm::actRozchodExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (LineCount() == 0 || row < 0)
-        return;
-    ShowListKosztForm(this, QDokument->field(QStringLiteral("NUMER")).asString(),
-                      LinesModel->Value(row, QStringLiteral("ID")).toInt(), 10);
+    ShowLineCostHistory(GridPozycje->currentIndex().row(), QStringLiteral("NUMER"));
 }
 
 void TDokumentPZForm::actDokumentExecute()
@@ -648,15 +468,6 @@ void TDokumentPZForm::actDokumentExecute()
         if (!ViewMode)
             SetModified(true);
     }
-}
-
-void TDokumentPZForm::actWybierzDostawceExecute(const QString& FilterText)
-{
-    if (ViewMode)
-        return;
-    int id = CustomerId;
-    if (ShowSelectKontrahentForm(id, this, FilterText, 0) && id != CustomerId)
-        SetCustomer(id);
 }
 
 void TDokumentPZForm::NewSupplier()
@@ -706,12 +517,9 @@ void TDokumentPZForm::ShowSellerText()
 
 // ---------------------------------------------------------------- save and print
 
-bool TDokumentPZForm::receiptChecks()
+bool TDokumentPZForm::SaveChecks(bool WasNew, bool)
 {
-    PostActiveEditor();
     kel::db::Connection& c = *Connection();
-    if (!SaveAllowedIn({CurrentWarehouseId()}))
-        return false;
     if (ReceiptLinesWithoutQuantity(c, DocumentId) > 0) {
         ShowInfo(QStringLiteral("Przyjmowana ilość towaru musi być większa od 0."), this, kKel);
         return false;
@@ -720,24 +528,10 @@ bool TDokumentPZForm::receiptChecks()
         ShowError(QStringLiteral("Nie wybrano kontrahenta"), this, kKel);
         return false;
     }
-    return CheckDocumentDates(c, 10, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this);
-}
-
-bool TDokumentPZForm::BeforeSave()
-{
-    const bool wasNew = IsNew;
-    const bool wasModified = Modified;
-    if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
-        QTowary->post();
-    if (!receiptChecks())
+    if (!CheckDocumentDates(c, 10, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this))
         return false;
-    if (wasNew && ReturnedWzId > 0)
-        LinkReturnedIssue(*Connection(), DocumentId, ReturnedWzId, TypPrzyjecia == rstZZ);
-    if (!TWarehouseDocumentForm::BeforeSave())
-        return false;
-    WriteAuditOnce(wasNew, wasModified);
-    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
-        QDokument->post();
+    if (WasNew && ReturnedWzId > 0)
+        LinkReturnedIssue(c, DocumentId, ReturnedWzId, TypPrzyjecia == rstZZ);
     return true;
 }
 

@@ -28,41 +28,27 @@ public:
     explicit TDokumentPZForm(const TDocumentWindowInputs& In);
 
     // ---- header controls
-    QLabel* lblKontrahent = nullptr;
     QToolButton* btnWybierzDostawce = nullptr;
     QToolButton* btnNowyKontrahent = nullptr;
-    QComboBox* cmbMagazyn = nullptr;
     QLabel* lblWaluta = nullptr;
     QComboBox* cmbWaluta = nullptr;
     QLabel* lblKurs = nullptr;
     QLineEdit* edtKurs = nullptr;
-    QLabel* lblWartosc = nullptr;
     QToolBar* PasekPZ = nullptr;
 
     // ---- actions
     QAction* actWybierzDostawce = nullptr;
-    QAction* actDodajTowar = nullptr;
-    QAction* actEdytujTowar = nullptr;
-    QAction* actUsunTowar = nullptr;
     QAction* actRozchod = nullptr;
-    QAction* actDokument = nullptr;
-    QAction* actImportXML = nullptr;
-    QAction* actExportGrid = nullptr;
-    QAction* actPrintGrid = nullptr;
-    QAction* actResetGrid = nullptr;
 
     // ---- state
     int TypPrzyjecia = 0;
     // The issue whose goods a return brings back (0: none).
     int ReturnedWzId = 0;
-    QVector<QPair<int, QString>> Warehouses;
 
     // ---- slots of the base
     void SetModified(bool Value) override;
-    bool BeforeSave() override;
     void ApplyCustomerDefaults() override;
     void LoadDocument(int Id) override;
-    void UpdateHeaderView() override;
     void UpdateLinesView() override;
     QString RelatedDocumentsSql() const override;
 
@@ -73,7 +59,6 @@ public:
     void actUsunTowarExecute();
     void actRozchodExecute();
     void actDokumentExecute();
-    void actWybierzDostawceExecute(const QString& FilterText = QString());
     void NewSupplier();
     void OpenSerialNumbers(int Row) override;
     void ShowBuyerText();
@@ -81,7 +66,7 @@ public:
 
     // Writes a value typed into a line cell (the grid's writer): quantity
     // and price pass their limits first. False keeps the old value.
-    bool WriteLineValue(int Row, const QString& Field, const QVariant& Value);
+    bool WriteLineValue(int Row, const QString& Field, const QVariant& Value) override;
     // The refusal of a quantity or price for the current line of QTowary
     // (empty: it may be taken).
     QString ValueRefusal(const QString& Field, const kel::Decimal& Value);
@@ -92,12 +77,13 @@ public:
     bool LinesChanged();
 
     bool CurrencyShown() const;
-    int CurrentWarehouseId() const;
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void CheckPostedLine(kel::db::Query& Line) override;
     void UpdateCaption() override;
+    void ShowHeader() override;
+    bool SaveChecks(bool WasNew, bool WasModified) override;
     void EditModeEntered() override;
     bool ReloadHeader() override;
     void DocumentSaved() override;
@@ -111,10 +97,7 @@ private:
     void updateSerialColumn();
     void updateCurrency();
     void loadCurrencies();
-    void loadWarehouses();
-    bool receiptChecks();
     void printReceipt();
-    void setHeaderValue(const QString& Field, const QVariant& Value);
 
     bool m_headerReading = false;
 };

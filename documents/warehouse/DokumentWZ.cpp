@@ -68,33 +68,9 @@ const QStringList kValueColumns = {QStringLiteral("Cena netto"), QStringLiteral(
 
 }  // namespace
 
-TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
-    : TWarehouseDocumentForm(In.Owner, In.Connection, In.Modal)
+TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In) : TWarehouseDocumentForm(In, TWarehouseKind::Issue())
 {
-    SetUpKind(In, QStringLiteral("TDokumentWZForm"), 11, QStringLiteral("WZ"),
-              IssueHeaderSql());
-    PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument magazynowy?");
-    WorkDocumentHeaderColumns = {QStringLiteral("DATA"),        QStringLiteral("X_FIRMA"),
-                                 QStringLiteral("X_MAGAZYN"),   QStringLiteral("ODEBRAL"),
-                                 QStringLiteral("PALET"),       QStringLiteral("NRZAMOWIENIA"),
-                                 QStringLiteral("DATADOSTAWY"), QStringLiteral("UWAGI"),
-                                 QStringLiteral("X_RABAT"),     QStringLiteral("UWAGI_TRANSPORT"),
-                                 QStringLiteral("NRPOJAZDU"),   QStringLiteral("b_wze_grupuj_kartony")};
-    WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),    QStringLiteral("ILOSC"),     QStringLiteral("X_JEDNOSTKAMIARY"),
-                               QStringLiteral("CENANETTO"),  QStringLiteral("X_VAT"),     QStringLiteral("PCB"),
-                               QStringLiteral("KARTONOW"),   QStringLiteral("X_RABAT"),   QStringLiteral("NRKARTONU"),
-                               QStringLiteral("TRESC"),      QStringLiteral("TRESCSYMBOL"), QStringLiteral("X_TYPROZCHODU")};
-    CreateLinesQuery(IssueLinesSql(), QStringLiteral("WZ_X_TOWAR"));
-    // Posted by code (the picker, the editor): the quantity's limits apply
-    // there too, as an error that keeps the row out.
-    QTowary->beforePost = [this](Query& Q) {
-        if (LoadingWorkDocument || !Q.hasField(QStringLiteral("ILOSC")))
-            return;
-        const QString refusal = QuantityRefusal(Q.field(QStringLiteral("ILOSC")).asDecimal(),
-                                                Q.state() == Query::State::Insert);
-        if (!refusal.isEmpty())
-            throw DbError(refusal, QString(), QString());
-    };
+    // A changed quantity brings the line's net weight with it.
     QTowary->fieldChanged = [this](Query& Q, const QString& Field) {
         if (m_filling || ViewMode)
             return;
@@ -120,76 +96,35 @@ TDokumentWZForm::TDokumentWZForm(const TDocumentWindowInputs& In)
 
 void TDokumentWZForm::buildControls()
 {
+    using namespace kel::layout;
+    AddCounterpartyHeader(
+        QStringLiteral("WYDANIE TOWARU"), QStringLiteral("Magazyn:"),
+        KEL_FIELD(btnWybierzOdbiorce).text(QStringLiteral("Kontrahent\n[K]")),
+        {KEL_FIELD(lblRabat).text(QStringLiteral("Rabat:")), KEL_FIELD(cmbRabat)},
+        {KEL_FIELD(btnTypRozchodu).text(QStringLiteral("Typy rozchodu")),
+         Span(2, KEL_FIELD(btnKontrahent)
+                     .text(QStringLiteral("Pozwól wybrać kontrahenta na dokumencie rozchodu"))
+                     .with([](QToolButton* B) { B->setCheckable(true); }))});
+
     auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
-    auto* grid = AddHeaderPanel(QStringLiteral("WYDANIE TOWARU"), m_topPanel);
-    lblKontrahent = new QLabel(QStringLiteral("Kontrahent:"), m_topPanel);
-    MakeCustomerField(m_topPanel);
-    btnWybierzOdbiorce = MakeButton(m_topPanel, QStringLiteral("btnWybierzOdbiorce"), QStringLiteral("Kontrahent\n[K]"));
-    auto* lblMagazyn = new QLabel(QStringLiteral("Magazyn:"), m_topPanel);
-    cmbMagazyn = MakeWarehouseCombo(m_topPanel, QStringLiteral("cmbMagazyn"));
-    auto* lblData = new QLabel(QStringLiteral("Data:"), m_topPanel);
-    MakeDateEdit(m_topPanel);
-    auto* lblOdebral = new QLabel(QStringLiteral("Odebrał:"), m_topPanel);
-    MakeReceivedByEdit(m_topPanel);
-    MakeIssuedByLabel(m_topPanel);
-    lblRabat = new QLabel(QStringLiteral("Rabat:"), m_topPanel);
-    cmbRabat = new QComboBox(m_topPanel);
-    cmbRabat->setObjectName(QStringLiteral("cmbRabat"));
-    btnTypRozchodu = MakeButton(m_topPanel, QStringLiteral("btnTypRozchodu"), QStringLiteral("Typy rozchodu"));
-    btnKontrahent = MakeButton(m_topPanel, QStringLiteral("btnKontrahent"), QStringLiteral("Pozwól wybrać kontrahenta na dokumencie rozchodu"));
-    btnKontrahent->setCheckable(true);
-
-    grid->addWidget(lblKontrahent, 0, 0);
-    grid->addWidget(edtKontrahent, 0, 1, 1, 3);
-    grid->addWidget(btnWybierzOdbiorce, 0, 4, 2, 1);
-    grid->addWidget(lblMagazyn, 1, 0);
-    grid->addWidget(cmbMagazyn, 1, 1);
-    grid->addWidget(lblData, 1, 2);
-    grid->addWidget(edtData, 1, 3);
-    grid->addWidget(lblOdebral, 2, 0);
-    grid->addWidget(edtOdebral, 2, 1);
-    grid->addWidget(lblRabat, 2, 2);
-    grid->addWidget(cmbRabat, 2, 3);
-    grid->addWidget(lblWystawil, 3, 0, 1, 2);
-    grid->addWidget(btnTypRozchodu, 3, 2);
-    grid->addWidget(btnKontrahent, 3, 3, 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    main->addWidget(m_topPanel);
-
     m_deliveryPanel = new QWidget(MainPanel);
     m_deliveryPanel->setObjectName(QStringLiteral("pnlDostawa"));
-    auto* delivery = new QGridLayout(m_deliveryPanel);
-    delivery->setContentsMargins(0, 0, 0, 0);
-    lblPalet = new QLabel(QStringLiteral("Palet:"), m_deliveryPanel);
-    edtPalet = new QSpinBox(m_deliveryPanel);
-    edtPalet->setObjectName(QStringLiteral("edtPalet"));
-    edtPalet->setRange(0, 9999);
-    lblNrPojazdu = new QLabel(QStringLiteral("Nr rej. pojazdu:"), m_deliveryPanel);
-    edtNrPojazdu = new QLineEdit(m_deliveryPanel);
-    edtNrPojazdu->setObjectName(QStringLiteral("edtNrPojazdu"));
-    edtNrPojazdu->setMaxLength(10);
-    lblZamowienie = new QLabel(QStringLiteral("Zamówienie:"), m_deliveryPanel);
-    edtZamowienie = new QLineEdit(m_deliveryPanel);
-    edtZamowienie->setObjectName(QStringLiteral("edtZamowienie"));
-    edtZamowienie->setMaxLength(50);
-    lblDataDostawy = new QLabel(QStringLiteral("Data dostawy:"), m_deliveryPanel);
-    edtDataDostawy = new QDateEdit(m_deliveryPanel);
-    edtDataDostawy->setObjectName(QStringLiteral("edtDataDostawy"));
-    edtDataDostawy->setCalendarPopup(true);
-    edtDataDostawy->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edtDataDostawy->setSpecialValueText(QStringLiteral(" "));
-    edtDataDostawy->setMinimumDate(QDate(1900, 1, 1));
-    delivery->addWidget(lblPalet, 0, 0);
-    delivery->addWidget(edtPalet, 0, 1);
-    delivery->addWidget(lblNrPojazdu, 0, 2);
-    delivery->addWidget(edtNrPojazdu, 0, 3);
-    delivery->addWidget(lblZamowienie, 1, 0);
-    delivery->addWidget(edtZamowienie, 1, 1);
-    delivery->addWidget(lblDataDostawy, 1, 2);
-    delivery->addWidget(edtDataDostawy, 1, 3);
-    delivery->setColumnStretch(1, 1);
-    delivery->setColumnStretch(3, 1);
+    Form{KEL_FIELD(lblPalet).text(QStringLiteral("Palet:")),
+         KEL_FIELD(edtPalet).with([](QSpinBox* E) { E->setRange(0, 9999); }),
+         KEL_FIELD(lblNrPojazdu).text(QStringLiteral("Nr rej. pojazdu:")),
+         KEL_FIELD(edtNrPojazdu).with([](QLineEdit* E) { E->setMaxLength(10); }),
+         br,
+         KEL_FIELD(lblZamowienie).text(QStringLiteral("Zamówienie:")),
+         KEL_FIELD(edtZamowienie).with([](QLineEdit* E) { E->setMaxLength(50); }),
+         KEL_FIELD(lblDataDostawy).text(QStringLiteral("Data dostawy:")),
+         KEL_FIELD(edtDataDostawy).with([](QDateEdit* E) {
+             E->setCalendarPopup(true);
+             E->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+             E->setSpecialValueText(QStringLiteral(" "));
+             E->setMinimumDate(QDate(1900, 1, 1));
+         })}
+        .margins(0)
+        .attachTo(m_deliveryPanel);
     main->addWidget(m_deliveryPanel);
 
     chkGrupujKartony = new QCheckBox(QStringLiteral("Specyfikacja sumaryczna kartonów"), MainPanel);
@@ -197,33 +132,18 @@ void TDokumentWZForm::buildControls()
     main->addWidget(chkGrupujKartony);
 
     CreateLinesGrid(QAbstractItemView::ExtendedSelection);
-    LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
-        return WriteLineValue(Row, Field, Value);
-    };
-    LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
     LinesModel->TextColor = [this](int Row, const QString&) {
         const bool invoiced = QDokument->isOpen() && QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
         if (IsNew || invoiced)
             return QColor();
         return LinesModel->Value(Row, QStringLiteral("ZWROT")).toBool() ? QColor() : QColor(Qt::red);
     };
-
-    lblWartosc = new QLabel(MainPanel);
-    lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
-    lblWartosc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    main->addWidget(lblWartosc);
-
-    tabUwagi = new QTabWidget(MainPanel);
-    tabUwagi->setObjectName(QStringLiteral("tabUwagi"));
-    memUwagi = new QPlainTextEdit(tabUwagi);
-    memUwagi->setObjectName(QStringLiteral("memUwagi"));
+    AddValueLabel();
+    AddRemarksTabs();
     memUwagiTransport = new QPlainTextEdit(tabUwagi);
     memUwagiTransport->setObjectName(QStringLiteral("memUwagiTransport"));
     // Only an export issue gives it a tab of its own.
     memUwagiTransport->hide();
-    tabUwagi->addTab(memUwagi, QStringLiteral("Uwagi"));
-    tabUwagi->setMaximumHeight(110);
-    main->addWidget(tabUwagi);
 
     // The print options shown inside the print dialog.
     auto* pp = static_cast<QGridLayout*>(BuildPrintPanel()->layout());
@@ -246,11 +166,8 @@ void TDokumentWZForm::buildControls()
     });
     connect(memUwagiTransport, &QPlainTextEdit::textChanged, this,
             [this] { SetHeaderValue(QStringLiteral("UWAGI_TRANSPORT"), memUwagiTransport->toPlainText()); });
-    connect(cmbMagazyn, &QComboBox::currentIndexChanged, this, [this](int) {
-        SetHeaderValue(QStringLiteral("X_MAGAZYN"), cmbMagazyn->currentData());
-    });
-    connect(cmbRabat, &QComboBox::currentIndexChanged, this,
-            [this](int) { SetHeaderValue(QStringLiteral("X_RABAT"), cmbRabat->currentData()); });
+    BindCombo(cmbMagazyn, QStringLiteral("X_MAGAZYN"));
+    BindCombo(cmbRabat, QStringLiteral("X_RABAT"));
     connect(chkGrupujKartony, &QCheckBox::toggled, this, [this](bool On) {
         SetHeaderValue(QStringLiteral("b_wze_grupuj_kartony"), On ? 1 : 0);
         applyCartonMode();
@@ -270,14 +187,10 @@ void TDokumentWZForm::buildControls()
 
 void TDokumentWZForm::buildActions()
 {
+    actWybierzOdbiorce = MakeCounterpartyAction(QStringLiteral("actWybierzOdbiorce"), btnWybierzOdbiorce);
+    MakeLineActions([this] { actDodajTowarExecute(); }, [this] { actEdytujTowarExecute(); },
+                    [this] { actUsunTowarExecute(); });
     auto make = [this](const QString& Name, const QString& Text, int Tag) { return MakeAction(Name, Text, Tag); };
-    actWybierzOdbiorce = make(QStringLiteral("actWybierzOdbiorce"), QStringLiteral("Kontrahent"), 0);
-    actWybierzOdbiorce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    actDodajTowar = make(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
-    actDodajTowar->setShortcut(QKeySequence(Qt::Key_Insert));
-    actEdytujTowar = make(QStringLiteral("actEdytujTowar"), QStringLiteral("Zmień pozycję"), 0);
-    actUsunTowar = make(QStringLiteral("actUsunTowar"), QStringLiteral("Usuń pozycję"), 0);
-    actUsunTowar->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     actKoszt = make(QStringLiteral("actKoszt"), QStringLiteral("Koszty zakupu"), 1);
     actPozycjaSprzedazy =
         make(QStringLiteral("actPozycjaSprzedazy"), QStringLiteral("Podepnij pozycję sprzedaży do pozycji wydania"), 0);
@@ -290,16 +203,12 @@ void TDokumentWZForm::buildActions()
                                          QStringLiteral("Wystaw fakturę do wydania (grupuj towary po wartości cechy)"), 1);
     actEksportXML = make(QStringLiteral("actEksportXML"), QStringLiteral("Eksportuj dokument"), 0);
     actImportXML = make(QStringLiteral("actImportXML"), QStringLiteral("Importuj z zamówienia ECOD"), 0);
-    actCzytnikKodow = make(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
-    actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2 | Qt::SHIFT));
-    actCzytnikKodow->setCheckable(true);
+    MakeScannerAction(QKeySequence(Qt::Key_F2 | Qt::SHIFT), QStringLiteral("ShowCzytnikKodowWZ"));
     actZO = make(QStringLiteral("actZO"), QString(), 1);
     actDokument = make(QStringLiteral("actDokument"), QStringLiteral("Powiązane dokumenty"), 1);
-    actExportGrid = make(QStringLiteral("actExportGrid"), QStringLiteral("Eksport do XLS"), 0);
-    actPrintGrid = make(QStringLiteral("actPrintGrid"), QStringLiteral("Drukuj listę"), 0);
-    actResetGrid = make(QStringLiteral("actResetGrid"), QStringLiteral("Przywróć domyślny układ"), 0);
-    actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
-    actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
+    MakeGridActions();
+    SetPrintedTextActions(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"), [this] { ShowSellerText(); },
+                          QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"), [this] { ShowBuyerText(); });
 
     PasekWZ = AddToolBar(QStringLiteral("Wydanie"), QStringLiteral("PasekWZ"),
                          {actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt, actKartony});
@@ -309,18 +218,9 @@ void TDokumentWZForm::buildActions()
     PasekWZ->addWidget(btnFaktura);
     AddDocumentMenu(PasekWZ, {actEksportXML, actImportXML, actZmienTresc, actPozycjaSprzedazy, actKontrahentEdit,
                               actFirmaWdrazajacaEdit, actExportGrid, actPrintGrid, actResetGrid});
-    PasekWZ->addAction(actDokument);
-    PasekWZ->addAction(actZO);
-    PasekWZ->addAction(actCzytnikKodow);
-    AddCollectorButton(PasekWZ);
+    AddToolBarTail(PasekWZ, {actDokument, actZO, actCzytnikKodow});
+    AddLineGridMenu(actKoszt);
 
-    AddLineGridMenu(actDodajTowar, actEdytujTowar, actUsunTowar, actKoszt);
-
-    connect(actWybierzOdbiorce, &QAction::triggered, this, [this] { actWybierzOdbiorceExecute(); });
-    connect(btnWybierzOdbiorce, &QToolButton::clicked, this, [this] { actWybierzOdbiorceExecute(); });
-    connect(actDodajTowar, &QAction::triggered, this, [this] { actDodajTowarExecute(); });
-    connect(actEdytujTowar, &QAction::triggered, this, [this] { actEdytujTowarExecute(); });
-    connect(actUsunTowar, &QAction::triggered, this, [this] { actUsunTowarExecute(); });
     connect(actKoszt, &QAction::triggered, this, [this] { actKosztExecute(); });
     connect(actPozycjaSprzedazy, &QAction::triggered, this, [this] { actPozycjaSprzedazyExecute(); });
     connect(actZmienTresc, &QAction::triggered, this, [this] { actZmienTrescExecute(); });
@@ -346,8 +246,6 @@ void TDokumentWZForm::buildActions()
         if (RunDocumentLauncher(QStringLiteral("ShowImportZamowieniaECODForm")))
             LinesRewritten(RenumberIssueLines);
     });
-    connect(actCzytnikKodow, &QAction::toggled, this,
-            [this](bool) { RunDocumentLauncher(QStringLiteral("ShowCzytnikKodowWZ"), false); });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
         if (RunDocumentLauncher(QStringLiteral("ShowKolektorWZForm")))
             LinesRewritten(RenumberIssueLines);
@@ -360,14 +258,8 @@ void TDokumentWZForm::buildActions()
             order > 0)
             OpenRelatedDocument(20, order);
     });
-    ConnectGridActions(actExportGrid, actPrintGrid, actResetGrid);
-    disconnect(actKontrahentEdit, nullptr, this, nullptr);
-    disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
-    connect(actKontrahentEdit, &QAction::triggered, this, [this] { ShowBuyerText(); });
-    connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, [this] { ShowSellerText(); });
     // Printing and saving run the issue's own checks first.
-    disconnect(actDrukuj, nullptr, this, nullptr);
-    connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujWZExecute(); });
+    SetPrintAction([this] { actDrukujWZExecute(); });
 }
 
 void TDokumentWZForm::buildColumns()
@@ -429,16 +321,6 @@ void TDokumentWZForm::loadDictionaries()
     cmbRabat->setCurrentIndex(qMax(0, cmbRabat->findData(current)));
 }
 
-void TDokumentWZForm::loadWarehouses()
-{
-    const int own = QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
-    RunStep([&] {
-        const auto rows = IssueWarehouses(*Connection(), IsNew, own, ZezPzId);
-        Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
-    });
-    FillWarehouseCombo(cmbMagazyn, Warehouses, own);
-}
-
 void TDokumentWZForm::LoadDocument(int Id)
 {
     TWarehouseDocumentForm::LoadDocument(Id);
@@ -454,40 +336,26 @@ void TDokumentWZForm::LoadDocument(int Id)
             ZezPzId = IssueReturnReceipt(c, Id);
     }
     if (IsNew && Id == 0) {
-        const int subtype = Params.value(0).isValid() ? Params.value(0).toInt() : 0;
-        QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN"), 1);
+        QVariantMap values = NewCounterpartyHeaderValues(QStringLiteral("TYP_WYDANIA"), 0);
         values.insert(QStringLiteral("b_wze_grupuj_kartony"), 0);
-        values.insert(QStringLiteral("TYP_WYDANIA"), subtype);
-        if (Params.value(2).toInt() > 0)
-            values.insert(QStringLiteral("X_FIRMA"), Params.value(2).toInt());
         ZezPzId = Params.value(3).toInt();
         DocumentId = InsertNewHeader(values);
     }
     OpenHeader();
     TypWydania = QDokument->field(QStringLiteral("TYP_WYDANIA")).asInteger();
     Subtype = TypWydania;
-    const int warehouse = QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger();
+    const int warehouse = CurrentWarehouseId();
     ModifyAllowed = ModifyAllowedIn({warehouse});
-    loadWarehouses();
+    LoadWarehouses(ZezPzId);
 
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    {
-        // A new internal issue has no customer, whatever was passed.
-        Query::SilentChanges silent(*QDokument);
-        if (IsNew && TypWydania == istWW && !QDokument->field(QStringLiteral("X_FIRMA")).isNull()) {
-            QDokument->setValue(QStringLiteral("X_FIRMA"), QVariant());
-            QDokument->post();
-        }
-    }
+    // A new internal issue has no customer, whatever was passed.
+    DropCounterpartyOf(TypWydania == istWW);
     // The customer's defaults (transport remarks of a new issue) follow it.
     SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
     QTowary->setParam(QStringLiteral("WZ_ID"), DocumentId);
     QTowary->open();
-    if (IsNew && warehouse > 0 && cmbMagazyn->findData(warehouse) < 0) {
-        Query::SilentChanges silent(*QDokument);
-        QDokument->setValue(QStringLiteral("X_MAGAZYN"), QVariant());
-        QDokument->post();
-    }
+    DropUnofferedWarehouse(warehouse);
     if (!IsNew && IssueIsLeaseLinked(c, DocumentId)) {
         QDokument->setLive(false);
         QTowary->setLive(false);
@@ -503,9 +371,7 @@ void TDokumentWZForm::LoadDocument(int Id)
     actEksportXML->setEnabled(false);
     LoadPrintAndScannerOptions(true);
     applyLayout();
-    UpdateHeaderView();
-    UpdateLinesView();
-    UpdateCaption();
+    ShowLoadedDocument();
     updateInvoiceActions();
 }
 
@@ -578,11 +444,7 @@ void TDokumentWZForm::applyCustomerChoice()
 void TDokumentWZForm::UpdateCaption()
 {
     m_invoiceText = QDokument->isOpen() ? QDokument->field(QStringLiteral("FAKTURA")).asString() : QString();
-    const QString prefix = DocumentPrefix(IssueSubtypeName(TypWydania));
-    CaptionText = prefix + NumberText + m_invoiceText;
-    setWindowTitle(CaptionText);
-    SetCaptionStripText(prefix + NumberText);
-    lblDokument->setText(QStringLiteral("WYDANIE TOWARU - ") + prefix.trimmed());
+    ShowCaption(DocumentPrefix(IssueSubtypeName(TypWydania)), m_invoiceText, true);
 }
 
 void TDokumentWZForm::updateInvoiceActions()
@@ -595,35 +457,22 @@ void TDokumentWZForm::updateInvoiceActions()
     btnFaktura->setVisible(allowed);
 }
 
-void TDokumentWZForm::UpdateHeaderView()
+void TDokumentWZForm::ShowHeader()
 {
-    if (!QDokument->isOpen())
-        return;
-    m_filling = true;
-    Query::SilentChanges silent(*QDokument);
-    const auto f = [this](const char* Name) { return QDokument->field(QString::fromLatin1(Name)); };
-    ShowCommonHeader();
-    edtPalet->setValue(f("PALET").asInteger());
-    edtNrPojazdu->setText(f("NRPOJAZDU").asString());
-    edtZamowienie->setText(f("NRZAMOWIENIA").asString());
-    edtDataDostawy->setDate(f("DATADOSTAWY").isNull() ? edtDataDostawy->minimumDate() : f("DATADOSTAWY").asDate());
-    if (memUwagiTransport->toPlainText() != f("UWAGI_TRANSPORT").asString())
-        memUwagiTransport->setPlainText(f("UWAGI_TRANSPORT").asString());
+    edtPalet->setValue(HeaderField("PALET").asInteger());
+    edtNrPojazdu->setText(HeaderField("NRPOJAZDU").asString());
+    edtZamowienie->setText(HeaderField("NRZAMOWIENIA").asString());
+    edtDataDostawy->setDate(HeaderField("DATADOSTAWY").isNull() ? edtDataDostawy->minimumDate()
+                                                                : HeaderField("DATADOSTAWY").asDate());
+    if (memUwagiTransport->toPlainText() != HeaderField("UWAGI_TRANSPORT").asString())
+        memUwagiTransport->setPlainText(HeaderField("UWAGI_TRANSPORT").asString());
     {
-        const QSignalBlocker b1(cmbMagazyn), b2(cmbRabat), b3(chkGrupujKartony);
-        cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(f("X_MAGAZYN").asInteger()));
-        cmbRabat->setCurrentIndex(qMax(0, cmbRabat->findData(f("X_RABAT").asInteger())));
-        chkGrupujKartony->setChecked(f("b_wze_grupuj_kartony").asInteger() == 1);
+        const QSignalBlocker b1(cmbRabat), b2(chkGrupujKartony);
+        cmbRabat->setCurrentIndex(qMax(0, cmbRabat->findData(HeaderField("X_RABAT").asInteger())));
+        chkGrupujKartony->setChecked(HeaderField("b_wze_grupuj_kartony").asInteger() == 1);
     }
-    const Decimal value = TypWydania == istWZW ? f("WARTOSCWZ").asDecimal() : f("WARTOSCMAG").asDecimal();
-    lblWartosc->setText(QStringLiteral("Wartość: ") + value.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')));
-    QString name;
-    if (CustomerId > 0)
-        RunStep([&] {
-            name = CustomerName(*Connection(), CustomerId);
-        });
-    edtKontrahent->setText(name);
-    m_filling = false;
+    const Decimal value = TypWydania == istWZW ? HeaderField("WARTOSCWZ").asDecimal() : HeaderField("WARTOSCMAG").asDecimal();
+    lblWartosc->setText(QStringLiteral("Wartość: ") + CommaText(value, 2));
     updateBackground();
 }
 
@@ -631,16 +480,12 @@ void TDokumentWZForm::UpdateLinesView()
 {
     ReloadLinesModel();
     updateSerialColumn();
-    updateWarehouseEditable();
+    UpdateWarehouseEditable();
 }
 
 void TDokumentWZForm::updateSerialColumn()
 {
-    bool serial = false;
-    for (int r = 0; r < LinesModel->rowCount(); ++r)
-        serial = serial || LinesModel->Value(r, QStringLiteral("NUMERY")).toString() == QLatin1String("N");
-    const int col = LinesModel->ColumnOf(QStringLiteral("Numery seryjne"));
-    GridPozycje->setColumnHidden(col, !serial);
+    ShowSerialColumn([this](int Row) { return LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() == QLatin1String("N"); });
 }
 
 void TDokumentWZForm::updateBackground()
@@ -654,25 +499,6 @@ void TDokumentWZForm::updateBackground()
     QPalette p = GridPozycje->palette();
     p.setColor(QPalette::Base, m_background >= 0 && m_background < 3 ? tints[m_background] : QColor(Qt::white));
     GridPozycje->setPalette(p);
-}
-
-void TDokumentWZForm::updateWarehouseEditable()
-{
-    cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
-}
-
-int TDokumentWZForm::CurrentWarehouseId() const
-{
-    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
-}
-
-// ---------------------------------------------------------------- the base's slots
-
-void TDokumentWZForm::SetModified(bool Value)
-{
-    TWarehouseDocumentForm::SetModified(Value);
-    if (LinesModel)
-        updateWarehouseEditable();
 }
 
 void TDokumentWZForm::ApplyCustomerDefaults()
@@ -694,11 +520,8 @@ void TDokumentWZForm::EditModeEntered()
     // The base shows every button and action; the subtype's layout decides again.
     applyLayout();
     actKartony->setVisible(TypWydania == istWZE);
-    updateWarehouseEditable();
-    if (LineCount() > 0) {
-        GridPozycje->setFocus();
-        GridPozycje->setCurrentIndex(LinesModel->index(0, LinesModel->ColumnOf(QStringLiteral("Ilość"))));
-    }
+    UpdateWarehouseEditable();
+    FocusFirstLine(LinesModel->ColumnOf(QStringLiteral("Ilość")));
 }
 
 void TDokumentWZForm::FormShow()
@@ -722,20 +545,18 @@ void TDokumentWZForm::closeEvent(QCloseEvent* Event)
         WriteSettingBool(QStringLiteral("CZYTKOD"), actCzytnikKodow->isChecked());
 }
 
-bool TDokumentWZForm::eventFilter(QObject* Watched, QEvent* Event)
-{
-    QString typed;
-    if (IsCustomerTypeAhead(Watched, Event, typed)) {
-        actWybierzOdbiorceExecute(typed);
-        return true;
-    }
-    // Delete alone or with Ctrl never removes a line; the delete action does.
-    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
-        return true;
-    return TWarehouseDocumentForm::eventFilter(Watched, Event);
-}
-
 // ---------------------------------------------------------------- lines
+
+void TDokumentWZForm::CheckPostedLine(Query& Line)
+{
+    // Posted by code (the picker, the editor): the quantity's limits apply there too.
+    if (!Line.hasField(QStringLiteral("ILOSC")))
+        return;
+    const QString refusal =
+        QuantityRefusal(Line.field(QStringLiteral("ILOSC")).asDecimal(), Line.state() == Query::State::Insert);
+    if (!refusal.isEmpty())
+        throw DbError(refusal, QString(), QString());
+}
 
 QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
 {
@@ -754,12 +575,7 @@ QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
         const QVariant stored = LinesModel->Value(QTowary->recNo(), QStringLiteral("ILOSC"));
         in.Current = DecimalOf(stored);
     }
-    QString refusal;
-    // A failing lookup refuses the value rather than letting it through.
-    DbError error{QString()};
-    if (!kel::db::RunUnderSavepoint(*Connection(), [&] { refusal = IssueQuantityRefusal(*Connection(), in); }, &error))
-        return error.message();
-    return refusal;
+    return LookedUpRefusal([&](kel::db::Connection& C) { return IssueQuantityRefusal(C, in); });
 }
 
 bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)
@@ -767,27 +583,15 @@ bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVaria
     if (ViewMode || !PosLine(Row))
         return false;
     const QString field = Field.toUpper();
-    QVariant value = Value;
-    const bool numeric = field == QLatin1String("ILOSC") || field == QLatin1String("PCB") ||
-                         field == QLatin1String("CENANETTO") || field == QLatin1String("WAGANETTO") ||
-                         field == QLatin1String("WZE_WAGA_BRUTTO") || field == QLatin1String("KARTONOW") ||
-                         field == QLatin1String("NRKARTONU");
-    if (numeric) {
-        const auto typed = TypedNumber(Value);
-        if (!typed)
-            return false;
-        value = *typed ? QVariant::fromValue(**typed) : QVariant();
-    }
-    if (field == QLatin1String("ILOSC") && !LoadingWorkDocument) {
-        const QString refusal = QuantityRefusal(DecimalOf(value), false);
-        if (!refusal.isEmpty()) {
-            ShowError(refusal, this, kKel);
-            return false;
-        }
-    }
+    const std::optional<QVariant> typed =
+        TypedCell(field, Value, {"ILOSC", "PCB", "CENANETTO", "WAGANETTO", "WZE_WAGA_BRUTTO", "KARTONOW", "NRKARTONU"});
+    if (!typed)
+        return false;
+    const QVariant value = *typed;
+    if (field == QLatin1String("ILOSC") && !LoadingWorkDocument && Refused(QuantityRefusal(DecimalOf(value), false)))
+        return false;
     return WriteCurrentLine([&] {
-        QTowary->setValue(Field, value.metaType() == QMetaType::fromType<Decimal>() ? QVariant(value.value<Decimal>().toString())
-                                                                                       : value);
+        QTowary->setValue(Field, value);
         if (field == QLatin1String("PCB") && TypWydania != istWZE) {
             const Decimal qty = QTowary->field(QStringLiteral("ILOSC")).asDecimal();
             const Decimal pcb = DecimalOf(value);
@@ -799,40 +603,24 @@ bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVaria
 
 void TDokumentWZForm::actDodajTowarExecute()
 {
-    const int warehouse = WarehouseForNewLine(cmbMagazyn);
-    if (warehouse <= 0)
-        return;
-    QVariantMap values;
-    values.insert(QStringLiteral("WzId"), DocumentId);
-    values.insert(QStringLiteral("WarehouseId"), warehouse);
-    values.insert(QStringLiteral("CustomerId"), CustomerId);
-    values.insert(QStringLiteral("Date"), QDokument->field(QStringLiteral("DATA")).asDateTime());
-    values.insert(QStringLiteral("WithValues"), TypWydania == istWZW);
-    values.insert(QStringLiteral("ReturnPzId"), ZezPzId);
-    const int row = GridPozycje->currentIndex().row();
-    values.insert(QStringLiteral("GoodsId"), row >= 0 ? LinesModel->Value(row, QStringLiteral("X_TOWAR")) : QVariant(0));
-    std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoWydaniaForm(this, Connection(), QTowary, values, nullptr, 0));
-    const bool added = picker && picker->property("LinesAdded").toBool();
-    picker.reset();
-    if (added)
+    if (PickLines(ShowSelectTowarDoWydaniaForm, {{QStringLiteral("WzId"), DocumentId},
+                                                 {QStringLiteral("CustomerId"), CustomerId},
+                                                 {QStringLiteral("WithValues"), TypWydania == istWZW},
+                                                 {QStringLiteral("ReturnPzId"), ZezPzId}}))
         LinesRewritten(RenumberIssueLines);
-    else
-        UpdateLinesView();
 }
 
 void TDokumentWZForm::actEdytujTowarExecute()
 {
-    if (!PosCurrentLine())
+    const auto line = StartLineEdit();
+    if (!line)
         return;
-    PostHeader();
-    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
-    const int goods = QTowary->field(QStringLiteral("X_TOWAR")).asInteger();
     QString lotText;
     Decimal stock;
     if (!RunStep([&] {
-            const auto [kind, source] = LineCostSource(*Connection(), 11, lineId);
+            const auto [kind, source] = LineCostSource(*Connection(), 11, line->Id);
             DescribeCostLotSource(kind, source, Connection(), lotText);
-            stock = DecimalOf(GoodsStockIn(*Connection(), CurrentWarehouseId(), goods));
+            stock = DecimalOf(GoodsStockIn(*Connection(), CurrentWarehouseId(), line->Goods));
         }))
         return;
     TEditTowarDoWZPozycjaForm editor(this, Connection());
@@ -840,9 +628,8 @@ void TDokumentWZForm::actEdytujTowarExecute()
     editor.ShowPrices = TypWydania == istWZW;
     editor.LotText = lotText;
     editor.LotQuantity = QTowary->field(QStringLiteral("ILOSC")).asDecimal() + stock;
-    if (!RunLineEditor(editor))
-        return;
-    FinishLineEdit();
+    if (RunLineEditor(editor))
+        FinishLineEdit();
 }
 
 void TDokumentWZForm::actUsunTowarExecute()
@@ -852,11 +639,7 @@ void TDokumentWZForm::actUsunTowarExecute()
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
     if (!CanDeleteWZLine(this, lineId))
         return;
-    const TWaitCursor wait;
-    RunStep([&] {
-        DeleteIssueLine(*Connection(), lineId);
-    });
-    LinesRewritten(RenumberIssueLines);
+    DeleteLine(lineId, DeleteIssueLine, [this] { LinesRewritten(RenumberIssueLines); });
 }
 
 QList<int> TDokumentWZForm::selectedLineIds() const
@@ -901,11 +684,7 @@ void TDokumentWZForm::actKartonyExecute()
 
 void TDokumentWZForm::actKosztExecute()
 {
-    const int row = GridPozycje->currentIndex().row();
-    if (LineCount() == 0 || row < 0)
-        return;
-    ShowListKosztForm(this, QDokument->field(QStringLiteral("NUMER")).asString(),
-                      LinesModel->Value(row, QStringLiteral("ID")).toInt(), 11);
+    ShowLineCostHistory(GridPozycje->currentIndex().row(), QStringLiteral("NUMER"));
 }
 
 void TDokumentWZForm::actPozycjaSprzedazyExecute()
@@ -937,15 +716,6 @@ void TDokumentWZForm::actDokumentExecute()
     }
 }
 
-void TDokumentWZForm::actWybierzOdbiorceExecute(const QString& FilterText)
-{
-    if (ViewMode)
-        return;
-    int id = CustomerId;
-    if (ShowSelectKontrahentForm(id, this, FilterText, 0) && id != CustomerId)
-        SetCustomer(id);
-}
-
 void TDokumentWZForm::OpenSerialNumbers(int Row)
 {
     if (Row < 0 || LinesModel->Value(Row, QStringLiteral("NUMERY")).toString() == QLatin1String("-"))
@@ -973,17 +743,9 @@ void TDokumentWZForm::ShowSellerText()
 
 // ---------------------------------------------------------------- save and print
 
-bool TDokumentWZForm::BeforeSave()
+bool TDokumentWZForm::SaveChecks(bool, bool WasModified)
 {
-    PostActiveEditor();
     kel::db::Connection& c = *Connection();
-    const int warehouse = CurrentWarehouseId();
-    if (!SaveAllowedIn({warehouse}))
-        return false;
-    const bool wasModified = Modified;
-    const bool wasNew = IsNew;
-    if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
-        QTowary->post();
     if (IssueLinesWithoutQuantity(c, DocumentId) > 0) {
         ShowInfo(QStringLiteral("Wydawana ilość towaru musi być większa od 0."), this, kKel);
         return false;
@@ -999,19 +761,19 @@ bool TDokumentWZForm::BeforeSave()
         ShowInfo(QStringLiteral("Nie wybrano kontrahenta"), this, kKel);
         return false;
     }
-    if (!ConfirmStockShortageWZ(this, c, DocumentId, warehouse))
+    if (!ConfirmStockShortageWZ(this, c, DocumentId, CurrentWarehouseId()))
         return false;
-    if (wasModified) {
+    if (WasModified) {
         // An issue the user changed no longer counts as made by the program.
         ClearIssueAutoMark(c, DocumentId);
     }
-    if (!TWarehouseDocumentForm::BeforeSave())
-        return false;
-    WriteAuditOnce(wasNew, wasModified);
-    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
-        QDokument->post();
+    return true;
+}
+
+bool TDokumentWZForm::AfterNumbering(bool)
+{
     if (TypWydania == istWZE)
-        RefreshIssueCartons(c, DocumentId);
+        RefreshIssueCartons(*Connection(), DocumentId);
     return true;
 }
 

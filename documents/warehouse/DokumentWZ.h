@@ -27,9 +27,7 @@ public:
     explicit TDokumentWZForm(const TDocumentWindowInputs& In);
 
     // ---- header controls
-    QLabel* lblKontrahent = nullptr;
     QToolButton* btnWybierzOdbiorce = nullptr;
-    QComboBox* cmbMagazyn = nullptr;
     QLabel* lblPalet = nullptr;
     QSpinBox* edtPalet = nullptr;
     QLabel* lblNrPojazdu = nullptr;
@@ -43,17 +41,12 @@ public:
     QCheckBox* chkGrupujKartony = nullptr;
     QToolButton* btnTypRozchodu = nullptr;
     QToolButton* btnKontrahent = nullptr;
-    QLabel* lblWartosc = nullptr;
-    QTabWidget* tabUwagi = nullptr;
     QPlainTextEdit* memUwagiTransport = nullptr;
     QToolButton* btnFaktura = nullptr;
     QToolBar* PasekWZ = nullptr;
 
     // ---- actions
     QAction* actWybierzOdbiorce = nullptr;
-    QAction* actDodajTowar = nullptr;
-    QAction* actEdytujTowar = nullptr;
-    QAction* actUsunTowar = nullptr;
     QAction* actKoszt = nullptr;
     QAction* actPozycjaSprzedazy = nullptr;
     QAction* actZmienTresc = nullptr;
@@ -62,26 +55,16 @@ public:
     QAction* actFakturaDoWZPoNazwie = nullptr;
     QAction* actFakturaDoWZPoWartosciCechy = nullptr;
     QAction* actEksportXML = nullptr;
-    QAction* actImportXML = nullptr;
     QAction* actZO = nullptr;
-    QAction* actDokument = nullptr;
-    QAction* actExportGrid = nullptr;
-    QAction* actPrintGrid = nullptr;
-    QAction* actResetGrid = nullptr;
 
     // ---- state
     int TypWydania = 0;
     // The receipt whose goods a return to the supplier gives back (0: none).
     int ZezPzId = 0;
-    // (id, name) of the warehouses offered, as the combo lists them.
-    QVector<QPair<int, QString>> Warehouses;
 
     // ---- slots of the base
-    void SetModified(bool Value) override;
-    bool BeforeSave() override;
     void ApplyCustomerDefaults() override;
     void LoadDocument(int Id) override;
-    void UpdateHeaderView() override;
     void UpdateLinesView() override;
 
     // ---- actions
@@ -94,27 +77,28 @@ public:
     void actKosztExecute();
     void actPozycjaSprzedazyExecute();
     void actDokumentExecute();
-    void actWybierzOdbiorceExecute(const QString& FilterText = QString());
     void OpenSerialNumbers(int Row) override;
     void ShowBuyerText();
     void ShowSellerText();
 
     // Writes a value typed into a line cell (the grid's writer): the
     // quantity passes its limits first. False keeps the old value.
-    bool WriteLineValue(int Row, const QString& Field, const QVariant& Value);
+    bool WriteLineValue(int Row, const QString& Field, const QVariant& Value) override;
     // The refusal of a quantity for the current line of QTowary (empty: it
     // may be taken).
     QString QuantityRefusal(const kel::Decimal& Value, bool Inserting);
 
     // The grid background's state (the header's ZWROT; -1: none).
     int BackgroundState() const { return m_background; }
-    int CurrentWarehouseId() const;
 
 protected:
     void FormShow() override;
+    void CheckPostedLine(kel::db::Query& Line) override;
     void closeEvent(QCloseEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void UpdateCaption() override;
+    void ShowHeader() override;
+    bool SaveChecks(bool WasNew, bool WasModified) override;
+    bool AfterNumbering(bool WasModified) override;
     void EditModeEntered() override;
     void DocumentSaved() override;
     void PrintSavedDocument() override { actDrukujWZExecute(); }
@@ -126,16 +110,13 @@ private:
     void applyLayout();
     void applyCartonMode();
     void applyCustomerChoice();
-    void updateWarehouseEditable();
     void updateSerialColumn();
     void updateBackground();
     void updateInvoiceActions();
     void loadDictionaries();
-    void loadWarehouses();
     void printIssue();
     QList<int> selectedLineIds() const;
 
-    QWidget* m_topPanel = nullptr;
     QWidget* m_deliveryPanel = nullptr;
     QCheckBox* m_transport = nullptr;
     QCheckBox* m_barcode = nullptr;

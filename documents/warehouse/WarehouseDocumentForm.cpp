@@ -4,6 +4,9 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/DocumentLinesModel.h"
+#include "documents/warehouse/IssueLines.h"
+#include "documents/warehouse/MoveLines.h"
+#include "documents/warehouse/ReceiptLines.h"
 #include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/MirtGlobals.h"
@@ -17,6 +20,7 @@
 #include "reports/output/MirtReports.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtGridExport.h"
+#include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 #include "ui/print/EditOpisMemo.h"
@@ -33,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,10 +48,67 @@
 
 using kel::db::DbError;
 using kel::db::Query;
+using namespace kel::layout;
 
-TWarehouseDocumentForm::TWarehouseDocumentForm(QWidget* Owner, kel::db::Connection* Connection, bool Modal)
-    : TBaseDokumentForm(Owner, Connection, Modal)
+namespace {
+
+QStringList columns(const char* Names)
 {
+    return QString::fromLatin1(Names).split(QLatin1Char(' '));
+}
+
+}  // namespace
+
+TWarehouseKind TWarehouseKind::Issue()
+{
+    return {QStringLiteral("TDokumentWZForm"), 11, QStringLiteral("WZ"), kel::warehouse::IssueHeaderSql(),
+            QStringLiteral("WZ_X_TOWAR"), kel::warehouse::IssueLinesSql(),
+            columns("DATA X_FIRMA X_MAGAZYN ODEBRAL PALET NRZAMOWIENIA DATADOSTAWY UWAGI X_RABAT UWAGI_TRANSPORT NRPOJAZDU "
+                    "b_wze_grupuj_kartony"),
+            columns("X_TOWAR ILOSC X_JEDNOSTKAMIARY CENANETTO X_VAT PCB KARTONOW X_RABAT NRKARTONU TRESC TRESCSYMBOL "
+                    "X_TYPROZCHODU"),
+            QStringLiteral("Czy chcesz wydrukować dokument magazynowy?")};
+}
+
+TWarehouseKind TWarehouseKind::Receipt()
+{
+    return {QStringLiteral("TDokumentPZForm"), 10, QStringLiteral("PZ"), kel::warehouse::ReceiptHeaderSql(),
+            QStringLiteral("PZ_X_TOWAR"), kel::warehouse::ReceiptLinesSql(),
+            columns("DATA X_FIRMA X_MAGAZYN ODEBRAL UWAGI X_WALUTA KURSWALUTY"),
+            columns("X_TOWAR ILOSC X_JEDNOSTKAMIARY CENANETTO CLO DATA_WAZNOSCI")};
+}
+
+TWarehouseKind TWarehouseKind::Move()
+{
+    return {QStringLiteral("TDokumentMMForm"), 9, QStringLiteral("MM"), kel::warehouse::MoveHeaderSql(),
+            QStringLiteral("MM_X_TOWAR"), kel::warehouse::MoveLinesSql(),
+            columns("DATA X_MAGAZYN1 X_MAGAZYN2 X_WALUTA ODEBRAL UWAGI B_ZAMIENNIK CLO"),
+            columns("X_TOWAR ILOSC ILOSC_ZAMIENNIK X_JEDNOSTKAMIARY CENANETTO LP")};
+}
+
+TWarehouseDocumentForm::TWarehouseDocumentForm(const TDocumentWindowInputs& In, const TWarehouseKind& K)
+    : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
+{
+    setObjectName(K.Name);
+    Params = In.Params;
+    NumberingTable = K.Table;
+    Kind = K.Kind;
+    CaptionText = K.Table + QLatin1Char(' ');
+    PrintQuestion = K.PrintQuestion;
+    SetHeaderQuery(K.HeaderSql, K.Table);
+    WorkDocumentHeaderColumns = K.HeaderColumns;
+    WorkDocumentLineColumns = K.LineColumns;
+    QTowary = CreateQuery(K.LinesSql);
+    QTowary->setUpdateTable(K.LinesTable);
+    AddDocumentQuery(QTowary);
+    QTowary->fieldChanged = [this](Query&, const QString&) {
+        if (!m_filling && !ViewMode)
+            SetModified(true);
+    };
+    QTowary->beforePost = [this](Query& Q) {
+        if (!LoadingWorkDocument)
+            CheckPostedLine(Q);
+    };
     disconnect(actZmienNumer, nullptr, this, nullptr);
     connect(actZmienNumer, &QAction::triggered, this, [this] { ChangeNumber(); });
     disconnect(btnZapisz, nullptr, this, nullptr);
@@ -150,7 +212,7 @@ void TWarehouseDocumentForm::SetCustomer(int Id)
     UpdateHeaderView();
 }
 
-bool TWarehouseDocumentForm::ModifyAllowedIn(std::initializer_list<int> Warehouses)
+bool TWarehouseDocumentForm::ModifyAllowedIn(const QVector<int>& Warehouses)
 {
     bool allowed = HasRight(CurrentUserId, ModifyRight, false);
     for (int w : Warehouses)
@@ -158,7 +220,7 @@ bool TWarehouseDocumentForm::ModifyAllowedIn(std::initializer_list<int> Warehous
     return allowed;
 }
 
-bool TWarehouseDocumentForm::SaveAllowedIn(std::initializer_list<int> Warehouses)
+bool TWarehouseDocumentForm::SaveAllowedIn(const QVector<int>& Warehouses)
 {
     for (int w : Warehouses)
         if (!HasWarehouseRight(CurrentUserId, IsNew ? CreateRight : ModifyRight, w, true, this))
@@ -171,32 +233,102 @@ int TWarehouseDocumentForm::LineCount() const
     return LinesModel->rowCount();
 }
 
+int TWarehouseDocumentForm::CurrentWarehouseId() const
+{
+    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
+}
+
+bool TWarehouseDocumentForm::BeforeSave()
+{
+    PostActiveEditor();
+    if (!SaveAllowedIn(SaveWarehouses()))
+        return false;
+    const bool wasNew = IsNew;
+    const bool wasModified = Modified;
+    if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
+        QTowary->post();
+    if (!SaveChecks(wasNew, wasModified) || !TBaseDokumentForm::BeforeSave())
+        return false;
+    WriteAuditOnce(wasNew, wasModified);
+    if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
+        QDokument->post();
+    return AfterNumbering(wasModified);
+}
+
+kel::db::Field TWarehouseDocumentForm::HeaderField(const char* Name) const
+{
+    return QDokument->field(QString::fromLatin1(Name));
+}
+
+void TWarehouseDocumentForm::UpdateHeaderView()
+{
+    if (!QDokument->isOpen())
+        return;
+    m_filling = true;
+    Query::SilentChanges silent(*QDokument);
+    ShowCommonHeader();
+    if (cmbMagazyn) {
+        const QSignalBlocker block(cmbMagazyn);
+        cmbMagazyn->setCurrentIndex(cmbMagazyn->findData(CurrentWarehouseId()));
+    }
+    if (edtKontrahent) {
+        QString name;
+        if (CustomerId > 0)
+            RunStep([&] { name = kel::warehouse::CustomerName(*Connection(), CustomerId); });
+        edtKontrahent->setText(name);
+    }
+    ShowHeader();
+    m_filling = false;
+}
+
+void TWarehouseDocumentForm::SetModified(bool Value)
+{
+    TBaseDokumentForm::SetModified(Value);
+    if (LinesModel)
+        UpdateWarehouseEditable();
+}
+
+void TWarehouseDocumentForm::UpdateWarehouseEditable()
+{
+    if (cmbMagazyn)
+        cmbMagazyn->setEnabled(!ViewMode && LineCount() == 0);
+}
+
+void TWarehouseDocumentForm::PickCounterparty(const QString& Filter)
+{
+    if (ViewMode)
+        return;
+    int id = CustomerId;
+    if (ShowSelectKontrahentForm(id, this, Filter, 0) && id != CustomerId)
+        SetCustomer(id);
+}
+
+bool TWarehouseDocumentForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    QString typed;
+    if (IsCustomerTypeAhead(Watched, Event, typed)) {
+        PickCounterparty(typed);
+        return true;
+    }
+    // Delete alone or with Ctrl never removes a line; the delete action does.
+    if (IsSwallowedDeleteKey(Watched, GridPozycje, Event))
+        return true;
+    return TBaseDokumentForm::eventFilter(Watched, Event);
+}
+
+void TWarehouseDocumentForm::ShowCaption(const QString& Prefix, const QString& Suffix, bool TitledLabel)
+{
+    CaptionText = Prefix + NumberText + Suffix;
+    setWindowTitle(CaptionText);
+    SetCaptionStripText(Prefix + NumberText);
+    if (TitledLabel)
+        lblDokument->setText(m_title + QStringLiteral(" - ") + Prefix.trimmed());
+}
+
 bool TWarehouseDocumentForm::ColumnShown(const QString& Caption) const
 {
     const int col = LinesModel->ColumnOf(Caption);
     return col >= 0 && !GridPozycje->isColumnHidden(col);
-}
-
-void TWarehouseDocumentForm::SetUpKind(const TDocumentWindowInputs& In, const QString& Name, int DocumentKind,
-                                       const QString& Table, const QString& HeaderSql)
-{
-    setObjectName(Name);
-    Params = In.Params;
-    NumberingTable = Table;
-    Kind = DocumentKind;
-    CaptionText = Table + QLatin1Char(' ');
-    SetHeaderQuery(HeaderSql, Table);
-}
-
-void TWarehouseDocumentForm::CreateLinesQuery(const QString& Sql, const QString& Table)
-{
-    QTowary = CreateQuery(Sql);
-    QTowary->setUpdateTable(Table);
-    AddDocumentQuery(QTowary);
-    QTowary->fieldChanged = [this](Query&, const QString&) {
-        if (!m_filling && !ViewMode)
-            SetModified(true);
-    };
 }
 
 void TWarehouseDocumentForm::CreateLinesGrid(std::optional<QAbstractItemView::SelectionMode> Mode)
@@ -210,6 +342,10 @@ void TWarehouseDocumentForm::CreateLinesGrid(std::optional<QAbstractItemView::Se
     GridPozycje->installEventFilter(this);
     GridPozycje->setContextMenuPolicy(Qt::CustomContextMenu);
     LinesModel = new TDocumentLinesModel(QTowary, this);
+    LinesModel->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        return WriteLineValue(Row, Field, Value);
+    };
+    LinesModel->Editing = [this] { return !ViewMode && QTowary->isLive(); };
     // Serial-numbered goods get a button-like cell that opens their numbers.
     LinesModel->DisplayText = [](int, const QString& Field, const QVariant& Value) -> std::optional<QString> {
         if (Field != QLatin1String("NUMERY"))
@@ -269,69 +405,109 @@ QToolButton* TWarehouseDocumentForm::AddCollectorButton(QToolBar* Bar)
     return btnWczytajZKolektora;
 }
 
-void TWarehouseDocumentForm::AddLineGridMenu(QAction* Add, QAction* Edit, QAction* Delete, QAction* History)
+void TWarehouseDocumentForm::AddToolBarTail(QToolBar* Bar, std::initializer_list<QAction*> Actions)
 {
-    AddGridMenu({Add, Edit, Delete, History}, [this, Edit, Delete, History] {
+    for (QAction* a : Actions)
+        Bar->addAction(a);
+    AddCollectorButton(Bar);
+}
+
+void TWarehouseDocumentForm::AddLineGridMenu(QAction* History)
+{
+    AddGridMenu({actDodajTowar, actEdytujTowar, actUsunTowar, History}, [this, History] {
         const bool lines = LineCount() > 0;
-        Delete->setEnabled(lines && !ViewMode);
-        Edit->setEnabled(lines && !ViewMode);
+        actUsunTowar->setEnabled(lines && !ViewMode);
+        actEdytujTowar->setEnabled(lines && !ViewMode);
         History->setEnabled(lines);
     });
 }
 
-void TWarehouseDocumentForm::MakeCustomerField(QWidget* Parent)
+Item TWarehouseDocumentForm::CustomerField()
 {
-    edtKontrahent = new QLineEdit(Parent);
-    edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
-    edtKontrahent->setReadOnly(true);
-    edtKontrahent->installEventFilter(this);
+    return KEL_FIELD(edtKontrahent).with([this](QLineEdit* E) {
+        E->setReadOnly(true);
+        E->installEventFilter(this);
+    });
 }
 
-QComboBox* TWarehouseDocumentForm::MakeWarehouseCombo(QWidget* Parent, const QString& Name)
+void TWarehouseDocumentForm::WarehouseComboLook(QComboBox* Combo)
 {
-    auto* combo = new QComboBox(Parent);
-    combo->setObjectName(Name);
-    combo->setMinimumWidth(180);
-    return combo;
+    Combo->setMinimumWidth(180);
 }
 
-void TWarehouseDocumentForm::MakeDateEdit(QWidget* Parent)
+Item TWarehouseDocumentForm::DateEdit()
 {
-    edtData = new QDateTimeEdit(Parent);
-    edtData->setObjectName(QStringLiteral("edtData"));
-    edtData->setCalendarPopup(true);
-    edtData->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return KEL_FIELD(edtData).with([](QDateTimeEdit* E) {
+        E->setCalendarPopup(true);
+        E->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    });
 }
 
-void TWarehouseDocumentForm::MakeReceivedByEdit(QWidget* Parent)
+Item TWarehouseDocumentForm::ReceivedByEdit()
 {
-    edtOdebral = new QLineEdit(Parent);
-    edtOdebral->setObjectName(QStringLiteral("edtOdebral"));
-    edtOdebral->setMaxLength(80);
+    return KEL_FIELD(edtOdebral).with([](QLineEdit* E) { E->setMaxLength(80); });
 }
 
-void TWarehouseDocumentForm::MakeIssuedByLabel(QWidget* Parent)
+Item TWarehouseDocumentForm::IssuedByLabel()
 {
-    lblWystawil = new QLabel(Parent);
-    lblWystawil->setObjectName(QStringLiteral("lblWystawil"));
+    return KEL_FIELD(lblWystawil);
 }
 
-QToolButton* TWarehouseDocumentForm::MakeButton(QWidget* Parent, const QString& Name, const QString& Text)
-{
-    auto* button = new QToolButton(Parent);
-    button->setObjectName(Name);
-    button->setText(Text);
-    return button;
-}
-
-QGridLayout* TWarehouseDocumentForm::AddHeaderPanel(const QString& Title, QWidget*& Panel)
+QWidget* TWarehouseDocumentForm::AddHeaderPanel(const QString& Title, const Layout& Header)
 {
     lblDokument = AddTitleLabel(Title);
-    Panel = new QWidget(MainPanel);
-    Panel->setObjectName(QStringLiteral("pnlTop"));
-    auto* grid = new QGridLayout(Panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    return grid;
+    auto* panel = new QWidget(MainPanel);
+    panel->setObjectName(QStringLiteral("pnlTop"));
+    Header.margins(0).attachTo(panel);
+    static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(panel);
+    return panel;
+}
+
+QWidget* TWarehouseDocumentForm::AddCounterpartyHeader(const QString& Title, const QString& WarehouseCaption, Item Buttons,
+                                                       std::initializer_list<Item> Second,
+                                                       std::initializer_list<Item> Third)
+{
+    std::vector<Item> items{KEL_FIELD(lblKontrahent).text(QStringLiteral("Kontrahent:")),
+                            Span(3, CustomerField()),
+                            Span(1, 2, std::move(Buttons)),
+                            br,
+                            WarehouseCaption,
+                            KEL_FIELD(cmbMagazyn).with(WarehouseComboLook),
+                            "Data:",
+                            DateEdit(),
+                            br,
+                            "Odebrał:",
+                            ReceivedByEdit()};
+    items.insert(items.end(), Second);
+    items.push_back(br);
+    items.push_back(Span(2, IssuedByLabel()));
+    items.insert(items.end(), Third);
+    return AddHeaderPanel(Title, Form(std::move(items)));
+}
+
+void TWarehouseDocumentForm::AddValueLabel()
+{
+    lblWartosc = new QLabel(MainPanel);
+    lblWartosc->setObjectName(QStringLiteral("lblWartosc"));
+    lblWartosc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(lblWartosc);
+}
+
+void TWarehouseDocumentForm::AddRemarksTabs()
+{
+    tabUwagi = new QTabWidget(MainPanel);
+    tabUwagi->setObjectName(QStringLiteral("tabUwagi"));
+    memUwagi = new QPlainTextEdit(tabUwagi);
+    memUwagi->setObjectName(QStringLiteral("memUwagi"));
+    tabUwagi->addTab(memUwagi, QStringLiteral("Uwagi"));
+    tabUwagi->setMaximumHeight(110);
+    static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(tabUwagi);
+}
+
+void TWarehouseDocumentForm::BindCombo(QComboBox* Combo, const QString& Field)
+{
+    connect(Combo, &QComboBox::currentIndexChanged, this,
+            [this, Combo, Field](int) { SetHeaderValue(Field, Combo->currentData()); });
 }
 
 void TWarehouseDocumentForm::AddGridMenu(std::initializer_list<QAction*> Actions, const std::function<void()>& BeforeShow)
@@ -345,13 +521,177 @@ void TWarehouseDocumentForm::AddGridMenu(std::initializer_list<QAction*> Actions
     });
 }
 
-void TWarehouseDocumentForm::ConnectGridActions(QAction* Export, QAction* Print, QAction* Reset)
+void TWarehouseDocumentForm::MakeLineActions(const std::function<void()>& Add, const std::function<void()>& Edit,
+                                             const std::function<void()>& Delete)
 {
-    connect(Export, &QAction::triggered, this, [this] {
+    actDodajTowar = MakeAction(QStringLiteral("actDodajTowar"), QStringLiteral("Dodaj pozycję"), 0);
+    actDodajTowar->setShortcut(QKeySequence(Qt::Key_Insert));
+    actEdytujTowar = MakeAction(QStringLiteral("actEdytujTowar"), QStringLiteral("Zmień pozycję"), 0);
+    actUsunTowar = MakeAction(QStringLiteral("actUsunTowar"), QStringLiteral("Usuń pozycję"), 0);
+    actUsunTowar->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    connect(actDodajTowar, &QAction::triggered, this, Add);
+    connect(actEdytujTowar, &QAction::triggered, this, Edit);
+    connect(actUsunTowar, &QAction::triggered, this, Delete);
+}
+
+void TWarehouseDocumentForm::MakeGridActions()
+{
+    actExportGrid = MakeAction(QStringLiteral("actExportGrid"), QStringLiteral("Eksport do XLS"), 0);
+    actPrintGrid = MakeAction(QStringLiteral("actPrintGrid"), QStringLiteral("Drukuj listę"), 0);
+    actResetGrid = MakeAction(QStringLiteral("actResetGrid"), QStringLiteral("Przywróć domyślny układ"), 0);
+    connect(actExportGrid, &QAction::triggered, this, [this] {
         ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + windowTitle(), QStringLiteral("Pozycje ") + windowTitle());
     });
-    connect(Print, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
-    connect(Reset, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+    connect(actPrintGrid, &QAction::triggered, this, [this] { PrintGrid(GridPozycje, windowTitle()); });
+    connect(actResetGrid, &QAction::triggered, this, [this] { ResetGridLayout(this, GridPozycje); });
+}
+
+QAction* TWarehouseDocumentForm::MakeCounterpartyAction(const QString& Name, QToolButton* Button)
+{
+    QAction* a = MakeAction(Name, QStringLiteral("Kontrahent"), 0);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(a, &QAction::triggered, this, [this] { PickCounterparty(); });
+    connect(Button, &QToolButton::clicked, this, [this] { PickCounterparty(); });
+    return a;
+}
+
+void TWarehouseDocumentForm::MakeScannerAction(const QKeySequence& Shortcut, const QString& Launcher)
+{
+    actCzytnikKodow = MakeAction(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
+    actCzytnikKodow->setShortcut(Shortcut);
+    actCzytnikKodow->setCheckable(true);
+    connect(actCzytnikKodow, &QAction::toggled, this, [this, Launcher](bool) { RunDocumentLauncher(Launcher, false); });
+}
+
+void TWarehouseDocumentForm::SetPrintedTextActions(const QString& CompanyText, const std::function<void()>& Company,
+                                                   const QString& CounterpartyText,
+                                                   const std::function<void()>& Counterparty)
+{
+    actFirmaWdrazajacaEdit->setText(CompanyText);
+    actKontrahentEdit->setText(CounterpartyText);
+    disconnect(actFirmaWdrazajacaEdit, nullptr, this, nullptr);
+    disconnect(actKontrahentEdit, nullptr, this, nullptr);
+    connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, Company);
+    connect(actKontrahentEdit, &QAction::triggered, this, Counterparty);
+}
+
+void TWarehouseDocumentForm::SetPrintAction(const std::function<void()>& Print)
+{
+    disconnect(actDrukuj, nullptr, this, nullptr);
+    connect(actDrukuj, &QAction::triggered, this, Print);
+}
+
+bool TWarehouseDocumentForm::RunLinePicker(TLinePicker Picker, const QVariantMap& Values)
+{
+    std::unique_ptr<TBaseForm> picker(Picker(this, Connection(), QTowary, Values, nullptr, 0));
+    const bool added = picker && picker->property("LinesAdded").toBool();
+    picker.reset();
+    if (!added)
+        UpdateLinesView();
+    return added;
+}
+
+bool TWarehouseDocumentForm::PickLines(TLinePicker Picker, QVariantMap Values)
+{
+    const int warehouse = WarehouseForNewLine(cmbMagazyn);
+    if (warehouse <= 0)
+        return false;
+    Values.insert(QStringLiteral("WarehouseId"), warehouse);
+    Values.insert(QStringLiteral("Date"), QDokument->field(QStringLiteral("DATA")).asDateTime());
+    const int row = GridPozycje->currentIndex().row();
+    Values.insert(QStringLiteral("GoodsId"), row >= 0 ? LinesModel->Value(row, QStringLiteral("X_TOWAR")) : QVariant(0));
+    return RunLinePicker(Picker, Values);
+}
+
+std::optional<TWarehouseDocumentForm::TLineAtHand> TWarehouseDocumentForm::StartLineEdit()
+{
+    if (!PosCurrentLine() || !PostHeader())
+        return std::nullopt;
+    return TLineAtHand{QTowary->field(QStringLiteral("ID")).asInteger(), QTowary->field(QStringLiteral("X_TOWAR")).asInteger()};
+}
+
+void TWarehouseDocumentForm::DeleteLine(int LineId, const std::function<void(kel::db::Connection&, int)>& Delete,
+                                        const std::function<void()>& Then)
+{
+    const TWaitCursor wait;
+    RunStep([&] { Delete(*Connection(), LineId); });
+    Then();
+}
+
+void TWarehouseDocumentForm::ShowSerialColumn(const std::function<bool(int Row)>& HasSerials)
+{
+    bool serial = false;
+    for (int r = 0; r < LinesModel->rowCount() && !serial; ++r)
+        serial = HasSerials(r);
+    ShowField(QStringLiteral("NUMERY"), serial);
+}
+
+bool TWarehouseDocumentForm::FieldShown(const QString& Field) const
+{
+    const auto& cols = LinesModel->Columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Field == Field)
+            return !GridPozycje->isColumnHidden(i);
+    return false;
+}
+
+void TWarehouseDocumentForm::ShowField(const QString& Field, bool On)
+{
+    const auto& cols = LinesModel->Columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Field == Field)
+            GridPozycje->setColumnHidden(i, !On);
+}
+
+void TWarehouseDocumentForm::ShowLineCostHistory(int Row, const QString& NumberField)
+{
+    if (LineCount() == 0 || Row < 0 || Row >= LineCount())
+        return;
+    ShowListKosztForm(this, QDokument->field(NumberField).asString(), LinesModel->Value(Row, QStringLiteral("ID")).toInt(),
+                      Kind);
+}
+
+void TWarehouseDocumentForm::FocusFirstLine(int Column)
+{
+    if (LineCount() == 0)
+        return;
+    GridPozycje->setFocus();
+    GridPozycje->setCurrentIndex(LinesModel->index(0, Column));
+}
+
+void TWarehouseDocumentForm::DropCounterpartyOf(bool Internal)
+{
+    Query::SilentChanges silent(*QDokument);
+    if (IsNew && Internal && !QDokument->field(QStringLiteral("X_FIRMA")).isNull()) {
+        QDokument->setValue(QStringLiteral("X_FIRMA"), QVariant());
+        QDokument->post();
+    }
+}
+
+void TWarehouseDocumentForm::LoadWarehouses(int ReturnReceipt)
+{
+    const int own = CurrentWarehouseId();
+    RunStep([&] {
+        const auto rows = kel::warehouse::IssueWarehouses(*Connection(), IsNew, own, ReturnReceipt);
+        Warehouses = QVector<QPair<int, QString>>(rows.cbegin(), rows.cend());
+    });
+    FillWarehouseCombo(cmbMagazyn, Warehouses, own);
+}
+
+void TWarehouseDocumentForm::DropUnofferedWarehouse(int Warehouse)
+{
+    if (!IsNew || Warehouse <= 0 || cmbMagazyn->findData(Warehouse) >= 0)
+        return;
+    Query::SilentChanges silent(*QDokument);
+    QDokument->setValue(QStringLiteral("X_MAGAZYN"), QVariant());
+    QDokument->post();
+}
+
+void TWarehouseDocumentForm::ShowLoadedDocument()
+{
+    UpdateHeaderView();
+    UpdateLinesView();
+    UpdateCaption();
 }
 
 QWidget* TWarehouseDocumentForm::BuildPrintPanel()
@@ -482,6 +822,37 @@ std::optional<std::optional<kel::Decimal>> TWarehouseDocumentForm::TypedNumber(c
     return std::optional<kel::Decimal>(*d);
 }
 
+std::optional<QVariant> TWarehouseDocumentForm::TypedCell(const QString& Field, const QVariant& Value,
+                                                         std::initializer_list<const char*> NumericFields)
+{
+    for (const char* f : NumericFields) {
+        if (Field.compare(QLatin1String(f), Qt::CaseInsensitive) != 0)
+            continue;
+        const auto typed = TypedNumber(Value);
+        if (!typed)
+            return std::nullopt;
+        return *typed ? QVariant((*typed)->toString()) : QVariant();
+    }
+    return Value;
+}
+
+QString TWarehouseDocumentForm::LookedUpRefusal(const std::function<QString(kel::db::Connection&)>& Lookup)
+{
+    QString refusal;
+    DbError error{QString()};
+    if (!kel::db::RunUnderSavepoint(*Connection(), [&] { refusal = Lookup(*Connection()); }, &error))
+        return error.message();
+    return refusal;
+}
+
+bool TWarehouseDocumentForm::Refused(const QString& Refusal)
+{
+    if (Refusal.isEmpty())
+        return false;
+    ShowError(Refusal, this, QStringLiteral("Kel"));
+    return true;
+}
+
 int TWarehouseDocumentForm::WarehouseForNewLine(QWidget* Combo)
 {
     PostActiveEditor();
@@ -506,6 +877,15 @@ QVariantMap TWarehouseDocumentForm::NewHeaderValues(const QString& WarehouseFiel
     values.insert(WarehouseField, warehouse > 0 ? QVariant(warehouse) : QVariant());
     values.insert(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
     values.insert(QStringLiteral("IMIENAZWISKO"), CurrentUserName);
+    return values;
+}
+
+QVariantMap TWarehouseDocumentForm::NewCounterpartyHeaderValues(const QString& SubtypeField, int DefaultSubtype)
+{
+    QVariantMap values = NewHeaderValues(QStringLiteral("X_MAGAZYN"), 1);
+    values.insert(SubtypeField, Params.value(0).isValid() ? Params.value(0).toInt() : DefaultSubtype);
+    if (Params.value(2).toInt() > 0)
+        values.insert(QStringLiteral("X_FIRMA"), Params.value(2).toInt());
     return values;
 }
 
@@ -751,6 +1131,7 @@ void TWarehouseDocumentForm::ChangeNumber()
 
 QLabel* TWarehouseDocumentForm::AddTitleLabel(const QString& Text)
 {
+    m_title = Text;
     auto* label = new QLabel(Text, MainPanel);
     label->setObjectName(QStringLiteral("lblDokument"));
     QFont big = label->font();

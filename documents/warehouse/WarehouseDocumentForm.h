@@ -10,7 +10,9 @@
 // otherwise each repeat: the lines query and its grid, the caption after
 // numbering, the work-document data sets, the customer, the reload after a
 // save, the print question after the first save and the kind's
-// modification check.
+// modification check; and the pieces of their windows: the header made
+// with the layout builder, the actions and tool bar, the checks and writes
+// every save runs around the kind's own.
 
 #include "documents/base/BaseDokument.h"
 
@@ -19,6 +21,7 @@
 #include "platform/base/Decimal.h"
 #include "platform/db/Query.h"
 #include "ui/BaseModalForm.h"
+#include "ui/LayoutBuilder.h"
 
 #include <QAbstractItemView>
 #include <QVariant>
@@ -39,16 +42,39 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSpinBox;
+class QTabWidget;
 class QTableView;
 class QToolBar;
 class QToolButton;
 class TMirtReports;
 struct TDocumentWindowInputs;
 
+// What a warehouse window's kind is made of: the window's class name, the
+// document kind, the header's table and query, the lines' table and query,
+// the columns a work document keeps of each and the question after the
+// first save. The three windows' kinds stand side by side here.
+struct TWarehouseKind {
+    QString Name;
+    int Kind = 0;
+    QString Table;
+    QString HeaderSql;
+    QString LinesTable;
+    QString LinesSql;
+    QStringList HeaderColumns;
+    QStringList LineColumns;
+    QString PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument?");
+
+    static TWarehouseKind Issue();
+    static TWarehouseKind Receipt();
+    static TWarehouseKind Move();
+};
+
 class TWarehouseDocumentForm : public TBaseDokumentForm {
     Q_OBJECT
 public:
-    TWarehouseDocumentForm(QWidget* Owner, kel::db::Connection* Connection, bool Modal);
+    // A window of kind K opened with In; a line posted by code (not while a
+    // work document loads) passes CheckPostedLine.
+    TWarehouseDocumentForm(const TDocumentWindowInputs& In, const TWarehouseKind& K);
 
     // The audit entry: the create right for a new document, the modify
     // right for a changed one, in the group of the warehouse documents.
@@ -71,11 +97,31 @@ public:
     QLabel* lblWystawil = nullptr;
     QPlainTextEdit* memUwagi = nullptr;
     QMenu* pmGrid = nullptr;
+    // The one warehouse of the issue and the receipt, the warehouses its
+    // list offers (id, name), and the counterparty's label.
+    QComboBox* cmbMagazyn = nullptr;
+    QVector<QPair<int, QString>> Warehouses;
+    QLabel* lblKontrahent = nullptr;
+    // The document's value under the lines; the remarks' tabs of a window
+    // that has more than one.
+    QLabel* lblWartosc = nullptr;
+    QTabWidget* tabUwagi = nullptr;
+    // The line actions of a window whose lines are added, changed and
+    // deleted; its related documents and import; the grid's export, print
+    // and layout reset.
+    QAction* actDodajTowar = nullptr;
+    QAction* actEdytujTowar = nullptr;
+    QAction* actUsunTowar = nullptr;
+    QAction* actDokument = nullptr;
+    QAction* actImportXML = nullptr;
+    QAction* actExportGrid = nullptr;
+    QAction* actPrintGrid = nullptr;
+    QAction* actResetGrid = nullptr;
     // The barcode-scanner mode and the data-collector input.
     QAction* actCzytnikKodow = nullptr;
     QToolButton* btnWczytajZKolektora = nullptr;
     // Asked after the first save of a new document; Yes prints it.
-    QString PrintQuestion = QStringLiteral("Czy chcesz wydrukować dokument?");
+    QString PrintQuestion;
 
     // Whether this window still owes its audit entry.
     bool AuditPending() const { return m_auditPending; }
@@ -108,12 +154,29 @@ public:
     void SetCustomer(int Id) override;
 
     // Whether the user holds the modify right, in every one of Warehouses.
-    bool ModifyAllowedIn(std::initializer_list<int> Warehouses);
+    bool ModifyAllowedIn(const QVector<int>& Warehouses);
     // The save's right (create for a new document, modify for one that
     // exists) in every one of Warehouses; a refusal is shown.
-    bool SaveAllowedIn(std::initializer_list<int> Warehouses);
+    bool SaveAllowedIn(const QVector<int>& Warehouses);
 
     int LineCount() const;
+    // Whether the column of Field shows; shows or hides it.
+    bool FieldShown(const QString& Field) const;
+    void ShowField(const QString& Field, bool On);
+    // Writes a value typed into a line cell of a window whose lines are
+    // edited in place (the grid's writer); false keeps the old value.
+    virtual bool WriteLineValue(int /*Row*/, const QString& /*Field*/, const QVariant& /*Value*/) { return false; }
+    // The warehouse of the issue or receipt (X_MAGAZYN); 0 when none.
+    int CurrentWarehouseId() const;
+    // The save's steps every kind shares: the pending edit and line posted,
+    // the rights in SaveWarehouses, the kind's SaveChecks, numbering, the
+    // audit entry, the header posted, then AfterNumbering.
+    bool BeforeSave() override;
+    // The header's fields, shown while the window fills itself in: the
+    // common ones, the counterparty's name, then ShowHeader.
+    void UpdateHeaderView() override;
+    // The window's own: a change updates whether its warehouses can change.
+    void SetModified(bool Value) override;
     // Whether a column with this caption is shown.
     bool ColumnShown(const QString& Caption) const;
 
@@ -153,8 +216,26 @@ public:
     virtual void NumberChanged() { UpdateCaption(); }
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     // The window title, the caption strip and the title label.
     virtual void UpdateCaption() {}
+    // The title with Prefix and the number (Suffix after it in the window
+    // title); the title label says its title and Prefix when TitledLabel.
+    void ShowCaption(const QString& Prefix, const QString& Suffix, bool TitledLabel);
+    // The save's parts of a kind: the warehouses whose rights it needs, its
+    // checks and writes before numbering (false stops the save; a refusal
+    // is shown), and its writes after numbering and the audit entry.
+    virtual QVector<int> SaveWarehouses() { return {CurrentWarehouseId()}; }
+    virtual bool SaveChecks(bool WasNew, bool WasModified) = 0;
+    virtual bool AfterNumbering(bool /*WasModified*/) { return true; }
+    // The kind's header fields (Field reads one), shown while the window
+    // fills itself in.
+    virtual void ShowHeader() {}
+    kel::db::Field HeaderField(const char* Name) const;
+    // Whether the warehouses may change now (a window with lines keeps them).
+    virtual void UpdateWarehouseEditable();
+    // A counterparty chosen in the customer picker (Filter typed ahead).
+    void PickCounterparty(const QString& Filter = QString());
     // What a committed save changes on screen beyond the re-read data.
     virtual void DocumentSaved() { UpdateCaption(); }
     // Editing has begun on a document that was only shown.
@@ -162,15 +243,13 @@ protected:
     // Prints the document just saved, when the user answered Yes.
     virtual void PrintSavedDocument() {}
 
-    // The window's kind (numbered in Table, whose row the header query
-    // reads) and its first caption; the parameters the opener passed.
-    void SetUpKind(const TDocumentWindowInputs& In, const QString& Name, int DocumentKind, const QString& Table,
-                   const QString& HeaderSql);
-    // The lines query on Sql, written to Table; a changed field marks the
-    // document modified unless the window is filling or only shows it.
-    void CreateLinesQuery(const QString& Sql, const QString& Table);
-    // GridPozycje with LinesModel on QTowary, rows selected in Mode (else as the view does); a
-    // click on a serial-number cell calls OpenSerialNumbers.
+    // A line about to be posted by code: a refusal throws kel::db::DbError,
+    // which keeps the line out.
+    virtual void CheckPostedLine(kel::db::Query& Line) = 0;
+    // GridPozycje with LinesModel on QTowary, rows selected in Mode (else as
+    // the view does), values typed in place going to WriteLineValue while
+    // the document is edited; a click on a serial-number cell calls
+    // OpenSerialNumbers.
     void CreateLinesGrid(std::optional<QAbstractItemView::SelectionMode> Mode = std::nullopt);
     virtual void OpenSerialNumbers(int Row) = 0;
     // An action of the window; Tag 1 keeps it available while the document
@@ -178,30 +257,100 @@ protected:
     QAction* MakeAction(const QString& Name, const QString& Text, int Tag);
     // The window's tool bar under the caption, with Actions on it.
     QToolBar* AddToolBar(const QString& Title, const QString& Name, std::initializer_list<QAction*> Actions);
+    // The line actions (add on Insert, change, delete on Shift+Delete,
+    // running Add, Edit and Delete) and the grid's export, print and layout
+    // reset, wired to the grid.
+    void MakeLineActions(const std::function<void()>& Add, const std::function<void()>& Edit,
+                         const std::function<void()>& Delete);
+    void MakeGridActions();
+    // The counterparty's action ("Kontrahent", Ctrl+K) and Button, both
+    // opening the customer picker.
+    QAction* MakeCounterpartyAction(const QString& Name, QToolButton* Button);
+    // "Korzystaj z czytnika kodów kreskowych" on Shortcut: toggled, it
+    // opens the scanner mode through Launcher.
+    void MakeScannerAction(const QKeySequence& Shortcut, const QString& Launcher);
+    // The printed descriptions' actions: this company's, then the
+    // counterparty's, with their texts and what each opens.
+    void SetPrintedTextActions(const QString& CompanyText, const std::function<void()>& Company,
+                               const QString& CounterpartyText, const std::function<void()>& Counterparty);
+    // The print action runs Print instead of the base's.
+    void SetPrintAction(const std::function<void()>& Print);
+    // A goods picker of the lines (the issue's, the receipt's, the move's).
+    using TLinePicker = TBaseForm* (*)(QWidget*, kel::db::Connection*, kel::db::Query*, const QVariantMap&,
+                                       kel::db::Query*, int);
+    // Picker on the lines with Values: true when it added lines; otherwise
+    // the lines are shown again.
+    bool RunLinePicker(TLinePicker Picker, const QVariantMap& Values);
+    // Picker on the lines of the issue or receipt: Values with the
+    // warehouse, the date and the current line's goods; nothing when no
+    // warehouse is chosen (said).
+    bool PickLines(TLinePicker Picker, QVariantMap Values);
+    // The current line, posted header first, for a line editor: its id and
+    // goods; nothing when there is none or the header could not be posted.
+    struct TLineAtHand {
+        int Id = 0;
+        int Goods = 0;
+    };
+    std::optional<TLineAtHand> StartLineEdit();
+    // Delete removes line LineId on the window's connection (a failure
+    // shown), then Then shows what is left; the wait cursor shows meanwhile.
+    void DeleteLine(int LineId, const std::function<void(kel::db::Connection&, int)>& Delete,
+                    const std::function<void()>& Then);
+    // The serial-number column (NUMERY) shows when some line has serials.
+    void ShowSerialColumn(const std::function<bool(int Row)>& HasSerials);
+    // The history of Row's goods through its cost rows, under the document's
+    // number in NumberField.
+    void ShowLineCostHistory(int Row, const QString& NumberField);
+    // The grid takes the focus on the first line's Column (a window with lines).
+    void FocusFirstLine(int Column);
+    // A new document of an internal subtype keeps no counterparty, whatever
+    // the opener passed.
+    void DropCounterpartyOf(bool Internal);
+    // Fills cmbMagazyn with the warehouses offered (IssueWarehouses) for a
+    // return to ReturnReceipt (0: none).
+    void LoadWarehouses(int ReturnReceipt);
+    // A new document keeps no warehouse its list does not offer (inactive).
+    void DropUnofferedWarehouse(int Warehouse);
+    // The header, the lines and the caption shown after loading.
+    void ShowLoadedDocument();
     // "Dokument": a menu button on Bar holding Actions.
     void AddDocumentMenu(QToolBar* Bar, std::initializer_list<QAction*> Actions);
     // "Wczytaj z kolektora" on Bar, shown only with a data collector.
     QToolButton* AddCollectorButton(QToolBar* Bar);
+    // The end of the tool bar: Actions, then "Wczytaj z kolektora".
+    void AddToolBarTail(QToolBar* Bar, std::initializer_list<QAction*> Actions);
     // pmGrid, the grid's context menu with Actions; BeforeShow sets what
     // they may do for the lines at hand.
     void AddGridMenu(std::initializer_list<QAction*> Actions, const std::function<void()>& BeforeShow);
-    // The grid menu of a window whose lines are added, edited and deleted:
-    // edit and delete need a line and edit mode, History a line.
-    void AddLineGridMenu(QAction* Add, QAction* Edit, QAction* Delete, QAction* History);
-    // The header's editors, made on Parent as every window makes them: the
-    // counterparty field (read-only; a typed key opens the picker), a
-    // warehouse list, the date, the received-by field, the issued-by label.
-    void MakeCustomerField(QWidget* Parent);
-    static QComboBox* MakeWarehouseCombo(QWidget* Parent, const QString& Name);
-    void MakeDateEdit(QWidget* Parent);
-    void MakeReceivedByEdit(QWidget* Parent);
-    void MakeIssuedByLabel(QWidget* Parent);
-    static QToolButton* MakeButton(QWidget* Parent, const QString& Name, const QString& Text);
-    // The title (AddTitleLabel) and the header's panel ("pnlTop") on
-    // MainPanel; the panel's grid.
-    QGridLayout* AddHeaderPanel(const QString& Title, QWidget*& Panel);
-    // The grid's export, print and layout-reset actions.
-    void ConnectGridActions(QAction* Export, QAction* Print, QAction* Reset);
+    // The grid menu of a window whose lines are added, edited and deleted
+    // (MakeLineActions): edit and delete need a line and edit mode, History
+    // a line.
+    void AddLineGridMenu(QAction* History);
+    // The header's editors as every window makes them, for its layout: the
+    // counterparty field (read-only; a typed key opens the picker), the
+    // look of a warehouse list, the date, the received-by field, the
+    // issued-by label.
+    kel::layout::Item CustomerField();
+    static void WarehouseComboLook(QComboBox* Combo);
+    kel::layout::Item DateEdit();
+    kel::layout::Item ReceivedByEdit();
+    kel::layout::Item IssuedByLabel();
+    // The title (AddTitleLabel) and the header's panel ("pnlTop") laid out
+    // by Header, on MainPanel.
+    QWidget* AddHeaderPanel(const QString& Title, const kel::layout::Layout& Header);
+    // The header of the issue and the receipt: the counterparty over the
+    // width with Buttons beside it over two rows, the warehouse
+    // (WarehouseCaption) and the date, the received-by field and Second,
+    // the issued-by label and Third.
+    QWidget* AddCounterpartyHeader(const QString& Title, const QString& WarehouseCaption, kel::layout::Item Buttons,
+                                   std::initializer_list<kel::layout::Item> Second,
+                                   std::initializer_list<kel::layout::Item> Third);
+    // lblWartosc on its own line under the lines, to the right.
+    void AddValueLabel();
+    // tabUwagi with memUwagi on its first tab "Uwagi".
+    void AddRemarksTabs();
+    // A header field follows Combo's choice.
+    void BindCombo(QComboBox* Combo, const QString& Field);
     // The copies and logo of the print dialog; the issue adds its own.
     QWidget* BuildPrintPanel();
     // Prints through Print with the chosen output mode, remembers the logo
@@ -233,6 +382,16 @@ protected:
     // A number typed into a cell: the amount, or an empty value for blank
     // text; nothing (the refusal shown) when the text is not a number.
     std::optional<std::optional<kel::Decimal>> TypedNumber(const QVariant& Value);
+    // A value typed into the cell of Field as the line stores it: a number
+    // (TypedNumber) as its text for one of NumericFields, else as typed;
+    // nothing when it was refused (shown).
+    std::optional<QVariant> TypedCell(const QString& Field, const QVariant& Value,
+                                      std::initializer_list<const char*> NumericFields);
+    // The refusal Lookup finds for a value (empty: it may be taken); a
+    // lookup that fails refuses it with its error rather than let it through.
+    QString LookedUpRefusal(const std::function<QString(kel::db::Connection&)>& Lookup);
+    // A refusal is shown; true when there was one.
+    bool Refused(const QString& Refusal);
     // The warehouse a new line goes into, after the pending edits are
     // posted; 0 when there is none (said, and Combo takes the focus).
     int WarehouseForNewLine(QWidget* Combo);
@@ -240,6 +399,10 @@ protected:
     // WarehouseField (the opener's parameter WarehouseParam, else the
     // current one), the user.
     QVariantMap NewHeaderValues(const QString& WarehouseField, int WarehouseParam);
+    // A new issue's or receipt's: NewHeaderValues in X_MAGAZYN (the
+    // opener's second parameter), the subtype in SubtypeField (the first,
+    // else DefaultSubtype) and the counterparty (the third, when given).
+    QVariantMap NewCounterpartyHeaderValues(const QString& SubtypeField, int DefaultSubtype);
     // Inserts the new header with Values and this session; its id.
     int InsertNewHeader(QVariantMap Values);
     // Fills Combo with Rows (id, name) and selects Current, silently.
@@ -318,6 +481,7 @@ protected:
 private:
     bool editPrintedText(const QString& Caption, const QString& Label, const QString& Field, bool OwnCompany);
 
+    QString m_title;
     bool m_auditPending = true;
     bool m_auditInSave = false;
 };

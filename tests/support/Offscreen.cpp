@@ -47,6 +47,18 @@ QString grabToPng(QWidget* widget, const QString& baseName)
     return path;
 }
 
+QString tabChain(QWidget* Window)
+{
+    QStringList names;
+    for (QWidget* w = Window->nextInFocusChain(); w && w != Window; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        names << (w->objectName().isEmpty() ? QStringLiteral("<%1>").arg(QString::fromLatin1(w->metaObject()->className()))
+                                            : w->objectName());
+    }
+    return names.join(QLatin1Char(' '));
+}
+
 QStringList untidyPlaces(QWidget* window)
 {
     QStringList out;

@@ -27,6 +27,11 @@ bool readyForInput(const QWidget* window, const QElapsedTimer& waited);
 // (KEL_TEST_ARTIFACTS, else the working folder); returns the file's path.
 QString grabToPng(QWidget* widget, const QString& baseName);
 
+// The widgets Tab visits in Window, in their order, by object name (the
+// class name in angle brackets for an unnamed one), a blank between; an
+// editor's inner line edit, which hands its focus on, is left out.
+QString tabChain(QWidget* Window);
+
 // What a look at a window would find wrong, one line each: a visible
 // label, button or check box whose text is wider than its room or that
 // lies partly outside the window, and a window partly off its screen's

@@ -3,6 +3,8 @@
 // it sets, label buddies, and the tab order that follows the written order.
 #include "ui/LayoutBuilder.h"
 
+#include "tests/support/Offscreen.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -21,18 +23,9 @@ namespace {
 
 using namespace kel::layout;
 
-// The widgets a Tab press visits, from the window's first one on (an
-// editor's inner line edit, which hands its focus to the editor, counts as
-// the editor).
 std::string tabChain(QWidget* Window)
 {
-    QStringList names;
-    for (QWidget* w = Window->nextInFocusChain(); w && w != Window; w = w->nextInFocusChain()) {
-        const bool proxy = w->focusProxy() != nullptr;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !proxy)
-            names << w->objectName();
-    }
-    return names.join(QLatin1Char(' ')).toStdString();
+    return kel::test::tabChain(Window).toStdString();
 }
 
 struct Cell {
@@ -213,6 +206,24 @@ TEST(LayoutBuilder, AFieldThatAlreadyHoldsAWidgetIsPlacedAsItIs)
     EXPECT_TRUE(qobject_cast<QLineEdit*>(grid->itemAtPosition(1, 2)->widget()));
     // A plain grid sets no stretch of its own.
     EXPECT_EQ(grid->columnStretch(1), 0);
+}
+
+TEST(LayoutBuilder, AFormPutTogetherInCodeIsLaidOutAsAWrittenOne)
+{
+    QWidget w;
+    QLineEdit* edtA = nullptr;
+    QLineEdit* edtB = nullptr;
+    std::vector<Item> items{"A:", KEL_FIELD(edtA)};
+    items.push_back(br);
+    items.push_back("B:");
+    items.push_back(KEL_FIELD(edtB));
+    Form(std::move(items)).attachTo(&w);
+    auto* grid = qobject_cast<QGridLayout*>(w.layout());
+    ASSERT_TRUE(grid && edtA && edtB);
+    EXPECT_EQ(cellOf(grid, edtB), (Cell{1, 1, 1, 1}));
+    EXPECT_EQ(qobject_cast<QLabel*>(grid->itemAtPosition(1, 0)->widget())->buddy(), edtB);
+    EXPECT_EQ(grid->columnStretch(1), 1);
+    EXPECT_EQ(tabChain(&w), "edtA edtB");
 }
 
 TEST(LayoutBuilder, TheObjectNameIsTheMembersOwnName)

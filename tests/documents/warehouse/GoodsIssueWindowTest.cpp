@@ -75,6 +75,17 @@ TEST_F(IssueWindow, EachSubtypeLaysOutItsColumnsFieldsPanelsAndActions)
     }
 }
 
+TEST_F(IssueWindow, TabRunsThroughTheHeaderAndTheDeliveryThenTheLinesAndTheRemarks)
+{
+    TDokumentWZForm* f = open(0, {0, w, customer});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(kel::test::tabChain(f).toStdString(),
+              "btnRelativeDocs ScrollBox cmbProfil edtKontrahent btnWybierzOdbiorce cmbMagazyn edtData edtOdebral cmbRabat "
+              "btnTypRozchodu btnKontrahent edtPalet edtNrPojazdu edtZamowienie edtDataDostawy chkGrupujKartony GridPozycje "
+              "qt_tabwidget_tabbar ScrollLeftButton ScrollRightButton memUwagi memUwagiTransport edtKopie chkLogo "
+              "chkTransport chkKodKreskowy btnFaktura btnMenuDokument btnWczytajZKolektora");
+}
+
 TEST_F(IssueWindow, TheCartonModeOfAnExportIssueSwapsItsColumns)
 {
     TDokumentWZForm* f = open(0, {5, w, customer});

@@ -81,6 +81,15 @@ TEST_F(ReceiptWindow, EachSubtypeShowsItsOwnHeader)
     }
 }
 
+TEST_F(ReceiptWindow, TabRunsThroughTheHeaderRowByRowThenTheLinesAndTheRemarks)
+{
+    TDokumentPZForm* f = open(0, {0, w, supplier});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(kel::test::tabChain(f).toStdString(),
+              "btnRelativeDocs ScrollBox cmbProfil edtKontrahent btnWybierzDostawce btnNowyKontrahent cmbMagazyn edtData "
+              "edtOdebral cmbWaluta edtKurs GridPozycje memUwagi edtKopie chkLogo btnMenuDokument btnWczytajZKolektora");
+}
+
 TEST_F(ReceiptWindow, ANewReceiptExistsOnlyInItsTransactionAndGoesWithClose)
 {
     TDokumentPZForm* f = open(0, {0, w, supplier});

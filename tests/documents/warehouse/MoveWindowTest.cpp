@@ -68,6 +68,16 @@ TEST_F(MoveWindow, ANewMoveStartsWithTheGivenTargetNoSourceAndTheSubstituteSetti
     EXPECT_FALSE(ReadSettingBool(QStringLiteral("MMZAMIEN"), true));
 }
 
+TEST_F(MoveWindow, TabRunsDownTheWarehousesThenTheDateAndTheOptionsBeforeTheLines)
+{
+    TDokumentMMForm* f = open(0, {to});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(kel::test::tabChain(f).toStdString(),
+              "btnRelativeDocs ScrollBox cmbProfil cmbMagazyn1 cmbMagazyn2 edtData edtOdebral btnZamiennik btnClo edtClo "
+              "GridPozycje qt_tabwidget_tabbar ScrollLeftButton ScrollRightButton memUwagi edtKopie chkLogo "
+              "btnWczytajZKolektora");
+}
+
 TEST_F(MoveWindow, AnInactiveTargetIsNotKeptOnANewMove)
 {
     const int closed = Warehouse(QStringLiteral("Zamknięty"), false);
