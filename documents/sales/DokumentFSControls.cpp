@@ -16,7 +16,7 @@
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
-#include "core/MirtGridLayout.h"
+#include "ui/MirtGridLayout.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
