@@ -238,11 +238,12 @@ TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObje
     connect(this, &TDocumentGrid::FooterChanged, m_footer, [this] { m_footer->update(); });
     RangeAsker = [](QWidget* Owner, TRangeBounds& Bounds) { return ShowInputRangeForm(Owner, Bounds); };
     Model->setRowArranger([this](const kel::db::QueryModel& M) { return arrange(M); });
-    // The server's sums are asked for from the event loop once the model
-    // holds the first block of a new answer.
+    // The server's sums are asked for once the first block of a new answer
+    // has been painted: opening the grid's own session for them would
+    // otherwise come before the paint.
     m_totalsTimer = new QTimer(this);
     m_totalsTimer->setSingleShot(true);
-    m_totalsTimer->setInterval(0);
+    m_totalsTimer->setInterval(30);
     connect(m_totalsTimer, &QTimer::timeout, this, [this] { readServerTotals(); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] {
         ApplyColumns();
