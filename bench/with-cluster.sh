@@ -15,5 +15,10 @@ password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 port=$(kel_free_port "${KEL_TEST_PORT_BASE:-55700}")
 kel_pg_init "$pgdir" "$password"
 kel_pg_start "$pgdir" "$port"
+# The windows read and write their settings in a folder of the run's own:
+# a list's stored period or view from an earlier run would change what is
+# measured, and the user's own settings stay as they were.
+export XDG_CONFIG_HOME="$pgdir/config"
+mkdir -p "$XDG_CONFIG_HOME"
 export KEL_TEST_PGHOST=127.0.0.1 KEL_TEST_PGPORT=$port KEL_TEST_PGUSER=postgres KEL_TEST_PGPASSWORD=$password
 "$@"

@@ -23,6 +23,11 @@ password=bench$$
 port=$(kel_free_port "${KEL_TEST_PORT_BASE:-55800}")
 kel_pg_init "$pgdir" "$password"
 kel_pg_start "$pgdir" "$port"
+# The windows read and write their settings in a folder of the run's own:
+# a list's stored period or view from an earlier run would change what is
+# measured, and the user's own settings stay as they were.
+export XDG_CONFIG_HOME="$pgdir/config"
+mkdir -p "$XDG_CONFIG_HOME"
 
 KEL_ADMIN_PASSWORD=$password "$tool" --port "$port" --database "$database" --owner bench >/dev/null
 KEL_ADMIN_PASSWORD=$password "$bench" --port "$port" --database "$database" "$@"

@@ -1,6 +1,7 @@
 #include "ui/DocumentGrid.h"
 
 #include "core/MirtUtils.h"
+#include "platform/db/BackgroundQuery.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -25,6 +26,11 @@
 #include <numeric>
 
 using kel::Decimal;
+
+namespace {
+// How long the reading of a list's rows waits for the footer's sums at most.
+constexpr int kLongestReadingHoldMs = 400;
+} // namespace
 
 namespace {
 
@@ -232,7 +238,9 @@ TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObje
     connect(this, &TDocumentGrid::FooterChanged, m_footer, [this] { m_footer->update(); });
     RangeAsker = [](QWidget* Owner, TRangeBounds& Bounds) { return ShowInputRangeForm(Owner, Bounds); };
     Model->setRowArranger([this](const kel::db::QueryModel& M) { return arrange(M); });
-    // The server's sums are read once the first block has been painted.
+    // The server's sums are asked for once the first block of a new answer
+    // has been painted: opening the grid's own session for them would
+    // otherwise come before the paint.
     m_totalsTimer = new QTimer(this);
     m_totalsTimer->setSingleShot(true);
     m_totalsTimer->setInterval(30);
@@ -744,35 +752,73 @@ TDocumentGrid::TTotalsStatement TDocumentGrid::totalsStatement() const
 void TDocumentGrid::readServerTotals()
 {
     if (!serverTotalsApply()) {
+        if (m_totalsQuery)
+            m_totalsQuery->cancel();
+        m_model->holdReading(false);
         m_serverTotals.reset();
         m_serverTotalsKey.clear();
         updateFooter();
         return;
     }
     const TTotalsStatement st = totalsStatement();
-    if (m_serverTotals && st.Key == m_serverTotalsKey) {
+    if (st.Key == m_serverTotalsKey && (m_serverTotals || (m_totalsQuery && m_totalsQuery->running()))) {
+        // The same rows again: the sums read, or on their way.
+        m_model->holdReading(!m_serverTotals);
         updateFooter();
         return;
     }
     m_serverTotals.reset();
     m_serverTotalsKey = st.Key;
+    m_totalsSums = st.Sums;
+    QHash<QString, QVariant> values;
+    for (int i = 0; i < st.Names.size(); ++i)
+        values.insert(st.Names[i], st.Values[i]);
     try {
-        kel::db::Query q(m_model->connection(), st.Sql);
-        for (int i = 0; i < st.Names.size(); ++i)
-            q.setParam(st.Names[i], st.Values[i]);
-        q.open();
-        QHash<QString, Decimal> totals;
-        totals.insert(QString(), Decimal(static_cast<long long>(q.field(0).asInteger())));
-        for (int i = 0; i < st.Sums.size(); ++i)
-            totals.insert(st.Sums[i], q.field(i + 1).isNull() ? Decimal() : q.field(i + 1).asDecimal());
-        m_serverTotals = std::move(totals);
-        // The length of the progress bar of a whole read (export, print).
-        if (m_ranges.isEmpty())
-            m_model->setExpectedRowCount(q.field(0).asInteger());
+        // On a session of its own: the server sums while the window paints
+        // and answers, and the footer shows the sums when they come.
+        if (!m_totalsQuery) {
+            m_totalsQuery = new kel::db::BackgroundQuery(m_model->connection(), this);
+            connect(m_totalsQuery, &kel::db::BackgroundQuery::finished, this, &TDocumentGrid::serverTotalsRead);
+            connect(m_totalsQuery, &kel::db::BackgroundQuery::failed, this, [this] {
+                // The rows read are summed instead, once they are all in.
+                m_model->holdReading(false);
+                m_serverTotalsKey.clear();
+                updateFooter();
+            });
+        }
+        m_totalsQuery->start(st.Sql, values);
+        // The rest of the answer is read once the sums are in (they are
+        // what the user waits for, the rows below the first block are not),
+        // or after a while all the same when the server takes long to sum.
+        m_model->holdReading(true);
+        QTimer::singleShot(kLongestReadingHoldMs, this, [this] { m_model->holdReading(false); });
     } catch (const kel::db::DbError&) {
-        // The rows read are summed instead, once they are all in.
+        m_model->holdReading(false);
         m_serverTotalsKey.clear();
     }
+    updateFooter();
+}
+
+void TDocumentGrid::serverTotalsRead(const QStringList& Row)
+{
+    m_model->holdReading(false);
+    QHash<QString, Decimal> totals;
+    const qint64 count = Row.value(0).toLongLong();
+    totals.insert(QString(), Decimal(static_cast<long long>(count)));
+    for (int i = 0; i < m_totalsSums.size(); ++i) {
+        const QString text = Row.value(i + 1);
+        std::optional<Decimal> v = text.isNull() ? std::optional<Decimal>(Decimal()) : Decimal::parse(text);
+        if (!v) {
+            m_serverTotalsKey.clear();
+            updateFooter();
+            return;
+        }
+        totals.insert(m_totalsSums[i], *v);
+    }
+    m_serverTotals = std::move(totals);
+    // The length of the progress bar of a whole read (export, print).
+    if (m_ranges.isEmpty())
+        m_model->setExpectedRowCount(int(count));
     updateFooter();
 }
 

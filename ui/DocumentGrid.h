@@ -33,6 +33,7 @@ class QTableView;
 class TDecimalEdit;
 
 namespace kel::db {
+class BackgroundQuery;
 class QueryModel;
 }
 
@@ -201,8 +202,9 @@ public:
     // The footer's sums and counts of a list read in blocks outside a
     // transaction come from one aggregate query of the server over the
     // list's query (its filter, without its order, the range filters as
-    // conditions), run once the first block is shown, so they do not wait
-    // for the whole answer. Selected rows are summed here, from the rows
+    // conditions), sent once the first block is in and run on a server
+    // session of the grid's own, so they wait neither for the whole answer
+    // nor hold up the window while the server sums. Selected rows are summed here, from the rows
     // read. True when the footer shows the server's sums.
     bool FooterFromServer() const { return m_serverTotals.has_value(); }
     // A statement the footer's aggregate reads in place of the list's query:
@@ -234,6 +236,7 @@ private:
     };
     TTotalsStatement totalsStatement() const;
     void readServerTotals();
+    void serverTotalsRead(const QStringList& Row);
     void headerClicked(int Section);
     void headerMenu(const QPoint& Pos);
     int column(const QString& Field) const;
@@ -266,4 +269,6 @@ private:
     QString m_serverTotalsKey;
     QString m_totalsSql;
     QTimer* m_totalsTimer = nullptr;
+    kel::db::BackgroundQuery* m_totalsQuery = nullptr;
+    QStringList m_totalsSums; // the summed fields of the statement running
 };

@@ -1,7 +1,8 @@
 // Opens the customer list over 100,000 customers with two salespeople each
 // and reports the time to the first paint of the grid (target under 0.3 s),
-// until the whole list is read (under 1 s) and to a filter by NIP digits
-// (under 0.3 s). Run it with bench/with-cluster.sh build/bin/bench_customer_list
+// until the whole list is read (under 1 s) and from the end of the typing
+// pause of a filter by NIP digits to the repaint (under 0.3 s); exits with
+// 1 when a target is missed. Run it with bench/with-cluster.sh build/bin/bench_customer_list
 // (a cluster with the template company database, as scripts/test builds).
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTextStream>
 
@@ -50,18 +52,18 @@ int main(int argc, char** argv)
         const qint64 whole = t.elapsed();
         const int read = form.QList->totalRowCount();
 
-        t.restart();
-        form.SetFilterParams(QStringLiteral("0070"));
-        form.RefreshList();
-        QCoreApplication::processEvents();
-        const qint64 filtered = t.elapsed();
+        // A filter by NIP digits typed into the box.
+        QWidget& viewport = *form.GridListaViewTable->viewport();
+        const qint64 filtered =
+            kel::bench::FilterToRepaint(*form.edtZnajdz, *form.tmrFilter, viewport, QStringLiteral("0070"));
 
-        out << "customers:               " << rows << " (two salespeople each)\n"
-            << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 300 ? "" : "  (over 0.3 s)") << "\n"
-            << "whole list read:         " << whole << " ms" << (whole < 1000 ? "" : "  (over 1 s)") << " (" << read
-            << " rows)\n"
-            << "filter by NIP digits:    " << filtered << " ms" << (filtered < 300 ? "" : "  (over 0.3 s)") << " ("
-            << form.QList->rowCount() << " rows shown)\n";
+        out << "customers: " << rows << " (two salespeople each)\n";
+        bool met = kel::bench::Report(out, "open to first paint", firstPaint, 300);
+        met &= kel::bench::Report(out, "whole list read", whole, 1000, QStringLiteral("(%1 rows)").arg(read));
+        met &= kel::bench::Report(out, "filter by NIP digits to repaint", filtered, 300,
+                                  QStringLiteral("after the typing pause (%1 rows shown)").arg(form.QList->rowCount()));
+        if (!met)
+            rc = 1;
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

@@ -1,8 +1,10 @@
 // The goods list over 100,000 goods in 5 warehouses with 10 feature
 // definitions (two values each on every item): time to the first paint of
-// the grid. Then a bulk edit of 10,000 goods (prices and a group) in one
-// transaction. Exits with 1 when the paint takes 1 s or more or the edit
-// 5 s or more. Run it with bench/with-cluster.sh bash -c
+// the grid (target under 0.3 s), until the whole list is read (under 1 s),
+// from the end of the typing pause of a filter keystroke to the repaint
+// (under 0.3 s) and to ticking every warehouse. Then a bulk edit of 10,000
+// goods (prices and a group) in one transaction (under 5 s). Exits with 1
+// when a target is missed. Run it with bench/with-cluster.sh bash -c
 // 'build/bin/kel_build_company_db --test-template && build/bin/bench_goods_list [goods]'.
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTextStream>
@@ -85,8 +88,20 @@ int main(int argc, char** argv)
         t.start();
         TListTowaryFloatForm form(nullptr, lmBrowse, 0);
         form.resize(1100, 650);
-        const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, *form.GridListaViewTable->viewport(), t);
+        QWidget& viewport = *form.GridListaViewTable->viewport();
+        const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, viewport, t);
         const int shown = form.QList->rowCount();
+        while (!form.QList->complete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 whole = t.elapsed();
+        const int read = form.QList->totalRowCount();
+
+        const qint64 filter = kel::bench::FilterToRepaint(*form.edtZnajdz, *form.tmrFilter, viewport, QStringLiteral("4711"));
+        const int filtered = form.QList->totalRowCount();
+        form.edtZnajdz->clear();
+        kel::bench::WaitForPaint(viewport);
+        while (form.tmrFilter->isActive() || !form.QList->complete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
         t.restart();
         form.chkWszystkieMagazyny->setChecked(true);
@@ -119,12 +134,15 @@ int main(int argc, char** argv)
         CommitTransaction(*tx);
         const qint64 bulk = t.elapsed();
 
-        out << "goods:                   " << rows << " in 5 warehouses, " << defs << " feature definitions\n"
-            << "open to first paint:     " << firstPaint << " ms" << (firstPaint < 1000 ? "" : "  (over 1 s)") << " ("
-            << shown << " rows)\n"
-            << "every warehouse ticked:  " << allWarehouses << " ms\n"
-            << "bulk edit of " << ids.size() << " goods: " << bulk << " ms" << (bulk < 5000 ? "" : "  (over 5 s)") << "\n";
-        if (firstPaint >= 1000 || bulk >= 5000)
+        out << "goods: " << rows << " in 5 warehouses, " << defs << " feature definitions\n";
+        bool met = kel::bench::Report(out, "open to first paint", firstPaint, 300,
+                                      QStringLiteral("(%1 rows in the first block)").arg(shown));
+        met &= kel::bench::Report(out, "whole list read", whole, 1000, QStringLiteral("(%1 rows)").arg(read));
+        met &= kel::bench::Report(out, "filter keystroke to repaint", filter, 300,
+                                  QStringLiteral("after the typing pause (%1 rows)").arg(filtered));
+        out << "every warehouse ticked: " << allWarehouses << " ms\n";
+        met &= kel::bench::Report(out, "bulk edit of 10000 goods", bulk, 5000);
+        if (!met)
             rc = 1;
         form.hide();
     } catch (const std::exception& e) {

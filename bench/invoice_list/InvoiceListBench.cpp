@@ -6,6 +6,7 @@
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_invoice_list [invoices] [lines]'.
 #include "bench/support/ClusterBench.h"
+#include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "lists/sales/ListFaktury.h"
@@ -22,28 +23,6 @@
 #include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-
-namespace {
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-void waitForPaint(PaintWatch& Watch)
-{
-    Watch.painted = false;
-    while (!Watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -116,11 +95,8 @@ int main(int argc, char** argv)
         t.start();
         TListFakturyFloatForm form(nullptr, lmBrowse, 0, nullptr);
         form.resize(1200, 700);
-        PaintWatch watch;
-        form.GridListaViewTable->viewport()->installEventFilter(&watch);
-        form.show();
-        waitForPaint(watch);
-        const qint64 firstPaint = t.elapsed();
+        QWidget& viewport = *form.GridListaViewTable->viewport();
+        const qint64 firstPaint = kel::bench::ShowUntilFirstPaint(form, viewport, t);
         const int firstBlock = form.QList->totalRowCount();
         // The footer's sums come from the server while the rest of the
         // answer is read from the event loop.
@@ -144,7 +120,7 @@ int main(int argc, char** argv)
         QObject::connect(form.tmrFilter, &QTimer::timeout, [&] { ran = true; });
         while (!ran)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        waitForPaint(watch);
+        kel::bench::WaitForPaint(viewport);
         const qint64 filterWhole = t.elapsed();
         const qint64 filterRepaint = filterWhole - form.tmrFilter->interval();
         const int filtered = form.QList->totalRowCount();
@@ -156,32 +132,33 @@ int main(int argc, char** argv)
         form.edtZnajdz->clear();
         while (!ran)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        waitForPaint(watch);
+        kel::bench::WaitForPaint(viewport);
         const int cleared = form.QList->totalRowCount();
         t.restart();
         form.Grid->SortBy(QStringLiteral("numer"));
-        waitForPaint(watch);
+        kel::bench::WaitForPaint(viewport);
         const qint64 sorted = t.elapsed();
         const QString firstNumber = form.QList->value(0, QStringLiteral("numer")).toString();
         t.restart();
         form.Grid->SortBy(QStringLiteral("numer"), Qt::DescendingOrder);
-        waitForPaint(watch);
+        kel::bench::WaitForPaint(viewport);
         const qint64 sortedBack = t.elapsed();
         const QString lastNumber = form.QList->value(0, QStringLiteral("numer")).toString();
 
-        out << "invoices / lines:          " << invoices << " / " << lines << " (" << shown << " shown)\n"
-            << "open to first paint:       " << firstPaint << " ms" << (firstPaint < 300 ? "" : "  (over 0.3 s)")
-            << " (" << firstBlock << " rows read)\n"
-            << "footer sums shown:         " << sums << " ms" << (sums < 500 ? "" : "  (over 0.5 s)") << " (footer "
-            << footer << ", " << count << ", " << readAtSums << " rows read then)\n"
-            << "whole answer read:         " << wholeAnswer << " ms\n"
-            << "filter keystroke, repaint: " << filterRepaint << " ms after the typing pause"
-            << (filterRepaint < 500 ? "" : "  (over 0.5 s)") << ", " << filterWhole << " ms with it ("
-            << filtered << " rows)\n"
-            << "sort by number:            " << sorted << " ms" << (sorted < 500 ? "" : "  (over 0.5 s)") << " ("
-            << cleared << " rows read before, first " << firstNumber << "), descending " << sortedBack << " ms"
-            << (sortedBack < 500 ? "" : "  (over 0.5 s)") << " (first " << lastNumber << ", "
-            << form.QList->totalRowCount() << " rows read)\n";
+        out << "invoices / lines: " << invoices << " / " << lines << " (" << shown << " shown, whole answer read in "
+            << wholeAnswer << " ms)\n";
+        bool met = kel::bench::Report(out, "open to first paint", firstPaint, 300,
+                                      QStringLiteral("(%1 rows read)").arg(firstBlock));
+        met &= kel::bench::Report(out, "footer sums shown", sums, 500,
+                                  QStringLiteral("(footer %1, %2, %3 rows read then)").arg(footer, count).arg(readAtSums));
+        met &= kel::bench::Report(out, "filter keystroke to repaint", filterRepaint, 500,
+                                  QStringLiteral("after the typing pause, %1 ms with it (%2 rows)").arg(filterWhole).arg(filtered));
+        met &= kel::bench::Report(out, "sort by number", sorted, 500,
+                                  QStringLiteral("(%1 rows read before, first %2)").arg(cleared).arg(firstNumber));
+        met &= kel::bench::Report(out, "sort by number, descending", sortedBack, 500,
+                                  QStringLiteral("(first %1, %2 rows read)").arg(lastNumber).arg(form.QList->totalRowCount()));
+        if (!met)
+            rc = 1;
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

@@ -1,8 +1,11 @@
 // Opens the goods issue list over 50,000 issues of the last year (or the
 // number given), two lines each with their cost rows, and 1,000 numbers
 // issues gave up, and reports the time to the first paint of the whole
-// year, until the whole year is read, and from choosing the current month
-// to its repaint and to its whole answer.
+// year (target under 0.3 s), until the whole year is read (under 1 s),
+// from the end of the typing pause of a filter keystroke to the repaint
+// (under 0.3 s), and from choosing the current month to its repaint (under
+// 0.3 s) and to its whole answer (under 1 s); exits with 1 when a target is
+// missed.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_issue_list [issues]'.
 #include "bench/support/ClusterBench.h"
@@ -20,15 +23,6 @@
 #include <QTextStream>
 
 namespace {
-
-void waitForPaint(QWidget& Viewport)
-{
-    kel::bench::PaintWatch watch;
-    Viewport.installEventFilter(&watch);
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    Viewport.removeEventFilter(&watch);
-}
 
 void waitForAnswer(kel::db::QueryModel& Model)
 {
@@ -91,11 +85,22 @@ int main(int argc, char** argv)
         TListWydaniaZewnetrzneFloatForm form(nullptr, lmBrowse, 0, nullptr);
         form.resize(1200, 700);
         QWidget& viewport = *form.GridListaViewTable->viewport();
+        QObject::connect(form.QList, &kel::db::QueryModel::readFailed,
+                         [&](const QString& Message) { out << "a block could not be read: " << Message << "\n"; });
         const qint64 yearPaint = kel::bench::ShowUntilFirstPaint(form, viewport, t);
         const int yearFirst = form.QList->totalRowCount();
         waitForAnswer(*form.QList);
         const qint64 yearWhole = t.elapsed();
         const int yearRows = form.QList->totalRowCount();
+
+        // A keystroke in the filter box, then the box cleared again.
+        const qint64 filter =
+            kel::bench::FilterToRepaint(*form.edtZnajdz, *form.tmrFilter, viewport, QStringLiteral("Klient 0012"));
+        const int filtered = form.QList->totalRowCount();
+        form.edtZnajdz->clear();
+        kel::bench::WaitForPaint(viewport);
+        while (form.tmrFilter->isActive() || !form.QList->complete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
         // The current month, chosen in the period panel.
         const QDate today = QDate::currentDate();
@@ -105,20 +110,24 @@ int main(int argc, char** argv)
         form.OkresPanel->SetCDataDoValue(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
         form.OkresPanel->Apply();
         emit form.OkresPanel->OnChange();
-        waitForPaint(viewport);
+        kel::bench::WaitForPaint(viewport);
         const qint64 monthPaint = t.elapsed();
         waitForAnswer(*form.QList);
         const qint64 monthWhole = t.elapsed();
         const int monthRows = form.QList->totalRowCount();
 
-        out << "issues:                    " << issues << " (" << yearRows << " rows of kind 0 with history)\n"
-            << "whole year, first paint:   " << yearPaint << " ms" << (yearPaint < 300 ? "" : "  (over 0.3 s)") << " ("
-            << yearFirst << " rows read)\n"
-            << "whole year, all read:      " << yearWhole << " ms" << (yearWhole < 1000 ? "" : "  (over 1 s)")
-            << " (footer " << form.Grid->FooterText(QStringLiteral("wartosc")) << ")\n"
-            << "current month, repaint:    " << monthPaint << " ms" << (monthPaint < 300 ? "" : "  (over 0.3 s)")
-            << "\n"
-            << "current month, all read:   " << monthWhole << " ms (" << monthRows << " rows)\n";
+        out << "issues: " << issues << " (" << yearRows << " rows of kind 0 with history)\n";
+        bool met = kel::bench::Report(out, "whole year, first paint", yearPaint, 300,
+                                      QStringLiteral("(%1 rows read)").arg(yearFirst));
+        met &= kel::bench::Report(out, "whole year, all read", yearWhole, 1000,
+                                  QStringLiteral("(footer %1)").arg(form.Grid->FooterText(QStringLiteral("wartosc"))));
+        met &= kel::bench::Report(out, "filter keystroke to repaint", filter, 300,
+                                  QStringLiteral("after the typing pause (%1 rows)").arg(filtered));
+        met &= kel::bench::Report(out, "current month, repaint", monthPaint, 300);
+        met &= kel::bench::Report(out, "current month, all read", monthWhole, 1000,
+                                  QStringLiteral("(%1 rows)").arg(monthRows));
+        if (!met)
+            rc = 1;
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

@@ -1,8 +1,11 @@
 // Opens the receivables list over 20,000 open items of 2,000 customers (or
 // the numbers given): invoices with their receivables, corrections, items
 // entered by hand and cash receipts waiting to be assigned, and reports the
-// time to the first paint of the grid with the totals label filled, the
-// same with the offset switch on, and from a filter keystroke to the repaint.
+// time to the first paint of the grid with the totals label filled (target
+// under 0.3 s; the list reads its whole answer at once, so that is also the
+// whole list, under 1 s), the offset switch on, and from the end of the
+// typing pause of a filter keystroke to the repaint (under 0.3 s), cold
+// (the first opening) and twice warm; exits with 1 when a target is missed.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_receivables_list [items] [customers]'.
 #include "bench/support/ClusterBench.h"
@@ -108,39 +111,38 @@ int main(int argc, char** argv)
                 out << plan.field(0).asString() << "\n";
             out.flush();
         }
+        // The first opening is the cold one: a new session of the window's,
+        // nothing of the list in the server's caches of its plans.
+        bool met = true;
         for (int round = 0; round < 3; ++round) {
+            out << (round == 0 ? "cold (first opening):\n" : "warm (opened again):\n");
             QElapsedTimer started;
             started.start();
             TListNaleznosciFloatForm list(nullptr, lmBrowse, 0, nullptr);
-            const qint64 painted =
-                kel::bench::ShowUntilFirstPaint(list, *list.GridListaViewTable->viewport(), started);
-            out << "first paint with the totals: " << painted << " ms (" << list.QList->rowCount() << " rows; "
-                << list.LabelSuma->text() << ")\n";
-            out.flush();
+            QWidget& viewport = *list.GridListaViewTable->viewport();
+            const qint64 painted = kel::bench::ShowUntilFirstPaint(list, viewport, started);
+            while (!list.QList->complete())
+                app.processEvents(QEventLoop::AllEvents, 5);
+            const qint64 whole = started.elapsed();
+            met &= kel::bench::Report(out, "  first paint with the totals", painted, 300,
+                                      QStringLiteral("(%1 rows; %2)").arg(list.QList->rowCount()).arg(list.LabelSuma->text()));
+            met &= kel::bench::Report(out, "  whole list read", whole, 1000);
 
             QElapsedTimer offset;
             offset.start();
             list.chkKompensaty->setChecked(true);
             app.processEvents();
-            out << "offset switch on: " << offset.elapsed() << " ms (" << list.QList->rowCount() << " rows)\n";
+            out << "  offset switch on: " << offset.elapsed() << " ms (" << list.QList->rowCount() << " rows)\n";
             list.chkKompensaty->setChecked(false);
 
-            kel::bench::PaintWatch watch;
-            list.GridListaViewTable->viewport()->installEventFilter(&watch);
-            QElapsedTimer typed;
-            typed.start();
-            list.edtZnajdz->setText(QStringLiteral("Klient 0012"));
-            // The filter runs after the typing pause; measured from its end.
-            while (list.tmrFilter->isActive())
-                app.processEvents(QEventLoop::AllEvents, 1);
-            watch.painted = false;
-            while (!watch.painted)
-                app.processEvents(QEventLoop::AllEvents, 5);
-            out << "filter to repaint after the pause: " << typed.elapsed() - list.tmrFilter->interval() << " ms ("
-                << list.QList->rowCount() << " rows)\n";
-            list.GridListaViewTable->viewport()->removeEventFilter(&watch);
+            const qint64 filter =
+                kel::bench::FilterToRepaint(*list.edtZnajdz, *list.tmrFilter, viewport, QStringLiteral("Klient 0012"));
+            met &= kel::bench::Report(out, "  filter keystroke to repaint", filter, 300,
+                                      QStringLiteral("after the typing pause (%1 rows)").arg(list.QList->rowCount()));
             out.flush();
         }
+        if (!met)
+            rc = 1;
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";
         rc = 1;

@@ -12,6 +12,7 @@
 #include "documents/conversions/DocumentConversions.h"
 #include "documents/generators/InvoicesFromIssues.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ListFilter.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
@@ -94,8 +95,11 @@ QString listWhere()
         "WHERE F.DATA >= :OD AND F.DATA < :DO AND F.B_FS "
         // The number, the pro forma number, the customer's name (a cancelled
         // invoice shows and matches "ANULOWANO" instead), address and the
-        // digits of the NIP.
-        "AND (T.NUMER ILIKE '%' || :FILTER || '%' OR F.NRPROFORMA ILIKE '%' || :FILTER || '%' "
+        // digits of the NIP. An empty filter takes every invoice: said
+        // first, the server drops the test when it plans the statement
+        // rather than trying it on every invoice.
+        "AND (") + kel::db::FilterTakesAll() + QStringLiteral(
+        "  OR T.NUMER ILIKE '%' || :FILTER || '%' OR F.NRPROFORMA ILIKE '%' || :FILTER || '%' "
         "  OR (COALESCE(F.B_ANULOWANO, FALSE) AND 'ANULOWANO' ILIKE '%' || :FILTER || '%') "
         "  OR (NOT COALESCE(F.B_ANULOWANO, FALSE) AND F.X_FIRMA IN (SELECT A.ID FROM FIRMA A "
         "    WHERE A.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%')) "

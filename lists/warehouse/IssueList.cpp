@@ -2,6 +2,7 @@
 
 #include "core/KelException.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ListFilter.h"
 #include "platform/db/Query.h"
 
 #include <QStringList>
@@ -51,7 +52,9 @@ QString IssueListSql()
         "P.IDX, P.NR, P.DATA, P.X_FIRMA, P.X_MAGAZYN, P.X_UZYTKOWNIK, P.ODEBRAL, P.NRZAMOWIENIA, P.PALET, "
         "P.DATADOSTAWY, P.UWAGI, P.TYP_WYDANIA, P.B_PRINTED, P.B_AUTO, P.X_RABAT, P.DATA_UTWORZENIA, "
         "P.IMIENAZWISKO, P.NRPOJAZDU, P.B_BRAKNUMEROW, "
-        "KEL_DOC_NR(11, P.TYP_WYDANIA, P.NR) AS NUMER, "
+        // KEL_DOC_NR(11, P.TYP_WYDANIA, P.NR): the list shows one kind, whose
+        // prefix is read once for the whole answer.
+        "CAST((SELECT GetSkrotTypuDokumentu(11, CAST(:TYP_WYDANIA AS integer))) || ' ' || P.NR AS varchar) AS NUMER, "
         "CASE WHEN P.ID = 0 THEN 'Przekształcony na ' || COALESCE(KEL_DOC_NR(11, B.TYP_WYDANIA, B.NR), '') "
         "  ELSE K.NAZWAZWYCZAJOWA END AS NAZWAZWYCZAJOWA, "
         "K.FIRMA_ADRES, K.NIP, K.SYMBOL, "
@@ -61,11 +64,18 @@ QString IssueListSql()
         "  WHEN ABS(CAST(P.DATA AS date) - CAST(D.DATADOK AS date)) = 1 "
         "  THEN (CAST(P.DATA AS date) - CAST(D.DATADOK AS date)) || ' dzień' "
         "  ELSE (CAST(P.DATA AS date) - CAST(D.DATADOK AS date)) || ' dni' END AS PRZESUNIECIE, "
-        "CASE WHEN P.ID = 0 OR D.DODOK IS NOT NULL THEN FALSE ELSE SPRAWDZ_ZWROT_DO_WZ(P.ID) > 0 END AS B_FS, "
-        "CASE WHEN P.ID = 0 THEN FALSE ELSE SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(P.ID) END "
+        // SPRAWDZ_ZWROT_DO_WZ(P.ID) > 0: an issue none of whose lines came
+        // back is one with lines of a kind that is invoiced; only one with
+        // returns needs the function's count of the lines given back.
+        "CASE WHEN P.ID = 0 OR D.DODOK IS NOT NULL THEN FALSE "
+        "  WHEN NOT COALESCE(Z.ZWROTY, FALSE) THEN P.TYP_WYDANIA NOT IN (1, 2) AND Z.POZYCJE > 0 "
+        "  ELSE SPRAWDZ_ZWROT_DO_WZ(P.ID) > 0 END AS B_FS, "
+        // SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(P.ID).
+        "CASE WHEN P.ID = 0 THEN FALSE ELSE COALESCE(Z.BEZ_SPRZEDAZY, FALSE) END "
         "  AS BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA, "
+        // WARTOSC_WZ(P.ID) for the issues without selling prices.
         "CASE WHEN P.ID = 0 THEN NULL WHEN P.TYP_WYDANIA = 3 THEN CAST(WARTOSC_WYDANIA_WZ(P.ID) AS numeric(16,2)) "
-        "  ELSE WARTOSC_WZ(P.ID) END AS WARTOSC, "
+        "  ELSE CAST(COALESCE(Z.KOSZT, 0) AS numeric(16,2)) END AS WARTOSC, "
         "DATE_TRUNC('MONTH', P.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
         "M.NAZWA AS MAGAZYN, M.B_AKTYWNY "
         "FROM V_WZ P "
@@ -83,10 +93,17 @@ QString IssueListSql()
         "    WHERE X.X_WZ = P.ID "
         "  UNION ALL SELECT 5, X.ID, KEL_DOC_NR(17, 0, Z.NR), Z.DATA FROM WZ_X_DZ X JOIN DZ Z ON Z.ID = X.X_DZ "
         "    WHERE X.X_WZ = P.ID) Q ORDER BY Q.K, Q.XID LIMIT 1) D ON P.ID <> 0 "
+        // What the columns above take of the issue's lines, in one pass over
+        // them: their number, whether one has no sales line or was given
+        // back, and what their cost layers took from the stock.
+        "LEFT JOIN LATERAL (SELECT COUNT(*) AS POZYCJE, BOOL_OR(L.X_FS_X_POZYCJA IS NULL) AS BEZ_SPRZEDAZY, "
+        "  BOOL_OR(EXISTS (SELECT 1 FROM PZ_X_TOWAR R WHERE R.X_WZ_X_TOWAR = L.ID)) AS ZWROTY, "
+        "  SUM((SELECT SUM(C.KOSZT) FROM KOSZT C WHERE C.WYD_TYP = 11 AND C.X_WYD_X_TOWAR = L.ID)) AS KOSZT "
+        "  FROM WZ_X_TOWAR L WHERE L.X_WZ = P.ID) Z ON P.ID <> 0 "
         "WHERE (P.X_MAGAZYN = :MAGAZYN_ID OR :MAGAZYN_ID = 0) "
         "AND P.DATA >= :OD AND P.DATA < :DO "
         "AND P.TYP_WYDANIA = :TYP_WYDANIA "
-        "AND (P.NR ILIKE '%' || :FILTER || '%' "
+        "AND (") + kel::db::FilterTakesAll() + QStringLiteral(" OR P.NR ILIKE '%' || :FILTER || '%' "
         "  OR (P.ID <> 0 AND K.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%') "
         "  OR K.FIRMA_ADRES ILIKE '%' || :FILTER || '%' OR SameCyfry(K.NIP) ILIKE '%' || :FILTER || '%') "
         "AND P.X_MAGAZYN IN (SELECT G.ID FROM GET_MAGAZYN(:X_UZYTKOWNIK, :X_PRAWA) G) "

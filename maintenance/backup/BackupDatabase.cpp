@@ -2,6 +2,8 @@
 
 #include "maintenance/container/ArchiveCommandLine.h"
 #include "maintenance/container/BackupContainer.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "ui/MirtDialog.h"
 #include "ui/vornConsole.h"
 
@@ -66,7 +68,7 @@ QString ProposedBackupFileName(const QString& Database, const QDateTime& ServerT
 }
 
 QStringList PgDumpArguments(const TProgramVersion& Version, const db::ConnectionSettings& Settings,
-                            const QString& File)
+                            const QString& File, const QStringList& Extensions)
 {
     const QString database = DatabaseNameArgument(Settings.database);
     QStringList args;
@@ -80,8 +82,11 @@ QStringList PgDumpArguments(const TProgramVersion& Version, const db::Connection
     if (legacy)
         args << QStringLiteral("-d") << database;
     args << QStringLiteral("--disable-dollar-quoting") << QStringLiteral("--disable-triggers") << QStringLiteral("-v")
-         << QStringLiteral("-w") << QStringLiteral("-f") << File << QStringLiteral("-n")
-         << schemaArgument(Settings.user);
+         << QStringLiteral("-w") << QStringLiteral("-f") << File;
+    if (Version.atLeast(14, 0))
+        for (const QString& extension : Extensions)
+            args << QStringLiteral("-e") << extension;
+    args << QStringLiteral("-n") << schemaArgument(Settings.user);
     if (!legacy)
         args << QStringLiteral("-d") << database;
     return args;
@@ -142,7 +147,21 @@ bool BackupDatabase(QWidget* Window, db::Connection& Connection, const QString& 
     dump.close();
     const QString dumpPath = dump.fileName();
 
-    if (!RunConsoleProcess(Programs.PgDump, PgDumpArguments(version, settings, dumpPath), Output, Progress,
+    // The extensions the company's schema holds (pg_trgm for the customer
+    // list's trigram index): a database not yet updated has none.
+    QStringList extensions;
+    try {
+        db::Query q(Connection, QStringLiteral("SELECT E.EXTNAME FROM pg_extension E JOIN pg_namespace N "
+                                               "ON N.oid = E.extnamespace WHERE N.nspname = current_schema() "
+                                               "ORDER BY 1"));
+        q.open();
+        for (bool more = q.first(); more; more = q.next())
+            extensions << q.field(0).asString();
+    } catch (const db::DbError& e) {
+        ShowError(e.message(), Window);
+        return false;
+    }
+    if (!RunConsoleProcess(Programs.PgDump, PgDumpArguments(version, settings, dumpPath, extensions), Output, Progress,
                            MaintenanceEnvironment(settings.password))) {
         ShowError(QStringLiteral("Wystąpił błąd podczas archiwizacji bazy danych. "), Window);
         showOutput(Window, Output);

@@ -29,9 +29,11 @@ QString ProposedBackupFileName(const QString& Database, const QDateTime& ServerT
 
 // pg_dump's arguments for a program of Version: the connection's host,
 // port, user and database; the schema named after the user (case kept);
-// custom format into File.
+// custom format into File. Extensions names the extensions of the
+// company's schema the dump must hold too (a dump of one schema holds
+// none unless named; a program before 14 cannot name them).
 QStringList PgDumpArguments(const TProgramVersion& Version, const db::ConnectionSettings& Settings,
-                            const QString& File);
+                            const QString& File, const QStringList& Extensions = {});
 
 // How long the routine waits before it returns, so that the user sees the
 // finished progress bar (tests set 0).

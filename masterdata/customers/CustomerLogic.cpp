@@ -3,6 +3,7 @@
 #include "core/MirtRights.h"
 #include "core/VornAdminCode.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ListFilter.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -218,6 +219,8 @@ const QStringList& CustomerOwnedTables()
     static const QStringList tables = {
         QStringLiteral("FIRMA_X_UZYTKOWNIK"), QStringLiteral("FIRMA_X_GRUPAFIRM"), QStringLiteral("FIRMA_X_CENNIK"),
         QStringLiteral("OSOBA"), QStringLiteral("UZYTKOWNIK_X_FIRMA_X_TOWAR"),
+        // the salespeople put together from FIRMA_X_UZYTKOWNIK
+        QStringLiteral("FIRMA_PROWADZI"),
     };
     return tables;
 }
@@ -428,12 +431,21 @@ QString CustomerListSql()
         "GET_FIRMA_ID(F.ID) AS FIRMA_ID "
         "FROM V_FIRMA F LEFT JOIN PROFIL P ON P.ID = F.X_PROFIL "
         // The salespeople of a customer as GET_FIRMA_PROWADZI gives them,
-        // looked up for the rows read: the list reads in blocks along
-        // FIRMA_LISTA_IDX, so a block costs its own rows only.
-        "LEFT JOIN LATERAL (SELECT string_agg(TRIM(CONCAT_WS(' ', NULLIF(TRIM(U.IMIE), ''), "
-        "NULLIF(TRIM(U.NAZWISKO), ''))), ',' || chr(13) || chr(10) ORDER BY U.NAZWISKO, U.IMIE, U.ID) AS PROWADZI "
-        "FROM FIRMA_X_UZYTKOWNIK L JOIN UZYTKOWNIK U ON U.ID = L.X_UZYTKOWNIK WHERE L.X_FIRMA = F.ID) PR ON TRUE "
-        "WHERE (COALESCE(:FILTER, '') = '' OR F.NAZWAZWYCZAJOWA ILIKE '%' || COALESCE(:FILTER, '') || '%' "
+        // kept put together by the triggers of the links and the users: the
+        // list reads in blocks along FIRMA_LISTA_IDX, and a block costs a
+        // look-up of its own rows only.
+        "LEFT JOIN FIRMA_PROWADZI PR ON PR.X_FIRMA = F.ID "
+        // The filter: the customer's texts in one through their trigram
+        // index (FIRMA_SZUKANE_IDX) pick the candidates, and the tests of
+        // each text decide. A filter of fewer than three characters has no
+        // trigram to look for and an empty one takes every customer: for
+        // them the server drops the index's test (or both) when it plans.
+        "WHERE (") + kel::db::FilterTakesAll() + QStringLiteral(
+        " OR length(btrim(CAST(:FILTER AS text), '%')) < 3 "
+        "OR KEL_FIRMA_SZUKANE(F.NAZWAZWYCZAJOWA, F.FIRMA_ADRES, F.MIASTO, F.SYMBOL, F.EMAIL, F.NIP) "
+        "ILIKE '%' || :FILTER || '%') "
+        "AND (") + kel::db::FilterTakesAll() + QStringLiteral(
+        " OR F.NAZWAZWYCZAJOWA ILIKE '%' || COALESCE(:FILTER, '') || '%' "
         "OR F.ADRES ILIKE '%' || COALESCE(:FILTER, '') || '%' "
         "OR F.SYMBOL ILIKE '%' || COALESCE(:FILTER, '') || '%' OR F.EMAIL ILIKE '%' || COALESCE(:FILTER, '') || '%' "
         "OR SAMECYFRY(F.NIP) ILIKE '%' || COALESCE(:FILTER, '') || '%') "

@@ -3,6 +3,7 @@
 #include "SqlText.h"
 #include "Transaction.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -11,6 +12,12 @@
 namespace {
 const QString kCursor = QStringLiteral("kel_list_rows");
 constexpr int kFirstReadDelayMs = 50;
+// The blocks the event loop reads grow while one takes less than the
+// first bound and shrink when one takes more than the second, between the
+// read block and the largest.
+constexpr qint64 kQuickBlockMs = 40;
+constexpr qint64 kSlowBlockMs = 120;
+constexpr int kLargestReadBlock = 32000;
 // Cursors on a shared transaction get names of their own: a cursor that
 // could not be closed stays until the transaction ends and must not stand
 // in the way of the next answer, nor of another model's.
@@ -192,6 +199,8 @@ void QueryModel::refresh()
     arrange();
     m_shown = std::min(m_total, m_block);
     endResetModel();
+    m_stepBlock = m_readBlock;
+    m_held = false;
     // The window paints the first block before the reading goes on.
     if (!m_complete)
         m_readTimer.start(kFirstReadDelayMs);
@@ -328,16 +337,36 @@ void QueryModel::rowsArrived(int PreviousTotal)
         fetchMore(QModelIndex());
 }
 
+void QueryModel::holdReading(bool Held)
+{
+    if (m_held == Held)
+        return;
+    m_held = Held;
+    if (m_held)
+        m_readTimer.stop();
+    else if (!m_complete && m_inBlocks)
+        m_readTimer.start(0);
+}
+
 void QueryModel::readerStep()
 {
-    if (m_complete)
+    if (m_complete || m_held)
         return;
     const int before = m_total;
-    readMore(m_readBlock);
+    QElapsedTimer took;
+    took.start();
+    readMore(m_stepBlock);
+    if (!m_readBlockFixed) {
+        const qint64 ms = took.elapsed();
+        if (ms < kQuickBlockMs)
+            m_stepBlock = std::min(kLargestReadBlock, m_stepBlock * 2);
+        else if (ms > kSlowBlockMs)
+            m_stepBlock = std::max(m_readBlock, m_stepBlock / 2);
+    }
     rowsArrived(before);
     if (m_complete)
         emit answerComplete();
-    else
+    else if (!m_held)
         m_readTimer.start(0);
 }
 

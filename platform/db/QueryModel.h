@@ -78,7 +78,15 @@ public:
     // other (readFailed). Off by default; takes effect at the next refresh.
     void setReadInBlocksWithinTransaction(bool on) { m_blocksWithinTransaction = on; }
     // Rows of a block read after the first (the first is the view block).
-    void setReadBlockSize(int rows) { m_readBlock = rows > 0 ? rows : 1; }
+    // Unset, the blocks the event loop reads grow while each comes back
+    // quickly (and shrink again when one is slow), so that a long answer
+    // costs few round trips and repaints without holding the window up
+    // for long at a time; set, every block has this size.
+    void setReadBlockSize(int rows)
+    {
+        m_readBlock = rows > 0 ? rows : 1;
+        m_readBlockFixed = true;
+    }
     bool complete() const { return m_complete; }
     // How many rows the whole answer has, when someone counted them (the
     // footer's count of the server); 0 when unknown. Reset by every refresh.
@@ -86,6 +94,12 @@ public:
     int expectedRowCount() const { return m_complete ? m_sourceTotal : m_expected; }
     // Reads what is left of the answer now. Throws DbError.
     void readAll();
+    // Held, the event loop reads no further block (a view scrolling past
+    // the rows read, findRow and readAll still read what they need), so
+    // that a statement of its own the window waits for (the footer's sums)
+    // has the server and the event loop to itself; released, the reading
+    // goes on. A new answer starts unheld.
+    void holdReading(bool Held);
 
     // The rows the view sees may be a sorted or narrowed selection of the
     // server's answer. The arranger gets the model (read it through
@@ -157,6 +171,9 @@ private:
     QString m_cursorName;     // that cursor, new for every answer
     bool m_complete = true;
     int m_readBlock = 1000;
+    bool m_readBlockFixed = false;
+    bool m_held = false;
+    int m_stepBlock = 1000; // the next block the event loop reads
     std::unique_ptr<Connection> m_reader;
     mutable std::vector<QSqlQuery> m_parts;
     QVector<int> m_partStart;  // first source row of each part

@@ -1,4 +1,5 @@
 #include "platform/db/IdNameList.h"
+#include "platform/db/BackgroundQuery.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/ScriptProcessor.h"
@@ -742,4 +743,108 @@ TEST_F(DbLayer, ModelReadInBlocksWithinATransactionSeesItsChangesAndNeverBreaksI
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(m.totalRowCount(), 50);
     EXPECT_EQ(m.value(49, 0).toInt(), 50);
+}
+
+// Without a set block size the blocks the event loop reads grow, and the
+// answer is still the whole answer in its order. A held model reads nothing
+// more until it is let go; a view's own fetch still reads what it needs.
+TEST_F(DbLayer, ModelReadInGrowingBlocksKeepsTheOrderAndCanBeHeld)
+{
+    const QString sql = QStringLiteral("SELECT g AS N, 'wiersz ' || g AS OPIS FROM generate_series(1, :N) g ORDER BY g");
+    QueryModel m(*conn);
+    m.setReadInBlocks(true);
+    m.setSql(sql, {60000});
+    ASSERT_FALSE(m.complete());
+    m.holdReading(true);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(m.totalRowCount(), 1000) << "a held model read on";
+    m.fetchMore(QModelIndex());
+    EXPECT_EQ(m.totalRowCount(), 2000) << "a view's fetch reads a block even while held";
+    m.holdReading(false);
+    ASSERT_TRUE(waitComplete(m));
+    ASSERT_EQ(m.totalRowCount(), 60000);
+    for (int r = 0; r < 60000; ++r)
+        ASSERT_EQ(m.value(r, 0).toInt(), r + 1) << r;
+    EXPECT_EQ(m.value(59999, 1).toString(), QStringLiteral("wiersz 60000"));
+
+    // A new answer starts unheld.
+    m.holdReading(true);
+    m.setSql(sql, {5000});
+    ASSERT_TRUE(waitComplete(m));
+    EXPECT_EQ(m.totalRowCount(), 5000);
+}
+
+namespace {
+
+// Runs the event loop until the background query has answered or failed.
+bool waitAnswered(BackgroundQuery& Q, bool& Answered)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Answered && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Answered;
+}
+
+} // namespace
+
+// A statement on the background session answers through the event loop
+// with its first row (Null apart from empty text), its parameters bound
+// by name as values; a new start drops the answer of the one before, and
+// a failing statement reports the server's error and leaves the session
+// usable.
+TEST_F(DbLayer, BackgroundQueryAnswersFromTheEventLoop)
+{
+    BackgroundQuery q(*conn);
+    QStringList row;
+    QString error;
+    int answers = 0;
+    bool answered = false;
+    QObject::connect(&q, &BackgroundQuery::finished, [&](const QStringList& Row) {
+        row = Row;
+        ++answers;
+        answered = true;
+    });
+    QObject::connect(&q, &BackgroundQuery::failed, [&](const QString& Message) {
+        error = Message;
+        answered = true;
+    });
+
+    q.start(QStringLiteral("SELECT COUNT(*), SUM(g * CAST(:F AS numeric)), NULL, '', :T || 'ść' "
+                           "FROM generate_series(1, :N) g"),
+            {{QStringLiteral("f"), QStringLiteral("0.01")}, {QStringLiteral("N"), 1000},
+             {QStringLiteral("T"), QStringLiteral("x' OR ''='")}});
+    EXPECT_TRUE(q.running());
+    ASSERT_TRUE(waitAnswered(q, answered));
+    EXPECT_FALSE(q.running());
+    ASSERT_EQ(row.size(), 5);
+    EXPECT_EQ(row[0], QStringLiteral("1000"));
+    EXPECT_EQ(row[1], QStringLiteral("5005.00"));
+    EXPECT_TRUE(row[2].isNull());
+    EXPECT_FALSE(row[3].isNull());
+    EXPECT_EQ(row[4], QStringLiteral("x' OR ''='ść"));
+
+    // A slow statement given up for a new one: only the new one answers.
+    answered = false;
+    answers = 0;
+    q.start(QStringLiteral("SELECT 'wolne' FROM pg_sleep(5)"), {});
+    QElapsedTimer t;
+    t.start();
+    q.start(QStringLiteral("SELECT 'nowe'"), {});
+    ASSERT_TRUE(waitAnswered(q, answered));
+    EXPECT_LT(t.elapsed(), 4000) << "the slow statement was not cancelled";
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(row, QStringList{QStringLiteral("nowe")});
+
+    answered = false;
+    q.start(QStringLiteral("SELECT * FROM NIE_MA_TAKIEJ_TABELI"), {});
+    ASSERT_TRUE(waitAnswered(q, answered));
+    EXPECT_TRUE(error.contains(QStringLiteral("nie_ma_takiej_tabeli"))) << error.toStdString();
+    answered = false;
+    q.start(QStringLiteral("SELECT 1"), {});
+    ASSERT_TRUE(waitAnswered(q, answered));
+    EXPECT_EQ(row, QStringList{QStringLiteral("1")});
 }

@@ -17,6 +17,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+#include "ui/DocumentGrid.h"
 #include "ui/OkresPanel.h"
 
 #include <QApplication>
@@ -532,6 +533,10 @@ TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)
         QStringList numbers;
     } cases[] = {
         {"", {QStringLiteral("FS 17/2041"), QStringLiteral("FS 8/2041"), QStringLiteral("FS 7/2041")}},
+        // As the list opens, before anything is typed, and wildcards only.
+        {"%", {QStringLiteral("FS 17/2041"), QStringLiteral("FS 8/2041"), QStringLiteral("FS 7/2041")}},
+        {"%%", {QStringLiteral("FS 17/2041"), QStringLiteral("FS 8/2041"), QStringLiteral("FS 7/2041")}},
+        {"17%", {QStringLiteral("FS 17/2041")}},
         // A cancelled invoice is "ANULOWANO", not its customer's name.
         {"filtrowany", {QStringLiteral("FS 7/2041")}},
         {"anulo", {QStringLiteral("FS 8/2041")}},
@@ -549,6 +554,19 @@ TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)
         while (list->QList->canFetchMore(QModelIndex()))
             list->QList->fetchMore(QModelIndex());
         EXPECT_EQ(column(*list, QStringLiteral("numer")), t.numbers) << t.filter;
+        // The server's footer counts and sums the very rows the list shows.
+        for (int i = 0; i < 300 && list->Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
+            kel::test::processEvents(10);
+        ASSERT_TRUE(list->Grid->FooterFromServer()) << t.filter;
+        kel::Decimal shown;
+        for (int r = 0; r < list->QList->rowCount(); ++r)
+            shown += *kel::Decimal::parse(list->QList->value(r, QStringLiteral("wartoscbruttorabat")).toString());
+        EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")),
+                  FormatDisplayValue(kel::Decimal(qsizetype(t.numbers.size())), QStringLiteral(",#0 dokumentów")))
+            << t.filter;
+        EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartoscbruttorabat")),
+                  FormatDisplayValue(shown, QStringLiteral(",#0.00")))
+            << t.filter;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QToolButton>
 
@@ -385,6 +386,59 @@ TEST_F(IssueList, KindThreeShowsSaleValuesAndTheOthersTheirCost)
     EXPECT_EQ(column(*list, QStringLiteral("wartosc")), QStringList{cost});
     list->cmbTypWydanie->setCurrentIndex(3);
     EXPECT_EQ(column(*list, QStringLiteral("wartosc")), QStringList{sale});
+}
+
+// The columns the list takes from an issue's lines in one pass are what
+// the functions of one issue give: the number, whether an invoice may be
+// issued for it (none of its lines, some or all of them given back), a
+// line without a sales line, and its cost.
+TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
+{
+    const int goods = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("100"), QStringLiteral("2.00"));
+    const int plain = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("1/2043"), 1);
+    md->issueLine(plain, goods, QStringLiteral("3"));
+    md->issueLine(plain, goods, QStringLiteral("2"));
+    const int empty = issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("2/2043"), 2);
+    const int partly = issue(0, QStringLiteral("2043-03-03 10:00"), QStringLiteral("3/2043"), 3);
+    const int partlyBack = md->issueLine(partly, goods, QStringLiteral("4"));
+    const int other = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 09:00"), other, QStringLiteral("10"), QStringLiteral("3.00"));
+    md->issueLine(partly, other, QStringLiteral("1"));
+    const int whole = issue(0, QStringLiteral("2043-03-04 10:00"), QStringLiteral("4/2043"), 4);
+    const int wholeBack = md->issueLine(whole, goods, QStringLiteral("2"));
+    Settle();
+    // Customer returns giving back a part of one issue's lines and the whole
+    // of the other's.
+    for (const auto& [line, qty] : {std::pair{partlyBack, QStringLiteral("4")}, std::pair{wholeBack, QStringLiteral("2")}}) {
+        const int back = receipt(2, QStringLiteral("2043-03-10 10:00"), QStringLiteral("Z/%1").arg(line), line);
+        const int backLine = md->receiptLine(back, goods, qty);
+        exec(*c, QStringLiteral("UPDATE PZ_X_TOWAR SET X_WZ_X_TOWAR = :L WHERE ID = :ID"), {line, backLine});
+    }
+    auto list = show(0);
+    ASSERT_EQ(list->QList->totalRowCount(), 4);
+    QSet<int> seen;
+    for (int r = 0; r < list->QList->totalRowCount(); ++r) {
+        const int wz = list->QList->value(r, QStringLiteral("id")).toInt();
+        seen << wz;
+        EXPECT_EQ(list->QList->value(r, QStringLiteral("numer")).toString(), numberOf(wz)) << wz;
+        EXPECT_EQ(list->QList->value(r, QStringLiteral("b_fs")).toBool(),
+                  value(*c, QStringLiteral("SELECT SPRAWDZ_ZWROT_DO_WZ(:W) > 0"), {wz}).toBool())
+            << wz;
+        EXPECT_EQ(list->QList->value(r, QStringLiteral("brak_pozycji_sprzedazy_dla_wydania")).toBool(),
+                  value(*c, QStringLiteral("SELECT SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:W)"), {wz}).toBool())
+            << wz;
+        EXPECT_EQ(list->QList->value(r, QStringLiteral("wartosc")).toString(),
+                  value(*c, QStringLiteral("SELECT WARTOSC_WZ(:W)::text"), {wz}).toString())
+            << wz;
+    }
+    EXPECT_EQ(seen, (QSet<int>{plain, empty, partly, whole}));
+    // The cases themselves: invoiceable unless nothing or everything is left.
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT ARRAY[SPRAWDZ_ZWROT_DO_WZ(:A), SPRAWDZ_ZWROT_DO_WZ(:B), "
+                                       "SPRAWDZ_ZWROT_DO_WZ(:C), SPRAWDZ_ZWROT_DO_WZ(:D)]::text"),
+                    {plain, empty, partly, whole})
+                  .toString(),
+              QStringLiteral("{2,0,1,0}"));
 }
 
 TEST_F(IssueList, TheKindSetsCaptionsAndActionsAndTheWarehouseIsRemembered)

@@ -213,7 +213,8 @@ TEST(ArchiveRoundTrip, ACompanyComesBackWithTheSameRows)
     ASSERT_EQ(runTool(QDir(bin).filePath(QStringLiteral("pg_dump")),
                       {QStringLiteral("-h"), source.host, QStringLiteral("-p"), QString::number(source.port),
                        QStringLiteral("-U"), source.user, QStringLiteral("-F"), QStringLiteral("c"), QStringLiteral("-b"),
-                       QStringLiteral("-f"), container, QStringLiteral("-n"), u'"' + schema + u'"',
+                       QStringLiteral("-f"), container, QStringLiteral("-e"), QStringLiteral("pg_trgm"),
+                       QStringLiteral("-n"), u'"' + schema + u'"',
                        QStringLiteral("-d"), source.database},
                       source.password, &out),
               0)

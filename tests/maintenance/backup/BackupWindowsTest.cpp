@@ -158,9 +158,9 @@ TEST_F(BackupWindowsTest, TheRoutineKeepsSecretsInTheChildrensEnvironments)
     EXPECT_EQ(dumpArgs.mid(0, 9), (QStringList{QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
                                                QStringLiteral("-U"), s.user, QStringLiteral("-F"), QStringLiteral("c"),
                                                QStringLiteral("-b")}));
-    EXPECT_EQ(dumpArgs.mid(dumpArgs.size() - 4),
-              (QStringList{QStringLiteral("-n"), u'"' + s.user + u'"', QStringLiteral("-d"),
-                           QStringLiteral("dbname='%1'").arg(s.database)}));
+    EXPECT_EQ(dumpArgs.mid(dumpArgs.size() - 6),
+              (QStringList{QStringLiteral("-e"), QStringLiteral("pg_trgm"), QStringLiteral("-n"), u'"' + s.user + u'"',
+                           QStringLiteral("-d"), QStringLiteral("dbname='%1'").arg(s.database)}));
     EXPECT_EQ(starts[0].secrets.value(QStringLiteral("PGPASSWORD")), connectionPassword());
     EXPECT_FALSE(starts[0].secrets.contains(QStringLiteral("KEL_ARCHIVE_PASSWORD")));
     EXPECT_EQ(starts[1].arguments.mid(1), (QStringList{QStringLiteral("-"), s.user}));
@@ -369,7 +369,8 @@ TEST_F(BackupWindowsTest, TheCopyMakesALowerCaseDatabaseWithAProfile)
     form.edtNazwa->setText(QStringLiteral("Kopia_Firmy"));
     form.btnOK->click();
     ASSERT_EQ(test::recorder().count(), 1u) << test::recorder().last().text().toStdString();
-    EXPECT_EQ(test::recorder().last().text(), QStringLiteral("Kopiowanie bazy zakończone powodzeniem."));
+    EXPECT_EQ(test::recorder().last().text(), QStringLiteral("Kopiowanie bazy zakończone powodzeniem."))
+        << form.mOutput->toPlainText().toStdString();
     EXPECT_TRUE(form.Copied());
     EXPECT_FALSE(form.isVisible());
 
@@ -379,7 +380,7 @@ TEST_F(BackupWindowsTest, TheCopyMakesALowerCaseDatabaseWithAProfile)
     db::Connection c(copy);
     c.open();
     EXPECT_EQ(test::text(c, QStringLiteral("SELECT NAZWA FROM PODMIOT")), QStringLiteral("Firma do skopiowania"));
-    EXPECT_EQ(test::text(c, QStringLiteral("SELECT WERSJABAZY FROM MIRT")), QStringLiteral("20171215"));
+    EXPECT_EQ(test::text(c, QStringLiteral("SELECT WERSJABAZY FROM MIRT")), QStringLiteral("20171222"));
     c.close();
     QString name, host, port, database, user, password;
     ASSERT_TRUE(connection::LoadConnectionFile(profiles.file(QStringLiteral("Kopia_Firmy.ini")), name, host, port,

@@ -4,9 +4,13 @@
 #include "core/VornAdminCode.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "tests/masterdata/customers/CustomersFixture.h"
 
 #include <QSet>
+
+#include <chrono>
+#include <future>
 
 using namespace kel::test;
 using namespace kel::customers;
@@ -354,6 +358,191 @@ TEST_F(CustomerLogic, PickerFindsADashedNipByItsDigitsAndKeepsSalesmenToTheirCus
     EXPECT_EQ(ids(QStringLiteral("12345"), salesman, true), QList<int>{mine});
     exec(QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_UZYTKOWNIK = :U"), {salesman});
     exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B, :C)"), {mine, hidden, notMine});
+}
+
+// The list's filter finds in the common name, the address with its city,
+// the symbol, the e-mail and the NIP's digits, whatever the case of
+// Polish letters, exactly the customers the tests of each text alone find
+// (the trigram index only picks the candidates): nothing across two texts,
+// wildcards as typed, every customer for an empty box.
+TEST_F(CustomerLogic, TheListsFilterFindsWhatTheTestsOfEachTextFind)
+{
+    const QString tag = unique(QStringLiteral("Szuk"));
+    struct Row {
+        const char* name;
+        const char* street;
+        const char* city;
+        const char* symbol;
+        const char* email;
+        const char* nip;
+    };
+    const Row rows[] = {
+        {"Żółta Łąka", "ul. Długa 5", "Łódź", "ZL1", "biuro@laka.pl", "00-70-11-22"},
+        {"Zielony Sklep", "", "Kraków", "ZS_2", "", "5260007012"},
+        {"Kowalski", "Polna 100%", "", "KOW", "jan@kowalski.pl", ""},
+        {"Ósemka", "ul. Ósma 8", "Łęczyca", "", "osemka@firma.pl", "PL 777-000-70-70"},
+    };
+    QList<int> ids;
+    for (const Row& r : rows) {
+        const int id = customer(tag + QLatin1Char(' ') + QString::fromUtf8(r.name), QString::fromUtf8(r.nip));
+        exec(QStringLiteral("UPDATE FIRMA SET FIRMA_ADRES = :A, MIASTO = :M, SYMBOL = :S, EMAIL = :E WHERE ID = :ID"),
+             {QString::fromUtf8(r.street), QString::fromUtf8(r.city), QString::fromUtf8(r.symbol),
+              QString::fromUtf8(r.email), id});
+        ids << id;
+    }
+    auto found = [&](const QString& Sql, const QString& Pattern) {
+        kel::db::Query q(main(), Sql);
+        q.setParam(QStringLiteral("FILTER"), Pattern);
+        if (Sql.contains(QStringLiteral(":GRUPA_ID"))) {
+            q.setParam(QStringLiteral("GRUPA_ID"), 0);
+            q.setParam(QStringLiteral("WSZYSTKIE"), true);
+            q.setParam(QStringLiteral("POKAZUKRYTYCH"), false);
+            q.setParam(QStringLiteral("X_UZYTKOWNIK"), 0);
+        }
+        q.open();
+        QList<int> out;
+        for (bool ok = q.first(); ok; ok = q.next())
+            if (ids.contains(q.field(QStringLiteral("ID")).asInteger()))
+                out << q.field(QStringLiteral("ID")).asInteger();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const QString eachText = QStringLiteral(
+        "SELECT F.ID FROM V_FIRMA F WHERE F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
+        "OR F.ADRES ILIKE '%' || :FILTER || '%' OR F.SYMBOL ILIKE '%' || :FILTER || '%' "
+        "OR F.EMAIL ILIKE '%' || :FILTER || '%' OR SAMECYFRY(F.NIP) ILIKE '%' || :FILTER || '%'");
+    const struct {
+        const char* typed;
+        QList<int> expected;
+    } cases[] = {
+        {"ŻÓŁTA łĄKA", {ids[0]}},
+        {"długa 5, łódź", {ids[0]}},
+        {"Łęczyca", {ids[3]}},
+        {"zs_2", {ids[1]}},
+        {"@KOWALSKI", {ids[2]}},
+        {"0070", {ids[0], ids[1], ids[3]}},
+        {"7770007070", {ids[3]}},
+        {"100%", {ids[2]}},
+        {"Łą", {ids[0]}},
+        {"ós*8", {ids[3]}},
+        {"os?mka", {ids[3]}},
+        // Two texts side by side are no one text.
+        {"Łąka ul.", {}},
+        {"KOW jan", {}},
+        {"nic takiego", {}},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = kel::db::likePattern(QString::fromUtf8(c.typed));
+        const QList<int> list = found(CustomerListSql(), pattern);
+        EXPECT_EQ(list, c.expected) << c.typed;
+        EXPECT_EQ(list, found(eachText, pattern)) << c.typed;
+    }
+    // The box as the list opens and once cleared: every customer.
+    for (const QString& all : {QStringLiteral("%"), QString()})
+        EXPECT_EQ(found(CustomerListSql(), all), ids);
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = ANY (CAST(:IDS AS integer[]))"), {QVariant::fromValue(ids)});
+}
+
+// The list shows a customer's salespeople as GET_FIRMA_PROWADZI puts them
+// together, through whatever changes the links and the users go.
+TEST_F(CustomerLogic, TheListsSalespeopleFollowTheLinksAndTheUsers)
+{
+    const QString tag = unique(QStringLiteral("Prow"));
+    const int a = customer(tag + QStringLiteral(" A"));
+    const int b = customer(tag + QStringLiteral(" B"));
+    const int nowak = md().user(unique(QStringLiteral("pn")), QStringLiteral("Jan"), QStringLiteral("Nowak"));
+    const int lis = md().user(unique(QStringLiteral("pl")), QStringLiteral(" Ewa "), QStringLiteral("Lis"));
+    auto shown = [&](int Customer) {
+        kel::db::Query q(main(), CustomerListSql());
+        q.setParam(QStringLiteral("FILTER"), tag);
+        q.setParam(QStringLiteral("GRUPA_ID"), 0);
+        q.setParam(QStringLiteral("WSZYSTKIE"), true);
+        q.setParam(QStringLiteral("POKAZUKRYTYCH"), false);
+        q.setParam(QStringLiteral("X_UZYTKOWNIK"), 0);
+        q.open();
+        for (bool ok = q.first(); ok; ok = q.next())
+            if (q.field(QStringLiteral("ID")).asInteger() == Customer) {
+                const QString list = q.field(QStringLiteral("PROWADZI")).asString();
+                EXPECT_EQ(list, value(QStringLiteral("SELECT GET_FIRMA_PROWADZI(:F)"), {Customer}).toString());
+                return list;
+            }
+        ADD_FAILURE() << "customer not listed";
+        return QString();
+    };
+    const QString crlf = QStringLiteral(",\r\n");
+    EXPECT_EQ(shown(a), QString());
+    exec(QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) VALUES (:F, :U), (:F, :V)"), {a, nowak, lis});
+    EXPECT_EQ(shown(a), QStringLiteral("Ewa Lis") + crlf + QStringLiteral("Jan Nowak"));
+    exec(QStringLiteral("UPDATE UZYTKOWNIK SET NAZWISKO = 'Zając' WHERE ID = :U"), {lis});
+    EXPECT_EQ(shown(a), QStringLiteral("Jan Nowak") + crlf + QStringLiteral("Ewa Zając"));
+    // A link moved to another customer, then the last one removed.
+    exec(QStringLiteral("UPDATE FIRMA_X_UZYTKOWNIK SET X_FIRMA = :B WHERE X_FIRMA = :A AND X_UZYTKOWNIK = :U"),
+         {b, a, nowak});
+    EXPECT_EQ(shown(a), QStringLiteral("Ewa Zając"));
+    EXPECT_EQ(shown(b), QStringLiteral("Jan Nowak"));
+    exec(QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_FIRMA = :A"), {a});
+    EXPECT_EQ(shown(a), QString());
+    // A user removed leaves the customers he handled.
+    exec(QStringLiteral("DELETE FROM UZYTKOWNIK WHERE ID = :U"), {nowak});
+    EXPECT_EQ(shown(b), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA_PROWADZI WHERE X_FIRMA IN (:A, :B)"), {a, b}), 0);
+    exec(QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_FIRMA IN (:A, :B)"), {a, b});
+
+    // One statement giving twenty thousand customers a salesperson, in one
+    // transaction, and one taking him away again.
+    exec(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA) SELECT :T || g, :T || g "
+                        "FROM generate_series(1, 20000) g"),
+         {tag + QStringLiteral(" wiele ")});
+    exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) SELECT ID, :U FROM FIRMA "
+                        "WHERE NAZWAZWYCZAJOWA LIKE :T || '%'"),
+         {lis, tag + QStringLiteral(" wiele ")});
+    exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA_PROWADZI P JOIN FIRMA F ON F.ID = P.X_FIRMA "
+                                   "WHERE F.NAZWAZWYCZAJOWA LIKE :T || '%' AND P.PROWADZI = 'Ewa Zając'"),
+                    {tag + QStringLiteral(" wiele ")}),
+              20000);
+    exec(QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_UZYTKOWNIK = :U"), {lis});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FIRMA_PROWADZI P JOIN FIRMA F ON F.ID = P.X_FIRMA "
+                                   "WHERE F.NAZWAZWYCZAJOWA LIKE :T || '%'"),
+                    {tag + QStringLiteral(" wiele ")}),
+              0);
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE NAZWAZWYCZAJOWA LIKE :T || '%'"), {tag + QStringLiteral(" wiele ")});
+    exec(QStringLiteral("DELETE FROM UZYTKOWNIK WHERE ID = :U"), {lis});
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID IN (:A, :B)"), {a, b});
+}
+
+// Two workstations giving one customer a salesperson each at once: the
+// second waits for the first, and the list shows both once both are saved.
+TEST_F(CustomerLogic, TwoWorkstationsAddingSalespeopleToOneCustomerLoseNeither)
+{
+    const QString tag = unique(QStringLiteral("Dwa"));
+    const int a = customer(tag);
+    const int nowak = md().user(unique(QStringLiteral("dn")), QStringLiteral("Jan"), QStringLiteral("Nowak"));
+    const int lis = md().user(unique(QStringLiteral("dl")), QStringLiteral("Ewa"), QStringLiteral("Lis"));
+    auto first = kel::test::openCompany();
+    first->exec(QStringLiteral("BEGIN"));
+    kel::test::exec(*first, QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) VALUES (:F, :U)"),
+                    {a, nowak});
+    std::promise<void> started;
+    auto second = std::async(std::launch::async, [&] {
+        auto c = kel::test::openCompany();
+        c->exec(QStringLiteral("BEGIN"));
+        started.set_value();
+        kel::test::exec(*c, QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) VALUES (:F, :U)"),
+                        {a, lis});
+        c->exec(QStringLiteral("COMMIT"));
+    });
+    started.get_future().wait();
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+        << "the second workstation did not wait for the first";
+    first->exec(QStringLiteral("COMMIT"));
+    second.get();
+    EXPECT_EQ(value(QStringLiteral("SELECT PROWADZI FROM FIRMA_PROWADZI WHERE X_FIRMA = :F"), {a}).toString(),
+              QStringLiteral("Ewa Lis,\r\nJan Nowak"));
+    exec(QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_FIRMA = :A"), {a});
+    exec(QStringLiteral("DELETE FROM UZYTKOWNIK WHERE ID IN (:U, :V)"), {nowak, lis});
+    exec(QStringLiteral("DELETE FROM FIRMA WHERE ID = :A"), {a});
 }
 
 } // namespace
