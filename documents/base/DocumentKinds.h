@@ -6,6 +6,7 @@
 // same number; receipts, pro forma and advance invoices and leases differ.
 
 #include "core/MirtDocumentOpener.h"
+#include "core/Rights.h"
 
 #include <QString>
 #include <QVector>
@@ -61,8 +62,8 @@ struct TDocumentWindowTypeRow {
     int WindowType = 0;
     QString WindowClass;
     QString Document;
-    int ViewRight = 0;
-    int CreateRight = 0;
+    Right ViewRight = Right::None;
+    Right CreateRight = Right::None;
     // An existing document also needs the per-warehouse view right for its
     // warehouse(s): moves, receipts, issues and stocktakings.
     bool WarehouseRight = false;

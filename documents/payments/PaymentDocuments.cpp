@@ -249,7 +249,7 @@ void audit(const TPaymentKind& P, const QString& Title, Connection& C)
 {
     if (!P.Audited)
         return;
-    LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId, Title, C);
+    LogUserAction(Right::SettleReceivablesAndPayables, QStringLiteral("Rozliczenia"), CurrentUserId, Title, C);
     // The shared call has shown its own error box; what is left is to undo
     // the routine's work.
     if (C.transactionStatus() == Connection::TxStatus::Failed)

@@ -58,10 +58,6 @@ using kel::sales::TInvoiceLines;
 
 namespace {
 
-constexpr int RightModifySales = 103;
-constexpr int RightIssueGoods = 402;
-constexpr int RightPurchaseHistory = 401;
-
 const QString AuditGroup = QStringLiteral("Dokumenty sprzedaży");
 
 Decimal decimalOf(const QVariant& V)
@@ -548,7 +544,7 @@ void TDokumentFSForm::buildActions()
     connect(actPrzeksztalc, &QAction::triggered, this, [this] { ConvertProForma(); });
     for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actDokumentyMagazynowe, actWydajTowar, actOdloz})
         connect(later, &QAction::triggered, this, [this, later] {
-            if (later == actDokumentZakupu && !HasRight(CurrentUserId, RightPurchaseHistory, true))
+            if (later == actDokumentZakupu && !HasRight(CurrentUserId, Right::ViewWarehouseDocuments, true))
                 return;
             ShowInfo(WindowNotAvailableMessage(), this);
         });
@@ -604,7 +600,7 @@ void TDokumentFSForm::LoadDocument(int Id)
     }
     // 4. numbering, right, titles
     applyVariant();
-    ModifyAllowed = HasRight(CurrentUserId, RightModifySales, false);
+    ModifyAllowed = HasRight(CurrentUserId, Right::ModifySalesDocuments, false);
     // 5.
     openLists();
     // 6. lines read-only without the right, or with a correction
@@ -1087,7 +1083,7 @@ void TDokumentFSForm::RefreshIssueState()
             picture = QStringLiteral("issued");
     } else {
         picture = QStringLiteral("not-issued");
-        const bool may = !Modified && HasRight(CurrentUserId, RightIssueGoods, false);
+        const bool may = !Modified && HasRight(CurrentUserId, Right::CreateWarehouseDocuments, false);
         actWydajTowar->setEnabled(may);
         actWydajTowar->setVisible(may);
     }
@@ -1537,7 +1533,7 @@ void TDokumentFSForm::NotesFromGoods()
 void TDokumentFSForm::ChangeNumber()
 {
     // Changing the number of an issued invoice is a change of the invoice.
-    if (!IsNew && !HasRight(CurrentUserId, RightModifySales, true))
+    if (!IsNew && !HasRight(CurrentUserId, Right::ModifySalesDocuments, true))
         return;
     const QString before = IsNew ? PreviousNumber : QDokument->field(QStringLiteral("NR")).asString();
     QString number = before;
@@ -1556,7 +1552,7 @@ void TDokumentFSForm::ChangeNumber()
                     QDokument->setValue(QStringLiteral("NR"), number);
                     QDokument->post();
                 }
-                LogUserAction(RightModifySales, AuditGroup, CurrentUserId,
+                LogUserAction(Right::ModifySalesDocuments, AuditGroup, CurrentUserId,
                               QStringLiteral("Zmiana numeru dokumentu „%1” na „%2”")
                                   .arg(before, number),
                               *Connection());

@@ -26,9 +26,6 @@ namespace {
 
 constexpr int KindInvoice = 3;
 constexpr int KindCashReceipt = 7;
-constexpr int RightCreateCash = 312;
-constexpr int RightModifyCash = 313;
-constexpr int RightAcceptSale = 106;
 
 const QString Kel = QStringLiteral("Kel");
 
@@ -223,7 +220,7 @@ bool TInvoiceSave::Prepare(bool CheckFlag, bool AskFlag)
                   {fs}) > 0 &&
             !ShowAkceptacja(QStringLiteral("Wymagana jest akceptacja warunków sprzedaży\r\n"
                                            "Proszę zaakceptować fakturę przez uprawnionoą osobę."),
-                            m_owner, &m_c, RightAcceptSale))
+                            m_owner, &m_c, Right::AcceptSalesTerms))
             return false;
 
         if (!m_ctx.IsProForma) {
@@ -307,7 +304,7 @@ bool TInvoiceSave::prepareCash()
 
     const bool daysZero = m_ctx.PaymentDays == 0;
     if (!m_ctx.AmountsChanged && initial == open) {
-        if (open.sign() > 0 && m_plan.SettlesNow && daysZero && HasRight(CurrentUserId, RightCreateCash, false))
+        if (open.sign() > 0 && m_plan.SettlesNow && daysZero && HasRight(CurrentUserId, Right::CreateCashSlips, false))
             m_plan.CreateKP =
                 AskQuestion(QStringLiteral("Czy rozliczyć sprzedaż gotówką i wystawić kwit kasowy?"), m_owner, false,
                             Kel, 370, 180, false, true,
@@ -319,7 +316,7 @@ bool TInvoiceSave::prepareCash()
     // of it is open; lowered, the receipt took more than the sale (open
     // below zero). Either way the receipt is offered the new amount.
     if (open.sign() == 0 || m_ctx.WasNew || !m_ctx.AmountsChanged || initial == open || !m_plan.SettlesNow ||
-        !daysZero || !HasRight(CurrentUserId, RightModifyCash, false))
+        !daysZero || !HasRight(CurrentUserId, Right::ModifyCashSlips, false))
         return true;
     if (!AskQuestion(QStringLiteral("Ta faktura została wcześniej rozliczona gotówką.\r\n"
                                     "Czy zaktualizować kwotę rozliczenia na dokumencie wpłaty?"),
@@ -467,7 +464,7 @@ void TInvoiceSave::updateSettledReceipt(const QString& Caption)
                         "       (SELECT COUNT(KEL_ZOBOWIAZANIE_PRZELICZ(ID)) FROM ZOBOWIAZANIE "
                         "         WHERE TYPDOKUMENTU = :KP_KIND AND X_DOKUMENT = :KP)"),
          {receivable, KindCashReceipt, kp});
-    LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId,
+    LogUserAction(Right::SettleReceivablesAndPayables, QStringLiteral("Rozliczenia"), CurrentUserId,
                   QStringLiteral("Aktualizacja dokumentu rozliczenia dla ") + quoted(Caption), m_c);
 }
 
@@ -491,7 +488,7 @@ void TInvoiceSave::Write(const QString& Caption)
                       {fs}) > 0)
                 stopSilently();
         } else {
-            LogUserAction(402, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+            LogUserAction(Right::CreateWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
                           QStringLiteral("Wydanie towaru do faktury ") + quoted(Caption), m_c);
         }
     }
@@ -526,7 +523,7 @@ void TInvoiceSave::Write(const QString& Caption)
                                             m_header.field(QStringLiteral("DATA")).asDateTime(), cashAmount(true));
         if (CreatedKPId <= 0)
             stopSilently();
-        LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId,
+        LogUserAction(Right::SettleReceivablesAndPayables, QStringLiteral("Rozliczenia"), CurrentUserId,
                       QStringLiteral("Rozliczenie gotówkowe ") + quoted(Caption), m_c);
         refreshReceivable();
     } else if (m_plan.UpdateSettlementId > 0) {
@@ -536,7 +533,7 @@ void TInvoiceSave::Write(const QString& Caption)
     if (m_plan.RebuildIssue) {
         if (CreateWZFromFS(m_owner, fs, m_c, true) == 0)
             stopSilently();
-        LogUserAction(403, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+        LogUserAction(Right::ModifyWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
                       QStringLiteral("Aktualizacja dokumentu wydania dla ") + quoted(Caption), m_c);
     }
 

@@ -153,9 +153,9 @@ void TDokumentFSForm::StoreDocument()
         return;
     TWaitCursor wait;
     if (m_saveWasNew)
-        LogDocumentAudit(true, 102, SalesGroup);
+        LogDocumentAudit(true, Right::CreateSalesDocuments, SalesGroup);
     else if (m_saveWasModified)
-        LogDocumentAudit(false, 103, SalesGroup);
+        LogDocumentAudit(false, Right::ModifySalesDocuments, SalesGroup);
     m_save->Write(CaptionText);
     if (m_save->CreatedKPId > 0)
         CreatedKPId = m_save->CreatedKPId;
@@ -268,7 +268,7 @@ void TDokumentFSForm::actWydajExecute()
     }
     const int issued = IssueGoodsForFS(this, DocumentId, *t);
     if (issued > 0) {
-        LogUserAction(402, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+        LogUserAction(Right::CreateWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
                       QStringLiteral("Wydanie towaru do faktury \"") + CaptionText + QLatin1Char('"'), *t);
         if (!CommitTransaction(*t))
             return;

@@ -627,7 +627,7 @@ void TWarehouseDocumentForm::ShowDocumentSerials(int LineId, int Goods, int Piec
 
 bool TWarehouseDocumentForm::SerialsReadOnly() const
 {
-    return !HasRight(CurrentUserId, 408, false) || ViewMode;
+    return !HasRight(CurrentUserId, Right::ModifySerialNumbers, false) || ViewMode;
 }
 
 void TWarehouseDocumentForm::OnLineDoubleClick(const std::function<void()>& Open)

@@ -52,8 +52,8 @@ public:
 
     // The audit entry: the create right for a new document, the modify
     // right for a changed one, in the group of the warehouse documents.
-    int CreateRight = 402;
-    int ModifyRight = 403;
+    Right CreateRight = Right::CreateWarehouseDocuments;
+    Right ModifyRight = Right::ModifyWarehouseDocuments;
     QString AuditGroup = QStringLiteral("Dokumenty magazynowe");
 
     // The lines of the document (PZ_X_TOWAR, WZ_X_TOWAR, MM_X_TOWAR), their

@@ -77,8 +77,8 @@ QString TDrukarkaFiskalnaSettings::CheckLink(int Link, bool PortChosen, const QS
 
 void TDrukarkaFiskalnaSettings::LogChange(kel::db::Connection& MainConnection, int UserId)
 {
-    LogUserAction(1003, QStringLiteral("Administracja"), UserId, QStringLiteral("Zmiana ustawień drukarki fiskalnej"),
-                  MainConnection);
+    LogUserAction(Right::ArchiveData, QStringLiteral("Administracja"), UserId,
+                  QStringLiteral("Zmiana ustawień drukarki fiskalnej"), MainConnection);
 }
 
 QString TDrukarkaFiskalnaSettings::NoPortMessage()

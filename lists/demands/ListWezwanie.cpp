@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int kRightDelete = 334;
-constexpr int kRightPrint = 335;
-
 } // namespace
 
 TListWezwanieForm::TListWezwanieForm(QWidget* Owner, kel::db::Connection* Connection)
@@ -149,8 +146,8 @@ void TListWezwanieForm::SetFirmaID(int CustomerId)
 void TListWezwanieForm::FormShow()
 {
     TBaseListForm::FormShow();
-    DisableActionWithoutRight(CurrentUserId, kRightPrint, actDrukuj);
-    DisableActionWithoutRight(CurrentUserId, kRightPrint, actExport);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintReceivables, actDrukuj);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintReceivables, actExport);
     UpdateActions();
 }
 
@@ -207,7 +204,7 @@ void TListWezwanieForm::DeleteDemand()
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
         return;
-    if (!HasRight(CurrentUserId, kRightDelete, true))
+    if (!HasRight(CurrentUserId, Right::DeleteReceivables, true))
         return;
     if (!AskQuestion(QStringLiteral("Czu usunąć wybrane wezwanie do zapłaty?"), this, true, QStringLiteral("Kel")))
         return;
@@ -218,7 +215,7 @@ void TListWezwanieForm::DeleteDemand()
     try {
         // A demand another workstation deleted first leaves nothing to record.
         if (kel::demands::DeleteDemand(QueryConnection(), id))
-            LogUserAction(kRightDelete, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
+            LogUserAction(Right::DeleteReceivables, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
                           QStringLiteral("Usunięcie dokumentu \"%1\"").arg(demand), QueryConnection());
     } catch (const kel::db::DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Kel"));
@@ -234,13 +231,13 @@ void TListWezwanieForm::UpdateActions()
     if (!actDrukujWezwanie)
         return;
     const bool rows = ListOpen() && QList->rowCount() > 0;
-    const bool print = HasRight(CurrentUserId, kRightPrint, false);
+    const bool print = HasRight(CurrentUserId, Right::PrintReceivables, false);
     actDrukujWezwanie->setEnabled(rows && print);
     actZapiszPDF->setEnabled(rows);
     actSendEmail->setEnabled(rows);
     actZmienUwagi->setEnabled(rows);
     actEdytuj->setEnabled(rows);
-    actUsun->setEnabled(rows && HasRight(CurrentUserId, kRightDelete, false));
+    actUsun->setEnabled(rows && HasRight(CurrentUserId, Right::DeleteReceivables, false));
     actDrukuj->setEnabled(print);
     actExport->setEnabled(print);
 }

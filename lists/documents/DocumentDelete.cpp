@@ -86,7 +86,7 @@ TDocumentDeleteKind SalesInvoiceDeleteKind()
     k.SettlementsQuestion =
         QStringLiteral("Czy usunąć również wszystkie dokumenty rozliczeniowe\r\nzwiązane z tą fakturą?");
     k.ErrorText = QStringLiteral("Błąd przy usuwaniu faktury „%1”");
-    k.AuditRight = 104;
+    k.AuditRight = Right::DeleteSalesDocuments;
     k.AuditGroup = QStringLiteral("Dokumenty sprzedaży");
     k.ReceiptSplit = true;
     k.CancelQuestion = QStringLiteral("Czy na pewno chcesz anulować wskazaną fakturę?\r\n"

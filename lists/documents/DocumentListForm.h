@@ -21,15 +21,15 @@ class QComboBox;
 class QLabel;
 class TOkresPanel;
 
-// The rights and kinds of one list (0: the list has no such right).
+// The rights and kinds of one list (Right::None: the list has no such right).
 struct TDocumentListKind {
     int Kind = 0;               // kind of KEL_DOC_NR and of NALEZNOSC
     int WindowType = 0;         // window type code the opener opens
-    int RightNew = 0;
-    int RightPrint = 0;
-    int RightDelete = 0;
-    int RightListPrint = 0;
-    int RightSettle = 0;
+    Right RightNew = Right::None;
+    Right RightPrint = Right::None;
+    Right RightDelete = Right::None;
+    Right RightListPrint = Right::None;
+    Right RightSettle = Right::None;
     int ItemSearchKind = 0;     // 0: no item search
     bool Payable = false;       // the document makes a payable, not a receivable
     std::optional<TDocumentDeleteKind> Delete;

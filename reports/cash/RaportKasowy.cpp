@@ -189,9 +189,9 @@ bool TRaportKasowyForm::Run()
             lblStanPoprzedni->setText(money(Data.Opening) + QStringLiteral(" zł"));
             lblStanObecny->setText(ClosingText() + QStringLiteral(" zł"));
             kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
-            LogUserAction(606, ReportAuditGroup(), CurrentUserId,
-                          ReportAuditText(TReportAudit::Range, windowTitle(), QString(), DateFrom.date(),
-                                          DateTo.date(), QString()),
+            LogUserAction(Right::FinancialReports, ReportAuditGroup(), CurrentUserId,
+                          ReportAuditText(TReportAudit::Range, windowTitle(), QString(), DateFrom.date(), DateTo.date(),
+                                          QString()),
                           main);
         } catch (const kel::db::DbError& e) {
             error = e.message();

@@ -12,6 +12,7 @@
 // Results: 0 printed, 1 e-mailed, 2 PDF saved or collected for a deferred
 // mail, 3 failed, cancelled or previewed.
 
+#include "core/Rights.h"
 #include "platform/base/Decimal.h"
 
 #include <QDate>
@@ -148,7 +149,7 @@ struct TOutputRequest {
     bool HasMail = true;
     // Audit: the kind's right and group; no entry when Audit is false.
     bool Audit = true;
-    int Right = 0;
+    ::Right Right = ::Right::None;
     QString Group;
 };
 

@@ -219,7 +219,8 @@ void TMirtPrintDialogForm::SetReportFileName(const QString& FileName)
     // The templates folder and the name's file part only: a name never
     // points outside the folder.
     m_fullPath = kel::report::ReportTemplatePath(FileName);
-    const bool visible = !FileName.isEmpty() && QFileInfo(m_fullPath).isFile() && HasRight(CurrentUserId, 610, false);
+    const bool visible =
+        !FileName.isEmpty() && QFileInfo(m_fullPath).isFile() && HasRight(CurrentUserId, Right::ModifyReports, false);
     btnDostosuj->setVisible(visible);
 }
 
