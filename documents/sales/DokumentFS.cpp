@@ -100,7 +100,7 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
 {
     setObjectName(QStringLiteral("DokumentFSForm"));
     Params = In.Params;
-    Kind = 3;
+    Kind = dkFS;
     SessionTable = QStringLiteral("FS");
     CustomerField = QStringLiteral("X_FIRMA");
     SetHeaderQuery(kel::sales::InvoiceHeaderSql(), QStringLiteral("FS"));
@@ -577,9 +577,9 @@ void TDokumentFSForm::LoadDocument(int Id)
     // 1. the variant
     const int variant = Params.value(0).toInt();
     IsReceipt = variant == dwtParagon;
-    IsProForma = variant == 36;
-    IsAdvance = variant == 37;
-    Kind = 3;
+    IsProForma = variant == FSModeProForma;
+    IsAdvance = variant == FSModeAdvance;
+    Kind = dkFS;
     TBaseDokumentForm::LoadDocument(Id);
     // 2.
     SetProFormaConversionEnabled(IsProForma && !IsNew);

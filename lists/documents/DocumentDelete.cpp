@@ -7,6 +7,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/stock/CostLots.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -73,7 +74,7 @@ void refuseRegisteredReceipt(Connection& Tx, const QString& Table, int Id)
 TDocumentDeleteKind SalesInvoiceDeleteKind()
 {
     TDocumentDeleteKind k;
-    k.Kind = 3;
+    k.Kind = dkFS;
     k.Table = QStringLiteral("FS");
     // The lines have no reference to the header the server could cascade
     // on: they go explicitly, before it.

@@ -41,8 +41,8 @@ const QString kFinalInvoiceNumber = QStringLiteral("fk_numer");
 TDocumentListKind salesInvoiceKind()
 {
     TDocumentListKind k;
-    k.Kind = 3;
-    k.WindowType = 3;
+    k.Kind = dkFS;
+    k.WindowType = dwtFS;
     k.RightNew = Right::CreateSalesDocuments;
     k.RightPrint = Right::ModifySalesDocuments;
     k.RightDelete = Right::DeleteSalesDocuments;

@@ -24,7 +24,7 @@ namespace {
 TDocumentListKind receiptKind()
 {
     TDocumentListKind k;
-    k.Kind = 3;
+    k.Kind = dkFS;
     k.WindowType = dwtParagon;
     k.RightNew = Right::CreateSalesDocuments;
     k.RightPrint = Right::ModifySalesDocuments;

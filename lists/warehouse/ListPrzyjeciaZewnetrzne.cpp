@@ -8,6 +8,7 @@
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/generators/ReturnGenerators.h"
 #include "documents/stock/CostLots.h"
@@ -33,8 +34,8 @@ const QString kCaption = QStringLiteral("Przyjęcia towaru - MAGAZYN");
 TDocumentListKind receiptListKind()
 {
     TDocumentListKind k;
-    k.Kind = 10;
-    k.WindowType = 10;
+    k.Kind = dkPZ;
+    k.WindowType = dwtPZ;
     k.RightNew = Right::CreateWarehouseDocuments;
     k.RightPrint = Right::ModifyWarehouseDocuments;
     k.RightDelete = Right::DeleteWarehouseDocuments;

@@ -9,6 +9,7 @@
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/CostLots.h"
 #include "platform/db/DbError.h"
@@ -42,8 +43,8 @@ const QString kBecame = QStringLiteral("Przekształcony na ");
 TDocumentListKind issueListKind()
 {
     TDocumentListKind k;
-    k.Kind = 11;
-    k.WindowType = 11;
+    k.Kind = dkWZ;
+    k.WindowType = dwtWZ;
     k.RightNew = Right::CreateWarehouseDocuments;
     k.RightPrint = Right::ModifyWarehouseDocuments;
     k.RightDelete = Right::DeleteWarehouseDocuments;
