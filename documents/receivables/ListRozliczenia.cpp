@@ -265,7 +265,9 @@ void TListRozliczeniaForm::PrintSettlement()
     dialog.SetExportMenu(true);
     dialog.SetReportFileName(receivable ? money::GetRozliczenieNaleznosciTemplate()
                                         : money::GetRozliczenieZobowiazanTemplate());
-    dialog.SetMode(out->GetOutputMode() == omMail ? pmEmail : out->GetOutputMode() == omPdf ? pmPdf : pmPrint);
+    dialog.SetMode(out->GetOutputMode() == OutputMode::Mail  ? OutputMode::Mail
+                   : out->GetOutputMode() == OutputMode::Pdf ? OutputMode::Pdf
+                                                             : OutputMode::Print);
     if (dialog.ShowModal() != mrOk)
         return;
     out->SetOutputMode(dialog.Mode());

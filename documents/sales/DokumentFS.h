@@ -14,6 +14,7 @@
 #include "documents/base/BaseDokument.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/sales/InvoiceLines.h"
+#include "core/OutputMode.h"
 
 #include <QPointer>
 
@@ -338,15 +339,15 @@ public:
     QAction* actPrintPF = nullptr;
     // The print options the print dialog shows.
     TFSPrintPanel* PrintPanel = nullptr;
-    // The output of the print action: 0 print, 2 PDF, 3 e-mail.
-    int OutputMode = 0;
+    // The output of the print action: print, PDF or e-mail.
+    ::OutputMode OutputMode = ::OutputMode::Print;
     // The print action: the fiscal receipt of a receipt (or with Tag 3762
     // of an invoice issued to a receipt), else the document through the
     // print dialog. Nothing while a print of the window runs.
     void actDrukujExecute(int Tag = 0);
     void actPrintPFExecute();
-    // The print action in output mode 2 (PDF) or 3 (e-mail), then back to 0.
-    void RunPrintInMode(int Mode);
+    // The print action in output mode PDF or e-mail, then back to print.
+    void RunPrintInMode(::OutputMode Mode);
     bool Printing() const { return m_printing; }
 
 protected:

@@ -229,7 +229,7 @@ void TDokumentFSForm::afterFirstSave()
         if (answer == 6)
             actDrukujExecute(0);
         else if (answer == 2)
-            RunPrintInMode(omPdf);
+            RunPrintInMode(OutputMode::Pdf);
         return;
     }
     kel::db::Connection& c = *Connection();
@@ -325,7 +325,7 @@ void TDokumentFSForm::printIssuesOfReceipt()
             return;
         }
         TMirtReports* reports = TMirtReports::Of(this);
-        reports->SetOutputMode(omPrint);
+        reports->SetOutputMode(OutputMode::Print);
         reports->SetMailCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
         const int copies = copiesOf(this, "edtLWZ");
         const bool barcode = checked(this, "chkKodKreskowy");
@@ -338,7 +338,7 @@ void TDokumentFSForm::printIssuesOfReceipt()
             result = kel::reports::PrintWZ(*reports, wz, *t, ProfileId, barcode, -1, logo, 2, copies);
         }
         CommitTransaction(*t);
-        reports->SetOutputMode(omPreview);
+        reports->SetOutputMode(OutputMode::Preview);
         if (result == 0)
             SetDocumentFlag(QStringLiteral("WZ"), QStringLiteral("B_PRINTED"), wz);
     }

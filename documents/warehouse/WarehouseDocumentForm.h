@@ -12,6 +12,7 @@
 // save, the print question after the first save and the kind's
 // modification check.
 
+#include "core/OutputMode.h"
 #include "documents/base/BaseDokument.h"
 
 #include "documents/warehouse/DocumentLinesModel.h"
@@ -144,7 +145,7 @@ public:
     // The print dialog of Template with the window's print options
     // (Options, given back to the window afterwards); the output mode on
     // OK, nothing when cancelled.
-    std::optional<int> RunPrintDialog(const QString& Template, QWidget* Options);
+    std::optional<OutputMode> RunPrintDialog(const QString& Template, QWidget* Options);
 
     // "Zmień numer": the number-change launcher for the window's kind and
     // subtype; IDX and NR of the header take the number it accepts (the

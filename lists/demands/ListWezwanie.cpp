@@ -91,9 +91,9 @@ TListWezwanieForm::TListWezwanieForm(QWidget* Owner, kel::db::Connection* Connec
     actZmienUwagi->setObjectName(QStringLiteral("actZmienUwagi"));
     actZapiszPDF->setObjectName(QStringLiteral("actZapiszPDF"));
     actSendEmail->setObjectName(QStringLiteral("actSendEmail"));
-    connect(actDrukujWezwanie, &QAction::triggered, this, [this] { PrintDemand(omPrint); });
-    connect(actZapiszPDF, &QAction::triggered, this, [this] { PrintDemand(omPdf); });
-    connect(actSendEmail, &QAction::triggered, this, [this] { PrintDemand(omMail); });
+    connect(actDrukujWezwanie, &QAction::triggered, this, [this] { PrintDemand(OutputMode::Print); });
+    connect(actZapiszPDF, &QAction::triggered, this, [this] { PrintDemand(OutputMode::Pdf); });
+    connect(actSendEmail, &QAction::triggered, this, [this] { PrintDemand(OutputMode::Mail); });
     connect(actZmienUwagi, &QAction::triggered, this, &TListWezwanieForm::ChangeRemarks);
     // Enter and a double-click change the remarks, the list's one edit.
     connect(actEdytuj, &QAction::triggered, this, &TListWezwanieForm::ChangeRemarks);
@@ -178,7 +178,7 @@ void TListWezwanieForm::ExpandDemand(int DemandId)
     }
 }
 
-void TListWezwanieForm::PrintDemand(int Mode)
+void TListWezwanieForm::PrintDemand(OutputMode Mode)
 {
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
@@ -187,7 +187,7 @@ void TListWezwanieForm::PrintDemand(int Mode)
     out->SetOutputMode(Mode);
     kel::demands::PrintPaymentDemand(this, id, Mode, PrintPanel, edtKopie);
     // The next action starts from printing again.
-    out->SetOutputMode(omPrint);
+    out->SetOutputMode(OutputMode::Print);
 }
 
 void TListWezwanieForm::ChangeRemarks()

@@ -124,17 +124,17 @@ int TSelectZobowiazanieForm::CurrentInvoice() const
 
 void TSelectZobowiazanieForm::OpenInvoice()
 {
-    openInvoice(0);
+    openInvoice(std::nullopt);
 }
 
 void TSelectZobowiazanieForm::PrintInvoice()
 {
     if (CurrentInvoice() == 0 || !HasRight(CurrentUserId, Right::ModifyPurchaseDocuments, true))
         return;
-    openInvoice(1);
+    openInvoice(OutputMode::Print);
 }
 
-void TSelectZobowiazanieForm::openInvoice(int Action)
+void TSelectZobowiazanieForm::openInvoice(std::optional<OutputMode> Action)
 {
     const int invoice = CurrentInvoice();
     if (invoice <= 0)

@@ -95,9 +95,9 @@ TDocumentListForm::TDocumentListForm(QWidget* Owner, TBaseListMode Mode, int App
 
     connect(actEdytuj, &QAction::triggered, this, &TDocumentListForm::OpenCurrentDocument);
     connect(actDodaj, &QAction::triggered, this, &TDocumentListForm::NewDocument);
-    connect(actDrukujDokument, &QAction::triggered, this, [this] { OutputCurrentDocument(1); });
-    connect(actZapiszPDF, &QAction::triggered, this, [this] { OutputCurrentDocument(3); });
-    connect(actSendEmail, &QAction::triggered, this, [this] { OutputCurrentDocument(4); });
+    connect(actDrukujDokument, &QAction::triggered, this, [this] { OutputCurrentDocument(OutputMode::Print); });
+    connect(actZapiszPDF, &QAction::triggered, this, [this] { OutputCurrentDocument(OutputMode::Pdf); });
+    connect(actSendEmail, &QAction::triggered, this, [this] { OutputCurrentDocument(OutputMode::Mail); });
     if (m_kind.Delete)
         connect(actUsun, &QAction::triggered, this, &TDocumentListForm::DeleteCurrentDocument);
     connect(actRozliczenie, &QAction::triggered, this, &TDocumentListForm::ShowSettlementHistory);
@@ -258,7 +258,7 @@ void TDocumentListForm::NewDocument()
                     .Owner = this});
 }
 
-void TDocumentListForm::OutputCurrentDocument(int Action)
+void TDocumentListForm::OutputCurrentDocument(OutputMode Mode)
 {
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
@@ -272,7 +272,7 @@ void TDocumentListForm::OutputCurrentDocument(int Action)
                     .Connection = tx,
                     .DocumentId = id,
                     .Params = CurrentDocumentParams(),
-                    .Action = Action,
+                    .Action = Mode,
                     .Owner = this});
     // The printed and mailed marks show at once.
     RefreshList(id);

@@ -8,6 +8,7 @@
 // through the document opener, each on a transaction connection of its own
 // handed to the document window.
 
+#include "core/OutputMode.h"
 #include "lists/documents/DocumentDelete.h"
 #include "ui/BaseListForm.h"
 #include "ui/DocumentGrid.h"
@@ -71,8 +72,8 @@ public:
     // connection). They are public so that callers and tests can run them.
     virtual void OpenCurrentDocument();
     virtual void NewDocument();
-    // 1 print, 3 save as PDF, 4 send by e-mail.
-    virtual void OutputCurrentDocument(int Action);
+    // Print, save as PDF or send by e-mail.
+    virtual void OutputCurrentDocument(OutputMode Mode);
     void DeleteCurrentDocument();
     // Which side of a row with a receipt the delete removes; unset: the
     // engine's question window. Tests answer through it.

@@ -213,7 +213,7 @@ void TListParagonyFloatForm::OpenCurrentDocument()
     TDocumentListForm::OpenCurrentDocument();
 }
 
-void TListParagonyFloatForm::OutputCurrentDocument(int Action)
+void TListParagonyFloatForm::OutputCurrentDocument(OutputMode Mode)
 {
     const int id = CurrentId();
     // The action is offered only with the print right; the receipt window
@@ -224,7 +224,7 @@ void TListParagonyFloatForm::OutputCurrentDocument(int Action)
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx({.WindowType = dwtParagon, .Connection = tx, .DocumentId = id, .Action = Action, .Owner = this});
+    OpenDocumentEx({.WindowType = dwtParagon, .Connection = tx, .DocumentId = id, .Action = Mode, .Owner = this});
 }
 
 void TListParagonyFloatForm::MarkRegistered()

@@ -242,7 +242,7 @@ bool TRaportKasowyForm::printRaw(QWidget* Parent)
 void TRaportKasowyForm::PrintDocument()
 {
     TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(actPodglad->isChecked() ? omPreview : omPrint);
+    reports->SetOutputMode(actPodglad->isChecked() ? OutputMode::Preview : OutputMode::Print);
     const TReportPeriod period = CashReportPeriod(WholePeriod, DateFrom.date(), DateTo.date());
     const QVariantMap params = ListingParams(KasaId, period);
     const auto bound = [&params] {
