@@ -31,12 +31,12 @@ void WireCustomerPrintHooks()
     auto& prints = kel::customers::CustomerPrints();
     prints.PrintSaldo = [](int Customer, kel::db::Connection& Main, const QDate& Date) {
         TMirtReports& out = outputOfActiveWindow();
-        if (out.GetOutputMode() != omCancelled)
+        if (out.GetOutputMode() != OutputMode::Cancelled)
             kel::reports::money::PrintSaldo(out, Customer, Main, Date);
     };
     prints.PrintWizytowki = [](kel::db::Connection& Tx, int Copies) {
         TMirtReports& out = outputOfActiveWindow();
-        if (out.GetOutputMode() != omCancelled)
+        if (out.GetOutputMode() != OutputMode::Cancelled)
             kel::reports::money::PrintWizytowki(out, Tx, Copies);
     };
 }

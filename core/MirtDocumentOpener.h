@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/OutputMode.h"
 #include "platform/db/Connection.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantList>
+
+#include <optional>
 
 class QObject;
 class QTableView;
@@ -32,11 +35,12 @@ struct TOpenDocumentRequest {
     QVariantList Params;
     // Views of the caller to refresh after a save.
     QList<QTableView*> RefreshQueries;
-    // What the opener does with the loaded window: 0 shows it, 1 prints,
-    // 3 saves as PDF, 4 sends by e-mail (a new document is saved first).
-    int Action = 0;
-    // The same as Action 1, for callers that only ever print; Action wins
-    // when both are set.
+    // What the opener does with the loaded window: none shows it; print,
+    // PDF or e-mail runs the window's own output unseen (a new document is
+    // saved first).
+    std::optional<OutputMode> Action;
+    // The same as Action print, for callers that only ever print; Action
+    // wins when both are set.
     bool PrintAtOnce = false;
     bool Modal = false;
     bool LoadWorkDocument = false;

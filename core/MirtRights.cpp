@@ -17,10 +17,10 @@ QList<TUprawnienia> g_rights;
 QList<TUprawnieniaUzytkownika> g_userRights;
 QList<TUprawnieniaMagazyn> g_warehouseRights;
 
-QString rightName(int right)
+QString rightName(Right right)
 {
     for (const auto& r : g_rights)
-        if (r.ID == right)
+        if (r.ID == RightId(right))
             return r.WARTOSC;
     return QString();
 }
@@ -91,24 +91,24 @@ QString NoWarehouseRightMessage(const QString& name, const QString& warehouse)
         .arg(name, warehouse);
 }
 
-bool HasRight(int userId, int right, bool showMessage)
+bool HasRight(int userId, Right right, bool showMessage)
 {
     if (userId < 0)
-        return right != RightOnlyAssignedCustomers;
+        return right != Right::OnlyAssignedCustomers;
     for (const auto& r : g_userRights)
-        if (r.UserId == userId && r.RightId == right)
+        if (r.UserId == userId && r.RightId == RightId(right))
             return true;
     if (showMessage)
         ShowError(NoRightMessage(rightName(right)), ActiveMessageOwner(), QStringLiteral("Kel"), 400, 180);
     return false;
 }
 
-bool HasWarehouseRight(int userId, int right, int warehouseId, bool showMessage, QWidget* owner)
+bool HasWarehouseRight(int userId, Right right, int warehouseId, bool showMessage, QWidget* owner)
 {
     if (userId < 0 || !WarehouseRightsActive)
         return true;
     for (const auto& r : g_warehouseRights)
-        if (r.UserId == userId && r.RightId == right && r.WarehouseId == warehouseId)
+        if (r.UserId == userId && r.RightId == RightId(right) && r.WarehouseId == warehouseId)
             return true;
     if (showMessage) {
         QString name = rightName(right);
@@ -116,7 +116,7 @@ bool HasWarehouseRight(int userId, int right, int warehouseId, bool showMessage,
         // Without the right in the list both names stay empty.
         bool known = false;
         for (const auto& r : g_rights)
-            known = known || r.ID == right;
+            known = known || r.ID == RightId(right);
         if (known)
             warehouse = DM->QueryValueParams(QStringLiteral("SELECT NAZWA FROM MAGAZYN WHERE ID = :ID"), {warehouseId},
                                              TNullAs::EmptyString)
@@ -126,7 +126,7 @@ bool HasWarehouseRight(int userId, int right, int warehouseId, bool showMessage,
     return false;
 }
 
-bool HasDocumentWarehouseRight(int userId, int right, int docKind, int docId, Connection& connection,
+bool HasDocumentWarehouseRight(int userId, Right right, int docKind, int docId, Connection& connection,
                                bool showMessage, QWidget* owner)
 {
     if (docId == 0 || !WarehouseRightsActive)
@@ -156,7 +156,7 @@ bool HasDocumentWarehouseRight(int userId, int right, int docKind, int docId, Co
     }
 }
 
-void DisableActionWithoutRight(int userId, int right, QObject* target)
+void DisableActionWithoutRight(int userId, Right right, QObject* target)
 {
     if (!target || HasRight(userId, right, false))
         return;
@@ -177,17 +177,17 @@ bool IsExternalSalesUser(int userId, Connection& connection)
         > 0;
 }
 
-void LogUserAction(int right, const QString& category, int userId, const QString& description, Connection& connection)
+void LogUserAction(Right right, const QString& category, int userId, const QString& description, Connection& connection)
 {
     if (!AuditLogActive)
         return;
     Query q(connection, QStringLiteral("INSERT INTO KELLOG (CZAS, X_PRAWA, X_UZYTKOWNIK, OPIS, GRUPA, STANOWISKO) "
                                        "VALUES (CURRENT_TIMESTAMP, :X_PRAWA, :X_UZYTKOWNIK, :OPIS, :GRUPA, :STANOWISKO)"));
-    q.setParams({right, userId, description, category, GetLocalComputerName()});
+    q.setParams({RightId(right), userId, description, category, GetLocalComputerName()});
     q.exec();
 }
 
-void LogUserActionOrShowError(int right, const QString& category, int userId, const QString& description,
+void LogUserActionOrShowError(Right right, const QString& category, int userId, const QString& description,
                               Connection& connection)
 {
     try {

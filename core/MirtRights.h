@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Rights.h"
 #include "platform/db/Connection.h"
 
 #include <QList>
@@ -29,9 +30,6 @@ struct TUprawnieniaMagazyn {
     QString WarehouseName, WARTOSC, GRUPA, OPIS;
 };
 
-// The right that restricts a user to his own customers; the built-in
-// administrator never holds it.
-constexpr int RightOnlyAssignedCustomers = 516;
 // The rights group "Handlowiec zewnętrzny".
 constexpr int ExternalSalesRightsGroup = -1;
 
@@ -47,22 +45,24 @@ const QList<TUprawnienia>& RightsList();
 const QList<TUprawnieniaUzytkownika>& UserRightsList();
 const QList<TUprawnieniaMagazyn>& WarehouseRightsList();
 
-bool HasRight(int userId, int right, bool showMessage);
-bool HasWarehouseRight(int userId, int right, int warehouseId, bool showMessage, QWidget* owner = nullptr);
-bool HasDocumentWarehouseRight(int userId, int right, int docKind, int docId, kel::db::Connection& connection,
+// The built-in administrator (a negative id) holds every right but
+// Right::OnlyAssignedCustomers.
+bool HasRight(int userId, Right right, bool showMessage);
+bool HasWarehouseRight(int userId, Right right, int warehouseId, bool showMessage, QWidget* owner = nullptr);
+bool HasDocumentWarehouseRight(int userId, Right right, int docKind, int docId, kel::db::Connection& connection,
                                bool showMessage, QWidget* owner = nullptr);
 // Without the right an action is disabled and disconnected from its
 // handlers; any other object is destroyed.
-void DisableActionWithoutRight(int userId, int right, QObject* target);
+void DisableActionWithoutRight(int userId, Right right, QObject* target);
 bool IsExternalSalesUser(int userId, kel::db::Connection& connection);
 // Writes the audit entry on connection (in its transaction, if one is
 // open) while logging is on. Shows nothing: a failed write throws
 // kel::db::DbError, and the caller's transaction then stores nothing.
-void LogUserAction(int right, const QString& category, int userId, const QString& description,
+void LogUserAction(Right right, const QString& category, int userId, const QString& description,
                    kel::db::Connection& connection);
 // For a window that records what is already stored (on the main
 // connection, after its commit): a failed entry is shown, the action stands.
-void LogUserActionOrShowError(int right, const QString& category, int userId, const QString& description,
+void LogUserActionOrShowError(Right right, const QString& category, int userId, const QString& description,
                               kel::db::Connection& connection);
 
 // The refusal texts, exactly as shown.

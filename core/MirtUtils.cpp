@@ -884,8 +884,8 @@ TRecordEditorLauncher& payableEditor()
     return launcher;
 }
 
-void openSourceDocument(int recordId, int docId, int docType, int userId, int right, int invoiceKind,
-                        int windowType, const TRecordEditorLauncher& editor, QWidget* owner, QWidget* editorOwner)
+void openSourceDocument(int recordId, int docId, int docType, int userId, Right right, int invoiceKind, int windowType,
+                        const TRecordEditorLauncher& editor, QWidget* owner, QWidget* editorOwner)
 {
     if (docType == 0) {
         if (!HasRight(userId, right, true))
@@ -897,7 +897,7 @@ void openSourceDocument(int recordId, int docId, int docType, int userId, int ri
     }
 }
 
-void openSource(Query& query, int recordId, int docId, int docType, int userId, int right, int invoiceKind,
+void openSource(Query& query, int recordId, int docId, int docType, int userId, Right right, int invoiceKind,
                 int windowType, const TRecordEditorLauncher& editor, QWidget* owner, QWidget* editorOwner)
 {
     if (query.isEmpty())
@@ -920,23 +920,27 @@ void SetPayableEditorLauncher(TRecordEditorLauncher Launcher)
 
 void OpenNaleznoscSource(Query& Query, int NaleznoscId, int DocId, int DocType, int UserId, QWidget* Owner)
 {
-    openSource(Query, NaleznoscId, DocId, DocType, UserId, 333, 3, dwtFS, receivableEditor(), Owner, Owner);
+    openSource(Query, NaleznoscId, DocId, DocType, UserId, Right::ModifyReceivables, 3, dwtFS, receivableEditor(),
+               Owner, Owner);
 }
 
 void OpenZobowiazanieSource(QWidget* Owner, Query& Query, int ZobowiazanieId, int DocId, int DocType, int UserId,
                             QWidget* EditorOwner)
 {
-    openSource(Query, ZobowiazanieId, DocId, DocType, UserId, 353, 4, dwtFZ, payableEditor(), Owner, EditorOwner);
+    openSource(Query, ZobowiazanieId, DocId, DocType, UserId, Right::ModifyPayables, 4, dwtFZ, payableEditor(), Owner,
+               EditorOwner);
 }
 
 void OpenNaleznoscSource(QWidget* Owner, int NaleznoscId, int DocId, int DocType, int UserId)
 {
-    openSourceDocument(NaleznoscId, DocId, DocType, UserId, 333, 3, dwtFS, receivableEditor(), Owner, Owner);
+    openSourceDocument(NaleznoscId, DocId, DocType, UserId, Right::ModifyReceivables, 3, dwtFS, receivableEditor(),
+                       Owner, Owner);
 }
 
 void OpenZobowiazanieSource(QWidget* Owner, int ZobowiazanieId, int DocId, int DocType, int UserId)
 {
-    openSourceDocument(ZobowiazanieId, DocId, DocType, UserId, 353, 4, dwtFZ, payableEditor(), Owner, Owner);
+    openSourceDocument(ZobowiazanieId, DocId, DocType, UserId, Right::ModifyPayables, 4, dwtFZ, payableEditor(), Owner,
+                       Owner);
 }
 
 // ---- Interest ----

@@ -195,7 +195,7 @@ void ExportGridToXls(QTableView* Grid, QWidget* Form, const QString& Title, cons
     }
     if (DM && DM->MirtConnection && DM->MirtConnection->isOpen()) {
         // The file is written; a failed log entry does not undo it.
-        LogUserActionOrShowError(0, QStringLiteral("Eksport kartotek"), CurrentUserId,
+        LogUserActionOrShowError(Right::None, QStringLiteral("Eksport kartotek"), CurrentUserId,
                                  QStringLiteral("Eksport kartoteki \"%1\"").arg(Title), *DM->MirtConnection);
     }
     if (Form)
@@ -353,7 +353,7 @@ void PrintGrid(QTableView* Grid, const QString& Title, int Mode, const QStringLi
         DM->QueryValue(QStringLiteral("SELECT DANEPODMIOTUDOKMAGAZYN()"), TNullAs::EmptyString).toString();
     const QString title = header + QStringLiteral("\r\n\r\n") + Title;
     const QDate date = DM->QueryValue(QStringLiteral("SELECT CURRENT_DATE"), TNullAs::Keep).toDate();
-    LogUserActionOrShowError(0, QStringLiteral("Wydruk kartotek"), CurrentUserId,
+    LogUserActionOrShowError(Right::None, QStringLiteral("Wydruk kartotek"), CurrentUserId,
                              QStringLiteral("Wydruk kartoteki\r\n\"%1\"").arg(Title), *DM->MirtConnection);
     kel::report::PreparedReport prepared;
     kel::report::ReportError error;

@@ -17,11 +17,11 @@ void RegisterBuiltInLaunchers()
     // The report engine knows neither rights nor message boxes: the
     // program tells it who may change templates (the preview's "Dostosuj")
     // and how its failures reach the user.
-    kel::report::SetReportDesignAllowed([] { return HasRight(CurrentUserId, 610, false); });
+    kel::report::SetReportDesignAllowed([] { return HasRight(CurrentUserId, Right::ModifyReports, false); });
     kel::report::SetReportMessageHandler([](const QString& Message, QWidget* Owner) { ShowError(Message, Owner); });
     // "Dostosuj raport": the template loaded last, in the desktop's editor.
     RegisterFormLauncher(QStringLiteral("ShowReportDesigner"), [](const TLaunchArgs& Args) {
-        if (!HasRight(CurrentUserId, 610, true))
+        if (!HasRight(CurrentUserId, Right::ModifyReports, true))
             return;
         QString error;
         if (!kel::report::ShowReportDesigner(&error))

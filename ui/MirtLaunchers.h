@@ -14,13 +14,12 @@ void RegisterBuiltInLaunchers();
 // For named launchers (RegisterFormLauncher) of windows outside the
 // catalogue's rows.
 
-// A list window in browse mode. Right 0 checks nothing; a silent check
+// A list window in browse mode. Right::None checks nothing; a silent check
 // refuses without a message. Modal windows are freed here, the others
 // free themselves when closed.
-template <class TForm>
-void ShowListShape(const TLaunchArgs& Args, int Right = 0, bool Silent = false)
+template <class TForm> void ShowListShape(const TLaunchArgs& Args, ::Right Right = ::Right::None, bool Silent = false)
 {
-    if (Right != 0 && !HasRight(CurrentUserId, Right, !Silent))
+    if (Right != ::Right::None && !HasRight(CurrentUserId, Right, !Silent))
         return;
     auto* form = new TForm(Args.Owner, Args.AppWindow, 0);
     if (Args.Width > 0)
@@ -35,10 +34,9 @@ void ShowListShape(const TLaunchArgs& Args, int Right = 0, bool Silent = false)
 }
 
 // A window made with CreateWithCaller (no caller, main connection).
-template <class TForm>
-void ShowCallerShape(const TLaunchArgs& Args, int Right = 0)
+template <class TForm> void ShowCallerShape(const TLaunchArgs& Args, ::Right Right = ::Right::None)
 {
-    if (Right != 0 && !HasRight(CurrentUserId, Right, true))
+    if (Right != ::Right::None && !HasRight(CurrentUserId, Right, true))
         return;
     auto* form = new TForm(Args.Owner, Args.AppWindow, nullptr, nullptr);
     if (Args.Width > 0)

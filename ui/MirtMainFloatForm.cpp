@@ -142,41 +142,41 @@ namespace {
 struct ModuleRow {
     const char* caption;
     int tag;  // 0: header
-    int right;
+    Right right;
     const char* launcher;
 };
 
 const ModuleRow kModuleMenu[] = {
-    {"SPRZEDAŻ", 0, 0, ""},
-    {"Faktury", 1, 101, "ShowListFakturyFloatForm"},
-    {"Paragony", 3, 101, "ShowListParagonyFloatForm"},
-    {"Faktury korygujące", 2, 101, "ShowListKorektyFloatForm"},
-    {"Zamówienia sprzedaży", 21, 371, "ShowListZamowieniaObceFloatForm"},
-    {"Oferty sprzedaży", 23, 0, "ShowListOSFloatForm"},
-    {"ZAKUPY", 0, 0, ""},
-    {"Faktury", 4, 201, "ShowListFakturyZakupuFloatForm"},
-    {"Faktury korygujące", 5, 201, "ShowListKFZFloatForm"},
-    {"Zamówienia zakupu", 22, 381, "ShowListZamowieniaWlasneFloatForm"},
-    {"FINANSE", 0, 0, ""},
-    {"Kasa", 6, 311, "ShowListKPKWFloatForm"},
-    {"Bank", 7, 321, "ShowListBPBWFloatForm"},
-    {"Należności", 8, 331, "ShowListNaleznosciFloatForm"},
-    {"Rozliczenia należności", 9, 341, "ShowListRozliczeniaNaleznosciFloatForm"},
-    {"Zobowiązania", 10, 351, "ShowListZobowiazaniaFloatForm"},
-    {"Rozliczenia zobowiązań", 11, 361, "ShowListRozliczeniaZobowiazaniaFloatForm"},
-    {"MAGAZYN", 0, 0, ""},
-    {"Towary i usługi", 12, 521, "ShowListTowaryFloatForm"},
-    {"Receptury", 24, 0, "ShowListRecepturaForm"},
-    {"Wydania towaru", 13, 401, "ShowListWydaniaZewnetrzneFloatForm"},
-    {"Przyjęcia towaru", 14, 401, "ShowListPrzyjeciaZewnetrzneFloatForm"},
-    {"Przesunięcia magazynowe", 15, 401, "ShowListPrzesunieciaFloatForm"},
-    {"Inwentaryzacje", 16, 401, "ShowListInwentaryzacjeFloatForm"},
-    {"Zamówienia wewnętrzne", 20, 409, "ShowListZamowieniaFloatForm"},
-    {"Zlecenia produkcyjne", 25, 0, "ShowListZPForm"},
-    {"KONTRAHENCI", 0, 511, ""},
-    {"Kontrahenci", 18, 511, "ShowListKontrahenciFloatForm"},
-    {"ZESTAWIENIA", 0, 609, ""},
-    {"Raporty i analizy", 19, 609, ""},
+    {"SPRZEDAŻ", 0, Right::None, ""},
+    {"Faktury", 1, Right::ViewSalesDocuments, "ShowListFakturyFloatForm"},
+    {"Paragony", 3, Right::ViewSalesDocuments, "ShowListParagonyFloatForm"},
+    {"Faktury korygujące", 2, Right::ViewSalesDocuments, "ShowListKorektyFloatForm"},
+    {"Zamówienia sprzedaży", 21, Right::ViewSalesOrders, "ShowListZamowieniaObceFloatForm"},
+    {"Oferty sprzedaży", 23, Right::None, "ShowListOSFloatForm"},
+    {"ZAKUPY", 0, Right::None, ""},
+    {"Faktury", 4, Right::ViewPurchaseDocuments, "ShowListFakturyZakupuFloatForm"},
+    {"Faktury korygujące", 5, Right::ViewPurchaseDocuments, "ShowListKFZFloatForm"},
+    {"Zamówienia zakupu", 22, Right::ViewPurchaseOrders, "ShowListZamowieniaWlasneFloatForm"},
+    {"FINANSE", 0, Right::None, ""},
+    {"Kasa", 6, Right::ViewCashSlips, "ShowListKPKWFloatForm"},
+    {"Bank", 7, Right::ViewTransfers, "ShowListBPBWFloatForm"},
+    {"Należności", 8, Right::ViewReceivables, "ShowListNaleznosciFloatForm"},
+    {"Rozliczenia należności", 9, Right::ViewReceivableSettlements, "ShowListRozliczeniaNaleznosciFloatForm"},
+    {"Zobowiązania", 10, Right::ViewPayables, "ShowListZobowiazaniaFloatForm"},
+    {"Rozliczenia zobowiązań", 11, Right::ViewPayableSettlements, "ShowListRozliczeniaZobowiazaniaFloatForm"},
+    {"MAGAZYN", 0, Right::None, ""},
+    {"Towary i usługi", 12, Right::ViewGoods, "ShowListTowaryFloatForm"},
+    {"Receptury", 24, Right::None, "ShowListRecepturaForm"},
+    {"Wydania towaru", 13, Right::ViewWarehouseDocuments, "ShowListWydaniaZewnetrzneFloatForm"},
+    {"Przyjęcia towaru", 14, Right::ViewWarehouseDocuments, "ShowListPrzyjeciaZewnetrzneFloatForm"},
+    {"Przesunięcia magazynowe", 15, Right::ViewWarehouseDocuments, "ShowListPrzesunieciaFloatForm"},
+    {"Inwentaryzacje", 16, Right::ViewWarehouseDocuments, "ShowListInwentaryzacjeFloatForm"},
+    {"Zamówienia wewnętrzne", 20, Right::CreateWarehouseOrders, "ShowListZamowieniaFloatForm"},
+    {"Zlecenia produkcyjne", 25, Right::None, "ShowListZPForm"},
+    {"KONTRAHENCI", 0, Right::ViewCustomers, ""},
+    {"Kontrahenci", 18, Right::ViewCustomers, "ShowListKontrahenciFloatForm"},
+    {"ZESTAWIENIA", 0, Right::ViewSummaries, ""},
+    {"Raporty i analizy", 19, Right::ViewSummaries, ""},
 };
 
 QString headerName(const QString& caption)
@@ -192,9 +192,9 @@ QString headerName(const QString& caption)
     return names.value(caption);
 }
 
-bool anyRight(std::initializer_list<int> rights)
+bool anyRight(std::initializer_list<Right> rights)
 {
-    for (int r : rights)
+    for (Right r : rights)
         if (HasRight(CurrentUserId, r, false))
             return true;
     return false;
@@ -550,9 +550,15 @@ QMenu* TMirtMainFloatForm::SubMenu(const QString& Caption) const
     return nullptr;
 }
 
-void TMirtMainFloatForm::removeWithoutRight(int Right, QObject* Target)
+void TMirtMainFloatForm::removeWithoutRight(::Right Right, QObject* Target)
 {
-    if (!Target || HasRight(CurrentUserId, Right, false))
+    if (!HasRight(CurrentUserId, Right, false))
+        removeItem(Target);
+}
+
+void TMirtMainFloatForm::removeItem(QObject* Target)
+{
+    if (!Target)
         return;
     Target->setProperty("kelRemoved", true);
     if (auto* menu = qobject_cast<QMenu*>(Target)) {
@@ -583,53 +589,70 @@ void TMirtMainFloatForm::ApplyMenuRights()
         if (TMenuLabel* h = MenuHeader(caption))
             h->setVisible(visible);
     };
-    setHeader(QStringLiteral("SPRZEDAŻ"), anyRight({101, 371}));
-    setHeader(QStringLiteral("ZAKUPY"), anyRight({201, 381}));
-    setHeader(QStringLiteral("FINANSE"), anyRight({311, 321, 331, 351, 361, 341}));
-    setHeader(QStringLiteral("MAGAZYN"), anyRight({521, 401, 409}));
+    setHeader(QStringLiteral("SPRZEDAŻ"), anyRight({Right::ViewSalesDocuments, Right::ViewSalesOrders}));
+    setHeader(QStringLiteral("ZAKUPY"), anyRight({Right::ViewPurchaseDocuments, Right::ViewPurchaseOrders}));
+    setHeader(QStringLiteral("FINANSE"),
+              anyRight({Right::ViewCashSlips, Right::ViewTransfers, Right::ViewReceivables, Right::ViewPayables,
+                        Right::ViewPayableSettlements, Right::ViewReceivableSettlements}));
+    setHeader(QStringLiteral("MAGAZYN"),
+              anyRight({Right::ViewGoods, Right::ViewWarehouseDocuments, Right::CreateWarehouseOrders}));
 
     for (const ModuleRow& row : kModuleMenu) {
-        if (row.right == 0)
+        if (row.right == Right::None)
             continue;
         QObject* target = row.tag == 0 ? static_cast<QObject*>(MenuHeader(QString::fromUtf8(row.caption)))
                                        : static_cast<QObject*>(MenuItem(row.tag));
         removeWithoutRight(row.right, target);
     }
-    auto disable = [this](int right, const QString& caption) {
+    auto disable = [this](Right right, const QString& caption) {
         if (QAction* a = Action(caption))
             DisableActionWithoutRight(CurrentUserId, right, a);
     };
-    disable(1004, QStringLiteral("Ustawienia administracyjne"));
-    disable(1004, QStringLiteral("Opcje wydruku dokumentów"));
-    disable(1002, QStringLiteral("Zarządzanie użytkownikami"));
-    removeWithoutRight(1004, SubMenu(QStringLiteral("Funkcje specjalne")));
-    removeWithoutRight(1003, Action(QStringLiteral("Archiwizuj bazę danych do pliku")));
-    disable(511, QStringLiteral("Grupy kontrahentów"));
-    disable(521, QStringLiteral("Grupy towarów"));
+    disable(Right::WorkSettings, QStringLiteral("Ustawienia administracyjne"));
+    disable(Right::WorkSettings, QStringLiteral("Opcje wydruku dokumentów"));
+    disable(Right::ManageUsers, QStringLiteral("Zarządzanie użytkownikami"));
+    removeWithoutRight(Right::WorkSettings, SubMenu(QStringLiteral("Funkcje specjalne")));
+    removeWithoutRight(Right::ArchiveData, Action(QStringLiteral("Archiwizuj bazę danych do pliku")));
+    disable(Right::ViewCustomers, QStringLiteral("Grupy kontrahentów"));
+    disable(Right::ViewGoods, QStringLiteral("Grupy towarów"));
 
-    if (!anyRight({101, 401}))
-        removeWithoutRight(-1, MenuItem(20));
+    if (!anyRight({Right::ViewSalesDocuments, Right::ViewWarehouseDocuments}))
+        removeItem(MenuItem(20));
 
-    struct Rep { int right; const char* caption; };
+    struct Rep {
+        Right right;
+        const char* caption;
+    };
     const Rep reports[] = {
-        {601, "Raport kasowy"}, {601, "Rejestr VAT"},
-        {603, "Rentowność sprzedaży"}, {603, "Roczna sprzedaż wg grup towarów"}, {603, "Roczna sprzedaż dla kontrahentów"},
-        {605, "Raport obrotów"}, {605, "Raport zakupionych usług"}, {605, "Raport ilości i wagi wydanego towaru"},
-        {605, "Raport ilości i wagi przyjętego towaru"}, {605, "Deklaracja okresowa ilości i wagi przyjętego towaru"},
-        {604, "Rentowność wg kontrahentów"}, {610, "Dostosuj raport"},
-        {602, "Stan magazynowy na dzień"}, {602, "Wartościowy raport okresowy"}, {602, "Zaleganie towarów"},
-        {602, "Rozchód wewnętrzny towarów"}, {602, "Wartość dokumentów magazynowych wg typów"},
-        {606, "Należności kontrahentów na dzień"}, {606, "Zobowiązania wobec kontrahentów na dzień"},
-        {607, "Prowizje"},
+        {Right::AccountingRegisters, "Raport kasowy"},
+        {Right::AccountingRegisters, "Rejestr VAT"},
+        {Right::TurnoverSummaryReports, "Rentowność sprzedaży"},
+        {Right::TurnoverSummaryReports, "Roczna sprzedaż wg grup towarów"},
+        {Right::TurnoverSummaryReports, "Roczna sprzedaż dla kontrahentów"},
+        {Right::GoodsTurnoverReport, "Raport obrotów"},
+        {Right::GoodsTurnoverReport, "Raport zakupionych usług"},
+        {Right::GoodsTurnoverReport, "Raport ilości i wagi wydanego towaru"},
+        {Right::GoodsTurnoverReport, "Raport ilości i wagi przyjętego towaru"},
+        {Right::GoodsTurnoverReport, "Deklaracja okresowa ilości i wagi przyjętego towaru"},
+        {Right::CustomerTurnoverReport, "Rentowność wg kontrahentów"},
+        {Right::ModifyReports, "Dostosuj raport"},
+        {Right::WarehouseReports, "Stan magazynowy na dzień"},
+        {Right::WarehouseReports, "Wartościowy raport okresowy"},
+        {Right::WarehouseReports, "Zaleganie towarów"},
+        {Right::WarehouseReports, "Rozchód wewnętrzny towarów"},
+        {Right::WarehouseReports, "Wartość dokumentów magazynowych wg typów"},
+        {Right::FinancialReports, "Należności kontrahentów na dzień"},
+        {Right::FinancialReports, "Zobowiązania wobec kontrahentów na dzień"},
+        {Right::Commissions, "Prowizje"},
     };
     for (const Rep& r : reports)
         removeWithoutRight(r.right, Action(QString::fromUtf8(r.caption)));
-    disable(108, QStringLiteral("Cennik towarów i usług"));
-    removeWithoutRight(1002, SubMenu(QStringLiteral("Użytkownicy i uprawnienia")));
-    removeWithoutRight(1001, SubMenu(QStringLiteral("Dane pomocnicze")));
-    removeWithoutRight(1003, SubMenu(QStringLiteral("Archiwizacja")));
-    removeWithoutRight(1005, SubMenu(QStringLiteral("Drukarki fiskalne")));
-    disable(1005, QStringLiteral("Ustawienia drukarki fiskalnej"));
+    disable(Right::EditPriceLists, QStringLiteral("Cennik towarów i usług"));
+    removeWithoutRight(Right::ManageUsers, SubMenu(QStringLiteral("Użytkownicy i uprawnienia")));
+    removeWithoutRight(Right::EditAuxiliaryData, SubMenu(QStringLiteral("Dane pomocnicze")));
+    removeWithoutRight(Right::ArchiveData, SubMenu(QStringLiteral("Archiwizacja")));
+    removeWithoutRight(Right::ConfigureDevices, SubMenu(QStringLiteral("Drukarki fiskalne")));
+    disable(Right::ConfigureDevices, QStringLiteral("Ustawienia drukarki fiskalnej"));
 
     for (const char* name : {"Rejestry", "Obrót towarów i usług", "Magazyn", "Finanse", "Narzędzia"})
         hideIfEmpty(SubMenu(QString::fromUtf8(name)));
@@ -665,7 +688,7 @@ void TMirtMainFloatForm::FormShow()
     const QString company = DM->QueryValue(QStringLiteral("SELECT NAZWA FROM PODMIOT"), TNullAs::EmptyString).toString();
     if (company.trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("Proszę o uzupełnienie informacji o firmie."), this);
-        if (HasRight(CurrentUserId, 1004, false))
+        if (HasRight(CurrentUserId, Right::WorkSettings, false))
             launch(QStringLiteral("ShowEditUstawieniaForm"));
     }
     ApplyMenuRights();
@@ -679,7 +702,7 @@ void TMirtMainFloatForm::FormShow()
     }
     RefreshProfileCombo();
     if (!AuditLogActive)
-        removeWithoutRight(-1, Action(QStringLiteral("Auditing")));
+        removeItem(Action(QStringLiteral("Auditing")));
     if (QLabel* panel = StatusPanel(0))
         panel->setText(QStringLiteral("Użytkownik: ") + CurrentUserName);
     if (QLabel* panel = StatusPanel(1))
@@ -809,9 +832,9 @@ bool TMirtMainFloatForm::FormCloseQuery()
 {
     if (!AskQuestion(QStringLiteral("Czy na pewno zamknąć program i wszystkie otwarte okna?"), this, true))
         return false;
-    if (HasRight(CurrentUserId, 1003, false)
-        && AskQuestion(BackupOfferAtExitQuestion(), this, true, QStringLiteral("Kel"), 350, 190, false, true, QStringLiteral("Nie proponuj archiwizacji przy wyjściu"), QStringLiteral("WARCH"),
-                       false))
+    if (HasRight(CurrentUserId, Right::ArchiveData, false)
+        && AskQuestion(BackupOfferAtExitQuestion(), this, true, QStringLiteral("Kel"), 350, 190, false, true,
+                       QStringLiteral("Nie proponuj archiwizacji przy wyjściu"), QStringLiteral("WARCH"), false))
         launch(QStringLiteral("ShowEditBackupParamsForm"));
     return true;
 }

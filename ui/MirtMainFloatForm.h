@@ -2,6 +2,7 @@
 // The program's main window: the narrow module menu, the main menu bar,
 // the profile bar, the alarm poll of ZO_ALARM and the tools of the menu.
 #include "core/DrukarkiGlobals.h"
+#include "core/Rights.h"
 #include "ui/BaseForm.h"
 #include "ui/FiscalPrinterDriver.h"
 
@@ -133,7 +134,9 @@ private:
     void buildProfileBar();
     QAction* addItem(QMenu* Menu, const QString& Caption, const QString& Launcher, bool RuleBefore = false);
     QMenu* addSubMenu(QMenu* Menu, const QString& Caption, bool RuleBefore = false);
-    void removeWithoutRight(int Right, QObject* Target);
+    void removeWithoutRight(::Right Right, QObject* Target);
+    // Removes a menu item, submenu or widget whatever the user holds.
+    void removeItem(QObject* Target);
     void hideIfEmpty(QMenu* Menu);
     void launch(const QString& Launcher, int Width = 0);
     bool FormCloseQuery();

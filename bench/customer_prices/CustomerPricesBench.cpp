@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         const QList<kel::customers::TTermsChange> changes = kel::customers::SetSpecialTerms(*tx, customer, chosen, terms);
         const QStringList texts = kel::customers::TermsAuditTexts(QStringLiteral("Odbiorca"), changes);
         AuditLogActive = true;
-        kel::customers::LogUserActions(513, QStringLiteral("Kartoteka kontrahentów"), -1, texts, *tx);
+        kel::customers::LogUserActions(Right::ModifyCustomers, QStringLiteral("Kartoteka kontrahentów"), -1, texts, *tx);
         const auto minimum = kel::customers::MinimumAbove(c, chosen, kel::Decimal(12));
         const qint64 set = t.elapsed();
         out << "terms of " << chosen.size() << " goods with audit:  " << set << " ms (" << texts.size() << " entries, minimum "

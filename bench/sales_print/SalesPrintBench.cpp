@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         QWidget owner;
         TMirtReports* reports = TMirtReports::Of(&owner);
         kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return folder.path(); });
-        reports->SetOutputMode(omPdf);
+        reports->SetOutputMode(OutputMode::Pdf);
         QElapsedTimer t;
         t.start();
         const int result = kel::reports::PrintFS(*reports, kel::reports::fsInvoice, fs, 0, false, -1, false, false,

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         QWidget owner;
         TMirtReports* reports = TMirtReports::Of(&owner);
         kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return folder.path(); });
-        reports->SetOutputMode(omPdf);
+        reports->SetOutputMode(OutputMode::Pdf);
         QElapsedTimer t;
         t.start();
         const int result = kel::reports::PrintWZ(*reports, wz, c, 0, false, -1, false, 0, 1);

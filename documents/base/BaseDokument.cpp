@@ -1357,7 +1357,7 @@ void TBaseDokumentForm::ApplyCustomerDefaults()
     }
 }
 
-void TBaseDokumentForm::LogDocumentAudit(bool Created, int Right, const QString& Group)
+void TBaseDokumentForm::LogDocumentAudit(bool Created, ::Right Right, const QString& Group)
 {
     if (m_auditWritten)
         return;

@@ -10,6 +10,7 @@
 // it started (number included) and the window stays open with what the
 // user typed. README.md beside this file shows how a window derives.
 
+#include "core/Rights.h"
 #include "ui/BaseDetailForm.h"
 
 #include "core/KelException.h"
@@ -288,7 +289,7 @@ public:
     void SetCaptionStripText(const QString& Text);
     // Writes the one audit entry of this opening: "Utworzenie dokumentu "
     // or "Modyfikacja dokumentu " and the caption in quotes.
-    void LogDocumentAudit(bool Created, int Right, const QString& Group);
+    void LogDocumentAudit(bool Created, ::Right Right, const QString& Group);
 
     // Handlers of the toolbar.
     void btnZapiszClick();

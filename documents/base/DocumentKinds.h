@@ -6,6 +6,7 @@
 // same number; receipts, pro forma and advance invoices and leases differ.
 
 #include "core/MirtDocumentOpener.h"
+#include "core/Rights.h"
 
 #include <QString>
 #include <QVector>
@@ -19,6 +20,37 @@ struct TDocumentKindRow {
 };
 // Every row, in the order of the table.
 const QVector<TDocumentKindRow>& DocumentKindRows();
+
+// The kinds the database stores (TYP_DOKUMENTU.D_RODZAJ, the TYPDOKUMENTU
+// columns of receivables, payables, cost lots and histories, the kind of
+// KEL_DOC_NR).
+enum TDocumentKind : int {
+    dkBP = 1,
+    dkBW = 2,
+    dkFS = 3,
+    dkFZ = 4,
+    dkKFS = 5,
+    dkKFZ = 6,
+    dkKP = 7,
+    dkKW = 8,
+    dkMM = 9,
+    dkPZ = 10,
+    dkWZ = 11,
+    dkFSE = 12,
+    dkFZW = 13,
+    dkIW = 14,
+    dkWT = 15,
+    dkNT = 16,
+    dkDZ = 17,
+    dkDD = 18,
+    dkUZ = 19,
+    dkZO = 20,
+    dkNK = 21,
+    dkZMW = 22,
+    dkZMO = 23,
+    dkOS = 24,
+    dkZP = 25,
+};
 
 // The window types of the opener beside the ones the core names (dwtFS,
 // dwtFZ, dwtDZ, dwtDD).
@@ -61,8 +93,8 @@ struct TDocumentWindowTypeRow {
     int WindowType = 0;
     QString WindowClass;
     QString Document;
-    int ViewRight = 0;
-    int CreateRight = 0;
+    Right ViewRight = Right::None;
+    Right CreateRight = Right::None;
     // An existing document also needs the per-warehouse view right for its
     // warehouse(s): moves, receipts, issues and stocktakings.
     bool WarehouseRight = false;

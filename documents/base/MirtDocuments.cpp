@@ -135,7 +135,8 @@ int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List)
     const int DocumentId = Request.DocumentId;
     const bool IsNew = Request.NewDocument;
     const QVariantList& Params = Request.Params;
-    const int Action = Request.Action != 0 ? Request.Action : (Request.PrintAtOnce ? 1 : 0);
+    const std::optional<OutputMode> Action =
+        Request.Action ? Request.Action : (Request.PrintAtOnce ? std::optional(OutputMode::Print) : std::nullopt);
     const bool OwnsConnection = Request.OwnsConnection;
 
     const TDocumentWindowTypeRow* type = FindDocumentWindowType(WindowType);
@@ -212,7 +213,7 @@ int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List)
             form->deleteLater();
         return result;
     }
-    if (Action == 1 || Action == 3 || Action == 4) {
+    if (Action == OutputMode::Print || Action == OutputMode::Pdf || Action == OutputMode::Mail) {
         // A new document is saved before it is printed, then the window
         // closes without being seen.
         if (form->IsNew) {
@@ -223,7 +224,8 @@ int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List)
                 return result;
             }
         }
-        QAction* action = Action == 1 ? form->actDrukuj : (Action == 3 ? form->actZapiszPDF : form->actSendEMail);
+        QAction* action = Action == OutputMode::Print ? form->actDrukuj
+                          : (Action == OutputMode::Pdf ? form->actZapiszPDF : form->actSendEMail);
         action->setEnabled(true);
         action->trigger();
         if (form)
@@ -245,7 +247,8 @@ int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List)
 
 int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::db::Connection* Connection,
                    int DocumentId, bool IsNew, const QVariantList& Params, const QList<QTableView*>& RefreshQueries,
-                   int Action, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile, bool OwnsConnection)
+                   std::optional<OutputMode> Action, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile,
+                   bool OwnsConnection)
 {
     TOpenDocumentRequest request;
     request.Owner = Owner;
@@ -268,7 +271,8 @@ int OpenDocument(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::d
                  bool Print, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile, bool OwnsConnection)
 {
     return OpenDocumentEx(List, Owner, WindowType, Connection, DocumentId, IsNew, Params, RefreshQueries,
-                          Print ? 1 : 0, Modal, LoadWorkDocument, WorkDocumentFile, OwnsConnection);
+                          Print ? std::optional(OutputMode::Print) : std::nullopt, Modal, LoadWorkDocument,
+                          WorkDocumentFile, OwnsConnection);
 }
 
 int TMirtDocumentOpener::OpenDocument(const TOpenDocumentRequest& Request)

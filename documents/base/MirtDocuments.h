@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTableView;
@@ -92,8 +93,8 @@ private:
 QString DocumentWindowNotAvailableMessage();
 
 // Opens a document window as the request says (TOpenDocumentRequest in
-// core/MirtDocumentOpener.h: Action 1 prints, 3 saves as PDF, 4 sends by
-// e-mail, anything else shows the window). Result: after a modal showing
+// core/MirtDocumentOpener.h: Action print prints, PDF saves as PDF, e-mail
+// sends by e-mail, anything else shows the window). Result: after a modal showing
 // the id the window reports when it closes (0 for an abandoned new
 // document), otherwise the window's number; 0 when nothing was opened. A
 // connection the caller handed over (OwnsConnection) is rolled back and
@@ -102,8 +103,8 @@ int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List 
 // The same by position, for older callers; new code fills a request.
 int OpenDocumentEx(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::db::Connection* Connection,
                    int DocumentId, bool IsNew, const QVariantList& Params, const QList<QTableView*>& RefreshQueries,
-                   int Action, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile,
-                   bool OwnsConnection);
+                   std::optional<OutputMode> Action, bool Modal, bool LoadWorkDocument,
+                   const QString& WorkDocumentFile, bool OwnsConnection);
 int OpenDocument(TMirtDocumentList* List, QWidget* Owner, int WindowType, kel::db::Connection* Connection,
                  int DocumentId, bool IsNew, const QVariantList& Params, const QList<QTableView*>& RefreshQueries,
                  bool Print, bool Modal, bool LoadWorkDocument, const QString& WorkDocumentFile, bool OwnsConnection);

@@ -10,12 +10,12 @@ namespace kel::cashbank {
 namespace {
 
 const TCashBankKind kinds[] = {
-    {7, "KP", "DOWÓD WPŁATY (KP)", true, true, 312, 313, "B_KP", "WPLACAJACY_OPIS",
-     "Zmień treść pola 'Wpłacający' do wydruku"},
-    {8, "KW", "DOWÓD WYPŁATY (KW)", true, false, 312, 313, "B_KW", "ODBIORCA_OPIS",
-     "Zmień treść pola 'Odbiorca' do wydruku"},
-    {1, "BP", "PRZELEW  PRZYCHODZĄCY", false, true, 322, 323, "B_BP", "", ""},
-    {2, "BW", "PRZELEW WYCHODZĄCY", false, false, 322, 323, "B_BW", "", ""},
+    {7, "KP", "DOWÓD WPŁATY (KP)", true, true, Right::CreateCashSlips, Right::ModifyCashSlips, "B_KP",
+     "WPLACAJACY_OPIS", "Zmień treść pola 'Wpłacający' do wydruku"},
+    {8, "KW", "DOWÓD WYPŁATY (KW)", true, false, Right::CreateCashSlips, Right::ModifyCashSlips, "B_KW",
+     "ODBIORCA_OPIS", "Zmień treść pola 'Odbiorca' do wydruku"},
+    {1, "BP", "PRZELEW  PRZYCHODZĄCY", false, true, Right::CreateTransfers, Right::ModifyTransfers, "B_BP", "", ""},
+    {2, "BW", "PRZELEW WYCHODZĄCY", false, false, Right::CreateTransfers, Right::ModifyTransfers, "B_BW", "", ""},
 };
 
 QVector<TRegisterRow> rows(Query& q)

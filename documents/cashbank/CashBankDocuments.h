@@ -6,6 +6,7 @@
 // functions here read what the document windows show and check, on the
 // window's connection, and write nothing.
 
+#include "core/Rights.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
 
@@ -20,8 +21,8 @@ struct TCashBankKind {
     const char* SideCaption = "";
     bool Cash = true;          // a cash desk (KASA) or a bank (BANK)
     bool Receipt = true;       // money in: its counter item is a payable
-    int CreateRight = 0;
-    int ModifyRight = 0;
+    Right CreateRight = Right::None;
+    Right ModifyRight = Right::None;
     // The slip-type flag of TYP_KWITU that offers a type on this kind.
     const char* SlipTypeFlag = "";
     // The text block of the counterparty printed on the document, empty for

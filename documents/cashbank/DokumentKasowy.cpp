@@ -662,7 +662,7 @@ QString TDokumentKasowyForm::twoOnPageSetting() const
     return m_kind.Kind == 7 ? QStringLiteral("KP2NA1") : QStringLiteral("KW2NA1");
 }
 
-int TDokumentKasowyForm::output(int Mode, bool TwoOnPage, bool Logo, int Copies)
+int TDokumentKasowyForm::output(OutputMode Mode, bool TwoOnPage, bool Logo, int Copies)
 {
     TMirtReports* out = TMirtReports::Of(this);
     out->SetOutputMode(Mode);
@@ -713,7 +713,7 @@ void TDokumentKasowyForm::PrintDocument()
     const bool two = chkDwaNaStronie && ReadSettingBool(twoOnPageSetting(), false);
     dialog.SetExportMenu(true);
     dialog.SetReportFileName(templateName(two));
-    dialog.SetMode(TMirtReports::Of(this)->GetOutputMode() == omMail ? pmEmail : pmPrint);
+    dialog.SetMode(TMirtReports::Of(this)->GetOutputMode() == OutputMode::Mail ? OutputMode::Mail : OutputMode::Print);
     chkLogo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
     if (chkDwaNaStronie) {
         chkDwaNaStronie->setChecked(two);
@@ -743,13 +743,13 @@ void TDokumentKasowyForm::PrintDocument()
 
 void TDokumentKasowyForm::SavePdfDocument()
 {
-    output(omPdf, chkDwaNaStronie && ReadSettingBool(twoOnPageSetting(), false),
+    output(OutputMode::Pdf, chkDwaNaStronie && ReadSettingBool(twoOnPageSetting(), false),
            ReadSettingBool(QStringLiteral("LOGO"), false), 1);
 }
 
 void TDokumentKasowyForm::SendDocumentByEmail()
 {
-    output(omMail, chkDwaNaStronie && ReadSettingBool(twoOnPageSetting(), false),
+    output(OutputMode::Mail, chkDwaNaStronie && ReadSettingBool(twoOnPageSetting(), false),
            ReadSettingBool(QStringLiteral("LOGO"), false), 1);
 }
 

@@ -11,6 +11,7 @@
 // rolls the transaction back: a new document disappears, and so does a
 // settlement operation that handed the window its connection.
 
+#include "core/OutputMode.h"
 #include "documents/base/BaseDokument.h"
 #include "documents/cashbank/CashBankDocuments.h"
 #include "documents/base/MirtDocuments.h"
@@ -115,7 +116,7 @@ private:
     void setHeader(const QString& Field, const QVariant& Value);
     int registerId() const;
     // Runs the kind's printout in the engine's current mode: its result.
-    int output(int Mode, bool TwoOnPage, bool Logo, int Copies);
+    int output(OutputMode Mode, bool TwoOnPage, bool Logo, int Copies);
     QString templateName(bool TwoOnPage) const;
     QString twoOnPageSetting() const;
 

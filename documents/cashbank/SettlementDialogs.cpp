@@ -272,7 +272,7 @@ void TSelectSettlingDocumentForm::ShowAllCustomers(bool All)
 
 bool TSelectSettlingDocumentForm::CanPrint()
 {
-    return HasRight(CurrentUserId, 315, false);
+    return HasRight(CurrentUserId, Right::PrintCashSlipLists, false);
 }
 
 void TSelectSettlingDocumentForm::UpdateActions()

@@ -34,7 +34,7 @@ QWidget* CreateCopiesPanel(QWidget* Window, QSpinBox** Copies)
     return panel;
 }
 
-int PrintPaymentDemand(QWidget* Window, int DemandId, int Mode, QWidget* CopiesPanel, const QSpinBox* Copies)
+int PrintPaymentDemand(QWidget* Window, int DemandId, OutputMode Mode, QWidget* CopiesPanel, const QSpinBox* Copies)
 {
     TMirtPrintDialogForm dialog(Window);
     dialog.SetExportMenu(true);

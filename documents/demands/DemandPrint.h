@@ -5,6 +5,8 @@
 // e-mail drop-down and the demand's template, the calling window's
 // "Liczba kopii:" panel inside it, started in the caller's output mode.
 
+#include "core/OutputMode.h"
+
 class QSpinBox;
 class QWidget;
 
@@ -19,6 +21,6 @@ QWidget* CreateCopiesPanel(QWidget* Window, QSpinBox** Copies);
 // returns to Window hidden in every case. The output's result (0 printed,
 // 1 mailed, 2 saved, 3 failed), or -1 when the dialog was cancelled. An
 // error of the printout is shown and answers 3.
-int PrintPaymentDemand(QWidget* Window, int DemandId, int Mode, QWidget* CopiesPanel, const QSpinBox* Copies);
+int PrintPaymentDemand(QWidget* Window, int DemandId, OutputMode Mode, QWidget* CopiesPanel, const QSpinBox* Copies);
 
 } // namespace kel::demands

@@ -298,8 +298,9 @@ void TWezwanieDoZaplatyForm::btnOKClick()
             return;
         }
     }
-    const int mode = TMirtReports::Of(this)->GetOutputMode();
-    kel::demands::PrintPaymentDemand(this, m_demandId, mode == omCancelled ? omPrint : mode, PrintPanel, edtKopie);
+    const OutputMode mode = TMirtReports::Of(this)->GetOutputMode();
+    kel::demands::PrintPaymentDemand(this, m_demandId, mode == OutputMode::Cancelled ? OutputMode::Print : mode,
+                                     PrintPanel, edtKopie);
     // The demand stays, printed or not.
     SetModalResult(mrOk);
 }

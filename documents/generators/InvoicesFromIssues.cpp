@@ -26,7 +26,6 @@ using kel::generators::RunUnderGeneratorSavepoint;
 namespace {
 
 const QString SalesGroup = QStringLiteral("Dokumenty sprzedaży");
-constexpr int SalesModifyRight = 102;
 
 // The ids once each, in the order given: the order decides the customer
 // and the order of the lines.
@@ -413,7 +412,7 @@ void copyMoveLines(Connection& C, int MmId, int FsId)
 // by the shared call and stops the routine.
 void logOnConnection(Connection& C, const QString& Text)
 {
-    LogUserAction(SalesModifyRight, SalesGroup, CurrentUserId, Text, C);
+    LogUserAction(Right::CreateSalesDocuments, SalesGroup, CurrentUserId, Text, C);
 }
 
 // A routine that returns an id and writes under its own savepoint.

@@ -1,5 +1,6 @@
 #include "documents/generators/LeaseDocuments.h"
 
+#include "documents/base/DocumentKinds.h"
 #include "documents/base/DocumentNumbering.h"
 #include "documents/generators/GeneratorRun.h"
 #include "documents/generators/IssueGenerators.h"
@@ -15,10 +16,6 @@ using kel::generators::ERefused;
 using kel::generators::RunUnderGeneratorSavepoint;
 
 namespace {
-
-constexpr int LeaseKind = 17;
-constexpr int LeaseProofKind = 18;
-constexpr int IssueKind = 11;
 
 // The leasable goods of an invoice, one row per leasable item, unit of the
 // sold goods and lease price, in the order the invoice first names them:
@@ -83,7 +80,7 @@ int CreateDZFromFS(int FsId, Connection& C, int& WzId)
         // are locked here first, in the one ascending order every save
         // keeps, so two invoices saved at once cannot wait on each other.
         const int year = fs->Date.date().year();
-        LockDocumentNumbering(C, {{IssueKind, 0, year}, {LeaseKind, 0, year}});
+        LockDocumentNumbering(C, {{dkWZ, 0, year}, {dkDZ, 0, year}});
         const TAssignedNumber number = nextNumber(C, QStringLiteral("DZ"), fs->Date);
         Query ins(C, QStringLiteral("INSERT INTO DZ (IDX, NR, DATA, X_FIRMA, X_UZYTKOWNIK, B_AKTYWNA) "
                                     "VALUES (:IDX, :NR, :D, :F, :U, true) RETURNING ID"));

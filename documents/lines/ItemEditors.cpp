@@ -333,7 +333,7 @@ void TEditTowarDoPZPozycjaForm::FormShow()
     const bool expiry = !NoExpiryDate && Binding().attached() && Binding().bind(edtDataWaznosci, QStringLiteral("DATA_WAZNOSCI"));
     lblDataWaznosci->setVisible(expiry);
     edtDataWaznosci->setVisible(expiry);
-    m_mayEditPrices = HasRight(CurrentUserId, RightEditPriceLists, false);
+    m_mayEditPrices = HasRight(CurrentUserId, Right::EditPriceLists, false);
     grpCenaSprzedazy->setVisible(m_mayEditPrices);
     adjustSize();
 }

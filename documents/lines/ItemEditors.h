@@ -192,9 +192,4 @@ kel::Decimal PriceWithMarkup(const kel::Decimal& Net, const kel::Decimal& Markup
 // transaction, so a rollback of the document takes it back). Throws DbError.
 void SetGoodsSalePrice(kel::db::Connection& C, int GoodsId, const kel::Decimal& Price);
 
-// The rights the line editors ask for.
-constexpr int RightEditPriceLists = 108;
-constexpr int RightSalePriceList = 110;
-constexpr int RightEditSerialNumbers = 408;
-
 }  // namespace kel::lines

@@ -229,7 +229,7 @@ void TEditTowarDoFZPozycjaForm::FormShow()
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
-    m_mayEditPrices = HasRight(CurrentUserId, RightEditPriceLists, false);
+    m_mayEditPrices = HasRight(CurrentUserId, Right::EditPriceLists, false);
     grpCenaSprzedazy->setVisible(m_mayEditPrices);
     lblStan->setText(StockText);
     const auto show = [](QWidget* Editor, bool Shown) {
@@ -320,7 +320,7 @@ void TEditTowarDoZMOPozycjaForm::FormShow()
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }
-    const bool mayView = HasRight(CurrentUserId, RightSalePriceList, false);
+    const bool mayView = HasRight(CurrentUserId, Right::ViewSalesPrices, false);
     btnCenaOstatniejSprzedazy->setVisible(mayView && m_last > Decimal());
     btnCenaKartoteki->setVisible(mayView && m_card.Price > Decimal());
 }
@@ -588,7 +588,7 @@ void TEditTowarDoMMPozycjaForm::FormShow()
     // In delivery-choice mode the batch fixes the price.
     edtCena->setEnabled(!MirtValues.ZKART);
     btnCenaKartoteki->setEnabled(!MirtValues.ZKART);
-    btnNumerySeryjne->setVisible(HasSerialNumbers && HasRight(CurrentUserId, RightEditSerialNumbers, false));
+    btnNumerySeryjne->setVisible(HasSerialNumbers && HasRight(CurrentUserId, Right::ModifySerialNumbers, false));
 }
 
 void TEditTowarDoMMPozycjaForm::TakeCardPurchasePrice()

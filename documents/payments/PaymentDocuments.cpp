@@ -258,7 +258,7 @@ void audit(const TPaymentKind& P, const QString& Title, Connection& C)
 {
     if (!P.Audited)
         return;
-    LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId, Title, C);
+    LogUserAction(Right::SettleReceivablesAndPayables, QStringLiteral("Rozliczenia"), CurrentUserId, Title, C);
 }
 
 int createPaymentDocument(const TPaymentKind& P, int ItemId, Connection& C, bool Placeholder, int& TransactionId,

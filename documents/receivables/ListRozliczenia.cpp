@@ -32,7 +32,6 @@ using rv::TOpenItemSide;
 namespace {
 
 // The right to change or undo settlements.
-constexpr int kRightSettle = 306;
 
 QString money(const Decimal& Value)
 {
@@ -180,7 +179,7 @@ void TListRozliczeniaForm::UpdateActions()
     actEdytuj->setEnabled(false);
     const bool any = !IsEmpty();
     const int kind = CurrentValue(QStringLiteral("TYPDOKUMENTU")).toInt();
-    const bool settle = HasRight(CurrentUserId, kRightSettle, false);
+    const bool settle = HasRight(CurrentUserId, Right::SettleReceivablesAndPayables, false);
     // A hand-entered item (kind 0) opens in its editor, so it counts too.
     actDokument->setEnabled(any && CurrentValue(QStringLiteral("X_DOKUMENT")).toInt() != 0);
     actEdytujKwoteRozliczenia->setEnabled(settle && CanEdit() && any && rv::SettledAmountEditable(kind));
@@ -215,7 +214,7 @@ void TListRozliczeniaForm::EditSettledAmount()
         return;
     const int kind = CurrentValue(QStringLiteral("TYPDOKUMENTU")).toInt();
     const int document = CurrentValue(QStringLiteral("X_DOKUMENT")).toInt();
-    if (!rv::SettledAmountEditable(kind) || !HasRight(CurrentUserId, kRightSettle, true))
+    if (!rv::SettledAmountEditable(kind) || !HasRight(CurrentUserId, Right::SettleReceivablesAndPayables, true))
         return;
     int row = 0;
     try {
@@ -238,7 +237,7 @@ void TListRozliczeniaForm::EditSettledAmount()
 
 void TListRozliczeniaForm::RemoveFromSettlement()
 {
-    if (IsEmpty() || !HasRight(CurrentUserId, kRightSettle, true))
+    if (IsEmpty() || !HasRight(CurrentUserId, Right::SettleReceivablesAndPayables, true))
         return;
     const bool receivable = Side() == TOpenItemSide::Receivable;
     if (!AskQuestion(receivable ? QStringLiteral("Czy usunąć wybrany dokument z rozliczenia należności?")
@@ -266,7 +265,9 @@ void TListRozliczeniaForm::PrintSettlement()
     dialog.SetExportMenu(true);
     dialog.SetReportFileName(receivable ? money::GetRozliczenieNaleznosciTemplate()
                                         : money::GetRozliczenieZobowiazanTemplate());
-    dialog.SetMode(out->GetOutputMode() == omMail ? pmEmail : out->GetOutputMode() == omPdf ? pmPdf : pmPrint);
+    dialog.SetMode(out->GetOutputMode() == OutputMode::Mail  ? OutputMode::Mail
+                   : out->GetOutputMode() == OutputMode::Pdf ? OutputMode::Pdf
+                                                             : OutputMode::Print);
     if (dialog.ShowModal() != mrOk)
         return;
     out->SetOutputMode(dialog.Mode());

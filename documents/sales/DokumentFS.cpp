@@ -59,8 +59,6 @@ using kel::sales::TInvoiceLines;
 
 namespace {
 
-constexpr int RightModifySales = 103;
-constexpr int RightIssueGoods = 402;
 
 QString money(const Decimal& D)
 {
@@ -120,7 +118,7 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
 {
     setObjectName(QStringLiteral("DokumentFSForm"));
     Params = In.Params;
-    Kind = 3;
+    Kind = dkFS;
     SessionTable = QStringLiteral("FS");
     CustomerField = QStringLiteral("X_FIRMA");
     SetHeaderQuery(kel::sales::InvoiceHeaderSql(), QStringLiteral("FS"));
@@ -188,16 +186,16 @@ void TDokumentFSForm::LoadDocument(int Id)
 {
     const int variant = Params.value(0).toInt();
     IsReceipt = variant == dwtParagon;
-    IsProForma = variant == 36;
-    IsAdvance = variant == 37;
-    Kind = 3;
+    IsProForma = variant == FSModeProForma;
+    IsAdvance = variant == FSModeAdvance;
+    Kind = dkFS;
     TBaseDokumentForm::LoadDocument(Id);
     SetProFormaConversionEnabled(IsProForma && !IsNew);
     // An existing document is what its row says, whatever it was opened as.
     if (Id > 0 && !IsNew)
         readVariantOfRow(Id);
     applyVariant();
-    ModifyAllowed = HasRight(CurrentUserId, RightModifySales, false);
+    ModifyAllowed = HasRight(CurrentUserId, Right::ModifySalesDocuments, false);
     openLists();
     lockLinesIfRefused(Id);
     if (IsNew && Id == 0) {
@@ -659,7 +657,7 @@ void TDokumentFSForm::RefreshIssueState()
             picture = QStringLiteral("issued");
     } else {
         picture = QStringLiteral("not-issued");
-        const bool may = !Modified && HasRight(CurrentUserId, RightIssueGoods, false);
+        const bool may = !Modified && HasRight(CurrentUserId, Right::CreateWarehouseDocuments, false);
         actWydajTowar->setEnabled(may);
         actWydajTowar->setVisible(may);
     }

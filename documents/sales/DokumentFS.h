@@ -14,6 +14,7 @@
 #include "documents/base/BaseDokument.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/sales/InvoiceLines.h"
+#include "core/OutputMode.h"
 
 #include <QPointer>
 
@@ -81,7 +82,7 @@ public:
     QLabel* StatusLabel() const { return lblStatus; }
     TFSPrintPanel* PrintOptions() const { return PrintPanel; }
     // 0 print, 2 PDF, 3 e-mail.
-    int PrintOutputMode() const { return OutputMode; }
+    ::OutputMode PrintOutputMode() const { return OutputMode; }
 
     QAction* AddLineAction() const { return actDodajPozycje; }
     QAction* ChangeLineAction() const { return actZmienPozycje; }
@@ -224,8 +225,8 @@ public:
     // print dialog. Nothing while a print of the window runs.
     void actDrukujExecute(int Tag = 0);
     void actPrintPFExecute();
-    // The print action in output mode 2 (PDF) or 3 (e-mail), then back to 0.
-    void RunPrintInMode(int Mode);
+    // The print action in output mode PDF or e-mail, then back to print.
+    void RunPrintInMode(::OutputMode Mode);
     bool Printing() const { return m_printing; }
 
 protected:
@@ -331,8 +332,8 @@ private:
     QAction* actPrintPF = nullptr;
     // The print options the print dialog shows.
     TFSPrintPanel* PrintPanel = nullptr;
-    // The output of the print action: 0 print, 2 PDF, 3 e-mail.
-    int OutputMode = 0;
+    // The output of the print action: print, PDF or e-mail.
+    ::OutputMode OutputMode = ::OutputMode::Print;
 
     void buildControls();
     void buildActions();

@@ -64,7 +64,6 @@ using kel::sales::TInvoiceLines;
 
 namespace {
 
-constexpr int RightPurchaseHistory = 401;
 
 void setTagOf(QAction* A, int Tag)
 {
@@ -437,7 +436,7 @@ void TDokumentFSForm::buildActions()
     connect(actPrzeksztalc, &QAction::triggered, this, [this] { ConvertProForma(); });
     for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actDokumentyMagazynowe, actWydajTowar, actOdloz})
         connect(later, &QAction::triggered, this, [this, later] {
-            if (later == actDokumentZakupu && !HasRight(CurrentUserId, RightPurchaseHistory, true))
+            if (later == actDokumentZakupu && !HasRight(CurrentUserId, Right::ViewWarehouseDocuments, true))
                 return;
             ShowInfo(WindowNotAvailableMessage(), this);
         });

@@ -63,7 +63,6 @@ using kel::sales::TInvoiceLines;
 
 namespace {
 
-constexpr int RightModifySales = 103;
 
 const QString AuditGroup = QStringLiteral("Dokumenty sprzedaży");
 
@@ -368,7 +367,7 @@ void TDokumentFSForm::NotesFromGoods()
 void TDokumentFSForm::ChangeNumber()
 {
     // Changing the number of an issued invoice is a change of the invoice.
-    if (!IsNew && !HasRight(CurrentUserId, RightModifySales, true))
+    if (!IsNew && !HasRight(CurrentUserId, Right::ModifySalesDocuments, true))
         return;
     const QString before = IsNew ? PreviousNumber : QDokument->field(QStringLiteral("NR")).asString();
     QString number = before;
@@ -387,7 +386,7 @@ void TDokumentFSForm::ChangeNumber()
                     QDokument->setValue(QStringLiteral("NR"), number);
                     QDokument->post();
                 }
-                LogUserAction(RightModifySales, AuditGroup, CurrentUserId,
+                LogUserAction(Right::ModifySalesDocuments, AuditGroup, CurrentUserId,
                               QStringLiteral("Zmiana numeru dokumentu „%1” na „%2”")
                                   .arg(before, number),
                               *Connection());

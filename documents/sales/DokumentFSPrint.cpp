@@ -56,9 +56,9 @@ void TDokumentFSForm::buildPrintActions()
     disconnect(actDrukuj, &QAction::triggered, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { actDrukujExecute(0); });
     disconnect(actZapiszPDF, &QAction::triggered, this, nullptr);
-    connect(actZapiszPDF, &QAction::triggered, this, [this] { RunPrintInMode(omPdf); });
+    connect(actZapiszPDF, &QAction::triggered, this, [this] { RunPrintInMode(OutputMode::Pdf); });
     disconnect(actSendEMail, &QAction::triggered, this, nullptr);
-    connect(actSendEMail, &QAction::triggered, this, [this] { RunPrintInMode(omMail); });
+    connect(actSendEMail, &QAction::triggered, this, [this] { RunPrintInMode(OutputMode::Mail); });
     connect(actPrintPF, &QAction::triggered, this, [this] { actPrintPFExecute(); });
 }
 
@@ -73,13 +73,13 @@ void TDokumentFSForm::keepReceiptPrintAction(bool Keep)
     }
 }
 
-void TDokumentFSForm::RunPrintInMode(int Mode)
+void TDokumentFSForm::RunPrintInMode(::OutputMode Mode)
 {
     if (m_printing)
         return;
     OutputMode = Mode;
     actDrukujExecute(0);
-    OutputMode = omPrint;
+    OutputMode = OutputMode::Print;
 }
 
 void TDokumentFSForm::actPrintPFExecute()
@@ -135,7 +135,7 @@ void TDokumentFSForm::actDrukujExecute(int Tag)
 
     // 2. the reprint and resend guard
     const bool mailed = QDokument->isOpen() && QDokument->field(QStringLiteral("B_EMAILED")).asBoolean();
-    if ((OutputMode == omPrint || OutputMode == omPreview) && Printed) {
+    if ((OutputMode == OutputMode::Print || OutputMode == OutputMode::Preview) && Printed) {
         if (ModifyAllowed) {
             if (!AskQuestion(QStringLiteral("Ten dokument został już wydrukowany.\r\nCzy chcesz wydrukować go ponownie?"),
                              owner, true, QStringLiteral("Kel"), 400, 180)) {
@@ -147,7 +147,7 @@ void TDokumentFSForm::actDrukujExecute(int Tag)
             finish();
             return;
         }
-    } else if (OutputMode == omMail && mailed) {
+    } else if (OutputMode == OutputMode::Mail && mailed) {
         if (ModifyAllowed) {
             if (!AskQuestion(QStringLiteral("Ten dokument został już wysłany.\r\nCzy chcesz wysłać go ponownie?"), owner,
                              true, QStringLiteral("Kel"), 400, 180)) {
@@ -165,7 +165,7 @@ void TDokumentFSForm::actDrukujExecute(int Tag)
     // a message of a receipt is made from its paper form.
     bool receiptOnPaper = false;
     if (IsReceipt || Tag == kel::sales::ReceiptPrintTag) {
-        if (OutputMode == omPrint && (HasRegisteredReceipts() || HasFiscalPrinters())) {
+        if (OutputMode == OutputMode::Print && (HasRegisteredReceipts() || HasFiscalPrinters())) {
             setPrintingBusy(true);
             printFiscalReceipt(owner);
             setPrintingBusy(false);
@@ -267,7 +267,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         TMirtPrintDialogForm dialog(Owner);
         dialog.SetExportMenu(true);
         dialog.SetReportFileName(kel::reports::GetFSTemplate(kind, gross));
-        dialog.SetMode(OutputMode == omMail ? pmEmail : (OutputMode == omPdf ? pmPdf : pmPrint));
+        dialog.SetMode(OutputMode == OutputMode::Mail ? OutputMode::Mail : (OutputMode == OutputMode::Pdf ? OutputMode::Pdf : OutputMode::Print));
         PrintPanel->Load(c);
         PrintPanel->Prepare(exportInvoice, kel::sales::ServerDate(c));
         PrintPanel->chkPrintKP->setChecked(ReadSettingBool(QStringLiteral("FSPRNKP"), true));
@@ -279,7 +279,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         PrintPanel->show();
         dialog.DetailPanel->show();
         const bool ok = dialog.ShowModal() == mrOk;
-        const int mode = dialog.Mode();
+        const auto mode = dialog.Mode();
         // 5.11 the panel goes back to the window before the dialog is freed
         PrintPanel->hide();
         PrintPanel->setParent(this);
@@ -288,7 +288,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         // 5.4
         reports->SetOutputMode(mode);
         reports->SetMailCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
-        reports->SetDeferMail(mode == omMail);
+        reports->SetDeferMail(mode == OutputMode::Mail);
         const int marking = PrintPanel->Marking();
         const int copies = PrintPanel->edtKopie->value();
         SetPrintCopies(marking, copies);
@@ -374,7 +374,7 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
         if (reports->SendCollectedMail() == orMailed && invoiceResult == orSaved && !IsProForma)
             SetDocumentFlag(QStringLiteral("FS"), QStringLiteral("B_EMAILED"), DocumentId);
         reports->SetDeferMail(false);
-        reports->SetOutputMode(omPrint);
+        reports->SetOutputMode(OutputMode::Print);
         CommitTransactionWithoutStock(c);
         StartTransaction(c);
     } catch (const DbError& e) {

@@ -176,7 +176,7 @@ bool TInvoiceSave::Prepare(bool CheckFlag, bool AskFlag)
                   {fs}) > 0 &&
             !ShowAkceptacja(QStringLiteral("Wymagana jest akceptacja warunków sprzedaży\r\n"
                                            "Proszę zaakceptować fakturę przez uprawnionoą osobę."),
-                            m_owner, &m_c, RightAcceptSale))
+                            m_owner, &m_c, Right::AcceptSalesTerms))
             return false;
 
         if (!m_ctx.IsProForma) {
@@ -260,7 +260,7 @@ bool TInvoiceSave::prepareCash()
 
     const bool daysZero = m_ctx.PaymentDays == 0;
     if (!m_ctx.AmountsChanged && initial == open) {
-        if (open.sign() > 0 && m_plan.SettlesNow && daysZero && HasRight(CurrentUserId, RightCreateCash, false))
+        if (open.sign() > 0 && m_plan.SettlesNow && daysZero && HasRight(CurrentUserId, Right::CreateCashSlips, false))
             m_plan.CreateKP =
                 AskQuestion(QStringLiteral("Czy rozliczyć sprzedaż gotówką i wystawić kwit kasowy?"), m_owner, false,
                             Kel, 370, 180, false, true,
@@ -272,7 +272,7 @@ bool TInvoiceSave::prepareCash()
     // of it is open; lowered, the receipt took more than the sale (open
     // below zero). Either way the receipt is offered the new amount.
     if (open.sign() == 0 || m_ctx.WasNew || !m_ctx.AmountsChanged || initial == open || !m_plan.SettlesNow ||
-        !daysZero || !HasRight(CurrentUserId, RightModifyCash, false))
+        !daysZero || !HasRight(CurrentUserId, Right::ModifyCashSlips, false))
         return true;
     if (!AskQuestion(QStringLiteral("Ta faktura została wcześniej rozliczona gotówką.\r\n"
                                     "Czy zaktualizować kwotę rozliczenia na dokumencie wpłaty?"),

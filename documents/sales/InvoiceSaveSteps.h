@@ -16,9 +16,6 @@ namespace kel::sales::savesteps {
 
 constexpr int KindInvoice = 3;
 constexpr int KindCashReceipt = 7;
-constexpr int RightCreateCash = 312;
-constexpr int RightModifyCash = 313;
-constexpr int RightAcceptSale = 106;
 
 inline const QString Kel = QStringLiteral("Kel");
 

@@ -154,9 +154,9 @@ void TDokumentFSForm::StoreDocument()
         return;
     TWaitCursor wait;
     if (m_saveWasNew)
-        LogDocumentAudit(true, 102, SalesGroup);
+        LogDocumentAudit(true, Right::CreateSalesDocuments, SalesGroup);
     else if (m_saveWasModified)
-        LogDocumentAudit(false, 103, SalesGroup);
+        LogDocumentAudit(false, Right::ModifySalesDocuments, SalesGroup);
     m_save->Write(CaptionText);
     if (m_save->CreatedKPId > 0)
         CreatedKPId = m_save->CreatedKPId;
@@ -230,7 +230,7 @@ void TDokumentFSForm::afterFirstSave()
         if (answer == 6)
             actDrukujExecute(0);
         else if (answer == 2)
-            RunPrintInMode(omPdf);
+            RunPrintInMode(OutputMode::Pdf);
         return;
     }
     kel::db::Connection& c = *Connection();
@@ -271,7 +271,7 @@ void TDokumentFSForm::actWydajExecute()
             return false;
         if (IssueGoodsForFS(this, DocumentId, t, answers) <= 0)
             return false;
-        LogUserAction(402, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+        LogUserAction(Right::CreateWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
                       QStringLiteral("Wydanie towaru do faktury \"") + CaptionText + QLatin1Char('"'), t);
         refresh = CommitTransaction(t);
         return refresh;
@@ -327,7 +327,7 @@ void TDokumentFSForm::printIssuesOfReceipt()
             return;
         }
         TMirtReports* reports = TMirtReports::Of(this);
-        reports->SetOutputMode(omPrint);
+        reports->SetOutputMode(OutputMode::Print);
         reports->SetMailCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
         const int copies = copiesOf(this, "edtLWZ");
         const bool barcode = checked(this, "chkKodKreskowy");
@@ -340,7 +340,7 @@ void TDokumentFSForm::printIssuesOfReceipt()
             result = kel::reports::PrintWZ(*reports, wz, *t, ProfileId, barcode, -1, logo, 2, copies);
         }
         CommitTransaction(*t);
-        reports->SetOutputMode(omPreview);
+        reports->SetOutputMode(OutputMode::Preview);
         if (result == 0)
             SetDocumentFlag(QStringLiteral("WZ"), QStringLiteral("B_PRINTED"), wz);
     }

@@ -86,7 +86,7 @@ void TInvoiceSave::updateSettledReceipt(const QString& Caption)
                         "       (SELECT COUNT(KEL_ZOBOWIAZANIE_PRZELICZ(ID)) FROM ZOBOWIAZANIE "
                         "         WHERE TYPDOKUMENTU = :KP_KIND AND X_DOKUMENT = :KP)"),
          {receivable, KindCashReceipt, kp});
-    LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId,
+    LogUserAction(Right::SettleReceivablesAndPayables, QStringLiteral("Rozliczenia"), CurrentUserId,
                   QStringLiteral("Aktualizacja dokumentu rozliczenia dla ") + quoted(Caption), m_c);
 }
 
@@ -104,7 +104,7 @@ void TInvoiceSave::Write(const QString& Caption)
         // a failure is thrown with its text.
         IssueId = IssueGoodsForFS(m_owner, fs, m_c, m_plan.IssueAnswers);
         if (IssueId > 0)
-            LogUserAction(402, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+            LogUserAction(Right::CreateWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
                           QStringLiteral("Wydanie towaru do faktury ") + quoted(Caption), m_c);
     }
     if (m_plan.CreateLease) {
@@ -135,7 +135,7 @@ void TInvoiceSave::Write(const QString& Caption)
                                            m_header.field(QStringLiteral("DATA")).asDateTime(), cashAmount(true));
         if (CreatedKPId <= 0)
             throw kel::KelException(QStringLiteral("Faktura nie ma należności do rozliczenia."));
-        LogUserAction(306, QStringLiteral("Rozliczenia"), CurrentUserId,
+        LogUserAction(Right::SettleReceivablesAndPayables, QStringLiteral("Rozliczenia"), CurrentUserId,
                       QStringLiteral("Rozliczenie gotówkowe ") + quoted(Caption), m_c);
         refreshReceivable();
     } else if (m_plan.UpdateSettlementId > 0) {
@@ -147,7 +147,7 @@ void TInvoiceSave::Write(const QString& Caption)
         // program's own; one that gained another since is left to the user.
         if (CreateWZFromFS(fs, m_c, true) == 0)
             throw kel::generators::ERefused(IssuesNotRebuiltText());
-        LogUserAction(403, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+        LogUserAction(Right::ModifyWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
                       QStringLiteral("Aktualizacja dokumentu wydania dla ") + quoted(Caption), m_c);
     }
 

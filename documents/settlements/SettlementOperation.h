@@ -11,6 +11,7 @@
 // payables by id, before the first settlement; the new payment documents
 // are numbered at their window's save.
 
+#include "core/Rights.h"
 #include "documents/settlements/SettlementModel.h"
 #include "platform/db/Connection.h"
 
@@ -39,7 +40,7 @@ struct TSettlementOutcome {
 };
 
 // The right every settling action needs.
-constexpr int SettlementRight = 306;
+constexpr Right SettlementRight = Right::SettleReceivablesAndPayables;
 
 // The texts the operation shows.
 QString MixedCurrenciesMessage();

@@ -181,7 +181,7 @@ void TEditBrakTowaruForm::writeAudit(int AcceptedUserId)
                                  .left(1000);
         Query q(main, QStringLiteral("INSERT INTO KELLOG (CZAS, X_PRAWA, X_UZYTKOWNIK, OPIS, GRUPA, STANOWISKO) "
                                      "VALUES (CURRENT_TIMESTAMP, :P, :U, :O, :G, :S)"));
-        q.setParams({AcceptanceRight, AcceptedUserId, text, QStringLiteral("Dokumenty magazynowe"),
+        q.setParams({RightId(AcceptanceRight), AcceptedUserId, text, QStringLiteral("Dokumenty magazynowe"),
                      GetLocalComputerName()});
         q.exec();
     } catch (const kel::db::DbError& e) {

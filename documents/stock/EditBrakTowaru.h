@@ -11,6 +11,7 @@
 // they hand it their lines (or rows they computed), and it shows the
 // dialog only when something is short.
 
+#include "core/Rights.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
 #include "ui/BaseModalForm.h"
@@ -56,7 +57,7 @@ public:
     static QString AcceptanceMessage();
     static QString FooterText();
     static QString NoStockFooterText();
-    static constexpr int AcceptanceRight = 406;
+    static constexpr Right AcceptanceRight = Right::AcceptStockShortages;
 
     QGroupBox* grpBraki = nullptr;
     QTableView* grdBraki = nullptr;

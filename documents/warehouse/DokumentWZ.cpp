@@ -401,7 +401,7 @@ void TDokumentWZForm::applyLayout()
     show(QStringLiteral("PCB"), t == istWZD);
     show(QStringLiteral("Kartonów"), t == istWZD || wze);
     m_deliveryPanel->setVisible(t == istWZD);
-    show(QStringLiteral("Ceny zakupu"), HasRight(CurrentUserId, 608, false));
+    show(QStringLiteral("Ceny zakupu"), HasRight(CurrentUserId, Right::ViewSalesCosts, false));
     if (wze)
         applyCartonMode();
     applyCustomerChoice();
@@ -451,7 +451,8 @@ void TDokumentWZForm::updateInvoiceActions()
 {
     const bool invoiced = QDokument->isOpen() && QDokument->field(QStringLiteral("DOFAKTURY")).asBoolean();
     const bool kindInvoiced = TypWydania == istWZ || TypWydania == istWZW || TypWydania == istWZD || TypWydania == istWZE;
-    const bool allowed = !IsNew && HasRight(CurrentUserId, 102, false) && !invoiced && kindInvoiced;
+    const bool allowed =
+        !IsNew && HasRight(CurrentUserId, Right::CreateSalesDocuments, false) && !invoiced && kindInvoiced;
     for (QAction* a : {actFakturaDoWZ, actFakturaDoWZPoNazwie, actFakturaDoWZPoWartosciCechy})
         a->setEnabled(allowed);
     btnFaktura->setVisible(allowed);

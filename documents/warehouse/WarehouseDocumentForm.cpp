@@ -714,7 +714,7 @@ QWidget* TWarehouseDocumentForm::BuildPrintPanel()
 void TWarehouseDocumentForm::PrintDocument(const QString& Template, const QString& Table,
                                            const std::function<int(TMirtReports&)>& Print)
 {
-    const std::optional<int> mode = RunPrintDialog(Template, m_printPanel);
+    const std::optional<OutputMode> mode = RunPrintDialog(Template, m_printPanel);
     if (!mode)
         return;
     TMirtReports* reports = TMirtReports::Of(this);
@@ -1007,7 +1007,7 @@ void TWarehouseDocumentForm::ShowDocumentSerials(int LineId, int Goods, int Piec
 
 bool TWarehouseDocumentForm::SerialsReadOnly() const
 {
-    return !HasRight(CurrentUserId, 408, false) || ViewMode;
+    return !HasRight(CurrentUserId, Right::ModifySerialNumbers, false) || ViewMode;
 }
 
 void TWarehouseDocumentForm::OnLineDoubleClick(const std::function<void()>& Open)
@@ -1168,7 +1168,7 @@ bool TWarehouseDocumentForm::ReloadHeader()
     return ok;
 }
 
-std::optional<int> TWarehouseDocumentForm::RunPrintDialog(const QString& Template, QWidget* Options)
+std::optional<OutputMode> TWarehouseDocumentForm::RunPrintDialog(const QString& Template, QWidget* Options)
 {
     TMirtPrintDialogForm dialog(this);
     dialog.SetExportMenu(true);
@@ -1178,7 +1178,7 @@ std::optional<int> TWarehouseDocumentForm::RunPrintDialog(const QString& Templat
     Options->show();
     dialog.DetailPanel->show();
     const bool ok = dialog.ShowModal() == mrOk;
-    const int mode = dialog.Mode();
+    const OutputMode mode = dialog.Mode();
     // The options go back to the window before the dialog is freed.
     Options->hide();
     Options->setParent(this);

@@ -14,6 +14,7 @@
 // with the layout builder, the actions and tool bar, the checks and writes
 // every save runs around the kind's own.
 
+#include "core/OutputMode.h"
 #include "documents/base/BaseDokument.h"
 
 #include "documents/warehouse/DocumentLinesModel.h"
@@ -78,8 +79,8 @@ public:
 
     // The audit entry: the create right for a new document, the modify
     // right for a changed one, in the group of the warehouse documents.
-    int CreateRight = 402;
-    int ModifyRight = 403;
+    Right CreateRight = Right::CreateWarehouseDocuments;
+    Right ModifyRight = Right::ModifyWarehouseDocuments;
     QString AuditGroup = QStringLiteral("Dokumenty magazynowe");
 
     // The lines of the document (PZ_X_TOWAR, WZ_X_TOWAR, MM_X_TOWAR), their
@@ -207,7 +208,7 @@ public:
     // The print dialog of Template with the window's print options
     // (Options, given back to the window afterwards); the output mode on
     // OK, nothing when cancelled.
-    std::optional<int> RunPrintDialog(const QString& Template, QWidget* Options);
+    std::optional<OutputMode> RunPrintDialog(const QString& Template, QWidget* Options);
 
     // "Zmień numer": the number-change launcher for the window's kind and
     // subtype; IDX and NR of the header take the number it accepts (the

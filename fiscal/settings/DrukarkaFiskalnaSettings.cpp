@@ -77,7 +77,7 @@ QString TDrukarkaFiskalnaSettings::CheckLink(int Link, bool PortChosen, const QS
 
 void TDrukarkaFiskalnaSettings::LogChange(kel::db::Connection& MainConnection, int UserId)
 {
-    LogUserActionOrShowError(1003, QStringLiteral("Administracja"), UserId,
+    LogUserActionOrShowError(Right::ArchiveData, QStringLiteral("Administracja"), UserId,
                              QStringLiteral("Zmiana ustawień drukarki fiskalnej"), MainConnection);
 }
 

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int kRightDelete = 334;
-constexpr int kRightPrint = 335;
-
 } // namespace
 
 TListWezwanieForm::TListWezwanieForm(QWidget* Owner, kel::db::Connection* Connection)
@@ -94,9 +91,9 @@ TListWezwanieForm::TListWezwanieForm(QWidget* Owner, kel::db::Connection* Connec
     actZmienUwagi->setObjectName(QStringLiteral("actZmienUwagi"));
     actZapiszPDF->setObjectName(QStringLiteral("actZapiszPDF"));
     actSendEmail->setObjectName(QStringLiteral("actSendEmail"));
-    connect(actDrukujWezwanie, &QAction::triggered, this, [this] { PrintDemand(omPrint); });
-    connect(actZapiszPDF, &QAction::triggered, this, [this] { PrintDemand(omPdf); });
-    connect(actSendEmail, &QAction::triggered, this, [this] { PrintDemand(omMail); });
+    connect(actDrukujWezwanie, &QAction::triggered, this, [this] { PrintDemand(OutputMode::Print); });
+    connect(actZapiszPDF, &QAction::triggered, this, [this] { PrintDemand(OutputMode::Pdf); });
+    connect(actSendEmail, &QAction::triggered, this, [this] { PrintDemand(OutputMode::Mail); });
     connect(actZmienUwagi, &QAction::triggered, this, &TListWezwanieForm::ChangeRemarks);
     // Enter and a double-click change the remarks, the list's one edit.
     connect(actEdytuj, &QAction::triggered, this, &TListWezwanieForm::ChangeRemarks);
@@ -149,8 +146,8 @@ void TListWezwanieForm::SetFirmaID(int CustomerId)
 void TListWezwanieForm::FormShow()
 {
     TBaseListForm::FormShow();
-    DisableActionWithoutRight(CurrentUserId, kRightPrint, actDrukuj);
-    DisableActionWithoutRight(CurrentUserId, kRightPrint, actExport);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintReceivables, actDrukuj);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintReceivables, actExport);
     UpdateActions();
 }
 
@@ -181,7 +178,7 @@ void TListWezwanieForm::ExpandDemand(int DemandId)
     }
 }
 
-void TListWezwanieForm::PrintDemand(int Mode)
+void TListWezwanieForm::PrintDemand(OutputMode Mode)
 {
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
@@ -190,7 +187,7 @@ void TListWezwanieForm::PrintDemand(int Mode)
     out->SetOutputMode(Mode);
     kel::demands::PrintPaymentDemand(this, id, Mode, PrintPanel, edtKopie);
     // The next action starts from printing again.
-    out->SetOutputMode(omPrint);
+    out->SetOutputMode(OutputMode::Print);
 }
 
 void TListWezwanieForm::ChangeRemarks()
@@ -207,7 +204,7 @@ void TListWezwanieForm::DeleteDemand()
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
         return;
-    if (!HasRight(CurrentUserId, kRightDelete, true))
+    if (!HasRight(CurrentUserId, Right::DeleteReceivables, true))
         return;
     if (!AskQuestion(QStringLiteral("Czu usunąć wybrane wezwanie do zapłaty?"), this, true, QStringLiteral("Kel")))
         return;
@@ -218,7 +215,7 @@ void TListWezwanieForm::DeleteDemand()
     try {
         // A demand another workstation deleted first leaves nothing to record.
         if (kel::demands::DeleteDemand(QueryConnection(), id))
-            LogUserActionOrShowError(kRightDelete, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
+            LogUserActionOrShowError(Right::DeleteReceivables, QStringLiteral("Dokumenty finansowe"), CurrentUserId,
                                      QStringLiteral("Usunięcie dokumentu \"%1\"").arg(demand), QueryConnection());
     } catch (const kel::db::DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Kel"));
@@ -234,13 +231,13 @@ void TListWezwanieForm::UpdateActions()
     if (!actDrukujWezwanie)
         return;
     const bool rows = ListOpen() && QList->rowCount() > 0;
-    const bool print = HasRight(CurrentUserId, kRightPrint, false);
+    const bool print = HasRight(CurrentUserId, Right::PrintReceivables, false);
     actDrukujWezwanie->setEnabled(rows && print);
     actZapiszPDF->setEnabled(rows);
     actSendEmail->setEnabled(rows);
     actZmienUwagi->setEnabled(rows);
     actEdytuj->setEnabled(rows);
-    actUsun->setEnabled(rows && HasRight(CurrentUserId, kRightDelete, false));
+    actUsun->setEnabled(rows && HasRight(CurrentUserId, Right::DeleteReceivables, false));
     actDrukuj->setEnabled(print);
     actExport->setEnabled(print);
 }

@@ -5,6 +5,7 @@
 // printed, saved as PDF or mailed with its copies, its remarks changed, or
 // deleted with its documents' links.
 
+#include "core/OutputMode.h"
 #include "ui/BaseListForm.h"
 
 class QLabel;
@@ -43,8 +44,8 @@ public:
     void ExpandDemand(int DemandId);
 
     // The actions; each does nothing on an empty list.
-    // Mode: 0 print, 2 PDF, 3 e-mail, as the dialog starts.
-    void PrintDemand(int Mode);
+    // Mode: print, PDF or e-mail, as the dialog starts.
+    void PrintDemand(OutputMode Mode);
     void ChangeRemarks();
     void DeleteDemand();
 

@@ -21,14 +21,12 @@ namespace {
 
 // The payable's source document kind of a purchase invoice.
 constexpr int kPurchaseInvoice = 4;
-constexpr int kRightInvoicePrintShown = 202;
-constexpr int kRightInvoicePrint = 203;
 
 TDocumentListKind pickerKind()
 {
     TDocumentListKind k;
     k.WindowType = kPurchaseInvoice;
-    k.RightListPrint = 205;
+    k.RightListPrint = Right::PrintPurchaseDocumentLists;
     return k;
 }
 
@@ -126,17 +124,17 @@ int TSelectZobowiazanieForm::CurrentInvoice() const
 
 void TSelectZobowiazanieForm::OpenInvoice()
 {
-    openInvoice(0);
+    openInvoice(std::nullopt);
 }
 
 void TSelectZobowiazanieForm::PrintInvoice()
 {
-    if (CurrentInvoice() == 0 || !HasRight(CurrentUserId, kRightInvoicePrint, true))
+    if (CurrentInvoice() == 0 || !HasRight(CurrentUserId, Right::ModifyPurchaseDocuments, true))
         return;
-    openInvoice(1);
+    openInvoice(OutputMode::Print);
 }
 
-void TSelectZobowiazanieForm::openInvoice(int Action)
+void TSelectZobowiazanieForm::openInvoice(std::optional<OutputMode> Action)
 {
     const int invoice = CurrentInvoice();
     if (invoice <= 0)
@@ -168,5 +166,5 @@ void TSelectZobowiazanieForm::UpdateActions()
     actZapiszPDF->setEnabled(false);
     actSendEmail->setEnabled(false);
     actEdytuj->setEnabled(invoice);
-    actDrukujDokument->setEnabled(invoice && HasRight(CurrentUserId, kRightInvoicePrintShown, false));
+    actDrukujDokument->setEnabled(invoice && HasRight(CurrentUserId, Right::CreatePurchaseDocuments, false));
 }

@@ -41,7 +41,7 @@ protected:
     void AfterFirstPaint() override;
 
 private:
-    void openInvoice(int Action);
+    void openInvoice(std::optional<OutputMode> Action);
 
     bool m_outOfSystem = false;
     int m_id = 0;

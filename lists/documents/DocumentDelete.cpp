@@ -7,6 +7,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/stock/CostLots.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -73,7 +74,7 @@ void refuseRegisteredReceipt(Connection& Tx, const QString& Table, int Id)
 TDocumentDeleteKind SalesInvoiceDeleteKind()
 {
     TDocumentDeleteKind k;
-    k.Kind = 3;
+    k.Kind = dkFS;
     k.Table = QStringLiteral("FS");
     // The lines have no reference to the header the server could cascade
     // on: they go explicitly, before it.
@@ -86,7 +87,7 @@ TDocumentDeleteKind SalesInvoiceDeleteKind()
     k.SettlementsQuestion =
         QStringLiteral("Czy usunąć również wszystkie dokumenty rozliczeniowe\r\nzwiązane z tą fakturą?");
     k.ErrorText = QStringLiteral("Błąd przy usuwaniu faktury „%1”");
-    k.AuditRight = 104;
+    k.AuditRight = Right::DeleteSalesDocuments;
     k.AuditGroup = QStringLiteral("Dokumenty sprzedaży");
     k.ReceiptSplit = true;
     k.CancelQuestion = QStringLiteral("Czy na pewno chcesz anulować wskazaną fakturę?\r\n"

@@ -7,6 +7,7 @@
 // differs between them is said by a TDocumentDeleteKind.
 
 #include "core/KelException.h"
+#include "core/Rights.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ struct TDocumentDeleteKind {
     QString IssuesQuestion;
     QString SettlementsQuestion;
     QString ErrorText;             // "%1" is NR; the cause follows on the next line
-    int AuditRight = 0;
+    Right AuditRight = Right::None;
     QString AuditGroup;
     // The row may carry a fiscal receipt besides the invoice (B_PF with
     // B_FS): the user then chooses which side goes.

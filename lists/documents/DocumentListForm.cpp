@@ -30,7 +30,6 @@
 namespace {
 
 // Right 516 restricts a user to the customers assigned to him.
-constexpr int kRightOwnCustomers = 516;
 
 } // namespace
 
@@ -96,9 +95,9 @@ TDocumentListForm::TDocumentListForm(QWidget* Owner, TBaseListMode Mode, int App
 
     connect(actEdytuj, &QAction::triggered, this, &TDocumentListForm::OpenCurrentDocument);
     connect(actDodaj, &QAction::triggered, this, &TDocumentListForm::NewDocument);
-    connect(actDrukujDokument, &QAction::triggered, this, [this] { OutputCurrentDocument(1); });
-    connect(actZapiszPDF, &QAction::triggered, this, [this] { OutputCurrentDocument(3); });
-    connect(actSendEmail, &QAction::triggered, this, [this] { OutputCurrentDocument(4); });
+    connect(actDrukujDokument, &QAction::triggered, this, [this] { OutputCurrentDocument(OutputMode::Print); });
+    connect(actZapiszPDF, &QAction::triggered, this, [this] { OutputCurrentDocument(OutputMode::Pdf); });
+    connect(actSendEmail, &QAction::triggered, this, [this] { OutputCurrentDocument(OutputMode::Mail); });
     if (m_kind.Delete)
         connect(actUsun, &QAction::triggered, this, &TDocumentListForm::DeleteCurrentDocument);
     connect(actRozliczenie, &QAction::triggered, this, &TDocumentListForm::ShowSettlementHistory);
@@ -130,7 +129,7 @@ void TDocumentListForm::SetStandardParams()
     // Half-open: a document at any time of the last day belongs to the period.
     SetParam(QStringLiteral("OD"), OkresPanel->PeriodStart());
     SetParam(QStringLiteral("DO"), OkresPanel->PeriodNextDay());
-    const bool restricted = HasRight(CurrentUserId, kRightOwnCustomers, false);
+    const bool restricted = HasRight(CurrentUserId, Right::OnlyAssignedCustomers, false);
     SetParam(QStringLiteral("TYLKO_PRZYPISANI_KONTRAHENCI"), restricted);
     SetParam(QStringLiteral("USER_ID"), restricted ? CurrentUserId : 0);
     SetParam(QStringLiteral("GRUPA_ID"), cbGrupa->currentData().isValid() ? cbGrupa->currentData().toInt() : 0);
@@ -159,8 +158,8 @@ void TDocumentListForm::FormShow()
 
 void TDocumentListForm::wireRights()
 {
-    const auto disable = [](int Right, QAction* Action) {
-        if (Right != 0 && Action)
+    const auto disable = [](::Right Right, QAction* Action) {
+        if (Right != ::Right::None && Action)
             DisableActionWithoutRight(CurrentUserId, Right, Action);
     };
     disable(m_kind.RightNew, actDodaj);
@@ -203,7 +202,7 @@ void TDocumentListForm::UpdateActions()
 {
     TBaseListForm::UpdateActions();
     const bool rows = ListOpen() && QList && QList->rowCount() > 0;
-    const auto has = [](int Right) { return Right == 0 || HasRight(CurrentUserId, Right, false); };
+    const auto has = [](::Right Right) { return Right == ::Right::None || HasRight(CurrentUserId, Right, false); };
     actDodaj->setEnabled(CanAdd() && has(m_kind.RightNew));
     actUsun->setEnabled(CanDelete() && rows && m_kind.Delete.has_value() && has(m_kind.RightDelete));
     const bool print = rows && has(m_kind.RightPrint);
@@ -246,7 +245,7 @@ void TDocumentListForm::OpenCurrentDocument()
 
 void TDocumentListForm::NewDocument()
 {
-    if (m_kind.RightNew != 0 && !HasRight(CurrentUserId, m_kind.RightNew, true))
+    if (m_kind.RightNew != Right::None && !HasRight(CurrentUserId, m_kind.RightNew, true))
         return;
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
@@ -259,12 +258,12 @@ void TDocumentListForm::NewDocument()
                     .Owner = this});
 }
 
-void TDocumentListForm::OutputCurrentDocument(int Action)
+void TDocumentListForm::OutputCurrentDocument(OutputMode Mode)
 {
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
         return;
-    if (m_kind.RightPrint != 0 && !HasRight(CurrentUserId, m_kind.RightPrint, true))
+    if (m_kind.RightPrint != Right::None && !HasRight(CurrentUserId, m_kind.RightPrint, true))
         return;
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
@@ -273,7 +272,7 @@ void TDocumentListForm::OutputCurrentDocument(int Action)
                     .Connection = tx,
                     .DocumentId = id,
                     .Params = CurrentDocumentParams(),
-                    .Action = Action,
+                    .Action = Mode,
                     .Owner = this});
     // The printed and mailed marks show at once.
     RefreshList(id);
@@ -283,7 +282,7 @@ void TDocumentListForm::DeleteCurrentDocument()
 {
     if (!m_kind.Delete || !ListOpen() || QList->rowCount() == 0 || CurrentId() == 0)
         return;
-    if (m_kind.RightDelete != 0 && !HasRight(CurrentUserId, m_kind.RightDelete, true))
+    if (m_kind.RightDelete != Right::None && !HasRight(CurrentUserId, m_kind.RightDelete, true))
         return;
     TDocumentDeleteRow row;
     row.Id = CurrentId();
@@ -329,7 +328,7 @@ void TDocumentListForm::ShowSettlementHistory()
 
 void TDocumentListForm::SettleCurrentReceivable(const QString& NothingDue)
 {
-    if (m_kind.RightSettle != 0 && !HasRight(CurrentUserId, m_kind.RightSettle, true))
+    if (m_kind.RightSettle != Right::None && !HasRight(CurrentUserId, m_kind.RightSettle, true))
         return;
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)

@@ -8,6 +8,7 @@
 // through the document opener, each on a transaction connection of its own
 // handed to the document window.
 
+#include "core/OutputMode.h"
 #include "lists/documents/DocumentDelete.h"
 #include "ui/BaseListForm.h"
 #include "ui/DocumentGrid.h"
@@ -21,15 +22,15 @@ class QComboBox;
 class QLabel;
 class TOkresPanel;
 
-// The rights and kinds of one list (0: the list has no such right).
+// The rights and kinds of one list (Right::None: the list has no such right).
 struct TDocumentListKind {
     int Kind = 0;               // kind of KEL_DOC_NR and of NALEZNOSC
     int WindowType = 0;         // window type code the opener opens
-    int RightNew = 0;
-    int RightPrint = 0;
-    int RightDelete = 0;
-    int RightListPrint = 0;
-    int RightSettle = 0;
+    Right RightNew = Right::None;
+    Right RightPrint = Right::None;
+    Right RightDelete = Right::None;
+    Right RightListPrint = Right::None;
+    Right RightSettle = Right::None;
     int ItemSearchKind = 0;     // 0: no item search
     bool Payable = false;       // the document makes a payable, not a receivable
     std::optional<TDocumentDeleteKind> Delete;
@@ -71,8 +72,8 @@ public:
     // connection). They are public so that callers and tests can run them.
     virtual void OpenCurrentDocument();
     virtual void NewDocument();
-    // 1 print, 3 save as PDF, 4 send by e-mail.
-    virtual void OutputCurrentDocument(int Action);
+    // Print, save as PDF or send by e-mail.
+    virtual void OutputCurrentDocument(OutputMode Mode);
     void DeleteCurrentDocument();
     // Which side of a row with a receipt the delete removes; unset: the
     // engine's question window. Tests answer through it.

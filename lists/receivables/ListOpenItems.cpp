@@ -37,24 +37,22 @@ using kel::openitems::TOpenTarget;
 
 namespace {
 
-constexpr int kRightOwnCustomers = 516;
-constexpr int kRightReceivablesList = 331;
 
 // Launchers of windows that other parts of the program provide; until one
 // is there the launcher says the window is not available.
 const QString kPaymentDemand = QStringLiteral("ShowWezwanieDoZaplatyForm");
 const QString kInterestNote = QStringLiteral("ShowEditNotaOdsetkowaForm");
 
-bool has(int Right) { return HasRight(CurrentUserId, Right, false); }
+bool has(::Right Right) { return HasRight(CurrentUserId, Right, false); }
 
 TDocumentListKind listKind(kel::openitems::TSide Side)
 {
     const bool r = Side == kel::openitems::TSide::Receivables;
     TDocumentListKind k;
-    k.RightNew = r ? 332 : 352;
-    k.RightDelete = r ? 334 : 354;
-    k.RightListPrint = r ? 335 : 355;
-    k.RightSettle = 306;
+    k.RightNew = r ? Right::CreateReceivables : Right::CreatePayables;
+    k.RightDelete = r ? Right::DeleteReceivables : Right::DeletePayables;
+    k.RightListPrint = r ? Right::PrintReceivables : Right::PrintPayables;
+    k.RightSettle = Right::SettleReceivablesAndPayables;
     k.Payable = !r;
     return k;
 }
@@ -67,7 +65,10 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
     , m_side(Side)
 {
     const bool rec = Side == TSide::Receivables;
-    m_rights = rec ? TRights{332, 333, 334, 335, 306, 351} : TRights{352, 353, 354, 355, 306, 331};
+    m_rights = rec ? TRights{Right::CreateReceivables, Right::ModifyReceivables, Right::DeleteReceivables,
+                             Right::PrintReceivables, Right::SettleReceivablesAndPayables, Right::ViewPayables}
+                   : TRights{Right::CreatePayables, Right::ModifyPayables, Right::DeletePayables, Right::PrintPayables,
+                             Right::SettleReceivablesAndPayables, Right::ViewReceivables};
     setObjectName(rec ? QStringLiteral("ListNaleznosciFloatForm") : QStringLiteral("ListZobowiazaniaFloatForm"));
     setWindowTitle(rec ? QStringLiteral("Należności - FINANSE") : QStringLiteral("Zobowiązania - FINANSE"));
     resize(980, 600);
@@ -280,7 +281,7 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
         actFakturaZaliczkowa = new TListAction(QStringLiteral("Utwórz fakturę zaliczkową"), this);
         actFakturaZaliczkowa->setObjectName(QStringLiteral("actFakturaZaliczkowa"));
         connect(actFakturaZaliczkowa, &QAction::triggered, this, [this] {
-            if (!ListOpen() || QList->rowCount() == 0 || !HasRight(CurrentUserId, 102, true))
+            if (!ListOpen() || QList->rowCount() == 0 || !HasRight(CurrentUserId, Right::CreateSalesDocuments, true))
                 return;
             ShowInfo(WindowNotAvailableMessage(), this);
         });
@@ -349,7 +350,7 @@ kel::openitems::TListFilter TOpenItemsListForm::Filter() const
     f.OverdueOther = chkOtherOverdue && chkOtherOverdue->isChecked();
     f.Offset = chkKompensaty && chkKompensaty->isChecked();
     f.GroupId = cbGrupa && cbGrupa->currentData().isValid() ? cbGrupa->currentData().toInt() : 0;
-    f.RestrictedUserId = has(kRightOwnCustomers) ? CurrentUserId : 0;
+    f.RestrictedUserId = has(Right::OnlyAssignedCustomers) ? CurrentUserId : 0;
     return f;
 }
 
@@ -390,7 +391,7 @@ void TOpenItemsListForm::FormShow()
     m_filtersLive = false;
     TDocumentListForm::FormShow();
     // Taken away at the first show without their rights.
-    const auto remove = [](int Right, QAction* Action) {
+    const auto remove = [](::Right Right, QAction* Action) {
         if (Action)
             DisableActionWithoutRight(CurrentUserId, Right, Action);
     };
@@ -552,7 +553,7 @@ void TOpenItemsListForm::UpdateActions()
         actNowaNaPodstawie->setText(QStringLiteral("Nowe zobowiązanie na podstawie tego dokumentu"));
     if (rec) {
         actWezwanie->setEnabled(rows);
-        actWezwaniaLista->setEnabled(one && has(kRightReceivablesList));
+        actWezwaniaLista->setEnabled(one && has(Right::ViewReceivables));
         actZalacznik->setEnabled(handEntered);
         actZalacznik->setVisible(handEntered);
         actFakturaZaliczkowa->setEnabled(rows);

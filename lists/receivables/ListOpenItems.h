@@ -89,7 +89,7 @@ protected:
 
 private:
     struct TRights {
-        int New, Open, Delete, ListPrint, Settle, Offset;
+        Right New, Open, Delete, ListPrint, Settle, Offset;
     };
     QAction* action(const char* Name, const QString& Caption, void (TOpenItemsListForm::*Slot)());
     QAction* laterAction(const char* Name, const QString& Caption);

@@ -329,7 +329,7 @@ bool DeleteHandEnteredItem(TSide Side, int NalZobTyp, int Id, const QString& Doc
     if (deleted == 0)
         return false;
     // The audit tells what was stored: only after the delete went through.
-    LogUserActionOrShowError(Side == TSide::Receivables ? 334 : 354, QStringLiteral("Dokumenty finansowe"),
+    LogUserActionOrShowError(Side == TSide::Receivables ? Right::DeleteReceivables : Right::DeletePayables, QStringLiteral("Dokumenty finansowe"),
                              CurrentUserId, QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Document),
                              *DM->MirtConnection);
     return true;

@@ -42,13 +42,13 @@ const QString kFinalInvoiceNumber = QStringLiteral("fk_numer");
 TDocumentListKind salesInvoiceKind()
 {
     TDocumentListKind k;
-    k.Kind = 3;
-    k.WindowType = 3;
-    k.RightNew = 102;
-    k.RightPrint = 103;
-    k.RightDelete = 104;
-    k.RightListPrint = 105;
-    k.RightSettle = 306;
+    k.Kind = dkFS;
+    k.WindowType = dwtFS;
+    k.RightNew = Right::CreateSalesDocuments;
+    k.RightPrint = Right::ModifySalesDocuments;
+    k.RightDelete = Right::DeleteSalesDocuments;
+    k.RightListPrint = Right::PrintSalesDocumentLists;
+    k.RightSettle = Right::SettleReceivablesAndPayables;
     k.ItemSearchKind = 3;
     k.Delete = SalesInvoiceDeleteKind();
     return k;
@@ -522,7 +522,7 @@ void TListFakturyFloatForm::UpdateActions()
     const bool proforma = CurrentValue(QStringLiteral("b_proforma")).toBool();
     const bool advance = CurrentValue(QStringLiteral("b_zaliczka")).toBool();
     const bool cancelled = CurrentValue(QStringLiteral("b_anulowano")).toBool();
-    const auto has = [](int Right) { return HasRight(CurrentUserId, Right, false); };
+    const auto has = [](::Right Right) { return HasRight(CurrentUserId, Right, false); };
     const auto amount = [this](const QString& f) {
         const QVariant v = CurrentValue(f);
         return v.isNull() ? std::optional<kel::Decimal>() : kel::Decimal::parse(v.toString());
@@ -535,11 +535,12 @@ void TListFakturyFloatForm::UpdateActions()
     };
 
     actEdytuj->setEnabled(CanEdit() && rows && !cancelled);
-    actDodaj->setEnabled(CanAdd() && has(102));
-    shownWhenEnabled(actAnuluj, rows && has(104) && !proforma);
-    shownWhenEnabled(actRozlicz, rows && has(306) && !proforma && open && open->sign() > 0);
+    actDodaj->setEnabled(CanAdd() && has(Right::CreateSalesDocuments));
+    shownWhenEnabled(actAnuluj, rows && has(Right::DeleteSalesDocuments) && !proforma);
+    shownWhenEnabled(actRozlicz,
+                     rows && has(Right::SettleReceivablesAndPayables) && !proforma && open && open->sign() > 0);
     shownWhenEnabled(actParagon, rows && !CurrentValue(QStringLiteral("b_pf")).toBool() && !proforma);
-    shownWhenEnabled(actKorekta, rows && has(102) && !proforma && !advance);
+    shownWhenEnabled(actKorekta, rows && has(Right::CreateSalesDocuments) && !proforma && !advance);
     shownWhenEnabled(actKorektaZaliczki, rows && advance);
     shownWhenEnabled(actNowaZDokumentu, rows && !proforma && !advance);
     shownWhenEnabled(actNowaPFZDokumentu, rows);
@@ -547,8 +548,8 @@ void TListFakturyFloatForm::UpdateActions()
     shownWhenEnabled(actPFnaZaliczke, rows && proforma);
     shownWhenEnabled(actRozliczenie, rows && !proforma && open != value);
     actKolejnaZaliczka->setEnabled(rows && advance && FindFinalInvoiceForAdvance(CurrentId()) == 0);
-    actDrukuj->setEnabled(has(105));
-    actExport->setEnabled(has(105));
+    actDrukuj->setEnabled(has(Right::PrintSalesDocumentLists));
+    actExport->setEnabled(has(Right::PrintSalesDocumentLists));
 }
 
 void TListFakturyFloatForm::UpdatePopupActions()
@@ -629,7 +630,7 @@ void TListFakturyFloatForm::OpenCurrentDocument()
 
 void TListFakturyFloatForm::CancelInvoice()
 {
-    if (!HasRight(CurrentUserId, 104, true))
+    if (!HasRight(CurrentUserId, Right::DeleteSalesDocuments, true))
         return;
     if (!hasRows() || currentFlag("b_anulowano"))
         return;
@@ -656,7 +657,7 @@ void TListFakturyFloatForm::Settle()
 
 void TListFakturyFloatForm::correction(const QVariantList& Params)
 {
-    if (!HasRight(CurrentUserId, 102, true))
+    if (!HasRight(CurrentUserId, Right::CreateSalesDocuments, true))
         return;
     if (!hasRows() || !currentFlag("b_fs"))
         return;

@@ -24,13 +24,13 @@ namespace {
 TDocumentListKind receiptKind()
 {
     TDocumentListKind k;
-    k.Kind = 3;
+    k.Kind = dkFS;
     k.WindowType = dwtParagon;
-    k.RightNew = 102;
-    k.RightPrint = 103;
-    k.RightDelete = 104;
-    k.RightListPrint = 105;
-    k.RightSettle = 306;
+    k.RightNew = Right::CreateSalesDocuments;
+    k.RightPrint = Right::ModifySalesDocuments;
+    k.RightDelete = Right::DeleteSalesDocuments;
+    k.RightListPrint = Right::PrintSalesDocumentLists;
+    k.RightSettle = Right::SettleReceivablesAndPayables;
     k.ItemSearchKind = 26;
     k.Delete = ReceiptDeleteKind();
     return k;
@@ -158,32 +158,32 @@ void TListParagonyFloatForm::UpdateActions()
     if (!actZarejestrowany)
         return;
     const bool rows = ListOpen() && QList->rowCount() > 0;
-    const auto has = [](int Right) { return HasRight(CurrentUserId, Right, false); };
+    const auto has = [](::Right Right) { return HasRight(CurrentUserId, Right, false); };
     const QVariant open = CurrentValue(QStringLiteral("kwota"));
     const QVariant value = CurrentValue(QStringLiteral("wartoscbruttorabat"));
     const std::optional<kel::Decimal> due = open.isNull() ? std::nullopt : kel::Decimal::parse(open.toString());
     const std::optional<kel::Decimal> gross = value.isNull() ? std::nullopt : kel::Decimal::parse(value.toString());
 
-    actDrukujDokument->setEnabled(rows && has(103));
-    actDodaj->setEnabled(CanAdd() && has(102));
-    actUsun->setEnabled(CanDelete() && rows && has(104));
-    actRozlicz->setEnabled(rows && has(306) && due && due->sign() > 0);
-    actFaktura->setEnabled(rows && !CurrentValue(QStringLiteral("b_fs")).toBool() && has(102));
-    actKorekta->setEnabled(rows && has(102));
+    actDrukujDokument->setEnabled(rows && has(Right::ModifySalesDocuments));
+    actDodaj->setEnabled(CanAdd() && has(Right::CreateSalesDocuments));
+    actUsun->setEnabled(CanDelete() && rows && has(Right::DeleteSalesDocuments));
+    actRozlicz->setEnabled(rows && has(Right::SettleReceivablesAndPayables) && due && due->sign() > 0);
+    actFaktura->setEnabled(rows && !CurrentValue(QStringLiteral("b_fs")).toBool() && has(Right::CreateSalesDocuments));
+    actKorekta->setEnabled(rows && has(Right::CreateSalesDocuments));
     actRozliczenie->setEnabled(rows && due != gross);
     // Only for a receipt the program did not see registered; marking needs
     // the print right.
     const bool unregistered = rows && CurrentValue(QStringLiteral("b_pf")).toBool() &&
                               CurrentValue(QStringLiteral("druk")).toBool();
     actZarejestrowany->setVisible(unregistered);
-    actZarejestrowany->setEnabled(unregistered && has(103));
-    actDrukuj->setEnabled(has(105));
-    actExport->setEnabled(has(105));
+    actZarejestrowany->setEnabled(unregistered && has(Right::ModifySalesDocuments));
+    actDrukuj->setEnabled(has(Right::PrintSalesDocumentLists));
+    actExport->setEnabled(has(Right::PrintSalesDocumentLists));
 }
 
 void TListParagonyFloatForm::NewDocument()
 {
-    if (!HasRight(CurrentUserId, 102, true))
+    if (!HasRight(CurrentUserId, Right::CreateSalesDocuments, true))
         return;
     try {
         if (HasRegisteredReceipts() || HasFiscalPrinters()) {
@@ -213,17 +213,18 @@ void TListParagonyFloatForm::OpenCurrentDocument()
     TDocumentListForm::OpenCurrentDocument();
 }
 
-void TListParagonyFloatForm::OutputCurrentDocument(int Action)
+void TListParagonyFloatForm::OutputCurrentDocument(OutputMode Mode)
 {
     const int id = CurrentId();
     // The action is offered only with the print right; the receipt window
     // prints it at once (on the fiscal printer when there is one).
-    if (!ListOpen() || QList->rowCount() == 0 || id == 0 || !HasRight(CurrentUserId, 103, false))
+    if (!ListOpen() || QList->rowCount() == 0 || id == 0
+        || !HasRight(CurrentUserId, Right::ModifySalesDocuments, false))
         return;
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx({.WindowType = dwtParagon, .Connection = tx, .DocumentId = id, .Action = Action, .Owner = this});
+    OpenDocumentEx({.WindowType = dwtParagon, .Connection = tx, .DocumentId = id, .Action = Mode, .Owner = this});
 }
 
 void TListParagonyFloatForm::MarkRegistered()
@@ -252,7 +253,7 @@ void TListParagonyFloatForm::InvoiceForReceipt()
 
 void TListParagonyFloatForm::Correction()
 {
-    if (!HasRight(CurrentUserId, 102, true))
+    if (!HasRight(CurrentUserId, Right::CreateSalesDocuments, true))
         return;
     if (!ListOpen() || QList->rowCount() == 0 || CurrentId() == 0)
         return;

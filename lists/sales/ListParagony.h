@@ -25,7 +25,7 @@ public:
     // The row's actions (each does nothing on an empty list).
     void NewDocument() override;
     void OpenCurrentDocument() override;
-    void OutputCurrentDocument(int Action) override;
+    void OutputCurrentDocument(OutputMode Mode) override;
     void MarkRegistered();
     void InvoiceForReceipt();
     void Correction();

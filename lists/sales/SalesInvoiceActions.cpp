@@ -26,13 +26,11 @@ using kel::db::Query;
 namespace {
 
 const QString kSalesGroup = QStringLiteral("Dokumenty sprzedaży");
-constexpr int kRightModify = 102;
-constexpr int kRightPrint = 103;
 
 // Writes an audit entry inside the transaction of Tx; an entry that could
 // not be written fails the transaction, so that nothing is stored
 // unrecorded.
-void auditOn(Connection& Tx, int Right, const QString& Text)
+void auditOn(Connection& Tx, ::Right Right, const QString& Text)
 {
     LogUserAction(Right, kSalesGroup, CurrentUserId, Text, Tx);
 }
@@ -147,7 +145,7 @@ bool IssueReceiptForInvoice(QWidget* Owner, int Id, const QList<QTableView*>& Qu
                 ShowInfo(QStringLiteral("Do faktury %1 został wystawiony już wystawiony paragon").arg(row.Numer), Owner);
                 return false;
             }
-            auditOn(Tx, kRightModify, QStringLiteral("Fiskalizacja dokumentu \"%1\"").arg(row.Numer));
+            auditOn(Tx, Right::CreateSalesDocuments, QStringLiteral("Fiskalizacja dokumentu \"%1\"").arg(row.Numer));
             return true;
         },
         [&](Connection* Tx) {
@@ -177,7 +175,7 @@ bool ConvertProFormaToAdvanceOn(Connection& Tx, int Id, const QString& Numer)
                                "WHERE X_FS = :ID AND X_FS_X_POZYCJA_ZALICZKA IS NULL"));
     l.setParam(0, Id);
     l.exec();
-    auditOn(Tx, kRightModify, QStringLiteral("Przekształcenie \"%1\" na fakturę zaliczkową").arg(Numer));
+    auditOn(Tx, Right::CreateSalesDocuments, QStringLiteral("Przekształcenie \"%1\" na fakturę zaliczkową").arg(Numer));
     return true;
 }
 
@@ -227,7 +225,7 @@ TAdvanceChain ReadAdvanceChain(Connection& C, int RowId, const QString& RowNr, i
 
 bool MarkReceiptRegistered(QWidget* Owner, int Id, const QString& NrPar)
 {
-    if (!HasRight(CurrentUserId, kRightPrint, true))
+    if (!HasRight(CurrentUserId, Right::ModifySalesDocuments, true))
         return false;
     if (!AskQuestion(QStringLiteral("Czy paragon został zarejestrowany na drukarce fiskalnej?"), Owner, true))
         return false;
@@ -239,7 +237,7 @@ bool MarkReceiptRegistered(QWidget* Owner, int Id, const QString& NrPar)
             u.exec();
             // Who declared a receipt registered by hand is on record: the
             // program did not see the printer register it.
-            auditOn(Tx, kRightPrint,
+            auditOn(Tx, Right::ModifySalesDocuments,
                     QStringLiteral("Oznaczenie paragonu \"%1\" jako zarejestrowanego na drukarce fiskalnej").arg(NrPar));
             return CommitTransactionWithoutStock(Tx);
         },

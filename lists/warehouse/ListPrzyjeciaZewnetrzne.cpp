@@ -8,6 +8,7 @@
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/generators/ReturnGenerators.h"
 #include "documents/stock/CostLots.h"
@@ -33,12 +34,12 @@ const QString kCaption = QStringLiteral("Przyjęcia towaru - MAGAZYN");
 TDocumentListKind receiptListKind()
 {
     TDocumentListKind k;
-    k.Kind = 10;
-    k.WindowType = 10;
-    k.RightNew = 402;
-    k.RightPrint = 403;
-    k.RightDelete = 404;
-    k.RightListPrint = 405;
+    k.Kind = dkPZ;
+    k.WindowType = dwtPZ;
+    k.RightNew = Right::CreateWarehouseDocuments;
+    k.RightPrint = Right::ModifyWarehouseDocuments;
+    k.RightDelete = Right::DeleteWarehouseDocuments;
+    k.RightListPrint = Right::PrintWarehouseDocumentLists;
     k.ItemSearchKind = 10;
     return k;
 }
@@ -171,15 +172,16 @@ void TListPrzyjeciaZewnetrzneFloatForm::UpdateActions()
     if (!actPodepnijWZ)
         return;
     const bool rows = ListOpen() && QList->rowCount() > 0;
-    const auto has = [](int Right) { return HasRight(CurrentUserId, Right, false); };
-    actDodaj->setEnabled(CanAdd() && has(402));
-    actUsun->setEnabled(rows && has(404));
+    const auto has = [](::Right Right) { return HasRight(CurrentUserId, Right, false); };
+    actDodaj->setEnabled(CanAdd() && has(Right::CreateWarehouseDocuments));
+    actUsun->setEnabled(rows && has(Right::DeleteWarehouseDocuments));
     actEdytuj->setEnabled(rows);
-    actFakturaZakupu->setEnabled(rows && has(202) && CurrentValue(QStringLiteral("typ_przyjecia")).toInt() == 0 &&
-                                 CurrentValue(QStringLiteral("b_fz")).toBool());
+    actFakturaZakupu->setEnabled(rows && has(Right::CreatePurchaseDocuments)
+                                 && CurrentValue(QStringLiteral("typ_przyjecia")).toInt() == 0
+                                 && CurrentValue(QStringLiteral("b_fz")).toBool());
     actKorekta->setVisible(CurrentKind() == 0);
-    actKorekta->setEnabled(rows && has(402));
-    actDrukujDokument->setEnabled(rows && has(403));
+    actKorekta->setEnabled(rows && has(Right::CreateWarehouseDocuments));
+    actDrukujDokument->setEnabled(rows && has(Right::ModifyWarehouseDocuments));
     actWydania->setEnabled(rows);
     UpdatePopupActions();
 }
@@ -208,14 +210,14 @@ void TListPrzyjeciaZewnetrzneFloatForm::OpenReceipt()
 
 void TListPrzyjeciaZewnetrzneFloatForm::NewReceipt()
 {
-    if (!HasRight(CurrentUserId, 402, true))
+    if (!HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true))
         return;
     int warehouse = NewDocumentWarehouse();
     const int kind = CurrentKind();
     QVariantList params{kind, warehouse};
     bool modal = false;
     if (kind == 2) {
-        if (!HasRight(CurrentUserId, 402, true))
+        if (!HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true))
             return;
         const int wz = IssuePicker ? IssuePicker(this) : ShowSelectWydanieForm(this);
         modal = true;
@@ -259,7 +261,7 @@ void TListPrzyjeciaZewnetrzneFloatForm::CorrectReceipt()
     const int pz = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || pz == 0)
         return;
-    if (!HasRight(CurrentUserId, 402, true))
+    if (!HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true))
         return;
     const QString number = CurrentValue(QStringLiteral("numer")).toString();
     if (!ReceiptHasGoodsLeft(QueryConnection(), pz)) {
@@ -354,14 +356,15 @@ void TListPrzyjeciaZewnetrzneFloatForm::DeleteReceipt()
     const int pz = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || pz == 0)
         return;
-    if (!HasRight(CurrentUserId, 404, true))
+    if (!HasRight(CurrentUserId, Right::DeleteWarehouseDocuments, true))
         return;
     const QString serials = ReceiptSerialRefusal(QueryConnection(), pz);
     if (!serials.isEmpty()) {
         ShowInfo(serials, this, QStringLiteral("Kel"));
         return;
     }
-    if (!HasWarehouseRight(CurrentUserId, 404, CurrentValue(QStringLiteral("x_magazyn")).toInt(), true, this))
+    if (!HasWarehouseRight(CurrentUserId, Right::DeleteWarehouseDocuments,
+                           CurrentValue(QStringLiteral("x_magazyn")).toInt(), true, this))
         return;
     const QString move = ReceiptMoveRefusal(QueryConnection(), pz);
     if (!move.isEmpty()) {

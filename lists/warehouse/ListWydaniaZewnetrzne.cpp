@@ -9,6 +9,7 @@
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/CostLots.h"
 #include "platform/db/DbError.h"
@@ -42,12 +43,12 @@ const QString kBecame = QStringLiteral("Przekształcony na ");
 TDocumentListKind issueListKind()
 {
     TDocumentListKind k;
-    k.Kind = 11;
-    k.WindowType = 11;
-    k.RightNew = 402;
-    k.RightPrint = 403;
-    k.RightDelete = 404;
-    k.RightListPrint = 405;
+    k.Kind = dkWZ;
+    k.WindowType = dwtWZ;
+    k.RightNew = Right::CreateWarehouseDocuments;
+    k.RightPrint = Right::ModifyWarehouseDocuments;
+    k.RightDelete = Right::DeleteWarehouseDocuments;
+    k.RightListPrint = Right::PrintWarehouseDocumentLists;
     k.ItemSearchKind = 11;
     return k;
 }
@@ -254,20 +255,20 @@ void TListWydaniaZewnetrzneFloatForm::UpdateActions()
     GetSelectedIds(selected);
     const bool one = rows && selected.size() <= 1;
     const int kind = CurrentKind();
-    const auto has = [](int Right) { return HasRight(CurrentUserId, Right, false); };
-    actDodaj->setEnabled(CanAdd() && has(402));
-    actUsun->setEnabled(rows && has(404) && one);
+    const auto has = [](::Right Right) { return HasRight(CurrentUserId, Right, false); };
+    actDodaj->setEnabled(CanAdd() && has(Right::CreateWarehouseDocuments));
+    actUsun->setEnabled(rows && has(Right::DeleteWarehouseDocuments) && one);
     actEdytuj->setEnabled(rows && one);
     actFaktura->setVisible(kind != 1);
-    actFaktura->setEnabled(rows && has(102) && (kind != 2 || one));
+    actFaktura->setEnabled(rows && has(Right::CreateSalesDocuments) && (kind != 2 || one));
     const bool grouped = kind != 1 && kind != 2;
     actFakturaPoNazwie->setVisible(grouped);
     actFakturaPoCesze->setVisible(grouped);
     actZwrot->setVisible(grouped);
-    actFakturaPoNazwie->setEnabled(rows && has(102));
-    actFakturaPoCesze->setEnabled(rows && has(102));
+    actFakturaPoNazwie->setEnabled(rows && has(Right::CreateSalesDocuments));
+    actFakturaPoCesze->setEnabled(rows && has(Right::CreateSalesDocuments));
     actZwrot->setEnabled(rows && one);
-    actDrukujDokument->setEnabled(rows && has(403) && one);
+    actDrukujDokument->setEnabled(rows && has(Right::ModifyWarehouseDocuments) && one);
     actKartony->setVisible(kind == 5);
     actKartony->setEnabled(actEdytuj->isEnabled() && one);
     actZmienTyp->setEnabled(rows);
@@ -282,14 +283,14 @@ QString TListWydaniaZewnetrzneFloatForm::GetColumnHint(const QString& Field, int
 
 void TListWydaniaZewnetrzneFloatForm::NewIssue()
 {
-    if (!HasRight(CurrentUserId, 402, true))
+    if (!HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true))
         return;
     int warehouse = NewDocumentWarehouse();
     const int kind = CurrentKind();
     QVariantList params{kind, warehouse};
     bool modal = false;
     if (kind == 2) {
-        if (!HasRight(CurrentUserId, 402, true))
+        if (!HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true))
             return;
         const int receipt = ReceiptPicker ? ReceiptPicker(this) : ShowSelectPrzyjecieForm(this);
         modal = true;
@@ -337,7 +338,7 @@ void TListWydaniaZewnetrzneFloatForm::ReturnGoods()
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
         return;
-    if (!HasRight(CurrentUserId, 402, true))
+    if (!HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true))
         return;
     int warehouse = cmbMagazyn->currentData().toInt();
     if (warehouse == 0)
@@ -401,7 +402,7 @@ void TListWydaniaZewnetrzneFloatForm::ChangeKind()
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
         return;
-    if (!HasRight(CurrentUserId, 403, false))
+    if (!HasRight(CurrentUserId, Right::ModifyWarehouseDocuments, false))
         return;
     const std::optional<int> kind = KindChooser ? KindChooser(this) : chooseKind();
     if (!kind)
@@ -434,9 +435,10 @@ void TListWydaniaZewnetrzneFloatForm::DeleteIssue()
     const int id = CurrentId();
     if (!ListOpen() || QList->rowCount() == 0 || id == 0)
         return;
-    if (!HasRight(CurrentUserId, 404, true))
+    if (!HasRight(CurrentUserId, Right::DeleteWarehouseDocuments, true))
         return;
-    if (!HasWarehouseRight(CurrentUserId, 404, CurrentValue(QStringLiteral("x_magazyn")).toInt(), true, this))
+    if (!HasWarehouseRight(CurrentUserId, Right::DeleteWarehouseDocuments,
+                           CurrentValue(QStringLiteral("x_magazyn")).toInt(), true, this))
         return;
     const QString refusal = IssueDeleteRefusal(QueryConnection(), id);
     if (!refusal.isEmpty()) {

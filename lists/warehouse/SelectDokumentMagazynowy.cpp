@@ -19,8 +19,8 @@ TDocumentListKind pickerKind(int Kind)
     TDocumentListKind k;
     k.Kind = Kind;
     k.WindowType = Kind;
-    k.RightPrint = 403;
-    k.RightListPrint = 405;
+    k.RightPrint = Right::ModifyWarehouseDocuments;
+    k.RightListPrint = Right::PrintWarehouseDocumentLists;
     return k;
 }
 
@@ -115,7 +115,7 @@ void TSelectDokumentMagazynowyForm::UpdateActions()
     actDodaj->setEnabled(false);
     actUsun->setEnabled(false);
     // Printing itself asks for right 403.
-    actDrukujDokument->setEnabled(rows && HasRight(CurrentUserId, 402, false));
+    actDrukujDokument->setEnabled(rows && HasRight(CurrentUserId, Right::CreateWarehouseDocuments, false));
     actEdytuj->setEnabled(rows);
 }
 

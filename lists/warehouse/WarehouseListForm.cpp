@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kActiveRole = Qt::UserRole + 1;
-constexpr int kRightView = 401;
 
 } // namespace
 
@@ -36,7 +35,7 @@ TWarehouseListForm::TWarehouseListForm(QWidget* Owner, TBaseListMode Mode, int A
 {
     SetParam(QStringLiteral("MAGAZYN_ID"), 0);
     SetParam(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-    SetParam(QStringLiteral("X_PRAWA"), kRightView);
+    SetParam(QStringLiteral("X_PRAWA"), RightId(Right::ViewWarehouseDocuments));
 
     HideCustomerGroupFilter(*this);
 
@@ -78,7 +77,7 @@ int TWarehouseListForm::CurrentKind() const
 void TWarehouseListForm::LoadWarehouses()
 {
     SetParam(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-    SetParam(QStringLiteral("X_PRAWA"), kRightView);
+    SetParam(QStringLiteral("X_PRAWA"), RightId(Right::ViewWarehouseDocuments));
     QSignalBlocker block(cmbMagazyn);
     cmbMagazyn->clear();
     cmbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
@@ -87,7 +86,7 @@ void TWarehouseListForm::LoadWarehouses()
                      QStringLiteral("SELECT ID, NAZWA, COALESCE(B_AKTYWNY, FALSE) AS B_AKTYWNY "
                                     "FROM GET_MAGAZYN(:U, :P) ORDER BY NAZWA, ID"));
     q.setParam(QStringLiteral("U"), CurrentUserId);
-    q.setParam(QStringLiteral("P"), kRightView);
+    q.setParam(QStringLiteral("P"), RightId(Right::ViewWarehouseDocuments));
     q.open();
     for (bool more = q.first(); more; more = q.next()) {
         cmbMagazyn->addItem(q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("ID")).asInteger());
@@ -189,7 +188,7 @@ void TWarehouseListForm::DeleteOnTransaction(const QString& Number,
         return;
     }
     // The audit tells what was stored: only after the commit.
-    LogUserActionOrShowError(404, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
+    LogUserActionOrShowError(Right::DeleteWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), CurrentUserId,
                              QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Number), *DM->MirtConnection);
     CloseList();
     OpenList();

@@ -148,7 +148,7 @@ void TEditBackupParamsForm::btnOKClick()
                                                      DM->MirtConnection->settings().password);
     if (ok) {
         ShowInfo(QStringLiteral("Archiwizacja bazy danych zakończona pomyślnie."), this);
-        LogUserActionOrShowError(1003, QStringLiteral("Administracja"), CurrentUserId,
+        LogUserActionOrShowError(Right::ArchiveData, QStringLiteral("Administracja"), CurrentUserId,
                                  QStringLiteral("Utworzenie archiwum bazy danych \"%1\"").arg(file),
                                  *DM->MirtConnection);
     }

@@ -84,7 +84,7 @@ bool TEditCopyDBParamsForm::copy()
     if (!restored)
         ShowError(QStringLiteral("Błąd przy odtwarzaniu bazy danych z pliku archiwum."), this, QStringLiteral("Kel"),
                   400, 180);
-    LogUserActionOrShowError(1003, QStringLiteral("Administracja"), CurrentUserId,
+    LogUserActionOrShowError(Right::ArchiveData, QStringLiteral("Administracja"), CurrentUserId,
                              QStringLiteral("Utworzenie archiwum bazy danych \"%1\"").arg(name), *DM->MirtConnection);
     return restored;
 }

@@ -134,17 +134,17 @@ void TListKontoBankoweForm::FormShow()
 
 bool TListKontoBankoweForm::CanAdd()
 {
-    return HasRight(CurrentUserId, 1001, false);
+    return HasRight(CurrentUserId, Right::EditAuxiliaryData, false);
 }
 
 bool TListKontoBankoweForm::CanEdit()
 {
-    return HasRight(CurrentUserId, 1001, false);
+    return HasRight(CurrentUserId, Right::EditAuxiliaryData, false);
 }
 
 bool TListKontoBankoweForm::CanDelete()
 {
-    return HasRight(CurrentUserId, 1001, false);
+    return HasRight(CurrentUserId, Right::EditAuxiliaryData, false);
 }
 
 bool TListKontoBankoweForm::currentActive() const

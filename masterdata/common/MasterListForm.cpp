@@ -136,7 +136,7 @@ bool TMasterListForm::DeleteCurrent(const QString& Sql)
     return true;
 }
 
-void TMasterListForm::DeleteSelected(int Right, const QString& Question, bool DefaultYes, const QString& Caption,
+void TMasterListForm::DeleteSelected(::Right Right, const QString& Question, bool DefaultYes, const QString& Caption,
                                      const TDeleteRows& Delete,
                                      const std::function<QString(const QStringList&)>& RefusedMessage)
 {

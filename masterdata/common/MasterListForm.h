@@ -6,6 +6,7 @@
 // half-height rule of the small dictionaries, the one row that an editor
 // of the list writes, and the delete of the current row.
 
+#include "core/Rights.h"
 #include "masterdata/common/MasterGrid.h"
 #include "ui/BaseListForm.h"
 
@@ -64,7 +65,7 @@ public:
     // names are shown through RefusedMessage, a failure of the connection
     // with its own text. The list is read again whatever happened.
     using TDeleteRows = std::function<QStringList(const ::QList<int>& Ids, const std::function<void()>& Step)>;
-    void DeleteSelected(int Right, const QString& Question, bool DefaultYes, const QString& Caption,
+    void DeleteSelected(::Right Right, const QString& Question, bool DefaultYes, const QString& Caption,
                         const TDeleteRows& Delete, const std::function<QString(const QStringList&)>& RefusedMessage);
 
 protected:

@@ -117,7 +117,7 @@ void TListGrupaFirmForm::UpdateActions()
 {
     TMasterListForm::UpdateActions();
     if (actKontoBankowe)
-        actKontoBankowe->setEnabled(HasRight(CurrentUserId, 1001, false));
+        actKontoBankowe->setEnabled(HasRight(CurrentUserId, Right::EditAuxiliaryData, false));
 }
 
 void TListGrupaFirmForm::AddGroup()
@@ -147,7 +147,7 @@ void TListGrupaFirmForm::DeleteGroup()
 
 void TListGrupaFirmForm::GroupBankAccount()
 {
-    if (!HasRight(CurrentUserId, 1001, false) || IsEmpty() || CurrentId() == 0)
+    if (!HasRight(CurrentUserId, Right::EditAuxiliaryData, false) || IsEmpty() || CurrentId() == 0)
         return;
     const int group = CurrentId();
     const int account = ShowListKontoBankoweFormSelect(this, 1, 0, 0, true, false);

@@ -15,10 +15,6 @@ using db::Query;
 
 namespace {
 
-constexpr int RightNewCustomer = 512;
-constexpr int RightChangeCustomer = 513;
-constexpr int RightDeleteCustomer = 514;
-
 QString idList(const QList<int>& Ids)
 {
     QStringList out;
@@ -283,7 +279,7 @@ TDeleteOutcome DeleteCustomers(Connection& C, const QList<int>& Ids, int UserId,
         done = done && removed > 0;
         if (done) {
             out.Deleted << id;
-            LogUserAction(RightDeleteCustomer, AuditGroup(), UserId, DeletionAuditText(shortName), C);
+            LogUserAction(Right::DeleteCustomers, AuditGroup(), UserId, DeletionAuditText(shortName), C);
         } else if (!out.Refused.contains(name)) {
             out.Refused << name;
         }

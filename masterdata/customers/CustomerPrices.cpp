@@ -112,7 +112,7 @@ QString SpecialPriceBusyMessage()
 
 bool MayEditPrices(Connection& C, int Customer, int User)
 {
-    if (HasRight(User, RightPriceList, false))
+    if (HasRight(User, Right::EditPriceLists, false))
         return true;
     return !MirtValues.WGWYSTAWIAJACYCH && SalespersonLinked(C, Customer, User);
 }
@@ -417,7 +417,7 @@ QStringList TermsAuditTexts(const QString& ShortName, const QList<TTermsChange>&
     return out;
 }
 
-void LogUserActions(int Right, const QString& Group, int User, const QStringList& Texts, Connection& C)
+void LogUserActions(::Right Right, const QString& Group, int User, const QStringList& Texts, Connection& C)
 {
     if (!AuditLogActive || Texts.isEmpty())
         return;
@@ -428,7 +428,7 @@ void LogUserActions(int Right, const QString& Group, int User, const QStringList
                                   "SELECT CURRENT_TIMESTAMP, :P, :U, E.OPIS, :G, :S "
                                   "FROM json_array_elements_text(CAST(:T AS json)) WITH ORDINALITY AS E(OPIS, N) "
                                   "ORDER BY E.N"));
-        q.setParam(QStringLiteral("P"), Right);
+        q.setParam(QStringLiteral("P"), RightId(Right));
         q.setParam(QStringLiteral("U"), User);
         q.setParam(QStringLiteral("G"), Group);
         q.setParam(QStringLiteral("S"), GetLocalComputerName());

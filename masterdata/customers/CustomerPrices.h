@@ -7,6 +7,7 @@
 // savepoint of its own: a refused statement undoes only that step, throws
 // DbError with the server's text, and the card's other work stays.
 
+#include "core/Rights.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
 
@@ -20,9 +21,6 @@
 
 namespace kel::customers {
 
-// The right to change the main price list; it also lifts the minimum
-// price of special prices.
-constexpr int RightPriceList = 108;
 // Goods ids go to the server in statements of at most this many.
 constexpr int SpecialPriceBatch = 100;
 
@@ -125,7 +123,7 @@ QString DiscountAuditText(const QString& ShortName, const QString& Goods, const 
 QStringList TermsAuditTexts(const QString& ShortName, const QList<TTermsChange>& Changes);
 // Writes the entries into the audit log in one statement (nothing while
 // the log is off).
-void LogUserActions(int Right, const QString& Group, int User, const QStringList& Texts, db::Connection& C);
+void LogUserActions(::Right Right, const QString& Group, int User, const QStringList& Texts, db::Connection& C);
 
 // ---- price-list choice
 

@@ -11,7 +11,7 @@ namespace kel::customers {
 namespace {
 
 // The output mode the customer windows' last print dialog ended with.
-int s_outputMode = pmPrint;
+OutputMode s_outputMode = OutputMode::Print;
 
 bool showPrintDialog(QWidget* Owner, const QString& Template, QWidget* Detail)
 {
@@ -47,8 +47,8 @@ TCustomerPrints& CustomerPrints()
     return prints;
 }
 
-int CustomerOutputMode() { return s_outputMode; }
-void SetCustomerOutputMode(int Mode) { s_outputMode = Mode; }
+OutputMode CustomerOutputMode() { return s_outputMode; }
+void SetCustomerOutputMode(OutputMode Mode) { s_outputMode = Mode; }
 
 QString SaldoTemplate() { return QStringLiteral("Saldo.fr3"); }
 QString WizytowkiTemplate() { return QStringLiteral("Wizytowki.fr3"); }

@@ -6,6 +6,7 @@
 // customer windows reach them only through these hooks, which the printing
 // side (or a test's recording stand-in) sets.
 
+#include "core/OutputMode.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>
@@ -32,10 +33,10 @@ struct TCustomerPrints {
 // sets them.
 TCustomerPrints& CustomerPrints();
 
-// The output mode (print, preview, PDF, mail: the print dialog's numbers)
-// the last customer print dialog ended with; the outputs print in it.
-int CustomerOutputMode();
-void SetCustomerOutputMode(int Mode);
+// The output mode the last customer print dialog ended with; the outputs
+// print in it.
+OutputMode CustomerOutputMode();
+void SetCustomerOutputMode(OutputMode Mode);
 
 QString SaldoTemplate();      // "Saldo.fr3"
 QString WizytowkiTemplate();  // "Wizytowki.fr3"

@@ -51,9 +51,6 @@ int CurrentCustomerId = 0;
 
 namespace {
 
-constexpr int RightChangeCustomer = 513;
-constexpr int RightNewCustomer = 512;
-
 QLineEdit* lineEdit(int MaxLength, QWidget* Parent, const char* Name)
 {
     auto* e = new QLineEdit(Parent);
@@ -550,25 +547,29 @@ void TEditKlientForm::FormShow()
 
 void TEditKlientForm::applyRights()
 {
-    auto show = [this](QAction* a, int Right) { a->setVisible(!m_isNew && (Right == 0 || HasRight(CurrentUserId, Right, false))); };
-    show(actSprzedaz, 604);
-    show(actZakupy, 604);
-    show(actWiarygodnosc, 331);
-    show(actNaleznosci, 331);
-    show(actZobowiazania, 351);
-    show(actWezwania, 331);
-    show(actRozliczeniaNaleznosci, 341);
-    show(actRozliczeniaZobowiazan, 361);
-    show(actWydania, 401);
-    show(actPrzyjecia, 401);
-    show(actKopiujCennik, 108);
-    show(actZapotrzebowanie, 0);
-    show(actAnkieta, 0);
+    auto show = [this](QAction* a, ::Right Right) {
+        a->setVisible(!m_isNew && (Right == ::Right::None || HasRight(CurrentUserId, Right, false)));
+    };
+    show(actSprzedaz, Right::CustomerTurnoverReport);
+    show(actZakupy, Right::CustomerTurnoverReport);
+    show(actWiarygodnosc, Right::ViewReceivables);
+    show(actNaleznosci, Right::ViewReceivables);
+    show(actZobowiazania, Right::ViewPayables);
+    show(actWezwania, Right::ViewReceivables);
+    show(actRozliczeniaNaleznosci, Right::ViewReceivableSettlements);
+    show(actRozliczeniaZobowiazan, Right::ViewPayableSettlements);
+    show(actWydania, Right::ViewWarehouseDocuments);
+    show(actPrzyjecia, Right::ViewWarehouseDocuments);
+    show(actKopiujCennik, Right::EditPriceLists);
+    show(actZapotrzebowanie, Right::None);
+    show(actAnkieta, Right::None);
     actFinanse->setVisible(!m_isNew
-                           && (HasRight(CurrentUserId, 331, false) || HasRight(CurrentUserId, 351, false)
-                               || HasRight(CurrentUserId, 341, false) || HasRight(CurrentUserId, 361, false)));
-    actMagazyn->setVisible(HasRight(CurrentUserId, 401, false));
-    const bool salesEditable = HasRight(CurrentUserId, 1002, false);
+                           && (HasRight(CurrentUserId, Right::ViewReceivables, false)
+                               || HasRight(CurrentUserId, Right::ViewPayables, false)
+                               || HasRight(CurrentUserId, Right::ViewReceivableSettlements, false)
+                               || HasRight(CurrentUserId, Right::ViewPayableSettlements, false)));
+    actMagazyn->setVisible(HasRight(CurrentUserId, Right::ViewWarehouseDocuments, false));
+    const bool salesEditable = HasRight(CurrentUserId, Right::ManageUsers, false);
     grdProwadzacy->setEnabled(true);
     grdProwadzacy->setProperty("editable", salesEditable);
 }
@@ -645,8 +646,9 @@ void TEditKlientForm::ToggleGroup(int Row)
     try {
         const bool linked = kel::customers::ToggleGroup(*Connection(), CustomerId(), group);
         if (!m_isNew)
-            LogUserAction(RightChangeCustomer, AuditGroup(), CurrentUserId,
-                          GroupAuditText(fieldText(QStringLiteral("NAZWAZWYCZAJOWA")), groupName, linked), *Connection());
+            LogUserAction(Right::ModifyCustomers, AuditGroup(), CurrentUserId,
+                          GroupAuditText(fieldText(QStringLiteral("NAZWAZWYCZAJOWA")), groupName, linked),
+                          *Connection());
     } catch (const DbError& e) {
         dbError(e, this);
     }
@@ -726,7 +728,7 @@ void TEditKlientForm::loadSalespeople()
     const QSignalBlocker block(grdProwadzacy);
     const int row = grdProwadzacy->currentRow();
     grdProwadzacy->setRowCount(0);
-    const bool editable = HasRight(CurrentUserId, 1002, false);
+    const bool editable = HasRight(CurrentUserId, Right::ManageUsers, false);
     try {
         for (const TSalespersonRow& s : SalespersonRows(*Connection(), CustomerId())) {
             const int r = grdProwadzacy->rowCount();
@@ -764,16 +766,16 @@ void TEditKlientForm::loadSalespeople()
 
 void TEditKlientForm::ToggleSalesperson(int Row)
 {
-    if (Row < 0 || Row >= grdProwadzacy->rowCount() || !HasRight(CurrentUserId, 1002, false))
+    if (Row < 0 || Row >= grdProwadzacy->rowCount() || !HasRight(CurrentUserId, Right::ManageUsers, false))
         return;
     const int user = grdProwadzacy->item(Row, 0)->data(Qt::UserRole).toInt();
     try {
         kel::customers::ToggleSalesperson(*Connection(), CustomerId(), user);
         if (!m_isNew)
-            LogUserAction(RightChangeCustomer, AuditGroup(), CurrentUserId,
-                          SalespersonAuditText(fieldText(QStringLiteral("NAZWAZWYCZAJOWA")),
-                                               grdProwadzacy->item(Row, 1)->text()),
-                          *Connection());
+            LogUserAction(
+                Right::ModifyCustomers, AuditGroup(), CurrentUserId,
+                SalespersonAuditText(fieldText(QStringLiteral("NAZWAZWYCZAJOWA")), grdProwadzacy->item(Row, 1)->text()),
+                *Connection());
     } catch (const DbError& e) {
         dbError(e, this);
     }
@@ -784,7 +786,7 @@ void TEditKlientForm::ToggleSalesperson(int Row)
 
 void TEditKlientForm::SetCommission(int Row, const QString& Text)
 {
-    if (Row < 0 || Row >= grdProwadzacy->rowCount() || !HasRight(CurrentUserId, 1002, false))
+    if (Row < 0 || Row >= grdProwadzacy->rowCount() || !HasRight(CurrentUserId, Right::ManageUsers, false))
         return;
     const int link = grdProwadzacy->item(Row, 3)->data(Qt::UserRole).toInt();
     if (link == 0)
@@ -807,7 +809,7 @@ void TEditKlientForm::SetCommission(int Row, const QString& Text)
 
 void TEditKlientForm::SalespersonGoods(int Row)
 {
-    if (Row < 0 || Row >= grdProwadzacy->rowCount() || !HasRight(CurrentUserId, 1002, false))
+    if (Row < 0 || Row >= grdProwadzacy->rowCount() || !HasRight(CurrentUserId, Right::ManageUsers, false))
         return;
     if (grdProwadzacy->item(Row, 0)->checkState() != Qt::Checked) {
         ShowInfo(QStringLiteral("Aby przyporządkować towary proszę najpierw\r\nprzyporządkować handlowca"), this,
@@ -992,7 +994,7 @@ void TEditKlientForm::btnOKClick()
     try {
         if (!m_isNew)
             for (const QString& text : ChangeAuditTexts(m_before, currentValues(), shortName))
-                LogUserAction(RightChangeCustomer, AuditGroup(), CurrentUserId, text, c);
+                LogUserAction(Right::ModifyCustomers, AuditGroup(), CurrentUserId, text, c);
         // On the window's own connection: the row is locked by this transaction.
         ReleaseCustomerSession(c, CustomerId());
     } catch (const DbError& e) {
@@ -1006,7 +1008,7 @@ void TEditKlientForm::btnOKClick()
         return;
     }
     if (m_isNew && DM)
-        LogUserActionOrShowError(RightNewCustomer, AuditGroup(), CurrentUserId, CreationAuditText(shortName),
+        LogUserActionOrShowError(Right::CreateCustomers, AuditGroup(), CurrentUserId, CreationAuditText(shortName),
                                  *DM->MirtConnection);
     m_before = currentValues();
     if (!m_modal)

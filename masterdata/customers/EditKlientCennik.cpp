@@ -45,8 +45,6 @@ using kel::db::DbError;
 
 namespace {
 
-constexpr int RightChangeCustomer = 513;
-
 const QString FieldPrice = QStringLiteral("CENASPECJALNA");
 const QString FieldGross = QStringLiteral("CENASPECJALNA_BRUTTO");
 const QString FieldIsMarkup = QStringLiteral("B_NARZUT");
@@ -424,7 +422,7 @@ void TKlientCennikTab::applyPermission()
     cbRabat->setEnabled(m_editable);
     for (QAction* a : {actKopiuj, actUaktualnij, actWybierzTowary, actUsunCennik, actUstawCene})
         a->setEnabled(m_editable);
-    actKopiuj->setVisible(HasRight(CurrentUserId, RightPriceList, false));
+    actKopiuj->setVisible(HasRight(CurrentUserId, Right::EditPriceLists, false));
     if (m_editor->actKopiujCennik)
         m_editor->actKopiujCennik->setEnabled(m_editable);
     if (m_editable)
@@ -450,7 +448,7 @@ bool TKlientCennikTab::ConfirmAcceptance()
 {
     if (!m_acceptancePending)
         return true;
-    if (ShowAkceptacja(AcceptanceMessage(), m_editor, DM ? DM->MirtConnection : nullptr, RightPriceList))
+    if (ShowAkceptacja(AcceptanceMessage(), m_editor, DM ? DM->MirtConnection : nullptr, Right::EditPriceLists))
         return true;
     ShowInfo(AcceptanceRefusedMessage(), m_editor, QStringLiteral("Kel"), 400, 180);
     return false;
@@ -602,7 +600,7 @@ void TKlientCennikTab::SetSpecialPrice()
         TWaitCursor wait;
         const QList<TTermsChange> changes = SetSpecialTerms(*m_editor->Connection(), m_editor->CustomerId(), goods, terms);
         if (audited())
-            LogUserActions(RightChangeCustomer, AuditGroup(), CurrentUserId, TermsAuditTexts(shortName(), changes),
+            LogUserActions(Right::ModifyCustomers, AuditGroup(), CurrentUserId, TermsAuditTexts(shortName(), changes),
                            *m_editor->Connection());
         // The dialog writes special prices as a cell does: the same minimum,
         // for a markup too.
@@ -620,7 +618,7 @@ void TKlientCennikTab::SetSpecialPrice()
 
 void TKlientCennikTab::CopyFromCustomer()
 {
-    if (!m_editable || !HasRight(CurrentUserId, RightPriceList, false))
+    if (!m_editable || !HasRight(CurrentUserId, Right::EditPriceLists, false))
         return;
     int source = 0;
     if (!ShowSelectKontrahentForm(source, m_editor, QString(), 0))
@@ -700,7 +698,7 @@ bool TKlientCennikTab::WriteCell(int Row, const QString& Field, const QVariant& 
             else if (same(Field, FieldDiscount))
                 text = DiscountAuditText(shortName(), name, symbol);
             if (!text.isEmpty())
-                LogUserAction(RightChangeCustomer, AuditGroup(), CurrentUserId, text, *m_editor->Connection());
+                LogUserAction(Right::ModifyCustomers, AuditGroup(), CurrentUserId, text, *m_editor->Connection());
         }
         // Every way a price is given meets the same minimum.
         if (!value->isNull()) {
@@ -726,7 +724,7 @@ bool TKlientCennikTab::WriteCell(int Row, const QString& Field, const QVariant& 
 
 void TKlientCennikTab::checkMinimum(const QList<int>& Goods, TSpecialPriceBasis Basis, const kel::Decimal& Value)
 {
-    if (m_acceptancePending || HasRight(CurrentUserId, RightPriceList, false) || !DM)
+    if (m_acceptancePending || HasRight(CurrentUserId, Right::EditPriceLists, false) || !DM)
         return;
     const std::optional<kel::Decimal> minimum = MinimumAbove(*DM->MirtConnection, Goods, Basis, Value);
     if (!minimum)

@@ -62,7 +62,10 @@ public:
     }
 };
 
-int xUser() { return HasRight(CurrentUserId, RightOnlyAssignedCustomers, false) ? CurrentUserId : 0; }
+int xUser()
+{
+    return HasRight(CurrentUserId, Right::OnlyAssignedCustomers, false) ? CurrentUserId : 0;
+}
 
 } // namespace
 
@@ -157,14 +160,14 @@ void TListKontrahenciFloatForm::FormShow()
     fillGroups();
     TMasterListForm::FormShow();
     m_shown = true;
-    DisableActionWithoutRight(CurrentUserId, 512, actDodaj);
-    DisableActionWithoutRight(CurrentUserId, 513, actEdytuj);
-    DisableActionWithoutRight(CurrentUserId, 514, actUsun);
-    DisableActionWithoutRight(CurrentUserId, 513, actGrupowaZmiana);
-    DisableActionWithoutRight(CurrentUserId, 1001, actGrupy);
-    DisableActionWithoutRight(CurrentUserId, 515, actDrukuj);
-    DisableActionWithoutRight(CurrentUserId, 515, actExport);
-    DisableActionWithoutRight(CurrentUserId, 515, actWizytowki);
+    DisableActionWithoutRight(CurrentUserId, Right::CreateCustomers, actDodaj);
+    DisableActionWithoutRight(CurrentUserId, Right::ModifyCustomers, actEdytuj);
+    DisableActionWithoutRight(CurrentUserId, Right::DeleteCustomers, actUsun);
+    DisableActionWithoutRight(CurrentUserId, Right::ModifyCustomers, actGrupowaZmiana);
+    DisableActionWithoutRight(CurrentUserId, Right::EditAuxiliaryData, actGrupy);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintCustomerLists, actDrukuj);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintCustomerLists, actExport);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintCustomerLists, actWizytowki);
     UpdateActions();
 }
 
@@ -206,11 +209,11 @@ void TListKontrahenciFloatForm::UpdateActions()
     TIntegerDynArray ids;
     GetSelectedIds(ids);
     const bool notEmpty = QList && QList->rowCount() > 0;
-    actDodaj->setEnabled(HasRight(CurrentUserId, 512, false));
+    actDodaj->setEnabled(HasRight(CurrentUserId, Right::CreateCustomers, false));
     actUsun->setEnabled(notEmpty);
-    actEdytuj->setEnabled(notEmpty && ids.size() <= 1 && HasRight(CurrentUserId, 513, false));
-    actGrupowaZmiana->setEnabled(notEmpty && HasRight(CurrentUserId, 513, false));
-    const bool print = HasRight(CurrentUserId, 515, false);
+    actEdytuj->setEnabled(notEmpty && ids.size() <= 1 && HasRight(CurrentUserId, Right::ModifyCustomers, false));
+    actGrupowaZmiana->setEnabled(notEmpty && HasRight(CurrentUserId, Right::ModifyCustomers, false));
+    const bool print = HasRight(CurrentUserId, Right::PrintCustomerLists, false);
     actWizytowki->setEnabled(print);
 }
 
@@ -232,7 +235,8 @@ void TListKontrahenciFloatForm::EditCustomer()
 void TListKontrahenciFloatForm::DeleteCustomers()
 {
     DeleteSelected(
-        514, QStringLiteral("Czy chcesz usunąć zaznaczonych kontrahentów?"), true, QStringLiteral("Usuwanie kontrahentów"),
+        Right::DeleteCustomers, QStringLiteral("Czy chcesz usunąć zaznaczonych kontrahentów?"), true,
+        QStringLiteral("Usuwanie kontrahentów"),
         [this](const ::QList<int>& Ids, const std::function<void()>& Step) {
             return kel::customers::DeleteCustomers(QueryConnection(), Ids, CurrentUserId, Step).Refused;
         },
@@ -338,7 +342,7 @@ TEditGrupowoKlientForm::TEditGrupowoKlientForm(QWidget* Owner, const ::QList<int
     connect(lstGrupy, &QListWidget::itemChanged, this, [this] { updateState(); });
     connect(memUwagiEksport, &QPlainTextEdit::textChanged, this, [this] { updateState(); });
     // Discounts and price kinds are a matter of the price list's keeper.
-    const bool prices = HasRight(CurrentUserId, 108, false);
+    const bool prices = HasRight(CurrentUserId, Right::EditPriceLists, false);
     chkRabat->setEnabled(prices);
     chkRodzajCeny->setEnabled(prices);
     updateState();

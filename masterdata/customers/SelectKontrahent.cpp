@@ -106,7 +106,7 @@ void TSelectKontrahentForm::SetInputs(const QString& FilterText, int FocusId, in
 void TSelectKontrahentForm::FormShow()
 {
     SetParam(QStringLiteral("X_UZYTKOWNIK"),
-             HasRight(CurrentUserId, RightOnlyAssignedCustomers, false) ? CurrentUserId : 0);
+             HasRight(CurrentUserId, Right::OnlyAssignedCustomers, false) ? CurrentUserId : 0);
     fillGroupCombo(cbGrupa, QueryConnection(), this);
     TBaseListForm::FormShow();
     m_shown = true;

@@ -334,7 +334,7 @@ void TListRabatyForm::EditRecord()
 
 bool TListTypDokumentuForm::CanEdit()
 {
-    return HasRight(CurrentUserId, 1001, false);
+    return HasRight(CurrentUserId, Right::EditAuxiliaryData, false);
 }
 
 void TListTypDokumentuForm::EditRecord()

@@ -164,7 +164,7 @@ void TEditTowarForm::build()
     });
 
     // Creation: prices A, minimum and maximum need the right to change prices.
-    const bool priceRight = HasRight(CurrentUserId, RightPrices, false);
+    const bool priceRight = HasRight(CurrentUserId, Right::EditPriceLists, false);
     edtCena->setReadOnly(!priceRight);
     edtCenaMin->setReadOnly(!priceRight);
     edtCenaMax->setReadOnly(!priceRight);
@@ -813,9 +813,9 @@ void TEditTowarForm::FormShow()
         pcMain->setTabVisible(pcMain->indexOf(tsStany), false);
         actObrotMagazynowy->setVisible(false);
     }
-    actSprzedaz->setEnabled(HasRight(CurrentUserId, RightSalesHistory, false));
-    actZakup->setEnabled(HasRight(CurrentUserId, RightPurchaseHistory, false));
-    actObrotMagazynowy->setEnabled(HasRight(CurrentUserId, RightStockHistory, false));
+    actSprzedaz->setEnabled(HasRight(CurrentUserId, Right::ViewSalesDocuments, false));
+    actZakup->setEnabled(HasRight(CurrentUserId, Right::ViewPurchaseDocuments, false));
+    actObrotMagazynowy->setEnabled(HasRight(CurrentUserId, Right::ViewWarehouseDocuments, false));
 
     // The serial-number flag: locked by any movement of the goods, and once
     // on for an item that exists.
@@ -1001,8 +1001,9 @@ void TEditTowarForm::StockDoubleClick(int Row)
     if (Row < 0 || Row >= grdStany->Model()->rowCount())
         return;
     const auto qty = kel::Decimal::parse(grdStany->Model()->Value(Row, QStringLiteral("ILOSC")).toString());
-    const TStockWindow w = StockWindowFor(HasRight(CurrentUserId, RightPurchaseHistory, false),
-                                          qty ? *qty : kel::Decimal(0), QEdit->field(QStringLiteral("B_NUMSER")).asBoolean());
+    const TStockWindow w =
+        StockWindowFor(HasRight(CurrentUserId, Right::ViewPurchaseDocuments, false), qty ? *qty : kel::Decimal(0),
+                       QEdit->field(QStringLiteral("B_NUMSER")).asBoolean());
     const int warehouse = grdStany->Model()->RowId(Row);
     const QString warehouseName = grdStany->Model()->Value(Row, QStringLiteral("NAZWA")).toString();
     if (w == TStockWindow::SerialNumbers) {
@@ -1028,7 +1029,7 @@ void TEditTowarForm::groupCellChanged(int Row, const QString& Field, bool On)
     if (Field == QLatin1String("PRZYPISANIE")) {
         const auto assigned = ToggleGroup(*Connection(), GoodsId(), group);
         if (assigned && !m_isNew)
-            LogUserActionOrShowError(RightChangeGoods, AuditGroup(), CurrentUserId,
+            LogUserActionOrShowError(Right::ModifyGoods, AuditGroup(), CurrentUserId,
                           GroupAuditText(fieldText(QStringLiteral("NAZWA")), fieldText(QStringLiteral("SYMBOL")),
                                          grdGrupy->Model()->Value(Row, QStringLiteral("NAZWA")).toString(), *assigned),
                           *Connection());

@@ -329,12 +329,12 @@ QString CreationAuditText(const QString& Name, const QString& Symbol)
 void LogChanges(Connection& Connection, const QStringList& Texts, int UserId)
 {
     for (const QString& t : Texts)
-        LogUserAction(RightChangeGoods, AuditGroup(), UserId, t, Connection);
+        LogUserAction(Right::ModifyGoods, AuditGroup(), UserId, t, Connection);
 }
 
 void LogCreation(Connection& Main, const QString& Name, const QString& Symbol, int UserId)
 {
-    LogUserAction(RightNewGoods, AuditGroup(), UserId, CreationAuditText(Name, Symbol), Main);
+    LogUserAction(Right::CreateGoods, AuditGroup(), UserId, CreationAuditText(Name, Symbol), Main);
 }
 
 // ---- after the post

@@ -25,13 +25,6 @@ constexpr int KindService = 2;
 // cartons (with a carton packing list): its kind never changes.
 constexpr int PatternGoodsId = -100000;
 
-// Rights of the goods catalogue.
-constexpr int RightPrices = 108;
-constexpr int RightSalesHistory = 101;
-constexpr int RightPurchaseHistory = 201;
-constexpr int RightStockHistory = 401;
-constexpr int RightNewGoods = 522;
-constexpr int RightChangeGoods = 523;
 // The audit log's group of the goods catalogue.
 QString AuditGroup();
 

@@ -14,8 +14,6 @@ using kel::db::Query;
 
 namespace {
 
-constexpr int RightDeleteGoods = 524;
-
 QString arrayParam(const QList<int>& Ids)
 {
     QStringList parts;
@@ -252,7 +250,7 @@ TGoodsDeleteOutcome DeleteGoods(Connection& C, const QList<int>& Ids, int UserId
         done = done && removed > 0;
         if (done) {
             out.Deleted << id;
-            LogUserAction(RightDeleteGoods, GoodsAuditGroup(), UserId, GoodsDeletionAuditText(name), C);
+            LogUserAction(Right::DeleteGoods, GoodsAuditGroup(), UserId, GoodsDeletionAuditText(name), C);
         } else if (!out.Refused.contains(name)) {
             out.Refused << name;
         }

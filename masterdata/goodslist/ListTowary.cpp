@@ -44,16 +44,6 @@ using kel::db::Query;
 
 namespace {
 
-constexpr int RightPrices = 110;
-constexpr int RightPurchaseHistory = 201;
-constexpr int RightPurchase = 206;
-constexpr int RightWarehouses = 410;
-constexpr int RightNew = 522;
-constexpr int RightEdit = 523;
-constexpr int RightDelete = 524;
-constexpr int RightPrint = 525;
-constexpr int RightTurnover = 605;
-
 void dbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
@@ -247,7 +237,7 @@ TListTowaryFloatForm::TListTowaryFloatForm(QWidget* Owner, TBaseListMode Mode, i
     connect(actGrupowaZmiana, &QAction::triggered, this, [this] { BulkEdit(); });
     connect(actZastap, &QAction::triggered, this, [this] {
         const int id = CurrentId();
-        if (id == 0 || !HasRight(CurrentUserId, RightEdit, true))
+        if (id == 0 || !HasRight(CurrentUserId, Right::ModifyGoods, true))
             return;
         ::MergeGoods(this, id);
         RefreshList();
@@ -581,7 +571,7 @@ void TListTowaryFloatForm::SaveSettings()
 
 void TListTowaryFloatForm::FormShow()
 {
-    m_prices = HasRight(CurrentUserId, RightPrices, false);
+    m_prices = HasRight(CurrentUserId, Right::ViewSalesPrices, false);
     LoadSettings();
     fillWarehouses();
     fillGroups();
@@ -600,24 +590,24 @@ void TListTowaryFloatForm::FormShow()
         dbError(e, this);
     }
     m_shown = true;
-    DisableActionWithoutRight(CurrentUserId, RightNew, actDodaj);
-    DisableActionWithoutRight(CurrentUserId, RightEdit, actEdytuj);
-    DisableActionWithoutRight(CurrentUserId, RightDelete, actUsun);
-    DisableActionWithoutRight(CurrentUserId, RightEdit, actZastap);
-    DisableActionWithoutRight(CurrentUserId, RightEdit, actGrupowaZmiana);
-    DisableActionWithoutRight(CurrentUserId, RightEdit, actKopia);
-    DisableActionWithoutRight(CurrentUserId, RightPrices, actCenyZakupu);
-    DisableActionWithoutRight(CurrentUserId, RightPurchaseHistory, actCenyZakupu);
-    DisableActionWithoutRight(CurrentUserId, RightPurchase, actCenyZakupu);
-    DisableActionWithoutRight(CurrentUserId, RightTurnover, actObrot);
-    DisableActionWithoutRight(CurrentUserId, RightPrices, actHistoriaSprzedazy);
-    DisableActionWithoutRight(CurrentUserId, RightPrices, actHistoriaZakupu);
-    DisableActionWithoutRight(CurrentUserId, RightPurchase, actHistoriaZakupu);
-    DisableActionWithoutRight(CurrentUserId, RightPrices, actEksportCennika);
-    DisableActionWithoutRight(CurrentUserId, RightPrices, actImportCennika);
-    DisableActionWithoutRight(CurrentUserId, RightPrices, actCenniki);
-    DisableActionWithoutRight(CurrentUserId, RightPrint, actDrukuj);
-    DisableActionWithoutRight(CurrentUserId, RightPrint, actExport);
+    DisableActionWithoutRight(CurrentUserId, Right::CreateGoods, actDodaj);
+    DisableActionWithoutRight(CurrentUserId, Right::ModifyGoods, actEdytuj);
+    DisableActionWithoutRight(CurrentUserId, Right::DeleteGoods, actUsun);
+    DisableActionWithoutRight(CurrentUserId, Right::ModifyGoods, actZastap);
+    DisableActionWithoutRight(CurrentUserId, Right::ModifyGoods, actGrupowaZmiana);
+    DisableActionWithoutRight(CurrentUserId, Right::ModifyGoods, actKopia);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewSalesPrices, actCenyZakupu);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewPurchaseDocuments, actCenyZakupu);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewPurchasePrices, actCenyZakupu);
+    DisableActionWithoutRight(CurrentUserId, Right::GoodsTurnoverReport, actObrot);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewSalesPrices, actHistoriaSprzedazy);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewSalesPrices, actHistoriaZakupu);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewPurchasePrices, actHistoriaZakupu);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewSalesPrices, actEksportCennika);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewSalesPrices, actImportCennika);
+    DisableActionWithoutRight(CurrentUserId, Right::ViewSalesPrices, actCenniki);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintGoodsLists, actDrukuj);
+    DisableActionWithoutRight(CurrentUserId, Right::PrintGoodsLists, actExport);
     if (!m_prices)
         for (QAction* a : {actHistoriaSprzedazy, actHistoriaZakupu, actCenyZakupu, actEksportCennika, actImportCennika})
             a->setVisible(false);
@@ -627,7 +617,7 @@ void TListTowaryFloatForm::FormShow()
 void TListTowaryFloatForm::applyParams()
 {
     SetParam(QStringLiteral("X_UZYTKOWNIK"), CurrentUserId);
-    SetParam(QStringLiteral("X_PRAWA"), RightWarehouses);
+    SetParam(QStringLiteral("X_PRAWA"), RightId(Right::ViewStockLevels));
     SetParam(QStringLiteral("MAGAZYN_ID"), JoinIds(CheckedWarehouses()));
     SetParam(QStringLiteral("MAGAZYN_ALL"), chkWszystkieMagazyny->isChecked());
     if (!Param(QStringLiteral("FILTER")).isValid())
@@ -726,28 +716,28 @@ void TListTowaryFloatForm::UpdateActions()
     GetSelectedIds(ids);
     const bool notEmpty = QList && QList->rowCount() > 0;
     const bool one = notEmpty && ids.size() <= 1;
-    auto right = [](int R) { return HasRight(CurrentUserId, R, false); };
-    actDodaj->setEnabled(right(RightNew));
-    actUsun->setEnabled(notEmpty && right(RightDelete));
-    actEdytuj->setEnabled(one && right(RightEdit));
-    actZastap->setEnabled(one && right(RightEdit));
-    actCenyZakupu->setEnabled(one && m_kind == 0 && right(RightPrices) && right(RightPurchaseHistory) &&
-                              right(RightPurchase));
-    actObrot->setEnabled(notEmpty && right(RightTurnover));
+    auto right = [](Right R) { return HasRight(CurrentUserId, R, false); };
+    actDodaj->setEnabled(right(Right::CreateGoods));
+    actUsun->setEnabled(notEmpty && right(Right::DeleteGoods));
+    actEdytuj->setEnabled(one && right(Right::ModifyGoods));
+    actZastap->setEnabled(one && right(Right::ModifyGoods));
+    actCenyZakupu->setEnabled(one && m_kind == 0 && right(Right::ViewSalesPrices) && right(Right::ViewPurchaseDocuments)
+                              && right(Right::ViewPurchasePrices));
+    actObrot->setEnabled(notEmpty && right(Right::GoodsTurnoverReport));
     actUwagi->setEnabled(notEmpty);
-    actGrupowaZmiana->setEnabled(notEmpty && right(RightEdit));
-    actHistoriaSprzedazy->setEnabled(notEmpty && right(RightPrices));
-    actHistoriaZakupu->setEnabled(notEmpty && right(RightPrices) && right(RightPurchase));
-    actKopia->setEnabled(notEmpty && right(RightEdit));
+    actGrupowaZmiana->setEnabled(notEmpty && right(Right::ModifyGoods));
+    actHistoriaSprzedazy->setEnabled(notEmpty && right(Right::ViewSalesPrices));
+    actHistoriaZakupu->setEnabled(notEmpty && right(Right::ViewSalesPrices) && right(Right::ViewPurchasePrices));
+    actKopia->setEnabled(notEmpty && right(Right::ModifyGoods));
     actNumerySeryjne->setEnabled(notEmpty && CurrentValue(QStringLiteral("CZY_NUMERY")).toInt() == 1);
-    actEksportCennika->setEnabled(right(RightPrices));
-    actImportCennika->setEnabled(right(RightPrices));
-    actCenniki->setEnabled(right(RightPrices));
+    actEksportCennika->setEnabled(right(Right::ViewSalesPrices));
+    actImportCennika->setEnabled(right(Right::ViewSalesPrices));
+    actCenniki->setEnabled(right(Right::ViewSalesPrices));
 }
 
 void TListTowaryFloatForm::NewGoods()
 {
-    if (!HasRight(CurrentUserId, RightNew, true))
+    if (!HasRight(CurrentUserId, Right::CreateGoods, true))
         return;
     int id = 0;
     if (ShowEditTowarForm(id, GridListaViewTable, 0, true, m_kind, QString(), this) && id != 0)
@@ -765,7 +755,8 @@ void TListTowaryFloatForm::EditGoods()
 void TListTowaryFloatForm::DeleteGoods()
 {
     DeleteSelected(
-        RightDelete, QStringLiteral("Czy chcesz usunąć zaznaczone towary?"), false, QStringLiteral("Usuwanie towarów"),
+        Right::DeleteGoods, QStringLiteral("Czy chcesz usunąć zaznaczone towary?"), false,
+        QStringLiteral("Usuwanie towarów"),
         [this](const ::QList<int>& Ids, const std::function<void()>& Step) {
             return kel::goodslist::DeleteGoods(QueryConnection(), Ids, CurrentUserId, Step).Refused;
         },

@@ -18,8 +18,6 @@ namespace kel::goodstools {
 
 namespace {
 
-constexpr int RightModifyGoods = 523;
-
 TMergeStep repoint(const char* table, const char* column, const char* message)
 {
     return {QStringLiteral("UPDATE %1 SET %2 = :TARGET WHERE %2 = :SOURCE")
@@ -148,7 +146,7 @@ bool MergeGoods(QWidget* Owner, int SourceId)
     using namespace kel::goodstools;
     // "Modyfikacja towarów": checked here as well as by the list, so that no
     // caller can merge without it.
-    if (!HasRight(CurrentUserId, RightModifyGoods, true))
+    if (!HasRight(CurrentUserId, Right::ModifyGoods, true))
         return false;
     TDM& dm = *DM;
     std::unique_ptr<kel::db::Connection> connection(OpenTransactionConnection(nullptr, true));

@@ -88,11 +88,11 @@ TKlientOpenItemsForm::TKlientOpenItemsForm(QWidget* Owner, int CustomerId, TSide
     actRozlicz->setToolTip(QStringLiteral("Rozliczenie wybranego dokumentu gotówką"));
     actOtworz = AddCommand(QStringLiteral("Otwórz dokument"), true, [this] { OpenCurrent(); });
     actOtworz->setObjectName(QStringLiteral("actOtworz"));
-    actPdf = AddCommand(QStringLiteral("Zapisz jako (*.pdf)"), true, [this] { PrintStatement(omPdf, false); });
+    actPdf = AddCommand(QStringLiteral("Zapisz jako (*.pdf)"), true, [this] { PrintStatement(OutputMode::Pdf, false); });
     actPdf->setObjectName(QStringLiteral("actPdf"));
     actPdf->setToolTip(r ? QStringLiteral("Eksport spisu należnosci do pliku PDF")
                          : QStringLiteral("Eksport spisu zobowiązań do pliku PDF"));
-    actEmail = AddCommand(QStringLiteral("Wyślij pocztą"), true, [this] { PrintStatement(omMail, false); });
+    actEmail = AddCommand(QStringLiteral("Wyślij pocztą"), true, [this] { PrintStatement(OutputMode::Mail, false); });
     actEmail->setObjectName(QStringLiteral("actEmail"));
     actEmail->setToolTip(r ? QStringLiteral("Wysłanie spisu należnosci na adres e-mail kontrahenta")
                            : QStringLiteral("Wysłanie spisu zobowiązań na adres e-mail kontrahenta"));
@@ -143,10 +143,10 @@ void TKlientOpenItemsForm::OpenCurrent()
 
 void TKlientOpenItemsForm::Print()
 {
-    PrintStatement(omPrint, true);
+    PrintStatement(OutputMode::Print, true);
 }
 
-void TKlientOpenItemsForm::PrintStatement(int Mode, bool AskFirst)
+void TKlientOpenItemsForm::PrintStatement(OutputMode Mode, bool AskFirst)
 {
     namespace money = kel::reports::money;
     if (GridEmpty())
@@ -157,8 +157,8 @@ void TKlientOpenItemsForm::PrintStatement(int Mode, bool AskFirst)
         TMirtPrintDialogForm dialog(this);
         dialog.SetExportMenu(true);
         dialog.SetReportFileName(r ? money::GetNaleznosciKlientaTemplate() : money::GetZobowiazaniaKlientaTemplate());
-        const int current = out->GetOutputMode();
-        dialog.SetMode(current == omMail ? pmEmail : current == omPdf ? pmPdf : current == omPreview ? pmPreview : pmPrint);
+        // The engine's mode; a cancelled one starts the dialog on print.
+        dialog.SetMode(out->GetOutputMode());
         if (dialog.ShowModal() != mrOk)
             return;
         Mode = dialog.Mode();

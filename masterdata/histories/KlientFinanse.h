@@ -5,6 +5,7 @@
 // the other table's items that stand on its side shown negated in red, and
 // the payment reliability ("Wiarygodność płatnicza: ") with its summary.
 
+#include "core/OutputMode.h"
 #include "masterdata/histories/HistoryQueries.h"
 #include "masterdata/histories/HistoryViewForm.h"
 
@@ -31,7 +32,7 @@ public:
     void OpenCurrent();
     // The statement of open items through the template (Mode: the print
     // dialog's choice, or PDF or mail without it); nothing on an empty list.
-    void PrintStatement(int Mode, bool AskFirst);
+    void PrintStatement(OutputMode Mode, bool AskFirst);
 
 protected:
     TKlientOpenItemsForm(QWidget* Owner, int CustomerId, TSide Side);

@@ -36,8 +36,6 @@ using namespace kel::pricelists;
 
 namespace {
 
-constexpr int kRightPriceList = 108;
-
 // The cells the window writes, and how each value reaches the server.
 enum class TCell { Amount, Flag, Integer, Currency };
 const QHash<QString, TCell>& writableCells()
@@ -419,6 +417,6 @@ void TEditCenyForm::FormClose()
 {
     PostActiveEditor();
     TBaseModalForm::FormClose();
-    LogUserActionOrShowError(kRightPriceList, QStringLiteral("Cennik"), CurrentUserId,
+    LogUserActionOrShowError(Right::EditPriceLists, QStringLiteral("Cennik"), CurrentUserId,
                              QStringLiteral("Otworzenie cennika głównego"), *DM->MirtConnection);
 }

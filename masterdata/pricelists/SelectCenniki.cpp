@@ -179,7 +179,7 @@ void TSelectKontrahentDoCennikaForm::FormShow()
 {
     // A user restricted to his own customers sees only those.
     SetParam(QStringLiteral("X_UZYTKOWNIK"),
-             HasRight(CurrentUserId, RightOnlyAssignedCustomers, false) ? CurrentUserId : 0);
+             HasRight(CurrentUserId, Right::OnlyAssignedCustomers, false) ? CurrentUserId : 0);
     TPriceListPickerBase::FormShow();
 }
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TAkceptacjaForm::TAkceptacjaForm(QWidget* Owner, kel::db::Connection* Connection, int Right)
+TAkceptacjaForm::TAkceptacjaForm(QWidget* Owner, kel::db::Connection* Connection, ::Right Right)
     : TBaseModalForm(Owner, Connection)
     , m_logic(QueryConnection())
     , m_right(Right)

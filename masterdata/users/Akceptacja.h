@@ -18,7 +18,7 @@ class TAkceptacjaForm : public TBaseModalForm {
 public:
     // The user query runs on Connection (the main one when null); Right is
     // the right the accepting user must hold.
-    TAkceptacjaForm(QWidget* Owner, kel::db::Connection* Connection, int Right);
+    TAkceptacjaForm(QWidget* Owner, kel::db::Connection* Connection, ::Right Right);
 
     // Replaces the default description when Message is not empty.
     void SetMessage(const QString& Message);
@@ -39,6 +39,6 @@ protected:
 
 private:
     TAkceptacjaLogic m_logic;
-    int m_right = 0;
+    ::Right m_right = ::Right::None;
     int m_acceptedUserId = 0;
 };

@@ -74,7 +74,7 @@ int TAkceptacjaLogic::WaitAfterFailures(int Failures)
     return std::min(kMaxWaitSeconds, 1 << (Failures - 1));
 }
 
-TAkceptacjaVerdict TAkceptacjaLogic::Check(int UserId, const QString& Password, int Right, bool ShowRefusal,
+TAkceptacjaVerdict TAkceptacjaLogic::Check(int UserId, const QString& Password, ::Right Right, bool ShowRefusal,
                                            int* WaitSeconds)
 {
     const qint64 now = checkClock()();

@@ -6,6 +6,7 @@
 // doubling with every further wrong password, so that a password cannot be
 // guessed by trying at the dialog.
 
+#include "core/Rights.h"
 #include "platform/db/Connection.h"
 
 #include <QList>
@@ -39,7 +40,8 @@ public:
     // the rights engine for Right, its refusal shown when ShowRefusal.
     // WaitSeconds gets the seconds still to wait (MustWait) or the wait a
     // wrong password has started.
-    TAkceptacjaVerdict Check(int UserId, const QString& Password, int Right, bool ShowRefusal, int* WaitSeconds = nullptr);
+    TAkceptacjaVerdict Check(int UserId, const QString& Password, ::Right Right, bool ShowRefusal,
+                             int* WaitSeconds = nullptr);
 
     // The wait after the n-th wrong password in a row: 1, 2, 4, ... up to 30 s.
     static int WaitAfterFailures(int Failures);

@@ -88,7 +88,8 @@ void RegisterUserWindows()
                                                     In.Values.value(QStringLiteral("CustomerId")).toInt()));
     });
     RegisterEditorWindow(QStringLiteral("ShowAkceptacja"), [](const TEditorInputs& In) {
-        auto* form = new TAkceptacjaForm(In.Owner, In.Connection, In.Values.value(QStringLiteral("Right")).toInt());
+        auto* form = new TAkceptacjaForm(In.Owner, In.Connection,
+                                         static_cast<Right>(In.Values.value(QStringLiteral("Right")).toInt()));
         form->SetMessage(In.Values.value(QStringLiteral("Message")).toString());
         return TWindow(form, [form] { return QVariantMap{{QStringLiteral("USER_ID"), form->AcceptedUserId()}}; });
     });

@@ -11,6 +11,7 @@
 // print, copy and the reset of the column layout act on the grid that is
 // shown on top.
 
+#include "core/Rights.h"
 #include "reports/base/ReportGrid.h"
 #include "ui/BaseForm.h"
 #include "ui/OkresPanel.h"
@@ -34,7 +35,7 @@ QString ReportAuditText(TReportAudit Pattern, const QString& Caption, const QStr
                         const QDate& To, const QString& PeriodText);
 
 // The right and group of the audit entry of every report run.
-constexpr int ReportAuditRight = 606;
+constexpr Right ReportAuditRight = Right::FinancialReports;
 QString ReportAuditGroup();
 
 class TBaseRaportForm : public TBaseForm {

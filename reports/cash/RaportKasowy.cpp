@@ -189,7 +189,7 @@ bool TRaportKasowyForm::Run()
             lblStanPoprzedni->setText(money(Data.Opening) + QStringLiteral(" zł"));
             lblStanObecny->setText(ClosingText() + QStringLiteral(" zł"));
             kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
-            LogUserActionOrShowError(606, ReportAuditGroup(), CurrentUserId,
+            LogUserActionOrShowError(Right::FinancialReports, ReportAuditGroup(), CurrentUserId,
                           ReportAuditText(TReportAudit::Range, windowTitle(), QString(), DateFrom.date(),
                                           DateTo.date(), QString()),
                           main);
@@ -242,7 +242,7 @@ bool TRaportKasowyForm::printRaw(QWidget* Parent)
 void TRaportKasowyForm::PrintDocument()
 {
     TMirtReports* reports = TMirtReports::Of(this);
-    reports->SetOutputMode(actPodglad->isChecked() ? omPreview : omPrint);
+    reports->SetOutputMode(actPodglad->isChecked() ? OutputMode::Preview : OutputMode::Print);
     const TReportPeriod period = CashReportPeriod(WholePeriod, DateFrom.date(), DateTo.date());
     const QVariantMap params = ListingParams(KasaId, period);
     const auto bound = [&params] {

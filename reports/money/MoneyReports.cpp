@@ -108,7 +108,7 @@ CashTextPrinter& kwTextPrinter()
 }
 
 int printCash(TMirtReports& out, int kind, const QString& kindName, const QString& templateName, int id,
-              Connection& connection, int profileId, bool twoOnPage, bool logoFlag, int copies, int right,
+              Connection& connection, int profileId, bool twoOnPage, bool logoFlag, int copies, Right right,
               bool hasMail)
 {
     Queries qs;
@@ -185,26 +185,26 @@ int PrintKP(TMirtReports& Out, int KpId, Connection& Connection, int ProfileId, 
             int Copies)
 {
     return printCash(Out, 7, QStringLiteral("KP"), GetKPTemplate(TwoOnPage), KpId, Connection, ProfileId, TwoOnPage,
-                     LogoFlag, Copies, 312, true);
+                     LogoFlag, Copies, Right::CreateCashSlips, true);
 }
 
 int PrintKW(TMirtReports& Out, int KwId, Connection& Connection, int ProfileId, bool TwoOnPage, bool LogoFlag,
             int Copies)
 {
     return printCash(Out, 8, QStringLiteral("KW"), GetKWTemplate(TwoOnPage), KwId, Connection, ProfileId, TwoOnPage,
-                     LogoFlag, Copies, 312, true);
+                     LogoFlag, Copies, Right::CreateCashSlips, true);
 }
 
 int PrintBP(TMirtReports& Out, int BpId, Connection& Connection, int ProfileId, bool LogoFlag, int Copies)
 {
     return printCash(Out, 1, QStringLiteral("BP"), GetBPTemplate(), BpId, Connection, ProfileId, false, LogoFlag,
-                     Copies, 322, false);
+                     Copies, Right::CreateTransfers, false);
 }
 
 int PrintBW(TMirtReports& Out, int BwId, Connection& Connection, int ProfileId, bool LogoFlag, int Copies)
 {
     return printCash(Out, 2, QStringLiteral("BW"), GetBWTemplate(), BwId, Connection, ProfileId, false, LogoFlag,
-                     Copies, 322, false);
+                     Copies, Right::CreateTransfers, false);
 }
 
 int PrintZobowiazanie(TMirtReports& Out, int ZobowiazanieId, Connection& Connection, bool LogoFlag, int Copies)
@@ -217,7 +217,7 @@ int PrintZobowiazanie(TMirtReports& Out, int ZobowiazanieId, Connection& Connect
     // No profile behind a payable: with the flag the logo file prints.
     r.ProfileId = -1;
     r.LogoFlag = LogoFlag;
-    r.Right = 352;
+    r.Right = Right::CreatePayables;
     r.Fill = [&](Report& R) {
         qs.attach(R);
         partiesFrom(R, Connection, doc);
@@ -240,7 +240,7 @@ int PrintWezwanie(TMirtReports& Out, int WezwanieId, Connection& Connection, int
     TOutputRequest r = baseRequest(QStringLiteral("WEZWANIE"), GetWezwanieTemplate(), Copies);
     r.PrintsWorkstation = true;
     r.LogoPictures.clear();
-    r.Right = 332;
+    r.Right = Right::CreateReceivables;
     r.Fill = [&](Report& R) {
         qs.attach(R);
         partiesFrom(R, Connection, doc);
@@ -260,7 +260,7 @@ int PrintRaportNota(TMirtReports& Out, int CustomerId, const QString& Descriptio
     r.PrintsWorkstation = true;
     r.LogoPictures.clear();
     r.HasMail = false;
-    r.Right = 332;
+    r.Right = Right::CreateReceivables;
     r.Fill = [&](Report& R) {
         Connection& main = *DM->MirtConnection;
         QString company, customer;
@@ -295,7 +295,7 @@ int PrintNotaOdsetkowa(TMirtReports& Out, int NotaId, int Copies, int ProfileId,
     r.ProfileId = ProfileId;
     r.LogoFlag = true;
     r.HasMail = false;
-    r.Right = 332;
+    r.Right = Right::CreateReceivables;
     r.Fill = [&](Report& R) {
         qs.attach(R);
         SetPartyBlocks(R, Connection, nota.field(QStringLiteral("X_FIRMA")).asInteger());

@@ -94,24 +94,24 @@ QWidget* TMirtReports::GetDialogOwner() const
     return f;
 }
 
-void TMirtReports::SetOutputMode(int Mode)
+void TMirtReports::SetOutputMode(OutputMode Mode)
 {
     m_saveFolder.clear();
     m_savedFiles.clear();
     m_mode = Mode;
-    if (Mode == omPdf) {
+    if (Mode == OutputMode::Pdf) {
         const QString folder =
             kel::reports::browseFolder(GetDialogOwner(), QStringLiteral("Folder zapisu dokumentów (*.pdf)"));
         if (folder.isEmpty())
-            m_mode = omCancelled;
+            m_mode = OutputMode::Cancelled;
         else
             m_saveFolder = folder;
-    } else if (Mode == omMail) {
+    } else if (Mode == OutputMode::Mail) {
         TSmtpSettings s;
         if (CheckSmtpSettings(s))
             m_saveFolder = s.UnsentFolder;
         else
-            m_mode = omCancelled;
+            m_mode = OutputMode::Cancelled;
     }
 }
 
@@ -483,7 +483,7 @@ int TMirtReports::RunOutput(const TOutputRequest& Rq)
                                  GetOutputTitle(result).replace(QStringLiteral("%s"), number), *DM->MirtConnection);
     };
 
-    if (m_mode == omPrint && MirtValues.DIGLA) {
+    if (m_mode == OutputMode::Print && MirtValues.DIGLA) {
         if (auto raw = Rq.RawText ? Rq.RawText : kel::reports::rawPrintout(Rq.Kind)) {
             const int result = raw(GetDialogOwner()) ? orPrinted : orFailed;
             audit(result);
@@ -494,10 +494,10 @@ int TMirtReports::RunOutput(const TOutputRequest& Rq)
     const QString name = MakeFileName(number) + Rq.NameSuffix;
     int result = orFailed;
     switch (m_mode) {
-    case omPrint: result = PrintReport(R, Rq.Copies, name); break;
-    case omPreview: result = PreviewReport(R, Rq.Copies, name); break;
-    case omPdf: result = ExportPDF(R, name); break;
-    case omMail: result = Rq.HasMail ? MailPDF(R, name, Rq.CustomerId) : orFailed; break;
+    case OutputMode::Print: result = PrintReport(R, Rq.Copies, name); break;
+    case OutputMode::Preview: result = PreviewReport(R, Rq.Copies, name); break;
+    case OutputMode::Pdf: result = ExportPDF(R, name); break;
+    case OutputMode::Mail: result = Rq.HasMail ? MailPDF(R, name, Rq.CustomerId) : orFailed; break;
     default: return orFailed;
     }
     audit(result);

@@ -7,11 +7,13 @@
 // document in a TOutputRequest and call RunOutput; the result tells them
 // which mark the document gets.
 //
-// Modes: 0 print, 1 preview, 2 PDF into a chosen folder, 3 PDF into the
-// unsent-documents folder and e-mail, 4 cancelled (nothing is output).
+// Modes (OutputMode): print, preview, PDF into a chosen folder, PDF into
+// the unsent-documents folder and e-mail, cancelled (nothing is output).
 // Results: 0 printed, 1 e-mailed, 2 PDF saved or collected for a deferred
 // mail, 3 failed, cancelled or previewed.
 
+#include "core/OutputMode.h"
+#include "core/Rights.h"
 #include "platform/base/Decimal.h"
 
 #include <QDate>
@@ -40,7 +42,6 @@ class Picture;
 class Report;
 } // namespace kel::report
 
-enum TOutputMode : int { omPrint = 0, omPreview = 1, omPdf = 2, omMail = 3, omCancelled = 4 };
 enum TOutputResult : int { orPrinted = 0, orMailed = 1, orSaved = 2, orFailed = 3 };
 
 // One user's outgoing-mail settings (table SMTP). The password is held
@@ -148,7 +149,7 @@ struct TOutputRequest {
     bool HasMail = true;
     // Audit: the kind's right and group; no entry when Audit is false.
     bool Audit = true;
-    int Right = 0;
+    ::Right Right = ::Right::None;
     QString Group;
 };
 
@@ -164,8 +165,8 @@ public:
     static TMirtReports* Of(QWidget* OwnerForm);
 
     // Life and mode.
-    void SetOutputMode(int Mode);
-    int GetOutputMode() const { return m_mode; }
+    void SetOutputMode(OutputMode Mode);
+    OutputMode GetOutputMode() const { return m_mode; }
     void SetDeferMail(bool Flag) { m_deferMail = Flag; }
     bool GetDeferMail() const { return m_deferMail; }
     void SetMailCustomer(int CustomerId) { m_mailCustomer = CustomerId; }
@@ -245,7 +246,7 @@ private:
     QPointer<QWidget> m_ownerForm;
     QString m_templatePath;
     bool m_deferMail = false;
-    int m_mode = omPrint;
+    OutputMode m_mode = OutputMode::Print;
     QString m_saveFolder;
     int m_mailCustomer = -1;
     QDate m_duplicateDate;

@@ -191,7 +191,7 @@ int TMirtReports::SendMail()
 
 int TMirtReports::SendCollectedMail()
 {
-    return m_mode == omMail ? SendMail() : orFailed;
+    return m_mode == OutputMode::Mail ? SendMail() : orFailed;
 }
 
 static QStringList fileNames(const std::vector<TMirtReportFile>& Files)

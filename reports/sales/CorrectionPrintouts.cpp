@@ -22,9 +22,7 @@ namespace {
 using namespace printouts;
 
 const QString SalesGroup = QStringLiteral("Dokumenty sprzedaży");
-constexpr int SalesRight = 102;
 const QString FinanceGroup = QStringLiteral("Dokumenty finansowe");
-constexpr int NoteRight = 352;
 
 QString shortDate(const QVariant& value) { return DisplayFormat::shortDate().apply(value); }
 QString money(const Decimal& d) { return FormatNumber(d, u",#0.00").trimmed(); }
@@ -235,7 +233,7 @@ int printKFSPass(TMirtReports& Reports, Connection& C, const KfsCall& A, int Pas
     rq.ProfileId = A.ProfileId;
     rq.LogoFlag = A.LogoFlag;
     rq.CustomerId = customer;
-    rq.Right = SalesRight;
+    rq.Right = Right::CreateSalesDocuments;
     rq.Group = SalesGroup;
     rq.NameSuffix = NameSuffixFor(Reports, Pass);
     rq.Number = [&](Report&) { return head.text("numer"); };
@@ -371,7 +369,7 @@ int PrintFSSpecyfikacja(TMirtReports& Reports, int FsId, int ProfileId, int Lang
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
     rq.CustomerId = customer;
-    rq.Right = SalesRight;
+    rq.Right = Right::CreateSalesDocuments;
     rq.Group = SalesGroup;
     rq.Number = [&](Report&) { return head.text("numer"); };
     rq.Fill = [&](Report& R) {
@@ -439,7 +437,7 @@ int PrintNK(TMirtReports& Reports, int NkId, Connection& C, int ProfileId, bool 
         rq.ProfileId = ProfileId;
         rq.LogoFlag = LogoFlag;
         rq.HasMail = false;
-        rq.Right = NoteRight;
+        rq.Right = Right::CreatePayables;
         rq.Group = FinanceGroup;
         rq.NameSuffix = NameSuffixFor(Reports, pass);
         rq.Number = [&](Report&) { return head.text("numer"); };

@@ -23,7 +23,7 @@ struct OrderKind {
     QString Code;        // "ZMW": the suffix of the datasets, bands and memos
     QString VatDataset;  // the rate summary's dataset (the offer spells it in capitals)
     int DocumentType;    // of the captions (POLE.TYPDOKUMENTU)
-    int Right;
+    ::Right Right;
     QString Group;
     // The fields behind the marking and title captions, for the kinds whose
     // fields are addressed by number; 0 where the field has its code name.
@@ -78,7 +78,8 @@ struct OrderKind {
     "  FROM " TABLE " L JOIN " HEAD " D ON D.ID = L." FK " WHERE L." FK " = :DOC_ID GROUP BY L.VAT) P"
 
 const OrderKind PurchaseOrder{
-    QStringLiteral("ZMW"), QStringLiteral("frGrupowaneVatZMW"), 22, 202, QStringLiteral("Dokumenty zakupu"),
+    QStringLiteral("ZMW"), QStringLiteral("frGrupowaneVatZMW"), 22, Right::CreatePurchaseDocuments,
+    QStringLiteral("Dokumenty zakupu"),
     3168, 3160, 3161, 3134, 0, 3152, QStringLiteral("ZMW_3136"), QStringLiteral("ZMW_3135"),
     ORDER_HEAD("ZMW", ""),
     ORDER_LINES("ZMW_X_POZYCJA", "X_ZMW",
@@ -87,7 +88,8 @@ const OrderKind PurchaseOrder{
     ORDER_VAT("ZMW_X_POZYCJA", "ZMW", "X_ZMW"), ORDER_SUM("ZMW_X_POZYCJA", "ZMW", "X_ZMW")};
 
 const OrderKind SalesOrder{
-    QStringLiteral("ZMO"), QStringLiteral("frGrupowaneVatZMO"), 23, 102, QStringLiteral("Dokumenty sprzedaży"),
+    QStringLiteral("ZMO"), QStringLiteral("frGrupowaneVatZMO"), 23, Right::CreateSalesDocuments,
+    QStringLiteral("Dokumenty sprzedaży"),
     3166, 3128, 3129, 3102, 3167, 3120, QStringLiteral("ZMO_3103"), QStringLiteral("ZMO_3104"),
     ORDER_HEAD("ZMO", ", COALESCE(D.B_POTWIERDZENIE, false) AS B_POTWIERDZENIE"),
     ORDER_LINES("ZMO_X_POZYCJA", "X_ZMO", "G.SYMBOL"), ORDER_VAT("ZMO_X_POZYCJA", "ZMO", "X_ZMO"),
@@ -95,7 +97,8 @@ const OrderKind SalesOrder{
 
 // The offer's caption fields carry their code names themselves.
 const OrderKind SalesOffer{
-    QStringLiteral("OS"), QStringLiteral("frGrupowaneVATOS"), 24, 102, QStringLiteral("Dokumenty sprzedaży"),
+    QStringLiteral("OS"), QStringLiteral("frGrupowaneVATOS"), 24, Right::CreateSalesDocuments,
+    QStringLiteral("Dokumenty sprzedaży"),
     0, 0, 0, 0, 0, 0, QStringLiteral("SPRZEDAWCA"), QStringLiteral("NABYWCA"),
     ORDER_HEAD("OS", ", D.DATA_WAZNOSCI, D.OPIS"),
     ORDER_LINES("OS_X_POZYCJA", "X_OS", "G.SYMBOL"), ORDER_VAT("OS_X_POZYCJA", "OS", "X_OS"),

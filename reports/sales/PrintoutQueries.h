@@ -101,7 +101,7 @@ inline int RunCopyPasses(int Marking, const std::function<int(int Pass, bool& Lo
 // number alone, the files and the preview carry the pass's mark.
 inline QString NameSuffixFor(const TMirtReports& Reports, int Pass)
 {
-    return Reports.GetOutputMode() == omPrint ? QString() : TMirtReports::GetCopyMark(Pass);
+    return Reports.GetOutputMode() == OutputMode::Print ? QString() : TMirtReports::GetCopyMark(Pass);
 }
 
 } // namespace kel::reports::printouts

@@ -28,7 +28,6 @@ namespace kel::reports {
 namespace {
 
 const QString SalesGroup = QStringLiteral("Dokumenty sprzedaży");
-constexpr int SalesRight = 102;
 
 QString shortDate(const QVariant& value) { return DisplayFormat::shortDate().apply(value); }
 
@@ -249,7 +248,7 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
     rq.ProfileId = A.ProfileId;
     rq.LogoFlag = A.LogoFlag;
     rq.CustomerId = customer;
-    rq.Right = SalesRight;
+    rq.Right = Right::CreateSalesDocuments;
     rq.Group = SalesGroup;
     rq.NameSuffix = TMirtReports::GetCopyMark(Pass);
     rq.Number = [&](Report&) { return headText("numer"); };

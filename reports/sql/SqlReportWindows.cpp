@@ -8,5 +8,5 @@ void RegisterSqlReportWindows()
     // The menu hides the item without right 1004; the launcher refuses as
     // well, whoever calls it.
     RegisterFormLauncher(QStringLiteral("ShowRaportSQLForm"),
-                         [](const TLaunchArgs& Args) { ShowCallerShape<TRaportSQLForm>(Args, 1004); });
+                         [](const TLaunchArgs& Args) { ShowCallerShape<TRaportSQLForm>(Args, Right::WorkSettings); });
 }

@@ -65,7 +65,7 @@ QString headText(const Query& Head, const char* Field)
 // What every document printout of this family asks: the number from its
 // head query, STANOWISKO, no mail unless the kind mails; the audit right
 // and group of the kind.
-TOutputRequest documentRequest(const QString& Kind, const QString& Template, int Copies, Query& Head, int Right,
+TOutputRequest documentRequest(const QString& Kind, const QString& Template, int Copies, Query& Head, ::Right Right,
                                const QString& Group)
 {
     TOutputRequest rq;
@@ -203,7 +203,8 @@ int PrintWZ(TMirtReports& Reports, int WzId, Connection& C, int ProfileId, bool 
                               {{"OPIS_NUMER", printTextLine(11, 1)}, {"OPIS_ODBIORCA", printTextLine(11, 2)}, {"DOC_ID", WzId}});
     queries.add(QStringLiteral("frTowaryWZ"), QString::fromLatin1(WzLinesSql), {{"T_TYP", tTyp}, {"WZ_ID", WzId}, {"GRUPUJ", grouped}});
 
-    TOutputRequest rq = documentRequest(QStringLiteral("WZ"), templateName, Copies, head, 402, WarehouseGroup);
+    TOutputRequest rq = documentRequest(QStringLiteral("WZ"), templateName, Copies, head,
+                                        Right::CreateWarehouseDocuments, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
     rq.HasMail = true;
@@ -290,7 +291,8 @@ int PrintPZ(TMirtReports& Reports, int PzId, Connection& C, int ProfileId, bool 
                                "WHERE T.X_PZ = :DOC_ID ORDER BY T.LP, T.ID"),
                 {{"DOC_ID", PzId}});
 
-    TOutputRequest rq = documentRequest(QStringLiteral("PZ"), templateName, Copies, head, 402, WarehouseGroup);
+    TOutputRequest rq = documentRequest(QStringLiteral("PZ"), templateName, Copies, head,
+                                        Right::CreateWarehouseDocuments, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
     rq.HasMail = true;
@@ -352,7 +354,8 @@ int PrintMM(TMirtReports& Reports, int MmId, Connection& C, int ProfileId, bool 
                                "LEFT JOIN JEDNOSTKAMIARY J ON J.ID = COALESCE(T.X_JEDNOSTKAMIARY, G.X_JEDNOSTKAMIARY) "
                                "WHERE T.X_MM = :DOC_ID ORDER BY T.LP, T.ID"),
                 {{"DOC_ID", MmId}});
-    TOutputRequest rq = documentRequest(QStringLiteral("MM"), GetMMTemplate(substitutes), Copies, head, 402, WarehouseGroup);
+    TOutputRequest rq = documentRequest(QStringLiteral("MM"), GetMMTemplate(substitutes), Copies, head,
+                                        Right::CreateWarehouseDocuments, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
     rq.Fill = [&](Report& R) {
@@ -387,7 +390,8 @@ int PrintIW(TMirtReports& Reports, int IwId, Connection& C, int ProfileId, bool 
                                "AND (CAST(:ALL AS boolean) OR COALESCE(T.STANPO, 0) <> COALESCE(T.STAN, 0)) "
                                "ORDER BY T.LP, T.ID"),
                 {{"IW_ID", IwId}, {"ALL", AllLines}});
-    TOutputRequest rq = documentRequest(QStringLiteral("IW"), GetIWTemplate(), Copies, head, 402, WarehouseGroup);
+    TOutputRequest rq = documentRequest(QStringLiteral("IW"), GetIWTemplate(), Copies, head,
+                                        Right::CreateWarehouseDocuments, WarehouseGroup);
     rq.ProfileId = ProfileId;
     rq.LogoFlag = true;
     rq.Fill = [&](Report& R) {
@@ -418,7 +422,8 @@ int PrintZO(TMirtReports& Reports, int ZoId, Connection& C, int Copies)
                                "LEFT JOIN MAGAZYN M ON M.ID = T.X_MAGAZYN "
                                "WHERE T.X_ZO = :ZO_ID ORDER BY T.LP, T.ID"),
                 {{"ZO_ID", ZoId}});
-    TOutputRequest rq = documentRequest(QStringLiteral("ZO"), GetZOTemplate(), Copies, head, 402, WarehouseGroup);
+    TOutputRequest rq = documentRequest(QStringLiteral("ZO"), GetZOTemplate(), Copies, head,
+                                        Right::CreateWarehouseDocuments, WarehouseGroup);
     rq.PrintsWorkstation = false;
     rq.LogoPictures.clear();
     const int customer = head.isEmpty() ? 0 : head.field(QStringLiteral("x_firma")).asInteger();
@@ -456,8 +461,8 @@ int PrintFZW(TMirtReports& Reports, int FzwId, Connection& C, int ProfileId, boo
                        "COALESCE(D.KWOTAVAT, 0) AS KWOTAVAT, COALESCE(D.WARTOSCBRUTTO, 0) AS WARTOSCBRUTTO "
                        "FROM FZW D WHERE D.ID = :FZW_ID"),
         {{"FZW_ID", FzwId}});
-    TOutputRequest rq =
-        documentRequest(QStringLiteral("FZW"), GetFZWTemplate(), Copies, head, 202, QStringLiteral("Dokumenty zakupu"));
+    TOutputRequest rq = documentRequest(QStringLiteral("FZW"), GetFZWTemplate(), Copies, head,
+                                        Right::CreatePurchaseDocuments, QStringLiteral("Dokumenty zakupu"));
     rq.ProfileId = ProfileId;
     rq.LogoFlag = LogoFlag;
     rq.Fill = [&](Report& R) {
@@ -502,7 +507,7 @@ int PrintDD(TMirtReports& Reports, int DdId, Connection& C, int ProfileId, bool 
                                "WHERE X.X_DD = :DD_ID AND D.X_FIRMA IS NOT DISTINCT FROM CAST(:FIRMA_ID AS integer) "
                                "ORDER BY X.ID"),
                 {{"DD_ID", DdId}, {"FIRMA_ID", customer > 0 ? QVariant(customer) : QVariant(QMetaType(QMetaType::Int))}});
-    TOutputRequest rq = documentRequest(QStringLiteral("DD"), GetDDTemplate(), Copies, head, 0, QString());
+    TOutputRequest rq = documentRequest(QStringLiteral("DD"), GetDDTemplate(), Copies, head, Right::None, QString());
     rq.PrintsWorkstation = false;
     rq.Audit = false;
     rq.ProfileId = ProfileId;
@@ -543,7 +548,7 @@ int PrintRaportStrat(TMirtReports& Reports, int CustomerId, const QString& Custo
     rq.Copies = Copies;
     rq.LogoPictures.clear();
     rq.HasMail = false;
-    rq.Right = 602;
+    rq.Right = Right::WarehouseReports;
     rq.Group = WarehouseGroup;
     rq.Number = [](Report&) { return QStringLiteral("Raport likwidacji"); };
     rq.Fill = [&](Report& R) {
@@ -589,7 +594,7 @@ int PrintRaportKoszty(TMirtReports& Reports, Connection& C, int Copies, const QD
     rq.Copies = Copies;
     rq.LogoPictures.clear();
     rq.HasMail = false;
-    rq.Right = 603;
+    rq.Right = Right::TurnoverSummaryReports;
     rq.Group = QStringLiteral("Zestawienia");
     rq.Number = [](Report&) { return QStringLiteral("Koszty"); };
     rq.Fill = [&](Report& R) {

@@ -22,12 +22,12 @@ protected:
         saved = kel::customers::CustomerPrints();
         WireCustomerPrintHooks();
         kel::reports::SetFolderBrowser([this](QWidget*, const QString&) { return out.path(); });
-        kel::customers::SetCustomerOutputMode(omPdf);
+        kel::customers::SetCustomerOutputMode(OutputMode::Pdf);
     }
     void TearDown() override
     {
         kel::customers::CustomerPrints() = saved;
-        kel::customers::SetCustomerOutputMode(omPrint);
+        kel::customers::SetCustomerOutputMode(OutputMode::Print);
         kel::report::SetReportTemplatesFolder(QString());
         ReportsTest::TearDown();
     }

@@ -281,11 +281,11 @@ const TLauncherRow kRows[] = {
     // The choice how to settle: its window on the main connection; what it
     // chooses writes on a connection of its own (the payment document's).
     TLauncherRow{.Name = "ShowEditRozliczFormNaleznosc", .Kind = TWindowKind::Editor, .Shape = 'F',
-                 .RightRule = TRightRule::Message, .Right = 306, .Show = TShowRule::Modal,
+                 .RightRule = TRightRule::Message, .Right = Right::SettleReceivablesAndPayables, .Show = TShowRule::Modal,
                  .Connection = TConnectionRule::Main, .NeedsId = true, .Caption = "Rozliczenie",
                  .WindowClass = "TEditRozliczForm", .Run = &run_ShowEditRozliczFormNaleznosc},
     TLauncherRow{.Name = "ShowEditRozliczFormZobowiazanie", .Kind = TWindowKind::Editor, .Shape = 'F',
-                 .RightRule = TRightRule::Message, .Right = 306, .Show = TShowRule::Modal,
+                 .RightRule = TRightRule::Message, .Right = Right::SettleReceivablesAndPayables, .Show = TShowRule::Modal,
                  .Connection = TConnectionRule::Main, .NeedsId = true, .Caption = "Rozliczenie",
                  .WindowClass = "TEditRozliczForm", .Run = &run_ShowEditRozliczFormZobowiazanie},
     // The typed number ("NR") comes back; the launcher checks it.

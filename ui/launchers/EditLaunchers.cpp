@@ -328,7 +328,7 @@ bool ShowEditKlientForm(int& Id, const TRecordEditorLaunch& Launch)
     call.TakeEditorId = true;
     // A user restricted to his own customers owns the customers he adds.
     call.AfterPlaceholder = [](Connection& c, int id) {
-        if (HasRight(CurrentUserId, RightOnlyAssignedCustomers, false))
+        if (HasRight(CurrentUserId, Right::OnlyAssignedCustomers, false))
             LinkCustomerToUser(c, id, CurrentUserId);
     };
     return runRecordEditor("ShowEditKlientForm", Id, std::move(call));
@@ -1100,7 +1100,8 @@ using C = TConnectionRule;
 
 constexpr TLauncherRow editorRow(const char* Name, const char* Placeholder, bool NewIsModal, bool NotModalResult,
                                  const char* Caption, const char* Class, bool (*Run)(const TLaunchArgs&),
-                                 R Rule = R::None, int EditRight = 0, int NewRight = 0)
+                                 R Rule = R::None, ::Right EditRight = ::Right::None,
+                                 ::Right NewRight = ::Right::None)
 {
     return TLauncherRow{.Name = Name, .Kind = K::Editor, .Shape = 'D', .RightRule = Rule, .Right = EditRight,
                         .Right2 = NewRight, .Show = S::Argument, .Connection = C::OwnTransaction,
@@ -1110,7 +1111,7 @@ constexpr TLauncherRow editorRow(const char* Name, const char* Placeholder, bool
 
 constexpr TLauncherRow byIdRow(const char* Name, const char* Caption, const char* Class,
                                bool (*Run)(const TLaunchArgs&), const char* WindowOf = nullptr, R Rule = R::None,
-                               int Right = 0, bool NeedsId = true)
+                               ::Right Right = ::Right::None, bool NeedsId = true)
 {
     return TLauncherRow{.Name = Name, .Kind = K::Editor, .Shape = 'D', .RightRule = Rule, .Right = Right,
                         .Right2 = Right, .Show = S::Modal, .Connection = C::OwnTransaction, .NeedsId = NeedsId,
@@ -1140,9 +1141,10 @@ constexpr TLauncherRow viewRow(const char* Name, const char* Caption, const char
 }
 
 constexpr TLauncherRow dialogRow(const char* Name, const char* Caption, const char* Class,
-                                 bool (*Run)(const TLaunchArgs&), int Right = 0, S Show = S::Modal)
+                                 bool (*Run)(const TLaunchArgs&), ::Right Right = ::Right::None,
+                                 S Show = S::Modal)
 {
-    return TLauncherRow{.Name = Name, .Kind = K::Editor, .Shape = 'F', .RightRule = Right ? R::Message : R::None,
+    return TLauncherRow{.Name = Name, .Kind = K::Editor, .Shape = 'F', .RightRule = Right != ::Right::None ? R::Message : R::None,
                         .Right = Right, .Right2 = Right, .Show = Show, .Caption = Caption, .WindowClass = Class,
                         .Run = Run};
 }
@@ -1152,9 +1154,9 @@ constexpr TLauncherRow dialogRow(const char* Name, const char* Caption, const ch
 
 const TLauncherRow kRows[] = {
     editorRow("ShowEditKlientForm", "INSERT INTO FIRMA (NAZWA) VALUES (:NAZWA) RETURNING ID", true, false, "Kontrahent",
-              "TEditKlientForm", &run_ShowEditKlientForm, R::EditOrNew, 513, 512),
+              "TEditKlientForm", &run_ShowEditKlientForm, R::EditOrNew, Right::ModifyCustomers, Right::CreateCustomers),
     editorRow("ShowEditTowarForm", "INSERT INTO TOWAR (NAZWA, B_USLUGA) VALUES (:NAZWA, :B_USLUGA) RETURNING ID", true,
-              false, "Towar", "TEditTowarForm", &run_ShowEditTowarForm, R::EditOrNew, 523, 522),
+              false, "Towar", "TEditTowarForm", &run_ShowEditTowarForm, R::EditOrNew, Right::ModifyGoods, Right::CreateGoods),
     D(ShowEditProfilForm, "INSERT INTO PROFIL (NAZWA) VALUES (:NAZWA) RETURNING ID", false, true, "Profil",
       "TEditProfilForm"),
     D(ShowEditCennikForm, "INSERT INTO CENNIK (NAZWA, UWAGI) VALUES (:NAZWA, :UWAGI) RETURNING ID", false, true,
@@ -1200,9 +1202,9 @@ const TLauncherRow kRows[] = {
             "ShowEditNaleznoscForm"),
     byIdRow("ShowEditWezwanieForm", "Wezwanie do zapłaty", "TEditWezwanieForm", &run_ShowEditWezwanieForm),
     byIdRow("ShowEditSmtpForm", "Ustawienia poczty wychodzącej", "TEditSmtpForm", &run_ShowEditSmtpForm, nullptr,
-            R::None, 0, false),
+            R::None, Right::None, false),
     byIdRow("ShowEditTowarFormCopy", "Towar", "TEditTowarForm", &run_ShowEditTowarFormCopy, "ShowEditTowarForm",
-            R::Message, 522),
+            R::Message, Right::CreateGoods),
 
     rowDialog("ShowEditGrupaTowarowFormNew", "", "TEditGrupaTowarowForm", &run_ShowEditGrupaTowarowFormNew),
     rowDialog("ShowEditGrupaTowarowFormEdit", "", "TEditGrupaTowarowForm", &run_ShowEditGrupaTowarowFormEdit,
@@ -1261,19 +1263,19 @@ const TLauncherRow kRows[] = {
     // The company settings and print options guard themselves: they are
     // reached from more places than the menu that carries their right.
     dialogRow("ShowEditUstawieniaForm", "Ustawienia administracyjne", "TEditUstawieniaForm",
-              &run_ShowEditUstawieniaForm, 1004),
+              &run_ShowEditUstawieniaForm, Right::WorkSettings),
     dialogRow("ShowEditUstawieniaLokalneForm", "Opcje", "TEditUstawieniaLokalneForm",
               &run_ShowEditUstawieniaLokalneForm),
     dialogRow("ShowMirtAboutForm", "O programie", "TMirtAboutForm", &run_ShowMirtAboutForm),
     dialogRow("ShowOpcjeWydrukuDokumentu", "Opcje wydruku dokumentów", "TOpcjeWydrukuDokumentu",
-              &run_ShowOpcjeWydrukuDokumentu, 1004),
+              &run_ShowOpcjeWydrukuDokumentu, Right::WorkSettings),
     dialogRow("ShowEditBackupParamsForm", "Archiwizacja danych", "TEditBackupParamsForm",
-              &run_ShowEditBackupParamsForm, 1003),
+              &run_ShowEditBackupParamsForm, Right::ArchiveData),
     dialogRow("ShowEditCopyDBParamsForm", "Kopiowanie bazy danych na komputer lokalny", "TEditCopyDBParamsForm",
-              &run_ShowEditCopyDBParamsForm, 1003),
-    dialogRow("ShowEditCenyForm", "Ceny sprzedaży", "TEditCenyForm", &run_ShowEditCenyForm, 108, S::Argument),
+              &run_ShowEditCopyDBParamsForm, Right::ArchiveData),
+    dialogRow("ShowEditCenyForm", "Ceny sprzedaży", "TEditCenyForm", &run_ShowEditCenyForm, Right::EditPriceLists, S::Argument),
     dialogRow("ShowEditKodKreskowyForm", "Definicja parametrów kodów kreskowych", "TEditKodKreskowyForm",
-              &run_ShowEditKodKreskowyForm, 0, S::Argument),
+              &run_ShowEditKodKreskowyForm, Right::None, S::Argument),
     dialogRow("ShowImportKodTowaruForm", "Import kodów towarów", "TImportKodTowaruForm", &run_ShowImportKodTowaruForm),
     dialogRow("ShowSelectAktualnyMagazynForm", "Aktualny magazyn", "TSelectAktualnyMagazynForm",
               &run_ShowSelectAktualnyMagazynForm),

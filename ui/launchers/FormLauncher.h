@@ -5,6 +5,7 @@
 // shows it, collects its result and frees what it made. A window that is
 // not registered yet answers with WindowNotAvailableMessage() and the
 // routine's "nothing" result, before any connection or statement.
+#include "core/Rights.h"
 #include "core/vornIntegerDynArray.h"
 #include "platform/base/Decimal.h"
 
@@ -475,9 +476,9 @@ QString DefaultReportWaitText();
 // "Akceptacja": another user confirms an operation with his own password;
 // true only when he holds Right (Connection: the caller's, the main one
 // when null). Message replaces the dialog's description when not empty.
-bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right);
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, ::Right Right);
 // The same; AcceptedUserId gets the account that accepted (0 when none).
-bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right,
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, ::Right Right,
                     int* AcceptedUserId);
 
 // ---- stock issue: cost batches, serial numbers, issuing warehouses

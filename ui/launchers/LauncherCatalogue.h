@@ -4,6 +4,7 @@
 // that makes a new record, what it returns and how it copies values back.
 // The routines of FormLauncher.h read their row from here; the registry
 // (WindowRegistry.h) holds the windows behind the rows.
+#include "core/Rights.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QList>
@@ -41,8 +42,8 @@ struct TLauncherRow {
     TWindowKind Kind;
     char Shape;  // 'A'..'K' as the launcher tables name them
     TRightRule RightRule = TRightRule::None;
-    int Right = 0;
-    int Right2 = 0;
+    ::Right Right = ::Right::None;
+    ::Right Right2 = ::Right::None;
     TShowRule Show = TShowRule::Modal;
     bool TakesWidth = false;         // the window gets the caller's width
     TBaseListMode ListMode = lmBrowse;

@@ -443,19 +443,20 @@ using S = TShowRule;
 using C = TConnectionRule;
 
 constexpr TLauncherRow pickerRow(const char* Name, const char* Caption, const char* Class,
-                                 bool (*Run)(const TLaunchArgs&), int Right = 0, const char* WindowOf = nullptr,
-                                 C Connection = C::Main, TBaseListMode Mode = lmSelect, bool Multi = false,
+                                 bool (*Run)(const TLaunchArgs&), ::Right Right = ::Right::None,
+                                 const char* WindowOf = nullptr, C Connection = C::Main, TBaseListMode Mode = lmSelect, bool Multi = false,
                                  char Shape = 'G')
 {
-    return TLauncherRow{.Name = Name, .Kind = K::List, .Shape = Shape, .RightRule = Right ? R::Message : R::None,
+    return TLauncherRow{.Name = Name, .Kind = K::List, .Shape = Shape,
+                        .RightRule = Right != ::Right::None ? R::Message : R::None,
                         .Right = Right, .Show = S::Modal, .ListMode = Mode, .MultiSelect = Multi,
                         .Connection = Connection, .WindowOf = WindowOf, .Caption = Caption, .WindowClass = Class,
                         .Run = Run};
 }
 
 constexpr TLauncherRow multiRow(const char* Name, const char* Caption, const char* Class,
-                                bool (*Run)(const TLaunchArgs&), int Right = 0, const char* WindowOf = nullptr,
-                                C Connection = C::Callers)
+                                bool (*Run)(const TLaunchArgs&), ::Right Right = ::Right::None,
+                                const char* WindowOf = nullptr, C Connection = C::Callers)
 {
     return pickerRow(Name, Caption, Class, Run, Right, WindowOf, Connection, lmSelect, true, 'H');
 }
@@ -472,9 +473,9 @@ constexpr TLauncherRow linePickerRow(const char* Name, const char* Caption, cons
 
 const TLauncherRow kRows[] = {
     pickerRow("ShowSelectKontrahentForm", "Znajdź kontrahenta", "TSelectKontrahentForm", &run_ShowSelectKontrahentForm,
-              511),
+              Right::ViewCustomers),
     pickerRow("ShowSelectKontrahentFormWithName", "Znajdź kontrahenta", "TSelectKontrahentForm",
-              &run_ShowSelectKontrahentFormWithName, 511, "ShowSelectKontrahentForm"),
+              &run_ShowSelectKontrahentFormWithName, Right::ViewCustomers, "ShowSelectKontrahentForm"),
     P(ShowSelectTowarForm, "Znajdź towar", "TSelectTowarForm"),
     P(ShowSelectFakturaForm, "Znajdź fakturę sprzedaży", "TSelectFakturaForm"),
     P(ShowSelectFakturaZakupuForm, "Znajdź fakturę zakupu", "TSelectFakturaZakupuForm"),
@@ -486,28 +487,28 @@ const TLauncherRow kRows[] = {
     P(ShowSelectKFZForm, "Znajdź korektę faktury zakupu", "TSelectKFZForm"),
     P(ShowSelectZobowiazanieForm, "Znajdź zobowiązanie", "TSelectZobowiazanieForm"),
     pickerRow("ShowListSzablonPocztaFormSelect", "Szablony wiadomości pocztowych", "TListSzablonPocztaForm",
-              &run_ShowListSzablonPocztaFormSelect, 1001, "ShowListSzablonPocztaForm"),
+              &run_ShowListSzablonPocztaFormSelect, Right::EditAuxiliaryData, "ShowListSzablonPocztaForm"),
     pickerRow("ShowSelectTowarFormZapotrzebowanie", "Znajdź towar", "TSelectTowarForm",
-              &run_ShowSelectTowarFormZapotrzebowanie, 0, "ShowSelectTowarForm"),
+              &run_ShowSelectTowarFormZapotrzebowanie, Right::None, "ShowSelectTowarForm"),
     linePickerRow("ShowSelectPozycjaDodatkowaForm", "Znajdź pozycję dodatkową", "TSelectPozycjaDodatkowaForm",
                   &run_ShowSelectPozycjaDodatkowaForm, C::Main, S::Modal),
     pickerRow("ShowSelectTowarPrzypiszForm", "Wybierz towary przypisane pracownikowi dla wybranego kontrahenta",
-              "TSelectTowarPrzypiszForm", &run_ShowSelectTowarPrzypiszForm, 0, nullptr, C::Callers),
+              "TSelectTowarPrzypiszForm", &run_ShowSelectTowarPrzypiszForm, Right::None, nullptr, C::Callers),
     pickerRow("ShowSelectMagazynPrzypiszForm", "Uprawienia do magazynu", "TSelectMagazynPrzypiszForm",
-              &run_ShowSelectMagazynPrzypiszForm, 0, nullptr, C::Callers),
+              &run_ShowSelectMagazynPrzypiszForm, Right::None, nullptr, C::Callers),
     pickerRow("ShowEditPozycjaSprzedazyForm", "Wybierz pozycję dokumentu sprzedaży dla pozycji wydania",
-              "TEditPozycjaSprzedazyForm", &run_ShowEditPozycjaSprzedazyForm, 0, nullptr, C::Callers),
+              "TEditPozycjaSprzedazyForm", &run_ShowEditPozycjaSprzedazyForm, Right::None, nullptr, C::Callers),
 
     multiRow("ShowSelectKontrahentDoCennikaForm", "", "TSelectKontrahentDoCennikaForm",
-             &run_ShowSelectKontrahentDoCennikaForm, 511),
-    multiRow("ShowSelectTowarDoCennikaForm", "", "TSelectTowarDoCennikaForm", &run_ShowSelectTowarDoCennikaForm, 521),
-    multiRow("ShowSelectCennikForm", "Znajdź cennik", "TSelectCennikForm", &run_ShowSelectCennikForm, 521),
+             &run_ShowSelectKontrahentDoCennikaForm, Right::ViewCustomers),
+    multiRow("ShowSelectTowarDoCennikaForm", "", "TSelectTowarDoCennikaForm", &run_ShowSelectTowarDoCennikaForm, Right::ViewGoods),
+    multiRow("ShowSelectCennikForm", "Znajdź cennik", "TSelectCennikForm", &run_ShowSelectCennikForm, Right::ViewGoods),
     multiRow("ShowSelectTowarDoCennikaKontrahentaForm", "Znajdź towary lub usługę do cennika kontrahenta",
              "TSelectTowarDoCennikaKontrahentaForm", &run_ShowSelectTowarDoCennikaKontrahentaForm),
-    multiRow("ShowListOpakowanieFormSelect", "Opakowania", "TListOpakowanieForm", &run_ShowListOpakowanieFormSelect, 0,
+    multiRow("ShowListOpakowanieFormSelect", "Opakowania", "TListOpakowanieForm", &run_ShowListOpakowanieFormSelect, Right::None,
              "ShowListOpakowanieForm", C::OwnTransaction),
     multiRow("ShowListBateriaFormSelect", "Typy baterii, akumulatorów", "TListBateriaForm",
-             &run_ShowListBateriaFormSelect, 0, "ShowListBateriaForm", C::OwnTransaction),
+             &run_ShowListBateriaFormSelect, Right::None, "ShowListBateriaForm", C::OwnTransaction),
 
     linePickerRow("ShowSelectTowarDoFakturyForm", "Znajdź towar lub usługę", "TSelectTowarDoFakturyForm",
                   &run_ShowSelectTowarDoFakturyForm),

@@ -95,12 +95,12 @@ bool ShowEditCenaNettoForm(QWidget* Owner, Decimal& NetPrice, int& VatId)
     return !NetPrice.isZero() || VatId != 0;
 }
 
-bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right)
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, ::Right Right)
 {
     return ShowAkceptacja(Message, Owner, Connection, Right, nullptr);
 }
 
-bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, int Right,
+bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection* Connection, ::Right Right,
                     int* AcceptedUserId)
 {
     if (AcceptedUserId)
@@ -108,7 +108,7 @@ bool ShowAkceptacja(const QString& Message, QWidget* Owner, kel::db::Connection*
     TEditorRun run;
     run.Owner = Owner;
     run.Connection = Connection;
-    run.Values = {{QStringLiteral("Message"), Message}, {QStringLiteral("Right"), Right}};
+    run.Values = {{QStringLiteral("Message"), Message}, {QStringLiteral("Right"), RightId(Right)}};
     // Without the window nothing is accepted.
     const TRunResult r = RunEditorRow(Row("ShowAkceptacja"), run);
     if (r.Ok() && AcceptedUserId)
@@ -420,7 +420,7 @@ namespace {
 
 bool run_ShowAkceptacja(const TLaunchArgs& a)
 {
-    return ShowAkceptacja(QString(), a.Owner, a.Connection, 106);
+    return ShowAkceptacja(QString(), a.Owner, a.Connection, Right::AcceptSalesTerms);
 }
 
 bool run_ShowKalkulatorWalutForm(const TLaunchArgs& a)

@@ -140,11 +140,11 @@ TMirtPrintDialogForm::TMirtPrintDialogForm(QWidget* Owner)
     btnEmail->setObjectName(QStringLiteral("btnEmail"));
     btnOKMenu->setMenu(pmBtn);
     connect(btnPdf, &QAction::triggered, this, [this] {
-        SetMode(pmPdf);
+        SetMode(OutputMode::Pdf);
         btnOK->click();
     });
     connect(btnEmail, &QAction::triggered, this, [this] {
-        SetMode(pmEmail);
+        SetMode(OutputMode::Mail);
         btnOK->click();
     });
     auto addButton = [&](const QString& Caption, const QString& Name, const QString& Hint) {
@@ -169,7 +169,7 @@ TMirtPrintDialogForm::TMirtPrintDialogForm(QWidget* Owner)
     PanelBottom->hide();
 
     connect(btnPodgladWydruku, &QPushButton::clicked, this, [this] {
-        SetMode(pmPreview);
+        SetMode(OutputMode::Preview);
         btnOK->click();
     });
     connect(btnUstawienia, &QPushButton::clicked, this, &TMirtPrintDialogForm::Ustawienia);
@@ -181,9 +181,11 @@ TMirtPrintDialogForm::TMirtPrintDialogForm(QWidget* Owner)
     applyMode();
 }
 
-void TMirtPrintDialogForm::SetMode(int Mode)
+void TMirtPrintDialogForm::SetMode(OutputMode Mode)
 {
-    m_mode = (Mode >= pmPrint && Mode <= pmEmail) ? Mode : pmPrint;
+    const bool offered = Mode == OutputMode::Print || Mode == OutputMode::Preview || Mode == OutputMode::Pdf
+        || Mode == OutputMode::Mail;
+    m_mode = offered ? Mode : OutputMode::Print;
     applyMode();
 }
 
@@ -200,7 +202,7 @@ void TMirtPrintDialogForm::applyMode()
                  {"Podgląd wydruku", "Drukuj", "Drukowanie dokumentu", true, true, 0},
                  {"Zapisz jako dokument PDF", "Zapisz", "Zapis dokumentu do pliku (*.pdf)", false, false, 1},
                  {"Wyślij dokument pocztą", "Wyślij", "Wysyłanie dokumentu pocztą", false, true, 2}};
-    const auto& m = modes[m_mode];
+    const auto& m = modes[static_cast<int>(m_mode)];
     setWindowTitle(QString::fromUtf8(m.caption));
     btnOK->setText(QString::fromUtf8(m.ok));
     btnOK->setToolTip(QString::fromUtf8(m.hint));
@@ -219,7 +221,8 @@ void TMirtPrintDialogForm::SetReportFileName(const QString& FileName)
     // The templates folder and the name's file part only: a name never
     // points outside the folder.
     m_fullPath = kel::report::ReportTemplatePath(FileName);
-    const bool visible = !FileName.isEmpty() && QFileInfo(m_fullPath).isFile() && HasRight(CurrentUserId, 610, false);
+    const bool visible =
+        !FileName.isEmpty() && QFileInfo(m_fullPath).isFile() && HasRight(CurrentUserId, Right::ModifyReports, false);
     btnDostosuj->setVisible(visible);
 }
 
@@ -273,14 +276,14 @@ void TMirtPrintDialogForm::printerChanged(int Index)
 
 void TMirtPrintDialogForm::btnOKClick()
 {
-    if ((m_mode == pmPrint || m_mode == pmPreview) && cmbPrinters->currentIndex() >= 0)
+    if ((m_mode == OutputMode::Print || m_mode == OutputMode::Preview) && cmbPrinters->currentIndex() >= 0)
         kel::report::ReportPrinter().setPrinterName(cmbPrinters->currentText());
     SetModalResult(mrOk);
 }
 
 void TMirtPrintDialogForm::Ustawienia()
 {
-    if (m_mode == pmEmail) {
+    if (m_mode == OutputMode::Mail) {
         ShowEditSmtpForm(this);
         return;
     }

@@ -4,6 +4,7 @@
 // PDF file, e-mail) chosen before the report engine runs; "Dostosuj" opens
 // the document's template for a user who may change templates.
 
+#include "core/OutputMode.h"
 #include "ui/BaseModalForm.h"
 
 #include <QStringList>
@@ -16,9 +17,6 @@ class QMenu;
 class QPrinter;
 class QPushButton;
 class QToolButton;
-
-// The output modes the caller reads after OK.
-enum TPrintOutputMode { pmPrint = 0, pmPreview = 1, pmPdf = 2, pmEmail = 3 };
 
 // The printers the dialog lists and the one selected at first; the default
 // asks the system (QPrinterInfo). Tests replace it.
@@ -63,8 +61,10 @@ public:
     QPushButton* btnUstawienia = nullptr;
     QPushButton* btnDostosuj = nullptr;
 
-    int Mode() const { return m_mode; }
-    void SetMode(int Mode);
+    // The output mode the caller reads after OK (print, preview, PDF or
+    // e-mail; anything else starts as print).
+    OutputMode Mode() const { return m_mode; }
+    void SetMode(OutputMode Mode);
     // The template: its name and full path in the templates folder;
     // "Dostosuj" shows when the file exists and the user holds right 610.
     void SetReportFileName(const QString& FileName);
@@ -91,7 +91,7 @@ private:
     void applyMode();
     void printerChanged(int Index);
 
-    int m_mode = pmPrint;
+    OutputMode m_mode = OutputMode::Print;
     int m_glyph = 0;
     bool m_exportMenu = false;
     bool m_filling = false;

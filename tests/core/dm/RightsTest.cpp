@@ -67,23 +67,23 @@ TEST_F(Rights, EveryGrantPathGivesTheRight)
     for (const Case& c : {Case{1, true, "direct (twice)"}, Case{2, true, "rights group"}, Case{3, true, "user group"},
                           Case{4, true, "rights group of a user group"}, Case{5, false, "none"},
                           Case{0, false, "no one logged in"}}) {
-        EXPECT_EQ(HasRight(c.user, 402, false), c.holds) << c.path;
-        EXPECT_FALSE(HasRight(c.user, 101, false)) << c.path;
+        EXPECT_EQ(HasRight(c.user, Right::CreateWarehouseDocuments, false), c.holds) << c.path;
+        EXPECT_FALSE(HasRight(c.user, Right::ViewSalesDocuments, false)) << c.path;
     }
     EXPECT_EQ(test::recorder().count(), 0u);
 }
 
 TEST_F(Rights, BuiltInAdministratorHoldsEverythingButTheRestriction)
 {
-    EXPECT_TRUE(HasRight(-1, 402, true));
-    EXPECT_TRUE(HasRight(-1, 999999, true));  // even a right the catalogue does not know
-    EXPECT_FALSE(HasRight(-1, RightOnlyAssignedCustomers, true));
+    EXPECT_TRUE(HasRight(-1, Right::CreateWarehouseDocuments, true));
+    EXPECT_TRUE(HasRight(-1, static_cast<Right>(999999), true)); // even a right the catalogue does not know
+    EXPECT_FALSE(HasRight(-1, Right::OnlyAssignedCustomers, true));
     EXPECT_EQ(test::recorder().count(), 0u);
 }
 
 TEST_F(Rights, RefusalNamesTheRight)
 {
-    EXPECT_FALSE(HasRight(5, 101, true));
+    EXPECT_FALSE(HasRight(5, Right::ViewSalesDocuments, true));
     ASSERT_EQ(test::recorder().count(), 1u);
     EXPECT_EQ(test::recorder().last().kind(), ui::DialogKind::Error);
     EXPECT_EQ(test::recorder().last().caption(), QStringLiteral("Kel"));
@@ -91,21 +91,21 @@ TEST_F(Rights, RefusalNamesTheRight)
               QStringLiteral("Brak wystarczających uprawnień do wykonania tej czynności.\nWymagane uprawnienie "
                              "\"Dostęp do wykazu dokumentów sprzedaży\".\nSkontaktuj się z administratorem programu."));
     test::recorder().clear();
-    EXPECT_FALSE(HasRight(5, 999999, true));
+    EXPECT_FALSE(HasRight(5, static_cast<Right>(999999), true));
     EXPECT_TRUE(test::recorder().last().text().contains(QStringLiteral("Wymagane uprawnienie \"\".")));
 }
 
 TEST_F(Rights, WarehouseLimitsApplyOnlyWhenSwitchedOn)
 {
-    EXPECT_TRUE(HasWarehouseRight(5, 402, 31, true));  // limits off: everything passes
+    EXPECT_TRUE(HasWarehouseRight(5, Right::CreateWarehouseDocuments, 31, true)); // limits off: everything passes
     WarehouseRightsActive = true;
-    EXPECT_TRUE(HasWarehouseRight(1, 402, 31, false));
-    EXPECT_FALSE(HasWarehouseRight(1, 402, 32, false));
-    EXPECT_TRUE(HasWarehouseRight(2, 402, 32, false));  // through the rights group
-    EXPECT_TRUE(HasWarehouseRight(3, 402, 32, false));  // through the user group
-    EXPECT_TRUE(HasWarehouseRight(-1, 402, 32, false));
+    EXPECT_TRUE(HasWarehouseRight(1, Right::CreateWarehouseDocuments, 31, false));
+    EXPECT_FALSE(HasWarehouseRight(1, Right::CreateWarehouseDocuments, 32, false));
+    EXPECT_TRUE(HasWarehouseRight(2, Right::CreateWarehouseDocuments, 32, false)); // through the rights group
+    EXPECT_TRUE(HasWarehouseRight(3, Right::CreateWarehouseDocuments, 32, false)); // through the user group
+    EXPECT_TRUE(HasWarehouseRight(-1, Right::CreateWarehouseDocuments, 32, false));
     EXPECT_EQ(test::recorder().count(), 0u);
-    EXPECT_FALSE(HasWarehouseRight(1, 402, 32, true));
+    EXPECT_FALSE(HasWarehouseRight(1, Right::CreateWarehouseDocuments, 32, true));
     EXPECT_EQ(test::recorder().last().text(),
               QStringLiteral("Brak wystarczających uprawnień do wykonania tej czynności.\nWymagane uprawnienie "
                              "\"Tworzenie dokumentów magazynowych\" dla magazynu \"Hurtownia „Pod Lipą”\".\n"
@@ -119,16 +119,17 @@ TEST_F(Rights, AMoveNeedsBothWarehousesAndOtherKindsAreRefused)
         "INSERT INTO MM (ID, X_MAGAZYN1, X_MAGAZYN2) VALUES (901, 31, 32), (902, 31, 31); "
         "ALTER TABLE MM ENABLE TRIGGER USER"));
     WarehouseRightsActive = true;
-    EXPECT_TRUE(HasDocumentWarehouseRight(1, 402, 9, 902, *dm->MirtConnection, true));
-    EXPECT_FALSE(HasDocumentWarehouseRight(1, 402, 9, 901, *dm->MirtConnection, true));
+    EXPECT_TRUE(HasDocumentWarehouseRight(1, Right::CreateWarehouseDocuments, 9, 902, *dm->MirtConnection, true));
+    EXPECT_FALSE(HasDocumentWarehouseRight(1, Right::CreateWarehouseDocuments, 9, 901, *dm->MirtConnection, true));
     ASSERT_EQ(test::recorder().count(), 1u);
     EXPECT_TRUE(test::recorder().last().text().contains(QStringLiteral("dla magazynu \"Hurtownia „Pod Lipą”\"")));
     test::recorder().clear();
-    EXPECT_TRUE(HasDocumentWarehouseRight(1, 402, 9, 0, *dm->MirtConnection, true));  // not saved yet
-    EXPECT_FALSE(HasDocumentWarehouseRight(1, 402, 3, 901, *dm->MirtConnection, true));
+    EXPECT_TRUE(HasDocumentWarehouseRight(1, Right::CreateWarehouseDocuments, 9, 0, *dm->MirtConnection,
+                                          true)); // not saved yet
+    EXPECT_FALSE(HasDocumentWarehouseRight(1, Right::CreateWarehouseDocuments, 3, 901, *dm->MirtConnection, true));
     EXPECT_EQ(test::recorder().count(), 0u);
     WarehouseRightsActive = false;
-    EXPECT_TRUE(HasDocumentWarehouseRight(1, 402, 3, 901, *dm->MirtConnection, true));
+    EXPECT_TRUE(HasDocumentWarehouseRight(1, Right::CreateWarehouseDocuments, 3, 901, *dm->MirtConnection, true));
 }
 
 TEST_F(Rights, ActionsWithoutTheRightAreDisabled)
@@ -136,8 +137,8 @@ TEST_F(Rights, ActionsWithoutTheRightAreDisabled)
     QAction allowed, refused;
     int fired = 0;
     QObject::connect(&refused, &QAction::triggered, [&] { ++fired; });
-    DisableActionWithoutRight(1, 402, &allowed);
-    DisableActionWithoutRight(1, 101, &refused);
+    DisableActionWithoutRight(1, Right::CreateWarehouseDocuments, &allowed);
+    DisableActionWithoutRight(1, Right::ViewSalesDocuments, &refused);
     EXPECT_TRUE(allowed.isEnabled());
     EXPECT_FALSE(refused.isEnabled());
     refused.setEnabled(true);
@@ -156,19 +157,20 @@ TEST_F(Rights, AuditLogFollowsTheSwitchAndTheCallersTransaction)
 {
     auto rows = [&] { return dm->QueryValue(QStringLiteral("SELECT COUNT(*) FROM KELLOG"), TNullAs::Zero).toInt(); };
     const int before = rows();
-    LogUserAction(102, QStringLiteral("Dokumenty sprzedaży"), 1, QStringLiteral("Utworzenie \"FS 1/2017\""),
-                  *dm->MirtConnection);
+    LogUserAction(Right::CreateSalesDocuments, QStringLiteral("Dokumenty sprzedaży"), 1,
+                  QStringLiteral("Utworzenie \"FS 1/2017\""), *dm->MirtConnection);
     EXPECT_EQ(rows(), before);  // logging off
 
     AuditLogActive = true;
     QObject owner;
     db::Connection* tx = OpenTransactionConnection(&owner, true);
-    LogUserAction(102, QStringLiteral("Dokumenty sprzedaży"), 1, QStringLiteral("wycofane"), *tx);
+    LogUserAction(Right::CreateSalesDocuments, QStringLiteral("Dokumenty sprzedaży"), 1, QStringLiteral("wycofane"),
+                  *tx);
     RollbackTransaction(*tx);
     EXPECT_EQ(rows(), before);  // rolled back with the caller's work
 
-    LogUserAction(1003, QStringLiteral("Administracja"), 1, QStringLiteral("Utworzenie archiwum bazy danych \"firma\""),
-                  *dm->MirtConnection);
+    LogUserAction(Right::ArchiveData, QStringLiteral("Administracja"), 1,
+                  QStringLiteral("Utworzenie archiwum bazy danych \"firma\""), *dm->MirtConnection);
     db::Query q(*dm->MirtConnection, QStringLiteral("SELECT * FROM KELLOG ORDER BY ID DESC LIMIT 1"));
     q.open();
     EXPECT_EQ(q[QStringLiteral("X_PRAWA")].asInteger(), 1003);
@@ -188,7 +190,7 @@ TEST_F(Rights, AnAuditEntryThatCannotBeWrittenThrowsAndShowsNothing)
     db::Connection* tx = OpenTransactionConnection(&owner, true);
     EXPECT_THROW(tx->exec(QStringLiteral("SELECT no_such_column FROM KELLOG")), db::DbError);
     test::recorder().clear();
-    EXPECT_THROW(LogUserAction(102, QStringLiteral("Dokumenty sprzedaży"), 1, QStringLiteral("po błędzie"), *tx),
+    EXPECT_THROW(LogUserAction(Right::CreateSalesDocuments, QStringLiteral("Dokumenty sprzedaży"), 1, QStringLiteral("po błędzie"), *tx),
                  db::DbError);
     EXPECT_EQ(test::recorder().count(), 0u);
     RollbackTransaction(*tx);

@@ -172,7 +172,7 @@ protected:
     }
 
     // Opens through the opener; the window when it stayed open.
-    TDokumentTestForm* open(int windowType, int id, bool isNew, int action = 0, bool modal = false,
+    TDokumentTestForm* open(int windowType, int id, bool isNew, std::optional<OutputMode> action = {}, bool modal = false,
                             const QVariantList& params = {}, int* result = nullptr)
     {
         const int r = OpenDocumentEx({.WindowType = windowType,
@@ -210,7 +210,7 @@ TEST_F(Documents, OpenerRefusesInvalidTypesAndMissingRights)
     for (int t : {0, 12, 17, 36, 40}) {
         recorder().clear();
         int r = -1;
-        EXPECT_EQ(open(t, 0, true, 0, false, {}, &r), nullptr);
+        EXPECT_EQ(open(t, 0, true, {}, false, {}, &r), nullptr);
         EXPECT_EQ(r, 0) << t;
         ASSERT_EQ(recorder().count(), 1u) << t;
         EXPECT_EQ(recorder().last().text(), QStringLiteral("Nieprawidłowy typ dokumentu"));
@@ -286,7 +286,7 @@ TEST_F(Documents, ParametersReachTheWindow)
          {std::tuple{dwtParagon, QVariantList{}, QVariantList{26}}, std::tuple{dwtParagon, QVariantList{36}, QVariantList{36}},
           std::tuple{dwtRaportRejestrVAT, QVariantList{}, QVariantList{}},
           std::tuple{dwtRaportRejestrVAT, QVariantList{2011}, QVariantList{2011}}}) {
-        TDokumentTestForm* f = open(type, 0, true, 0, false, given);
+        TDokumentTestForm* f = open(type, 0, true, {}, false, given);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(seen.params, expected) << type;
         EXPECT_EQ(f->Params, expected) << type;
@@ -310,7 +310,7 @@ TEST_F(Documents, WithoutFloatingWindowsTheOpenerReturnsTheSavedId)
         f->close();
     });
     int result = -1;
-    open(dwtBP, 0, true, 0, false, {}, &result);
+    open(dwtBP, 0, true, {}, false, {}, &result);
     EXPECT_GT(savedId, 0);
     EXPECT_EQ(result, savedId);
     EXPECT_EQ(seenByOthers(QStringLiteral("SELECT NR FROM BP WHERE ID = :ID"), {savedId}).toString(),
@@ -322,7 +322,7 @@ TEST_F(Documents, WithoutFloatingWindowsTheOpenerReturnsTheSavedId)
         abandoned = f->DocumentId;
         f->btnAnulujClick();
     });
-    open(dwtBP, 0, true, 0, false, {}, &result);
+    open(dwtBP, 0, true, {}, false, {}, &result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(seenByOthers(QStringLiteral("SELECT COUNT(*) FROM BP WHERE ID = :ID"), {abandoned}).toInt(), 0);
     EXPECT_EQ(MirtDocumentList().Count(), 0);
@@ -334,7 +334,7 @@ TEST_F(Documents, PrintAtOnceSavesPrintsAndClosesUnseen)
     CurrentUserId = -1;
     const int before = MirtDocumentList().Count();
     int result = 0;
-    EXPECT_EQ(open(dwtBP, 0, true, 1, false, {}, &result), nullptr);
+    EXPECT_EQ(open(dwtBP, 0, true, OutputMode::Print, false, {}, &result), nullptr);
     EXPECT_GT(result, 0);
     EXPECT_EQ(seen.prints, 1);
     EXPECT_FALSE(seen.wasVisibleAtPrint);
@@ -353,7 +353,7 @@ TEST_F(Documents, PositionalAndCoreOpenersHandEveryFieldToTheWindow)
     const int doc = committedBp();
     QTableView view;
     const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, dwtBP, OpenTransactionConnection(nullptr, true), doc,
-                                 false, {5}, {&view}, 0, false, false, QString(), true);
+                                 false, {5}, {&view}, std::nullopt, false, false, QString(), true);
     ASSERT_EQ(MirtDocumentList().Count(), 1);
     QPointer<TDokumentTestForm> f = static_cast<TDokumentTestForm*>(MirtDocumentList().Item(0)->Form.data());
     ASSERT_FALSE(f.isNull());
@@ -370,12 +370,12 @@ TEST_F(Documents, PositionalAndCoreOpenersHandEveryFieldToTheWindow)
     test::processEvents(10);
     ASSERT_TRUE(f.isNull() || !f->isVisible());
 
-    // Printing at once: Action 1 by position, the print flag through the core's opener.
+    // Printing at once: Action print by position, the print flag through the core's opener.
     TMirtDocumentOpener opener;
     const std::function<int()> ways[] = {
         [] {
             return OpenDocumentEx(&MirtDocumentList(), nullptr, dwtBP, OpenTransactionConnection(nullptr, true), 0,
-                                  true, {}, {}, 1, false, false, QString(), true);
+                                  true, {}, {}, OutputMode::Print, false, false, QString(), true);
         },
         [&opener] {
             TOpenDocumentRequest r;

@@ -64,8 +64,8 @@ TEST(DocumentKinds, InvalidWindowTypesAndRights)
     for (const Case& c : cases) {
         const TDocumentWindowTypeRow* row = FindDocumentWindowType(c.type);
         ASSERT_NE(row, nullptr) << c.type;
-        EXPECT_EQ(row->ViewRight, c.view) << c.type;
-        EXPECT_EQ(row->CreateRight, c.create) << c.type;
+        EXPECT_EQ(RightId(row->ViewRight), c.view) << c.type;
+        EXPECT_EQ(RightId(row->CreateRight), c.create) << c.type;
         EXPECT_EQ(row->WarehouseRight, c.warehouse) << c.type;
         EXPECT_EQ(row->Report, c.report) << c.type;
     }

@@ -403,7 +403,7 @@ TEST_F(CashBank, ANewKPSavedAndPrintedToPdfShowsItsNumberAndAmount)
         auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(d);
         EXPECT_EQ(d->ReportFileName(), QStringLiteral("KP_JEDNA.fr3"));
-        d->SetMode(pmPdf);
+        d->SetMode(OutputMode::Pdf);
         d->btnOK->click();
     });
     recorder().answer(ModalResult::Yes);  // "Czy chcesz wydrukować dokument?"
@@ -443,7 +443,7 @@ TEST_F(CashBank, APrintoutThatReachedThePrinterMarksTheDocumentPrinted)
     whenModal([&] {
         auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(d);
-        d->SetMode(pmPrint);
+        d->SetMode(OutputMode::Print);
         d->btnOK->click();
     });
     w->actDrukuj->trigger();
@@ -481,7 +481,7 @@ TEST_F(CashBank, WithTextPrintingAKPPrintedFromItsWindowReachesTheRawPrinterOrSt
         whenModal([&] {
             auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
             ASSERT_TRUE(d);
-            d->SetMode(pmPrint);
+            d->SetMode(OutputMode::Print);
             d->btnOK->click();
         });
         w->actDrukuj->trigger();

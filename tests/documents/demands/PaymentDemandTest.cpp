@@ -163,7 +163,7 @@ TEST_F(Demand, PayablesOffsetTheTotalAndTheDemandRecordsOneIdOfEachSide)
         EXPECT_EQ(copies->value(), 1);
         EXPECT_TRUE(kel::test::untidyPlaces(d).isEmpty()) << kel::test::untidyPlaces(d).join('\n').toStdString();
         kel::test::grabToPng(d, QStringLiteral("WezwanieDrukuj"));
-        d->SetMode(pmPdf);
+        d->SetMode(OutputMode::Pdf);
         d->btnOK->click();
     });
     w->btnOK->click();

@@ -254,7 +254,7 @@ TEST_F(Editors, APayableIsOfferedForPrintAfterTheSave)
         dialogShown = true;
         EXPECT_EQ(d->ReportFileName(), QStringLiteral("ZOBOWIAZANIE.fr3"));
         EXPECT_TRUE(d->findChild<QSpinBox*>(QStringLiteral("edtKopie")));
-        d->SetMode(pmPdf);
+        d->SetMode(OutputMode::Pdf);
         d->btnOK->click();
     });
     recorder().answer(ModalResult::Yes);

@@ -244,7 +244,7 @@ TEST_F(Detail, TheSettlementPrintsToAPdf)
         ASSERT_TRUE(d);
         shown = true;
         EXPECT_EQ(d->ReportFileName(), QStringLiteral("RN.fr3"));
-        d->SetMode(pmPdf);
+        d->SetMode(OutputMode::Pdf);
         d->btnOK->click();
     });
     w->btnDrukujRozliczenie->click();

@@ -86,7 +86,7 @@ protected:
     TDokumentFSForm* open(int WindowType)
     {
         const int n = OpenDocumentEx(&MirtDocumentList(), nullptr, WindowType, OpenTransactionConnection(nullptr, true),
-                                     0, true, {}, {}, 0, false, false, QString(), true);
+                                     0, true, {}, {}, std::nullopt, false, false, QString(), true);
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
             if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
                 return qobject_cast<TDokumentFSForm*>(MirtDocumentList().Item(i)->Form.data());

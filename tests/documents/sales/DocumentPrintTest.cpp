@@ -207,12 +207,12 @@ TEST_F(DocumentPrinting, PdfFilesOfTheInvoiceAndItsIssueLeaveNoPrintedMark)
     TDokumentFSForm* f = savedInvoice();
     ASSERT_NE(f, nullptr);
     onDialog([&](TMirtPrintDialogForm* d) {
-        EXPECT_EQ(d->Mode(), pmPdf);
+        EXPECT_EQ(d->Mode(), OutputMode::Pdf);
         f->PrintOptions()->chkPrintKP->setChecked(false);
     });
     f->actZapiszPDF->trigger();
     ASSERT_TRUE(dialogSeen);
-    EXPECT_EQ(f->PrintOutputMode(), 0);
+    EXPECT_EQ(f->PrintOutputMode(), OutputMode::Print);
     const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2) << files.join(',').toStdString();
     const QString number = kel::test::value(*other, QStringLiteral("SELECT NR FROM FS WHERE ID = :F"), {f->DocumentId}).toString();
@@ -245,7 +245,7 @@ TEST_F(DocumentPrinting, MailSendsTheInvoiceAndItsCashReceiptInOneMessage)
     });
     CurrentUserId = user;
     onDialog([&](TMirtPrintDialogForm* d) {
-        EXPECT_EQ(d->Mode(), pmEmail);
+        EXPECT_EQ(d->Mode(), OutputMode::Mail);
         f->PrintOptions()->chkPrintWZ->setChecked(false);
     });
     f->actSendEMail->trigger();

@@ -176,6 +176,40 @@ TEST_F(SalesInvoiceWindow, WithoutTheModifyRightTheLinesStayReadOnly)
     EXPECT_FALSE(f->btnModyfikuj->isVisible());
 }
 
+// The purchase document behind an issued line is a warehouse document: it
+// needs the right to the warehouse documents list, and names it when held
+// not.
+TEST_F(SalesInvoiceWindow, ThePurchaseDocumentOfALineNeedsTheWarehouseDocumentsRight)
+{
+    kel::test::exec(
+        *c, QStringLiteral(
+                "INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES (101, 'Dostęp do wykazu dokumentów sprzedaży', 'S'), "
+                "(401, 'Dostęp do wykazu dokumentów magazynowych', 'M') ON CONFLICT (ID) DO NOTHING"));
+    const int user = md->user(unique(QStringLiteral("magazynier")));
+    kel::test::exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, 101)"),
+                    {user});
+    LoadPrawa();
+    LoadPrawaUzytkownika();
+    CurrentUserId = user;
+    const int fs = committedInvoice({Goods()});
+    TDokumentFSForm* f = open(fs);
+    ASSERT_NE(f, nullptr);
+    recorder().clear();
+    f->actDokumentZakupu->setEnabled(true);
+    f->actDokumentZakupu->trigger();
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("\"Dostęp do wykazu dokumentów magazynowych\"")))
+        << recorder().last().text().toStdString();
+
+    kel::test::exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, 401)"),
+                    {user});
+    LoadPrawaUzytkownika();
+    recorder().clear();
+    f->actDokumentZakupu->trigger();
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_FALSE(recorder().last().text().contains(QStringLiteral("Dostęp do wykazu dokumentów magazynowych")));
+}
+
 TEST_F(SalesInvoiceWindow, TheExtraItemsGridFollowsTheCompanySetting)
 {
     for (bool on : {true, false}) {

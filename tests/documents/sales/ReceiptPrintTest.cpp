@@ -292,9 +292,9 @@ TEST_F(ReceiptPrinting, PdfAndMailOfAReceiptNeverReachTheFiscalPrinter)
     struct Case {
         const char* name;
         bool mail;
-        int mode;
+        OutputMode mode;
     };
-    const Case cases[] = {{"pdf", false, pmPdf}, {"mail", true, pmEmail}};
+    const Case cases[] = {{"pdf", false, OutputMode::Pdf}, {"mail", true, OutputMode::Mail}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         int fs = 0;
@@ -302,7 +302,7 @@ TEST_F(ReceiptPrinting, PdfAndMailOfAReceiptNeverReachTheFiscalPrinter)
         ASSERT_NE(r, nullptr);
         driver.Calls.clear();
         recorder().clear();
-        int mode = -1;
+        std::optional<OutputMode> mode;
         QTimer::singleShot(0, [&] {
             auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
@@ -450,7 +450,7 @@ TEST_F(ReceiptPrinting, WhileThePrinterWorksTheWindowTakesNoPrintSaveOrClose)
         EXPECT_FALSE(r->actSendEMail->isEnabled());
         r->actDrukuj->trigger();
         r->actDrukujExecute(0);
-        r->RunPrintInMode(2);
+        r->RunPrintInMode(OutputMode::Pdf);
         r->btnOKClick(false);
         EXPECT_FALSE(r->close());
     };

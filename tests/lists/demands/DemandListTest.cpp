@@ -239,7 +239,7 @@ TEST_F(DemandList, SavingAsPdfStartsTheDialogThereWithTheCopiesAndPrintsTheDeman
     const int w = demand({receivable("FS 7/2042", "500", -12)});
     TListWezwanieForm* l = list(customer);
     ASSERT_TRUE(focus(*l, w));
-    int startMode = -1;
+    std::optional<OutputMode> startMode;
     whenModal([&] {
         auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(d);
@@ -251,14 +251,14 @@ TEST_F(DemandList, SavingAsPdfStartsTheDialogThereWithTheCopiesAndPrintsTheDeman
         d->btnOK->click();
     });
     l->actZapiszPDF->trigger();
-    EXPECT_EQ(startMode, pmPdf);
+    EXPECT_EQ(startMode, OutputMode::Pdf);
     ASSERT_EQ(pdfs().size(), 1);
     EXPECT_TRUE(pdfText(pdfs().first()).contains(QStringLiteral("FS 7/2042")));
     EXPECT_EQ(l->PrintPanel->parent(), l);
     EXPECT_FALSE(l->PrintPanel->isVisible());
     EXPECT_EQ(l->edtKopie->value(), 2);
     // The next print starts from printing again.
-    EXPECT_EQ(TMirtReports::Of(l)->GetOutputMode(), omPrint);
+    EXPECT_EQ(TMirtReports::Of(l)->GetOutputMode(), OutputMode::Print);
     whenModal([&] {
         auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(d);
@@ -266,7 +266,7 @@ TEST_F(DemandList, SavingAsPdfStartsTheDialogThereWithTheCopiesAndPrintsTheDeman
         d->btnCancel->click();
     });
     l->actDrukujWezwanie->trigger();
-    EXPECT_EQ(startMode, pmPrint);
+    EXPECT_EQ(startMode, OutputMode::Print);
 }
 
 TEST_F(DemandList, TheRemarksEditorCommitsAndTheListShowsTheNewRemarks)

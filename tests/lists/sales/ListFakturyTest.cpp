@@ -298,7 +298,7 @@ TEST_F(ListFaktury, ActionsOnAnEmptyListAskNothingAndOpenNoConnection)
     ASSERT_EQ(list->QList->rowCount(), 0);
     const int sessions = value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()")).toInt();
     list->OpenCurrentDocument();
-    list->OutputCurrentDocument(1);
+    list->OutputCurrentDocument(OutputMode::Print);
     list->DeleteCurrentDocument();
     list->ShowSettlementHistory();
     EXPECT_EQ(recorder().count(), 0u);
@@ -378,7 +378,7 @@ TEST_F(ListFaktury, OpenNewAndPrintGoThroughTheOpenerOnAnOwnedConnection)
 
     list->cbWidok->setCurrentIndex(0);
     list->GridListaViewTable->setCurrentIndex(list->QList->index(0, list->QList->fieldIndex(QStringLiteral("numer"))));
-    list->OutputCurrentDocument(3);
+    list->OutputCurrentDocument(OutputMode::Pdf);
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(list->CurrentId(), fs);  // the refresh keeps the row
     EXPECT_EQ(recorder().count(), 0u);

@@ -189,7 +189,7 @@ TEST_F(ReceiptList, OpenAndPrintGoToTheReceiptWindow)
     recorder().clear();
     ASSERT_TRUE(select(*list, fs));
     EXPECT_FALSE(list->actDrukujDokument->isEnabled());
-    list->OutputCurrentDocument(1);
+    list->OutputCurrentDocument(OutputMode::Print);
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(recorder().count(), 0u);
 }

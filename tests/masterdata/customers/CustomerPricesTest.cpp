@@ -382,12 +382,12 @@ TEST_F(CustomerPrices, TermsChangeTheRowsOfTheGoodsAndNameWhatChangedForTheAudit
     EXPECT_EQ(texts.size(), 3);
     // The entries go in one statement, in their order, with the card's work.
     const int log = lastLog();
-    LogUserActions(513, AuditGroup(), CurrentUserId, texts, tx());
+    LogUserActions(Right::ModifyCustomers, AuditGroup(), CurrentUserId, texts, tx());
     EXPECT_EQ(text(tx(), QStringLiteral("SELECT string_agg(OPIS, '|' ORDER BY ID) FROM KELLOG WHERE ID > :L AND X_PRAWA = 513 "
                                         "AND GRUPA = :G"), {log, AuditGroup()}),
               texts.join(QLatin1Char('|')));
     AuditLogActive = false;
-    LogUserActions(513, AuditGroup(), CurrentUserId, texts, tx());
+    LogUserActions(Right::ModifyCustomers, AuditGroup(), CurrentUserId, texts, tx());
     AuditLogActive = true;
     EXPECT_EQ(kel::test::value(tx(), QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE ID > :L"), {log}).toInt(), 3);
     EXPECT_EQ(text(tx(), QStringLiteral("SELECT string_agg(CONCAT(X_TOWAR, ':', CENASPECJALNA, ':', X_RABAT, ':', X_WALUTA, ':', B_NARZUT), ',' "

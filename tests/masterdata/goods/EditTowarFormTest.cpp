@@ -463,6 +463,48 @@ TEST_F(GoodsCard, CellChecksAndTheStockDoubleClick)
               QStringLiteral("2.500"));
 }
 
+// Each history of the toolbar follows its own right: the stock movement the
+// warehouse documents list (401), the sales and purchase histories the
+// lists of sales (101) and purchase (201) documents.
+TEST_F(GoodsCard, EachHistoryActionFollowsItsOwnRight)
+{
+    const int goods = item({.name = QStringLiteral("Z historiami"), .symbol = QStringLiteral("HIS-2")});
+    struct Case {
+        Right held;
+        bool stock, sales, purchases;
+    };
+    const Case cases[] = {
+        {Right::ViewWarehouseDocuments, true, false, false},
+        {Right::ViewSalesDocuments, false, true, false},
+        {Right::ViewPurchaseDocuments, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(RightId(c.held));
+        const int user = md->user(QStringLiteral("historie_%1").arg(RightId(c.held)));
+        // The card itself opens with the right to change goods.
+        for (Right r : {c.held, Right::ModifyGoods}) {
+            kel::test::exec(*main,
+                            QStringLiteral("INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES (:P, 'P', 'Test') "
+                                           "ON CONFLICT (ID) DO NOTHING"),
+                            {RightId(r)});
+            kel::test::exec(*main,
+                            QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :P)"),
+                            {user, RightId(r)});
+        }
+        LoadPrawa();
+        LoadPrawaUzytkownika();
+        CurrentUserId = user;
+        TEditTowarForm* f = openCard(goods);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->actObrotMagazynowy->isEnabled(), c.stock);
+        EXPECT_EQ(f->actSprzedaz->isEnabled(), c.sales);
+        EXPECT_EQ(f->actZakup->isEnabled(), c.purchases);
+        f->btnCancel->click();
+        kel::test::processEvents();
+    }
+    CurrentUserId = -1;
+}
+
 TEST_F(GoodsCard, ARefusedCustomerSymbolLeavesTheCardsOtherEditsForOk)
 {
     const int goods = item({.name = QStringLiteral("Z symbolem"), .symbol = QStringLiteral("SYM-1")});

@@ -178,7 +178,7 @@ TEST_F(CustomerViews, TheStatementGoesToPdfThroughItsTemplateAndAnEmptyViewOffer
         showFor(form);
         for (QAction* a : {form.actRozlicz, form.actOtworz, form.actPdf, form.actEmail, form.actDrukuj, form.actExport})
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-        form.PrintStatement(omPdf, false);
+        form.PrintStatement(OutputMode::Pdf, false);
         EXPECT_EQ(asked, 0);
     }
     const int c = f.customer(QStringLiteral("Dłużnik"));

@@ -16,7 +16,7 @@ using namespace kel::test;
 
 namespace {
 
-constexpr int kAcceptSales = 106;
+constexpr Right kAcceptSales = Right::AcceptSalesTerms;
 
 class Akceptacja : public UsersFixture {
 protected:
@@ -35,11 +35,13 @@ protected:
             viaGroup = user(tag + QStringLiteral("_b"), QStringLiteral("Bogdan"), tag, QStringLiteral("bogdan-1"));
             without = user(tag + QStringLiteral("_c"), QStringLiteral("Cezary"), tag, QStringLiteral("cezary-1"));
             inactive = user(tag + QStringLiteral("_d"), QStringLiteral("Dorota"), tag, QStringLiteral("dorota-1"), false);
-            exec(*db, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :P), (:D, :P)"),
-                 {{"U", direct}, {"P", kAcceptSales}, {"D", inactive}});
+            exec(*db,
+                 QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :P), (:D, :P)"),
+                 {{"U", direct}, {"P", RightId(kAcceptSales)}, {"D", inactive}});
             const int group = userGroup(tag + QStringLiteral(" kierownicy"));
-            exec(*db, QStringLiteral("INSERT INTO GRUPAUZYTKOWNIKOW_X_PRAWA (X_GRUPAUZYTKOWNIKOW, X_PRAWA) VALUES (:G, :P)"),
-                 {group, kAcceptSales});
+            exec(*db,
+                 QStringLiteral("INSERT INTO GRUPAUZYTKOWNIKOW_X_PRAWA (X_GRUPAUZYTKOWNIKOW, X_PRAWA) VALUES (:G, :P)"),
+                 {group, RightId(kAcceptSales)});
             exec(*db, QStringLiteral("INSERT INTO UZYTKOWNIK_X_GRUPAUZYTKOWNIKOW (X_UZYTKOWNIK, X_GRUPAUZYTKOWNIKOW) "
                                      "VALUES (:U, :G)"),
                  {viaGroup, group});
@@ -60,7 +62,7 @@ TEST_F(Akceptacja, TheAcceptingUsersPasswordAndRightDecide)
     exec(*db, QStringLiteral("UPDATE UZYTKOWNIK SET HASLO_128 = :H WHERE ID = :ID"),
          {ScrambleShort(QStringLiteral("stare-1")), legacy});
     exec(*db, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :P)"),
-         {legacy, kAcceptSales});
+         {legacy, RightId(kAcceptSales)});
     exec(*db, QStringLiteral("UPDATE UZYTKOWNIK SET HASLO_128 = :H WHERE ID = -1"), {HashUserPassword(QStringLiteral("admin-1"))});
     reloadRights();
 
@@ -68,7 +70,7 @@ TEST_F(Akceptacja, TheAcceptingUsersPasswordAndRightDecide)
         const char* what;
         int user;
         const char* password;
-        int right;
+        Right right;
         TAkceptacjaVerdict verdict;
     };
     const Case cases[] = {
@@ -80,7 +82,7 @@ TEST_F(Akceptacja, TheAcceptingUsersPasswordAndRightDecide)
         {"letters in another case", legacy, "STARE-1", kAcceptSales, TAkceptacjaVerdict::WrongPassword},
         {"a deactivated account", inactive, "dorota-1", kAcceptSales, TAkceptacjaVerdict::WrongPassword},
         {"the administrator", -1, "admin-1", kAcceptSales, TAkceptacjaVerdict::Accepted},
-        {"the administrator and the own-customers restriction", -1, "admin-1", RightOnlyAssignedCustomers,
+        {"the administrator and the own-customers restriction", -1, "admin-1", Right::OnlyAssignedCustomers,
          TAkceptacjaVerdict::NoRight},
     };
     TAkceptacjaLogic logic(*db);

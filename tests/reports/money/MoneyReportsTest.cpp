@@ -121,7 +121,7 @@ TEST_F(Money, TemplateNamesByChoice)
 TEST_F(Money, ACashReceiptPdfShowsNumberPartiesAmountAndWords)
 {
     const int kp = cash(QStringLiteral("KP"), QStringLiteral("3/2026"), QStringLiteral("1234.50"));
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     ASSERT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orSaved);
     const QString file = QStringLiteral("DOWÓD WPŁATY (KP) 3_2026.pdf");
     ASSERT_TRUE(QFile::exists(out.filePath(file))) << QDir(out.path()).entryList().join(',').toStdString();
@@ -142,7 +142,7 @@ TEST_F(Money, TwoOnAPageShowBothAmountsInTheDocumentsCurrency)
         SCOPED_TRACE(table);
         const QString t = QString::fromLatin1(table);
         const int id = cash(t, QStringLiteral("17/2026"), QStringLiteral("100"), eur);
-        reports->SetOutputMode(omPreview);
+        reports->SetOutputMode(OutputMode::Preview);
         dump.clear();
         const int result = t == QLatin1String("KP") ? money::PrintKP(*reports, id, main(), 0, true, false, 1)
                                                     : money::PrintKW(*reports, id, main(), 0, true, false, 1);
@@ -177,8 +177,8 @@ TEST_F(Money, MailModeSendsTheCashReceiptToItsCustomerAndBankDocumentsAnswerFail
         m.Subject = QStringLiteral("Dowód wpłaty");
         return true;
     });
-    reports->SetOutputMode(omMail);
-    ASSERT_EQ(reports->GetOutputMode(), omMail);
+    reports->SetOutputMode(OutputMode::Mail);
+    ASSERT_EQ(reports->GetOutputMode(), OutputMode::Mail);
     const int kp = cash(QStringLiteral("KP"), QStringLiteral("9/2026"), QStringLiteral("50"));
     recorder().clear();
     EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orMailed);
@@ -208,7 +208,7 @@ TEST_F(Money, ASettlementStatementListsExactlyTheChosenReceivables)
     settle(c, QStringLiteral("300"), QStringLiteral("2026-11-21"), QStringLiteral("BP 8/2026"));
     settle(other, QStringLiteral("1"), QStringLiteral("2026-11-22"), QStringLiteral("KP 99/2026"));
     const QString before = money::sql::RozliczenieNaleznosci();
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     ASSERT_EQ(money::PrintRozliczenieNaleznosci(*reports, {a, b, c}, main()), orSaved);
     const QString text = pdfText(QStringLiteral("Rozliczenie należności.pdf"));
     for (const char* doc : {"FS 1/2026", "FS 2/2026", "FS 3/2026", "KP 5/2026", "BP 8/2026"})
@@ -220,7 +220,7 @@ TEST_F(Money, ASettlementStatementListsExactlyTheChosenReceivables)
     EXPECT_EQ(auditRows(), 0);
 
     // One receivable: the single-id form.
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     money::PrintRozliczenieNaleznosciOne(*reports, other, main());
     EXPECT_TRUE(dump.contains(QStringLiteral("KP 99/2026")));
     EXPECT_FALSE(dump.contains(QStringLiteral("FS 1/2026")));
@@ -237,7 +237,7 @@ TEST_F(Money, AnInterestNoteFromItsWindowListsOnlyChargedLinesFromAListAll)
                         "(%1, 'KP wpłata terminowa', 400, '2026-11-10', 0, 11.25, 0), "
                         "(%1, 'BP wpłata spóźniona', 600, '2026-11-30', 14, 11.25, 2.59)")
              .arg(nota));
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     ASSERT_EQ(money::PrintNotaOdsetkowa(*reports, nota, 1, 0, main()), orFailed);
     EXPECT_TRUE(dump.contains(QStringLiteral("KP wpłata terminowa"))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("BP wpłata spóźniona")));
@@ -273,7 +273,7 @@ TEST_F(Money, TheBalanceListsWhatWasOpenOnTheDayAndPrintsTheLogoFile)
     QTemporaryDir files;
     MirtValues.PrintText07 = files.filePath(QStringLiteral("logo.png"));
     writeRed(MirtValues.PrintText07, 30, 10, Qt::green);
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     money::PrintSaldo(*reports, customer, main(), QDate(2026, 11, 30));
     for (const char* doc : {"FS 10/2026", "FS 12/2026", "KW 1/2026"})
         EXPECT_TRUE(dump.contains(QString::fromUtf8(doc))) << doc << dump.toStdString();
@@ -286,7 +286,7 @@ TEST_F(Money, TheBalanceListsWhatWasOpenOnTheDayAndPrintsTheLogoFile)
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(logo->image().width(), 30);
 
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     EXPECT_EQ(money::PrintSaldo(*reports, customer, main(), QDate(2026, 11, 30)), orSaved);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE ID > :I"), {m_lastLog}), 0);
 }
@@ -301,7 +301,7 @@ TEST_F(Money, ACustomersOpenItemsLeaveOutCorrectionsCrossItemsAndUnmarkedPayment
     receivable(QStringLiteral("KFZ 22/2026"), QStringLiteral("100"), QStringLiteral("100"), 6);
     const int cross = receivable(QStringLiteral("FS 23/2026"), QStringLiteral("100"), QStringLiteral("100"));
     exec(QStringLiteral("UPDATE NALEZNOSC SET B_ZOBOWIAZANIE = true WHERE ID = %1").arg(cross));
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     money::PrintNaleznosciKlienta(*reports, customer, main());
     EXPECT_EQ(previewTitle, QStringLiteral("Należności"));
     for (const char* doc : {"FS 20/2026", "KW 5/2026"})
@@ -354,7 +354,7 @@ TEST_F(Money, TheOpenItemsStatementsTotalEachCurrencyApart)
                              "TYPDOKUMENTU, X_FIRMA, X_WALUTA) VALUES ('2026-11-02', :D, CAST(:K AS numeric), "
                              "CAST(:K AS numeric), '2026-11-16', 4, :F, :W) RETURNING ID"),
               {QString::fromUtf8(doc), QString::fromUtf8(amount), customer, currency});
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     const struct {
         const char* kind;
         std::function<int()> print;
@@ -408,7 +408,7 @@ TEST_F(Money, APayableIsTitledByTheDocumentBehindIt)
         EXPECT_EQ(q.field(QStringLiteral("DOKZOB")).asString(), c.dokzob);
         EXPECT_EQ(q.field(QStringLiteral("TYTULEM")).asString(), c.tytulem);
     }
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     const int id = count(QStringLiteral("SELECT MAX(ID) FROM ZOBOWIAZANIE"));
     ASSERT_EQ(money::PrintZobowiazanie(*reports, id, main(), false, 1), orSaved);
     const QString text = pdfText(QStringLiteral("Zobowiązanie.pdf"));
@@ -427,7 +427,7 @@ TEST_F(Money, APaymentDemandCarriesItsPrintParametersAndReceivables)
                         {customer})
                       .toInt();
     value(QStringLiteral("INSERT INTO WEZWANIE_NALEZNOSC (X_WEZWANIE, X_NALEZNOSC) VALUES (:W, :N) RETURNING ID"), {w, n});
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     ASSERT_EQ(money::PrintWezwanie(*reports, w, main(), 1), orSaved);
     const QString text = pdfText(QStringLiteral("Wezwanie do zapłaty.pdf"));
     for (const char* part : {"art. 455 Kodeksu cywilnego", "rachunek 12 3456", "bezprzedmiotowym", "FS 40/2026",
@@ -438,7 +438,7 @@ TEST_F(Money, APaymentDemandCarriesItsPrintParametersAndReceivables)
 
 TEST_F(Money, TheInterestReportSumsInWordsAndIsNotMailed)
 {
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     money::PrintRaportNota(*reports, customer, QStringLiteral("Odsetki od 1000,00 zł za 14 dni"), 1,
                            kel::Decimal::parse(QStringLiteral("1234.56")).value(), QStringLiteral("FS 5/2026"));
     EXPECT_TRUE(dump.contains(QStringLiteral("SUMA ODSETEK DO ZAPŁATY: 1\u00a0234,56"))) << dump.toStdString();
@@ -455,7 +455,7 @@ TEST_F(Money, BusinessCardsOfTheListedCustomersByName)
     std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
     ASSERT_TRUE(tx);
     kel::test::exec(*tx, QStringLiteral("INSERT INTO TEMP_ID (ID) VALUES (:A), (:B)"), QVariantList{customer, b});
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     money::PrintWizytowki(*reports, *tx, 1);
     RollbackTransaction(*tx);
     const int first = dump.indexOf(QStringLiteral("Anatol Bąk")), second = dump.indexOf(QStringLiteral("Żabka"));
@@ -471,7 +471,7 @@ TEST_F(Money, AMissingTemplateIsReportedAndNothingIsOutput)
 {
     QTemporaryDir empty;
     kel::report::SetReportTemplatesFolder(empty.path());
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     const int kp = cash(QStringLiteral("KP"), QStringLiteral("1/2026"), QStringLiteral("1"));
     EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, true, false, 1), orFailed);
     ASSERT_EQ(recorder().count(), 1u);
@@ -509,7 +509,7 @@ TEST_F(Money, EveryTemplatePrintsThroughItsRoutine)
     ASSERT_TRUE(tx);
     kel::test::exec(*tx, QStringLiteral("INSERT INTO TEMP_ID (ID) VALUES (:A)"), QVariantList{customer});
 
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     // Each with its audit right in "Dokumenty finansowe", 0 for none.
     const struct {
         const char* file;
@@ -574,14 +574,14 @@ TEST_F(Money, ARawTextWorkstationPrintsTheCashReceiptAsTextWithItsAmountInWords)
         return true;
     });
     const int kp = cash(QStringLiteral("KP"), QStringLiteral("30/2026"), QStringLiteral("12.00"));
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     dump.clear();
     money::PrintKP(*reports, kp, main(), 0, false, false, 1);
     EXPECT_EQ(printedId, 0);  // only printing goes raw
     EXPECT_FALSE(dump.isEmpty());
 
     MirtValues.DIGLA = true;
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orPrinted);
     EXPECT_EQ(printedId, kp);
     EXPECT_TRUE(printedWords.startsWith(QStringLiteral("dwanaście zł"))) << printedWords.toStdString();

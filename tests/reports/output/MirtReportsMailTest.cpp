@@ -130,8 +130,8 @@ TEST_F(Mail, EachGapOfTheSettingsIsListedForItsMethod)
         sql.replace(QStringLiteral(":U"), QStringLiteral("'%1'").arg(unsentPath));
         sql.replace(QStringLiteral(":S"), QStringLiteral("'%1'").arg(sentPath));
         exec(sql);
-        reports->SetOutputMode(omMail);
-        EXPECT_EQ(reports->GetOutputMode(), omCancelled);
+        reports->SetOutputMode(OutputMode::Mail);
+        EXPECT_EQ(reports->GetOutputMode(), OutputMode::Cancelled);
         EXPECT_TRUE(reports->SaveFolder().isEmpty());
         ASSERT_EQ(recorder().count(), 1u);
         EXPECT_EQ(recorder().last().kind(), DialogKind::Error);
@@ -149,13 +149,13 @@ TEST_F(Mail, AUserWithoutARowHasEmptySettingsAndTheWindowConfirmedChecksAgain)
         exec(QStringLiteral("INSERT INTO SMTP (X_UZYTKOWNIK) VALUES (%1)").arg(user));
         settings(25);
     };
-    reports->SetOutputMode(omMail);
+    reports->SetOutputMode(OutputMode::Mail);
     EXPECT_EQ(editorShown, 1);
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Nazwa serwera SMTP musi być określona.\r\n"
                                                                    "Numer portu musi być określony.\r\n")))
         << recorder().last().text().toStdString();
-    EXPECT_EQ(reports->GetOutputMode(), omMail);
+    EXPECT_EQ(reports->GetOutputMode(), OutputMode::Mail);
     EXPECT_EQ(reports->SaveFolder(), unsent.path());
 }
 
@@ -163,8 +163,8 @@ TEST_F(Mail, OneDocumentGoesOutWithTheBlindCopyOnlyInTheEnvelopeAndBothReceipts)
 {
     kel::test::SmtpTestServer server;
     settings(server.port(), 0, 0, true, true);
-    reports->SetOutputMode(omMail);
-    ASSERT_EQ(reports->GetOutputMode(), omMail);
+    reports->SetOutputMode(OutputMode::Mail);
+    ASSERT_EQ(reports->GetOutputMode(), OutputMode::Mail);
     TOutputRequest r = request(QStringLiteral("FS 1/05 Łódź"));
     r.CustomerId = 77;
     recorder().clear();
@@ -218,7 +218,7 @@ TEST_F(Mail, ThreeDeferredDocumentsGoInOneMessageThenToTheSentFolder)
 {
     kel::test::SmtpTestServer server;
     settings(server.port());
-    reports->SetOutputMode(omMail);
+    reports->SetOutputMode(OutputMode::Mail);
     reports->SetMailCustomer(5);
     reports->SetDeferMail(true);
     for (const char* n : {"FS 1/05", "FS 2/05", "FS 3/05"})
@@ -235,7 +235,7 @@ TEST_F(Mail, ThreeDeferredDocumentsGoInOneMessageThenToTheSentFolder)
                                         QStringLiteral("FS 3_05.pdf")}));
     EXPECT_TRUE(files(unsent).isEmpty());
     // Outside mode 3 nothing is sent.
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     EXPECT_EQ(reports->SendCollectedMail(), orFailed);
 }
 
@@ -243,7 +243,7 @@ TEST_F(Mail, ASecondOutputWithoutDeferralSendsOnlyItsOwnFile)
 {
     kel::test::SmtpTestServer server;
     settings(server.port());
-    reports->SetOutputMode(omMail);
+    reports->SetOutputMode(OutputMode::Mail);
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05"))), orMailed);
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05 KOPIA"))), orMailed);
     ASSERT_EQ(server.messages().size(), 2);
@@ -256,7 +256,7 @@ TEST_F(Mail, ACancelledMessageOrARefusingServerLeavesTheFilesUnsent)
     {
         kel::test::SmtpTestServer server;
         settings(server.port());
-        reports->SetOutputMode(omMail);
+        reports->SetOutputMode(OutputMode::Mail);
         dialogConfirms = false;
         recorder().clear();
         EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05"))), orFailed);
@@ -267,7 +267,7 @@ TEST_F(Mail, ACancelledMessageOrARefusingServerLeavesTheFilesUnsent)
     {
         kel::test::SmtpTestServer server({.refuseRecipients = true});
         settings(server.port());
-        reports->SetOutputMode(omMail);
+        reports->SetOutputMode(OutputMode::Mail);
         dialogConfirms = true;
         recorder().clear();
         EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 2/05"))), orFailed);
@@ -287,7 +287,7 @@ TEST_F(Mail, WithAuthenticationThePasswordNeverGoesOutUnencrypted)
         SCOPED_TRACE(offer ? "STARTTLS offered, TLS refused" : "no STARTTLS");
         kel::test::SmtpTestServer server({.offerStartTls = offer});
         settings(server.port(), 1);
-        reports->SetOutputMode(omMail);
+        reports->SetOutputMode(OutputMode::Mail);
         recorder().clear();
         EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 9/05"))), orFailed);
         EXPECT_FALSE(server.sawCommand(QStringLiteral("AUTH"))) << server.commands().join(QLatin1Char('|')).toStdString();
@@ -306,7 +306,7 @@ TEST_F(Mail, ANameTakenInTheSentFolderKeepsBothFiles)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("stary");
     }
-    reports->SetOutputMode(omMail);
+    reports->SetOutputMode(OutputMode::Mail);
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05"))), orMailed);
     EXPECT_EQ(files(sent), (QStringList{QStringLiteral("FS 1_05 (2).pdf"), QStringLiteral("FS 1_05.pdf")}));
     QFile old(QDir(sent.path()).filePath(QStringLiteral("FS 1_05.pdf")));
@@ -319,7 +319,7 @@ TEST_F(Mail, AMoveThatFailsIsReported)
 {
     kel::test::SmtpTestServer server;
     settings(server.port());
-    reports->SetOutputMode(omMail);
+    reports->SetOutputMode(OutputMode::Mail);
     // The sent folder vanishes after the check: the file cannot follow.
     exec(QStringLiteral("UPDATE SMTP SET SENTFOLDER = '/brak/wyslane' WHERE X_UZYTKOWNIK = %1").arg(user));
     recorder().clear();
@@ -340,8 +340,8 @@ TEST_F(Mail, TheDesktopComposerGetsTheFilesAndTheUserSaysWhetherTheyWent)
         started.push_back(args);
         return true;
     });
-    reports->SetOutputMode(omMail);
-    ASSERT_EQ(reports->GetOutputMode(), omMail);
+    reports->SetOutputMode(OutputMode::Mail);
+    ASSERT_EQ(reports->GetOutputMode(), OutputMode::Mail);
     recorder().clear();
     recorder().answer(ModalResult::No);
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05"))), orFailed);

@@ -32,17 +32,17 @@ TEST_F(Output, EachModeGivesItsResultAndOnlyRealOutputIsAudited)
     });
 
     const struct {
-        int mode;
+        OutputMode mode;
         const char* number;
         int result;
         const char* file;   // written into the folder, or null
         const char* audit;  // the audit text, or null for none
     } cases[] = {
-        {omPrint, "FS 1/05", orPrinted, "druk.pdf", "Wydruk dokumentu \"FS 1/05\""},
-        {omPreview, "FS 2/05", orFailed, nullptr, nullptr},
-        {omPdf, "FS 1/05", orSaved, "FS 1_05.pdf", "Eksport dokumentu \"FS 1/05\" do pliku pdf"},
-        {omPdf, "FS 1.05", orSaved, "FS 1.05.pdf", "Eksport dokumentu \"FS 1.05\" do pliku pdf"},
-        {omPdf, "FS 3:05.PDF", orSaved, "FS 3_05.PDF", "Eksport dokumentu \"FS 3:05.PDF\" do pliku pdf"},
+        {OutputMode::Print, "FS 1/05", orPrinted, "druk.pdf", "Wydruk dokumentu \"FS 1/05\""},
+        {OutputMode::Preview, "FS 2/05", orFailed, nullptr, nullptr},
+        {OutputMode::Pdf, "FS 1/05", orSaved, "FS 1_05.pdf", "Eksport dokumentu \"FS 1/05\" do pliku pdf"},
+        {OutputMode::Pdf, "FS 1.05", orSaved, "FS 1.05.pdf", "Eksport dokumentu \"FS 1.05\" do pliku pdf"},
+        {OutputMode::Pdf, "FS 3:05.PDF", orSaved, "FS 3_05.PDF", "Eksport dokumentu \"FS 3:05.PDF\" do pliku pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
@@ -71,8 +71,8 @@ TEST_F(Output, ACancelledFolderChoiceOutputsNothing)
 {
     QTemporaryDir out;
     kel::reports::SetFolderBrowser([](QWidget*, const QString&) { return QString(); });
-    reports->SetOutputMode(omPdf);
-    EXPECT_EQ(reports->GetOutputMode(), omCancelled);
+    reports->SetOutputMode(OutputMode::Pdf);
+    EXPECT_EQ(reports->GetOutputMode(), OutputMode::Cancelled);
     EXPECT_TRUE(reports->SaveFolder().isEmpty());
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05"))), orFailed);
     EXPECT_EQ(auditRows(), 0);
@@ -81,7 +81,7 @@ TEST_F(Output, ACancelledFolderChoiceOutputsNothing)
 
 TEST_F(Output, AMissingTemplateIsNamedWithTheTemplatesFolder)
 {
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     TOutputRequest r = request(QStringLiteral("FS 1/05"));
     r.TemplateName = QStringLiteral("../WZ_BRAK.fr3");
     EXPECT_EQ(reports->RunOutput(r), orFailed);
@@ -107,8 +107,8 @@ TEST_F(Output, ATemplateWithoutItsPageIsRefusedNamingTheFileInEveryMode)
     kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
     int previews = 0;
     kel::report::SetReportPreviewHook([&](const kel::report::PreviewRequest&) { ++previews; });
-    for (int mode : {omPrint, omPreview, omPdf}) {
-        SCOPED_TRACE(mode);
+    for (OutputMode mode : {OutputMode::Print, OutputMode::Preview, OutputMode::Pdf}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         recorder().clear();
         reports->SetOutputMode(mode);
         TOutputRequest r = request(QStringLiteral("NO 1/26"));
@@ -132,7 +132,7 @@ TEST_F(Output, ThePdfShowsThePlaceOfIssueAndAShortDate)
     QTemporaryDir out;
     MirtValues.MIASTO_DOK = QStringLiteral("Łódź");
     kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     ASSERT_EQ(reports->RunOutput(request(QStringLiteral("FS 7/12"))), orSaved);
     const QString text = runTool(QStringLiteral("pdftotext"), {out.filePath(QStringLiteral("FS 7_12.pdf")), QStringLiteral("-")});
     const QString date = kel::report::DisplayFormat::shortDate().apply(QDate(2026, 12, 16));
@@ -174,7 +174,7 @@ TEST_F(Output, TheProfileImageWinsOverTheLogoFlag)
         {"no profile, flag off", 0, false, logoFile, Qt::red, 8},
     };
     kel::report::SetReportPreviewHook([](const kel::report::PreviewRequest&) {});
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MirtValues.PrintText07 = c.logo;
@@ -204,7 +204,7 @@ TEST_F(Output, CopyMarksAndAuditPatterns)
 
 TEST_F(Output, AVariableWithALineBreakAndBracketsPrintsAsItStands)
 {
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     kel::report::PreparedReport pages;
     kel::report::SetReportPreviewHook([&](const kel::report::PreviewRequest& r) { pages = *r.report; });
     TOutputRequest r = request(QStringLiteral("A\r\n[MIASTO_DOK] 'x'"));
@@ -240,10 +240,10 @@ TEST_F(Output, ARawPrintoutReplacesTheTemplateOnlyWhenPrinting)
     kel::reports::RegisterRawPrintout(QStringLiteral("FS"), [&](QWidget*) { ++raw; return rawOk; });
     kel::report::SetReportPreviewHook([](const kel::report::PreviewRequest&) {});
     MirtValues.DIGLA = true;
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05"))), orFailed);
     EXPECT_EQ(raw, 0);
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(reports->RunOutput(request(QStringLiteral("FS 1/05"))), orPrinted);
     EXPECT_EQ(raw, 1);
     EXPECT_EQ(auditRows(QStringLiteral("Wydruk dokumentu \"FS 1/05\"")), 1);

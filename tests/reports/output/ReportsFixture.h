@@ -97,7 +97,7 @@ protected:
             R.setVariable(QStringLiteral("DATA"), QDateTime(date, QTime(13, 45)));
         };
         r.Number = [number](kel::report::Report&) { return number; };
-        r.Right = 102;
+        r.Right = Right::CreateSalesDocuments;
         r.Group = QStringLiteral("Dokumenty sprzedaży");
         return r;
     }

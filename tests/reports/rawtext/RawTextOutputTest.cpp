@@ -120,12 +120,12 @@ protected:
 
 TEST_F(RawOutput, PrintingACashReceiptGoesToTheRawPrinterAndItsPreviewKeepsTheTemplate)
 {
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orFailed);  // a preview answers 3
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(file()->Jobs().empty());
 
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     ASSERT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orPrinted);
     EXPECT_EQ(previews, 1);
     ASSERT_EQ(file()->Jobs().size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(RawOutput, PrintingACashReceiptGoesToTheRawPrinterAndItsPreviewKeepsTheTe
 TEST_F(RawOutput, APrintThatDoesNotReachThePrinterFailsWithoutAnAuditEntry)
 {
     useFile(dir.filePath(QStringLiteral("no/such/folder/raw.prn")));
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orFailed);
     EXPECT_EQ(DM->RAWPrinter->State(), 0);
     EXPECT_EQ(audits(), 0);
@@ -158,7 +158,7 @@ TEST_F(RawOutput, WithoutTheSettingTheTemplateIsPrinted)
 {
     MirtValues.DIGLA = false;
     kel::report::ReportPrinter().setOutputFileName(dir.filePath(QStringLiteral("kp.pdf")));
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orPrinted);
     EXPECT_TRUE(file()->Jobs().empty());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("kp.pdf"))));
@@ -173,7 +173,7 @@ TEST_F(RawOutput, OnCupsTheChosenQueueGetsTheReceiptByteForByteAndARejectingQueu
     chosen.setOutputFormat(QPrinter::NativeFormat);
     chosen.setPrinterName(QStringLiteral("kp"));
     ASSERT_EQ(chosen.printerName(), QStringLiteral("kp")) << "the print dialog's printer list lacks the test queue";
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     ASSERT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orPrinted);
     const QByteArray want = expectedKp();
     EXPECT_EQ(queueFile(QStringLiteral("kp"), want.size()), want);
@@ -221,7 +221,7 @@ TEST_F(RawOutput, WarehouseDocumentsAreReadAsTheirTemplatesPrintThem)
     ASSERT_EQ(receipt.Lines.size(), 1);
 
     // Printed through their output routines with the setting on.
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(kel::reports::PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1), orPrinted);
     EXPECT_EQ(kel::reports::PrintPZ(*reports, pz, main(), 0, false, 0, 1), orPrinted);
     ASSERT_EQ(file()->Jobs().size(), 2u);
@@ -314,7 +314,7 @@ TEST_F(RawOutput, ACorrectionPrintedWithTheSettingOnGoesToTheRawPrinterWithItsNu
     EXPECT_EQ(kel::rawtext::PlainNumber(k.Difference[0].Values.Gross), QStringLiteral("-43,05"));
     EXPECT_TRUE(k.Buyer.contains(QStringLiteral("Żabka")));
 
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(kel::reports::PrintKFS(*reports, kfs, 0, 0, false, false, 1, main(), false), orPrinted);
     ASSERT_EQ(file()->Jobs().size(), 1u);
     const QByteArray bytes = file()->Jobs()[0].Bytes;

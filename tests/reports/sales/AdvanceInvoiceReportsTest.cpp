@@ -221,7 +221,7 @@ TEST_F(Advances, TheRawTextPrintoutGetsWhatEachPassMade)
         return answer;
     });
     MirtValues.DIGLA = true;
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(print(fsFinal, final, 1, leftToPay(final)), orPrinted);
     ASSERT_EQ(calls.size(), 2u);
     for (size_t i = 0; i < calls.size(); ++i) {

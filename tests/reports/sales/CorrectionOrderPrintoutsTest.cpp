@@ -235,10 +235,10 @@ TEST_F(Printouts, PrintingNamesTheJobByTheNumberAloneAndThePreviewByNumberAndMar
     kel::report::SetReportPreviewHook([&](const kel::report::PreviewRequest& r) { titles.push_back(r.title); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reports->SetOutputMode(omPrint);
+        reports->SetOutputMode(OutputMode::Print);
         EXPECT_EQ(c.print(), orPrinted);
         EXPECT_EQ(reports->CurrentReport()->title(), QString::fromUtf8(c.name));
-        reports->SetOutputMode(omPreview);
+        reports->SetOutputMode(OutputMode::Preview);
         titles.clear();
         c.print();
         ASSERT_EQ(titles.size(), 1u);

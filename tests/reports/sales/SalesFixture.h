@@ -56,7 +56,7 @@ protected:
     QStringList pdf(const std::function<int()>& printIt, int expected = orSaved)
     {
         kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
-        reports->SetOutputMode(omPdf);
+        reports->SetOutputMode(OutputMode::Pdf);
         EXPECT_EQ(printIt(), expected);
         return QDir(m_out.path()).entryList(QDir::Files, QDir::Name);
     }
@@ -86,7 +86,7 @@ protected:
     }
     int preview(const std::function<int()>& printIt)
     {
-        reports->SetOutputMode(omPreview);
+        reports->SetOutputMode(OutputMode::Preview);
         previews.clear();
         return printIt();
     }

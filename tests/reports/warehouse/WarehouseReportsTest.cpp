@@ -97,7 +97,7 @@ protected:
     // Preview: the prepared pages as text.
     int preview(const std::function<int()>& print)
     {
-        reports->SetOutputMode(omPreview);
+        reports->SetOutputMode(OutputMode::Preview);
         previewed.clear();
         return print();
     }
@@ -105,7 +105,7 @@ protected:
     QString pdfText(const std::function<int()>& print, const QString& expectedFile, const QString& pngName = {})
     {
         kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
-        reports->SetOutputMode(omPdf);
+        reports->SetOutputMode(OutputMode::Pdf);
         EXPECT_EQ(print(), orSaved);
         const QString file = m_out.filePath(expectedFile);
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString() << " in " << QDir(m_out.path()).entryList().join(u',').toStdString();
@@ -188,7 +188,7 @@ TEST_F(Warehouse, AnIssueKindWithoutATemplateIsRefused)
 {
     const int wz = issue(customer());
     kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return m_out.path(); });
-    reports->SetOutputMode(omPdf);
+    reports->SetOutputMode(OutputMode::Pdf);
     EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, 5, 1), orFailed);
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
@@ -338,7 +338,7 @@ TEST_F(Warehouse, EveryWarehouseDocumentTemplatePrints)
         c.before();
         QTemporaryDir out;
         kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
-        reports->SetOutputMode(omPdf);
+        reports->SetOutputMode(OutputMode::Pdf);
         const int result = c.print();
         const QString name = QFileInfo(reports->TemplatePath()).completeBaseName();
         SCOPED_TRACE(name.toStdString());
@@ -358,7 +358,7 @@ TEST_F(Warehouse, EveryWarehouseDocumentTemplatePrints)
 TEST_F(Warehouse, AReceiptKindWithoutATemplateIsRefused)
 {
     const int pz = md().receipt({.warehouse = warehouse, .number = QStringLiteral("8/2026")});
-    reports->SetOutputMode(omPreview);
+    reports->SetOutputMode(OutputMode::Preview);
     EXPECT_EQ(PrintPZ(*reports, pz, main(), 0, false, 2, 1), orFailed);
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Brak szablonu wydruku dla tego rodzaju przyjęcia (2)."));
@@ -461,7 +461,7 @@ TEST_F(Warehouse, EachDocumentAsAPdfWithItsAuditEntry)
         SCOPED_TRACE(c.png.toStdString());
         QTemporaryDir out;
         kel::reports::SetFolderBrowser([&](QWidget*, const QString&) { return out.path(); });
-        reports->SetOutputMode(omPdf);
+        reports->SetOutputMode(OutputMode::Pdf);
         ASSERT_EQ(c.print(), orSaved) << shownTexts().join(u'\n').toStdString();
         const QStringList files = QDir(out.path()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1);
@@ -606,7 +606,7 @@ TEST_F(Warehouse, TheRawTextPrintoutOfAnIssueGetsTheDocument)
         return true;
     });
     MirtValues.DIGLA = true;
-    reports->SetOutputMode(omPrint);
+    reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1), orPrinted);
     EXPECT_EQ(printed, wz);
     EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("Wydruk dokumentu \"WZ 7/2026\"")), 1);
@@ -651,8 +651,8 @@ TEST_F(WarehouseMail, AnIssueIsMailedToItsCustomerAMoveIsNot)
 {
     const int firm = customer();
     const int wz = issue(firm);
-    reports->SetOutputMode(omMail);
-    ASSERT_EQ(reports->GetOutputMode(), omMail) << shownTexts().join(u'\n').toStdString();
+    reports->SetOutputMode(OutputMode::Mail);
+    ASSERT_EQ(reports->GetOutputMode(), OutputMode::Mail) << shownTexts().join(u'\n').toStdString();
     recorder().clear();
     EXPECT_EQ(PrintWZ(*reports, wz, main(), 0, false, -1, false, 0, 1), orMailed);
     EXPECT_EQ(dialogCustomer, firm);

@@ -104,7 +104,7 @@ protected:
         return counts;
     }
 
-    QList<int> rightsOf(const TLauncherRow& row) { return {row.Right, row.Right2}; }
+    QList<int> rightsOf(const TLauncherRow& row) { return {RightId(row.Right), RightId(row.Right2)}; }
 
     static inline int goods = 0, customer = 0, payable = 0, receivable = 0;
     static inline QStringList tables;
@@ -226,9 +226,9 @@ TEST(CatalogueTest, RowsAreUniqueAndVariantsPointAtRowsOfTheirKind)
             EXPECT_FALSE(target->WindowOf) << row->Name;
         }
         if (row->RightRule == TRightRule::EitherSilent || row->RightRule == TRightRule::EditOrNew)
-            EXPECT_NE(row->Right2, 0) << row->Name;
+            EXPECT_NE(row->Right2, Right::None) << row->Name;
         if (row->RightRule != TRightRule::None)
-            EXPECT_NE(row->Right, 0) << row->Name;
+            EXPECT_NE(row->Right, Right::None) << row->Name;
     }
     EXPECT_FALSE(FindLauncherRow(QStringLiteral("ShowNoSuchForm")));
 }

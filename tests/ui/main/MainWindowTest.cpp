@@ -209,6 +209,21 @@ TEST_F(MainWindowTest, ActionsAreDisabledAndEmptySubmenusHidden)
     EXPECT_FALSE(visibleMenu(f, QStringLiteral("Narzędzia")));
 }
 
+// "Auditing" follows the company's audit log alone: with the log off even
+// the built-in administrator, who holds every right, does not get it.
+TEST_F(MainWindowTest, AuditingGoesWithTheAuditLogForTheAdministratorToo)
+{
+    CurrentUserId = -1;
+    for (bool on : {false, true}) {
+        AuditLogActive = on;
+        TMirtMainFloatForm* f = showForm();
+        EXPECT_EQ(f->Action(QStringLiteral("Auditing")) != nullptr, on) << on;
+        delete form.data();
+    }
+    AuditLogActive = false;
+    CurrentUserId = kUser;
+}
+
 TEST_F(MainWindowTest, AlarmPollTakesOneOwnAlarmPerTickAndKeepsOtherHosts)
 {
     grant({401});

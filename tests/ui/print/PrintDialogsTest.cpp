@@ -58,17 +58,17 @@ protected:
 TEST_F(PrintDialogs, EachModeSetsItsCaptionsAndWhatIsShown)
 {
     const struct {
-        int mode;
+        OutputMode mode;
         const char* caption;
         const char* ok;
         const char* hint;
         bool printers;
         bool settings;
         int glyph;
-    } cases[] = {{pmPrint, "Drukuj", "Drukuj", "Drukowanie dokumentu", true, true, 0},
-                 {pmPreview, "Podgląd wydruku", "Drukuj", "Drukowanie dokumentu", true, true, 0},
-                 {pmPdf, "Zapisz jako dokument PDF", "Zapisz", "Zapis dokumentu do pliku (*.pdf)", false, false, 1},
-                 {pmEmail, "Wyślij dokument pocztą", "Wyślij", "Wysyłanie dokumentu pocztą", false, true, 2}};
+    } cases[] = {{OutputMode::Print, "Drukuj", "Drukuj", "Drukowanie dokumentu", true, true, 0},
+                 {OutputMode::Preview, "Podgląd wydruku", "Drukuj", "Drukowanie dokumentu", true, true, 0},
+                 {OutputMode::Pdf, "Zapisz jako dokument PDF", "Zapisz", "Zapis dokumentu do pliku (*.pdf)", false, false, 1},
+                 {OutputMode::Mail, "Wyślij dokument pocztą", "Wyślij", "Wysyłanie dokumentu pocztą", false, true, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         TMirtPrintDialogForm f(nullptr);
@@ -85,7 +85,7 @@ TEST_F(PrintDialogs, EachModeSetsItsCaptionsAndWhatIsShown)
         EXPECT_FALSE(f.btnDostosuj->isVisible());
         EXPECT_FALSE(f.btnOKMenu->isVisible());
         EXPECT_EQ(kel::test::untidyPlaces(&f), QStringList());
-        kel::test::grabToPng(&f, QStringLiteral("print-dialog-%1").arg(c.mode));
+        kel::test::grabToPng(&f, QStringLiteral("print-dialog-%1").arg(static_cast<int>(c.mode)));
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(PrintDialogs, TheButtonsAndTheMenuChooseTheMode)
         showActive(&f);
         EXPECT_EQ(f.cmbPrinters->currentText(), QStringLiteral("Magazyn"));
         f.btnPodgladWydruku->click();
-        EXPECT_EQ(f.Mode(), pmPreview);
+        EXPECT_EQ(f.Mode(), OutputMode::Preview);
         EXPECT_EQ(f.result(), int(mrOk));
     }
     for (int which : {0, 1}) {
@@ -105,7 +105,7 @@ TEST_F(PrintDialogs, TheButtonsAndTheMenuChooseTheMode)
         showActive(&f);
         EXPECT_TRUE(f.btnOKMenu->isVisible());
         (which == 0 ? f.btnPdf : f.btnEmail)->trigger();
-        EXPECT_EQ(f.Mode(), which == 0 ? pmPdf : pmEmail);
+        EXPECT_EQ(f.Mode(), which == 0 ? OutputMode::Pdf : OutputMode::Mail);
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(f.result(), int(mrOk));
     }
@@ -201,7 +201,7 @@ TEST_F(PrintDialogs, SettingsInEmailModeOpenTheMailSettings)
     bool systemShown = false;
     SetSystemPrintDialog([&](QPrinter&, QWidget*, QString&) { return systemShown = true; });
     TMirtPrintDialogForm f(nullptr);
-    f.SetMode(pmEmail);
+    f.SetMode(OutputMode::Mail);
     showActive(&f);
     f.btnUstawienia->click();
     EXPECT_TRUE(opened);
