@@ -91,6 +91,7 @@ public:
     QAction* LinePricesAction() const { return actCenySprzedazy; }
     QAction* LinkIssueAction() const { return actPodepnijWydanie; }
     QAction* IssueGoodsAction() const { return actWydajTowar; }
+    QAction* PurchaseDocumentAction() const { return actDokumentZakupu; }
     QAction* ConvertProFormaAction() const { return actPrzeksztalc; }
     QAction* ParkAction() const { return actOdloz; }
     QAction* ReceiptPrintAction() const { return actPrintPF; }

@@ -195,8 +195,8 @@ TEST_F(SalesInvoiceWindow, ThePurchaseDocumentOfALineNeedsTheWarehouseDocumentsR
     TDokumentFSForm* f = open(fs);
     ASSERT_NE(f, nullptr);
     recorder().clear();
-    f->actDokumentZakupu->setEnabled(true);
-    f->actDokumentZakupu->trigger();
+    f->PurchaseDocumentAction()->setEnabled(true);
+    f->PurchaseDocumentAction()->trigger();
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("\"Dostęp do wykazu dokumentów magazynowych\"")))
         << recorder().last().text().toStdString();
@@ -205,7 +205,7 @@ TEST_F(SalesInvoiceWindow, ThePurchaseDocumentOfALineNeedsTheWarehouseDocumentsR
                     {user});
     LoadPrawaUzytkownika();
     recorder().clear();
-    f->actDokumentZakupu->trigger();
+    f->PurchaseDocumentAction()->trigger();
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_FALSE(recorder().last().text().contains(QStringLiteral("Dostęp do wykazu dokumentów magazynowych")));
 }
