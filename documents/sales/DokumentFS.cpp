@@ -57,16 +57,6 @@ using kel::db::DbError;
 using kel::db::Query;
 using kel::sales::TInvoiceLines;
 
-namespace {
-
-
-QString money(const Decimal& D)
-{
-    return kel::FormatAmount(D, 2);
-}
-
-}  // namespace
-
 TNumberChangeDialog& NumberChangeDialog()
 {
     static TNumberChangeDialog dialog = [](QWidget* Owner, int Kind, int Subtype, QString& Number, int& Idx) {
@@ -434,9 +424,9 @@ void TDokumentFSForm::showHeader()
     m_header->ShowRow();
     if (memUwagi->toPlainText() != QDokument->field(QStringLiteral("UWAGI")).asString())
         memUwagi->setPlainText(QDokument->field(QStringLiteral("UWAGI")).asString());
-    lblRazem->setText(money(QDokument->field(QStringLiteral("WARTOSCBRUTTO")).asDecimal()));
-    lblZaliczkaWartosc->setText(money(
-        QDokument->field(IsFinal ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA")).asDecimal()));
+    lblRazem->setText(kel::FormatAmount(QDokument->field(QStringLiteral("WARTOSCBRUTTO")).asDecimal(), 2));
+    lblZaliczkaWartosc->setText(kel::FormatAmount(
+        QDokument->field(IsFinal ? QStringLiteral("DOROZLICZENIA") : QStringLiteral("ZALICZKA")).asDecimal(), 2));
     m_showingFoot = false;
 }
 

@@ -73,11 +73,6 @@ Decimal decimalOf(const QVariant& V)
     return Decimal::parse(V.toString()).value_or(Decimal());
 }
 
-QString money(const Decimal& D)
-{
-    return kel::FormatAmount(D, 2);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ lines
@@ -189,7 +184,7 @@ void TDokumentFSForm::ChangeLine()
             editor.SpecialPriceText = t.Special;
         }
         if (const auto last = kel::sales::LastSalePrice(c, CustomerId, goods, id))
-            editor.LastSalePriceText = money(last->first) + QLatin1Char(' ') + last->second;
+            editor.LastSalePriceText = kel::FormatAmount(last->first, 2) + QLatin1Char(' ') + last->second;
         const Decimal stock = decimalOf(
             kel::sales::WarehouseStock(c, QPozycje->field(QStringLiteral("X_MAGAZYN")).asInteger(), goods));
         editor.AvailableQuantity = QPozycje->field(QStringLiteral("ILOSC")).asDecimal() + stock;

@@ -49,11 +49,6 @@ namespace {
 
 const QString NoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
 
-QString money(const Decimal& D)
-{
-    return kel::FormatAmount(D, 2);
-}
-
 // The customer edit: a printable key opens the picker with that key as its
 // filter, Enter opens it without one.
 class TCustomerKeys : public QObject {
@@ -704,7 +699,7 @@ void TInvoiceHeaderPanel::ShowFields()
         edtDataKursu->setText(rateDate.isNull() ? QString()
                                                 : row().field(QStringLiteral("DATAKURSU")).asDate().toString(
                                                       QStringLiteral("yyyy-MM-dd")));
-        lblDoZaplaty->setText(money(row().field(QStringLiteral("DOZAPLATY")).asDecimal()) + QLatin1Char(' ') +
+        lblDoZaplaty->setText(kel::FormatAmount(row().field(QStringLiteral("DOZAPLATY")).asDecimal(), 2) + QLatin1Char(' ') +
                               cmbWaluta->currentText());
         const QVariant discount = row().field(QStringLiteral("X_RABAT")).value();
         {
