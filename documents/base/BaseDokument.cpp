@@ -1138,6 +1138,12 @@ void TBaseDokumentForm::closeHandler()
         return;
     m_closeHandled = true;
     Closing = true;
+    // A window closed without its save (CloseMode 1: "close, don't save")
+    // may still hold the rows it posted in its transaction. That transaction
+    // ends first, so that the mark below and whatever the caller does next
+    // on its own connection do not wait for this window's locks.
+    if (!ViewMode && CloseMode == 1 && Connection() && Connection()->inTransaction())
+        rollbackDocument();
     if (!ViewMode && m_editSession != 0 && DM && DM->MirtConnection)
         ClearEditMark(*DM->MirtConnection, SessionTable, DocumentId, m_editSession);
     m_editSession = 0;

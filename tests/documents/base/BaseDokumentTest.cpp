@@ -519,6 +519,40 @@ TEST_F(Documents, EditMarkIsSeenByOthersAndClearedOnClose)
         test::processEvents(10);
         EXPECT_TRUE(seenByOthers(QStringLiteral("SELECT SESSION_ID FROM BP WHERE ID = :ID"), {bp}).isNull());
     }
+
+    // A header change posted in the window's transaction holds the row: the
+    // mark is cleared only after that transaction ended, whichever way the
+    // window is left, else the clearing waits for the lock and gives up.
+    // CloseWithoutSave is how a window lets go of its document for a step on
+    // another connection (the pro forma conversion).
+    enum class Leave { AnswerNo, CancelButton, Escape, CloseWithoutSave };
+    for (Leave leave : {Leave::AnswerNo, Leave::CancelButton, Leave::Escape, Leave::CloseWithoutSave}) {
+        recorder().clear();
+        QPointer<TDokumentTestForm> f = open(dwtBP, bp, false);
+        showActive(f);
+        f->btnModyfikuj->trigger();
+        f->edTytul->selectAll();
+        typeText(f->edTytul, QStringLiteral("Zmiana nagłówka"));
+        f->QDokument->post();
+        ASSERT_EQ(test::value(*f->Connection(), QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+                  QStringLiteral("Zmiana nagłówka"))
+            << "the change is posted in the window's transaction";
+        recorder().answer(ModalResult::No);
+        if (leave == Leave::CancelButton)
+            f->btnAnulujClick();
+        else if (leave == Leave::Escape)
+            QTest::keyClick(f, Qt::Key_Escape);
+        else if (leave == Leave::CloseWithoutSave)
+            f->CloseDocument(1);
+        else
+            f->close();
+        test::processEvents(10);
+        EXPECT_TRUE(f.isNull() || !f->isVisible()) << int(leave);
+        EXPECT_TRUE(seenByOthers(QStringLiteral("SELECT SESSION_ID FROM BP WHERE ID = :ID"), {bp}).isNull()) << int(leave);
+        EXPECT_NE(seenByOthers(QStringLiteral("SELECT TYTULEM FROM BP WHERE ID = :ID"), {bp}).toString(),
+                  QStringLiteral("Zmiana nagłówka"))
+            << int(leave);
+    }
 }
 
 TEST_F(Documents, LiveMarkOfAnotherWorkstationAsksBeforeEditing)
