@@ -31,3 +31,8 @@ CREATE INDEX IF NOT EXISTS TOWAR_SZUKANE_IDX ON TOWAR
 CREATE OR REPLACE FUNCTION KEL_NAJDLUZSZA_CZESC(text[]) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT U.P FROM unnest($1) WITH ORDINALITY AS U(P, N) ORDER BY length(U.P) DESC, U.N LIMIT 1 $$;
+
+-- The goods whose replacement is a given item: the goods list shows them
+-- under its current row, looked up anew whenever the row changes (a pass
+-- over every goods item without it).
+CREATE INDEX IF NOT EXISTS TOWAR_X_TOWAR_IDX ON TOWAR (X_TOWAR);
