@@ -9,11 +9,14 @@ using kel::db::Query;
 
 namespace kel::goods {
 
+QString GoodsFilterPartsSql()
+{
+    return QStringLiteral("string_to_array('%' || regexp_replace(COALESCE(:FILTER, ''), '\\s+', '% %', 'g') || '%', ' ')");
+}
+
 QString GoodsTextFilterSql(const QString& Alias)
 {
-    // The parts of the word filter: '%a%', '%b%' for "a b".
-    const QString parts =
-        QStringLiteral("string_to_array('%' || regexp_replace(COALESCE(:FILTER, ''), '\\s+', '% %', 'g') || '%', ' ')");
+    const QString parts = GoodsFilterPartsSql();
     const QString a = Alias + QLatin1Char('.');
     return QStringLiteral(
                "(CASE WHEN COALESCE(CAST(:FILTER_WORDS AS boolean), false) THEN "

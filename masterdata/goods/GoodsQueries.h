@@ -21,6 +21,8 @@ namespace kel::goods {
 // spread over the three). Without it the whole text must occur in one of
 // them.
 QString GoodsTextFilterSql(const QString& Alias = QStringLiteral("T"));
+// The parts of the word filter as a text array: '%a%', '%b%' for "a b".
+QString GoodsFilterPartsSql();
 
 // The goods picker's list: every TOWAR column of the goods above the
 // predefined rows that pass the text filter, the group (:GRUPA_ID, or all

@@ -3,6 +3,7 @@
 #include "core/MirtRights.h"
 #include "masterdata/goods/GoodsQueries.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ListFilter.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -20,6 +21,16 @@ QString arrayParam(const QList<int>& Ids)
     for (int id : Ids)
         parts << QString::number(id);
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// The name of a dictionary entry the goods item names by its id in Field:
+// the dictionary (units, VAT rates, currencies, barcode kinds: a few rows)
+// is read once per statement into a map by id, and every row of the list
+// looks its entry up there instead of in the table.
+QString dictionaryName(const char* Table, const char* Column, const char* Field)
+{
+    return QStringLiteral("((SELECT jsonb_object_agg(D.ID, D.%2) FROM %1 D) ->> CAST(T.%3 AS text))")
+        .arg(QLatin1String(Table), QLatin1String(Column), QLatin1String(Field));
 }
 
 } // namespace
@@ -46,19 +57,54 @@ QVector<TFeatureColumn> FeatureColumns(Connection& C)
     return out;
 }
 
+QString GoodsListFilterSql(const QString& Alias)
+{
+    const QString a = Alias + QLatin1Char('.');
+    const QString texts = QStringLiteral("KEL_TOWAR_SZUKANE(%1NAZWA, %1SYMBOL, %1KODKRESKOWY)").arg(a);
+    const QString longest = QStringLiteral("KEL_NAJDLUZSZA_CZESC(%1)").arg(kel::goods::GoodsFilterPartsSql());
+    const QString typed = QStringLiteral("COALESCE(CAST(:FILTER AS text), '')");
+    return QStringLiteral(
+               // An empty box (or wildcards only) lets through every item
+               // with any of the three texts, as the tests below would.
+               "(CASE WHEN %1 THEN (%2NAZWA IS NOT NULL OR %2SYMBOL IS NOT NULL OR %2KODKRESKOWY IS NOT NULL) "
+               // The candidates: the three texts in capitals through their
+               // trigram index (TOWAR_SZUKANE_IDX) hold the whole text, or
+               // the longest word of the word filter. A row the tests take
+               // is always among them; the tests decide. Fewer than three
+               // characters give no trigram to look for, and a "_" of a
+               // word may stand for the "ß" that is "SS" in capitals: such
+               // a filter goes without the index. Every parameter is known
+               // when the server plans the statement, so it keeps only the
+               // branch the filter takes.
+               "ELSE (CASE WHEN COALESCE(CAST(:FILTER_WORDS AS boolean), false) "
+               "THEN (strpos(%4, '_') > 0 OR length(btrim(%4, '%')) < 3 OR %3 LIKE upper(%4)) "
+               "ELSE (length(btrim(%5, '%')) < 3 OR %3 LIKE upper('%' || %5 || '%')) END) "
+               "AND %6 END)")
+        .arg(kel::db::FilterTakesAll(), a, texts, longest, typed, kel::goods::GoodsTextFilterSql(Alias));
+}
+
 QString GoodsListSql(const QVector<TFeatureColumn>& Features)
 {
-    // Selected or every warehouse the user may see for right 410.
+    // The ticked warehouses the user may see for right 410, worked out once
+    // per statement: each goods item then reads its stock rows of just
+    // those warehouses through TOWAR_X_MAGAZYN_UK, none when none is ticked.
     const QString checked = QStringLiteral(
-        "(SELECT I.ID FROM GET_IDS(CAST(:MAGAZYN_ID AS text), ',') I "
+        "ARRAY(SELECT I.ID FROM GET_IDS(CAST(:MAGAZYN_ID AS text), ',') I "
         "WHERE I.ID IN (SELECT M.ID FROM GET_MAGAZYN(CAST(:X_UZYTKOWNIK AS integer), CAST(:X_PRAWA AS integer)) M))");
+    // What the sales orders not yet fulfilled reserve of each goods item,
+    // summed once per statement over the open order lines only: an item
+    // without any costs a look-up in that map, not a pass over the orders.
+    const QString reservations = QStringLiteral(
+        "(SELECT jsonb_object_agg(R.X_TOWAR, CAST(R.ILOSC AS text)) FROM (SELECT P.X_TOWAR, SUM(P.ILOSC) AS ILOSC "
+        "FROM ZO_X_TOWAR P JOIN ZO ON ZO.ID = P.X_ZO WHERE NOT COALESCE(ZO.B_ZREALIZOWANE, false) "
+        "AND P.X_TOWAR IS NOT NULL GROUP BY P.X_TOWAR) R)");
     QString sql = QStringLiteral(
         "SELECT TW.*/*PIVOT_TABLE_COLUMN*/ FROM ("
         "SELECT T.ID, T.NAZWA, T.SYMBOL, T.B_USLUGA, T.UKRYTY, T.X_TOWAR, T.B_NUMSER, "
         "T.B_MINIMALNY, T.STAN_MINIMALNY, T.B_MAKSYMALNY, T.STAN_MAKSYMALNY, "
         "COALESCE(S.ILOSC, 0) AS STAN_RAW, "
         "CASE WHEN COALESCE(T.B_USLUGA, 0) > 0 THEN NULL ELSE CAST(COALESCE(S.ILOSC, 0) AS numeric(15,3)) END AS ILOSC, "
-        "CAST(COALESCE(R.ILOSC, 0) AS numeric(15,3)) AS REZERWACJA, "
+        "CAST(COALESCE(CAST(%7 ->> CAST(T.ID AS text) AS numeric), 0) AS numeric(15,3)) AS REZERWACJA, "
         "CASE WHEN COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) THEN NULL "
         "     WHEN COALESCE(T.B_MINIMALNY, false) AND COALESCE(S.ILOSC, 0) < T.STAN_MINIMALNY THEN false "
         "     WHEN COALESCE(T.B_MAKSYMALNY, false) AND COALESCE(S.ILOSC, 0) > T.STAN_MAKSYMALNY THEN true "
@@ -66,14 +112,16 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
         "COALESCE(T.B_USLUGA, 0) > 0 AS USLUGA, "
         "CASE WHEN NOT COALESCE(T.B_NUMSER, false) THEN 0 "
         "     WHEN EXISTS (SELECT 1 FROM NUMERSERYJNY N WHERE N.X_TOWAR = T.ID AND N.X_MAGAZYN IS NOT NULL "
-        "                  AND (COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) OR N.X_MAGAZYN IN %1)) THEN 1 "
+        "                  AND (COALESCE(CAST(:MAGAZYN_ALL AS boolean), false) OR N.X_MAGAZYN = ANY (%1))) THEN 1 "
         "     ELSE -1 END AS CZY_NUMERY, "
         "CASE WHEN EXISTS (SELECT 1 FROM TOWAR_X_OPAKOWANIE O WHERE O.X_TOWAR = T.ID) THEN 1 ELSE 0 END AS OPAKOWANIE, "
         "CASE WHEN EXISTS (SELECT 1 FROM TOWAR_X_BATERIA B WHERE B.X_TOWAR = T.ID) THEN 1 ELSE 0 END AS BATERIA, "
         "CAST('....' AS varchar(10)) AS UWAGI_DOKUMENTOW, "
-        "Z.NAZWA || ' [' || TRIM(COALESCE(Z.SYMBOL, '')) || ']' AS ZAMIENNIK, "
+        // Few goods have a replacement: only those look it up.
+        "CASE WHEN T.X_TOWAR IS NULL THEN NULL ELSE (SELECT Z.NAZWA || ' [' || TRIM(COALESCE(Z.SYMBOL, '')) || ']' "
+        "  FROM TOWAR Z WHERE Z.ID = T.X_TOWAR) END AS ZAMIENNIK, "
         "T.KOLOR, T.WAGA_JM, T.SYMBOL_PRODUCENTA, T.CLO_STAWKA, T.PKWIU, T.PCB, T.KODKRESKOWY, "
-        "KK.NAZWA AS RODZAJ_KODU, T.KODTOWARU, J.NAZWA AS JEDNOSTKA, V.SYMBOL AS VAT, W.SYMBOL AS WALUTA, "
+        "%3 AS RODZAJ_KODU, T.KODTOWARU, %4 AS JEDNOSTKA, %5 AS VAT, %6 AS WALUTA, "
         "T.CENA, T.CENA_1, T.CENA_2, T.B_CENA_PROMOCYJNA, T.CENA_PROMOCYJNA, T.CENA_ZAKUPU, T.CENA_MIN, "
         "T.CENA_MAX, CENA_TOWARU(T.CENA, T.CENA_ZAKUPU, T.B_NARZUT, T.NARZUT) AS CENA_NARZUT, T.NARZUT, "
         "T.SHOPER_1, T.SHOPER_2, T.SHOPER_3 "
@@ -81,15 +129,9 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
         // and each one's facts are looked up by its id, so that a cursor
         // hands out the first rows without aggregating whole tables first.
         "FROM TOWAR T "
+        // With no warehouse ticked the server skips the look-up altogether.
         "LEFT JOIN LATERAL (SELECT SUM(S.ILOSC) AS ILOSC FROM TOWAR_X_MAGAZYN S "
-        "           WHERE S.X_TOWAR = T.ID AND S.X_MAGAZYN IN %1) S ON true "
-        "LEFT JOIN LATERAL (SELECT SUM(P.ILOSC) AS ILOSC FROM ZO_X_TOWAR P JOIN ZO ON ZO.ID = P.X_ZO "
-        "           WHERE P.X_TOWAR = T.ID AND NOT COALESCE(ZO.B_ZREALIZOWANE, false)) R ON true "
-        "LEFT JOIN TOWAR Z ON Z.ID = T.X_TOWAR "
-        "LEFT JOIN KOD_KRESKOWY KK ON KK.ID = T.X_KOD_KRESKOWY "
-        "LEFT JOIN JEDNOSTKAMIARY J ON J.ID = T.X_JEDNOSTKAMIARY "
-        "LEFT JOIN VAT V ON V.ID = T.X_VAT "
-        "LEFT JOIN WALUTA W ON W.ID = T.X_WALUTA "
+        "           WHERE S.X_TOWAR = T.ID AND S.X_MAGAZYN = ANY (%1) AND cardinality(%1) > 0) S ON true "
         "WHERE T.ID > 0 AND %2 "
         "AND (COALESCE(CAST(:POKAZUKRYTYCH AS boolean), false) OR NOT COALESCE(T.UKRYTY, false)) "
         "AND (CASE WHEN COALESCE(CAST(:B_USLUGA AS integer), 0) = 0 THEN COALESCE(T.B_USLUGA, 0) = 0 "
@@ -109,7 +151,10 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
         "  OR (COALESCE(TW.B_MINIMALNY, false) AND TW.STAN_RAW < TW.STAN_MINIMALNY) "
         "  OR (COALESCE(TW.B_MAKSYMALNY, false) AND TW.STAN_RAW > TW.STAN_MAKSYMALNY)) "
         "ORDER BY TW.NAZWA, TW.SYMBOL, TW.ID")
-                      .arg(checked, kel::goods::GoodsTextFilterSql(QStringLiteral("T")));
+                      .arg(checked, GoodsListFilterSql(QStringLiteral("T")), dictionaryName("KOD_KRESKOWY", "NAZWA", "X_KOD_KRESKOWY"),
+                           dictionaryName("JEDNOSTKAMIARY", "NAZWA", "X_JEDNOSTKAMIARY"),
+                           dictionaryName("VAT", "SYMBOL", "X_VAT"), dictionaryName("WALUTA", "SYMBOL", "X_WALUTA"),
+                           reservations);
     if (Features.isEmpty()) {
         sql.replace(QStringLiteral("/*PIVOT_TABLE_COLUMN*/"), QString());
         sql.replace(QStringLiteral("/*PIVOT_TABLE_CECHY*/"), QString());
@@ -128,8 +173,10 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
     }
     sql.replace(QStringLiteral("/*PIVOT_TABLE_COLUMN*/"), QStringLiteral(", ") + columns.join(QStringLiteral(", ")));
     sql.replace(QStringLiteral("/*PIVOT_TABLE_CECHY*/"),
-                QStringLiteral(" LEFT JOIN LATERAL (SELECT C.X_ELEMENT, %1 FROM CECHA C WHERE C.RODZAJ = 1 "
-                               "AND C.X_ELEMENT = TW.ID GROUP BY C.X_ELEMENT) CECHA_3 ON true")
+                // One aggregate row per goods item (Null values when it has
+                // no feature), without grouping a single item's rows.
+                QStringLiteral(" LEFT JOIN LATERAL (SELECT %1 FROM CECHA C WHERE C.RODZAJ = 1 "
+                               "AND C.X_ELEMENT = TW.ID) CECHA_3 ON true")
                     .arg(aggregates.join(QStringLiteral(", "))));
     return sql;
 }

@@ -42,6 +42,10 @@ QVector<TFeatureColumn> FeatureColumns(kel::db::Connection& C);
 // column per feature of Features. One row per goods item, by name, then
 // symbol.
 QString GoodsListSql(const QVector<TFeatureColumn>& Features);
+// The list's text filter on the goods of alias Alias (:FILTER, :FILTER_WORDS):
+// exactly the rows kel::goods::GoodsTextFilterSql takes, its candidates
+// found through the trigram index of the three texts.
+QString GoodsListFilterSql(const QString& Alias);
 // The goods whose replacement is :TOWAR, with their stock in the warehouses
 // of :MAGAZYN_ID (every warehouse with :MAGAZYN_ALL).
 QString ReplacementsSql();

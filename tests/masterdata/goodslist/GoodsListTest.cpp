@@ -9,8 +9,10 @@
 #include "masterdata/common/CommonMasterWindows.h"
 #include "masterdata/goodslist/GoodsListLogic.h"
 #include "masterdata/goodslist/GoodsListWindows.h"
+#include "masterdata/goods/GoodsQueries.h"
 #include "masterdata/goodslist/ListTowary.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "tests/masterdata/MasterWindowTest.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -156,6 +158,111 @@ TEST_F(GoodsList, TheGroupBoxesSelectAsTheirTableSays)
         EXPECT_EQ(ids(run(p), mine), c.expected) << "all " << c.all << " without " << c.without << " checked "
                                                   << c.checked.toStdString();
     }
+}
+
+// The list finds its candidates through the trigram index of the three
+// texts, and takes exactly the goods the goods filter of the pickers takes:
+// in either mode, whatever the typed text, and whether the server walks the
+// index or every row.
+TEST_F(GoodsList, TheListsFilterTakesWhatTheGoodsFilterTakes)
+{
+    const int w = md().warehouse(QStringLiteral("Filtrowy"));
+    struct Item {
+        const char* name;
+        const char* symbol;
+        const char* barcode;
+    };
+    const Item items[] = {
+        {"Żółta Łąka farba", "ZL-1", "5901234567890"},
+        {"Farba olejna biała", "FOB", "200"},
+        {"Biała farba akrylowa", "BFA_2", nullptr},
+        {"Klej 100% mocny", "K%1", "300"},
+        {"Straße Zubehör", "STR", "400"},
+        {"Piła ręczna", "A_B", "5909876543210"},
+        {nullptr, nullptr, nullptr},
+        {nullptr, nullptr, "777123"},
+        {"µ-metal Ósemka", "MU", ""},
+    };
+    QList<int> ids;
+    for (const Item& i : items) {
+        const int id = goods(QStringLiteral("x"));
+        auto text = [](const char* t) { return t ? QVariant(QString::fromUtf8(t)) : QVariant(QMetaType(QMetaType::QString)); };
+        kel::test::exec(main(), QStringLiteral("UPDATE TOWAR SET NAZWA = :N, SYMBOL = :S, KODKRESKOWY = :K WHERE ID = :ID"),
+                        {text(i.name), text(i.symbol), text(i.barcode), id});
+        ids << id;
+    }
+    const QString oracle = QStringLiteral("SELECT T.ID FROM TOWAR T WHERE T.ID > 0 AND ") +
+                           kel::goods::GoodsTextFilterSql(QStringLiteral("T"));
+    auto found = [&](const QString& Sql, const QString& Pattern, bool Words) {
+        kel::db::Query q(main(), Sql);
+        QVariantMap p = params(QString::number(w));
+        p["FILTER"] = Pattern;
+        p["FILTER_WORDS"] = Words;
+        for (auto it = p.cbegin(); it != p.cend(); ++it)
+            if (Sql.contains(u':' + it.key()))
+                q.setParam(it.key(), it.value());
+        q.open();
+        QList<int> out;
+        for (bool more = q.first(); more; more = q.next())
+            if (ids.contains(q.field(QStringLiteral("ID")).asInteger()))
+                out << ids.indexOf(q.field(QStringLiteral("ID")).asInteger());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const QList<int> all{0, 1, 2, 3, 4, 5, 7, 8};
+    const struct {
+        const char* typed;
+        QList<int> words;  // with the word filter
+        QList<int> whole;  // the whole text
+    } cases[] = {
+        {"ŻÓŁTA łĄKA", {0}, {0}},
+        {"farba biała", {1, 2}, {}},
+        {"biała farba", {1, 2}, {2}},
+        {" farba", {0, 1, 2}, {0, 2}},
+        // Never spread over the name and the symbol.
+        {"farba ZL-1", {}, {}},
+        {"100%", {3}, {3}},
+        {"%", {3}, {3}},
+        {"k%1", {3}, {3}},
+        {"a_b", {5}, {5}},
+        {"a?b", {0, 1, 2, 5}, {0, 1, 2, 5}},
+        {"stra*zub", {4}, {4}},
+        // "ß" is "SS" in capitals: the two modes part here.
+        {"straße", {4}, {4}},
+        {"STRASSE", {}, {4}},
+        {"stra?e", {4}, {}},
+        {"zubehÖr", {4}, {4}},
+        {"µ-metal", {8}, {8}},
+        {"777", {7}, {7}},
+        {"fa", {0, 1, 2}, {0, 1, 2}},
+        {"nic takiego", {}, {}},
+        // Blanks only: every word is empty, yet the whole text is two blanks.
+        {"  ", all, {}},
+        {"*", all, all},
+        {"", all, all},
+    };
+    for (const char* planner : {"", "without scans of a table or along an index"}) {
+        // Second round: the server must go through the indexes' bitmaps,
+        // the trigram index among them.
+        // The plans then cost so much that the server would compile each.
+        if (*planner)
+            for (const char* set : {"SET enable_seqscan = off", "SET enable_indexscan = off", "SET jit = off"})
+                exec(QString::fromLatin1(set));
+        for (const auto& c : cases) {
+            const QString pattern = kel::db::likePattern(QString::fromUtf8(c.typed));
+            for (bool words : {true, false}) {
+                const QList<int> list = found(gl::GoodsListSql({}), pattern, words);
+                EXPECT_EQ(list, words ? c.words : c.whole) << c.typed << (words ? " (words) " : " (whole) ") << planner;
+                EXPECT_EQ(list, found(oracle, pattern, words)) << c.typed << (words ? " (words) " : " (whole) ") << planner;
+            }
+        }
+    }
+    for (const char* reset : {"RESET enable_seqscan", "RESET enable_indexscan", "RESET jit"})
+        exec(QString::fromLatin1(reset));
+    // The box as the list opens and once cleared: every item with any of
+    // the three texts.
+    for (const QString& open : {QStringLiteral("%"), QString()})
+        EXPECT_EQ(found(gl::GoodsListSql({}), open, true), all);
 }
 
 TEST_F(GoodsList, ZeroStockDropsOnlyGoodsAndTheMarkFollowsMinimumAndMaximum)
