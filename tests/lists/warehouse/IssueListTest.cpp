@@ -427,13 +427,16 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
     const int saleLine = md->invoiceLine(fs, sale);
     const int sold = issue(0, QStringLiteral("2043-03-06 10:00"), QStringLiteral("6/2043"), 6);
     md->issueLine(sold, goods, QStringLiteral("1"), saleLine);
+    const int partlySold = issue(0, QStringLiteral("2043-03-07 10:00"), QStringLiteral("7/2043"), 7);
+    md->issueLine(partlySold, goods, QStringLiteral("1"), saleLine);
     Settle();
     ASSERT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = :L"),
                     {twoLayersLine})
                   .toInt(),
               2);
-    // Added after the stock was settled: no cost layer yet.
-    const int uncosted = md->issueLine(plain, other, QStringLiteral("1"));
+    // Added after the stock was settled: no cost layer yet, and the only
+    // line of its issue without a sales line.
+    const int uncosted = md->issueLine(partlySold, other, QStringLiteral("1"));
     ASSERT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = :L"),
                     {uncosted})
                   .toInt(),
@@ -446,7 +449,7 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
         exec(*c, QStringLiteral("UPDATE PZ_X_TOWAR SET X_WZ_X_TOWAR = :L WHERE ID = :ID"), {line, backLine});
     }
     auto list = show(0);
-    ASSERT_EQ(list->QList->totalRowCount(), 6);
+    ASSERT_EQ(list->QList->totalRowCount(), 7);
     QSet<int> seen;
     for (int r = 0; r < list->QList->totalRowCount(); ++r) {
         const int wz = list->QList->value(r, QStringLiteral("id")).toInt();
@@ -462,7 +465,7 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
                   value(*c, QStringLiteral("SELECT WARTOSC_WZ(:W)::text"), {wz}).toString())
             << wz;
     }
-    EXPECT_EQ(seen, (QSet<int>{plain, empty, partly, whole, twoLayers, sold}));
+    EXPECT_EQ(seen, (QSet<int>{plain, empty, partly, whole, twoLayers, sold, partlySold}));
     // The cases themselves: invoiceable unless nothing or everything is left;
     // a line of each kind with and without its sales line; two layers summed.
     EXPECT_EQ(value(*c, QStringLiteral("SELECT ARRAY[SPRAWDZ_ZWROT_DO_WZ(:A), SPRAWDZ_ZWROT_DO_WZ(:B), "
@@ -471,10 +474,11 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
                   .toString(),
               QStringLiteral("{2,0,1,0}"));
     EXPECT_EQ(value(*c, QStringLiteral("SELECT ARRAY[SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:A), "
-                                       "SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:B)]::text"),
-                    {plain, sold})
+                                       "SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:B), "
+                                       "SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:C)]::text"),
+                    {plain, sold, partlySold})
                   .toString(),
-              QStringLiteral("{t,f}"));
+              QStringLiteral("{t,f,t}"));
     EXPECT_EQ(value(*c, QStringLiteral("SELECT WARTOSC_WZ(:W)::text"), {twoLayers}).toString(),
               QStringLiteral("10.70"));
 }
