@@ -38,15 +38,78 @@ QString IssueGroupedByFeatureCaption(const QString& InvoiceCaption)
     return InvoiceCaption + QStringLiteral(" (grupuj towary po wartości cechy)");
 }
 
-QString IssueListSql()
+namespace {
+
+// The customer a row belongs to: the issue's own, or for a number an issue
+// gave up, that of the issue it became.
+const QString kRowCustomer = QStringLiteral("CASE WHEN P.ID = 0 THEN B.X_FIRMA ELSE P.X_FIRMA END");
+
+// The rows of the list and their customers, as both the list and its
+// footer's sums read them.
+QString issueRows()
 {
     // V_WZ holds the issues and, as rows of ID 0, the numbers issues gave
     // up when their kind changed; such a row shows the issue it became in
     // place of a customer and belongs to that issue's customer for the
-    // own-customers restriction. The linked document is the first of the
-    // issue's links (invoice, sales correction, purchase correction, the
-    // customer's complaint, the lease). The values that cost a function
-    // call per row are computed for the rows read, after the sort.
+    // own-customers restriction. The issue it became is looked up for those
+    // rows only: a key that is Null for an issue finds nothing at once.
+    return QStringLiteral("FROM V_WZ P "
+                          "LEFT JOIN WZ B ON B.ID = CASE WHEN P.ID = 0 THEN P.X_FIRMA END "
+                          "LEFT JOIN FIRMA K ON K.ID = ") +
+        kRowCustomer + QStringLiteral(" ");
+}
+
+QString issueConditions()
+{
+    // The filter box matches the number, the customer's common name (not
+    // for a number given up, whose customer cell names the issue it
+    // became), address and NIP digits. The customers whose texts match are
+    // found once for the whole answer, and each row only asks whether its
+    // customer is among them, instead of matching the texts of its
+    // customer again row by row.
+    return QStringLiteral(
+        "WHERE (P.X_MAGAZYN = :MAGAZYN_ID OR :MAGAZYN_ID = 0) "
+        "AND P.DATA >= :OD AND P.DATA < :DO "
+        "AND P.TYP_WYDANIA = :TYP_WYDANIA "
+        "AND (") + kel::db::FilterTakesAll() + QStringLiteral(" OR P.NR ILIKE '%' || :FILTER || '%' "
+        "  OR (P.ID <> 0 AND ") + kRowCustomer + QStringLiteral(
+        " IN (SELECT F.ID FROM FIRMA F WHERE F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%')) "
+        "  OR ") + kRowCustomer + QStringLiteral(
+        " IN (SELECT F.ID FROM FIRMA F WHERE F.FIRMA_ADRES ILIKE '%' || :FILTER || '%' "
+        "    OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%')) "
+        "AND P.X_MAGAZYN IN (SELECT G.ID FROM GET_MAGAZYN(:X_UZYTKOWNIK, :X_PRAWA) G) "
+        "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(K.ID, :USER_ID)) OR (:USER_ID = 0)) "
+        "AND (:ALL OR P.ID = ANY (CAST(:IDS AS integer[]))) ");
+}
+
+// WARTOSC_WZ(P.ID) for the issues without selling prices, from Z.KOSZT, the
+// cost their lines' cost layers took from the stock.
+QString valueColumn()
+{
+    return QStringLiteral(
+        "CASE WHEN P.ID = 0 THEN NULL WHEN P.TYP_WYDANIA = 3 THEN CAST(WARTOSC_WYDANIA_WZ(P.ID) AS numeric(16,2)) "
+        "  ELSE CAST(COALESCE(Z.KOSZT, 0) AS numeric(16,2)) END AS WARTOSC ");
+}
+
+// The first link of an issue of one kind (X, the link row; C, the
+// document): the row's own link table, looked up only when the company has
+// any such link at all, as most have none of several kinds.
+QString linkBranch(int Order, const QString& Number, const QString& Links, const QString& Document,
+                   const QString& Key)
+{
+    return QStringLiteral("SELECT %1 AS K, X.ID AS XID, %2 AS DODOK, C.DATA AS DATADOK FROM %3 X "
+                          "JOIN %4 C ON C.ID = X.%5 WHERE X.X_WZ = P.ID AND EXISTS (SELECT 1 FROM %3) ")
+        .arg(QString::number(Order), Number, Links, Document, Key);
+}
+
+} // namespace
+
+QString IssueListSql()
+{
+    // The linked document is the first of the issue's links (invoice, sales
+    // correction, purchase correction, the customer's complaint, the
+    // lease). The values that cost a function call per row are computed for
+    // the rows read, after the sort.
     return QStringLiteral(
         "SELECT P.ID, P.HIST_ID, CASE WHEN P.ID = 0 THEN -P.HIST_ID ELSE P.ID END AS WID, "
         "P.IDX, P.NR, P.DATA, P.X_FIRMA, P.X_MAGAZYN, P.X_UZYTKOWNIK, P.ODEBRAL, P.NRZAMOWIENIA, P.PALET, "
@@ -72,48 +135,60 @@ QString IssueListSql()
         "  ELSE SPRAWDZ_ZWROT_DO_WZ(P.ID) > 0 END AS B_FS, "
         // SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(P.ID).
         "CASE WHEN P.ID = 0 THEN FALSE ELSE COALESCE(Z.BEZ_SPRZEDAZY, FALSE) END "
-        "  AS BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA, "
-        // WARTOSC_WZ(P.ID) for the issues without selling prices.
-        "CASE WHEN P.ID = 0 THEN NULL WHEN P.TYP_WYDANIA = 3 THEN CAST(WARTOSC_WYDANIA_WZ(P.ID) AS numeric(16,2)) "
-        "  ELSE CAST(COALESCE(Z.KOSZT, 0) AS numeric(16,2)) END AS WARTOSC, "
-        "DATE_TRUNC('MONTH', P.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
-        "M.NAZWA AS MAGAZYN, M.B_AKTYWNY "
-        "FROM V_WZ P "
-        "LEFT JOIN WZ B ON P.ID = 0 AND B.ID = P.X_FIRMA "
-        "LEFT JOIN FIRMA K ON K.ID = CASE WHEN P.ID = 0 THEN B.X_FIRMA ELSE P.X_FIRMA END "
-        "LEFT JOIN MAGAZYN M ON M.ID = P.X_MAGAZYN "
-        "LEFT JOIN LATERAL (SELECT Q.DODOK, Q.DATADOK FROM ("
-        "  SELECT 1 AS K, X.ID AS XID, KEL_DOC_NR(3, CASE WHEN F.B_FS THEN 0 ELSE 1 END, F.NR) AS DODOK, "
-        "    F.DATA AS DATADOK FROM WZ_X_FS X JOIN FS F ON F.ID = X.X_FS WHERE X.X_WZ = P.ID "
-        "  UNION ALL SELECT 2, X.ID, KEL_DOC_NR(5, 0, C.NR), C.DATA FROM WZ_X_KFS X JOIN KFS C ON C.ID = X.X_KFS "
-        "    WHERE X.X_WZ = P.ID "
-        "  UNION ALL SELECT 3, X.ID, KEL_DOC_NR(6, 0, C.NR), C.DATA FROM WZ_X_KFZ X JOIN KFZ C ON C.ID = X.X_KFZ "
-        "    WHERE X.X_WZ = P.ID "
-        "  UNION ALL SELECT 4, X.ID, KEL_DOC_NR(19, 0, U.NR), U.DATA FROM WZ_X_UZ X JOIN UZ U ON U.ID = X.X_UZ "
-        "    WHERE X.X_WZ = P.ID "
-        "  UNION ALL SELECT 5, X.ID, KEL_DOC_NR(17, 0, Z.NR), Z.DATA FROM WZ_X_DZ X JOIN DZ Z ON Z.ID = X.X_DZ "
-        "    WHERE X.X_WZ = P.ID) Q ORDER BY Q.K, Q.XID LIMIT 1) D ON P.ID <> 0 "
-        // What the columns above take of the issue's lines, in one pass over
-        // them: their number, whether one has no sales line or was given
-        // back, and what their cost layers took from the stock.
-        "LEFT JOIN LATERAL (SELECT COUNT(*) AS POZYCJE, BOOL_OR(L.X_FS_X_POZYCJA IS NULL) AS BEZ_SPRZEDAZY, "
-        "  BOOL_OR(EXISTS (SELECT 1 FROM PZ_X_TOWAR R WHERE R.X_WZ_X_TOWAR = L.ID)) AS ZWROTY, "
-        "  SUM((SELECT SUM(C.KOSZT) FROM KOSZT C WHERE C.WYD_TYP = 11 AND C.X_WYD_X_TOWAR = L.ID)) AS KOSZT "
-        "  FROM WZ_X_TOWAR L WHERE L.X_WZ = P.ID) Z ON P.ID <> 0 "
-        "WHERE (P.X_MAGAZYN = :MAGAZYN_ID OR :MAGAZYN_ID = 0) "
-        "AND P.DATA >= :OD AND P.DATA < :DO "
-        "AND P.TYP_WYDANIA = :TYP_WYDANIA "
-        "AND (") + kel::db::FilterTakesAll() + QStringLiteral(" OR P.NR ILIKE '%' || :FILTER || '%' "
-        "  OR (P.ID <> 0 AND K.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%') "
-        "  OR K.FIRMA_ADRES ILIKE '%' || :FILTER || '%' OR SameCyfry(K.NIP) ILIKE '%' || :FILTER || '%') "
-        "AND P.X_MAGAZYN IN (SELECT G.ID FROM GET_MAGAZYN(:X_UZYTKOWNIK, :X_PRAWA) G) "
-        "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(K.ID, :USER_ID)) OR (:USER_ID = 0)) "
-        "AND (:ALL OR P.ID = ANY (CAST(:IDS AS integer[]))) "
+        "  AS BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA, ") +
+        valueColumn() +
+        QStringLiteral(", DATE_TRUNC('MONTH', P.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
+                       "M.NAZWA AS MAGAZYN, M.B_AKTYWNY ") +
+        issueRows() +
+        QStringLiteral("LEFT JOIN MAGAZYN M ON M.ID = P.X_MAGAZYN "
+                       "LEFT JOIN LATERAL (SELECT Q.DODOK, Q.DATADOK FROM (") +
+        linkBranch(1, QStringLiteral("KEL_DOC_NR(3, CASE WHEN C.B_FS THEN 0 ELSE 1 END, C.NR)"),
+                   QStringLiteral("WZ_X_FS"), QStringLiteral("FS"), QStringLiteral("X_FS")) +
+        QStringLiteral("UNION ALL ") +
+        linkBranch(2, QStringLiteral("KEL_DOC_NR(5, 0, C.NR)"), QStringLiteral("WZ_X_KFS"), QStringLiteral("KFS"),
+                   QStringLiteral("X_KFS")) +
+        QStringLiteral("UNION ALL ") +
+        linkBranch(3, QStringLiteral("KEL_DOC_NR(6, 0, C.NR)"), QStringLiteral("WZ_X_KFZ"), QStringLiteral("KFZ"),
+                   QStringLiteral("X_KFZ")) +
+        QStringLiteral("UNION ALL ") +
+        linkBranch(4, QStringLiteral("KEL_DOC_NR(19, 0, C.NR)"), QStringLiteral("WZ_X_UZ"), QStringLiteral("UZ"),
+                   QStringLiteral("X_UZ")) +
+        QStringLiteral("UNION ALL ") +
+        linkBranch(5, QStringLiteral("KEL_DOC_NR(17, 0, C.NR)"), QStringLiteral("WZ_X_DZ"), QStringLiteral("DZ"),
+                   QStringLiteral("X_DZ")) +
+        QStringLiteral(
+            ") Q ORDER BY Q.K, Q.XID LIMIT 1) D ON P.ID <> 0 "
+            // What the columns above take of the issue's lines, in one pass
+            // over them and their cost layers: whether there is any (a line
+            // is counted once per cost layer; only more than none matters),
+            // whether one has no sales line or was given back, and what their
+            // cost layers took from the stock.
+            "LEFT JOIN LATERAL (SELECT COUNT(*) AS POZYCJE, BOOL_OR(L.X_FS_X_POZYCJA IS NULL) AS BEZ_SPRZEDAZY, "
+            "  BOOL_OR(EXISTS (SELECT 1 FROM PZ_X_TOWAR R WHERE R.X_WZ_X_TOWAR = L.ID)) AS ZWROTY, "
+            "  SUM(C.KOSZT) AS KOSZT "
+            "  FROM WZ_X_TOWAR L LEFT JOIN KOSZT C ON C.WYD_TYP = 11 AND C.X_WYD_X_TOWAR = L.ID "
+            "  WHERE L.X_WZ = P.ID) Z ON P.ID <> 0 ") +
+        issueConditions() +
         // WID DESC put as the columns of both halves of V_WZ (issues first,
         // by id descending, then the numbers given up, by history id), so
         // that each half is walked in its index (WZ_LISTA_IDX,
         // DOC_HISTORY_WZ_LISTA_IDX) and the first rows come without a sort.
-        "ORDER BY EXTRACT(YEAR FROM P.DATA) DESC, P.IDX DESC NULLS LAST, P.ID DESC, P.HIST_ID");
+        QStringLiteral("ORDER BY EXTRACT(YEAR FROM P.DATA) DESC, P.IDX DESC NULLS LAST, P.ID DESC, P.HIST_ID");
+}
+
+QString IssueListTotalsSql()
+{
+    // The rows of the list with the value its footer sums, without the
+    // lookups of the other columns. The cost layers of the period's issues
+    // are summed in one pass over them, not issue by issue: the sums are of
+    // the whole list.
+    return QStringLiteral("SELECT P.ID, ") + valueColumn() + issueRows() +
+        QStringLiteral("LEFT JOIN (SELECT L.X_WZ, SUM(C.KOSZT) AS KOSZT FROM WZ W "
+                       "  JOIN WZ_X_TOWAR L ON L.X_WZ = W.ID "
+                       "  JOIN KOSZT C ON C.WYD_TYP = 11 AND C.X_WYD_X_TOWAR = L.ID "
+                       "  WHERE W.DATA >= :OD AND W.DATA < :DO AND W.TYP_WYDANIA = :TYP_WYDANIA "
+                       "  GROUP BY L.X_WZ) Z ON Z.X_WZ = P.ID AND P.ID <> 0 ") +
+        issueConditions();
 }
 
 namespace {

@@ -35,6 +35,9 @@ QString IssueGroupedByFeatureCaption(const QString& InvoiceCaption);
 // Every row has ID (0 for a number an issue gave up when its kind changed)
 // and WID, the row's key: the issue's id, or minus the history row's id.
 QString IssueListSql();
+// The statement of the list's footer sums: the list's rows (the same
+// parameters) with their WARTOSC, the value the footer sums.
+QString IssueListTotalsSql();
 
 // The issues whose lines took cost layers of the receipt.
 QList<int> IssuesOfReceipt(kel::db::Connection& Connection, int ReceiptId);

@@ -82,6 +82,7 @@ TListWydaniaZewnetrzneFloatForm::TListWydaniaZewnetrzneFloatForm(QWidget* Owner,
     setObjectName(QStringLiteral("ListWydaniaZewnetrzneFloatForm"));
     setWindowTitle(m_caption);
     SetListSql(IssueListSql());
+    Grid->SetTotalsSql(IssueListTotalsSql());
     QList->setReadInBlocks(true);
     GridListaViewTable->setProperty("KeyFieldName", QStringLiteral("id"));
     SetParam(QStringLiteral("ALL"), true);

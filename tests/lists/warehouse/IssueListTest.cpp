@@ -7,6 +7,9 @@
 #include "tests/lists/warehouse/WarehouseListFixture.h"
 
 #include "core/MirtTransactions.h"
+#include "platform/base/Decimal.h"
+#include "platform/db/Query.h"
+#include "ui/DocumentGrid.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -390,8 +393,9 @@ TEST_F(IssueList, KindThreeShowsSaleValuesAndTheOthersTheirCost)
 
 // The columns the list takes from an issue's lines in one pass are what
 // the functions of one issue give: the number, whether an invoice may be
-// issued for it (none of its lines, some or all of them given back), a
-// line without a sales line, and its cost.
+// issued for it (none of its lines, some or all of them given back, every
+// line serving a sales line), a line without a sales line, and its cost
+// (a line taking two cost layers, a line not costed yet).
 TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
 {
     const int goods = Goods();
@@ -407,7 +411,36 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
     md->issueLine(partly, other, QStringLiteral("1"));
     const int whole = issue(0, QStringLiteral("2043-03-04 10:00"), QStringLiteral("4/2043"), 4);
     const int wholeBack = md->issueLine(whole, goods, QStringLiteral("2"));
+    const int layered = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-02 08:00"), layered, QStringLiteral("1"), QStringLiteral("2.00"));
+    Receipt(warehouse, QStringLiteral("2043-01-02 09:00"), layered, QStringLiteral("5"), QStringLiteral("3.35"));
+    const int twoLayers = issue(0, QStringLiteral("2043-03-05 10:00"), QStringLiteral("5/2043"), 5);
+    const int twoLayersLine = md->issueLine(twoLayers, layered, QStringLiteral("3"));
+    md->issueLine(twoLayers, goods, QStringLiteral("1"));
+    kel::test::MasterData::Invoice inv;
+    inv.customer = customer;
+    inv.number = QStringLiteral("F/5");
+    const int fs = md->invoice(inv);
+    kel::test::MasterData::InvoiceLine sale;
+    sale.goods = goods;
+    sale.netPrice = QStringLiteral("10.00");
+    const int saleLine = md->invoiceLine(fs, sale);
+    const int sold = issue(0, QStringLiteral("2043-03-06 10:00"), QStringLiteral("6/2043"), 6);
+    md->issueLine(sold, goods, QStringLiteral("1"), saleLine);
+    const int partlySold = issue(0, QStringLiteral("2043-03-07 10:00"), QStringLiteral("7/2043"), 7);
+    md->issueLine(partlySold, goods, QStringLiteral("1"), saleLine);
     Settle();
+    ASSERT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = :L"),
+                    {twoLayersLine})
+                  .toInt(),
+              2);
+    // Added after the stock was settled: no cost layer yet, and the only
+    // line of its issue without a sales line.
+    const int uncosted = md->issueLine(partlySold, other, QStringLiteral("1"));
+    ASSERT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM KOSZT WHERE WYD_TYP = 11 AND X_WYD_X_TOWAR = :L"),
+                    {uncosted})
+                  .toInt(),
+              0);
     // Customer returns giving back a part of one issue's lines and the whole
     // of the other's.
     for (const auto& [line, qty] : {std::pair{partlyBack, QStringLiteral("4")}, std::pair{wholeBack, QStringLiteral("2")}}) {
@@ -416,7 +449,7 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
         exec(*c, QStringLiteral("UPDATE PZ_X_TOWAR SET X_WZ_X_TOWAR = :L WHERE ID = :ID"), {line, backLine});
     }
     auto list = show(0);
-    ASSERT_EQ(list->QList->totalRowCount(), 4);
+    ASSERT_EQ(list->QList->totalRowCount(), 7);
     QSet<int> seen;
     for (int r = 0; r < list->QList->totalRowCount(); ++r) {
         const int wz = list->QList->value(r, QStringLiteral("id")).toInt();
@@ -432,13 +465,165 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
                   value(*c, QStringLiteral("SELECT WARTOSC_WZ(:W)::text"), {wz}).toString())
             << wz;
     }
-    EXPECT_EQ(seen, (QSet<int>{plain, empty, partly, whole}));
-    // The cases themselves: invoiceable unless nothing or everything is left.
+    EXPECT_EQ(seen, (QSet<int>{plain, empty, partly, whole, twoLayers, sold, partlySold}));
+    // The cases themselves: invoiceable unless nothing or everything is left;
+    // a line of each kind with and without its sales line; two layers summed.
     EXPECT_EQ(value(*c, QStringLiteral("SELECT ARRAY[SPRAWDZ_ZWROT_DO_WZ(:A), SPRAWDZ_ZWROT_DO_WZ(:B), "
                                        "SPRAWDZ_ZWROT_DO_WZ(:C), SPRAWDZ_ZWROT_DO_WZ(:D)]::text"),
                     {plain, empty, partly, whole})
                   .toString(),
               QStringLiteral("{2,0,1,0}"));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT ARRAY[SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:A), "
+                                       "SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:B), "
+                                       "SPRAWDZ_BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA(:C)]::text"),
+                    {plain, sold, partlySold})
+                  .toString(),
+              QStringLiteral("{t,f,t}"));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT WARTOSC_WZ(:W)::text"), {twoLayers}).toString(),
+              QStringLiteral("10.70"));
+}
+
+// The document an issue was made for is the first of its links, in the
+// order of their kinds (invoice, sales correction, purchase correction,
+// the customer's complaint, the lease) and within a kind the first link:
+// what the statement of one issue alone gives, with the shift of the
+// issue's date against it; a number given up shows none.
+TEST_F(IssueList, TheLinkedDocumentIsTheFirstLinkOfTheFirstKind)
+{
+    kel::test::MasterData::Invoice inv;
+    inv.customer = customer;
+    inv.date = QStringLiteral("2043-03-02 09:00");
+    inv.number = QStringLiteral("9/2043");
+    const int fsA = md->invoice(inv);
+    inv.date = QStringLiteral("2043-02-27 09:00");
+    inv.number = QStringLiteral("8/2043");
+    const int fsB = md->invoice(inv);
+    const int kfs = insertId(*c, QStringLiteral("INSERT INTO KFS (DATA, NR, X_FS, X_FIRMA, TERMINPLATNOSCI, KURSWALUTY, "
+                                                "B_BRUTTO) VALUES ('2043-03-05', '1/2043', :F, :K, '2043-03-20', 1, false)"),
+                             {fsA, customer});
+    const int kfz = insertId(*c, QStringLiteral("INSERT INTO KFZ (DATA, NR) VALUES ('2043-03-01', 'KZ/1')"), {});
+    const int uz = insertId(*c, QStringLiteral("INSERT INTO UZ (DATA, NR) VALUES ('2043-03-03', 'R/1')"), {});
+    const int dz = insertId(*c, QStringLiteral("INSERT INTO DZ (DATA, NR) VALUES ('2043-02-01', 'D/1')"), {});
+    const auto link = [&](const char* Table, const char* Column, int Wz, int Document) {
+        exec(*c, QStringLiteral("INSERT INTO %1 (X_WZ, %2) VALUES (:W, :D)")
+                     .arg(QLatin1String(Table), QLatin1String(Column)),
+             {Wz, Document});
+    };
+    QList<int> issues;
+    for (int i = 1; i <= 7; ++i)
+        issues << issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("%1/2043").arg(i), i);
+    // Two invoices, the later linked first; an invoice and a lease; a
+    // correction and a lease; a purchase correction; a complaint; none.
+    link("WZ_X_FS", "X_FS", issues[0], fsA);
+    link("WZ_X_FS", "X_FS", issues[0], fsB);
+    link("WZ_X_DZ", "X_DZ", issues[1], dz);
+    link("WZ_X_FS", "X_FS", issues[1], fsB);
+    link("WZ_X_DZ", "X_DZ", issues[2], dz);
+    link("WZ_X_KFS", "X_KFS", issues[2], kfs);
+    link("WZ_X_KFZ", "X_KFZ", issues[3], kfz);
+    link("WZ_X_UZ", "X_UZ", issues[4], uz);
+    link("WZ_X_DZ", "X_DZ", issues[5], dz);
+    rekind(issues[6], 3);
+    const QString firstLink = QStringLiteral(
+        "SELECT Q.DODOK, Q.DATADOK FROM ("
+        "  SELECT 1 AS K, X.ID AS XID, KEL_DOC_NR(3, CASE WHEN F.B_FS THEN 0 ELSE 1 END, F.NR) AS DODOK, "
+        "    F.DATA AS DATADOK FROM WZ_X_FS X JOIN FS F ON F.ID = X.X_FS WHERE X.X_WZ = :W "
+        "  UNION ALL SELECT 2, X.ID, KEL_DOC_NR(5, 0, C.NR), C.DATA FROM WZ_X_KFS X JOIN KFS C ON C.ID = X.X_KFS "
+        "    WHERE X.X_WZ = :W "
+        "  UNION ALL SELECT 3, X.ID, KEL_DOC_NR(6, 0, C.NR), C.DATA FROM WZ_X_KFZ X JOIN KFZ C ON C.ID = X.X_KFZ "
+        "    WHERE X.X_WZ = :W "
+        "  UNION ALL SELECT 4, X.ID, KEL_DOC_NR(19, 0, U.NR), U.DATA FROM WZ_X_UZ X JOIN UZ U ON U.ID = X.X_UZ "
+        "    WHERE X.X_WZ = :W "
+        "  UNION ALL SELECT 5, X.ID, KEL_DOC_NR(17, 0, Z.NR), Z.DATA FROM WZ_X_DZ X JOIN DZ Z ON Z.ID = X.X_DZ "
+        "    WHERE X.X_WZ = :W) Q ORDER BY Q.K, Q.XID LIMIT 1");
+    auto list = show(0);
+    ASSERT_EQ(list->QList->totalRowCount(), 7) << "six issues and the number the seventh gave up";
+    QStringList shown;
+    for (int r = 0; r < list->QList->totalRowCount(); ++r) {
+        const int wz = list->QList->value(r, QStringLiteral("id")).toInt();
+        kel::db::Query q(*c, firstLink);
+        q.setParam(QStringLiteral("W"), wz);
+        q.open();
+        const QVariant number = q.isEmpty() ? QVariant() : q.field(0).value();
+        const QVariant date = q.isEmpty() ? QVariant() : q.field(1).value();
+        EXPECT_EQ(list->QList->value(r, QStringLiteral("dodok")).toString(), number.toString()) << wz;
+        EXPECT_EQ(list->QList->value(r, QStringLiteral("datadok")).toString(), date.toString()) << wz;
+        const QString days = value(*c, QStringLiteral("SELECT CAST(CAST(W.DATA AS date) - CAST(CAST(:D AS timestamp) AS date) AS text) "
+                                                      "FROM WZ W WHERE W.ID = :W"),
+                                   {date, wz})
+                                 .toString();
+        const QVariant shift = list->QList->value(r, QStringLiteral("przes_int"));
+        EXPECT_EQ(shift.isNull() ? QString() : shift.toString(), days) << wz;
+        if (wz != 0 && number.isValid())
+            EXPECT_FALSE(list->QList->value(r, QStringLiteral("b_fs")).toBool()) << wz;
+        shown << list->QList->value(r, QStringLiteral("dodok")).toString() + QLatin1Char(' ') +
+                list->QList->value(r, QStringLiteral("przesuniecie")).toString();
+    }
+    // The cases themselves, newest issue first.
+    const auto nr = [&](int Kind, int Sub, const char* Number) {
+        return value(*c, QStringLiteral("SELECT KEL_DOC_NR(:K, :S, :N)"), {Kind, Sub, QString::fromLatin1(Number)})
+            .toString();
+    };
+    EXPECT_EQ(shown, (QStringList{QStringLiteral(" "), nr(17, 0, "D/1") + QStringLiteral(" 29 dni"),
+                                  nr(19, 0, "R/1") + QStringLiteral(" -1 dzień"), nr(6, 0, "KZ/1") + QStringLiteral(" 1 dzień"),
+                                  nr(5, 0, "1/2043") + QStringLiteral(" -3 dni"), nr(3, 0, "8/2043") + QStringLiteral(" 3 dni"),
+                                  nr(3, 0, "9/2043") + QStringLiteral(" ")}));
+}
+
+// The filter box finds an issue by its number and by its customer's name,
+// address and NIP digits; a number given up by its customer's address and
+// NIP only (its customer cell names the issue it became). The footer's
+// count and sum, summed by the server, are those of the rows shown.
+TEST_F(IssueList, TheFilterFindsByNumberAndCustomerAndTheFooterSumsTheRowsShown)
+{
+    exec(*c, QStringLiteral("UPDATE FIRMA SET NAZWAZWYCZAJOWA = 'Filtrowany Odbiorca', FIRMA_ADRES = 'ul. Kwiatowa 3', "
+                            "NIP = '123-456-78-90' WHERE ID = :K"),
+         {customer});
+    const int otherCustomer = Supplier(QStringLiteral("Inny"));
+    exec(*c, QStringLiteral("UPDATE FIRMA SET NIP = NULL, FIRMA_ADRES = NULL WHERE ID = :K"), {otherCustomer});
+    const int goods = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("100"), QStringLiteral("2.15"));
+    const int mine = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("7/2043"), 7);
+    md->issueLine(mine, goods, QStringLiteral("3"));
+    const int others = issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("17/2043"), 17, otherCustomer);
+    md->issueLine(others, goods, QStringLiteral("1"));
+    const int rekinded = issue(0, QStringLiteral("2043-03-03 10:00"), QStringLiteral("27/2043"), 27);
+    md->issueLine(rekinded, goods, QStringLiteral("5"));
+    Settle();
+    rekind(rekinded, 3);
+    const QString given = QStringLiteral("Przekształcony na ") + numberOf(rekinded);
+    auto list = show(0);
+    const struct {
+        const char* filter;
+        QStringList customers;
+    } cases[] = {
+        {"", {given, QStringLiteral("Inny"), QStringLiteral("Filtrowany Odbiorca")}},
+        {"%", {given, QStringLiteral("Inny"), QStringLiteral("Filtrowany Odbiorca")}},
+        {"17/", {QStringLiteral("Inny")}},
+        {"7/2043", {given, QStringLiteral("Inny"), QStringLiteral("Filtrowany Odbiorca")}},
+        {"filtrowany", {QStringLiteral("Filtrowany Odbiorca")}},
+        {"KWIATOWA", {given, QStringLiteral("Filtrowany Odbiorca")}},
+        {"4567", {given, QStringLiteral("Filtrowany Odbiorca")}},
+        {"456-7", {}},
+        {"nic takiego", {}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.filter);
+        list->SetParam(QStringLiteral("FILTER"), QString::fromUtf8(t.filter));
+        list->RefreshList();
+        list->QList->readAll();
+        EXPECT_EQ(column(*list, QStringLiteral("nazwazwyczajowa")), t.customers);
+        for (int i = 0; i < 300 && list->Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
+            kel::test::processEvents(10);
+        ASSERT_TRUE(list->Grid->FooterFromServer());
+        kel::Decimal shown;
+        for (const QString& v : column(*list, QStringLiteral("wartosc")))
+            if (!v.isEmpty())
+                shown += *kel::Decimal::parse(v);
+        EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")),
+                  FormatDisplayValue(kel::Decimal(qsizetype(t.customers.size())), QStringLiteral(",#0 dokumentów")));
+        EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartosc")), FormatDisplayValue(shown, QStringLiteral(",#0.00")));
+    }
 }
 
 TEST_F(IssueList, TheKindSetsCaptionsAndActionsAndTheWarehouseIsRemembered)
