@@ -110,6 +110,8 @@ void PrintInvoicePayable(QWidget* Owner, Connection& C, int InvoiceId, TPayableP
     }
     Panel->chkLogo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
     TMirtPrintDialogForm dialog(Owner);
+    // PDF and e-mail as for every payable printout.
+    dialog.SetExportMenu(true);
     dialog.SetReportFileName(kel::reports::money::GetZobowiazanieTemplate());
     // The panel comes back to its window, hidden, before the dialog is freed.
     if (dialog.ShowModalWithPanel(Panel) != mrOk)

@@ -188,6 +188,7 @@ TEST_F(PurchaseActions, TheOnePayablePrintsToPdfFromTheWindowsTransaction)
         EXPECT_TRUE(logo->isChecked()) << "preset from the workstation";
         logo->setChecked(false);
         EXPECT_EQ(d->findChild<QSpinBox*>(QStringLiteral("edtKopie"))->value(), 1);
+        kel::test::grabToPng(d, QStringLiteral("PurchasePayablePrintDialog"));
         d->SetMode(OutputMode::Pdf);
         d->btnOK->click();
     });
@@ -287,6 +288,27 @@ TEST_F(PurchaseActions, ADeleteWaitsForAnotherWorkstationOnlyUpToTheLockLimit)
     EXPECT_EQ(fzwRows(fzw), 0);
     EXPECT_EQ(fzwLines(fzw), 0);
     WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+}
+
+// The internal invoice the window found is no longer there when the delete
+// comes (in life another workstation deleted it meanwhile; here the window
+// sees a row no other session can): the user is told, nothing is audited.
+TEST_F(PurchaseActions, AnInternalInvoiceGoneBeforeTheDeleteIsReportedNotAudited)
+{
+    const int fz = invoice(QStringLiteral("10/2046"), QStringLiteral("HURT/10"));
+    kel::test::value(tx(), QStringLiteral("INSERT INTO FZW (DATA, IDX, NR, X_FZ, X_WALUTA) VALUES "
+                                          "('2046-05-05', 2, '2/2046', :FZ, -1) RETURNING ID"),
+                     {fz});
+    recorder().answer(ModalResult::Yes);
+    EXPECT_FALSE(pu::DeleteInternalInvoice(window(), tx(), fz, QStringLiteral("HURT/10")));
+    ASSERT_EQ(recorder().count(), 2u);
+    EXPECT_EQ(recorder().last().kind(), DialogKind::Error);
+    EXPECT_EQ(recorder().last().text(),
+              QStringLiteral("Wewnętrzna faktura zakupu została już usunięta na innym stanowisku."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE GRUPA = 'Dokumenty zakupu' AND ID > :I"),
+                    {m_lastLog}),
+              0);
+    EXPECT_TRUE(IsTransactionUsable(tx()));
 }
 
 // Open or create by what exists and the user's rights: the request goes to
