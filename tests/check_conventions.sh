@@ -35,6 +35,7 @@ documents/generators/LeaseDocuments.cpp
 documents/base/DocumentQueries.cpp
 documents/sales/InvoiceLines.cpp
 documents/sales/SalesQueries.cpp
+documents/purchases/PurchaseQueries.cpp
 documents/warehouse/WarehouseQueries.cpp
 documents/warehouse/IssueLines.cpp
 documents/warehouse/ReceiptLines.cpp

@@ -107,10 +107,20 @@ int DaysBetween(const QDate& Date, const QDate& Due)
 
 QList<TSalesperson> PayableSalespeople(db::Connection& Connection, int PayableId)
 {
+    return DocumentSalespeople(Connection, 0, PayableId);
+}
+
+void SetPayableSalespeople(db::Connection& Connection, int PayableId, const QList<int>& UserIds)
+{
+    SetDocumentSalespeople(Connection, 0, PayableId, UserIds);
+}
+
+QList<TSalesperson> DocumentSalespeople(db::Connection& Connection, int DocumentKind, int DocumentId)
+{
     db::Query q(Connection, QStringLiteral("SELECT V.ID, V.IMIENAZWISKO FROM V_UZYTKOWNIK V "
                                            "JOIN ZOBOWIAZANIE_X_UZYTKOWNIK X ON X.X_UZYTKOWNIK = V.ID "
-                                           "WHERE X.TYPDOKUMENTU = 0 AND X.X_DOKUMENT = :ID ORDER BY V.IMIENAZWISKO, V.ID"));
-    q.setParams({PayableId});
+                                           "WHERE X.TYPDOKUMENTU = :K AND X.X_DOKUMENT = :ID ORDER BY V.IMIENAZWISKO, V.ID"));
+    q.setParams({DocumentKind, DocumentId});
     q.open();
     QList<TSalesperson> people;
     for (q.first(); !q.eof(); q.next())
@@ -118,21 +128,19 @@ QList<TSalesperson> PayableSalespeople(db::Connection& Connection, int PayableId
     return people;
 }
 
-void SetPayableSalespeople(db::Connection& Connection, int PayableId, const QList<int>& UserIds)
+void SetDocumentSalespeople(db::Connection& Connection, int DocumentKind, int DocumentId, const QList<int>& UserIds)
 {
-    db::Query remove(Connection,
-                     QStringLiteral("DELETE FROM ZOBOWIAZANIE_X_UZYTKOWNIK WHERE TYPDOKUMENTU = 0 AND X_DOKUMENT = :ID"));
-    remove.setParams({PayableId});
+    db::Query remove(Connection, QStringLiteral("DELETE FROM ZOBOWIAZANIE_X_UZYTKOWNIK "
+                                                "WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :ID"));
+    remove.setParams({DocumentKind, DocumentId});
     remove.exec();
     if (UserIds.isEmpty())
         return;
-    // One statement for every chosen user.
-    QStringList ids;
-    for (int id : UserIds)
-        ids.append(QString::number(id));
+    // One statement for every chosen user, the ids bound as one array.
     db::Query insert(Connection, QStringLiteral("INSERT INTO ZOBOWIAZANIE_X_UZYTKOWNIK (TYPDOKUMENTU, X_DOKUMENT, "
-                                                "X_UZYTKOWNIK) SELECT 0, :ID, U FROM unnest(string_to_array(:U, ',')::int[]) U"));
-    insert.setParams({PayableId, ids.join(QLatin1Char(','))});
+                                                "X_UZYTKOWNIK) SELECT :K, :ID, U "
+                                                "FROM unnest(CAST(:U AS integer[])) WITH ORDINALITY AS L(U, N) ORDER BY N"));
+    insert.setParams({DocumentKind, DocumentId, QVariant::fromValue(UserIds)});
     insert.exec();
 }
 

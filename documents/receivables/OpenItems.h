@@ -61,6 +61,11 @@ struct TSalesperson {
 QList<TSalesperson> PayableSalespeople(db::Connection& Connection, int PayableId);
 // Replaces every link of the payable by one per user.
 void SetPayableSalespeople(db::Connection& Connection, int PayableId, const QList<int>& UserIds);
+// The same links for the costs of a document of a kind (ZOBOWIAZANIE_X_UZYTKOWNIK
+// by TYPDOKUMENTU and X_DOKUMENT; a hand-entered payable is kind 0, a
+// purchase invoice 4), by name.
+QList<TSalesperson> DocumentSalespeople(db::Connection& Connection, int DocumentKind, int DocumentId);
+void SetDocumentSalespeople(db::Connection& Connection, int DocumentKind, int DocumentId, const QList<int>& UserIds);
 
 // ---- The settlement detail of one item
 
