@@ -13,6 +13,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <optional>
+
 using kel::Decimal;
 using kel::db::Connection;
 using kel::db::Query;
@@ -65,6 +67,37 @@ void takeInvoiceRate(Connection& C, int FzId, int PzId)
                               "  FROM FZ F WHERE F.ID = :FZ AND PZ.ID = :PZ"));
     q.setParams({FzId, PzId});
     q.exec();
+}
+
+// The receipt lines of the invoice's goods lines: at Rate when given (a new
+// receipt); otherwise at the invoice's own rate and only for the invoice
+// lines the receipt has no line of yet (a rewrite).
+void insertReceiptLines(Connection& C, int PzId, int FzId, const std::optional<Decimal>& Rate)
+{
+    Query ins(C, QStringLiteral("INSERT INTO PZ_X_TOWAR (LP, X_PZ, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY, CENANETTO, "
+                                "CENAFZ, X_FZ_X_POZYCJA, CLO, DATA_WAZNOSCI) "
+                                "SELECT S.N, :PZ, S.X_TOWAR, S.ILOSC, S.X_JEDNOSTKAMIARY, S.CENANETTO, S.CENAFZ, "
+                                "       S.ID, S.CLO, S.DATA_WAZNOSCI FROM (") +
+                     sourceSql(Rate ? QStringLiteral("CAST(:KURS AS numeric)") : invoiceRateSql()) +
+                     QStringLiteral(") S ") +
+                     (Rate ? QString()
+                           : QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM PZ_X_TOWAR L WHERE L.X_PZ = :PZ "
+                                            "                  AND L.X_FZ_X_POZYCJA = S.ID) ")) +
+                     QStringLiteral("ORDER BY S.N"));
+    ins.setParam(QStringLiteral("PZ"), PzId);
+    ins.setParam(QStringLiteral("FZ"), FzId);
+    if (Rate)
+        ins.setParam(QStringLiteral("KURS"), Rate->toString());
+    ins.exec();
+}
+
+// The database numbers the receipt's lines 1, 2, ... in the order of their
+// line numbers.
+void renumber(Connection& C, int PzId)
+{
+    Query q(C, QStringLiteral("SELECT POZYCJE_PZ(:PZ)"));
+    q.setParam(0, PzId);
+    q.open();
 }
 
 // Lines of the receipt with serial numbers that the invoice's lines would
@@ -145,17 +178,8 @@ int WritePZFromFZ(int FzId, Connection& C, int WarehouseId, int CurrencyId, cons
 
     // The rate given here (the one the warehouse dialog may have changed),
     // not the invoice's.
-    Query lines(C, QStringLiteral("INSERT INTO PZ_X_TOWAR (LP, X_PZ, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY, CENANETTO, "
-                                  "CENAFZ, X_FZ_X_POZYCJA, CLO, DATA_WAZNOSCI) "
-                                  "SELECT S.N, :PZ, S.X_TOWAR, S.ILOSC, S.X_JEDNOSTKAMIARY, S.CENANETTO, S.CENAFZ, "
-                                  "       S.ID, S.CLO, S.DATA_WAZNOSCI FROM (") +
-                       sourceSql(QStringLiteral("CAST(:KURS AS numeric)")) + QStringLiteral(") S ORDER BY S.N"));
-    lines.setParams({pz, Rate.toString(), FzId});
-    lines.exec();
-
-    Query renumber(C, QStringLiteral("SELECT POZYCJE_PZ(:PZ)"));
-    renumber.setParam(0, pz);
-    renumber.open();
+    insertReceiptLines(C, pz, FzId, Rate);
+    renumber(C, pz);
     sp.release();
     return pz;
 }
@@ -226,19 +250,8 @@ void WriteReceiptFromInvoice(int FzId, Connection& C, int ReceiptId)
     upd.setParams({FzId, ReceiptId});
     upd.exec();
 
-    Query ins(C, QStringLiteral("INSERT INTO PZ_X_TOWAR (LP, X_PZ, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY, CENANETTO, "
-                                "CENAFZ, X_FZ_X_POZYCJA, CLO, DATA_WAZNOSCI) "
-                                "SELECT S.N, :PZ, S.X_TOWAR, S.ILOSC, S.X_JEDNOSTKAMIARY, S.CENANETTO, S.CENAFZ, "
-                                "       S.ID, S.CLO, S.DATA_WAZNOSCI FROM (") +
-                     source +
-                     QStringLiteral(") S WHERE NOT EXISTS (SELECT 1 FROM PZ_X_TOWAR L WHERE L.X_PZ = :PZ2 "
-                                    "                         AND L.X_FZ_X_POZYCJA = S.ID) ORDER BY S.N"));
-    ins.setParams({ReceiptId, FzId, ReceiptId});
-    ins.exec();
-
-    Query renumber(C, QStringLiteral("SELECT POZYCJE_PZ(:PZ)"));
-    renumber.setParam(0, ReceiptId);
-    renumber.open();
+    insertReceiptLines(C, ReceiptId, FzId, std::nullopt);
+    renumber(C, ReceiptId);
     sp.release();
 }
 

@@ -5,11 +5,13 @@
 // nothing and uses no number), and one supplier number saved at once by
 // two workstations.
 #include "documents/purchases/PurchaseInvoiceSave.h"
+#include "documents/purchases/PurchaseSaveDialogs.h"
 
 #include "core/Login.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
+#include "ui/MirtDialog.h"
 #include "core/MirtTransactions.h"
 #include "documents/base/DocumentNumbering.h"
 #include "documents/payments/PaymentDocuments.h"
@@ -631,6 +633,58 @@ TEST_F(PurchaseSaving, OneSupplierNumberSavedAtOnceTwiceIsRefusedTheSecondTime)
     kel::test::exec(*main, QStringLiteral("DELETE FROM KELLOG"));
     tx.reset(OpenTransactionConnection(nullptr, true));
     md.emplace(*tx);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the window's side
+
+namespace {
+
+TEST_F(PurchaseSaving, TheWindowsDialogsShowTheSavesTextsAndThePayablePrintoutCanBeSilenced)
+{
+    using kel::test::recorder;
+    using kel::ui::ModalResult;
+    WriteRememberedAnswer(QStringLiteral("ZOBFZ"), false);
+    TPurchaseSaveFocus focused = TPurchaseSaveFocus::None;
+    kel::purchases::TPurchaseInvoiceWindowDialogs d(nullptr, {}, [&](TPurchaseSaveFocus F) { focused = F; });
+
+    recorder().clear();
+    d.Error(NumberTaken, TPurchaseSaveFocus::OriginalNumber);
+    d.Information(QStringLiteral("Towary z tej faktury zostały już wyprowadzone z magazynu."), 450);
+    recorder().answer(ModalResult::No);
+    EXPECT_FALSE(d.Question(EmptyQuestion, false, 400));
+    ASSERT_EQ(recorder().count(), 3u);
+    EXPECT_EQ(focused, TPurchaseSaveFocus::OriginalNumber);
+    EXPECT_EQ(recorder().messages()[0].request.kind, kel::ui::DialogKind::Error);
+    EXPECT_EQ(recorder().messages()[0].request.caption, QStringLiteral("Kel"));
+    EXPECT_EQ(recorder().messages()[1].request.width, 450);
+    EXPECT_FALSE(recorder().messages()[2].request.focusYes);
+
+    // Yes with the box ticked prints this once; afterwards nothing is asked
+    // and nothing printed.
+    recorder().clear();
+    recorder().answer(ModalResult::Yes, true);
+    EXPECT_TRUE(kel::purchases::AskPrintPayable(nullptr));
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Czy chcesz wydrukować zobowiązanie do faktury zakupu?"));
+    EXPECT_EQ(recorder().last().request.width, 390);
+    EXPECT_EQ(recorder().last().request.rememberCaption, QStringLiteral("Nie zadawaj więcej tego pytania"));
+    EXPECT_FALSE(kel::purchases::AskPrintPayable(nullptr));
+    EXPECT_EQ(recorder().count(), 1u);
+    WriteRememberedAnswer(QStringLiteral("ZOBFZ"), false);
+
+    const int fz = Invoice();
+    Line(fz, goods);
+    TRecordedDialogs save;
+    save.ChosenWarehouse = warehouse;
+    TPurchaseInvoiceSave s(*tx, *main, save, Input(fz));
+    ASSERT_TRUE(Save(s, *tx, fz, true)) << Failure.toStdString();
+    const QString number = kel::purchases::ReceiptNumberText(*tx, s.CreatedReceiptId);
+    EXPECT_TRUE(number.startsWith(QStringLiteral("PZ "))) << number.toStdString();
+    EXPECT_EQ(kel::purchases::ReceiptNumberText(*tx, 0), QString());
+    recorder().answer(ModalResult::No);
+    EXPECT_FALSE(kel::purchases::AskPrintReceipt(nullptr, number));
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Czy chcesz wydrukować dokument PZ „%1”?").arg(number));
 }
 
 } // namespace
