@@ -2,7 +2,7 @@
 // first (the warehouse of the receipt, the cash settlement), then under one
 // savepoint the numbering locks, the invoice's number, the goods receipt
 // with its lines, the payable, the KW that settles it, the saved mark and
-// the stock recalculation with the cost layers, and the one commit. The
+// the stock recalculation of the received goods, and the one commit. The
 // time is given as a ratio to a transaction that only inserts the same rows
 // (receipt, receipt lines, payable, KW) and recalculates the stock.
 // Run it with
@@ -156,16 +156,16 @@ int main(int argc, char** argv)
 
         kel::db::Query check(c, QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :P), "
-            "       (SELECT COUNT(*) FROM KOSZT WHERE TYPDOKUMENTU = 10 AND X_DOKUMENT_X_TOWAR IN "
-            "          (SELECT ID FROM PZ_X_TOWAR WHERE X_PZ = :P)), "
+            "       (SELECT COUNT(*) FROM TOWAR_X_MAGAZYN S JOIN PZ_X_TOWAR L ON L.X_TOWAR = S.X_TOWAR "
+            "          WHERE L.X_PZ = :P AND S.X_MAGAZYN = :M AND S.ILOSC = L.ILOSC), "
             "       (SELECT KWOTA FROM ZOBOWIAZANIE WHERE X_DOKUMENT = :F AND TYPDOKUMENTU = 4)::text, "
             "       (SELECT KWOTA FROM KW WHERE ID = :K)::text"));
-        check.setParams({save.CreatedReceiptId, fz, save.CreatedKWId});
+        check.setParams({save.CreatedReceiptId, warehouse, fz, save.CreatedKWId});
         check.open();
         std::unique_ptr<kel::db::Connection> b(OpenTransactionConnection(nullptr, false));
         const qint64 bare = bareInserts(*b, fz, warehouse, supplier);
         out << "invoice lines:            " << lines << "\n"
-            << "receipt lines / layers:   " << check.field(0).asInteger() << " / " << check.field(1).asInteger() << "\n"
+            << "receipt lines / in stock: " << check.field(0).asInteger() << " / " << check.field(1).asInteger() << "\n"
             << "payable left, KW amount:  " << check.field(2).asString() << ", " << check.field(3).asString() << "\n"
             << "questions answered:       " << dialogs.questions << "\n"
             << "save (one commit):        " << elapsed << " ms\n"
