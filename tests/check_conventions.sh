@@ -32,6 +32,9 @@ logic_files="
 documents/sales/InvoiceSaveWrite.cpp
 documents/generators/IssueWrites.cpp
 documents/generators/LeaseDocuments.cpp
+documents/generators/ReceiptWrites.cpp
+documents/purchases/PurchaseInvoiceSaveWrite.cpp
+documents/purchases/PurchaseSaveQueries.cpp
 documents/base/DocumentQueries.cpp
 documents/sales/InvoiceLines.cpp
 documents/sales/SalesQueries.cpp

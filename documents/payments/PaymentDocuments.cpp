@@ -441,6 +441,11 @@ bool RefreshPayablesOfDocument(int DocumentId, int Kind, Connection& Connection)
     return refreshItemsOfDocument(payables(), DocumentId, Kind, Connection);
 }
 
+void RecomputePayablesOfDocument(int DocumentId, int Kind, Connection& Connection)
+{
+    refreshItemsOfDocument(payables(), DocumentId, Kind, Connection, TOnFailure::Thrown);
+}
+
 bool RefreshPayablesSettledBy(int PaymentDocumentId, int PaymentKind, Connection& Connection)
 {
     return refreshItemsSettledBy(payables(), PaymentDocumentId, PaymentKind, Connection);
@@ -479,6 +484,12 @@ int CreateKWForPayable(int PayableId, Connection& Connection, bool Placeholder, 
 {
     return createPaymentDocument(kwKind, PayableId, Connection, Placeholder, TransactionId, AmountInTitle, nullptr,
                                  Amount);
+}
+
+int WriteKWForPayable(int PayableId, Connection& Connection, int& TransactionId, const Decimal& Amount)
+{
+    return createPaymentDocument(kwKind, PayableId, Connection, false, TransactionId, false, nullptr, Amount,
+                                 TOnFailure::Thrown);
 }
 
 int CreateBWForPayable(int PayableId, Connection& Connection, bool Placeholder, int& TransactionId,

@@ -44,6 +44,10 @@ bool RefreshPayable(int PayableId, kel::db::Connection& Connection);
 bool RefreshPayableOfKind(int PayableId, int Kind, kel::db::Connection& Connection);
 // A purchase invoice (4) without its payable gets it created.
 bool RefreshPayablesOfDocument(int DocumentId, int Kind, kel::db::Connection& Connection);
+// The same inside the caller's open transaction, for logic that shows
+// nothing: a failure undoes the recomputation alone and is thrown on
+// (kel::db::DbError, kel::KelException).
+void RecomputePayablesOfDocument(int DocumentId, int Kind, kel::db::Connection& Connection);
 bool RefreshPayablesSettledBy(int PaymentDocumentId, int PaymentKind, kel::db::Connection& Connection);
 
 // ---- Payment documents
@@ -96,6 +100,11 @@ int CreateBPForReceivable(int ReceivableId, kel::db::Connection& Connection, boo
 // A KW dated now; not audited.
 int CreateKWForPayable(int PayableId, kel::db::Connection& Connection, bool Placeholder, int& TransactionId,
                        bool AmountInTitle, const kel::Decimal& Amount);
+// The same numbered KW, without the amount in its title, inside the
+// caller's open transaction for logic that shows nothing: a failure undoes
+// it alone and is thrown on (kel::db::DbError, kel::KelException); -1 when
+// the item does not exist.
+int WriteKWForPayable(int PayableId, kel::db::Connection& Connection, int& TransactionId, const kel::Decimal& Amount);
 // A BW dated now; not audited.
 int CreateBWForPayable(int PayableId, kel::db::Connection& Connection, bool Placeholder, int& TransactionId,
                        bool AmountInTitle, const kel::Decimal& Amount);

@@ -74,8 +74,10 @@ protected:
             ? insertId(*db, QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, X_FIRMA, X_UZYTKOWNIK, DATASPRZEDAZY) "
                                            "VALUES (TIMESTAMP '2017-05-11 10:00', true, false, :K, -1, DATE '2017-05-11')"),
                        {m.customer})
+            // Each purchase invoice of the supplier has a number of its own.
             : insertId(*db, QStringLiteral("INSERT INTO FZ (DATA, DATAWYSTAWIENIA, X_FIRMA, X_UZYTKOWNIK, NRORG) "
-                                           "VALUES (TIMESTAMP '2017-05-11 10:00', TIMESTAMP '2017-05-11 10:00', :K, -1, 'F/1')"),
+                                           "VALUES (TIMESTAMP '2017-05-11 10:00', TIMESTAMP '2017-05-11 10:00', :K, -1, "
+                                           "'F/' || nextval('FZ_ID_SEQ'))"),
                        {m.customer});
         insertId(*db, QStringLiteral("INSERT INTO %1_X_POZYCJA (X_%1, LP, X_TOWAR, X_VAT, ILOSC, CENANETTO, %2) "
                                      "VALUES (:D, 1, :T, :V, CAST(:Q AS numeric), 10, :L)")

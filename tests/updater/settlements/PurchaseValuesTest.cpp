@@ -25,12 +25,13 @@ protected:
     }
 
     // A purchase invoice in the given price mode (the company setting decides
-    // it when the invoice is inserted).
+    // it when the invoice is inserted), each with a supplier number of its own.
     int invoice(bool gross, bool oldVat = false, QVariant xRabat = QVariant(), const QString& kurs = QStringLiteral("1"))
     {
         exec(QStringLiteral("UPDATE MIRT SET B_VATBRUTTOFZ = :B"), {{"B", gross}});
         return number(QStringLiteral("INSERT INTO FZ (DATA, NR, NRORG, X_FIRMA, B_OLDVAT, X_RABAT, KURSWALUTY, TERMINPLATNOSCI) "
-                                     "VALUES ('2024-03-01 12:00', '1/2024', 'F-1', :F, :O, :R, CAST(:K AS numeric), '2024-03-31') "
+                                     "VALUES ('2024-03-01 12:00', '1/2024', 'F-' || nextval('FZ_ID_SEQ'), :F, :O, :R, "
+                                     "CAST(:K AS numeric), '2024-03-31') "
                                      "RETURNING ID"),
                       {{"F", dostawca}, {"O", oldVat}, {"R", xRabat}, {"K", kurs}});
     }
