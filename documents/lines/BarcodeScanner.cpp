@@ -65,7 +65,7 @@ bool TBarcodeCapture::Key(int Key, Qt::KeyboardModifiers Modifiers)
     }
     if (OnCode && OnCode(m_buffer))
         m_buffer.clear();
-    // The code may have been used up meanwhile by a dialog's time.
+    // A dialog the code opened may have taken a while: the pause starts after it.
     m_last = m_clock();
     return true;
 }

@@ -411,6 +411,12 @@ QToolButton* TWarehouseDocumentForm::AddCollectorButton(QToolBar* Bar)
     return btnWczytajZKolektora;
 }
 
+void TWarehouseDocumentForm::EnterViewMode()
+{
+    TBaseDokumentForm::EnterViewMode();
+    ShowCollectorButton();
+}
+
 bool TWarehouseDocumentForm::CollectorButtonShown() const
 {
     return m_collectorAction && m_collectorAction->isVisible();
@@ -418,8 +424,10 @@ bool TWarehouseDocumentForm::CollectorButtonShown() const
 
 void TWarehouseDocumentForm::ShowCollectorButton()
 {
-    if (m_collectorAction)
-        m_collectorAction->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    if (!m_collectorAction)
+        return;
+    m_collectorAction->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    m_collectorAction->setEnabled(!ViewMode);
 }
 
 void TWarehouseDocumentForm::AddToolBarTail(QToolBar* Bar, std::initializer_list<QAction*> Actions)
@@ -680,12 +688,14 @@ TWarehouseDocumentForm::TScanResult TWarehouseDocumentForm::PutScannedGoods(
         QTowary->refresh();
         QDokument->refresh();
     });
-    if (!ok)
-        QTowary->refresh();
+    if (!ok) {
+        // The savepoint took back whatever the step had written.
+        ReloadLines(QTowary);
+        ReloadHeader();
+        return TScanResult::Refused;
+    }
     UpdateLinesView();
     UpdateHeaderView();
-    if (!ok)
-        return TScanResult::Refused;
     SetModified(true);
     for (int r = LinesModel->rowCount() - 1; r >= 0; --r)
         if (LinesModel->Value(r, QStringLiteral("X_TOWAR")).toInt() == Goods) {

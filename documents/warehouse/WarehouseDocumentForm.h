@@ -147,6 +147,8 @@ public:
     // From showing into editing: EditModeEntered then sets what the window
     // itself shows for editing.
     void EnterEditMode() override;
+    // Into showing only: the collector reads nothing into a shown document.
+    void EnterViewMode() override;
 
     // The header and the lines query of a work document.
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
@@ -169,7 +171,8 @@ public:
     // for a unit code. An unknown code adds nothing and says nothing; a
     // refusal is shown. True when a line was added or increased.
     bool AddGoodsByCode(const QString& Code, const kel::Decimal& Quantity);
-    // "Wczytaj z kolektora" shows with a data collector (ELZABKOL).
+    // "Wczytaj z kolektora" shows with a data collector (ELZABKOL), usable
+    // while the document is edited.
     void ShowCollectorButton();
     bool CollectorButtonShown() const;
     // "Wczytaj z kolektora": every code of the collector's file through

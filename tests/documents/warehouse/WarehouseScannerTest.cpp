@@ -14,6 +14,8 @@
 #include "documents/warehouse/DokumentPZ.h"
 #include "documents/warehouse/DokumentWZ.h"
 #include "documents/warehouse/MoveLines.h"
+#include "masterdata/goods/GoodsWindows.h"
+#include "masterdata/goods/SelectTowar.h"
 #include "platform/db/Query.h"
 #include "tests/support/Offscreen.h"
 #include "ui/DecimalEdit.h"
@@ -273,6 +275,39 @@ TEST_F(WarehouseScanner, TheIssueRefusesAReaderQuantityTheBatchLacksTheMoveCompa
     EXPECT_EQ(recorder().last().text(), refusal);
     EXPECT_TRUE(mm->AddGoodsByCode(herbataCode, Decimal(3)));
     EXPECT_EQ(lines(mm, kMove), QStringLiteral("%1:3").arg(herbata));
+}
+
+TEST_F(WarehouseScanner, ACodeOfSeveralGoodsIsConfirmedInThePickerOnTheFirstOfThem)
+{
+    using kel::pickertest::whenShown;
+    RegisterGoodsWindows();
+    // Tea's barcode is also a pack code of coffee: the code names two goods.
+    kel::test::exec(*c, QStringLiteral("INSERT INTO KODZBIORCZY (KOD, X_TOWAR, ILOSC) VALUES (:K, :T, 4)"),
+                    {herbataCode, kawa});
+    const int first = std::min(kawa, herbata);
+    TWarehouseDocumentForm* f = open(kReceipt);
+    ASSERT_TRUE(f);
+    f->SetScannerMode(true);
+    for (bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed);
+        QList<int> offered;
+        whenShown<TSelectTowarForm>([&](TSelectTowarForm& p) {
+            for (int r = 0; r < p.QList->rowCount(); ++r)
+                offered << p.QList->value(r, QStringLiteral("id")).toInt();
+            if (confirmed) {
+                p.GridListaViewTable->setCurrentIndex(p.QList->index(0, p.QList->fieldIndex(QStringLiteral("nazwa"))));
+                p.btnOK->click();
+            } else {
+                p.btnCancel->click();
+            }
+        });
+        scan(f, herbataCode);
+        EXPECT_EQ(offered, QList<int>{first});
+        EXPECT_EQ(f->LineCount(), confirmed ? 1 : 0);
+        // A code nothing came of waits for the pause before the next one.
+        now += 500;
+    }
+    EXPECT_EQ(lines(f, kReceipt, "X_TOWAR::text"), QString::number(first));
 }
 
 TEST_F(WarehouseScanner, TheToggleFollowsCzytkodAndWritesItBackWhenTheWindowCloses)
