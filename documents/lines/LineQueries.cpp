@@ -26,6 +26,39 @@ TCardPrice GoodsCardPrice(kel::db::Connection& C, int GoodsId, bool Gross)
     return p;
 }
 
+TScannedCode LookUpCode(kel::db::Connection& C, const QString& Code)
+{
+    TScannedCode out;
+    const QString code = Code.trimmed();
+    if (code.isEmpty())
+        return out;
+    Query q(C, QStringLiteral("SELECT ID, ROUND(ILOSC) AS ILOSC, COUNT(*) OVER () AS N FROM V_TOWAR_KOD "
+                              "WHERE KOD = :KOD ORDER BY ID LIMIT 1"));
+    q.setParam(QStringLiteral("KOD"), code);
+    q.open();
+    if (q.isEmpty())
+        return out;
+    out.Matches = q.field(QStringLiteral("N")).asInteger();
+    out.GoodsId = q.field(QStringLiteral("ID")).asInteger();
+    out.Quantity = q.field(QStringLiteral("ILOSC")).asDecimal();
+    return out;
+}
+
+TScannedGoodsRow ScannedGoodsRow(kel::db::Connection& C, int GoodsId)
+{
+    TScannedGoodsRow out;
+    Query q(C, QStringLiteral("SELECT ID, X_JEDNOSTKAMIARY, X_VAT, COALESCE(CENA_ZAKUPU, 0) FROM TOWAR WHERE ID = :ID"));
+    q.setParam(QStringLiteral("ID"), GoodsId);
+    q.open();
+    if (q.isEmpty())
+        return out;
+    out.GoodsId = q.field(0).asInteger();
+    out.UnitId = q.field(1).asInteger();
+    out.VatId = q.field(2).asInteger();
+    out.PurchasePrice = q.field(3).asDecimal();
+    return out;
+}
+
 std::optional<TLastPurchase> LastPurchaseOfGoods(kel::db::Connection& C, int GoodsId)
 {
     Query q(C, QStringLiteral("SELECT P.CENANETTO, W.SYMBOL FROM FZ_X_POZYCJA P JOIN FZ F ON F.ID = P.X_FZ "

@@ -42,6 +42,28 @@ kel::Decimal GoodsCardPurchasePrice(kel::db::Connection& C, int GoodsId);
 QList<TSerialRow> MoveLineSerialNumbers(kel::db::Connection& C, int GoodsId, int LotKind, int LotLineId,
                                         int SourceWarehouseId);
 
+// A code read by a barcode reader or a data collector (V_TOWAR_KOD: the
+// goods' own barcodes and their pack codes): the goods of its first row
+// and the quantity the code stands for (a pack code carries its pack size,
+// rounded to a whole number); Matches is the number of goods the code
+// names. The code is bound, never part of the statement.
+struct TScannedCode {
+    int Matches = 0;
+    int GoodsId = 0;
+    kel::Decimal Quantity;
+};
+TScannedCode LookUpCode(kel::db::Connection& C, const QString& Code);
+
+// What a line added by its code takes from the goods card; GoodsId 0 when
+// the goods are absent.
+struct TScannedGoodsRow {
+    int GoodsId = 0;
+    int UnitId = 0;
+    int VatId = 0;
+    kel::Decimal PurchasePrice;
+};
+TScannedGoodsRow ScannedGoodsRow(kel::db::Connection& C, int GoodsId);
+
 // The lookup lists of the editors' combos (ID, NAZWA), for FillLookup: the
 // units of measure, the VAT rates and the discounts, by name.
 QString UnitsLookupSql();

@@ -145,13 +145,11 @@ TDokumentFSForm::TDokumentFSForm(const TDocumentWindowInputs& In)
                                QStringLiteral("CENABRUTTO"), QStringLiteral("X_RABAT"),   QStringLiteral("TRESC"),
                                QStringLiteral("X_MAGAZYN"), QStringLiteral("KODKRESKOWY")};
 
-    BarcodeTimer = new QTimer(this);
-    BarcodeTimer->setSingleShot(true);
-    BarcodeTimer->setInterval(300);
-    connect(BarcodeTimer, &QTimer::timeout, this, [this] { BarcodeBuffer.clear(); });
-
     m_header = new TInvoiceHeaderPanel(*m_headerHost, MainPanel);
     buildControls();
+    Scanner = new kel::lines::TScannerInput(this, GridPozycje, 300);
+    Scanner->Exempt(edtIloscCzytnik);
+    Scanner->Capture.OnCode = [this](const QString& Code) { return AddLineByBarcode(Code); };
     buildActions();
     buildPrintActions();
     m_header->AttachFoot(pcUwagi, lblWygenerowano->parentWidget());

@@ -13,6 +13,7 @@
 
 #include "documents/base/BaseDokument.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/lines/BarcodeScanner.h"
 #include "documents/sales/InvoiceLines.h"
 #include "core/OutputMode.h"
 
@@ -70,8 +71,10 @@ public:
     // The barcode reader's strip and its quantity.
     QWidget* BarcodePanel() const { return pnlCzytnik; }
     TDecimalEdit* BarcodeQuantityEdit() const { return edtIloscCzytnik; }
-    // What the reader has typed since its last Enter.
-    QString BarcodeTyped() const { return BarcodeBuffer; }
+    // What the reader has typed since its last Enter, and its key capture
+    // (whose clock the tests drive).
+    QString BarcodeTyped() const;
+    kel::lines::TBarcodeCapture& BarcodeCapture();
     // The foot: the remarks pages (the document's remarks first, "Inne"
     // last), the generated-from line of "Inne", the advances' description.
     QTabWidget* RemarksPages() const { return pcUwagi; }
@@ -156,8 +159,6 @@ public:
     bool AddLineByBarcode(const QString& Code);
     void SetBarcodeMode(bool On);
     bool BarcodeMode() const;
-    // Feeds one key of the barcode reader (tests and the key filter).
-    void BarcodeKey(int Key);
 
     void AddLine();
     void ChangeLine();
@@ -261,7 +262,6 @@ private:
     bool LinesLocked = false;
     int CreatedKPId = -1;
     std::optional<kel::Decimal> StockShortage;
-    QString BarcodeBuffer;
     QString GeneratedFromText;
 
     // ---- controls
@@ -284,7 +284,8 @@ private:
     TDecimalEdit* edtIloscCzytnik = nullptr;
     QPushButton* btnWprowadzIlosc = nullptr;
     QMenu* mnuDokument = nullptr;
-    QTimer* BarcodeTimer = nullptr;
+    // The reader's keys, 300 ms apart at most.
+    kel::lines::TScannerInput* Scanner = nullptr;
 
     // ---- actions
     QAction* actDodajPozycje = nullptr;

@@ -561,6 +561,7 @@ void TDokumentFSForm::SetBarcodeMode(bool On)
     }
     pnlCzytnik->setVisible(On);
     GridPozycje->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Scanner->SetOn(On);
     if (On) {
         GridPozycje->setFocus();
         if (CustomerId == 0 && MirtValues.X_FIRMA > 0 && LinesLive() && !Loading) {
@@ -570,28 +571,20 @@ void TDokumentFSForm::SetBarcodeMode(bool On)
     }
 }
 
-void TDokumentFSForm::BarcodeKey(int Key)
+QString TDokumentFSForm::BarcodeTyped() const
 {
-    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-        BarcodeTimer->start();
-        if (AddLineByBarcode(BarcodeBuffer))
-            BarcodeBuffer.clear();
-        return;
-    }
-    if (Key > 31 && Key < 0x01000000) {
-        BarcodeBuffer.append(QChar(Key));
-        BarcodeTimer->start();
-    }
+    return Scanner->Capture.Typed();
+}
+
+kel::lines::TBarcodeCapture& TDokumentFSForm::BarcodeCapture()
+{
+    return Scanner->Capture;
 }
 
 bool TDokumentFSForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == GridPozycje && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
-        if (BarcodeMode()) {
-            BarcodeKey(key->key());
-            return true;
-        }
         // Delete alone (or with Ctrl) does nothing in the lines: Shift+Delete deletes.
         if (key->key() == Qt::Key_Delete &&
             (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier))
@@ -620,31 +613,16 @@ bool TDokumentFSForm::AddLineByBarcode(const QString& Code)
     if (!LinesLive() || Code.trimmed().isEmpty())
         return false;
     kel::db::Connection& c = *Connection();
-    kel::sales::TScannedCode code;
+    kel::lines::TScannedGoods g;
     try {
-        code = kel::sales::LookUpCode(c, Code);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-        return false;
-    }
-    if (code.Matches == 0)
-        return false;
-    int goods = code.GoodsId;
-    if (code.Matches > 1) {
-        QString text;
-        goods = ShowSelectTowarForm(this, 0, false, text);
-    }
-    if (goods < 1)
-        return false;
-    kel::sales::TGoodsForLine g;
-    try {
-        g = kel::sales::GoodsForLine(c, goods);
+        g = kel::lines::ResolveScannedCode(this, c, Code);
     } catch (const DbError& e) {
         ShowError(e.message(), this);
         return false;
     }
     if (g.GoodsId < 1)
         return false;
+    const int goods = g.GoodsId;
     const int warehouse = currentWarehouse();
     const QDateTime date = QDokument->field(QStringLiteral("DATA")).asDateTime();
     TCostLot lot;
@@ -652,8 +630,8 @@ bool TDokumentFSForm::AddLineByBarcode(const QString& Code)
         if (!PickCostLot(this, goods, warehouse, true, DocumentId, &c, date, Decimal(1), lot))
             return false;
     }
-    const Decimal typed = edtIloscCzytnik->value().value_or(Decimal(1));
-    const Decimal quantity = code.Quantity == Decimal(1) ? typed : code.Quantity;
+    const Decimal quantity =
+        kel::lines::ScannedQuantity(Decimal(), g.Pack, edtIloscCzytnik->value().value_or(Decimal(1)));
     bool ok = false;
     const bool gross = GrossMode();
     ok = RunLineOperation([&] {

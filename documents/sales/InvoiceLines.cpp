@@ -39,38 +39,6 @@ QString priceColumn(bool Gross)
 
 }  // namespace
 
-TScannedCode LookUpCode(Connection& C, const QString& Code)
-{
-    TScannedCode out;
-    const QString code = Code.trimmed();
-    if (code.isEmpty())
-        return out;
-    Query q(C, QStringLiteral("SELECT ID, ROUND(ILOSC) AS ILOSC, COUNT(*) OVER () AS N FROM V_TOWAR_KOD "
-                              "WHERE KOD = :KOD ORDER BY ID LIMIT 1"));
-    q.setParam(QStringLiteral("KOD"), code);
-    q.open();
-    if (q.isEmpty())
-        return out;
-    out.Matches = q.field(QStringLiteral("N")).asInteger();
-    out.GoodsId = q.field(QStringLiteral("ID")).asInteger();
-    out.Quantity = q.field(QStringLiteral("ILOSC")).asDecimal();
-    return out;
-}
-
-TGoodsForLine GoodsForLine(Connection& C, int GoodsId)
-{
-    TGoodsForLine out;
-    Query q(C, QStringLiteral("SELECT ID, X_JEDNOSTKAMIARY, X_VAT FROM TOWAR WHERE ID = :ID"));
-    q.setParam(QStringLiteral("ID"), GoodsId);
-    q.open();
-    if (q.isEmpty())
-        return out;
-    out.GoodsId = q.field(0).asInteger();
-    out.UnitId = q.field(1).asInteger();
-    out.VatId = q.field(2).asInteger();
-    return out;
-}
-
 QString StockShortageMessage(const Decimal& Available)
 {
     return QStringLiteral("Uwaga: Dostępna ilość towaru: %1\r\nNie będzie można utworzyć pełnego wydania towaru do faktury.")

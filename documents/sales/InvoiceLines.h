@@ -23,24 +23,6 @@ namespace kel::sales {
 // The fiscal printer's limit of lines on one receipt.
 constexpr int FiscalLineLimit = 48;
 
-// A code read by the barcode reader: the goods of its first row and the
-// quantity the code stands for (a pack code carries its pack size, rounded
-// to a whole number); Matches is the number of goods the code names.
-struct TScannedCode {
-    int Matches = 0;
-    int GoodsId = 0;
-    Decimal Quantity;
-};
-TScannedCode LookUpCode(kel::db::Connection& Connection, const QString& Code);
-
-// The goods' unit and VAT rate a new line takes; GoodsId 0 when absent.
-struct TGoodsForLine {
-    int GoodsId = 0;
-    int UnitId = 0;
-    int VatId = 0;
-};
-TGoodsForLine GoodsForLine(kel::db::Connection& Connection, int GoodsId);
-
 // A line the window inserts itself (barcode entry).
 struct TNewInvoiceLine {
     int GoodsId = 0;

@@ -140,7 +140,7 @@ void TDokumentMMForm::buildActions()
     actExportPozycjiXLS =
         make(QStringLiteral("actExportPozycjiXLS"), QStringLiteral("Exportuj listę pozycji do pliku XLS"), 1);
     actZamiennik = make(QStringLiteral("actZamiennik"), QStringLiteral("Podmiana towaru na zamiennik"), 0);
-    MakeScannerAction(QKeySequence(Qt::Key_F2), QStringLiteral("ShowCzytnikKodowMM"));
+    MakeScannerAction(500);
 
     PasekMM = AddToolBar(QStringLiteral("Przesunięcie"), QStringLiteral("PasekMM"),
                          {actDodajPozycje, actUsunPozycje, actKoszt, actNumerySeryjne, actTowarEdycja,
@@ -157,16 +157,7 @@ void TDokumentMMForm::buildActions()
     connect(actTowarEdycja, &QAction::triggered, this, [this] { actTowarEdycjaExecute(); });
     connect(actExportPozycjiXLS, &QAction::triggered, this, [this] { actExportPozycjiXLSExecute(); });
     connect(actZamiennik, &QAction::triggered, this, [this] { btnZamiennik->toggle(); });
-    connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
-        if (!PostHeader())
-            return;
-        if (!MoveWarehousesValid(SourceWarehouseId(), TargetWarehouseId())) {
-            ShowInfo(MoveWarehousesText(), this, kKel);
-            return;
-        }
-        if (RunDocumentLauncher(QStringLiteral("ShowKolektorMMForm")))
-            LinesRewritten(RenumberMoveLines);
-    });
+    connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] { ReadFromCollector(); });
     SetPrintAction([this] { actDrukujMMExecute(); });
 }
 
@@ -403,7 +394,7 @@ void TDokumentMMForm::EditModeEntered()
     // The base shows every button; a move chooses substitutes only when new.
     btnZamiennik->setVisible(IsNew);
     btnClo->setVisible(true);
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    ShowCollectorButton();
     UpdateWarehouseEditable();
     updateActions();
     FocusFirstLine(1);
@@ -415,7 +406,7 @@ void TDokumentMMForm::FormShow()
     tabUwagi->setCurrentIndex(0);
     btnZamiennik->setVisible(IsNew);
     btnClo->setVisible(IsNew || !ViewMode);
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    ShowCollectorButton();
     ApplyDutyLayout(false);
 }
 
@@ -428,6 +419,47 @@ void TDokumentMMForm::CheckPostedLine(Query& Line)
     for (const char* f : {"ILOSC", "ILOSC_ZAMIENNIK"})
         if (Line.hasField(QString::fromLatin1(f)) && Line.field(QString::fromLatin1(f)).asDecimal() < Decimal())
             throw DbError(QStringLiteral("Ilośc nie może być mniejsza od 0"), QString(), QString());
+}
+
+bool TDokumentMMForm::ScanAllowed()
+{
+    if (MoveWarehousesValid(SourceWarehouseId(), TargetWarehouseId()))
+        return true;
+    ShowInfo(MoveWarehousesText(), this, kKel);
+    return false;
+}
+
+TWarehouseDocumentForm::TScanResult TDokumentMMForm::AddScannedGoods(const kel::lines::TScannedGoods& Goods,
+                                                                     const Decimal& Quantity)
+{
+    const int source = SourceWarehouseId();
+    TCostLot lot;
+    if (!PickCostLot(this, Goods.GoodsId, source, true, -1, Connection(),
+                     QDokument->field(QStringLiteral("DATA")).asDateTime(), Decimal(1), lot))
+        return TScanResult::Ignored;
+    Decimal onDocument;
+    if (!RunStep([&] { onDocument = GoodsQuantityOnDocument(Goods.GoodsId); }))
+        return TScanResult::Refused;
+    // A move compares what the caller brings (a collector's quantity; 0
+    // from the reader) with what this document leaves of the batch.
+    if (lot.Available - onDocument < Quantity) {
+        ShowInfo(AvailableStockText(lot.Available), this, kKel);
+        return TScanResult::Ignored;
+    }
+    const Decimal added = kel::lines::ScannedQuantity(Quantity, Goods.Pack, pnlCzytnikKodow->Quantity());
+    // A substitute move issues nothing yet: no batch is charged.
+    const bool chosenLot = !Substitute() && CurrentCostLotMethod().DeliveryChoice;
+    return PutScannedGoods(
+        Goods.GoodsId, added,
+        [&] {
+            QTowary->setValue(QStringLiteral("X_JEDNOSTKAMIARY"), Goods.UnitId > 0 ? QVariant(Goods.UnitId) : QVariant());
+            QTowary->setValue(QStringLiteral("CENANETTO"), lot.Price.toString());
+            QTowary->setValue(QStringLiteral("ILOSC_ZAMIENNIK"), QStringLiteral("0"));
+        },
+        [&](int LineId) {
+            WriteChosenCostLot(*Connection(), chosenLot, clkMove, LineId, lot.SourceKind, lot.SourceLineId, lot.Price);
+        },
+        [](kel::db::Connection& C, int Id) { RenumberMoveLines(C, Id); });
 }
 
 void TDokumentMMForm::actDodajPozycjeExecute()

@@ -77,6 +77,8 @@ public:
 protected:
     void FormShow() override;
     void CheckPostedLine(kel::db::Query& Line) override;
+    bool ScanAllowed() override;
+    TScanResult AddScannedGoods(const kel::lines::TScannedGoods& Goods, const kel::Decimal& Quantity) override;
     void UpdateCaption() override;
     void ShowHeader() override;
     QVector<int> SaveWarehouses() override;

@@ -126,7 +126,7 @@ void TDokumentPZForm::buildActions()
     actRozchod = MakeAction(QStringLiteral("actRozchod"), QStringLiteral("Rozchód"), 1);
     actDokument = MakeAction(QStringLiteral("actDokument"), QStringLiteral("Powiązane dokumenty"), 1);
     actImportXML = MakeAction(QStringLiteral("actImportXML"), QStringLiteral("Importuj dokument"), 0);
-    MakeScannerAction(QKeySequence(Qt::Key_F2), QStringLiteral("ShowCzytnikKodowPZ"));
+    MakeScannerAction(500);
     MakeGridActions();
     // On a receipt the buyer is this company, the seller the supplier.
     SetPrintedTextActions(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"), [this] { ShowBuyerText(); },
@@ -146,8 +146,9 @@ void TDokumentPZForm::buildActions()
             LinesChanged();
     });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
-        if (RunDocumentLauncher(QStringLiteral("ShowKolektorPZForm")))
-            LinesChanged();
+        m_headerReading = true;
+        ReadFromCollector();
+        m_headerReading = false;
     });
     SetPrintAction([this] { actDrukujPZExecute(); });
 }
@@ -402,6 +403,24 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
                                      });
     m_headerReading = false;
     return ok;
+}
+
+TWarehouseDocumentForm::TScanResult TDokumentPZForm::AddScannedGoods(const kel::lines::TScannedGoods& Goods,
+                                                                     const Decimal& Quantity)
+{
+    if (WarehouseForNewLine(cmbMagazyn) <= 0)
+        return TScanResult::Refused;
+    const Decimal added = kel::lines::ScannedQuantity(Quantity, Goods.Pack, pnlCzytnikKodow->Quantity());
+    m_headerReading = true;
+    const TScanResult result = PutScannedGoods(
+        Goods.GoodsId, added,
+        [&] {
+            QTowary->setValue(QStringLiteral("X_JEDNOSTKAMIARY"), Goods.UnitId > 0 ? QVariant(Goods.UnitId) : QVariant());
+            QTowary->setValue(QStringLiteral("CENANETTO"), Goods.PurchasePrice.toString());
+        },
+        nullptr, RenumberReceiptLines, [this](int LineId) { SyncReturnCostRow(*Connection(), LineId); });
+    m_headerReading = false;
+    return result;
 }
 
 void TDokumentPZForm::actDodajTowarExecute()

@@ -81,6 +81,7 @@ public:
 protected:
     void FormShow() override;
     void CheckPostedLine(kel::db::Query& Line) override;
+    TScanResult AddScannedGoods(const kel::lines::TScannedGoods& Goods, const kel::Decimal& Quantity) override;
     void UpdateCaption() override;
     void ShowHeader() override;
     bool SaveChecks(bool WasNew, bool WasModified) override;

@@ -203,7 +203,7 @@ void TDokumentWZForm::buildActions()
                                          QStringLiteral("Wystaw fakturę do wydania (grupuj towary po wartości cechy)"), 1);
     actEksportXML = make(QStringLiteral("actEksportXML"), QStringLiteral("Eksportuj dokument"), 0);
     actImportXML = make(QStringLiteral("actImportXML"), QStringLiteral("Importuj z zamówienia ECOD"), 0);
-    MakeScannerAction(QKeySequence(Qt::Key_F2 | Qt::SHIFT), QStringLiteral("ShowCzytnikKodowWZ"));
+    MakeScannerAction(300);
     actZO = make(QStringLiteral("actZO"), QString(), 1);
     actDokument = make(QStringLiteral("actDokument"), QStringLiteral("Powiązane dokumenty"), 1);
     MakeGridActions();
@@ -246,10 +246,7 @@ void TDokumentWZForm::buildActions()
         if (RunDocumentLauncher(QStringLiteral("ShowImportZamowieniaECODForm")))
             LinesRewritten(RenumberIssueLines);
     });
-    connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
-        if (RunDocumentLauncher(QStringLiteral("ShowKolektorWZForm")))
-            LinesRewritten(RenumberIssueLines);
-    });
+    connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] { ReadFromCollector(); });
     connect(actZO, &QAction::triggered, this, [this] {
         int order = 0;
         if (RunStep([&] {
@@ -539,13 +536,6 @@ void TDokumentWZForm::FormShow()
     applyLayout();
 }
 
-void TDokumentWZForm::closeEvent(QCloseEvent* Event)
-{
-    TWarehouseDocumentForm::closeEvent(Event);
-    if (Event->isAccepted())
-        WriteSettingBool(QStringLiteral("CZYTKOD"), actCzytnikKodow->isChecked());
-}
-
 // ---------------------------------------------------------------- lines
 
 void TDokumentWZForm::CheckPostedLine(Query& Line)
@@ -577,6 +567,47 @@ QString TDokumentWZForm::QuantityRefusal(const Decimal& Value, bool Inserting)
         in.Current = DecimalOf(stored);
     }
     return LookedUpRefusal([&](kel::db::Connection& C) { return IssueQuantityRefusal(C, in); });
+}
+
+TWarehouseDocumentForm::TScanResult TDokumentWZForm::AddScannedGoods(const kel::lines::TScannedGoods& Goods,
+                                                                     const Decimal& Quantity)
+{
+    const int warehouse = WarehouseForNewLine(cmbMagazyn);
+    if (warehouse <= 0)
+        return TScanResult::Refused;
+    TCostLot lot;
+    if (!PickCostLot(this, Goods.GoodsId, warehouse, true, -1, Connection(),
+                     QDokument->field(QStringLiteral("DATA")).asDateTime(), Decimal(1), lot))
+        return TScanResult::Ignored;
+    Decimal onDocument;
+    if (!RunStep([&] { onDocument = GoodsQuantityOnDocument(Goods.GoodsId); }))
+        return TScanResult::Refused;
+    // The reader's quantity must still be there once this document's lines
+    // of the goods are counted.
+    const Decimal reader = pnlCzytnikKodow->Quantity();
+    if (lot.Available - onDocument < reader) {
+        ShowInfo(kel::warehouse::AvailableStockText(lot.Available), this, kKel);
+        return TScanResult::Ignored;
+    }
+    const Decimal added = kel::lines::ScannedQuantity(Quantity, Goods.Pack, reader);
+    Decimal price;
+    if (!RunStep([&] { price = GetCustomerSalePrice(Goods.GoodsId, CustomerId, lot.Price); }))
+        return TScanResult::Refused;
+    return PutScannedGoods(
+        Goods.GoodsId, added,
+        [&] {
+            QTowary->setValue(QStringLiteral("X_JEDNOSTKAMIARY"), Goods.UnitId > 0 ? QVariant(Goods.UnitId) : QVariant());
+            QTowary->setValue(QStringLiteral("X_VAT"), Goods.VatId > 0 ? QVariant(Goods.VatId) : QVariant());
+            QTowary->setValue(QStringLiteral("CENANETTO"), price.toString());
+            QTowary->setValue(QStringLiteral("KOSZT_TYPDOKUMENTU"), lot.SourceKind);
+            QTowary->setValue(QStringLiteral("KOSZT_IDDOKUMENTU"), lot.SourceLineId);
+            QTowary->setValue(QStringLiteral("CENAZAKUPU"), lot.Price.toString());
+        },
+        [&](int LineId) {
+            WriteChosenCostLot(*Connection(), CurrentCostLotMethod().DeliveryChoice, clkIssue, LineId, lot.SourceKind,
+                               lot.SourceLineId, lot.Price);
+        },
+        RenumberIssueLines);
 }
 
 bool TDokumentWZForm::WriteLineValue(int Row, const QString& Field, const QVariant& Value)

@@ -94,7 +94,7 @@ public:
 protected:
     void FormShow() override;
     void CheckPostedLine(kel::db::Query& Line) override;
-    void closeEvent(QCloseEvent* Event) override;
+    TScanResult AddScannedGoods(const kel::lines::TScannedGoods& Goods, const kel::Decimal& Quantity) override;
     void UpdateCaption() override;
     void ShowHeader() override;
     bool SaveChecks(bool WasNew, bool WasModified) override;

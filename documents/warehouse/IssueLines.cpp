@@ -11,6 +11,11 @@ using kel::db::Query;
 
 namespace kel::warehouse {
 
+QString AvailableStockText(const kel::Decimal& Available)
+{
+    return QStringLiteral("Dostępna ilość towaru na magazynie: %1").arg(kel::lines::FormatQuantity(Available, 8));
+}
+
 namespace {
 
 Decimal decimalOf(const QVariant& V)

@@ -17,6 +17,10 @@
 
 namespace kel::warehouse {
 
+// The refusal of a scanned code whose batch has too little left:
+// "Dostępna ilość towaru na magazynie: %8.3f" with the batch's quantity.
+QString AvailableStockText(const kel::Decimal& Available);
+
 // The subtypes of a goods issue (WZ.TYP_WYDANIA).
 enum TIssueSubtype { istWZ = 0, istWW = 1, istZEZ = 2, istWZW = 3, istWZD = 4, istWZE = 5 };
 

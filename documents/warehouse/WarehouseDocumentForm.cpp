@@ -1,6 +1,7 @@
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
 #include "documents/base/DocumentUtils.h"
+#include "masterdata/goodstools/Collector.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/DocumentLinesModel.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,8 @@ TWarehouseDocumentForm::TWarehouseDocumentForm(const TDocumentWindowInputs& In, 
     SetHeaderQuery(K.HeaderSql, K.Table);
     WorkDocumentHeaderColumns = K.HeaderColumns;
     WorkDocumentLineColumns = K.LineColumns;
+    m_linesTable = K.LinesTable;
+    m_documentField = QStringLiteral("X_") + K.Table;
     QTowary = CreateQuery(K.LinesSql);
     QTowary->setUpdateTable(K.LinesTable);
     AddDocumentQuery(QTowary);
@@ -164,6 +168,7 @@ void TWarehouseDocumentForm::EnterEditMode()
     TBaseDokumentForm::EnterEditMode();
     if (!ViewMode && wasView)
         EditModeEntered();
+    ShowCollectorButton();
 }
 
 void TWarehouseDocumentForm::ApplyLineColumns(const QVector<TLineColumn>& Columns)
@@ -401,8 +406,28 @@ QToolButton* TWarehouseDocumentForm::AddCollectorButton(QToolBar* Bar)
     btnWczytajZKolektora = new QToolButton(Bar);
     btnWczytajZKolektora->setObjectName(QStringLiteral("btnWczytajZKolektora"));
     btnWczytajZKolektora->setText(QStringLiteral("Wczytaj z kolektora"));
-    Bar->addWidget(btnWczytajZKolektora);
+    // A tool bar's widget shows and hides through its action.
+    m_collectorAction = Bar->addWidget(btnWczytajZKolektora);
     return btnWczytajZKolektora;
+}
+
+void TWarehouseDocumentForm::EnterViewMode()
+{
+    TBaseDokumentForm::EnterViewMode();
+    ShowCollectorButton();
+}
+
+bool TWarehouseDocumentForm::CollectorButtonShown() const
+{
+    return m_collectorAction && m_collectorAction->isVisible();
+}
+
+void TWarehouseDocumentForm::ShowCollectorButton()
+{
+    if (!m_collectorAction)
+        return;
+    m_collectorAction->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    m_collectorAction->setEnabled(!ViewMode);
 }
 
 void TWarehouseDocumentForm::AddToolBarTail(QToolBar* Bar, std::initializer_list<QAction*> Actions)
@@ -555,12 +580,148 @@ QAction* TWarehouseDocumentForm::MakeCounterpartyAction(const QString& Name, QTo
     return a;
 }
 
-void TWarehouseDocumentForm::MakeScannerAction(const QKeySequence& Shortcut, const QString& Launcher)
+void TWarehouseDocumentForm::MakeScannerAction(int PauseMs)
 {
-    actCzytnikKodow = MakeAction(QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 0);
-    actCzytnikKodow->setShortcut(Shortcut);
-    actCzytnikKodow->setCheckable(true);
-    connect(actCzytnikKodow, &QAction::toggled, this, [this, Launcher](bool) { RunDocumentLauncher(Launcher, false); });
+    DocumentScanner = new kel::lines::TDocumentScanner(
+        this, GridPozycje, PauseMs, [this](const QString& Code, const kel::Decimal& Quantity) {
+            return AddGoodsByCode(Code, Quantity);
+        });
+    // F2 is also "Modyfikuj", which is offered only while the document is
+    // shown, when this action is not.
+    actCzytnikKodow = DocumentScanner->Toggle;
+    actCzytnikKodow->setProperty("Tag", 0);
+    pnlCzytnikKodow = DocumentScanner->Panel;
+    Scanner = DocumentScanner->Input;
+    // The reader's panel lies between the header and the lines.
+    auto* main = static_cast<QVBoxLayout*>(MainPanel->layout());
+    main->insertWidget(main->indexOf(GridPozycje), pnlCzytnikKodow);
+    // Tab reaches "Wyprowadź ilość" just before the lines.
+    QWidget* before = GridPozycje->previousInFocusChain();
+    while (before && before != GridPozycje &&
+           (!(before->focusPolicy() & Qt::TabFocus) || pnlCzytnikKodow->isAncestorOf(before) ||
+            GridPozycje->isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    if (before && before != GridPozycje)
+        setTabOrder(before, pnlCzytnikKodow->btnWyprowadzIlosc);
+    setTabOrder(pnlCzytnikKodow->btnWyprowadzIlosc, GridPozycje);
+}
+
+void TWarehouseDocumentForm::SetScannerMode(bool On)
+{
+    DocumentScanner->SetOn(On);
+}
+
+bool TWarehouseDocumentForm::ScannerMode() const
+{
+    return DocumentScanner && DocumentScanner->IsOn();
+}
+
+bool TWarehouseDocumentForm::AddGoodsByCode(const QString& Code, const kel::Decimal& Quantity)
+{
+    return AddScannedCode(Code, Quantity) == TScanResult::Added;
+}
+
+TWarehouseDocumentForm::TScanResult TWarehouseDocumentForm::AddScannedCode(const QString& Code,
+                                                                           const kel::Decimal& Quantity)
+{
+    if (ViewMode || !QTowary->isOpen() || !QTowary->isLive() || Code.trimmed().isEmpty())
+        return TScanResult::Ignored;
+    kel::lines::TScannedGoods goods;
+    if (!RunStep([&] { goods = kel::lines::ResolveScannedCode(this, *Connection(), Code); }))
+        return TScanResult::Refused;
+    if (goods.GoodsId < 1)
+        return TScanResult::Ignored;
+    PostActiveEditor();
+    if (!PostHeader() || !ScanAllowed())
+        return TScanResult::Refused;
+    return AddScannedGoods(goods, Quantity);
+}
+
+kel::Decimal TWarehouseDocumentForm::GoodsQuantityOnDocument(int Goods)
+{
+    return DecimalOf(kel::warehouse::GoodsQuantityOnDocument(*Connection(), m_linesTable, m_documentField, DocumentId,
+                                                             Goods));
+}
+
+TWarehouseDocumentForm::TScanResult TWarehouseDocumentForm::PutScannedGoods(
+    int Goods, const kel::Decimal& Added, const std::function<void()>& Fill,
+    const std::function<void(int LineId)>& AfterInsert, const std::function<void(kel::db::Connection&, int)>& Renumber,
+    const std::function<void(int LineId)>& AfterIncrease)
+{
+    int row = -1;
+    for (int r = 0; r < LinesModel->rowCount() && row < 0; ++r)
+        if (LinesModel->Value(r, QStringLiteral("X_TOWAR")).toInt() == Goods)
+            row = r;
+    if (row >= 0) {
+        // The goods' first line takes what the code adds.
+        if (!PosLine(row))
+            return TScanResult::Ignored;
+        const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
+        const kel::Decimal quantity = QTowary->field(QStringLiteral("ILOSC")).asDecimal() + Added;
+        const bool ok = WriteCurrentLine([&] { QTowary->setValue(QStringLiteral("ILOSC"), quantity.toString()); },
+                                         [&] {
+                                             if (AfterIncrease)
+                                                 AfterIncrease(lineId);
+                                         });
+        if (ok)
+            GridPozycje->setCurrentIndex(LinesModel->index(row, qMax(0, GridPozycje->currentIndex().column())));
+        return ok ? TScanResult::Added : TScanResult::Refused;
+    }
+    const int lp = LineCount() + 1;
+    const bool ok = RunStep([&] {
+        QTowary->insert();
+        try {
+            QTowary->setValue(m_documentField, DocumentId);
+            QTowary->setValue(QStringLiteral("X_TOWAR"), Goods);
+            QTowary->setValue(QStringLiteral("ILOSC"), Added.toString());
+            Fill();
+            QTowary->setValue(QStringLiteral("LP"), lp);
+            QTowary->post();
+        } catch (...) {
+            QTowary->cancel();
+            throw;
+        }
+        if (AfterInsert)
+            AfterInsert(QTowary->field(QStringLiteral("ID")).asInteger());
+        // Numbered as the window numbers its lines, so no number repeats.
+        Renumber(*Connection(), DocumentId);
+        QTowary->refresh();
+        QDokument->refresh();
+    });
+    if (!ok) {
+        // The savepoint took back whatever the step had written.
+        ReloadLines(QTowary);
+        ReloadHeader();
+        return TScanResult::Refused;
+    }
+    UpdateLinesView();
+    UpdateHeaderView();
+    SetModified(true);
+    for (int r = LinesModel->rowCount() - 1; r >= 0; --r)
+        if (LinesModel->Value(r, QStringLiteral("X_TOWAR")).toInt() == Goods) {
+            GridPozycje->setCurrentIndex(LinesModel->index(r, qMax(0, GridPozycje->currentIndex().column())));
+            break;
+        }
+    return TScanResult::Added;
+}
+
+bool TWarehouseDocumentForm::ReadFromCollector()
+{
+    if (ViewMode || !QTowary->isLive())
+        return false;
+    PostActiveEditor();
+    if (!PostHeader() || !ScanAllowed())
+        return false;
+    return kel::goodstools::ReadCodesFromCollector(this, [this](const kel::goodstools::TCollectedCode& Record) {
+        return AddScannedCode(Record.Code, Record.Quantity) != TScanResult::Refused;
+    });
+}
+
+void TWarehouseDocumentForm::closeEvent(QCloseEvent* Event)
+{
+    TBaseDokumentForm::closeEvent(Event);
+    if (Event->isAccepted() && DocumentScanner)
+        DocumentScanner->Save();
 }
 
 void TWarehouseDocumentForm::SetPrintedTextActions(const QString& CompanyText, const std::function<void()>& Company,
@@ -727,11 +888,9 @@ void TWarehouseDocumentForm::PrintDocument(const QString& Template, const QStrin
 void TWarehouseDocumentForm::LoadPrintAndScannerOptions(bool ScannerAllowed)
 {
     m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    {
-        const QSignalBlocker block(actCzytnikKodow);
-        actCzytnikKodow->setChecked(ScannerAllowed && ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    }
-    btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
+    // The toggle follows CZYTKOD and lays the window out once.
+    DocumentScanner->Load(ScannerAllowed);
+    ShowCollectorButton();
 }
 
 void TWarehouseDocumentForm::ShowCommonHeader()

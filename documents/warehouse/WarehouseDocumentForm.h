@@ -17,6 +17,7 @@
 #include "core/OutputMode.h"
 #include "documents/base/BaseDokument.h"
 
+#include "documents/lines/BarcodeScanner.h"
 #include "documents/warehouse/DocumentLinesModel.h"
 
 #include "platform/base/Decimal.h"
@@ -118,8 +119,12 @@ public:
     QAction* actExportGrid = nullptr;
     QAction* actPrintGrid = nullptr;
     QAction* actResetGrid = nullptr;
-    // The barcode-scanner mode and the data-collector input.
+    // The barcode-scanner mode (its toggle, the reader's quantity panel
+    // under the header, the keys of the reader) and the data-collector input.
     QAction* actCzytnikKodow = nullptr;
+    kel::lines::TDocumentScanner* DocumentScanner = nullptr;
+    kel::lines::TScannerPanel* pnlCzytnikKodow = nullptr;
+    kel::lines::TScannerInput* Scanner = nullptr;
     QToolButton* btnWczytajZKolektora = nullptr;
     // Asked after the first save of a new document; Yes prints it.
     QString PrintQuestion;
@@ -142,6 +147,8 @@ public:
     // From showing into editing: EditModeEntered then sets what the window
     // itself shows for editing.
     void EnterEditMode() override;
+    // Into showing only: the collector reads nothing into a shown document.
+    void EnterViewMode() override;
 
     // The header and the lines query of a work document.
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
@@ -153,6 +160,25 @@ public:
     // document modified, a new document shows its address as the field's
     // tip and the header is shown again.
     void SetCustomer(int Id) override;
+
+    // Scanner mode on or off, as its toggle does: the reader's panel shows
+    // and the grid takes the focus and the reader's keys.
+    void SetScannerMode(bool On);
+    bool ScannerMode() const;
+    // The goods of a code read by the scanner or the collector: a new line,
+    // or more of the line that already holds them. Quantity above 0 is what
+    // is added; otherwise the code's pack size, or the reader's quantity
+    // for a unit code. An unknown code adds nothing and says nothing; a
+    // refusal is shown. True when a line was added or increased.
+    bool AddGoodsByCode(const QString& Code, const kel::Decimal& Quantity);
+    // "Wczytaj z kolektora" shows with a data collector (ELZABKOL), usable
+    // while the document is edited.
+    void ShowCollectorButton();
+    bool CollectorButtonShown() const;
+    // "Wczytaj z kolektora": every code of the collector's file through
+    // AddGoodsByCode, until the first refusal. True when the collector
+    // program ran.
+    bool ReadFromCollector();
 
     // Whether the user holds the modify right, in every one of Warehouses.
     bool ModifyAllowedIn(const QVector<int>& Warehouses);
@@ -218,6 +244,31 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // The scanner toggle's state goes to CZYTKOD when a window that offers
+    // the scanner closes.
+    void closeEvent(QCloseEvent* Event) override;
+
+    // What a code added: a line, nothing (unknown code, no batch, no
+    // stock; said where the user must know), or a refusal the window showed,
+    // which stops a collector import.
+    enum class TScanResult { Added, Ignored, Refused };
+    TScanResult AddScannedCode(const QString& Code, const kel::Decimal& Quantity);
+    // The kind's part: Goods (resolved from the code) added with Quantity
+    // (the caller's, 0 from the scanner).
+    virtual TScanResult AddScannedGoods(const kel::lines::TScannedGoods& Goods, const kel::Decimal& Quantity) = 0;
+    // Whether codes may be taken now (the move's warehouses); a refusal is shown.
+    virtual bool ScanAllowed() { return true; }
+    // The shared end of a kind's part: the first line of Goods gets Added
+    // more, else a new line is inserted with Fill setting its values (LP
+    // comes last) and AfterInsert runs on its id in the same step; then the
+    // lines are numbered again by Renumber and shown.
+    TScanResult PutScannedGoods(int Goods, const kel::Decimal& Added,
+                                const std::function<void()>& Fill,
+                                const std::function<void(int LineId)>& AfterInsert,
+                                const std::function<void(kel::db::Connection&, int)>& Renumber,
+                                const std::function<void(int LineId)>& AfterIncrease = nullptr);
+    // The quantity of Goods on this document's lines.
+    kel::Decimal GoodsQuantityOnDocument(int Goods);
     // The window title, the caption strip and the title label.
     virtual void UpdateCaption() {}
     // The title with Prefix and the number (Suffix after it in the window
@@ -267,9 +318,10 @@ protected:
     // The counterparty's action ("Kontrahent", Ctrl+K) and Button, both
     // opening the customer picker.
     QAction* MakeCounterpartyAction(const QString& Name, QToolButton* Button);
-    // "Korzystaj z czytnika kodów kreskowych" on Shortcut: toggled, it
-    // opens the scanner mode through Launcher.
-    void MakeScannerAction(const QKeySequence& Shortcut, const QString& Launcher);
+    // "Korzystaj z czytnika kodów kreskowych" on F2: toggled, it switches the
+    // scanner mode, whose keys form one code when they come at most PauseMs
+    // apart.
+    void MakeScannerAction(int PauseMs);
     // The printed descriptions' actions: this company's, then the
     // counterparty's, with their texts and what each opens.
     void SetPrintedTextActions(const QString& CompanyText, const std::function<void()>& Company,
@@ -485,4 +537,7 @@ private:
     QString m_title;
     bool m_auditPending = true;
     bool m_auditInSave = false;
+    QAction* m_collectorAction = nullptr;
+    QString m_linesTable;
+    QString m_documentField;
 };

@@ -138,6 +138,16 @@ QVariant GoodsStockIn(Connection& C, int WarehouseId, int GoodsId)
                       {WarehouseId, GoodsId});
 }
 
+QVariant GoodsQuantityOnDocument(Connection& C, const QString& LinesTable, const QString& DocumentField,
+                                 int DocumentId, int GoodsId)
+{
+    return queryValue(C,
+                      QStringLiteral("SELECT SUM(ILOSC) FROM %1 WHERE X_TOWAR = :T AND %2 = :D")
+                          .arg(Connection::quoteIdentifier(LinesTable.toLower()),
+                               Connection::quoteIdentifier(DocumentField.toLower())),
+                      {GoodsId, DocumentId});
+}
+
 int IssueSubtypeOf(Connection& C, int IssueId)
 {
     return queryValue(C, QStringLiteral("SELECT TYP_WYDANIA FROM WZ WHERE ID = :ID"), {IssueId}).toInt();

@@ -63,6 +63,11 @@ QVariant CustomerTransportNotes(kel::db::Connection& Connection, int CustomerId)
 bool CustomerIsDomestic(kel::db::Connection& Connection, int CustomerId);
 // The stock of goods in a warehouse (null when it has no stock row).
 QVariant GoodsStockIn(kel::db::Connection& Connection, int WarehouseId, int GoodsId);
+// The quantity of goods on a document's lines (null when none): LinesTable
+// and DocumentField are the kind's own (WZ_X_TOWAR and X_WZ, ...), never
+// outside text.
+QVariant GoodsQuantityOnDocument(kel::db::Connection& Connection, const QString& LinesTable,
+                                 const QString& DocumentField, int DocumentId, int GoodsId);
 // The subtype of an issue (0 when absent).
 int IssueSubtypeOf(kel::db::Connection& Connection, int IssueId);
 // The first order the issue was made for (0 for none).

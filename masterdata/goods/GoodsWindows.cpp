@@ -24,6 +24,8 @@ void RegisterGoodsWindows()
         auto* picker = new TSelectTowarForm(In.Owner, In.Connection);
         picker->SetInputs(In.Values.value(QStringLiteral("WITHOUT_ID")).toInt(),
                           In.Values.value(QStringLiteral("BEZ_NUMSEROW")).toBool());
+        if (In.Values.contains(QStringLiteral("GOODS_IDS")))
+            picker->SetMatchedGoods(In.Values.value(QStringLiteral("GOODS_IDS")).value<QList<int>>());
         return TWindow(picker, [picker] {
             return QVariantMap{{QStringLiteral("ID"), picker->ChosenId()},
                                {QStringLiteral("TEXT"), picker->ChosenText()},

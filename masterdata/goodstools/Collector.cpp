@@ -23,6 +23,54 @@ namespace kel::goodstools {
 
 namespace {
 
+// The folder ELZABKAT, or nothing when it is not set or not there (said).
+std::optional<QString> collectorFolder(QWidget* Owner)
+{
+    const QString folder = ReadSettingString(QStringLiteral("ELZABKAT")).trimmed();
+    // An empty folder would put the files at the root of the file system.
+    if (folder.isEmpty()) {
+        ShowError(QStringLiteral("Nie wskazano folderu programu kolektora danych (ustawienie ELZABKAT)."), Owner);
+        return std::nullopt;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        ShowError(QStringLiteral("Folder programu kolektora danych „%1” nie istnieje.").arg(folder), Owner);
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// Runs the collector program of Folder with Argument; true when it ran to
+// its end, else the reason is shown (Cancelled: CancelText).
+bool runCollectorProgram(QWidget* Owner, const QString& Folder, const QString& Argument, const QString& WaitText,
+                         const QString& CancelText)
+{
+    QString program = ReadSettingString(QStringLiteral("ELZABPROG")).trimmed();
+    if (program.isEmpty())
+        program = QDir(Folder).filePath(QStringLiteral("ciph8000"));
+    const int seconds = std::max(1, ReadSettingInt(QStringLiteral("ELZABCZAS")));
+    switch (RunAndWait(program, {Argument}, Folder, seconds * 1000, Owner, WaitText)) {
+    case TRunResult::Finished:
+        return true;
+    case TRunResult::NotStarted:
+        ShowError(QStringLiteral("Nie można uruchomić programu kolektora danych „%1”.").arg(program), Owner);
+        return false;
+    case TRunResult::TimedOut:
+        ShowError(QStringLiteral("Program kolektora danych nie zakończył pracy w ciągu %1 s i został przerwany.")
+                      .arg(seconds),
+                  Owner);
+        return false;
+    case TRunResult::Cancelled:
+        ShowInfo(CancelText, Owner);
+        return false;
+    }
+    return false;
+}
+
+struct TRemoveFile {
+    QString path;
+    ~TRemoveFile() { QFile::remove(path); }
+};
+
 QString plainQuantity(const kel::Decimal& Quantity)
 {
     QString text = Quantity.toString();
@@ -111,25 +159,15 @@ QByteArray CollectorFileBytes(const QList<TCollectorRow>& Rows)
 
 bool ExportGoodsToCollector(QWidget* Owner, const QList<TCollectorRow>& Rows)
 {
-    const QString folder = ReadSettingString(QStringLiteral("ELZABKAT")).trimmed();
-    // An empty folder would put the file at the root of the file system.
-    if (folder.isEmpty()) {
-        ShowError(QStringLiteral("Nie wskazano folderu programu kolektora danych (ustawienie ELZABKAT)."), Owner);
+    const std::optional<QString> folder = collectorFolder(Owner);
+    if (!folder)
         return false;
-    }
-    if (!QFileInfo(folder).isDir()) {
-        ShowError(QStringLiteral("Folder programu kolektora danych „%1” nie istnieje.").arg(folder), Owner);
-        return false;
-    }
     if (!AskQuestion(QStringLiteral("Czy wyeksportować zawartość kartoteki do kolektora danych?"), Owner, true))
         return false;
     ShowInfo(QStringLiteral("Uruchom funkcję wczytania towarów w terminalu."), Owner);
 
-    const QString filePath = QDir(folder).filePath(QStringLiteral("produkty.txt"));
-    struct TRemoveFile {
-        QString path;
-        ~TRemoveFile() { QFile::remove(path); }
-    } removeFile{filePath};
+    const QString filePath = QDir(*folder).filePath(QStringLiteral("produkty.txt"));
+    TRemoveFile removeFile{filePath};
 
     QFile file(filePath);
     const QByteArray bytes = CollectorFileBytes(Rows);
@@ -139,28 +177,39 @@ bool ExportGoodsToCollector(QWidget* Owner, const QList<TCollectorRow>& Rows)
         return false;
     }
     file.close();
+    return runCollectorProgram(Owner, *folder, QStringLiteral("/e"),
+                               QStringLiteral("Trwa przesyłanie towarów do kolektora danych..."),
+                               QStringLiteral("Przesyłanie towarów do kolektora danych zostało przerwane."));
+}
 
-    QString program = ReadSettingString(QStringLiteral("ELZABPROG")).trimmed();
-    if (program.isEmpty())
-        program = QDir(folder).filePath(QStringLiteral("ciph8000"));
-    const int seconds = std::max(1, ReadSettingInt(QStringLiteral("ELZABCZAS")));
-    switch (RunAndWait(program, {QStringLiteral("/e")}, folder, seconds * 1000, Owner,
-                       QStringLiteral("Trwa przesyłanie towarów do kolektora danych..."))) {
-    case TRunResult::Finished:
+bool ReadCodesFromCollector(QWidget* Owner, const std::function<bool(const TCollectedCode&)>& Add)
+{
+    const std::optional<QString> folder = collectorFolder(Owner);
+    if (!folder)
+        return false;
+    ShowInfo(QStringLiteral("Uruchom funkcję transmisji dokumentu w terminalu."), Owner, QStringLiteral("Kel"));
+
+    const QString filePath = QDir(*folder).filePath(QStringLiteral("kody.txt"));
+    // Codes an earlier transfer left are not this transfer's.
+    QFile::remove(filePath);
+    TRemoveFile removeFile{filePath};
+    if (!runCollectorProgram(Owner, *folder, QStringLiteral("/i"),
+                             QStringLiteral("Trwa odczyt kodów z kolektora danych..."),
+                             QStringLiteral("Odczyt kodów z kolektora danych został przerwany.")))
+        return false;
+    QFile file(filePath);
+    if (!file.exists())
         return true;
-    case TRunResult::NotStarted:
-        ShowError(QStringLiteral("Nie można uruchomić programu kolektora danych „%1”.").arg(program), Owner);
-        return false;
-    case TRunResult::TimedOut:
-        ShowError(QStringLiteral("Program kolektora danych nie zakończył pracy w ciągu %1 s i został przerwany.")
-                      .arg(seconds),
-                  Owner);
-        return false;
-    case TRunResult::Cancelled:
-        ShowInfo(QStringLiteral("Przesyłanie towarów do kolektora danych zostało przerwane."), Owner);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("Nie można odczytać pliku „%1”: %2").arg(filePath, file.errorString()), Owner);
         return false;
     }
-    return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    for (const TCollectedCode& record : ParseCollectorCodes(bytes))
+        if (!Add(record))
+            break;
+    return true;
 }
 
 }  // namespace kel::goodstools

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/goodstools/CollectorCodes.h"
 #include "platform/base/Decimal.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -42,5 +44,15 @@ QByteArray CollectorFileBytes(const QList<TCollectorRow>& Rows);
 // ciph8000 in ELZABKAT; ELZABCZAS is how long it may run (seconds).
 // True when the program ran to its end.
 bool ExportGoodsToCollector(QWidget* Owner, const QList<TCollectorRow>& Rows);
+
+// The collector import of a document window ("Wczytaj z kolektora"): asks
+// the user to start the transfer on the terminal, runs the collector
+// program in the folder ELZABKAT ("/i"; ELZABPROG and ELZABCZAS as for the
+// export) and hands each record of the kody.txt it left to Add, in order,
+// until Add answers false (a refusal the window has shown). kody.txt is
+// removed on every way out, so that no code is read twice; a missing file
+// adds nothing and says nothing. False when the program did not run to its
+// end (said).
+bool ReadCodesFromCollector(QWidget* Owner, const std::function<bool(const TCollectedCode&)>& Add);
 
 }  // namespace kel::goodstools

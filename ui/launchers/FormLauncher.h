@@ -359,6 +359,9 @@ bool ShowSelectKontrahentForm(int& Id, QWidget* Owner, const QString& FilterText
 bool ShowSelectKontrahentFormWithName(int& Id, QString& Name, QWidget* Owner, int NoneValue, const QString& FilterText);
 // The chosen goods id and its text, else 0.
 int ShowSelectTowarForm(QWidget* Owner, int ExcludeId, bool WithoutSerialNumbers, QString& Text);
+// The same picker offering only GoodsIds (a code that names several goods
+// is confirmed in it).
+int ShowSelectTowarFormOf(QWidget* Owner, const QList<int>& GoodsIds, QString& Text);
 // The chosen document's id; -1 when confirmed without a document; 0 on Cancel.
 int ShowSelectFakturaForm(QWidget* Owner, bool OfferUnlinked);
 int ShowSelectFakturaZakupuForm(QWidget* Owner, bool OfferUnlinked);

@@ -167,6 +167,17 @@ int ShowSelectTowarForm(QWidget* Owner, int ExcludeId, bool WithoutSerialNumbers
     Text = r.Results.value(QStringLiteral("TEXT")).toString();
     return r.Results.value(QStringLiteral("ID")).toInt();
 }
+int ShowSelectTowarFormOf(QWidget* Owner, const QList<int>& GoodsIds, QString& Text)
+{
+    const TRunResult r = pick("ShowSelectTowarForm", Owner,
+                              {{QStringLiteral("WITHOUT_ID"), 0},
+                               {QStringLiteral("BEZ_NUMSEROW"), false},
+                               {QStringLiteral("GOODS_IDS"), QVariant::fromValue(GoodsIds)}});
+    if (!r.Ok())
+        return 0;
+    Text = r.Results.value(QStringLiteral("TEXT")).toString();
+    return r.Results.value(QStringLiteral("ID")).toInt();
+}
 static bool run_ShowSelectTowarForm(const TLaunchArgs& a)
 {
     QString text;

@@ -163,12 +163,15 @@ TEST_F(InvoiceLines, AnUnknownCodeAddsNothingAndTheBufferEmptiesAfter300ms)
     TDokumentFSForm* f = open(0);
     ASSERT_NE(f, nullptr);
     f->SetBarcodeMode(true);
+    qint64 now = 0;
+    f->BarcodeCapture().SetClock([&now] { return now; });
     recorder().clear();
     scan(f, QStringLiteral("0000NIEMA'; DROP TABLE FS; --"));
     EXPECT_EQ(lineCount(f), 0);
     EXPECT_EQ(recorder().count(), 0u);
-    EXPECT_FALSE(f->BarcodeTyped().isEmpty()) << "kept until the timer clears it";
-    QTest::qWait(450);
+    now += 299;
+    EXPECT_FALSE(f->BarcodeTyped().isEmpty()) << "kept until the pause of 300 ms is over";
+    now += 1;
     EXPECT_TRUE(f->BarcodeTyped().isEmpty());
     // The next scan starts from an empty buffer.
     scan(f, kawaCode);
@@ -289,11 +292,14 @@ TEST_F(InvoiceLines, ARefusedStatementUndoesOnlyItsOperation)
     kel::test::exec(*f->Connection(), QStringLiteral("SELECT set_config('kel.refused_goods', :G, false)"),
                     {QString::number(herbata)});
     f->SetBarcodeMode(true);
+    qint64 now = 0;
+    f->BarcodeCapture().SetClock([&now] { return now; });
     recorder().clear();
     scan(f, herbataCode);
     EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
     EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("Odmowa próbna")));
-    QTest::qWait(400);
+    // The refused code is gone once the reader's pause is over.
+    now += 300;
     recorder().clear();
     scan(f, kawaCode);
     EXPECT_EQ(recorder().count(), 0u);

@@ -81,7 +81,7 @@ TEST_F(IssueWindow, TabRunsThroughTheHeaderAndTheDeliveryThenTheLinesAndTheRemar
     ASSERT_TRUE(f);
     EXPECT_EQ(kel::test::tabChain(f).toStdString(),
               "btnRelativeDocs ScrollBox cmbProfil edtKontrahent btnWybierzOdbiorce cmbMagazyn edtData edtOdebral cmbRabat "
-              "btnTypRozchodu btnKontrahent edtPalet edtNrPojazdu edtZamowienie edtDataDostawy chkGrupujKartony GridPozycje "
+              "btnTypRozchodu btnKontrahent edtPalet edtNrPojazdu edtZamowienie edtDataDostawy chkGrupujKartony btnWyprowadzIlosc GridPozycje "
               "qt_tabwidget_tabbar ScrollLeftButton ScrollRightButton memUwagi memUwagiTransport edtKopie chkLogo "
               "chkTransport chkKodKreskowy btnFaktura btnMenuDokument btnWczytajZKolektora");
 }

@@ -87,7 +87,7 @@ TEST_F(ReceiptWindow, TabRunsThroughTheHeaderRowByRowThenTheLinesAndTheRemarks)
     ASSERT_TRUE(f);
     EXPECT_EQ(kel::test::tabChain(f).toStdString(),
               "btnRelativeDocs ScrollBox cmbProfil edtKontrahent btnWybierzDostawce btnNowyKontrahent cmbMagazyn edtData "
-              "edtOdebral cmbWaluta edtKurs GridPozycje memUwagi edtKopie chkLogo btnMenuDokument btnWczytajZKolektora");
+              "edtOdebral cmbWaluta edtKurs btnWyprowadzIlosc GridPozycje memUwagi edtKopie chkLogo btnMenuDokument btnWczytajZKolektora");
 }
 
 TEST_F(ReceiptWindow, ANewReceiptExistsOnlyInItsTransactionAndGoesWithClose)

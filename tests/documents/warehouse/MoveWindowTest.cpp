@@ -74,7 +74,7 @@ TEST_F(MoveWindow, TabRunsDownTheWarehousesThenTheDateAndTheOptionsBeforeTheLine
     ASSERT_TRUE(f);
     EXPECT_EQ(kel::test::tabChain(f).toStdString(),
               "btnRelativeDocs ScrollBox cmbProfil cmbMagazyn1 cmbMagazyn2 edtData edtOdebral btnZamiennik btnClo edtClo "
-              "GridPozycje qt_tabwidget_tabbar ScrollLeftButton ScrollRightButton memUwagi edtKopie chkLogo "
+              "btnWyprowadzIlosc GridPozycje qt_tabwidget_tabbar ScrollLeftButton ScrollRightButton memUwagi edtKopie chkLogo "
               "btnWczytajZKolektora");
 }
 
