@@ -51,6 +51,19 @@ namespace {
 
 const QString NoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
 
+// The workstation's proxy settings for one download: the password is in
+// clear only while it lasts, and wiped afterwards.
+struct TProxyForDownload {
+    TProxyForDownload() { LoadNbpProxySettings(); }
+    ~TProxyForDownload()
+    {
+        NbpProxyPassword.fill(QLatin1Char('\0'));
+        NbpProxyPassword.clear();
+    }
+    TProxyForDownload(const TProxyForDownload&) = delete;
+    TProxyForDownload& operator=(const TProxyForDownload&) = delete;
+};
+
 void dateEditor(QDateEdit* E)
 {
     E->setCalendarPopup(true);
@@ -596,15 +609,7 @@ void TDokumentFZForm::FetchExchangeRate()
 {
     if (ViewMode || !QDokument->isOpen() || currencyId() == -1)
         return;
-    // The proxy password is in clear only for the length of the download.
-    LoadNbpProxySettings();
-    struct TForgetPassword {
-        ~TForgetPassword()
-        {
-            NbpProxyPassword.fill(QLatin1Char('\0'));
-            NbpProxyPassword.clear();
-        }
-    } forget;
+    const TProxyForDownload proxy;
     const QDate issued = QDokument->field(QStringLiteral("DATAWYSTAWIENIA")).asDate();
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT_ZAKUPU, issued);
     Decimal rate;
@@ -629,14 +634,7 @@ void TDokumentFZForm::RateDateEntered(const QDate& Date)
     Decimal rate;
     bool found = false;
     if (Date.isValid()) {
-        LoadNbpProxySettings();
-        struct TForgetPassword {
-            ~TForgetPassword()
-            {
-                NbpProxyPassword.fill(QLatin1Char('\0'));
-                NbpProxyPassword.clear();
-            }
-        } forget;
+        const TProxyForDownload proxy;
         try {
             TWaitCursor wait;
             found = GetNbpRateForDate(currencyName(), Date, rate);

@@ -6,10 +6,13 @@
 #include "tests/documents/purchases/PurchaseFixture.h"
 
 #include "documents/purchases/PurchaseQueries.h"
+#include "ui/BaseModalForm.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -153,6 +156,39 @@ TEST_F(PurchaseInvoiceLines, ANegativePriceIsRefusedAndAQuantityChangeIsAQuantit
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT CLO_STAWKA FROM FZ_X_POZYCJA WHERE ID = :L"), {line}).toString(),
               QStringLiteral("0.12"));
     EXPECT_TRUE(f->CustomsWereChanged());
+}
+
+TEST_F(PurchaseInvoiceLines, ALineFromThePickerIsNumberedAfterTheOthersAndCountsAsAQuantityChange)
+{
+    TDokumentFZForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    addLine(f, a, QStringLiteral("1"), QStringLiteral("1.00"), vat23);
+    QVariantMap asked;
+    // The picker posts one line, unnumbered, into the window's lines query.
+    TScopedWindow picker(QStringLiteral("ShowSelectTowarDoFakturyZakupuForm"), TLinePickerFactory([&](const TLinePickerInputs& In) {
+                             asked = In.Values;
+                             In.Lines->insert();
+                             In.Lines->setValue(QStringLiteral("X_TOWAR"), b);
+                             In.Lines->setValue(QStringLiteral("ILOSC"), QStringLiteral("2"));
+                             In.Lines->setValue(QStringLiteral("CENANETTO"), QStringLiteral("4.00"));
+                             In.Lines->setValue(QStringLiteral("X_VAT"), vat23);
+                             In.Lines->post();
+                             auto* w = new TBaseModalForm(In.Owner);
+                             QTimer::singleShot(0, w, [w] { w->btnOK->click(); });
+                             return TWindow(w);
+                         }));
+    ASSERT_TRUE(picker.registered());
+    f->actDodajPozycje->trigger();
+    EXPECT_EQ(asked.value(QStringLiteral("FzId")).toInt(), f->DocumentId);
+    EXPECT_EQ(asked.value(QStringLiteral("CurrencyId")).toInt(), -1);
+    EXPECT_FALSE(asked.value(QStringLiteral("Gross")).toBool());
+    EXPECT_EQ(linesByNumber(f), QStringLiteral("1:%1 2:%2").arg(a).arg(b));
+    EXPECT_EQ(f->LinesModel()->rowCount(), 2);
+    EXPECT_EQ(totals(f), QStringLiteral("9.00/2.07/11.07"));
+    EXPECT_EQ(f->NetSumLabel()->text(), QStringLiteral("9,00"));
+    EXPECT_TRUE(f->QuantitiesWereChanged());
+    EXPECT_TRUE(f->Modified);
 }
 
 TEST_F(PurchaseInvoiceLines, DeletingSelectedLinesRenumbersTheRestWithoutGaps)
