@@ -122,6 +122,14 @@ int main(int argc, char** argv)
             readAll(*form->Connection(), HeaderSql, big);
             readAll(*form->Connection(), LinesSql, big);
             openBare.push_back(t.elapsed());
+            if (qEnvironmentVariableIsSet("KEL_BENCH_DETAIL")) {
+                t.restart();
+                form->LinesQuery()->open();
+                const qint64 q = t.elapsed();
+                t.restart();
+                form->RefreshLines();
+                out << "detail: lines query " << q << " ms, refresh " << t.elapsed() << " ms\n";
+            }
             form->CloseMode = 1;
             form->close();
             app.processEvents();

@@ -113,10 +113,9 @@ void TDokumentFZForm::LoadDocument(int Id)
     ModifyAllowed = HasRight(CurrentUserId, Right::ModifyPurchaseDocuments, false);
     SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    // RefreshLines below opens both.
     QTowary->setParam(QStringLiteral("FZ_ID"), DocumentId);
-    QTowary->open();
     QDokumentXOpakowanie->setParam(QStringLiteral("FZ_ID"), DocumentId);
-    QDokumentXOpakowanie->open();
     if (!IsNew)
         NumberText = QDokument->field(QStringLiteral("NR")).asString();
     // A saved invoice without a receipt keeps its lines open to change; a

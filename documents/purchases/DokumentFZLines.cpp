@@ -343,10 +343,8 @@ void TDokumentFZForm::RefreshLines(int KeepId)
     try {
         QTowary->open();
         mdPozycje->Load(*QTowary);
-        if (QDokumentXOpakowanie->isOpen()) {
-            QDokumentXOpakowanie->open();
-            mdOpakowania->Load(*QDokumentXOpakowanie);
-        }
+        QDokumentXOpakowanie->open();
+        mdOpakowania->Load(*QDokumentXOpakowanie);
     } catch (const DbError& e) {
         ShowError(e.message(), this);
     }

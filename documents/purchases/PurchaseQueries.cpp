@@ -24,7 +24,7 @@ QString PurchaseInvoiceLinesSql()
         "SELECT F.*, CASE WHEN T.B_USLUGA = 2 THEN F.TRESC ELSE T.NAZWA END AS TOWAR, T.SYMBOL, "
         "       T.SYMBOL_PRODUCENTA, T.PKWIU, T.X_WALUTA, J.NAZWA AS JEDNOSTKAMIARY, H.RABAT AS FRABAT, "
         "       CAST(F.CENANETTO * CAST(1 - COALESCE(H.RABAT, 0) AS NUMERIC(14, 4)) AS NUMERIC(16, 2)) AS CENA, "
-        "       KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA, "
+        "       GT.NAZWA AS GRUPA, "
         "       CAST(CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS VARCHAR(50)) AS NUMERY, "
         "       R.NAZWA AS RABATNAZWA, CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC, "
         "       CAST(F.CLO_STAWKA * 100 AS NUMERIC(16, 2)) AS CLO_STAWKA_PROC "
@@ -34,6 +34,11 @@ QString PurchaseInvoiceLinesSql()
         "  CROSS JOIN H "
         "  LEFT JOIN RABAT R ON R.ID = F.X_RABAT "
         "  LEFT JOIN VAT V ON V.ID = F.X_VAT "
+        // The goods group as KEL_GET_GRUPATOWARU_NAZWA finds it, as a join
+        // read once for all lines.
+        "  LEFT JOIN LATERAL (SELECT G.X_GRUPATOWAROW FROM TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = F.X_TOWAR "
+        "                     ORDER BY COALESCE(G.B_GLOWNA, false) DESC, G.ID LIMIT 1) TG ON true "
+        "  LEFT JOIN GRUPATOWAROW GT ON GT.ID = COALESCE(TG.X_GRUPATOWAROW, -1) "
         " WHERE F.X_FZ = :FZ_ID "
         " ORDER BY F.LP, F.ID");
 }
