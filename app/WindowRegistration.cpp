@@ -6,6 +6,7 @@
 #include "documents/demands/DemandWindows.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
+#include "documents/purchases/DokumentFZ.h"
 #include "documents/receivables/ReceivablesWindows.h"
 #include "documents/sales/SalesDocumentWindows.h"
 #include "documents/settlements/SettlementWindows.h"
@@ -72,6 +73,7 @@ void RegisterProgramWindows()
     RegisterWarehouseDocumentWindows();
     RegisterSettlementWindows();
     RegisterSalesDocumentWindows();
+    RegisterPurchaseWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();
