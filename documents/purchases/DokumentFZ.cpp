@@ -1,5 +1,7 @@
 #include "documents/purchases/DokumentFZ.h"
 #include "documents/purchases/PurchaseInvoice.h"
+#include "documents/purchases/PurchaseInvoiceActions.h"
+#include "documents/purchases/PurchaseSaveDialogs.h"
 #include "documents/purchases/PurchaseQueries.h"
 
 #include "core/Login.h"
@@ -8,6 +10,7 @@
 #include "core/MirtSettings.h"
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/DocumentUtils.h"
+#include "documents/lines/BarcodeScanner.h"
 #include "documents/sales/CustomsRates.h"
 #include "documents/sales/InvoiceGrid.h"
 #include "platform/db/Transaction.h"
@@ -66,7 +69,7 @@ TDokumentFZForm::TDokumentFZForm(const TDocumentWindowInputs& In)
             LinesChanged = true;
     };
     AddDocumentQuery(QTowary);
-    QDokumentXOpakowanie = CreateQuery(kel::purchases::PurchaseInvoicePackagingSql());
+    QDokumentXOpakowanie = CreateQuery(kel::purchases::InvoicePackagingSql());
     QDokumentXOpakowanie->setUpdateTable(QStringLiteral("DOKUMENT_X_OPAKOWANIE"));
     AddDocumentQuery(QDokumentXOpakowanie);
     QVat = CreateQuery(kel::purchases::PurchaseInvoiceVatRatesSql());
@@ -83,6 +86,7 @@ TDokumentFZForm::TDokumentFZForm(const TDocumentWindowInputs& In)
                                QStringLiteral("CLO_STAWKA"), QStringLiteral("DATA_WAZNOSCI")};
 
     buildActions();
+    connectSaveActions();
     buildHeader();
     buildLines();
     resize(820, 600);
@@ -90,8 +94,8 @@ TDokumentFZForm::TDokumentFZForm(const TDocumentWindowInputs& In)
 
 TDokumentFZForm::~TDokumentFZForm()
 {
-    if (actCzytnikKodow)
-        WriteSettingBool(QStringLiteral("CZYTKOD"), actCzytnikKodow->isChecked());
+    if (DocumentScanner)
+        DocumentScanner->Save();
 }
 
 // ------------------------------------------------------------------ loading
@@ -115,7 +119,7 @@ void TDokumentFZForm::LoadDocument(int Id)
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     // RefreshLines below opens both.
     QTowary->setParam(QStringLiteral("FZ_ID"), DocumentId);
-    QDokumentXOpakowanie->setParam(QStringLiteral("FZ_ID"), DocumentId);
+    QDokumentXOpakowanie->setParam(QStringLiteral("X_FZ"), DocumentId);
     if (!IsNew)
         NumberText = QDokument->field(QStringLiteral("NR")).asString();
     // A saved invoice without a receipt keeps its lines open to change; a
@@ -128,10 +132,7 @@ void TDokumentFZForm::LoadDocument(int Id)
         if (!ModifyAllowed)
             lockLines();
     }
-    {
-        const QSignalBlocker block(actCzytnikKodow);
-        actCzytnikKodow->setChecked(ReadSettingBool(QStringLiteral("CZYTKOD"), false));
-    }
+    DocumentScanner->Load(true);
     btnWczytajZKolektora->setVisible(ReadSettingBool(QStringLiteral("ELZABKOL"), false));
     updateCaption();
     showHeader();
@@ -347,21 +348,14 @@ void TDokumentFZForm::OnHeaderActionNewSupplier()
 
 void TDokumentFZForm::OnHeaderActionChangeNumber()
 {
-    if (ViewMode || !QDokument->isOpen())
+    if (ViewMode || !QDokument->isOpen() || !PostHeader())
         return;
-    QString number;
-    int idx = 0;
-    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), dkFZ, number, -1, this, idx))
+    const std::optional<kel::purchases::TInvoiceNumber> changed =
+        kel::purchases::ChangeInvoiceNumber(this, *Connection(), *QDokument, IsNew);
+    if (!changed)
         return;
-    {
-        Query::SilentChanges silent(*QDokument);
-        QDokument->setValue(QStringLiteral("IDX"), idx);
-        QDokument->setValue(QStringLiteral("NR"), number);
-    }
-    if (!PostHeader())
-        return;
-    NumberText = number;
-    Idx = idx;
+    NumberText = changed->Number;
+    Idx = changed->Idx;
     NumberChangedByUser = true;
     updateCaption();
     SetModified(true);
@@ -369,80 +363,94 @@ void TDokumentFZForm::OnHeaderActionChangeNumber()
 
 void TDokumentFZForm::OnHeaderActionBuyerText()
 {
+    // The text is stored in the invoice row: the header goes first.
     if (ViewMode || !QDokument->isOpen() || !PostHeader())
         return;
-    if (EditMemoInTable(*Connection(), DocumentId, QStringLiteral("FZ"), QStringLiteral("NABYWCA_OPIS"),
-                        QStringLiteral("Dane nabywcy"), QStringLiteral("Nabywca:"), 0, 0, this)) {
-        RefreshHeader();
-        SetModified(true);
-    }
+    if (kel::purchases::EditBuyerText(this, *Connection(), DocumentId))
+        takeActionChange();
 }
 
 void TDokumentFZForm::OnHeaderActionSellerText()
 {
     if (ViewMode || !QDokument->isOpen() || !PostHeader())
         return;
-    bool polish = true;
-    try {
-        polish = kel::db::queryValue(*Connection(), QStringLiteral("SELECT COALESCE(B_POLSKA, true) FROM FIRMA WHERE ID = :F"),
-                                     {CustomerId})
-                     .toBool();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-        return;
-    }
-    if (EditMemoInTable(*Connection(), DocumentId, QStringLiteral("FZ"), QStringLiteral("SPRZEDAWCA_OPIS"),
-                        QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"), CustomerId, polish ? 0 : 1,
-                        this)) {
-        RefreshHeader();
+    if (kel::purchases::EditSellerText(this, *Connection(), DocumentId, CustomerId)) {
+        takeActionChange();
         edtKontrahent->setToolTip(QDokument->field(QStringLiteral("SPRZEDAWCA_OPIS")).asString());
-        SetModified(true);
     }
 }
 
 void TDokumentFZForm::OnHeaderActionPrintPayable()
 {
-    // wired by the purchase invoice actions
+    if (!QDokument->isOpen())
+        return;
+    if (!PayablePrintPanel)
+        PayablePrintPanel = new kel::purchases::TPayablePrintPanel(this);
+    kel::purchases::PrintInvoicePayable(this, *Connection(), DocumentId, PayablePrintPanel);
 }
 
 void TDokumentFZForm::OnHeaderActionOpenInternalInvoice()
 {
-    // wired by the purchase invoice actions
+    if (!QDokument->isOpen() || (!ViewMode && !PostHeader()))
+        return;
+    kel::purchases::OpenInternalInvoice(this, *Connection(), DocumentId);
 }
 
 void TDokumentFZForm::OnHeaderActionDeleteInternalInvoice()
 {
-    // wired by the purchase invoice actions
+    if (!QDokument->isOpen())
+        return;
+    if (kel::purchases::DeleteInternalInvoice(this, *Connection(), DocumentId,
+                                              QDokument->field(QStringLiteral("NRORG")).asString()))
+        takeActionChange();
 }
 
 void TDokumentFZForm::OnHeaderActionLinkSalespeople()
 {
-    // wired by the purchase invoice actions
+    if (ViewMode || !QDokument->isOpen() || !PostHeader())
+        return;
+    if (kel::purchases::LinkSalespeople(this, *Connection(), DocumentId))
+        takeActionChange();
 }
 
 void TDokumentFZForm::OnHeaderActionAddPackaging()
 {
-    // wired by the purchase invoice actions
+    if (ViewMode || !QDokument->isOpen() || !PostHeader())
+        return;
+    if (kel::purchases::AddPackaging(this, *Connection(), DocumentId))
+        takeActionChange();
 }
 
 void TDokumentFZForm::OnHeaderActionDeletePackaging()
 {
-    // wired by the purchase invoice actions
+    if (ViewMode || !QDokument->isOpen())
+        return;
+    const int row = GridOpakowania->currentIndex().row();
+    if (row < 0 || row >= mdOpakowania->rowCount())
+        return;
+    const int rowId = mdOpakowania->Value(row, QStringLiteral("ID")).toInt();
+    const QString name = mdOpakowania->Value(row, QStringLiteral("OPAKOWANIE")).toString();
+    if (kel::purchases::DeletePackaging(this, *Connection(), DocumentId, rowId, name))
+        takeActionChange();
 }
 
 void TDokumentFZForm::OnHeaderActionAttachments()
 {
-    // wired by the purchase invoice actions
+    kel::purchases::ShowAttachments(this, DocumentId, IsNew);
 }
 
 void TDokumentFZForm::OnHeaderActionRelatedDocuments()
 {
-    // wired by the purchase invoice actions
+    kel::purchases::ShowWarehouseDocuments(this, DocumentId, ViewMode);
 }
 
-void TDokumentFZForm::OnHeaderActionPark()
+// An action changed the invoice in the window's transaction: show it and
+// count it as a change of the document.
+void TDokumentFZForm::takeActionChange()
 {
-    // wired by the purchase invoice save
+    RefreshHeader();
+    RefreshLines();
+    SetModified(true);
 }
 
 // ------------------------------------------------------------------ registration

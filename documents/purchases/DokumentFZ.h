@@ -18,6 +18,7 @@
 #include "platform/base/Decimal.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -35,6 +36,15 @@ class QTableView;
 class QToolButton;
 class TDecimalEdit;
 class TInvoiceGridModel;
+namespace kel::lines {
+class TDocumentScanner;
+}
+namespace kel::purchases {
+class TPayablePrintPanel;
+class TPurchaseInvoiceSave;
+class TPurchaseInvoiceWindowDialogs;
+enum class TPurchaseSaveFocus;
+}
 
 class TDokumentFZForm : public TBaseDokumentForm {
     Q_OBJECT
@@ -78,6 +88,26 @@ public:
     QString RelatedDocumentsSql() const override;
     void EnterViewMode() override;
     void EnterEditMode() override;
+
+    // ---- the barcode reader and the data collector (DokumentFZLines.cpp)
+    // A scanned code (Quantity 0: the code's own): the goods' first line
+    // takes it, else a new line. False when nothing was added; a refusal
+    // the window showed also sets ScanRefused.
+    bool AddGoodsByCode(const QString& Code, const kel::Decimal& Quantity);
+    // "Wczytaj z kolektora": every code the collector sends, up to the
+    // first one the window refuses.
+    bool ReadFromCollector();
+    kel::lines::TDocumentScanner* Scanner() const { return DocumentScanner; }
+
+    // ---- the save (DokumentFZSave.cpp)
+    bool ValidateDocument() override;
+    bool BeforeSave() override;
+    void StoreDocument() override;
+    // Saving on close: complete, no printing questions.
+    void SaveDocument() override;
+    // "Zapisz" (Park false) and "Odłóż dokument" (Park true, no receipt and
+    // no cash settlement); after the commit the printing questions.
+    void btnOKClick(bool Park);
 
     // ---- header (DokumentFZHeader.cpp)
     // The bank's average rate of the supplier's invoice date (" KŚ");
@@ -228,6 +258,16 @@ private:
     QLabel* lblSumaNetto = nullptr;
     QTableView* GridOpakowania = nullptr;
     TInvoiceGridModel* mdOpakowania = nullptr;
+    kel::lines::TDocumentScanner* DocumentScanner = nullptr;
+    bool ScanRefused = false;
+    // The payable print's options, kept between prints.
+    kel::purchases::TPayablePrintPanel* PayablePrintPanel = nullptr;
+    // The save under way (between ValidateDocument and the commit).
+    std::unique_ptr<kel::purchases::TPurchaseInvoiceWindowDialogs> m_saveDialogs;
+    std::unique_ptr<kel::purchases::TPurchaseInvoiceSave> m_save;
+    bool m_savePark = false;
+    bool m_saveWasNew = false;
+    bool m_saveWasModified = false;
 
     void buildHeader();
     void buildPaymentPage(QWidget* Page);
@@ -249,6 +289,13 @@ private:
     bool writeHeader(const QString& Field, const QVariant& Value, bool Refresh);
     void storeRate(const kel::Decimal& Rate, const QVariant& Date);
     void dueDateFromDays();
+    void connectSaveActions();
+    void focusSaveEditor(kel::purchases::TPurchaseSaveFocus Focus);
+    // One save through the base; true when committed.
+    bool SaveInvoice(bool Park);
+    // After a header action that changed the invoice: read it again, mark
+    // the window modified.
+    void takeActionChange();
     // The supplier picker (Filter: the key typed into the supplier edit).
     void pickSupplier(const QString& Filter);
     bool quiet() const;

@@ -5,11 +5,14 @@
 // runs under a savepoint of the window's transaction (RunLineOperation).
 
 #include "documents/purchases/DokumentFZ.h"
+#include "documents/purchases/PurchaseInvoiceActions.h"
 #include "documents/purchases/PurchaseQueries.h"
 
 #include "core/Login.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtUtils.h"
+#include "masterdata/goodstools/Collector.h"
+#include "documents/lines/BarcodeScanner.h"
 #include "documents/lines/LineEditors.h"
 #include "documents/sales/InvoiceGrid.h"
 #include "documents/sales/SalesQueries.h"
@@ -82,9 +85,6 @@ void TDokumentFZForm::buildActions()
     make(actOpakowanieDodaj, QStringLiteral("actOpakowanieDodaj"), QStringLiteral("Dodaj opakowanie"));
     make(actOpakowanieUsun, QStringLiteral("actOpakowanieUsun"), QStringLiteral("Usuń opakowanie"));
     make(btnOdloz, QStringLiteral("btnOdloz"), QStringLiteral("Odłóż dokument"));
-    make(actCzytnikKodow, QStringLiteral("actCzytnikKodow"), QStringLiteral("Korzystaj z czytnika kodów kreskowych"), 1);
-    actCzytnikKodow->setCheckable(true);
-    actCzytnikKodow->setShortcut(QKeySequence(Qt::Key_F2 | Qt::ShiftModifier));
     make(btnWczytajZKolektora, QStringLiteral("btnWczytajZKolektora"), QStringLiteral("Wczytaj z kolektora"));
     actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Nabywca' do wydruku"));
     actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
@@ -110,7 +110,6 @@ void TDokumentFZForm::buildActions()
     // The tool bar "Dokument" after the base's buttons.
     PasekDokumentu->addAction(btnOdloz);
     PasekDokumentu->addAction(actDokumentyMagazynowe);
-    PasekDokumentu->addAction(actCzytnikKodow);
     PasekDokumentu->addAction(btnWczytajZKolektora);
     auto* menuButton = new QToolButton(PasekDokumentu);
     menuButton->setObjectName(QStringLiteral("btnDokument"));
@@ -123,19 +122,7 @@ void TDokumentFZForm::buildActions()
     PasekDokumentu->addWidget(menuButton);
     // "Usuń fakturę wewnętrzną" only when the invoice has one.
     connect(mnuDokument, &QMenu::aboutToShow, this, [this] {
-        bool has = false;
-        if (DocumentId > 0) {
-            DbError error{QString()};
-            kel::db::RunUnderSavepoint(
-                *Connection(),
-                [&] {
-                    has = !kel::db::queryValue(*Connection(), QStringLiteral("SELECT ID FROM FZW WHERE X_FZ = :F LIMIT 1"),
-                                               {DocumentId})
-                               .isNull();
-                },
-                &error);
-        }
-        btnUsunFZW->setVisible(has);
+        btnUsunFZW->setVisible(DocumentId > 0 && kel::purchases::HasInternalInvoice(this, *Connection(), DocumentId));
     });
 
     connect(actWybierzDostawce, &QAction::triggered, this, &TDokumentFZForm::OnHeaderActionPickSupplier);
@@ -269,7 +256,18 @@ void TDokumentFZForm::buildLines()
         if (!(mdPozycje->flags(Index) & Qt::ItemIsEditable))
             EditLine();
     });
+    // The reader: its toggle on the tool bar before the collector's button
+    // (off while the invoice is only shown: F2 is "Modyfikuj" then), its
+    // panel between the header and the lines.
+    DocumentScanner = new kel::lines::TDocumentScanner(
+        this, GridPozycje, 500,
+        [this](const QString& Code, const kel::Decimal& Quantity) { return AddGoodsByCode(Code, Quantity); });
+    actCzytnikKodow = DocumentScanner->Toggle;
+    setTagOf(actCzytnikKodow, 0);
+    PasekDokumentu->insertAction(btnWczytajZKolektora, actCzytnikKodow);
+    main->addWidget(DocumentScanner->Panel);
     main->addWidget(GridPozycje, 1);
+    connect(btnWczytajZKolektora, &QAction::triggered, this, [this] { ReadFromCollector(); });
 
     auto* foot = new QWidget(MainPanel);
     auto* footRow = new QHBoxLayout(foot);
@@ -596,4 +594,56 @@ bool TDokumentFZForm::EditLineCell(int Row, const QString& Field, const QVariant
     if (ok)
         SetModified(true);
     return ok;
+}
+
+// ------------------------------------------------------------------ reader and collector
+
+bool TDokumentFZForm::AddGoodsByCode(const QString& Code, const kel::Decimal& Quantity)
+{
+    ScanRefused = false;
+    if (ViewMode || !LinesLive() || Code.trimmed().isEmpty())
+        return false;
+    kel::lines::TScannedGoods goods;
+    // A failed read must not take the window's transaction with it.
+    DbError error{QString()};
+    if (!kel::db::RunUnderSavepoint(
+            *Connection(), [&] { goods = kel::lines::ResolveScannedCode(this, *Connection(), Code); }, &error)) {
+        ShowError(DocumentErrorText(error), this);
+        ScanRefused = true;
+        return false;
+    }
+    if (goods.GoodsId < 1)
+        return false;
+    PostActiveEditor();
+    if (!PostHeader()) {
+        ScanRefused = true;
+        return false;
+    }
+    const kel::Decimal quantity = kel::lines::ScannedQuantity(Quantity, goods.Pack, DocumentScanner->ReaderQuantity());
+    int line = 0;
+    if (!RunLineOperation([&] {
+            line = kel::purchases::AddScannedPurchaseGoods(*Connection(), DocumentId, goods.GoodsId, goods.UnitId,
+                                                           goods.VatId, goods.PurchasePrice, quantity);
+        })) {
+        ScanRefused = true;
+        return false;
+    }
+    const int row = mdPozycje->RowOfId(line);
+    if (row >= 0)
+        GridPozycje->setCurrentIndex(mdPozycje->index(row, std::max(0, GridPozycje->currentIndex().column())));
+    QuantityChanged = true;
+    SetModified(true);
+    return true;
+}
+
+bool TDokumentFZForm::ReadFromCollector()
+{
+    if (ViewMode || !LinesLive())
+        return false;
+    PostActiveEditor();
+    if (!PostHeader())
+        return false;
+    return kel::goodstools::ReadCodesFromCollector(this, [this](const kel::goodstools::TCollectedCode& Record) {
+        return AddGoodsByCode(Record.Code, Record.Quantity) || !ScanRefused;
+    });
 }

@@ -146,19 +146,34 @@ QString PurchaseInvoiceVatRatesSql()
         " ORDER BY VAT DESC, NAZWA");
 }
 
-QString PurchaseInvoicePackagingSql()
-{
-    return QStringLiteral(
-        "SELECT DOKO.*, O.NAZWA AS OPAKOWANIE FROM DOKUMENT_X_OPAKOWANIE DOKO "
-        "  LEFT OUTER JOIN OPAKOWANIE O ON O.ID = DOKO.X_OPAKOWANIE "
-        " WHERE DOKO.X_FZ = :FZ_ID ORDER BY O.NAZWA, DOKO.ID");
-}
-
 QString PurchaseInvoiceRelatedDocumentsSql()
 {
     return QStringLiteral(
         "SELECT 10 AS TYPDOKUMENTU, P.ID AS X_DOC, CAST(KEL_DOC_NR(10, P.TYP_PRZYJECIA, P.NR) AS VARCHAR(50)) AS NR_DOC "
         "  FROM PZ_X_FZ X, PZ P WHERE P.ID = X.X_PZ AND X.X_FZ = :DOC_ID ORDER BY P.NR");
+}
+
+int AddScannedPurchaseGoods(Connection& C, int InvoiceId, int GoodsId, int UnitId, int VatId, const kel::Decimal& NetPrice,
+                            const kel::Decimal& Quantity)
+{
+    const QVariant increased = kel::db::queryValue(
+        C,
+        QStringLiteral("UPDATE FZ_X_POZYCJA SET ILOSC = ILOSC + CAST(:Q AS numeric) "
+                       " WHERE ID = (SELECT ID FROM FZ_X_POZYCJA WHERE X_FZ = :F AND X_TOWAR = :T ORDER BY LP, ID LIMIT 1) "
+                       "RETURNING ID"),
+        {Quantity.toString(), InvoiceId, GoodsId});
+    if (!increased.isNull())
+        return increased.toInt();
+    const int id = kel::db::queryValue(
+                       C,
+                       QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, ILOSC, CENANETTO) "
+                                      "VALUES (:F, (SELECT COALESCE(MAX(LP), 0) + 1 FROM FZ_X_POZYCJA WHERE X_FZ = :F2), :T, "
+                                      "NULLIF(CAST(:U AS integer), 0), NULLIF(CAST(:V AS integer), 0), CAST(:Q AS numeric), "
+                                      "CAST(:P AS numeric)) RETURNING ID"),
+                       {InvoiceId, InvoiceId, GoodsId, UnitId, VatId, Quantity.toString(), NetPrice.toString()})
+                       .toInt();
+    RenumberPurchaseLines(C, InvoiceId);
+    return id;
 }
 
 bool PurchaseInvoiceHasReceipt(Connection& C, int InvoiceId)

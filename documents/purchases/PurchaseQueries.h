@@ -78,13 +78,17 @@ QString PurchaseInvoiceLinesSql();
 // The VAT rates valid on :DATA (:ALL for every rate) and always those the
 // invoice's lines use, highest first.
 QString PurchaseInvoiceVatRatesSql();
-// The packaging received with the invoice, by packaging name.
-QString PurchaseInvoicePackagingSql();
 // The receipts made of the invoice, as the related-document buttons list
 // them (:DOC_ID).
 QString PurchaseInvoiceRelatedDocumentsSql();
 
 // ---- look-ups
+
+// A scanned goods item on the invoice: Quantity more on its first line, or
+// a new line (unit, VAT and net price as given) numbered after the others.
+// The new or increased line's id.
+int AddScannedPurchaseGoods(kel::db::Connection& C, int InvoiceId, int GoodsId, int UnitId, int VatId,
+                            const kel::Decimal& NetPrice, const kel::Decimal& Quantity);
 
 // Whether a saved invoice has a goods receipt made of it.
 bool PurchaseInvoiceHasReceipt(kel::db::Connection& C, int InvoiceId);

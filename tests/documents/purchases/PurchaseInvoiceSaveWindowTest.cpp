@@ -1,0 +1,237 @@
+// The purchase invoice window's save driven through its buttons: "Zapisz"
+// makes the receipt and the payable in the one commit a second workstation
+// then sees whole, a refused save leaves nothing and the window working,
+// "Odłóż dokument" saves without a receipt; a header action reached from
+// its button; a code read by the barcode reader adds its goods.
+#include "tests/documents/purchases/PurchaseFixture.h"
+
+#include "documents/lines/BarcodeScanner.h"
+#include "documents/stock/SelectMagazyn.h"
+#include "tests/support/MessageRecorder.h"
+#include "ui/MirtDialog.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kel::test::recorder;
+using kel::ui::ModalResult;
+
+class PurchaseInvoiceSaveWindow : public kel::purchasetest::PurchaseFixture {
+protected:
+    void SetUp() override
+    {
+        PurchaseFixture::SetUp();
+        vat23 = md->vatRate(QStringLiteral("23"));
+        a = Goods(QStringLiteral("Śruba"), QStringLiteral("SR"));
+        b = Goods(QStringLiteral("Nakrętka"), QStringLiteral("NK"));
+        transfer = kel::test::insertId(*c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) "
+                                                          "VALUES (:N, 14, false)"),
+                                       {unique(QStringLiteral("przelew"))});
+        WriteRememberedAnswer(QStringLiteral("ZOBFZ"), false);
+        recorder().clear();
+    }
+
+    void setHeader(TDokumentFZForm* F, const QString& Field, const QVariant& Value)
+    {
+        F->QDokument->setValue(Field, Value);
+        ASSERT_TRUE(F->PostHeader());
+        F->RefreshHeader();
+    }
+
+    // A new invoice with two goods lines; with Supplier false it has none.
+    TDokumentFZForm* newInvoice(bool WithSupplier)
+    {
+        TDokumentFZForm* f = open(0);
+        if (!f)
+            return nullptr;
+        if (WithSupplier) {
+            setHeader(f, QStringLiteral("X_FIRMA"), supplier);
+            f->SetCustomer(supplier);
+        }
+        setHeader(f, QStringLiteral("X_FORMAPLATNOSCI"), transfer);
+        setHeader(f, QStringLiteral("NRORG"), unique(QStringLiteral("HURT/")));
+        setHeader(f, QStringLiteral("DATA_ZOBOWIAZANIA"), header(f, QStringLiteral("DATAWYSTAWIENIA")));
+        addLine(f, a, QStringLiteral("2"), QStringLiteral("10.00"), vat23);
+        addLine(f, b, QStringLiteral("3"), QStringLiteral("5.00"), vat23);
+        f->SetModified(true);
+        return f;
+    }
+
+    // "Magazyn" answered with the warehouse it preselects.
+    void acceptWarehouse()
+    {
+        whenModal([] {
+            auto* m = qobject_cast<TMirtDialogMagazynForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->WarehouseId(), AktMag);
+            m->btnOK->click();
+        });
+    }
+
+    int onOther(const QString& Sql, int Id) { return kel::test::value(*other, Sql, {Id}).toInt(); }
+
+    int vat23 = 0, a = 0, b = 0, transfer = 0;
+};
+
+const QString ReceiptsOf = QStringLiteral("SELECT COUNT(*) FROM PZ_X_FZ WHERE X_FZ = :F");
+const QString ReceiptLinesOf =
+    QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR T JOIN PZ_X_FZ X ON X.X_PZ = T.X_PZ WHERE X.X_FZ = :F");
+const QString PayablesOf = QStringLiteral("SELECT COUNT(*) FROM ZOBOWIAZANIE WHERE X_DOKUMENT = :F AND TYPDOKUMENTU = 4");
+const QString InvoicesWithId = QStringLiteral("SELECT COUNT(*) FROM FZ WHERE ID = :F");
+
+TEST_F(PurchaseInvoiceSaveWindow, ZapiszMakesTheReceiptAndThePayableInOneCommit)
+{
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+    // The goods go into the warehouse preselected in "Magazyn"; after the
+    // commit the payable and the receipt are not printed.
+    acceptWarehouse();
+    recorder().answer(ModalResult::No);
+    recorder().answer(ModalResult::No);
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(onOther(InvoicesWithId, id), 1);
+    EXPECT_EQ(onOther(ReceiptsOf, id), 1);
+    EXPECT_EQ(onOther(ReceiptLinesOf, id), 2);
+    EXPECT_EQ(onOther(PayablesOf, id), 1);
+    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT NR FROM FZ WHERE ID = :F"), {id}).toString(),
+              f->NumberText);
+    EXPECT_FALSE(f->NumberText.contains(TBaseDokumentForm::NewDocumentText()));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("FZ ") + f->NumberText);
+    EXPECT_GT(f->ReceiptCreatedBySave(), 0);
+    EXPECT_EQ(recorder().pendingAnswers(), 0u);
+    EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Czy chcesz wydrukować dokument PZ „PZ ")))
+        << recorder().last().text().toStdString();
+    EXPECT_FALSE(f->LinesWereChanged() || f->QuantitiesWereChanged() || f->PricesWereChanged());
+}
+
+TEST_F(PurchaseInvoiceSaveWindow, ARefusedSaveLeavesNothingAndTheWindowWorking)
+{
+    TDokumentFZForm* f = newInvoice(false);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+    recorder().clear();
+    f->btnZapisz->trigger();
+    EXPECT_FALSE(f->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Nie wybrano kontrahenta"));
+    EXPECT_EQ(onOther(InvoicesWithId, id), 0);
+    EXPECT_EQ(onOther(ReceiptsOf, id), 0);
+    EXPECT_TRUE(f->IsNew);
+    EXPECT_TRUE(f->NumberText.isEmpty() || f->NumberText.contains(TBaseDokumentForm::NewDocumentText()));
+    // The window's transaction goes on: its lines are there and take more.
+    EXPECT_EQ(linesByNumber(f), QStringLiteral("1:%1 2:%2").arg(a).arg(b));
+    addLine(f, a, QStringLiteral("1"), QStringLiteral("1.00"), vat23);
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT COUNT(*) FROM FZ_X_POZYCJA WHERE X_FZ = :F"), {id}).toInt(), 3);
+
+    // Mended, the same window saves.
+    setHeader(f, QStringLiteral("X_FIRMA"), supplier);
+    f->SetCustomer(supplier);
+    setHeader(f, QStringLiteral("X_FORMAPLATNOSCI"), transfer);
+    acceptWarehouse();
+    recorder().answer(ModalResult::No);
+    recorder().answer(ModalResult::No);
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(onOther(ReceiptLinesOf, id), 3);
+}
+
+TEST_F(PurchaseInvoiceSaveWindow, OdlozDokumentSavesTheInvoiceWithoutAReceipt)
+{
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+    ASSERT_TRUE(f->btnOdloz->isEnabled());
+    // No warehouse is asked; only whether to print the payable.
+    recorder().answer(ModalResult::No);
+    f->btnOdloz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(recorder().pendingAnswers(), 0u);
+    EXPECT_EQ(onOther(InvoicesWithId, id), 1);
+    EXPECT_EQ(onOther(ReceiptsOf, id), 0);
+    EXPECT_EQ(f->ReceiptCreatedBySave(), 0);
+}
+
+TEST_F(PurchaseInvoiceSaveWindow, ThePackagingButtonRemovesTheChosenRowAfterTheQuestion)
+{
+    const int pallet = kel::test::insertId(*c, QStringLiteral("INSERT INTO OPAKOWANIE (NAZWA) VALUES (:N)"),
+                                           {unique(QStringLiteral("Paleta"))});
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    kel::test::exec(*f->Connection(),
+                    QStringLiteral("INSERT INTO DOKUMENT_X_OPAKOWANIE (X_FZ, X_OPAKOWANIE, ILOSC, WAGA) VALUES (:F, :O, 1, 0)"),
+                    {f->DocumentId, pallet});
+    f->RefreshLines();
+    ASSERT_EQ(f->PackagingGrid()->model()->rowCount(), 1);
+    f->PackagingGrid()->setCurrentIndex(f->PackagingGrid()->model()->index(0, 0));
+    f->Modified = false;
+    ASSERT_TRUE(f->actOpakowanieUsun->isEnabled());
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM DOKUMENT_X_OPAKOWANIE WHERE X_FZ = :F");
+
+    recorder().clear();
+    recorder().answer(ModalResult::No);
+    f->actOpakowanieUsun->trigger();
+    EXPECT_EQ(onWindow(f, rows, {f->DocumentId}).toInt(), 1);
+    EXPECT_FALSE(f->Modified);
+
+    recorder().answer(ModalResult::Yes);
+    f->actOpakowanieUsun->trigger();
+    EXPECT_EQ(onWindow(f, rows, {f->DocumentId}).toInt(), 0);
+    EXPECT_EQ(f->PackagingGrid()->model()->rowCount(), 0);
+    EXPECT_TRUE(f->Modified);
+    EXPECT_FALSE(f->actOpakowanieUsun->isEnabled());
+}
+
+TEST_F(PurchaseInvoiceSaveWindow, AScannedCodeAddsItsGoodsAndKeysApartByTheWindowsPauseDoNotJoin)
+{
+    const QString unit = unique(QStringLiteral("590SR")).remove(QLatin1Char(' ')).toUpper();
+    const QString pack = unit + QStringLiteral("6");
+    kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET KODKRESKOWY = :K WHERE ID = :T"), {unit, a});
+    kel::test::exec(*c, QStringLiteral("INSERT INTO KODZBIORCZY (KOD, X_TOWAR, ILOSC) VALUES (:K, :T, 6)"), {pack, a});
+    TDokumentFZForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    // The reader's clock stands still until the test moves it.
+    qint64 now = 0;
+    f->Scanner()->Input->Capture.SetClock([&now] { return now; });
+    f->Scanner()->SetOn(true);
+    ASSERT_TRUE(f->Scanner()->Panel->isVisible());
+    const auto scan = [f](const QString& Code) {
+        QTest::keyClicks(f->LinesGrid(), Code);
+        QTest::keyClick(f->LinesGrid(), Qt::Key_Return);
+    };
+    const QString quantities = QStringLiteral(
+        "SELECT string_agg(LP || ':' || X_TOWAR || ':' || TRIM_SCALE(ILOSC), ' ' ORDER BY LP) FROM FZ_X_POZYCJA WHERE X_FZ = :F");
+    recorder().clear();
+    scan(unit);
+    EXPECT_EQ(onWindow(f, quantities, {f->DocumentId}).toString(), QStringLiteral("1:%1:1").arg(a));
+    EXPECT_TRUE(f->Modified);
+    EXPECT_TRUE(f->QuantitiesWereChanged());
+    // The pack code adds its six pieces to the same line.
+    scan(pack);
+    EXPECT_EQ(onWindow(f, quantities, {f->DocumentId}).toString(), QStringLiteral("1:%1:7").arg(a));
+    EXPECT_EQ(f->LinesModel()->rowCount(), 1);
+
+    // Keys 499 ms apart still make one code; 500 ms apart the first part is gone.
+    for (const auto& [pause, joined] : {std::pair{499, true}, std::pair{500, false}}) {
+        SCOPED_TRACE(pause);
+        QTest::keyClicks(f->LinesGrid(), unit.left(4));
+        now += pause;
+        QTest::keyClicks(f->LinesGrid(), unit.mid(4));
+        QTest::keyClick(f->LinesGrid(), Qt::Key_Return);
+        now += 1000;
+    }
+    EXPECT_EQ(onWindow(f, quantities, {f->DocumentId}).toString(), QStringLiteral("1:%1:8").arg(a));
+    // An unknown code adds nothing and says nothing.
+    scan(QStringLiteral("0000000"));
+    EXPECT_EQ(f->LinesModel()->rowCount(), 1);
+    EXPECT_EQ(recorder().count(), 0u);
+}
+
+} // namespace
