@@ -88,8 +88,8 @@ TEST_F(KelUpdateDll, ExportsResolveByNameAndUpdateThroughTheLibrary)
     // The library carries the whole catalogue in itself.
     setCatalogue(nullptr);
     last = 0;
-    EXPECT_FALSE(check(20171222, last));
-    EXPECT_EQ(last, 20171222);
+    EXPECT_FALSE(check(20171225, last));
+    EXPECT_EQ(last, 20171225);
     EXPECT_TRUE(check(20060726, last));
     setCatalogue(nullptr);
     setSink(nullptr);

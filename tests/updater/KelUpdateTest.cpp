@@ -100,12 +100,12 @@ TEST(KelUpdatePercent, HalvesGoToTheEvenNeighbour)
         EXPECT_EQ(ProgressPercentText(c.step, c.total), QString::fromLatin1(c.text)) << c.step << "/" << c.total;
 }
 
-TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20171222AndRunsTheOddScriptInVersionOrder)
+TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20171225AndRunsTheOddScriptInVersionOrder)
 {
     TDM::reset();
     int last = 0;
-    EXPECT_FALSE(updater::CheckUpdate(20171222, last));
-    EXPECT_EQ(last, 20171222);
+    EXPECT_FALSE(updater::CheckUpdate(20171225, last));
+    EXPECT_EQ(last, 20171225);
 
     // The one script out of order stands after a newer one in the
     // catalogue, yet a database just older than it runs it first.
@@ -133,10 +133,10 @@ TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20171222AndRunsTheOddScriptInVersionO
 TEST_F(KelUpdate, DatabaseAtTheLastVersionHasNothingPending)
 {
     // The catalogue compiled into the library.
-    test::createMirt(*conn, 20171222);
+    test::createMirt(*conn, 20171225);
     int last = 0;
     EXPECT_FALSE(updater::CheckUpdate(version(), last));
-    EXPECT_EQ(last, 20171222);
+    EXPECT_EQ(last, 20171225);
     // Nothing pending: nothing shown, the lock taken and given back.
     test::WindowWatcher watcher(QStringLiteral("KelUpdateFinishForm"));
     EXPECT_EQ(updater::UpdateKel(conn.get(), 0, nullptr), 1);
