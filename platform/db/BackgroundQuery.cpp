@@ -8,6 +8,8 @@
 
 #include <libpq-fe.h>
 
+#include <thread>
+
 namespace kel::db {
 
 BackgroundQuery::BackgroundQuery(const Connection& Like, QObject* parent)
@@ -20,10 +22,13 @@ BackgroundQuery::~BackgroundQuery()
 {
     cancel();
     closeSession();
-    if (m_connector.joinable())
-        m_connector.join();
-    if (m_arrived)
-        PQfinish(m_arrived);
+    if (m_attempt) {
+        std::lock_guard<std::mutex> hold(m_attempt->Lock);
+        m_attempt->OwnerGone = true;
+        if (m_attempt->Arrived)
+            PQfinish(m_attempt->Arrived);
+        m_attempt->Arrived = nullptr;
+    }
 }
 
 void BackgroundQuery::connectAhead()
@@ -45,8 +50,6 @@ void BackgroundQuery::closeSession()
 void BackgroundQuery::beginConnect()
 {
     closeSession();
-    if (m_connector.joinable())
-        m_connector.join();
     // The settings as libpq's own keywords, each value apart: nothing of
     // them is put together into a connection string. The extra options are
     // the "key=value;key=value" of the connection's settings.
@@ -75,7 +78,9 @@ void BackgroundQuery::beginConnect()
         values.emplace_back("10");
     }
     m_connecting = true;
-    m_connector = std::thread([this, keys = std::move(keys), values = std::move(values)] {
+    auto attempt = std::make_shared<TConnectAttempt>();
+    m_attempt = attempt;
+    std::thread([this, attempt, keys = std::move(keys), values = std::move(values)] {
         std::vector<const char*> k, v;
         for (size_t i = 0; i < keys.size(); ++i) {
             k.push_back(keys[i].constData());
@@ -84,25 +89,31 @@ void BackgroundQuery::beginConnect()
         k.push_back(nullptr);
         v.push_back(nullptr);
         PGconn* session = PQconnectdbParams(k.data(), v.data(), 0);
-        {
-            std::lock_guard<std::mutex> hold(m_arrivedLock);
-            m_arrived = session;
+        std::lock_guard<std::mutex> hold(attempt->Lock);
+        if (attempt->OwnerGone) {
+            PQfinish(session);
+            return;
         }
-        // Taken over from the event loop; dropped with this object if it
-        // goes first (its destructor then closes the session).
-        QMetaObject::invokeMethod(this, [this] { adoptSession(); }, Qt::QueuedConnection);
-    });
+        attempt->Arrived = session;
+        // Taken over from the event loop; an object that goes before the
+        // event loop gets there closes the session in its destructor.
+        QMetaObject::invokeMethod(this, [this, attempt] { adoptSession(attempt); }, Qt::QueuedConnection);
+    }).detach();
 }
 
-void BackgroundQuery::adoptSession()
+void BackgroundQuery::adoptSession(const std::shared_ptr<TConnectAttempt>& Attempt)
 {
-    if (m_connector.joinable())
-        m_connector.join();
     PGconn* session = nullptr;
     {
-        std::lock_guard<std::mutex> hold(m_arrivedLock);
-        std::swap(session, m_arrived);
+        std::lock_guard<std::mutex> hold(Attempt->Lock);
+        std::swap(session, Attempt->Arrived);
     }
+    if (Attempt != m_attempt) {
+        if (session)
+            PQfinish(session);
+        return;
+    }
+    m_attempt.reset();
     m_connecting = false;
     if (!session || PQstatus(session) != CONNECTION_OK) {
         const QString message = session ? QString::fromUtf8(PQerrorMessage(session)).trimmed() : QString();

@@ -14,9 +14,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class QSocketNotifier;
@@ -57,8 +57,17 @@ private:
         QByteArray Text;
         std::vector<std::optional<QByteArray>> Values;
     };
+    // What the thread that opens the session shares with this object: the
+    // session it opened, until the event loop takes it over, and whether
+    // this object is gone (the thread then closes the session itself, so
+    // that closing a window never waits for a server slow to answer).
+    struct TConnectAttempt {
+        std::mutex Lock;
+        pg_conn* Arrived = nullptr;
+        bool OwnerGone = false;
+    };
     void beginConnect();
-    void adoptSession();
+    void adoptSession(const std::shared_ptr<TConnectAttempt>& Attempt);
     void closeSession();
     void send(const TStatement& Statement);
     void sessionFailed(const QString& Message);
@@ -68,11 +77,7 @@ private:
     pg_conn* m_session = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     std::optional<TStatement> m_pending;  // waits for the session to open
-    // The thread that opens the session and what it opened, until the
-    // event loop takes it over.
-    std::thread m_connector;
-    std::mutex m_arrivedLock;
-    pg_conn* m_arrived = nullptr;
+    std::shared_ptr<TConnectAttempt> m_attempt;  // the opening on its way
     bool m_connecting = false;
     bool m_running = false;
 };
