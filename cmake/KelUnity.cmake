@@ -6,13 +6,17 @@
 # compiler run serves a whole batch, which takes about half the processor
 # time of the library's units compiled one by one.
 #
-# Only the product's static libraries: a test program mostly holds one test
-# unit, and the few that hold several would pool their fixtures' helpers.
+# Only the product's static libraries: most test programs hold one unit, and
+# the tests are what changes most between two builds (a change recompiles its
+# whole batch).
 # Each unit of a batch still reads as a file of its own, but not to the
 # compiler: a helper in an anonymous namespace or a static function must not
-# share its name (and parameters) with one in another unit of the same
-# library, nor a file-scope using-declaration reach into the next unit's
-# names. A unit that has to stand alone says so with
+# share its name with one in another unit of the same library (with the same
+# parameters the batch fails to compile; with others the two become
+# overloads, and a call may silently take the other unit's), a unit's own
+# macros are #undef'd after their use, and no file-scope using-declaration
+# may reach into the next unit's names. A unit that has to stand alone says
+# so with
 #   set_source_files_properties(X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # KEL_UNITY=OFF compiles every unit alone, for quick rounds on one file (a
 # change recompiles its whole batch) and to check that every unit includes
