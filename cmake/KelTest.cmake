@@ -10,11 +10,19 @@
 # KEL_LIGHT_TESTS=OFF compiles them like the product, for stepping through a
 # test's own variables. Their precompiled headers are compiled with the same
 # options (KelPch.cmake), as a header compiled for other options is refused.
+# The test programs are also linked without debug information: each would
+# otherwise copy the full debug information of every product library it
+# links, the largest part of its link time and of its size, for nearly two
+# hundred programs that are run once and rarely stepped through. A failure
+# still names the file and line of the failing check (the macros carry them);
+# for a debugger, KEL_LIGHT_TESTS=OFF keeps it all.
 option(KEL_LIGHT_TESTS "Compile the tests at -O0, tests and benchmarks with line tables only" ON)
 set(KEL_TEST_COMPILE_OPTIONS "")
+set(KEL_TEST_LINK_OPTIONS "")
 set(KEL_BENCH_COMPILE_OPTIONS "")
 if(KEL_LIGHT_TESTS)
   set(KEL_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O0>" "$<$<CONFIG:RelWithDebInfo>:-g1>")
+  set(KEL_TEST_LINK_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Wl,--strip-debug>")
   set(KEL_BENCH_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
 endif()
 

@@ -18,7 +18,7 @@ namespace kel::connection {
 
 namespace {
 
-void centreOnScreen(QWidget* w)
+void centreLoginOnScreen(QWidget* w)
 {
     if (const QScreen* screen = w->screen()) {
         const QRect area = screen->availableGeometry();
@@ -85,7 +85,7 @@ void TLoginNarzedziaDllForm::showEvent(QShowEvent* event)
 {
     fillFromCombo();
     QDialog::showEvent(event);
-    centreOnScreen(this);
+    centreLoginOnScreen(this);
 }
 
 int TLoginNarzedziaDllForm::SelectedIndex() const

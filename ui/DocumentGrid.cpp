@@ -29,7 +29,7 @@ using kel::Decimal;
 
 namespace {
 // How long the reading of a list's rows waits for the footer's sums at most.
-constexpr int kLongestReadingHoldMs = 400;
+constexpr int kLongestReadingHoldMs = 1000;
 } // namespace
 
 namespace {
@@ -238,12 +238,12 @@ TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObje
     connect(this, &TDocumentGrid::FooterChanged, m_footer, [this] { m_footer->update(); });
     RangeAsker = [](QWidget* Owner, TRangeBounds& Bounds) { return ShowInputRangeForm(Owner, Bounds); };
     Model->setRowArranger([this](const kel::db::QueryModel& M) { return arrange(M); });
-    // The server's sums are asked for once the first block of a new answer
-    // has been painted: opening the grid's own session for them would
-    // otherwise come before the paint.
+    // The server's sums are asked for as soon as the first block of a new
+    // answer is in, from the event loop: the grid's own session opens and
+    // the server sums while the window paints the block.
     m_totalsTimer = new QTimer(this);
     m_totalsTimer->setSingleShot(true);
-    m_totalsTimer->setInterval(30);
+    m_totalsTimer->setInterval(0);
     connect(m_totalsTimer, &QTimer::timeout, this, [this] { readServerTotals(); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] {
         ApplyColumns();
@@ -776,17 +776,7 @@ void TDocumentGrid::readServerTotals()
     try {
         // On a session of its own: the server sums while the window paints
         // and answers, and the footer shows the sums when they come.
-        if (!m_totalsQuery) {
-            m_totalsQuery = new kel::db::BackgroundQuery(m_model->connection(), this);
-            connect(m_totalsQuery, &kel::db::BackgroundQuery::finished, this, &TDocumentGrid::serverTotalsRead);
-            connect(m_totalsQuery, &kel::db::BackgroundQuery::failed, this, [this] {
-                // The rows read are summed instead, once they are all in.
-                m_model->holdReading(false);
-                m_serverTotalsKey.clear();
-                updateFooter();
-            });
-        }
-        m_totalsQuery->start(st.Sql, values);
+        totalsQuery().start(st.Sql, values);
         // The rest of the answer is read once the sums are in (they are
         // what the user waits for, the rows below the first block are not),
         // or after a while all the same when the server takes long to sum.
@@ -797,6 +787,30 @@ void TDocumentGrid::readServerTotals()
         m_serverTotalsKey.clear();
     }
     updateFooter();
+}
+
+kel::db::BackgroundQuery& TDocumentGrid::totalsQuery()
+{
+    if (!m_totalsQuery) {
+        m_totalsQuery = new kel::db::BackgroundQuery(m_model->connection(), this);
+        connect(m_totalsQuery, &kel::db::BackgroundQuery::finished, this, &TDocumentGrid::serverTotalsRead);
+        connect(m_totalsQuery, &kel::db::BackgroundQuery::failed, this, [this] {
+            // The rows read are summed instead, once they are all in.
+            m_model->holdReading(false);
+            m_serverTotalsKey.clear();
+            updateFooter();
+        });
+    }
+    return *m_totalsQuery;
+}
+
+void TDocumentGrid::SetTotalsSql(const QString& Sql)
+{
+    m_totalsSql = Sql;
+    // A list with a statement of its own for its sums is a large one: its
+    // session starts opening now, while the list runs its first query.
+    if (!Sql.isEmpty())
+        totalsQuery().connectAhead();
 }
 
 void TDocumentGrid::serverTotalsRead(const QStringList& Row)

@@ -210,7 +210,7 @@ public:
     // A statement the footer's aggregate reads in place of the list's query:
     // the same rows with the same parameters, giving the summed and range
     // filtered fields, without the lookups of the other columns.
-    void SetTotalsSql(const QString& Sql) { m_totalsSql = Sql; }
+    void SetTotalsSql(const QString& Sql);
     // Rows the footer counts: the selected rows when several are selected,
     // else every row the grid shows.
     QVector<int> FooterRows() const;
@@ -236,6 +236,7 @@ private:
     };
     TTotalsStatement totalsStatement() const;
     void readServerTotals();
+    kel::db::BackgroundQuery& totalsQuery();
     void serverTotalsRead(const QStringList& Row);
     void headerClicked(int Section);
     void headerMenu(const QPoint& Pos);

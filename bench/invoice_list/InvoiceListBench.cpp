@@ -39,9 +39,10 @@ int main(int argc, char** argv)
         c.exec(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES) "
                               "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
                               "lpad(g::text, 10, '7'), 'ul. Polna ' || g FROM generate_series(1, 2000) g"));
-        // The rows go in with the user triggers off: what is measured is
-        // the list, not the saving of the invoices.
-        const char* filled[] = {"FS", "FS_X_POZYCJA", "NALEZNOSC"};
+        // The invoices go in with the user triggers off: what is measured
+        // is the list, not the saving of the invoices. The receivables go
+        // in with theirs, which keep each invoice's open amount for the sums.
+        const char* filled[] = {"FS", "FS_X_POZYCJA"};
         for (const char* t : filled)
             c.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
         kel::db::Query fs(c, QStringLiteral(
@@ -59,12 +60,12 @@ int main(int argc, char** argv)
             "FROM generate_series(1, :L) g JOIN FS F ON F.IDX = 1 + g % :N"));
         pos.setParams({lines, invoices});
         pos.exec();
+        for (const char* t : filled)
+            c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
         c.exec(QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, NALEZNOSC, KWOTA, "
                               "TERMINPLATNOSCI) SELECT 3, ID, X_FIRMA, WARTOSCBRUTTO, WARTOSCBRUTTO / 2, "
                               "DATA::date + 14 FROM FS"));
-        for (const char* t : filled)
-            c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
-        for (const char* t : {"FIRMA", "FS", "FS_X_POZYCJA", "NALEZNOSC"})
+        for (const char* t : {"FIRMA", "FS", "FS_X_POZYCJA", "NALEZNOSC", "FS_NALEZNOSC"})
             c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
 
         QElapsedTimer t;

@@ -27,7 +27,7 @@ using namespace kel::lines;
 
 namespace {
 
-QLabel* caption(const QString& Text, QWidget* Parent) { return new QLabel(Text, Parent); }
+QLabel* itemCaption(const QString& Text, QWidget* Parent) { return new QLabel(Text, Parent); }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void TEditTowarDoFakturyPozycjaForm::build()
 
     auto* header = new QGroupBox(ClientArea());
     auto* hg = new QGridLayout(header);
-    lblTowar = caption(QStringLiteral("Towar:"), header);
+    lblTowar = itemCaption(QStringLiteral("Towar:"), header);
     lblTowarNazwa = new QLabel(header);
     lblTowarNazwa->setWordWrap(true);
     lblSymbol = new QLabel(header);
@@ -64,11 +64,11 @@ void TEditTowarDoFakturyPozycjaForm::build()
     edtTresc->setObjectName(QStringLiteral("edtTresc"));
     edtTresc->setMaximumHeight(60);
     edtTresc->hide();
-    lblZrodlo = caption(QStringLiteral("Źródło:"), header);
+    lblZrodlo = itemCaption(QStringLiteral("Źródło:"), header);
     lblZrodloTekst = new QLabel(header);
     hg->addWidget(lblTowar, 0, 0);
     hg->addWidget(lblTowarNazwa, 0, 1);
-    hg->addWidget(caption(QStringLiteral("Symbol:"), header), 1, 0);
+    hg->addWidget(itemCaption(QStringLiteral("Symbol:"), header), 1, 0);
     hg->addWidget(lblSymbol, 1, 1);
     hg->addWidget(edtTresc, 2, 0, 1, 2);
     hg->addWidget(lblZrodlo, 3, 0, Qt::AlignTop);
@@ -86,20 +86,20 @@ void TEditTowarDoFakturyPozycjaForm::build()
     edtIlosc->addAction(actIloscMax, QLineEdit::TrailingPosition);
     connect(actIloscMax, &QAction::triggered, this, [this] { edtIlosc->setValue(AvailableQuantity); });
     cmbJednostka = new QComboBox(line);
-    lblCenaNetto = caption(QStringLiteral("Cena netto:"), line);
+    lblCenaNetto = itemCaption(QStringLiteral("Cena netto:"), line);
     edtCenaNetto = new TDecimalEdit(2, 14, line);
     edtCenaNetto->setObjectName(QStringLiteral("edtCenaNetto"));
-    lblCenaBrutto = caption(QStringLiteral("Cena brutto:"), line);
+    lblCenaBrutto = itemCaption(QStringLiteral("Cena brutto:"), line);
     edtCenaBrutto = new TDecimalEdit(2, 14, line);
     edtCenaBrutto->setObjectName(QStringLiteral("edtCenaBrutto"));
-    lblVat = caption(QStringLiteral("VAT:"), line);
+    lblVat = itemCaption(QStringLiteral("VAT:"), line);
     cmbVat = new QComboBox(line);
     cmbVat->setObjectName(QStringLiteral("cmbVat"));
-    lblRabat = caption(QStringLiteral("Rabat:"), line);
+    lblRabat = itemCaption(QStringLiteral("Rabat:"), line);
     cmbRabat = new QComboBox(line);
-    lblRabatUwaga = caption(QStringLiteral("(uwzględnia rabat kontrahenta)"), line);
+    lblRabatUwaga = itemCaption(QStringLiteral("(uwzględnia rabat kontrahenta)"), line);
     chkZapamietajVat = new QCheckBox(QStringLiteral("Zapamiętaj VAT dla nast. pozycji"), line);
-    m_lineGrid->addWidget(caption(QStringLiteral("Ilość:"), line), 0, 0);
+    m_lineGrid->addWidget(itemCaption(QStringLiteral("Ilość:"), line), 0, 0);
     m_lineGrid->addWidget(edtIlosc, 0, 1);
     m_lineGrid->addWidget(cmbJednostka, 0, 2);
     m_lineGrid->addWidget(lblCenaNetto, 1, 0);
@@ -127,7 +127,7 @@ void TEditTowarDoFakturyPozycjaForm::build()
                                                    {QStringLiteral("Specjalna:"), lblCenaSpecjalna},
                                                    {QStringLiteral("Ostatnia:"), lblCenaOstatnia}};
     for (int i = 0; i < prices.size(); ++i) {
-        pg->addWidget(caption(prices[i].first, grpCeny), i, 0);
+        pg->addWidget(itemCaption(prices[i].first, grpCeny), i, 0);
         pg->addWidget(prices[i].second, i, 1);
     }
     grpHistoria = new QGroupBox(QStringLiteral("HISTORIA"), grpCeny);

@@ -40,7 +40,7 @@ using kel::pickers::LastRemarksSql;
 using kel::pickers::WarehouseGoodsFilterSql;
 using kel::pickers::ZeroStockSql;
 
-const QString kGoodsColumns = QStringLiteral(
+const QString kReceiptGoodsColumns = QStringLiteral(
     "T.ID, T.NAZWA, T.SYMBOL, T.KODKRESKOWY, T.KOLOR, T.SYMBOL_PRODUCENTA, T.X_JEDNOSTKAMIARY, T.CENA, T.CENA_ZAKUPU, "
     "COALESCE(T.B_NUMSER, false) AS B_NUMSER");
 
@@ -57,7 +57,7 @@ std::pair<QString, QString> lineTable(const TReceiptPickerValues& V)
 
 // Regular receipt: the stock over the chosen warehouse (all with 0), or,
 // for goods already on this document, computed afresh.
-QString regularListSql(kel::db::Connection& C, const TReceiptPickerValues& V)
+QString receiptListSql(kel::db::Connection& C, const TReceiptPickerValues& V)
 {
     const auto [table, column] = lineTable(V);
     return QStringLiteral(
@@ -70,7 +70,7 @@ QString regularListSql(kel::db::Connection& C, const TReceiptPickerValues& V)
                "  ELSE COALESCE((SELECT SUM(M.ILOSC) FROM TOWAR_X_MAGAZYN M WHERE M.X_TOWAR = T.ID "
                "    AND (CAST(:MAGAZYN AS integer) = 0 OR M.X_MAGAZYN = :MAGAZYN)), 0) END AS ILOSC) S "
                "WHERE %3 AND %4 ORDER BY T.NAZWA, T.ID")
-        .arg(kGoodsColumns, LastRemarksSql(QStringLiteral("S.ILOSC"), QStringLiteral("T.ID"), QStringLiteral(":MAGAZYN")),
+        .arg(kReceiptGoodsColumns, LastRemarksSql(QStringLiteral("S.ILOSC"), QStringLiteral("T.ID"), QStringLiteral(":MAGAZYN")),
              WarehouseGoodsFilterSql(), ZeroStockSql(QStringLiteral("S.ILOSC")), C.quoteIdentifier(table),
              C.quoteIdentifier(column));
 }
@@ -79,7 +79,7 @@ QString regularListSql(kel::db::Connection& C, const TReceiptPickerValues& V)
 // of it is still to come back. What earlier returns of a WZ line took back
 // is charged to that line's batch rows of the same price, oldest row
 // first, so a line drawn from two batches keeps the other batch returnable.
-QString returnListSql()
+QString receiptReturnListSql()
 {
     return QStringLiteral(
                "SELECT %1, R.KID, R.CENAZAKUPU, R.X_WZ_X_TOWAR, R.ILOSC, %2 AS OSTATNIEUWAGI "
@@ -93,7 +93,7 @@ QString returnListSql()
                "      WHERE L.X_WZ = :WZ) R "
                "JOIN TOWAR T ON T.ID = R.X_TOWAR "
                "WHERE R.ILOSC > 0 AND %3 ORDER BY T.NAZWA, T.ID, R.KID")
-        .arg(kGoodsColumns, LastRemarksSql(QStringLiteral("R.ILOSC"), QStringLiteral("T.ID"), QStringLiteral(":MAGAZYN")),
+        .arg(kReceiptGoodsColumns, LastRemarksSql(QStringLiteral("R.ILOSC"), QStringLiteral("T.ID"), QStringLiteral(":MAGAZYN")),
              WarehouseGoodsFilterSql());
 }
 
@@ -135,7 +135,7 @@ TSelectTowarDoPrzyjeciaForm::TSelectTowarDoPrzyjeciaForm(QWidget* Owner, kel::db
     , m_values(Values)
 {
     setObjectName(QStringLiteral("SelectTowarDoPrzyjeciaForm"));
-    SetListSql(IsReturn() ? returnListSql() : regularListSql(QueryConnection(), m_values));
+    SetListSql(IsReturn() ? receiptReturnListSql() : receiptListSql(QueryConnection(), m_values));
     SetParam(QStringLiteral("DOK"), m_values.DocumentId);
     SetParam(QStringLiteral("WZ"), m_values.ReturnWzId);
     SetParam(QStringLiteral("MAGAZYN"), 0);

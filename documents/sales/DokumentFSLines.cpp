@@ -66,7 +66,7 @@ namespace {
 
 const QString AuditGroup = QStringLiteral("Dokumenty sprzedaży");
 
-Decimal decimalOf(const QVariant& V)
+Decimal lineDecimal(const QVariant& V)
 {
     if (V.isNull())
         return Decimal();
@@ -185,7 +185,7 @@ void TDokumentFSForm::ChangeLine()
         }
         if (const auto last = kel::sales::LastSalePrice(c, CustomerId, goods, id))
             editor.LastSalePriceText = kel::FormatAmount(last->first, 2) + QLatin1Char(' ') + last->second;
-        const Decimal stock = decimalOf(
+        const Decimal stock = lineDecimal(
             kel::sales::WarehouseStock(c, QPozycje->field(QStringLiteral("X_MAGAZYN")).asInteger(), goods));
         editor.AvailableQuantity = QPozycje->field(QStringLiteral("ILOSC")).asDecimal() + stock;
         QPozycje->edit();
@@ -482,7 +482,7 @@ bool TDokumentFSForm::EditLineCell(int Row, const QString& Field, const QVariant
             x.LineId = id;
             x.GoodsId = mdPozycje->Value(Row, QStringLiteral("X_TOWAR")).toInt();
             x.WarehouseId = mdPozycje->Value(Row, QStringLiteral("X_MAGAZYN")).toInt();
-            x.CurrentQuantity = decimalOf(mdPozycje->Value(Row, QStringLiteral("ILOSC")));
+            x.CurrentQuantity = lineDecimal(mdPozycje->Value(Row, QStringLiteral("ILOSC")));
             x.CostKind = mdPozycje->Value(Row, QStringLiteral("KOSZT_TYPDOKUMENTU")).toInt();
             x.CostLine = mdPozycje->Value(Row, QStringLiteral("KOSZT_IDDOKUMENTU")).toInt();
             x.ProForma = IsProForma;

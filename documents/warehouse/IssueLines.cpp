@@ -18,7 +18,7 @@ QString AvailableStockText(const kel::Decimal& Available)
 
 namespace {
 
-Decimal decimalOf(const QVariant& V)
+Decimal issueDecimal(const QVariant& V)
 {
     if (V.isNull())
         return Decimal();
@@ -98,23 +98,23 @@ QString IssueQuantityRefusal(Connection& C, const TIssueQuantityInput& In)
     // The exact quantity decides: a fraction above zero draws from the
     // batch like a whole one.
     if (In.DeliveryChoice && In.Value > Decimal() && In.ReturnPzId == 0 && !source.isEmpty()) {
-        const Decimal s = decimalOf(kel::db::queryValue(
+        const Decimal s = issueDecimal(kel::db::queryValue(
             C, QStringLiteral("SELECT ILOSC FROM %1 WHERE ID = :ID").arg(Connection::quoteIdentifier(source)),
             {In.SourceLineId}));
         const Decimal u = In.Inserting
                               ? Decimal()
-                              : decimalOf(kel::db::queryValue(C,
+                              : issueDecimal(kel::db::queryValue(C,
                                                  QStringLiteral("SELECT SUM(ILOSC) FROM KOSZT WHERE TYPDOKUMENTU = :K "
                                                                 "AND X_DOKUMENT_X_TOWAR = :L"),
                                                  {In.SourceKind, In.SourceLineId}));
         const Decimal stored =
             In.Inserting ? Decimal()
-                         : decimalOf(kel::db::queryValue(C, QStringLiteral("SELECT ILOSC FROM WZ_X_TOWAR WHERE ID = :ID"), {In.LineId}));
+                         : issueDecimal(kel::db::queryValue(C, QStringLiteral("SELECT ILOSC FROM WZ_X_TOWAR WHERE ID = :ID"), {In.LineId}));
         const Decimal rest = s - u + stored;
         if (s > Decimal() && In.Value > rest)
             return QStringLiteral("Dostępna ilość z dokumentu źródłowego: %1").arg(kel::lines::FormatQuantity(rest, 8));
     } else if (!In.DeliveryChoice && !In.NegativeStock && In.Value != In.Current) {
-        const Decimal w = decimalOf(kel::db::queryValue(
+        const Decimal w = issueDecimal(kel::db::queryValue(
             C, QStringLiteral("SELECT ILOSC FROM TOWAR_X_MAGAZYN WHERE X_MAGAZYN = :M AND X_TOWAR = :T"),
             {In.WarehouseId, In.GoodsId}));
         if (In.Value > In.Current + w)
@@ -139,7 +139,7 @@ Decimal IssueNetWeight(Connection& C, int GoodsId, const Decimal& Quantity)
 {
     const QVariant v = kel::db::queryValue(C, QStringLiteral("SELECT CAST(:Q AS numeric) * COALESCE(WAGA_JM, 1.000) FROM TOWAR WHERE ID = :T"),
                               {QVariant::fromValue(Quantity), GoodsId});
-    return v.isNull() ? Quantity : decimalOf(v);
+    return v.isNull() ? Quantity : issueDecimal(v);
 }
 
 void RenumberIssueLines(Connection& C, int WzId)

@@ -133,10 +133,19 @@ QVector<int> ListOrder(const kel::db::QueryModel& Model)
     constexpr qint64 kLast = std::numeric_limits<qint64>::max();
     QVector<TFirst> first(n);
     // The names are few against the rows: each distinct one is ranked once.
+    // A row's name is its customer's, so it is read once per customer.
     QHash<QString, int> names;
+    QHash<qint64, int> nameOfCustomer;
     QVector<QString> distinct;
     for (int r = 0; r < n; ++r) {
         TFirst& row = first[r];
+        const QVariant customerValue = Model.sourceValue(r, customer);
+        row.Customer = customerValue.isNull() ? kLast : customerValue.toLongLong();
+        row.Class = kindClass(Model.sourceValue(r, kind).toInt());
+        if (const auto known = nameOfCustomer.constFind(row.Customer); known != nameOfCustomer.constEnd()) {
+            row.Name = known.value();
+            continue;
+        }
         const QVariant nameValue = Model.sourceValue(r, name);
         if (nameValue.isNull()) {
             row.Name = -1;
@@ -149,9 +158,10 @@ QVector<int> ListOrder(const kel::db::QueryModel& Model)
             }
             row.Name = it.value();
         }
-        const QVariant customerValue = Model.sourceValue(r, customer);
-        row.Customer = customerValue.isNull() ? kLast : customerValue.toLongLong();
-        row.Class = kindClass(Model.sourceValue(r, kind).toInt());
+        // Rows without a customer may differ in their names (none is the
+        // customer's): each is read.
+        if (!customerValue.isNull())
+            nameOfCustomer.insert(row.Customer, row.Name);
     }
     QVector<int> byName(distinct.size());
     std::iota(byName.begin(), byName.end(), 0);

@@ -34,6 +34,8 @@ int CompareTexts(const QString& A, const QString& B);
 // rest), the natural-sort key of faktura_grupowanie, the date (data_klucz,
 // the date as a number), the natural-sort key of dokument, then nalzobtyp
 // and id. Empty values come last, as in the database's ascending order.
+// The name is the customer's (rows of one x_firma share it), as the list's
+// query gives it.
 QVector<int> ListOrder(const kel::db::QueryModel& Model);
 
 } // namespace kel::openitems

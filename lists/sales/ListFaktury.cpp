@@ -178,19 +178,15 @@ QString SalesInvoiceListSql()
 QString SalesInvoiceTotalsSql()
 {
     // The invoices of the list with the values its footer sums, without the
-    // lookups of the other columns. The receivables (the first of each
-    // invoice, as the list takes it) are joined in one pass over all of
-    // them rather than looked up invoice by invoice: the sums are of the
-    // whole list.
+    // lookups of the other columns. The first receivable of each invoice
+    // (the one the list shows) is kept per invoice in FS_NALEZNOSC by the
+    // receivables' triggers: one row per invoice, where gathering it from
+    // the receivables cost more than the rest of the sums.
     return QStringLiteral(
                "SELECT F.ID, V.WARTOSC AS WARTOSCBRUTTORABAT, "
                "CAST(V.WARTOSC * F.KURSWALUTY AS NUMERIC(16,2)) AS WARTOSCBRUTTO_PLN, N.KWOTA, "
                "CAST(N.KWOTA * F.KURSWALUTY AS NUMERIC(16,2)) AS KWOTA_PLN FROM FS F ") +
-        numberJoin() +
-        QStringLiteral("LEFT JOIN (SELECT DISTINCT ON (R.X_DOKUMENT) R.X_DOKUMENT, R.KWOTA, R.NALEZNOSC "
-                       "  FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 ORDER BY R.X_DOKUMENT, R.ID) N "
-                       "ON N.X_DOKUMENT = F.ID ") +
-        valueJoin() + listWhere();
+        numberJoin() + QStringLiteral("LEFT JOIN FS_NALEZNOSC N ON N.X_FS = F.ID ") + valueJoin() + listWhere();
 }
 
 QList<int> SalesInvoicesOfPurchase(kel::db::Connection& Connection, int PurchaseInvoiceId)

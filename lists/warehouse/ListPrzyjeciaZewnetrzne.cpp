@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Przyjęcia towaru - MAGAZYN");
+const QString kReceiptsCaption = QStringLiteral("Przyjęcia towaru - MAGAZYN");
 
 TDocumentListKind receiptListKind()
 {
@@ -51,7 +51,7 @@ TListPrzyjeciaZewnetrzneFloatForm::TListPrzyjeciaZewnetrzneFloatForm(QWidget* Ow
     : TWarehouseListForm(Owner, Mode, AppWindow, Connection, receiptListKind(), QStringLiteral("&Widok:"))
 {
     setObjectName(QStringLiteral("ListPrzyjeciaZewnetrzneFloatForm"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kReceiptsCaption);
     SetListSql(ReceiptListSql());
     QList->setReadInBlocks(true);
     SetParam(QStringLiteral("TYP_PRZYJECIA"), 0);

@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Wydania towaru - MAGAZYN");
+const QString kIssuesCaption = QStringLiteral("Wydania towaru - MAGAZYN");
 const QString kBecame = QStringLiteral("Przekształcony na ");
 
 TDocumentListKind issueListKind()
@@ -77,7 +77,7 @@ TListWydaniaZewnetrzneFloatForm::TListWydaniaZewnetrzneFloatForm(QWidget* Owner,
     , m_documentKind(DocumentId != 0 ? DocumentKind : 0)
     , m_documentId(DocumentId)
     , m_documentNumber(DocumentNumber)
-    , m_caption(kCaption)
+    , m_caption(kIssuesCaption)
 {
     setObjectName(QStringLiteral("ListWydaniaZewnetrzneFloatForm"));
     setWindowTitle(m_caption);

@@ -78,7 +78,7 @@ int runBatches(Connection& Tx, const QString& Sql, int Customer, const QList<int
     return changed;
 }
 
-QString quoted(const QString& S) { return QStringLiteral("\"%1\"").arg(S); }
+QString quotedName(const QString& S) { return QStringLiteral("\"%1\"").arg(S); }
 
 // A statement that adds special price rows ran into a row another
 // workstation added: told in words a clerk can act on.
@@ -395,12 +395,12 @@ QString SpecialPriceAuditText(const QString& ShortName, const QString& Goods, co
 
 QString MarkupAuditText(const QString& ShortName, const QString& Goods, const QString& Symbol)
 {
-    return QStringLiteral("Modyfikacja kontrahenta %1 - zmiana narzutu towaru %2 [%3]").arg(quoted(ShortName), Goods, Symbol);
+    return QStringLiteral("Modyfikacja kontrahenta %1 - zmiana narzutu towaru %2 [%3]").arg(quotedName(ShortName), Goods, Symbol);
 }
 
 QString DiscountAuditText(const QString& ShortName, const QString& Goods, const QString& Symbol)
 {
-    return QStringLiteral("Modyfikacja kontrahenta %1 - zmiana rabatu dla towaru %2 [%3]").arg(quoted(ShortName), Goods, Symbol);
+    return QStringLiteral("Modyfikacja kontrahenta %1 - zmiana rabatu dla towaru %2 [%3]").arg(quotedName(ShortName), Goods, Symbol);
 }
 
 QStringList TermsAuditTexts(const QString& ShortName, const QList<TTermsChange>& Changes)

@@ -43,7 +43,7 @@ using kel::db::Query;
 
 namespace {
 
-void dbError(const DbError& e, QWidget* Owner)
+void showListDbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
@@ -131,7 +131,7 @@ TListKontrahenciFloatForm::TListKontrahenciFloatForm(QWidget* Owner, TBaseListMo
             if (q.field(0).asInteger() + 1 != cbGrupa->count())
                 fillGroups();
         } catch (const DbError& e) {
-            dbError(e, this);
+            showListDbError(e, this);
         }
     };
     cbGrupa = groups;
@@ -178,7 +178,7 @@ void TListKontrahenciFloatForm::fillGroups()
     try {
         kel::dict::FillGroupCombo(cbGrupa, QueryConnection(), QStringLiteral("GRUPAFIRM"));
     } catch (const DbError& e) {
-        dbError(e, this);
+        showListDbError(e, this);
     }
     const int i = cbGrupa->findData(current);
     cbGrupa->setCurrentIndex(i < 0 ? 0 : i);
@@ -197,7 +197,7 @@ void TListKontrahenciFloatForm::filterChanged()
         CloseList();
         OpenList();
     } catch (const DbError& e) {
-        dbError(e, this);
+        showListDbError(e, this);
     }
 }
 
@@ -335,7 +335,7 @@ TEditGrupowoKlientForm::TEditGrupowoKlientForm(QWidget* Owner, const ::QList<int
             item->setCheckState(Qt::Unchecked);
         }
     } catch (const DbError& e) {
-        dbError(e, this);
+        showListDbError(e, this);
     }
     for (QComboBox* b : {cbFormaPlatnosci, cbRabat, cbKontoBankowe, cbProfil, cbBrutto})
         connect(b, &QComboBox::currentIndexChanged, this, [this] { updateState(); });

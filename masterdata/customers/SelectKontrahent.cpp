@@ -38,7 +38,7 @@ using kel::db::Query;
 
 namespace {
 
-void dbError(const DbError& e, QWidget* Owner)
+void showPickerDbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
@@ -48,7 +48,7 @@ void fillGroupCombo(QComboBox* Box, kel::db::Connection& C, QWidget* Owner)
     try {
         kel::dict::FillGroupCombo(Box, C, QStringLiteral("GRUPAFIRM"));
     } catch (const DbError& e) {
-        dbError(e, Owner);
+        showPickerDbError(e, Owner);
     }
 }
 
@@ -132,7 +132,7 @@ void TSelectKontrahentForm::filterChanged()
         CloseList();
         OpenList();
     } catch (const DbError& e) {
-        dbError(e, this);
+        showPickerDbError(e, this);
     }
 }
 
@@ -258,7 +258,7 @@ void TSelectKontrahentDrukForm::openList()
             grdKontrahenci->setItem(r, 3, new QTableWidgetItem(q.field(QStringLiteral("SYMBOL")).asString()));
         }
     } catch (const DbError& e) {
-        dbError(e, this);
+        showPickerDbError(e, this);
     }
 }
 
@@ -298,7 +298,7 @@ void TSelectKontrahentDrukForm::btnOKClick()
     try {
         InsertCardIds(*tx, TickedIds());
     } catch (const DbError& e) {
-        dbError(e, this);
+        showPickerDbError(e, this);
         inserted = false;
     }
     if (inserted) {
@@ -307,7 +307,7 @@ void TSelectKontrahentDrukForm::btnOKClick()
             if (prints.Dialog && prints.Dialog(this, WizytowkiTemplate(), pnlKopie) && prints.PrintWizytowki)
                 prints.PrintWizytowki(*tx, edtLiczbaKopii->value());
         } catch (const DbError& e) {
-            dbError(e, this);
+            showPickerDbError(e, this);
         }
     }
     pnlKopie->hide();

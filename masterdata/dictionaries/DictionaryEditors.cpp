@@ -18,7 +18,7 @@
 
 namespace {
 
-QFormLayout* formOf(QWidget* Body)
+QFormLayout* editorForm(QWidget* Body)
 {
     auto* form = new QFormLayout(Body);
     form->setContentsMargins(8, 8, 8, 8);
@@ -101,7 +101,7 @@ TEditWalutaForm::TEditWalutaForm(QWidget* Owner)
     : TDictionaryEditForm(Owner, QStringLiteral("WALUTA"))
 {
     setWindowTitle(QStringLiteral("Waluta"));
-    QFormLayout* form = formOf(Body());
+    QFormLayout* form = editorForm(Body());
     edtNazwa = addLine(form, Body(), QStringLiteral("Nazwa:"), QStringLiteral("edtNazwa"), 100);
     edtOpis = addLine(form, Body(), QStringLiteral("Opis:"), QStringLiteral("edtOpis"), 200);
     edtSymbol = addLine(form, Body(), QStringLiteral("Symbol:"), QStringLiteral("edtSymbol"), 10);
@@ -117,7 +117,7 @@ TEditTypRozchoduForm::TEditTypRozchoduForm(QWidget* Owner)
     : TDictionaryEditForm(Owner, QStringLiteral("TYPROZCHODU"))
 {
     setWindowTitle(QStringLiteral("Typ rozchodu"));
-    QFormLayout* form = formOf(Body());
+    QFormLayout* form = editorForm(Body());
     edtNazwa = addLine(form, Body(), QStringLiteral("&Nazwa:"), QStringLiteral("edtNazwa"), 100);
     BindField(edtNazwa, QStringLiteral("NAZWA"));
     RequiredFields().Add(QStringLiteral("nazwa"), QStringLiteral("Nazwa"), edtNazwa);
@@ -128,7 +128,7 @@ TEditCechaDefinicjaFloatForm::TEditCechaDefinicjaFloatForm(QWidget* Owner)
     : TDictionaryEditForm(Owner, QStringLiteral("CECHA_DEFINICJA"))
 {
     setWindowTitle(QStringLiteral("Definicja cech"));
-    QFormLayout* form = formOf(Body());
+    QFormLayout* form = editorForm(Body());
     edtNazwa = addLine(form, Body(), QStringLiteral("&Nazwa:"), QStringLiteral("edtNazwa"), 200);
     cbTyp = addCombo(form, Body(), QStringLiteral("&Typ:"), QStringLiteral("cbTyp"));
     fillLookup(cbTyp, QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM CECHA_DEFINICJA_TYP ORDER BY ID"));
@@ -149,7 +149,7 @@ TEditOpakowanieForm::TEditOpakowanieForm(QWidget* Owner, kel::db::Connection* Co
     : TDictionaryTransactionEditForm(Owner, Connection, QStringLiteral("OPAKOWANIE"))
 {
     setWindowTitle(QStringLiteral("Opakowanie"));
-    QFormLayout* form = formOf(ClientArea());
+    QFormLayout* form = editorForm(ClientArea());
     edtNazwa = addLine(form, ClientArea(), QStringLiteral("Nazwa:"), QStringLiteral("edtNazwa"), 100);
     edtOpis = addMemo(form, ClientArea(), QStringLiteral("Uwagi:"), QStringLiteral("edtOpis"));
     BindField(edtNazwa, QStringLiteral("NAZWA"));
@@ -167,7 +167,7 @@ TEditBateriaRodzajForm::TEditBateriaRodzajForm(QWidget* Owner, kel::db::Connecti
     : TDictionaryTransactionEditForm(Owner, Connection, QStringLiteral("BATERIA_RODZAJ"))
 {
     setWindowTitle(QStringLiteral("Rodzaj baterii"));
-    QFormLayout* form = formOf(ClientArea());
+    QFormLayout* form = editorForm(ClientArea());
     edtNazwa = addLine(form, ClientArea(), QStringLiteral("Nazwa:"), QStringLiteral("edtNazwa"), 100);
     edtOpis = addMemo(form, ClientArea(), QStringLiteral("Uwagi:"), QStringLiteral("edtOpis"));
     BindField(edtNazwa, QStringLiteral("NAZWA"));
@@ -185,7 +185,7 @@ TEditBateriaForm::TEditBateriaForm(QWidget* Owner, kel::db::Connection* Connecti
     : TDictionaryTransactionEditForm(Owner, Connection, QStringLiteral("BATERIA"))
 {
     setWindowTitle(QStringLiteral("Typ baterii, akumulatora"));
-    QFormLayout* form = formOf(ClientArea());
+    QFormLayout* form = editorForm(ClientArea());
     edtNazwa = addLine(form, ClientArea(), QStringLiteral("Typ:"), QStringLiteral("edtNazwa"), 100);
     cbRodzaj = addCombo(form, ClientArea(), QStringLiteral("Rodzaj:"), QStringLiteral("cbRodzaj"));
     fillLookup(cbRodzaj, QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM BATERIA_RODZAJ ORDER BY NAZWA, ID"));
@@ -234,7 +234,7 @@ TEditSzablonPocztaForm::TEditSzablonPocztaForm(QWidget* Owner, kel::db::Connecti
     : TDictionaryTransactionEditForm(Owner, Connection, QStringLiteral("SZABLON_POCZTA"))
 {
     setWindowTitle(QStringLiteral("Szablon wiadomości pocztowej"));
-    QFormLayout* form = formOf(ClientArea());
+    QFormLayout* form = editorForm(ClientArea());
     edtTytul = addLine(form, ClientArea(), QStringLiteral("Tytuł wiadomości:"), QStringLiteral("edtTytul"), 255);
     edtTresc = addMemo(form, ClientArea(), QStringLiteral("Treść wiadomości:"), QStringLiteral("edtTresc"));
     BindField(edtTytul, QStringLiteral("TYTUL"));

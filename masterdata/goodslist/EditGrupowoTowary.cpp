@@ -31,7 +31,7 @@ using kel::db::Query;
 
 namespace {
 
-void dbError(const DbError& e, QWidget* Owner)
+void showBulkEditDbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
@@ -293,7 +293,7 @@ TEditGrupowoTowaryForm::TEditGrupowoTowaryForm(QWidget* Owner, const ::QList<int
             grdCechy->setItem(r, 1, new QTableWidgetItem(QString()));
         }
     } catch (const DbError& e) {
-        dbError(e, this);
+        showBulkEditDbError(e, this);
     }
     chkGrupy->setChecked(Groups);
     chkCeny->setChecked(Prices);
@@ -330,7 +330,7 @@ void TEditGrupowoTowaryForm::AddPackaging(const ::QList<int>& Ids)
             grdOpakowania->setItem(r, 2, new QTableWidgetItem(QStringLiteral("1")));
         }
     } catch (const DbError& e) {
-        dbError(e, this);
+        showBulkEditDbError(e, this);
     }
     updateState();
 }
@@ -354,7 +354,7 @@ void TEditGrupowoTowaryForm::AddBatteries(const ::QList<int>& Ids)
             grdBaterie->setItem(r, 3, new QTableWidgetItem(QStringLiteral("1")));
         }
     } catch (const DbError& e) {
-        dbError(e, this);
+        showBulkEditDbError(e, this);
     }
     updateState();
 }

@@ -21,7 +21,7 @@ using kel::db::DbError;
 
 namespace {
 
-void showDbError(const DbError& e, QWidget* Owner)
+void showSurveyDbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
@@ -108,7 +108,7 @@ bool TKlientAnkietaForm::ToggleRow(int Row)
     try {
         kel::histories::ToggleCardElement(QueryConnection(), m_customerId, element);
     } catch (const DbError& e) {
-        showDbError(e, this);
+        showSurveyDbError(e, this);
         return false;
     }
     // Shown again once the click that ticked the box is over.

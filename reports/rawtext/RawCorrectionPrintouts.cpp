@@ -16,7 +16,7 @@ namespace kel::rawtext {
 
 namespace {
 
-QString dashes(int n) { return QString(n, QLatin1Char('-')); }
+QString dashLine(int n) { return QString(n, QLatin1Char('-')); }
 
 QString tableRow(const TCorrectionLine& L)
 {
@@ -36,12 +36,12 @@ QString tableRow(const TCorrectionLine& L)
                        {140, QStringLiteral("|")}});
 }
 
-QString shortRule() { return PlaceItems(BoldOff + Master5, 140, {{104, dashes(37)}}); }
+QString correctionRule() { return PlaceItems(BoldOff + Master5, 140, {{104, dashLine(37)}}); }
 
 QStringList table(const QString& Title, const QList<TCorrectionLine>& Lines, const QString& TotalLabel,
                   const TCorrectionSums& Sums)
 {
-    const QString rule = Master5 + dashes(140);
+    const QString rule = Master5 + dashLine(140);
     QStringList out;
     out << Title << rule;
     out << Master5 + QStringLiteral("|LP |NAZWA TOWARU                                   |PKWIU          |SYMBOL    |ILOSC    "
@@ -60,7 +60,7 @@ QStringList table(const QString& Title, const QList<TCorrectionLine>& Lines, con
                        {118, RightCell(Grouped2(Sums.Vat), 10)},
                        {129, RightCell(Grouped2(Sums.Gross), 10)},
                        {140, QStringLiteral("|")}});
-    out << shortRule();
+    out << correctionRule();
     return out;
 }
 
@@ -91,7 +91,7 @@ QStringList ComposeKFSText(const TCorrectionText& K, const TCorrectionTextOption
     out << table(QStringLiteral("RÓŻNICA"), K.Difference, QStringLiteral("RAZEM:"), K.DifferenceSums);
 
     out << PlaceItems(Master5, 140, {{105, QStringLiteral("w tym:")}});
-    out << shortRule();
+    out << correctionRule();
     for (const TCorrectionRate& r : K.Rates)
         out << PlaceItems(Master5, 140,
                           {{104, RightCell(PlainNumber(r.Net), 9)},
@@ -99,7 +99,7 @@ QStringList ComposeKFSText(const TCorrectionText& K, const TCorrectionTextOption
                            {118, RightCell(PlainNumber(r.Vat), 10)},
                            {129, RightCell(PlainNumber(r.Gross), 10)},
                            {140, QStringLiteral("|")}});
-    out << shortRule();
+    out << correctionRule();
     out << QString();
 
     // Only a value above zero is an increase: a correction of 0 reads as
@@ -120,7 +120,7 @@ QStringList ComposeKFSText(const TCorrectionText& K, const TCorrectionTextOption
 
 namespace {
 
-std::unique_ptr<Query> open(Connection& C, const QString& Sql, const std::vector<std::pair<QString, QVariant>>& Params)
+std::unique_ptr<Query> openQuery(Connection& C, const QString& Sql, const std::vector<std::pair<QString, QVariant>>& Params)
 {
     auto q = std::make_unique<Query>(C, Sql);
     for (const auto& [name, value] : Params)
@@ -129,8 +129,8 @@ std::unique_ptr<Query> open(Connection& C, const QString& Sql, const std::vector
     return q;
 }
 
-QString s(const Query& q, const char* f) { return q.field(QString::fromLatin1(f)).asString(); }
-Decimal d(const Query& q, const char* f) { return q.field(QString::fromLatin1(f)).asDecimal(); }
+QString fieldText(const Query& q, const char* f) { return q.field(QString::fromLatin1(f)).asString(); }
+Decimal fieldAmount(const Query& q, const char* f) { return q.field(QString::fromLatin1(f)).asDecimal(); }
 
 // The lines the correction changes (every line with ALL), each with its
 // values before, after and the difference.
@@ -154,7 +154,7 @@ const char* const LinesSql =
 TCorrectionText ReadKFSText(int KfsId, bool AllLines, Connection& C)
 {
     TCorrectionText k;
-    auto hq = open(C,
+    auto hq = openQuery(C,
                    QStringLiteral(
                        "SELECT K.DATA, K.DATASPRZEDAZY, K.TERMINPLATNOSCI, K.X_FIRMA, K.ODEBRAL, K.IMIENAZWISKO, "
                        "K.UWAGI, K.SPRZEDAWCA_OPIS, K.NABYWCA_OPIS, COALESCE(F.DATA, K.DATAFS) AS DATAFS, "
@@ -169,36 +169,36 @@ TCorrectionText ReadKFSText(int KfsId, bool AllLines, Connection& C)
     const Query& h = *hq;
     if (h.isEmpty())
         return k;
-    k.Number = s(h, "NUMER");
+    k.Number = fieldText(h, "NUMER");
     k.InvoiceDate = h.field(QStringLiteral("DATAFS")).value();
     k.SaleDate = h.field(QStringLiteral("DATASPRZEDAZY")).value();
     k.Date = h.field(QStringLiteral("DATA")).value();
     k.DueDate = h.field(QStringLiteral("TERMINPLATNOSCI")).value();
     const int customer = h.field(QStringLiteral("X_FIRMA")).asInteger();
-    k.Seller = s(h, "SPRZEDAWCA_OPIS");
+    k.Seller = fieldText(h, "SPRZEDAWCA_OPIS");
     if (k.Seller.trimmed().isEmpty() && DM)
         GetCompanyData(*DM, C, k.Seller);
-    k.Buyer = s(h, "NABYWCA_OPIS");
+    k.Buyer = fieldText(h, "NABYWCA_OPIS");
     if (k.Buyer.trimmed().isEmpty() && customer > 0 && DM)
         GetCounterpartyData(*DM, customer, C, k.Buyer);
-    k.Remarks = s(h, "UWAGI");
-    k.IssuedBy = s(h, "IMIENAZWISKO");
-    k.ReceivedBy = s(h, "ODEBRAL");
+    k.Remarks = fieldText(h, "UWAGI");
+    k.IssuedBy = fieldText(h, "IMIENAZWISKO");
+    k.ReceivedBy = fieldText(h, "ODEBRAL");
 
-    auto lq = open(C, QString::fromUtf8(LinesSql), {{QStringLiteral("KFS_ID"), KfsId}, {QStringLiteral("ALL"), AllLines}});
+    auto lq = openQuery(C, QString::fromUtf8(LinesSql), {{QStringLiteral("KFS_ID"), KfsId}, {QStringLiteral("ALL"), AllLines}});
     for (bool more = lq->first(); more; more = lq->next()) {
         const Query& q = *lq;
         TCorrectionLine base;
         base.Lp = q.field(QStringLiteral("LP")).asInteger();
-        base.Goods = s(q, "TOWAR");
-        base.Pkwiu = s(q, "PKWIU");
-        base.Symbol = s(q, "SYMBOL");
-        base.Unit = s(q, "JM");
+        base.Goods = fieldText(q, "TOWAR");
+        base.Pkwiu = fieldText(q, "PKWIU");
+        base.Symbol = fieldText(q, "SYMBOL");
+        base.Unit = fieldText(q, "JM");
         TCorrectionLine before = base, after = base, diff = base;
-        before.Rate = s(q, "STAWKA_PRZED");
-        after.Rate = diff.Rate = s(q, "STAWKA_PO");
-        before.Values = {d(q, "I0"), d(q, "C0"), d(q, "N0"), d(q, "V0"), d(q, "B0")};
-        diff.Values = {d(q, "I"), d(q, "C"), d(q, "N"), d(q, "V"), d(q, "B")};
+        before.Rate = fieldText(q, "STAWKA_PRZED");
+        after.Rate = diff.Rate = fieldText(q, "STAWKA_PO");
+        before.Values = {fieldAmount(q, "I0"), fieldAmount(q, "C0"), fieldAmount(q, "N0"), fieldAmount(q, "V0"), fieldAmount(q, "B0")};
+        diff.Values = {fieldAmount(q, "I"), fieldAmount(q, "C"), fieldAmount(q, "N"), fieldAmount(q, "V"), fieldAmount(q, "B")};
         after.Values = {before.Values.Quantity + diff.Values.Quantity, before.Values.NetPrice + diff.Values.NetPrice,
                         before.Values.Net + diff.Values.Net, before.Values.Vat + diff.Values.Vat,
                         before.Values.Gross + diff.Values.Gross};
@@ -212,11 +212,11 @@ TCorrectionText ReadKFSText(int KfsId, bool AllLines, Connection& C)
     }
     // The difference as the correction's own totals count it (which also
     // takes the advances into account), and the same by rate.
-    auto tq = open(C, QStringLiteral("SELECT NETTO, VAT, BRUTTO FROM KEL_KFS_WARTOSCI(:KFS_ID, NULL, false, 0)"),
+    auto tq = openQuery(C, QStringLiteral("SELECT NETTO, VAT, BRUTTO FROM KEL_KFS_WARTOSCI(:KFS_ID, NULL, false, 0)"),
                    {{QStringLiteral("KFS_ID"), KfsId}});
     if (!tq->isEmpty())
-        k.DifferenceSums = {d(*tq, "NETTO"), d(*tq, "VAT"), d(*tq, "BRUTTO")};
-    auto rq = open(C,
+        k.DifferenceSums = {fieldAmount(*tq, "NETTO"), fieldAmount(*tq, "VAT"), fieldAmount(*tq, "BRUTTO")};
+    auto rq = openQuery(C,
                    QStringLiteral("SELECT COALESCE(V.NAZWA, V.VAT || '%') AS STAWKA, W.NETTO, W.VAT, W.BRUTTO FROM VAT V "
                                   "CROSS JOIN LATERAL KEL_KFS_WARTOSCI(:KFS_ID, V.ID, false, 0) W "
                                   "WHERE V.ID IN (SELECT P.X_VAT FROM KFS_X_POZYCJA P WHERE P.X_KFS = :KFS_ID "
@@ -225,7 +225,7 @@ TCorrectionText ReadKFSText(int KfsId, bool AllLines, Connection& C)
                                   "ORDER BY V.VAT DESC NULLS LAST, 1"),
                    {{QStringLiteral("KFS_ID"), KfsId}, {QStringLiteral("ALL"), AllLines}});
     for (bool more = rq->first(); more; more = rq->next())
-        k.Rates << TCorrectionRate{d(*rq, "NETTO"), s(*rq, "STAWKA"), d(*rq, "VAT"), d(*rq, "BRUTTO")};
+        k.Rates << TCorrectionRate{fieldAmount(*rq, "NETTO"), fieldText(*rq, "STAWKA"), fieldAmount(*rq, "VAT"), fieldAmount(*rq, "BRUTTO")};
     return k;
 }
 

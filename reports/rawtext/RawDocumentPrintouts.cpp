@@ -21,7 +21,7 @@ namespace kel::rawtext {
 
 namespace {
 
-QString dashes(int n) { return QString(n, QLatin1Char('-')); }
+QString dashRow(int n) { return QString(n, QLatin1Char('-')); }
 
 std::unique_ptr<Query> openQuery(Connection& C, const QString& Sql, const QString& Param, int Id)
 {
@@ -99,7 +99,7 @@ static QStringList composeCash(bool Receipt, const TCashText& Doc, const QString
     head.DateLine = ShortDate(Doc.Date);
     head.LeftHeading = Receipt ? QStringLiteral("PODMIOT:") : QStringLiteral("PŁATNIK:");
     head.RightHeading = Receipt ? QStringLiteral("PŁATNIK:") : QStringLiteral("PODMIOT:");
-    head.LeftRule = head.RightRule = dashes(8);
+    head.LeftRule = head.RightRule = dashRow(8);
     head.LeftText = Doc.Seller;
     head.RightText = Doc.Party;
     QStringList out = ComposeHead(head);
@@ -109,7 +109,7 @@ static QStringList composeCash(bool Receipt, const TCashText& Doc, const QString
     } else {
         out << QString();
     }
-    out << Master4 + QStringLiteral("TYTUŁEM:") << Master4 + dashes(8) << Master4 + Doc.Title;
+    out << Master4 + QStringLiteral("TYTUŁEM:") << Master4 + dashRow(8) << Master4 + Doc.Title;
     out << QString();
     // The receipt's amount shows its thousands; the payout's is plain
     // fixed-point in the currency's two decimals.
@@ -175,7 +175,7 @@ static QStringList goodsTable(const QList<TGoodsText>& Lines, bool WithIssueType
     if (WithIssueType)
         header += QStringLiteral("TYP ROZCHODU       |");
     QStringList out;
-    out << Master5 + dashes(width) << Master5 + header << Master5 + dashes(width);
+    out << Master5 + dashRow(width) << Master5 + header << Master5 + dashRow(width);
     for (const TGoodsText& l : Lines) {
         QList<Item> items{{1, Cell(l.Goods, 47)},
                           {49, Cell(l.Symbol, 10)},
@@ -186,7 +186,7 @@ static QStringList goodsTable(const QList<TGoodsText>& Lines, bool WithIssueType
         items << Item{width, QStringLiteral("|")};
         out << PlaceItems(Master5, width, items);
     }
-    out << Master5 + dashes(width);
+    out << Master5 + dashRow(width);
     return out;
 }
 
@@ -198,7 +198,7 @@ static QStringList composeWarehouse(bool Issue, const TWarehouseText& Doc)
     head.LeftHeading = Issue ? QStringLiteral("DOSTAWCA:") : QStringLiteral("ODBIORCA:");
     head.RightHeading = Issue ? QStringLiteral("ODBIORCA:") : QStringLiteral("DOSTAWCA:");
     if (Issue)
-        head.LeftRule = head.RightRule = dashes(9);
+        head.LeftRule = head.RightRule = dashRow(9);
     head.LeftText = Issue ? Doc.Seller : Doc.Buyer;
     head.RightText = Issue ? Doc.Buyer : Doc.Seller;
     QStringList out = ComposeHead(head);

@@ -21,10 +21,10 @@ namespace {
 
 using namespace printouts;
 
-const QString SalesGroup = QStringLiteral("Dokumenty sprzedaży");
+const QString CorrectionGroup = QStringLiteral("Dokumenty sprzedaży");
 const QString FinanceGroup = QStringLiteral("Dokumenty finansowe");
 
-QString shortDate(const QVariant& value) { return DisplayFormat::shortDate().apply(value); }
+QString correctionDate(const QVariant& value) { return DisplayFormat::shortDate().apply(value); }
 QString money(const Decimal& d) { return FormatNumber(d, u",#0.00").trimmed(); }
 
 // The goods description by T_TYP as on the invoice: 1 adds the PKWiU, 2 the
@@ -234,7 +234,7 @@ int printKFSPass(TMirtReports& Reports, Connection& C, const KfsCall& A, int Pas
     rq.LogoFlag = A.LogoFlag;
     rq.CustomerId = customer;
     rq.Right = Right::CreateSalesDocuments;
-    rq.Group = SalesGroup;
+    rq.Group = CorrectionGroup;
     rq.NameSuffix = NameSuffixFor(Reports, Pass);
     rq.Number = [&](Report&) { return head.text("numer"); };
     // The raw printout runs after Fill, which has made the amount in words.
@@ -252,7 +252,7 @@ int printKFSPass(TMirtReports& Reports, Connection& C, const KfsCall& A, int Pas
         const bool foreign = head.integer("x_waluta") != -1;
         const QString currency = head.text("waluta");
         const QVariant rateDay = head.value("datakursu").isNull() ? head.value("data") : head.value("datakursu");
-        const QString rateDate = shortDate(rateDay.toDate());
+        const QString rateDate = correctionDate(rateDay.toDate());
         set(QStringLiteral("KURS_PL"),
             foreign ? QStringLiteral("Wartość podatku VAT wyliczona wg kursu %1 z dnia %2 1 %1 = %3 PLN")
                           .arg(currency, rateDate, FormatNumber(head.decimal("kurswaluty"), u",#0.0000").trimmed())
@@ -370,7 +370,7 @@ int PrintFSSpecyfikacja(TMirtReports& Reports, int FsId, int ProfileId, int Lang
     rq.LogoFlag = LogoFlag;
     rq.CustomerId = customer;
     rq.Right = Right::CreateSalesDocuments;
-    rq.Group = SalesGroup;
+    rq.Group = CorrectionGroup;
     rq.Number = [&](Report&) { return head.text("numer"); };
     rq.Fill = [&](Report& R) {
         queries.attach(R);

@@ -34,9 +34,9 @@ QString shortDate(const QVariant& value) { return DisplayFormat::shortDate().app
 using Queries = TemplateQueries;
 
 // A one-row lookup: its columns by name, empty values when there is no row.
-class Row {
+class LookupRow {
 public:
-    Row(Connection& C, const QString& Sql, const std::vector<std::pair<QString, QVariant>>& Params)
+    LookupRow(Connection& C, const QString& Sql, const std::vector<std::pair<QString, QVariant>>& Params)
         : m_q(C, Sql)
     {
         for (const auto& [name, value] : Params)
@@ -65,7 +65,7 @@ QString fieldText(Connection& C, int Language, int Field, const QString& Polish)
 {
     if (Language == -1)
         return Polish;
-    Row r(C, QStringLiteral("SELECT NULLIF(TRIM(TLUMACZENIE), '') AS T FROM POLE_JEZYK WHERE X_JEZYK = :L AND X_POLE = :P"),
+    LookupRow r(C, QStringLiteral("SELECT NULLIF(TRIM(TLUMACZENIE), '') AS T FROM POLE_JEZYK WHERE X_JEZYK = :L AND X_POLE = :P"),
           {{"L", Language}, {"P", Field}});
     const QString t = r.text("t");
     return t.isEmpty() ? Polish : t;
@@ -139,7 +139,7 @@ const char* const FsExtraLinesSql =
 // cartons' gross weights when they were weighed, else the lines' own.
 QString packagesText(Connection& C, int FsId, int Language)
 {
-    Row r(C, QStringLiteral(
+    LookupRow r(C, QStringLiteral(
               "SELECT COALESCE(SUM(T.WAGANETTO), 0) AS NETTO, COUNT(DISTINCT T.NRKARTONU) AS KARTONY, "
               "COALESCE(SUM(T.WZE_WAGA_BRUTTO), 0) AS BRUTTO_LINII, COALESCE(SUM(T.KARTONOW), 0) AS KARTONOW, "
               "(SELECT COALESCE(SUM(K.WAGABRUTTO), 0) FROM WZ_KARTON K "
@@ -260,7 +260,7 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
         SetPartyBlocks(R, C, customer, headText("sprzedawca_opis"), headText("nabywca_opis"));
 
         // The sales order the invoice was made from.
-        Row order(C, QStringLiteral("SELECT KEL_DOC_NR(23, 0, Z.NR) AS NR, to_char(Z.DATA, 'YYYY-MM-DD') AS DATA "
+        LookupRow order(C, QStringLiteral("SELECT KEL_DOC_NR(23, 0, Z.NR) AS NR, to_char(Z.DATA, 'YYYY-MM-DD') AS DATA "
                                     "FROM ZMO Z WHERE Z.ID = CAST(:ID AS integer)"),
                   {{"ID", headValue("x_zmo")}});
         if (order.exists()) {
@@ -292,7 +292,7 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
         const QVariant rateDay = headValue("datakursu").isNull() ? headValue("data") : headValue("datakursu");
         const QString rateDate = shortDate(rateDay.toDate());
         const QString rateText = FormatNumber(rate, u",#0.0000").trimmed();
-        const bool taxed = Row(C, QStringLiteral("SELECT 1 AS X FROM FS_X_POZYCJA WHERE X_FS = :ID AND COALESCE(VAT, 0) <> 0 "
+        const bool taxed = LookupRow(C, QStringLiteral("SELECT 1 AS X FROM FS_X_POZYCJA WHERE X_FS = :ID AND COALESCE(VAT, 0) <> 0 "
                                                  "LIMIT 1"),
                                {{"ID", A.FsId}})
                                .exists();
@@ -309,7 +309,7 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
         if (A.Kind == fsAdvance)
             set(QStringLiteral("ZALICZKI"), earlierAdvancesText(C, queries.find(QStringLiteral("frFakturyZaliczkowe")), currency, L));
         if (A.Kind == fsFinal) {
-            Row advance(C, QStringLiteral("SELECT NR, to_char(DATA, 'YYYY-MM-DD') AS DATA, ZALICZKA FROM FS "
+            LookupRow advance(C, QStringLiteral("SELECT NR, to_char(DATA, 'YYYY-MM-DD') AS DATA, ZALICZKA FROM FS "
                                           "WHERE ID = CAST(:ID AS integer)"),
                         {{"ID", headValue("x_fs_zaliczka")}});
             set(QStringLiteral("FS_ZALICZKA"),
@@ -353,7 +353,7 @@ int printFSPass(TMirtReports& Reports, Connection& C, const FsCall& A, int Pass,
             raw.Declaration = declaration;
         }
         set(QStringLiteral("KOMENTARZ_GRUPA"),
-            Row(C, QStringLiteral("SELECT G.KOMENTARZ_WYDRUK AS K FROM FIRMA_X_GRUPAFIRM X JOIN GRUPAFIRM G "
+            LookupRow(C, QStringLiteral("SELECT G.KOMENTARZ_WYDRUK AS K FROM FIRMA_X_GRUPAFIRM X JOIN GRUPAFIRM G "
                                   "ON G.ID = X.X_GRUPAFIRM WHERE X.X_FIRMA = :F AND TRIM(COALESCE(G.KOMENTARZ_WYDRUK, '')) <> '' "
                                   "ORDER BY G.ID LIMIT 1"),
                 {{"F", customer}})

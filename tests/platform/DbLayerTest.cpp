@@ -848,3 +848,48 @@ TEST_F(DbLayer, BackgroundQueryAnswersFromTheEventLoop)
     ASSERT_TRUE(waitAnswered(q, answered));
     EXPECT_EQ(row, QStringList{QStringLiteral("1")});
 }
+
+// The session opens on a thread of its own, started ahead or by the first
+// statement, which is sent once it is open; a server that cannot be
+// reached is reported as a failure of the statement, never as an answer,
+// and the next statement tries again.
+TEST_F(DbLayer, BackgroundQueryOpensItsSessionWithoutTheWindowWaiting)
+{
+    BackgroundQuery ahead(*conn);
+    ahead.connectAhead();
+    QStringList row;
+    bool answered = false;
+    QObject::connect(&ahead, &BackgroundQuery::finished, [&](const QStringList& Row) {
+        row = Row;
+        answered = true;
+    });
+    ahead.start(QStringLiteral("SELECT current_user = :U"), {{QStringLiteral("U"), conn->settings().user}});
+    EXPECT_TRUE(ahead.running());
+    ASSERT_TRUE(waitAnswered(ahead, answered));
+    EXPECT_EQ(row, QStringList{QStringLiteral("t")});
+
+    ConnectionSettings closed = conn->settings();
+    closed.port = 1;
+    Connection nowhere(closed);
+    BackgroundQuery q(nowhere);
+    QString error;
+    int answers = 0;
+    answered = false;
+    QObject::connect(&q, &BackgroundQuery::finished, [&](const QStringList&) {
+        ++answers;
+        answered = true;
+    });
+    QObject::connect(&q, &BackgroundQuery::failed, [&](const QString& Message) {
+        error = Message;
+        answered = true;
+    });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        error.clear();
+        answered = false;
+        q.start(QStringLiteral("SELECT 1"), {});
+        ASSERT_TRUE(waitAnswered(q, answered)) << attempt;
+        EXPECT_FALSE(error.isEmpty()) << attempt;
+        EXPECT_FALSE(q.running()) << attempt;
+    }
+    EXPECT_EQ(answers, 0);
+}

@@ -277,7 +277,7 @@ bool run_ShowEditZmianaNumeruForm(const TLaunchArgs& a)
     return ShowEditZmianaNumeruForm(QString(), 3, number, 0, a.Owner, index);
 }
 
-const TLauncherRow kRows[] = {
+const TLauncherRow kDocumentRows[] = {
     // The choice how to settle: its window on the main connection; what it
     // chooses writes on a connection of its own (the payment document's).
     TLauncherRow{.Name = "ShowEditRozliczFormNaleznosc", .Kind = TWindowKind::Editor, .Shape = 'F',
@@ -300,7 +300,7 @@ const TLauncherRow kRows[] = {
 QList<const TLauncherRow*> DocumentLauncherRows()
 {
     QList<const TLauncherRow*> rows;
-    for (const TLauncherRow& row : kRows)
+    for (const TLauncherRow& row : kDocumentRows)
         rows.append(&row);
     return rows;
 }

@@ -1152,7 +1152,7 @@ constexpr TLauncherRow dialogRow(const char* Name, const char* Caption, const ch
 #define D(Name, Placeholder, NewIsModal, NotModalResult, Caption, Class)                                           \
     editorRow(#Name, Placeholder, NewIsModal, NotModalResult, Caption, Class, &run_##Name)
 
-const TLauncherRow kRows[] = {
+const TLauncherRow kEditRows[] = {
     editorRow("ShowEditKlientForm", "INSERT INTO FIRMA (NAZWA) VALUES (:NAZWA) RETURNING ID", true, false, "Kontrahent",
               "TEditKlientForm", &run_ShowEditKlientForm, R::EditOrNew, Right::ModifyCustomers, Right::CreateCustomers),
     editorRow("ShowEditTowarForm", "INSERT INTO TOWAR (NAZWA, B_USLUGA) VALUES (:NAZWA, :B_USLUGA) RETURNING ID", true,
@@ -1286,7 +1286,7 @@ const TLauncherRow kRows[] = {
 QList<const TLauncherRow*> EditLauncherRows()
 {
     QList<const TLauncherRow*> rows;
-    for (const TLauncherRow& row : kRows)
+    for (const TLauncherRow& row : kEditRows)
         rows.append(&row);
     return rows;
 }

@@ -663,7 +663,7 @@ constexpr TLauncherRow documentRow(const char* Name, ::Right Right, int WindowTy
 #define LW(Name, Rt, Caption, Class) listRow(#Name, Rt, Caption, Class, &run_##Name)
 #define L(Name, Rt, Caption, Class) listRow(#Name, Rt, Caption, Class, &run_##Name, R::Message, ::Right::None, false)
 
-const TLauncherRow kRows[] = {
+const TLauncherRow kListRows[] = {
     LW(ShowListTowaryFloatForm, Right::ViewGoods, "Towary i usługi - MAGAZYN", "TListTowaryFloatForm"),
     LW(ShowListFakturyFloatForm, Right::ViewSalesDocuments, "Faktury - SPRZEDAŻ", "TListFakturyFloatForm"),
     LW(ShowListParagonyFloatForm, Right::ViewSalesDocuments, "Paragony  - SPRZEDAŻ", "TListParagonyFloatForm"),
@@ -867,7 +867,7 @@ const TLauncherRow kRows[] = {
 QList<const TLauncherRow*> ListLauncherRows()
 {
     QList<const TLauncherRow*> rows;
-    for (const TLauncherRow& row : kRows)
+    for (const TLauncherRow& row : kListRows)
         rows.append(&row);
     return rows;
 }

@@ -176,7 +176,7 @@ constexpr TLauncherRow paramRow(const char* Name, const char* Class, bool (*Run)
 #define J(Name, Class) paramRow(#Name, Class, &run_##Name)
 #define JA(Name, Class) paramRow(#Name, Class, &run_##Name, TCopyBack::Always)
 
-const TLauncherRow kRows[] = {
+const TLauncherRow kParamRows[] = {
     J(ShowBaseRaportParamForm, "TBaseRaportParamForm"),
     paramRow("ShowRaportKasowyParamForm", "TRaportKasowyParamForm", &run_ShowRaportKasowyParamForm, TCopyBack::Ok,
              "Raport kasowy"),
@@ -213,7 +213,7 @@ const TLauncherRow kRows[] = {
 QList<const TLauncherRow*> ParamLauncherRows()
 {
     QList<const TLauncherRow*> rows;
-    for (const TLauncherRow& row : kRows)
+    for (const TLauncherRow& row : kParamRows)
         rows.append(&row);
     return rows;
 }

@@ -482,7 +482,7 @@ constexpr TLauncherRow linePickerRow(const char* Name, const char* Caption, cons
 
 #define P(Name, Caption, Class) pickerRow(#Name, Caption, Class, &run_##Name)
 
-const TLauncherRow kRows[] = {
+const TLauncherRow kPickerRows[] = {
     pickerRow("ShowSelectKontrahentForm", "Znajdź kontrahenta", "TSelectKontrahentForm", &run_ShowSelectKontrahentForm,
               Right::ViewCustomers),
     pickerRow("ShowSelectKontrahentFormWithName", "Znajdź kontrahenta", "TSelectKontrahentForm",
@@ -543,7 +543,7 @@ const TLauncherRow kRows[] = {
 QList<const TLauncherRow*> PickerLauncherRows()
 {
     QList<const TLauncherRow*> rows;
-    for (const TLauncherRow& row : kRows)
+    for (const TLauncherRow& row : kPickerRows)
         rows.append(&row);
     return rows;
 }

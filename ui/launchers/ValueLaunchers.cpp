@@ -565,7 +565,7 @@ bool run_ShowEditCenaNettoForm(const TLaunchArgs& a)
     return ShowEditCenaNettoForm(a.Owner, net, vat);
 }
 
-const TLauncherRow kRows[] = {
+const TLauncherRow kValueRows[] = {
     // Values, not a record: the main connection, copied back on OK only.
     TLauncherRow{.Name = "ShowKalkulatorWalutForm", .Kind = TWindowKind::Editor, .Shape = 'F',
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .CopyBack = TCopyBack::Ok,
@@ -679,7 +679,7 @@ const TLauncherRow kRows[] = {
 QList<const TLauncherRow*> ValueLauncherRows()
 {
     QList<const TLauncherRow*> rows;
-    for (const TLauncherRow& row : kRows)
+    for (const TLauncherRow& row : kValueRows)
         rows.append(&row);
     return rows;
 }

@@ -31,6 +31,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 using kel::test::exec;
 using kel::test::insertId;
@@ -523,9 +524,15 @@ TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)
     const int a = customer(QStringLiteral("Filtrowany Klient"));
     exec(*c, QStringLiteral("UPDATE FIRMA SET FIRMA_ADRES = 'ul. Kwiatowa 3', NIP = '123-456-78-90' WHERE ID = :K"), {a});
     const int b = customer(QStringLiteral("Inny"));
-    invoice(a, QStringLiteral("7"), QStringLiteral("10.00"));
+    const int seven = invoice(a, QStringLiteral("7"), QStringLiteral("10.00"));
     invoice(a, QStringLiteral("8"), QStringLiteral("10.00"), QStringLiteral("B_ANULOWANO = TRUE"));
-    invoice(b, QStringLiteral("17"), QStringLiteral("10.00"), QStringLiteral("NRPROFORMA = 'PRO/77'"));
+    const int seventeen =
+        invoice(b, QStringLiteral("17"), QStringLiteral("10.00"), QStringLiteral("NRPROFORMA = 'PRO/77', KURSWALUTY = 4.3127"));
+    // What is left to pay: the first receivable of an invoice (a second one
+    // is not the invoice's), partly paid, in a foreign currency.
+    receivable(seven, QStringLiteral("10.00"), QStringLiteral("3.33"));
+    receivable(seven, QStringLiteral("10.00"), QStringLiteral("9.99"));
+    receivable(seventeen, QStringLiteral("10.00"), QStringLiteral("7.77"));
     blockSize = 1;
     auto list = show();
     const struct {
@@ -558,15 +565,18 @@ TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)
         for (int i = 0; i < 300 && list->Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
             kel::test::processEvents(10);
         ASSERT_TRUE(list->Grid->FooterFromServer()) << t.filter;
-        kel::Decimal shown;
-        for (int r = 0; r < list->QList->rowCount(); ++r)
-            shown += *kel::Decimal::parse(list->QList->value(r, QStringLiteral("wartoscbruttorabat")).toString());
         EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")),
                   FormatDisplayValue(kel::Decimal(qsizetype(t.numbers.size())), QStringLiteral(",#0 dokumentów")))
             << t.filter;
-        EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartoscbruttorabat")),
-                  FormatDisplayValue(shown, QStringLiteral(",#0.00")))
-            << t.filter;
+        for (const auto& [field, format] : {std::pair{"wartoscbruttorabat", ",#0.00"}, std::pair{"kwota", ",#0.00"},
+                                            std::pair{"kwota_pln", ",0.00 zł"}, std::pair{"wartoscbrutto_pln", ",0.00 zł"}}) {
+            kel::Decimal shown;
+            for (int r = 0; r < list->QList->rowCount(); ++r)
+                if (const auto v = kel::Decimal::parse(list->QList->value(r, QString::fromLatin1(field)).toString()))
+                    shown += *v;
+            EXPECT_EQ(list->Grid->FooterText(QString::fromLatin1(field)), FormatDisplayValue(shown, QString::fromUtf8(format)))
+                << t.filter << " " << field;
+        }
     }
 }
 

@@ -406,6 +406,149 @@ TEST_F(Settlements, InvoiceReceivableFollowsTheInvoice)
     EXPECT_EQ(open(QStringLiteral("ZOBOWIAZANIE"), payableOf(7, kp)), QStringLiteral("30.00"));
 }
 
+// What FS_NALEZNOSC keeps per invoice differs from the first receivable
+// (by id) of each invoice: the rows of either side the other lacks, as
+// "invoice receivable full/open".
+QStringList keptDrift(kel::db::Connection& c)
+{
+    const QString first = QStringLiteral(
+        "SELECT DISTINCT ON (N.X_DOKUMENT) N.X_DOKUMENT, N.ID, N.NALEZNOSC, N.KWOTA FROM NALEZNOSC N "
+        "WHERE N.TYPDOKUMENTU = 3 AND N.X_DOKUMENT IS NOT NULL ORDER BY N.X_DOKUMENT, N.ID");
+    const QString kept = QStringLiteral("SELECT X_FS, X_NALEZNOSC, NALEZNOSC, KWOTA FROM FS_NALEZNOSC");
+    kel::db::Query q(c, QStringLiteral("SELECT D.S || ' ' || D.X || ' ' || COALESCE(D.I::text, '-') || ' ' || "
+                                       "COALESCE(D.P::text, '-') || '/' || COALESCE(D.K::text, '-') FROM ("
+                                       "(SELECT 'brak', * FROM (%1) A EXCEPT SELECT 'brak', * FROM (%2) B) UNION ALL "
+                                       "(SELECT 'nadmiar', * FROM (%2) B EXCEPT SELECT 'nadmiar', * FROM (%1) A)) "
+                                       "AS D(S, X, I, P, K) ORDER BY 1")
+                            .arg(first, kept));
+    q.open();
+    QStringList rows;
+    for (bool more = q.first(); more; more = q.next())
+        rows << q.field(0).asString();
+    return rows;
+}
+
+// The invoice list sums the open amount of every invoice's first
+// receivable from FS_NALEZNOSC: the receivables' triggers keep it equal to
+// the receivables themselves through the invoice's new value, settling,
+// undoing a settlement, a second receivable, moving and deleting one, a
+// change of many at once and the invoice's delete.
+TEST_F(Settlements, InvoiceListKeepsTheFirstReceivableOfEveryInvoice)
+{
+    const auto invoice = [&](const QString& nr) {
+        const int fs = number(QStringLiteral("INSERT INTO FS (DATA, NR, B_FS, B_PF, X_FIRMA, TERMINPLATNOSCI, KURSWALUTY) "
+                                             "VALUES ('2024-05-01', :NR, true, false, :F, '2024-05-15', 1) RETURNING ID"),
+                              {{"NR", nr}, {"F", klient}});
+        exec(QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, ILOSC, CENANETTO, CENABRUTTO, X_VAT, VAT, "
+                            "WARTOSCNETTO, WARTOSCVAT, WARTOSCBRUTTO, LP) VALUES (:F, 1, 100, 100, :V, 0, 100, 0, 100, 1)"),
+             {{"F", fs}, {"V", zero}});
+        exec(QStringLiteral("SELECT NALEZNOSC_DO_FS_NOWA(:F)"), {{"F", fs}});
+        return fs;
+    };
+    const auto kept = [&](int fs) {
+        return text(QStringLiteral("SELECT COALESCE(X_NALEZNOSC::text, '-') || ' ' || NALEZNOSC || '/' || KWOTA "
+                                   "FROM FS_NALEZNOSC WHERE X_FS = :F"),
+                    {{"F", fs}});
+    };
+    const int a = invoice(QStringLiteral("81/2024"));
+    const int b = invoice(QStringLiteral("82/2024"));
+    const int n = receivableOf(3, a);
+    EXPECT_EQ(kept(a), QStringLiteral("%1 100.00/100.00").arg(n));
+    EXPECT_EQ(keptDrift(*conn), QStringList());
+
+    // Settled by a cash receipt, the receipt lowered, the settlement undone.
+    const int kp = moneyDocument(QStringLiteral("KP"), QStringLiteral("81/2024"), QStringLiteral("30.00"));
+    ASSERT_EQ(settle(n, payableOf(7, kp), QStringLiteral("30.00"), nextTransaction()), QStringLiteral("30.00"));
+    EXPECT_EQ(kept(a), QStringLiteral("%1 100.00/70.00").arg(n));
+    exec(QStringLiteral("UPDATE KP SET KWOTA = 20 WHERE ID = :I"), {{"I", kp}});
+    EXPECT_EQ(kept(a), QStringLiteral("%1 100.00/80.00").arg(n));
+    exec(QStringLiteral("DELETE FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC = :N"), {{"N", n}});
+    EXPECT_EQ(kept(a), QStringLiteral("%1 100.00/100.00").arg(n));
+    EXPECT_EQ(keptDrift(*conn), QStringList());
+
+    // The invoice's new value, settled again.
+    ASSERT_EQ(settle(n, payableOf(7, kp), QStringLiteral("20.00"), nextTransaction()), QStringLiteral("20.00"));
+    exec(QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, ILOSC, CENANETTO, CENABRUTTO, X_VAT, VAT, "
+                        "WARTOSCNETTO, WARTOSCVAT, WARTOSCBRUTTO, LP) VALUES (:F, 1, 50, 50, :V, 0, 50, 0, 50, 2)"),
+         {{"F", a}, {"V", zero}});
+    exec(QStringLiteral("SELECT NALEZNOSC_DO_FS(:N)"), {{"N", n}});
+    EXPECT_EQ(kept(a), QStringLiteral("%1 150.00/130.00").arg(n));
+
+    // A second receivable of the invoice is not the one the list shows;
+    // once the first goes, it is.
+    const int second = number(QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, NALEZNOSC, KWOTA, X_FIRMA) "
+                                             "VALUES (3, :F, 40, 25, :K) RETURNING ID"),
+                              {{"F", a}, {"K", klient}});
+    EXPECT_EQ(kept(a), QStringLiteral("%1 150.00/130.00").arg(n));
+    exec(QStringLiteral("DELETE FROM NALEZNOSC WHERE ID = :N"), {{"N", n}});
+    EXPECT_EQ(kept(a), QStringLiteral("%1 40.00/25.00").arg(second));
+    EXPECT_EQ(open(QStringLiteral("ZOBOWIAZANIE"), payableOf(7, kp)), QStringLiteral("20.00"));
+
+    // Moved to the other invoice, where it comes after that one's own.
+    exec(QStringLiteral("UPDATE NALEZNOSC SET X_DOKUMENT = :B WHERE ID = :N"), {{"B", b}, {"N", second}});
+    EXPECT_EQ(rows(QStringLiteral("FS_NALEZNOSC"), QStringLiteral("X_FS"), a), 0) << "an invoice without a receivable has no row";
+    EXPECT_EQ(kept(b), QStringLiteral("%1 100.00/100.00").arg(receivableOf(3, b)));
+    EXPECT_EQ(keptDrift(*conn), QStringList());
+
+    // Many receivables in one statement, then one made a hand-entered item.
+    exec(QStringLiteral("UPDATE NALEZNOSC SET KWOTA = KWOTA - 1 WHERE TYPDOKUMENTU = 3 AND X_DOKUMENT IN (:A, :B)"),
+         {{"A", a}, {"B", b}});
+    EXPECT_EQ(keptDrift(*conn), QStringList());
+    exec(QStringLiteral("UPDATE NALEZNOSC SET TYPDOKUMENTU = 0 WHERE ID = :N"), {{"N", receivableOf(3, b)}});
+    EXPECT_EQ(kept(b), QStringLiteral("%1 40.00/24.00").arg(second));
+    EXPECT_EQ(keptDrift(*conn), QStringList());
+
+    exec(QStringLiteral("DELETE FROM FS WHERE ID = :B"), {{"B", b}});
+    EXPECT_EQ(rows(QStringLiteral("FS_NALEZNOSC"), QStringLiteral("X_FS"), b), 0);
+    EXPECT_EQ(keptDrift(*conn), QStringList());
+}
+
+// Two sessions change the two receivables of one invoice at once: the one
+// that changes the second waits for the first and then keeps the first's
+// committed amount, never the one it saw before the first committed.
+TEST_F(Settlements, TwoSessionsChangingReceivablesOfOneInvoiceKeepItsFirst)
+{
+    const int fs = number(QStringLiteral("INSERT INTO FS (DATA, NR, B_FS, B_PF, X_FIRMA, KURSWALUTY) "
+                                         "VALUES ('2024-05-02', '83/2024', true, false, :F, 1) RETURNING ID"),
+                          {{"F", klient}});
+    const auto item = [&](const char* amount) {
+        return number(QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, NALEZNOSC, KWOTA, X_FIRMA) "
+                                     "VALUES (3, :D, CAST(:K AS numeric), CAST(:K AS numeric), :F) RETURNING ID"),
+                      {{"D", fs}, {"K", QString::fromLatin1(amount)}, {"F", klient}});
+    };
+    const int first = item("100.00");
+    const int second = item("50.00");
+
+    conn->exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("UPDATE NALEZNOSC SET KWOTA = 60 WHERE ID = :N"), {{"N", first}});
+
+    const kel::db::ConnectionSettings settings = kel::test::companyDatabase();
+    auto watcher = conn->clone();
+    watcher->open();
+    std::atomic<int> otherPid{0};
+    QString otherError;
+    std::thread other([&] {
+        try {
+            kel::db::Connection c(settings);
+            c.open();
+            otherPid = c.backendPid();
+            kel::db::Query q(c, QStringLiteral("UPDATE NALEZNOSC SET KWOTA = 10 WHERE ID = :N"));
+            q.setParam(QStringLiteral("N"), second);
+            q.exec();
+        } catch (const std::exception& e) {
+            otherError = QString::fromUtf8(e.what());
+        }
+    });
+    EXPECT_TRUE(kel::test::waitsOnLock(*watcher, otherPid)) << "the second session should wait for the first";
+    conn->exec(QStringLiteral("COMMIT"));
+    other.join();
+
+    ASSERT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT X_NALEZNOSC || ' ' || KWOTA FROM FS_NALEZNOSC WHERE X_FS = :F"), {{"F", fs}}),
+              QStringLiteral("%1 60.00").arg(first));
+    EXPECT_EQ(keptDrift(*conn), QStringList());
+}
+
 // The pickers' views: whether a money document is open for settlement, and
 // the free payables with the user they are assigned to (the assignment goes
 // with the payable).

@@ -1,0 +1,44 @@
+# Unity builds. A product library's units include the same project headers
+# (the data module, the window base classes, the queries of their family) on
+# top of the precompiled Qt and standard ones, and each unit instantiates the
+# same Qt templates and emits the same inline functions and their debug
+# information again. Compiled in batches of KEL_UNITY_BATCH units, one
+# compiler run serves a whole batch, which takes about half the processor
+# time of the library's units compiled one by one.
+#
+# Only the product's static libraries: most test programs hold one unit, and
+# the tests are what changes most between two builds (a change recompiles its
+# whole batch).
+# Each unit of a batch still reads as a file of its own, but not to the
+# compiler: a helper in an anonymous namespace or a static function must not
+# share its name with one in another unit of the same library (with the same
+# parameters the batch fails to compile; with others the two become
+# overloads, and a call may silently take the other unit's), a unit's own
+# macros are #undef'd after their use, and no file-scope using-declaration
+# may reach into the next unit's names. A unit that has to stand alone says
+# so with
+#   set_source_files_properties(X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# KEL_UNITY=OFF compiles every unit alone, for quick rounds on one file (a
+# change recompiles its whole batch) and to check that every unit includes
+# what it uses.
+option(KEL_UNITY "Compile the product libraries' units in batches" ON)
+set(KEL_UNITY_BATCH 16 CACHE STRING "Units per batch of a unity build")
+
+function(kel_unity_builds)
+  if(NOT KEL_UNITY)
+    return()
+  endif()
+  kel_pch_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY" OR t MATCHES "^kel_pch_")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(rel MATCHES "^(tests|bench|fuzz)(/|$)")
+      continue()
+    endif()
+    set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEL_UNITY_BATCH})
+  endforeach()
+endfunction()
