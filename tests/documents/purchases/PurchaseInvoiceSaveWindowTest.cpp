@@ -34,6 +34,8 @@ protected:
                                                           "VALUES (:N, 14, false)"),
                                        {unique(QStringLiteral("przelew"))});
         WriteRememberedAnswer(QStringLiteral("ZOBFZ"), false);
+        // The window stays open after its save.
+        WriteSettingBool(QStringLiteral("DOCZZ"), false);
         recorder().clear();
     }
 
@@ -156,6 +158,7 @@ TEST_F(PurchaseInvoiceSaveWindow, OdlozDokumentSavesTheInvoiceWithoutAReceipt)
     EXPECT_EQ(recorder().pendingAnswers(), 0u);
     EXPECT_EQ(onOther(InvoicesWithId, id), 1);
     EXPECT_EQ(onOther(ReceiptsOf, id), 0);
+    EXPECT_EQ(onOther(PayablesOf, id), 1);
     EXPECT_EQ(f->ReceiptCreatedBySave(), 0);
 }
 
