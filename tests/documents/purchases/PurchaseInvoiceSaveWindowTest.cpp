@@ -235,6 +235,7 @@ TEST_F(PurchaseInvoiceSaveWindow, AScannedCodeAddsItsGoodsAndKeysApartByTheWindo
     scan(QStringLiteral("0000000"));
     EXPECT_EQ(f->LinesModel()->rowCount(), 1);
     EXPECT_EQ(recorder().count(), 0u);
+    kel::test::grabToPng(f, QStringLiteral("PurchaseInvoiceScanner"));
 }
 
 } // namespace
