@@ -169,19 +169,8 @@ void TDokumentFSForm::buildControls()
     GridPozycje->setItemDelegateForColumn(
         mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")),
         lookup(choicesOf(&kel::sales::DiscountChoices)));
-    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")), lookup([this] {
-                                              TLookupDelegate::TChoices out;
-                                              if (QVat->isOpen())
-                                                  for (bool ok = QVat->first(); ok; ok = QVat->next())
-                                                      out.append({QVat->field(QStringLiteral("ID")).value(),
-                                                                  QVat->field(QStringLiteral("NAZWA")).asString()});
-                                              return out;
-                                          }));
-    for (int c = 0; c < mdPozycje->Columns().size(); ++c) {
-        GridPozycje->setColumnHidden(c, mdPozycje->Columns()[c].Hidden);
-        if (mdPozycje->Columns()[c].Width > 0)
-            GridPozycje->setColumnWidth(c, mdPozycje->Columns()[c].Width);
-    }
+    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")), lookup([this] { return QueryChoices(*QVat, QStringLiteral("NAZWA")); }));
+    ApplyGridColumnLayout(GridPozycje, *mdPozycje);
     GridPozycje->installEventFilter(this);
     connect(GridPozycje->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
     GridPozycje->setContextMenuPolicy(Qt::ActionsContextMenu);

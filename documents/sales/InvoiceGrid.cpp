@@ -1,5 +1,7 @@
 #include "documents/sales/InvoiceGrid.h"
 
+#include <QTableView>
+
 #include "platform/base/Decimal.h"
 #include "platform/base/NumberFormat.h"
 
@@ -218,4 +220,23 @@ void TLookupDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model, c
     if (box->currentData() == Index.data(Qt::EditRole))
         return;
     Model->setData(Index, box->currentData(), Qt::EditRole);
+}
+
+void ApplyGridColumnLayout(QTableView* View, const TInvoiceGridModel& Model)
+{
+    const auto& columns = Model.Columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        View->setColumnHidden(c, columns[c].Hidden);
+        if (columns[c].Width > 0)
+            View->setColumnWidth(c, columns[c].Width);
+    }
+}
+
+TLookupDelegate::TChoices QueryChoices(kel::db::Query& Query, const QString& TextField)
+{
+    TLookupDelegate::TChoices out;
+    if (Query.isOpen())
+        for (bool ok = Query.first(); ok; ok = Query.next())
+            out.append({Query.field(QStringLiteral("ID")).value(), Query.field(TextField).asString()});
+    return out;
 }

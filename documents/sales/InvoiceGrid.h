@@ -16,6 +16,8 @@
 
 #include <functional>
 
+class QTableView;
+
 struct TInvoiceGridColumn {
     enum class TKind { Text, Number, Check, Lookup };
     QString Field;      // shown (for a lookup: the text field)
@@ -84,6 +86,12 @@ public:
 private:
     std::function<TChoices()> m_choices;
 };
+
+// Hides and sizes the view's columns as the model's columns say.
+void ApplyGridColumnLayout(QTableView* View, const TInvoiceGridModel& Model);
+// A lookup column's choices from the rows of an open query: its ID and
+// TextField; none while the query is closed.
+TLookupDelegate::TChoices QueryChoices(kel::db::Query& Query, const QString& TextField);
 
 // The formatting of the grids' numbers: decimal comma, thousands grouped
 // with a blank, Decimals places (up to MaxDecimals when given: ",0.000##").
