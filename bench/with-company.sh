@@ -20,9 +20,9 @@ kel_pg_clean_environment
 pgdir=$(kel_pg_folder "$build/pgbench.$$")
 trap 'kel_pg_stop "$pgdir"; rm -rf "$pgdir"' EXIT
 password=bench$$
-port=$(kel_free_port "${KEL_TEST_PORT_BASE:-55800}")
 kel_pg_init "$pgdir" "$password"
-kel_pg_start "$pgdir" "$port"
+kel_pg_start_free "$pgdir" "${KEL_TEST_PORT_BASE:-55800}"
+port=$KEL_PG_PORT
 # The windows read and write their settings in a folder of the run's own:
 # a list's stored period or view from an earlier run would change what is
 # measured, and the user's own settings stay as they were.

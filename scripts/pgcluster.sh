@@ -67,6 +67,30 @@ kel_pg_start() {
     || { cat "$dir/server.log" >&2; return 1; }
 }
 
+# kel_pg_start_free <folder> <first port> [extra server options]: starts the
+# server on the first free port from the given one and sets KEL_PG_PORT.
+# A port seen free can be taken by a run beside this one before our server
+# binds it, so a start that failed to bind moves on to the next port.
+kel_pg_start_free() {
+  local dir=$1 port=$2 tries=0; shift 2
+  while :; do
+    port=$(kel_free_port "$port")
+    : >"$dir/server.log"
+    [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir/server.log"
+    if kel_as_pg "$KEL_PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=200 $*" start >/dev/null 2>&1; then
+      KEL_PG_PORT=$port
+      return 0
+    fi
+    tries=$((tries + 1))
+    if [ "$tries" -ge 20 ] || ! grep -qE 'could not bind|could not create any TCP/IP sockets|Address already in use' "$dir/server.log"; then
+      cat "$dir/server.log" >&2
+      return 1
+    fi
+    port=$((port + 1))
+  done
+}
+
 kel_pg_stop() {
   local dir=$1
   [ -f "$dir/data/postmaster.pid" ] || return 0
