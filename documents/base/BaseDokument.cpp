@@ -1434,7 +1434,7 @@ void TBaseDokumentForm::RefreshRelatedDocuments()
     PasekDokumentu->setUpdatesEnabled(true);
 }
 
-void TBaseDokumentForm::OpenRelatedDocument(int RelatedKind, int RelatedId)
+void TBaseDokumentForm::OpenRelatedDocument(int RelatedKind, int RelatedId, std::optional<OutputMode> Action)
 {
     if (RelatedKind == 0 || RelatedId == 0)
         return;
@@ -1459,6 +1459,7 @@ void TBaseDokumentForm::OpenRelatedDocument(int RelatedKind, int RelatedId)
     request.NewDocument = false;
     request.Modal = false;
     request.PrintAtOnce = false;
+    request.Action = Action;
     request.OwnsConnection = true;
     try {
         request.Connection = OpenTransactionConnection(nullptr, true);

@@ -10,6 +10,7 @@
 // it started (number included) and the window stays open with what the
 // user typed. README.md beside this file shows how a window derives.
 
+#include "core/OutputMode.h"
 #include "core/Rights.h"
 #include "ui/BaseDetailForm.h"
 
@@ -22,6 +23,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
+
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -249,7 +252,9 @@ public:
     // Opens a related document (kind and id; nothing when either is 0) on a
     // new transaction connection through the document opener; a pro forma
     // invoice opens in pro forma mode.
-    void OpenRelatedDocument(int RelatedKind, int RelatedId);
+    // Opens a related document in a window of its own on a transaction of
+    // its own; with an action the window runs that output at once.
+    void OpenRelatedDocument(int RelatedKind, int RelatedId, std::optional<OutputMode> Action = std::nullopt);
     // Writes the work-document file of the datasets (the current header
     // record with its pending edits, every line) through a temporary file.
     // Throws kel::xml::XmlError when the file cannot be written.

@@ -202,8 +202,9 @@ void TDokumentFZForm::btnOKClick(bool Park)
             ShowError(e.message(), this);
         }
     }
+    // The receipt goes straight to the printer from a window of its own.
     if (receipt > 0 && kel::purchases::AskPrintReceipt(this, number))
-        OpenRelatedDocument(dkPZ, receipt);
+        OpenRelatedDocument(dkPZ, receipt, OutputMode::Print);
     if (!isVisible())
         return;
     if (ReadSettingBool(QStringLiteral("DOCZZ"), false))

@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace kel::test {
@@ -31,6 +32,7 @@ public:
         QString WorkDocumentFile;
         QVariantList Params;
         QPointer<QWidget> Owner;
+        std::optional<OutputMode> Action;
     };
 
     RecordingOpener() : m_previous(SetDocumentOpener(this)) {}
@@ -42,7 +44,7 @@ public:
     {
         requests.push_back({R.WindowType, R.DocumentId, R.NewDocument, R.Modal, R.PrintAtOnce, R.OwnsConnection,
                             R.Connection && R.Connection->inTransaction(), R.LoadWorkDocument, R.WorkDocumentFile,
-                            R.Params, R.Owner});
+                            R.Params, R.Owner, R.Action});
         if (R.OwnsConnection)
             delete R.Connection;
         return int(requests.size());

@@ -8,6 +8,7 @@
 #include "documents/lines/BarcodeScanner.h"
 #include "documents/stock/SelectMagazyn.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/RecordingOpener.h"
 #include "ui/MirtDialog.h"
 
 #include <QAbstractItemModel>
@@ -112,6 +113,29 @@ TEST_F(PurchaseInvoiceSaveWindow, ZapiszMakesTheReceiptAndThePayableInOneCommit)
     EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Czy chcesz wydrukować dokument PZ „PZ ")))
         << recorder().last().text().toStdString();
     EXPECT_FALSE(f->LinesWereChanged() || f->QuantitiesWereChanged() || f->PricesWereChanged());
+}
+
+TEST_F(PurchaseInvoiceSaveWindow, YesToPrintingTheReceiptSendsItToThePrinterOnATransactionOfItsOwn)
+{
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    acceptWarehouse();
+    recorder().answer(ModalResult::No);
+    recorder().answer(ModalResult::Yes);
+    kel::test::RecordingOpener opener;
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    ASSERT_EQ(opener.requests.size(), 1u);
+    const auto& r = opener.requests.front();
+    EXPECT_EQ(r.WindowType, int(dwtPZ));
+    EXPECT_EQ(r.DocumentId, f->ReceiptCreatedBySave());
+    EXPECT_FALSE(r.NewDocument);
+    EXPECT_FALSE(r.Modal);
+    // Printed at once, not opened for the user to print.
+    ASSERT_TRUE(r.Action.has_value());
+    EXPECT_EQ(*r.Action, OutputMode::Print);
+    EXPECT_TRUE(r.OwnsConnection);
+    EXPECT_TRUE(r.InTransaction);
 }
 
 TEST_F(PurchaseInvoiceSaveWindow, ARefusedSaveLeavesNothingAndTheWindowWorking)
