@@ -212,16 +212,7 @@ void TDokumentFZForm::buildLines()
         return new TLookupDelegate(std::move(Choices), GridPozycje);
     };
     auto choicesOf = [this](kel::db::IdNameList (*Rows)(kel::db::Connection&)) {
-        return [this, Rows] {
-            TLookupDelegate::TChoices out;
-            try {
-                for (const auto& [id, name] : Rows(*Connection()))
-                    out.append({id, name});
-            } catch (const DbError& e) {
-                ShowError(e.message(), this);
-            }
-            return out;
-        };
+        return ConnectionChoices([this]() -> kel::db::Connection& { return *Connection(); }, Rows, this);
     };
     GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("JEDNOSTKAMIARY")),
                                           lookup(choicesOf(&kel::sales::UnitChoices)));
@@ -347,22 +338,12 @@ void TDokumentFZForm::RefreshLines(int KeepId)
 
 QVector<int> TDokumentFZForm::SelectedLineIds() const
 {
-    QVector<int> ids;
-    if (!GridPozycje->selectionModel())
-        return ids;
-    QList<QModelIndex> rows = GridPozycje->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
-    for (const QModelIndex& r : rows)
-        ids.append(mdPozycje->RowId(r.row()));
-    if (ids.isEmpty() && GridPozycje->currentIndex().isValid())
-        ids.append(mdPozycje->RowId(GridPozycje->currentIndex().row()));
-    return ids;
+    return SelectedGridRowIds(GridPozycje, *mdPozycje);
 }
 
 int TDokumentFZForm::CurrentLineId() const
 {
-    const QModelIndex i = GridPozycje->currentIndex();
-    return i.isValid() ? mdPozycje->RowId(i.row()) : 0;
+    return CurrentGridRowId(GridPozycje, *mdPozycje);
 }
 
 bool TDokumentFZForm::RunLineOperation(const std::function<void()>& Operation)

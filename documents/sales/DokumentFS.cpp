@@ -767,22 +767,12 @@ void TDokumentFSForm::RefreshHeader()
 
 QVector<int> TDokumentFSForm::SelectedLineIds() const
 {
-    QVector<int> ids;
-    if (!GridPozycje->selectionModel())
-        return ids;
-    QList<QModelIndex> rows = GridPozycje->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
-    for (const QModelIndex& r : rows)
-        ids.append(mdPozycje->RowId(r.row()));
-    if (ids.isEmpty() && GridPozycje->currentIndex().isValid())
-        ids.append(mdPozycje->RowId(GridPozycje->currentIndex().row()));
-    return ids;
+    return SelectedGridRowIds(GridPozycje, *mdPozycje);
 }
 
 int TDokumentFSForm::CurrentLineId() const
 {
-    const QModelIndex i = GridPozycje->currentIndex();
-    return i.isValid() ? mdPozycje->RowId(i.row()) : 0;
+    return CurrentGridRowId(GridPozycje, *mdPozycje);
 }
 
 bool TDokumentFSForm::RunLineOperation(const std::function<void()>& Operation, bool RefreshHeaderToo)

@@ -152,16 +152,7 @@ void TDokumentFSForm::buildControls()
         return new TLookupDelegate(std::move(Choices), GridPozycje);
     };
     auto choicesOf = [this](kel::db::IdNameList (*Rows)(kel::db::Connection&)) {
-        return [this, Rows] {
-            TLookupDelegate::TChoices out;
-            try {
-                for (const auto& [id, name] : Rows(*Connection()))
-                    out.append({id, name});
-            } catch (const DbError& e) {
-                ShowError(e.message(), this);
-            }
-            return out;
-        };
+        return ConnectionChoices([this]() -> kel::db::Connection& { return *Connection(); }, Rows, this);
     };
     GridPozycje->setItemDelegateForColumn(
         mdPozycje->ColumnOf(QStringLiteral("JEDNOSTKAMIARY")),

@@ -1,11 +1,16 @@
 #include "documents/sales/InvoiceGrid.h"
 
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include "platform/base/Decimal.h"
+#include "platform/db/DbError.h"
+#include "ui/MirtDialog.h"
 #include "platform/base/NumberFormat.h"
 
 #include <QComboBox>
+
+#include <algorithm>
 
 using kel::Decimal;
 
@@ -230,6 +235,42 @@ void ApplyGridColumnLayout(QTableView* View, const TInvoiceGridModel& Model)
         if (columns[c].Width > 0)
             View->setColumnWidth(c, columns[c].Width);
     }
+}
+
+std::function<TLookupDelegate::TChoices()> ConnectionChoices(std::function<kel::db::Connection&()> Connection,
+                                                             kel::db::IdNameList (*Rows)(kel::db::Connection&),
+                                                             QWidget* Owner)
+{
+    return [Connection = std::move(Connection), Rows, Owner] {
+        TLookupDelegate::TChoices out;
+        try {
+            for (const auto& [id, name] : Rows(Connection()))
+                out.append({id, name});
+        } catch (const kel::db::DbError& e) {
+            ShowError(e.message(), Owner);
+        }
+        return out;
+    };
+}
+
+QVector<int> SelectedGridRowIds(const QTableView* View, const TInvoiceGridModel& Model)
+{
+    QVector<int> ids;
+    if (!View->selectionModel())
+        return ids;
+    QList<QModelIndex> rows = View->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
+    for (const QModelIndex& r : rows)
+        ids.append(Model.RowId(r.row()));
+    if (ids.isEmpty() && View->currentIndex().isValid())
+        ids.append(Model.RowId(View->currentIndex().row()));
+    return ids;
+}
+
+int CurrentGridRowId(const QTableView* View, const TInvoiceGridModel& Model)
+{
+    const QModelIndex i = View->currentIndex();
+    return i.isValid() ? Model.RowId(i.row()) : 0;
 }
 
 TLookupDelegate::TChoices QueryChoices(kel::db::Query& Query, const QString& TextField)

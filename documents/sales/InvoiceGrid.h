@@ -7,6 +7,7 @@
 // validates it and stores it under a savepoint. Lookup columns (unit,
 // discount, rate) show the name and edit the id through a combo box.
 
+#include "platform/db/IdNameList.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractTableModel>
@@ -17,6 +18,7 @@
 #include <functional>
 
 class QTableView;
+class QWidget;
 
 struct TInvoiceGridColumn {
     enum class TKind { Text, Number, Check, Lookup };
@@ -92,6 +94,18 @@ void ApplyGridColumnLayout(QTableView* View, const TInvoiceGridModel& Model);
 // A lookup column's choices from the rows of an open query: its ID and
 // TextField; none while the query is closed.
 TLookupDelegate::TChoices QueryChoices(kel::db::Query& Query, const QString& TextField);
+// A lookup column's choices read through Rows on the window's connection
+// each time the editor opens; a failed read is shown over Owner and
+// offers none.
+std::function<TLookupDelegate::TChoices()> ConnectionChoices(std::function<kel::db::Connection&()> Connection,
+                                                             kel::db::IdNameList (*Rows)(kel::db::Connection&),
+                                                             QWidget* Owner);
+// The ids of the view's selected rows, the lowest row last (so that work
+// done row by row from the front keeps the rows still to come in place);
+// with none selected, the current row's; none without a current row.
+QVector<int> SelectedGridRowIds(const QTableView* View, const TInvoiceGridModel& Model);
+// The id of the view's current row; 0 without one.
+int CurrentGridRowId(const QTableView* View, const TInvoiceGridModel& Model);
 
 // The formatting of the grids' numbers: decimal comma, thousands grouped
 // with a blank, Decimals places (up to MaxDecimals when given: ",0.000##").
