@@ -3,6 +3,7 @@
 #include "documents/generators/InvoicesFromIssues.h"
 #include "documents/generators/ReturnGenerators.h"
 #include "core/Login.h"
+#include "core/MirtGlobals.h"
 #include "core/MirtDM.h"
 #include "core/MirtDocumentOpener.h"
 #include "core/MirtRights.h"

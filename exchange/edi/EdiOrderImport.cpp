@@ -92,14 +92,14 @@ TEdiImportResult ImportEdiOrder(Connection& Tx, int WzId, const TEdiOrder& Order
                 goods = g.field(0).asInteger();
                 unit = g.field(1).asInteger();
 
-                TIssueQuantityInput in;
+                kel::warehouse::TIssueQuantityInput in;
                 in.DeliveryChoice = Rules.DeliveryChoice;
                 in.NegativeStock = Rules.NegativeStock;
                 in.Inserting = true;
                 in.WarehouseId = warehouse;
                 in.GoodsId = goods;
                 in.Value = line.Quantity;
-                const QString refusal = IssueQuantityRefusal(Tx, in);
+                const QString refusal = kel::warehouse::IssueQuantityRefusal(Tx, in);
                 if (!refusal.isEmpty()) {
                     result.Refusal = refusal;
                     failed = true;

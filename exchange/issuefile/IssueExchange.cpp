@@ -192,11 +192,11 @@ TIssueFileImportResult ImportIssueFile(Connection& Tx, int PzId, const TIssueFil
                     return;
                 }
                 for (const Decimal& value : {line.Quantity, line.NetPrice}) {
-                    TReceiptValueInput in;
+                    kel::warehouse::TReceiptValueInput in;
                     in.Subtype = subtype;
                     in.Quantity = line.Quantity;
                     in.Value = value;
-                    const QString refusal = ReceiptValueRefusal(Tx, in);
+                    const QString refusal = kel::warehouse::ReceiptValueRefusal(Tx, in);
                     if (!refusal.isEmpty()) {
                         skipped = refusal;
                         return;

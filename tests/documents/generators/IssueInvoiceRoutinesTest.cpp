@@ -124,7 +124,8 @@ TEST_F(IssueInvoiceRoutines, EachSubtypeGetsItsDocumentOrNothing)
         // left behind once the window gives it up.
         EXPECT_EQ(kel::test::value(*main, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_WZ = :W"), {wz}).toInt(),
                   0);
-        EXPECT_EQ(recorder().count(DialogKind::Error), 0u) << (recorder().count() ? recorder().last().text() : "");
+        EXPECT_EQ(recorder().count(DialogKind::Error), 0u)
+            << (recorder().count() ? recorder().last().text().toStdString() : std::string());
     }
 }
 
