@@ -156,6 +156,17 @@ TEST_F(EdiOrderImport, CodesAndTaxIdsMatchOnlyAsWholeTexts)
     EXPECT_EQ(Header(), QStringLiteral("ZAM/7|0"));
 }
 
+TEST_F(EdiOrderImport, TheOrdersLineNumbersStayGapsAndRepeatsIncluded)
+{
+    Import(order(QStringLiteral("3"), QString(),
+                 {{"10", "5901234123457", "1", "1"}, {"20", "5907654321098", "1", "1"}, {"30", "5901234123457", "1", "1"},
+                  {"20", "5907654321098", "2", "1"}}));
+    EXPECT_EQ(kel::test::text(*tx, QStringLiteral("SELECT string_agg(LP::text, ' ' ORDER BY ID) FROM WZ_X_TOWAR "
+                                                  "WHERE X_WZ = :W"),
+                              {wz}),
+              QStringLiteral("10 20 30 20"));
+}
+
 TEST_F(EdiOrderImport, AnOrderWithoutLinesSetsTheNumberAndTheCustomerOnly)
 {
     for (bool container : {true, false}) {
