@@ -241,7 +241,12 @@ void TDokumentWZForm::buildActions()
         if (SaveSucceeded)
             RunDocumentLauncher(QStringLiteral("ShowFakturaDoWZPoWartosciCechyForm"));
     });
-    connect(actEksportXML, &QAction::triggered, this, [this] { RunDocumentLauncher(QStringLiteral("ShowEksportWZForm")); });
+    // The file is written from the stored rows: the header's own edits are
+    // posted first, so the file holds what the window shows.
+    connect(actEksportXML, &QAction::triggered, this, [this] {
+        if (PostHeader())
+            RunDocumentLauncher(QStringLiteral("ShowEksportWZForm"));
+    });
     connect(actImportXML, &QAction::triggered, this, [this] {
         // The import writes the order number and the customer into the
         // stored header: the header's own edits are posted first.

@@ -113,6 +113,34 @@ TEST_F(IssueWindowActions, TheOrderImportKeepsTheOrdersLineNumbersAndTakesItsCus
     EXPECT_EQ(f->QDokument->field(QStringLiteral("NRZAMOWIENIA")).asString(), QStringLiteral("00417"));
 }
 
+// The exchange file of a saved issue in edit mode holds what the window
+// shows, a header edit not posted yet included.
+TEST_F(IssueWindowActions, TheExportWritesTheHeaderAsTheWindowShowsIt)
+{
+    RegisterIssueFileWindows();
+    const int wz = committedIssue(tea, QStringLiteral("1"));
+    TDokumentWZForm* f = open(wz);
+    ASSERT_TRUE(f);
+    f->EnterEditMode();
+    ASSERT_TRUE(f->actEksportXML->isEnabled());
+    f->QDokument->setValue(QStringLiteral("NRZAMOWIENIA"), QStringLiteral("ZAM/99"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wz.xml"));
+    SetIssueFileChooser([&](QWidget*, bool, QString& File) {
+        File = path;
+        return true;
+    });
+    recorder().clear();
+    f->actEksportXML->trigger();
+    SetIssueFileChooser({});
+    EXPECT_EQ(recorder().count(), 0u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<zamowienie>ZAM/99</zamowienie>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<towar_symbol>HER</towar_symbol>")));
+}
+
 class ReceiptWindowActions : public kel::receipttest::ReceiptFixture {
 protected:
     void SetUp() override
