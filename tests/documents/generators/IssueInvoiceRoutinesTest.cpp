@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         GeneratorFixture::SetUp();
+        CurrentUserId = -1;  // every right
         saved = MirtValues;
         MirtValues.X_WALUTA = -1;
         MirtValues.X_FORMAPLATNOSCI = 0;
@@ -118,8 +119,9 @@ TEST_F(IssueInvoiceRoutines, EachSubtypeGetsItsDocumentOrNothing)
         EXPECT_FALSE(r.Modal);
         EXPECT_TRUE(r.OwnsConnection);
         EXPECT_TRUE(r.InTransaction);
-        if (c.WindowType == 3)
+        if (c.WindowType == 3) {
             EXPECT_EQ(opener.Lines, 1);
+        }
         // The document was made on the opener's connection only: nothing is
         // left behind once the window gives it up.
         EXPECT_EQ(kel::test::value(*main, QStringLiteral("SELECT COUNT(*) FROM WZ_X_FS WHERE X_WZ = :W"), {wz}).toInt(),

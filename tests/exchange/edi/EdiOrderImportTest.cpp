@@ -59,6 +59,11 @@ protected:
     {
         recorder().clear();
         kel::test::dataModule();
+        // The launcher takes the company's stock rules: stock may go below
+        // zero unless a test says otherwise.
+        saved = MirtValues;
+        MirtValues.ZKART = false;
+        MirtValues.B_BRAKIMAGAZYNOWE = true;
         tx.reset(OpenTransactionConnection(nullptr, true));
         md.emplace(*tx);
         kg = md->unit(QStringLiteral("kg"));
@@ -70,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        MirtValues = saved;
         md.reset();
         tx.reset();  // rolled back when freed
     }
@@ -104,6 +110,7 @@ protected:
                                {wz});
     }
 
+    TMirtValues saved;
     std::unique_ptr<kel::db::Connection> tx;
     std::optional<kel::test::MasterData> md;
     int kg = 0, warehouse = 0, buyer = 0, tea = 0, coffee = 0, wz = 0;
