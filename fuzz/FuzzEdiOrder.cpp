@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "exchange/edi/EdiOrderImport.h"
+#include "exchange/edi/DocumentOrderXML.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

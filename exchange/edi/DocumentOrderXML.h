@@ -18,7 +18,10 @@
 
 #include "exchange/xml/XmlBinding.h"
 
+#include "platform/base/Decimal.h"
+
 #include <QString>
+#include <QVector>
 
 class TXMLOrderHeaderType : public kel::xml::XmlNode {
 public:
@@ -167,3 +170,26 @@ TXMLDocumentOrderType GetDocumentOrder(const QString& FileName);
 TXMLDocumentOrderType ParseDocumentOrder(const QByteArray& Xml, const QString& SourceName = QString());
 // A new document (version "1.0") with its root created.
 TXMLDocumentOrderType NewDocumentOrder();
+
+// What the goods-issue import takes from an order.
+struct TEdiOrderLine {
+    int LineNumber = 0;
+    QString Ean;
+    kel::Decimal Quantity;
+    int PackSize = 0;
+};
+
+struct TEdiOrder {
+    QString OrderNumber;
+    QString BuyerTaxId;
+    QVector<TEdiOrderLine> Lines;
+};
+
+// What the import takes from the file. Every value is read before anything
+// is written, so a value that does not convert (kel::xml::XmlConversionError)
+// changes nothing.
+TEdiOrder ReadDocumentOrder(const TXMLDocumentOrderType& Root);
+
+// "Towar o kodzie kreskowym %1 nie figuruje w bazie danych."
+QString EdiUnknownCodeText(const QString& Ean);
+

@@ -7,8 +7,6 @@
 
 #include "exchange/edi/DocumentOrderXML.h"
 
-#include "platform/base/Decimal.h"
-
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,24 +14,6 @@
 namespace kel::db {
 class Connection;
 }
-
-struct TEdiOrderLine {
-    int LineNumber = 0;
-    QString Ean;
-    kel::Decimal Quantity;
-    int PackSize = 0;
-};
-
-struct TEdiOrder {
-    QString OrderNumber;
-    QString BuyerTaxId;
-    QVector<TEdiOrderLine> Lines;
-};
-
-// What the import takes from the file. Every value is read before anything
-// is written, so a value that does not convert (kel::xml::XmlConversionError)
-// changes nothing.
-TEdiOrder ReadDocumentOrder(const TXMLDocumentOrderType& Root);
 
 // How the issue's quantity check treats the lines (the company settings).
 struct TEdiQuantityRules {
@@ -52,9 +32,6 @@ struct TEdiImportResult {
     // write); the lines before it stay. Empty when every line was taken.
     QString Refusal;
 };
-
-// "Towar o kodzie kreskowym %1 nie figuruje w bazie danych."
-QString EdiUnknownCodeText(const QString& Ean);
 
 // Writes the order into issue WzId on Tx, the issue window's open
 // transaction: NRZAMOWIENIA and the customer (the first whose NIP equals the

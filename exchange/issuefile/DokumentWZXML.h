@@ -15,7 +15,10 @@
 
 #include "exchange/xml/XmlBinding.h"
 
+#include "platform/base/Decimal.h"
+
 #include <QString>
+#include <QVector>
 
 class TXMLPozycjaWZType : public kel::xml::XmlNode {
 public:
@@ -70,3 +73,21 @@ TXMLDokumentWZType GetDokumentWZ(const QString& FileName);
 TXMLDokumentWZType ParseDokumentWZ(const QByteArray& Xml, const QString& SourceName = QString());
 // A new document (version "1.0") with its root created.
 TXMLDokumentWZType NewDokumentWZ();
+
+// What the goods receipt takes from an exchange file.
+struct TIssueFileLine {
+    int Lp = 0;
+    QString Symbol;
+    kel::Decimal Quantity;  // 0 when the text is no number
+    QString Unit;
+    kel::Decimal NetPrice;  // 0 when the text is no number
+};
+
+struct TIssueFileContent {
+    QString SupplierTaxId;
+    QVector<TIssueFileLine> Lines;
+};
+
+// What the receipt takes from the file; the other header values are not
+// read. kel::xml::XmlConversionError for an lp that is no integer.
+TIssueFileContent ReadDokumentWZ(const TXMLDokumentWZType& Root);

@@ -35,14 +35,6 @@ QString issueFileDateText(const QDateTime& When)
     return text;
 }
 
-// A number text of the file, "." or "," as the decimal separator; 0 when
-// it is no number.
-Decimal issueFileNumber(const QString& Text)
-{
-    const std::optional<Decimal> v = kel::xml::ParseXmlDecimal(Text.trimmed());
-    return v ? *v : Decimal();
-}
-
 QVariant issueFileNullableId(int Id)
 {
     return Id > 0 ? QVariant(Id) : QVariant(QMetaType(QMetaType::Int));
@@ -102,26 +94,6 @@ TXMLDokumentWZType BuildDokumentWZ(Connection& C, int WzId)
 QString IssueFileProposedName(const QString& Number)
 {
     return MakeFileName(Number) + QStringLiteral(".xml");
-}
-
-TIssueFileContent ReadDokumentWZ(const TXMLDokumentWZType& Root)
-{
-    TIssueFileContent content;
-    content.SupplierTaxId = Root.sprzedawca_nip();
-    const TXMLPozycjaWZTypeList lines = Root.PozycjaWZ();
-    const int count = lines.Count();
-    content.Lines.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const TXMLPozycjaWZType p = lines.Item(i);
-        TIssueFileLine line;
-        line.Lp = p.lp();
-        line.Symbol = p.towar_symbol();
-        line.Quantity = issueFileNumber(p.ilosc());
-        line.Unit = p.jm();
-        line.NetPrice = issueFileNumber(p.cenanetto());
-        content.Lines << line;
-    }
-    return content;
 }
 
 QString IssueFileUnknownGoodsText(const QString& Symbol)

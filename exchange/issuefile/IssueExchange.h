@@ -27,23 +27,6 @@ TXMLDokumentWZType BuildDokumentWZ(kel::db::Connection& C, int WzId);
 // become underscores, and ".xml" is added.
 QString IssueFileProposedName(const QString& Number);
 
-struct TIssueFileLine {
-    int Lp = 0;
-    QString Symbol;
-    kel::Decimal Quantity;  // 0 when the text is no number
-    QString Unit;
-    kel::Decimal NetPrice;  // 0 when the text is no number
-};
-
-struct TIssueFileContent {
-    QString SupplierTaxId;
-    QVector<TIssueFileLine> Lines;
-};
-
-// What the receipt takes from the file; the other header values are not
-// read. kel::xml::XmlConversionError for an lp that is no integer.
-TIssueFileContent ReadDokumentWZ(const TXMLDokumentWZType& Root);
-
 struct TIssueFileImportResult {
     int SupplierId = 0;  // 0: no customer has the supplier's tax id
     int LinesAdded = 0;
