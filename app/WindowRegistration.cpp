@@ -4,6 +4,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/cashbank/CashBankWindows.h"
 #include "documents/demands/DemandWindows.h"
+#include "documents/generators/IssueInvoiceRoutines.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/purchases/DokumentFZ.h"
@@ -12,6 +13,8 @@
 #include "documents/settlements/SettlementWindows.h"
 #include "documents/stock/StockWindows.h"
 #include "documents/warehouse/WarehouseDocumentWindows.h"
+#include "exchange/edi/EdiWindows.h"
+#include "exchange/issuefile/IssueFileWindows.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
@@ -71,6 +74,9 @@ void RegisterProgramWindows()
     RegisterStockWindows();
     RegisterPickerWindows();
     RegisterWarehouseDocumentWindows();
+    RegisterIssueInvoiceLaunchers();
+    RegisterEdiWindows();
+    RegisterIssueFileWindows();
     RegisterSettlementWindows();
     RegisterSalesDocumentWindows();
     RegisterPurchaseWindows();

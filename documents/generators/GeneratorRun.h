@@ -12,6 +12,8 @@
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +75,20 @@ QString InvoiceShortageSql();
 inline QString ArrayText(const QStringList& Items)
 {
     return QString(u'{' + Items.join(u',') + u'}');
+}
+
+// The ids above 0 once each, in the order given, for a bound integer[]
+// parameter.
+inline QString IdArrayText(const QList<int>& Ids)
+{
+    QSet<int> seen;
+    QStringList items;
+    for (int id : Ids)
+        if (id > 0 && !seen.contains(id)) {
+            seen.insert(id);
+            items << QString::number(id);
+        }
+    return ArrayText(items);
 }
 
 } // namespace kel::generators

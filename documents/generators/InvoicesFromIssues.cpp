@@ -31,14 +31,7 @@ const QString SalesGroup = QStringLiteral("Dokumenty sprzedaży");
 // and the order of the lines.
 QString idArray(const QList<int>& Ids)
 {
-    QSet<int> seen;
-    QStringList items;
-    for (int id : Ids)
-        if (id > 0 && !seen.contains(id)) {
-            seen.insert(id);
-            items << QString::number(id);
-        }
-    return ArrayText(items);
+    return kel::generators::IdArrayText(Ids);
 }
 
 QVariant idOrNull(int Id)

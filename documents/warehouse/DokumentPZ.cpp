@@ -142,8 +142,14 @@ void TDokumentPZForm::buildActions()
     connect(actRozchod, &QAction::triggered, this, [this] { actRozchodExecute(); });
     connect(actDokument, &QAction::triggered, this, [this] { actDokumentExecute(); });
     connect(actImportXML, &QAction::triggered, this, [this] {
-        if (PostHeader() && RunDocumentLauncher(QStringLiteral("ShowImportWZForm")))
-            LinesChanged();
+        // Only a receipt not saved yet takes the lines of an exchange file.
+        if (!IsNew || !PostHeader() || !RunDocumentLauncher(QStringLiteral("ShowImportWZForm")))
+            return;
+        // The lines keep the file's numbers.
+        m_headerReading = true;
+        LinesRewritten([](kel::db::Connection&, int) {});
+        SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
+        m_headerReading = false;
     });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] {
         m_headerReading = true;

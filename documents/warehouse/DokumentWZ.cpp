@@ -241,10 +241,22 @@ void TDokumentWZForm::buildActions()
         if (SaveSucceeded)
             RunDocumentLauncher(QStringLiteral("ShowFakturaDoWZPoWartosciCechyForm"));
     });
-    connect(actEksportXML, &QAction::triggered, this, [this] { RunDocumentLauncher(QStringLiteral("ShowEksportWZForm")); });
+    // The file is written from the stored rows: the header's own edits are
+    // posted first, so the file holds what the window shows.
+    connect(actEksportXML, &QAction::triggered, this, [this] {
+        if (PostHeader())
+            RunDocumentLauncher(QStringLiteral("ShowEksportWZForm"));
+    });
     connect(actImportXML, &QAction::triggered, this, [this] {
-        if (RunDocumentLauncher(QStringLiteral("ShowImportZamowieniaECODForm")))
-            LinesRewritten(RenumberIssueLines);
+        // The import writes the order number and the customer into the
+        // stored header: the header's own edits are posted first.
+        if (!PostHeader() || !RunDocumentLauncher(QStringLiteral("ShowImportZamowieniaECODForm")))
+            return;
+        // The lines keep the order's line numbers; header and lines are
+        // re-read on every way out of the import, and the customer's
+        // defaults follow the customer it found.
+        LinesRewritten([](kel::db::Connection&, int) {});
+        SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
     });
     connect(btnWczytajZKolektora, &QToolButton::clicked, this, [this] { ReadFromCollector(); });
     connect(actZO, &QAction::triggered, this, [this] {

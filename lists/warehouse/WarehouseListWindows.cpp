@@ -1,5 +1,7 @@
 #include "lists/warehouse/WarehouseListWindows.h"
 
+#include "documents/generators/IssueInvoiceRoutines.h"
+#include "lists/warehouse/IssueList.h"
 #include "lists/warehouse/ListPrzyjeciaZewnetrzne.h"
 #include "lists/warehouse/ListWZKarton.h"
 #include "lists/warehouse/ListWydaniaZewnetrzne.h"
@@ -8,6 +10,17 @@
 
 void RegisterWarehouseListWindows()
 {
+    // The issue list's invoice actions: one issue as the issue window makes
+    // its invoice, several as one invoice for their common customer.
+    SetIssueInvoiceMaker([](const TIssueInvoiceRequest& R) {
+        QList<QTableView*> refresh;
+        if (R.Refresh)
+            refresh << R.Refresh;
+        if (R.Ids.size() == 1)
+            CreateInvoiceFromWZ(R.Owner, R.Ids.first(), R.Kind, R.Grouping, refresh);
+        else
+            CreateInvoiceFromWZList(R.Owner, R.Ids, R.Kind, R.Grouping, refresh);
+    });
     // The document-mode variants of the issue list hand over the document's
     // kind (10 a receipt, 3 a sales invoice), id and number; the menu's
     // launcher hands over nothing.
