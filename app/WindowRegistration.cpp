@@ -7,6 +7,7 @@
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/purchases/DokumentFZ.h"
+#include "documents/purchases/DokumentKFZ.h"
 #include "documents/receivables/ReceivablesWindows.h"
 #include "documents/sales/SalesDocumentWindows.h"
 #include "documents/settlements/SettlementWindows.h"
@@ -74,6 +75,7 @@ void RegisterProgramWindows()
     RegisterSettlementWindows();
     RegisterSalesDocumentWindows();
     RegisterPurchaseWindows();
+    RegisterPurchaseCorrectionWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();
