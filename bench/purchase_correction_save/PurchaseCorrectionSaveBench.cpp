@@ -1,8 +1,8 @@
 // A purchase correction of 200 lines (or the number given) prepared from
 // its invoice and returning every line, saved from its window with its
 // return issue, the cost rows of chosen deliveries and the receivable in
-// one commit, against a transaction that only inserts the same rows and
-// recalculates the stock. Prints both times and their ratio; exits with 1
+// one commit, against a transaction that only writes the same rows on a
+// correction prepared the same way and recalculates the stock. Prints both times and their ratio; exits with 1
 // when the save does not succeed. Run it with
 // bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_purchase_correction_save [lines]'.
@@ -32,25 +32,24 @@ int scalar(kel::db::Connection& C, const QString& Sql, const QVariantList& Param
     return kel::db::queryValue(C, Sql, Params).toInt();
 }
 
-// The rows the save leaves, written directly: the numbered correction and
-// its lines, the return issue, its link and lines, their cost rows and the
-// receivable, then the stock recalculation and the commit.
+// The rows the save writes, written directly on a correction prepared the
+// same way: the number and saved mark, the return issue, its link and
+// lines, their cost rows, then the stock recalculation and the commit.
 qint64 insertOnly(int Fz, int Warehouse, int Supplier)
 {
     std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
     kel::db::Connection& c = *tx;
+    const int kfz = CreateKFZFromFZ(Fz, c);
+    if (kfz <= 0)
+        throw std::runtime_error("the direct correction was not prepared");
+    kel::db::Query back(c, QStringLiteral("UPDATE KFZ_X_POZYCJA SET ILOSC = -ILOSC_OLD, X_MAGAZYN = :M WHERE X_KFZ = :K"));
+    back.setParams({Warehouse, kfz});
+    back.exec();
     QElapsedTimer t;
     t.start();
-    const int kfz = scalar(c, QStringLiteral("INSERT INTO KFZ (X_FZ, X_FIRMA, DATA, IDX, NR, NRORG, X_WALUTA, KURSWALUTY, B_PRINTED) "
-                                             "VALUES (:F, :S, LOCALTIMESTAMP, 2, '2/2026', 'K/2', -1, 1, TRUE) RETURNING ID"),
-                           {Fz, Supplier});
-    kel::db::Query lines(c, QStringLiteral(
-                                "INSERT INTO KFZ_X_POZYCJA (X_KFZ, LP, X_TOWAR, X_VAT, X_VAT_OLD, CENANETTO, CENANETTO_OLD, ILOSC, "
-                                "ILOSC_OLD, X_FZ_X_POZYCJA, B_Z_FZ, X_MAGAZYN) "
-                                "SELECT :K, LP, X_TOWAR, X_VAT, X_VAT, 0, CENANETTO, -ILOSC, ILOSC, ID, TRUE, :M "
-                                "FROM FZ_X_POZYCJA WHERE X_FZ = :F"));
-    lines.setParams({kfz, Warehouse, Fz});
-    lines.exec();
+    kel::db::Query mark(c, QStringLiteral("UPDATE KFZ SET IDX = 2, NR = '2/2026', NRORG = 'K/2', B_PRINTED = TRUE WHERE ID = :K"));
+    mark.setParams({kfz});
+    mark.exec();
     const int wz = scalar(c, QStringLiteral("INSERT INTO WZ (TYP_WYDANIA, IDX, NR, DATA, X_FIRMA, X_MAGAZYN) "
                                             "VALUES (2, 2, '2/2026', LOCALTIMESTAMP, :S, :M) RETURNING ID"),
                           {Supplier, Warehouse});
