@@ -2,8 +2,9 @@
 // its invoice and returning every line, saved from its window with its
 // return issue, the cost rows of chosen deliveries and the receivable in
 // one commit, against a transaction that only writes the same rows on a
-// correction prepared the same way and recalculates the stock. Prints both times and their ratio; exits with 1
-// when the save does not succeed. Run it with
+// correction prepared the same way and recalculates the stock. Prints both
+// times and their ratio; exits with 1 when the save does not succeed. Run
+// it with
 // bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_purchase_correction_save [lines]'.
 #include "bench/support/ClusterBench.h"
