@@ -339,7 +339,7 @@ bool TDokumentKFZForm::EditLineCell(int Row, const QString& Field, const QVarian
             }
             // A return never takes more than may still go back.
             if (*d + limit < Decimal()) {
-                ShowInfo(QStringLiteral("Ilość towaru możliwa do zwrotu: %1").arg(kel::lines::FormatQuantity(limit, 8).trimmed()), this);
+                ShowInfo(QStringLiteral("Ilość towaru możliwa do zwrotu: %1").arg(kel::lines::FormatQuantity(limit, 8)), this);
                 return false;
             }
         }

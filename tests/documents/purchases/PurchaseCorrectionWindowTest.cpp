@@ -180,11 +180,47 @@ TEST_F(PurchaseCorrectionWindow, WhatMayGoBackIsWhatTheReceiptsStillHold)
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT ILOSC FROM KFZ_X_POZYCJA WHERE ID = :L"), {line}).toString(),
               QStringLiteral("-7.00000"));
     EXPECT_FALSE(f->EditLineCell(0, QStringLiteral("ILOSC"), QStringLiteral("-8")));
-    EXPECT_EQ(recorder().last().text(), QStringLiteral("Ilość towaru możliwa do zwrotu: 7,000"));
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Ilość towaru możliwa do zwrotu:    7,000"));
 
     // Without chosen deliveries the quantity before is the limit.
     SetMethod(false);
     EXPECT_EQ(f->ReturnableQuantityOfLine(line).toString(3), QStringLiteral("10.000"));
+}
+
+// "Zmień pozycję" through its dialog: a return beyond the quantity before
+// is refused in the dialog, the change within it is written, the line keeps
+// its number and rate.
+TEST_F(PurchaseCorrectionWindow, TheLineDialogWritesTheChangeWithinWhatMayGoBack)
+{
+    QList<int> receipts;
+    const int fz = invoice({QStringLiteral("10")}, receipts);
+    TDokumentKFZForm* f = prepared(fz);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    f->LinesGrid()->setCurrentIndex(f->LinesModel()->index(0, 0));
+    ASSERT_TRUE(f->actEdytujTowar->isEnabled());
+    QString source;
+    whenModal([&] {
+        auto* d = qobject_cast<TEditTowarDoKFZPozycjaForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Pozycja korekty zakupu"));
+        source = d->lblZrodlo->text();
+        d->edtKorektaIlosci->setValue(*Decimal::parse(u"-11"));
+        d->btnOK->click();
+        EXPECT_TRUE(d->isVisible());
+        d->edtKorektaIlosci->setValue(*Decimal::parse(u"-3"));
+        d->edtKorektaCeny->setValue(*Decimal::parse(u"0.25"));
+        d->btnOK->click();
+    });
+    f->actEdytujTowar->trigger();
+    EXPECT_TRUE(source.endsWith(QStringLiteral("możliwe do zwrotu: 10,000"))) << source.toStdString();
+    ASSERT_EQ(recorder().count(DialogKind::Info), 1u);
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Ilość towaru możliwa do zwrotu:   10,000"));
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT LP || ' ' || ILOSC || ' ' || CENANETTO || ' ' || (X_VAT = :V) FROM KFZ_X_POZYCJA "
+                                         "WHERE X_KFZ = :K"),
+                       {vat23, f->DocumentId})
+                  .toString(),
+              QStringLiteral("1 -3.00000 0.2500 true"));
 }
 
 TEST_F(PurchaseCorrectionWindow, AHandLineHasNoReceiptAndMayBeDeleted)
