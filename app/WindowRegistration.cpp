@@ -8,6 +8,7 @@
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/purchases/DokumentFZ.h"
+#include "documents/purchases/DokumentKFZ.h"
 #include "documents/receivables/ReceivablesWindows.h"
 #include "documents/sales/SalesDocumentWindows.h"
 #include "documents/settlements/SettlementWindows.h"
@@ -80,6 +81,7 @@ void RegisterProgramWindows()
     RegisterSettlementWindows();
     RegisterSalesDocumentWindows();
     RegisterPurchaseWindows();
+    RegisterPurchaseCorrectionWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();

@@ -23,3 +23,19 @@ int CreateKFSFromFS(int FsId, kel::db::Connection& Connection, QWidget* Owner = 
 // connection and commits or rolls back the whole of it. The opener's
 // answer; 0 when nothing was opened.
 int OpenCorrectionOfInvoice(QWidget* Owner, int FsId, const QVariantList& Params);
+
+// A purchase correction made from a purchase invoice: the invoice's
+// supplier, currency, rate (no rate date: the save asks for one), payment
+// form and gross mode, the payment term's length counted from today, the
+// supplier's invoice number as the corrected invoice's text, one line per
+// invoice line holding what the latest document left of it with changes
+// of 0, and the document profile. On the caller's transaction, never
+// committed, under a savepoint: a failure is shown once and undone alone.
+// The new correction's id, or 0.
+int CreateKFZFromFZ(int FzId, kel::db::Connection& Connection, QWidget* Owner = nullptr);
+
+// "Wystaw korektę do faktury zakupu": the correction made on a new
+// transaction connection and opened modally in its window as a new
+// document, which owns the connection. The opener's answer; 0 when nothing
+// was opened.
+int OpenCorrectionOfPurchaseInvoice(QWidget* Owner, int FzId);

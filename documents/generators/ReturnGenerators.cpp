@@ -23,6 +23,69 @@ const char* const kReturnedLines =
     "FROM KFZ_X_POZYCJA P JOIN TOWAR T ON T.ID = P.X_TOWAR "
     "WHERE P.X_KFZ = :KFZ AND P.ILOSC < 0 AND COALESCE(T.B_USLUGA, 0) = 0";
 
+// The return issue of the correction's returned lines with their cost
+// batches; the caller holds the savepoint.
+int writeReturnIssue(int KfzId, Connection& C)
+{
+    int wz = 0;
+    Query kfz(C, QStringLiteral("SELECT K.DATA, K.X_FIRMA, "
+                                "       (SELECT COALESCE(P.X_MAGAZYN, 0) ") +
+                      QString::fromLatin1(kReturnedLines) +
+                      QStringLiteral(" ORDER BY P.LP, P.ID LIMIT 1) FROM KFZ K WHERE K.ID = :K2"));
+    kfz.setParams({KfzId, KfzId});
+    kfz.open();
+    if (kfz.isEmpty())
+        throw kel::generators::ERefused(QStringLiteral("Korekta (id %1) nie istnieje.").arg(KfzId));
+    const QDateTime date = kfz.field(0).asDateTime();
+    const int supplier = kfz.field(1).asInteger();
+    const int warehouse = kfz.field(2).asInteger();
+
+    TNumberingRequest request;
+    request.NumberingTable = QStringLiteral("WZ");
+    request.Subtype = 2;
+    request.Date = date;
+    const TAssignedNumber number = NextDocumentNumber(C, request);
+    Query ins(C, QStringLiteral("INSERT INTO WZ (TYP_WYDANIA, IDX, NR, DATA, X_FIRMA, X_MAGAZYN, X_UZYTKOWNIK) "
+                                "VALUES (2, :IDX, :NR, :D, :F, :M, :U) RETURNING ID"));
+    ins.setParams({number.Idx, number.Number, date, supplier > 0 ? QVariant(supplier) : QVariant(),
+                   warehouse > 0 ? QVariant(warehouse) : QVariant(), CurrentUserId});
+    ins.open();
+    wz = ins.field(0).asInteger();
+    Query link(C, QStringLiteral("INSERT INTO WZ_X_KFZ (X_WZ, X_KFZ) VALUES (:WZ, :KFZ)"));
+    link.setParams({wz, KfzId});
+    link.exec();
+
+    // The lines numbered in the insert itself; each returned line comes
+    // back with the receipt line of the corrected purchase-invoice line,
+    // its batch.
+    Query lines(C, QStringLiteral(
+                       "WITH SRC AS (SELECT row_number() OVER (ORDER BY P.LP, P.ID) AS LP, P.X_TOWAR, "
+                       "                    -P.ILOSC AS ILOSC, P.X_JEDNOSTKAMIARY, R.ID AS ZRODLO, "
+                       "                    CAST(COALESCE(R.CENANETTO, 0) AS text) AS CENA ") +
+                    QString::fromLatin1(kReturnedLines).replace(QStringLiteral("WHERE"),
+                                                                QStringLiteral(
+                                                                    "LEFT JOIN LATERAL (SELECT Z.ID, Z.CENANETTO FROM PZ_X_TOWAR Z "
+                                                                    "WHERE Z.X_FZ_X_POZYCJA = P.X_FZ_X_POZYCJA "
+                                                                    "ORDER BY Z.ID LIMIT 1) R ON P.X_FZ_X_POZYCJA IS NOT NULL "
+                                                                    "WHERE")) +
+                    QStringLiteral("), "
+                                   "INS AS (INSERT INTO WZ_X_TOWAR (X_WZ, LP, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY) "
+                                   "        SELECT :WZ, LP, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY FROM SRC ORDER BY LP "
+                                   "        RETURNING ID, LP) "
+                                   "SELECT INS.ID, COALESCE(SRC.ZRODLO, 0), SRC.CENA FROM INS JOIN SRC ON SRC.LP = INS.LP "
+                                   "ORDER BY INS.LP"));
+    lines.setParams({KfzId, wz});
+    lines.open();
+    QList<TChosenCostLot> lots;
+    for (bool more = lines.first(); more; more = lines.next()) {
+        const int source = lines.field(1).asInteger();
+        lots << TChosenCostLot{lines.field(0).asInteger(), source > 0 ? int(clkReceipt) : int(clkNone), source,
+                               lines.field(2).asDecimal()};
+    }
+    WriteChosenCostLots(C, MirtValues.ZKART, clkIssue, lots);
+    return wz;
+}
+
 } // namespace
 
 bool ConfirmStockShortageKFZ(QWidget* CorrectionWindow, Connection& C, int KfzId, const TIssueAnswers& Answers)
@@ -71,70 +134,69 @@ int CreateZEZFromKFZ(QWidget* CorrectionWindow, int KfzId, Connection& C, const 
     if (!chosen)
         return 0;
     if (!ConfirmStockShortageKFZ(CorrectionWindow, C, KfzId, Answers)) {
-        ShowInfo(QStringLiteral("Brak wystarczającej ilości towaru do zwrotu\r\nna wskazanym magazynie"),
+        ShowInfo(ReturnShortageText(),
                  CorrectionWindow, QStringLiteral("Kel"), 400, 180, QString(), true);
         return 0;
     }
 
     int wz = 0;
-    const bool ok = RunUnderGeneratorSavepoint(CorrectionWindow, C, [&] {
-        Query kfz(C, QStringLiteral("SELECT K.DATA, K.X_FIRMA, "
-                                    "       (SELECT COALESCE(P.X_MAGAZYN, 0) ") +
-                          QString::fromLatin1(kReturnedLines) +
-                          QStringLiteral(" ORDER BY P.LP, P.ID LIMIT 1) FROM KFZ K WHERE K.ID = :K2"));
-        kfz.setParams({KfzId, KfzId});
-        kfz.open();
-        if (kfz.isEmpty())
-            throw kel::generators::ERefused(QStringLiteral("Korekta (id %1) nie istnieje.").arg(KfzId));
-        const QDateTime date = kfz.field(0).asDateTime();
-        const int supplier = kfz.field(1).asInteger();
-        const int warehouse = kfz.field(2).asInteger();
-
-        TNumberingRequest request;
-        request.NumberingTable = QStringLiteral("WZ");
-        request.Subtype = 2;
-        request.Date = date;
-        const TAssignedNumber number = NextDocumentNumber(C, request);
-        Query ins(C, QStringLiteral("INSERT INTO WZ (TYP_WYDANIA, IDX, NR, DATA, X_FIRMA, X_MAGAZYN, X_UZYTKOWNIK) "
-                                    "VALUES (2, :IDX, :NR, :D, :F, :M, :U) RETURNING ID"));
-        ins.setParams({number.Idx, number.Number, date, supplier > 0 ? QVariant(supplier) : QVariant(),
-                       warehouse > 0 ? QVariant(warehouse) : QVariant(), CurrentUserId});
-        ins.open();
-        wz = ins.field(0).asInteger();
-        Query link(C, QStringLiteral("INSERT INTO WZ_X_KFZ (X_WZ, X_KFZ) VALUES (:WZ, :KFZ)"));
-        link.setParams({wz, KfzId});
-        link.exec();
-
-        // The lines numbered in the insert itself; each returned line comes
-        // back with the receipt line of the corrected purchase-invoice line,
-        // its batch.
-        Query lines(C, QStringLiteral(
-                           "WITH SRC AS (SELECT row_number() OVER (ORDER BY P.LP, P.ID) AS LP, P.X_TOWAR, "
-                           "                    -P.ILOSC AS ILOSC, P.X_JEDNOSTKAMIARY, R.ID AS ZRODLO, "
-                           "                    CAST(COALESCE(R.CENANETTO, 0) AS text) AS CENA ") +
-                        QString::fromLatin1(kReturnedLines).replace(QStringLiteral("WHERE"),
-                                                                    QStringLiteral(
-                                                                        "LEFT JOIN LATERAL (SELECT Z.ID, Z.CENANETTO FROM PZ_X_TOWAR Z "
-                                                                        "WHERE Z.X_FZ_X_POZYCJA = P.X_FZ_X_POZYCJA "
-                                                                        "ORDER BY Z.ID LIMIT 1) R ON P.X_FZ_X_POZYCJA IS NOT NULL "
-                                                                        "WHERE")) +
-                        QStringLiteral("), "
-                                       "INS AS (INSERT INTO WZ_X_TOWAR (X_WZ, LP, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY) "
-                                       "        SELECT :WZ, LP, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY FROM SRC ORDER BY LP "
-                                       "        RETURNING ID, LP) "
-                                       "SELECT INS.ID, COALESCE(SRC.ZRODLO, 0), SRC.CENA FROM INS JOIN SRC ON SRC.LP = INS.LP "
-                                       "ORDER BY INS.LP"));
-        lines.setParams({KfzId, wz});
-        lines.open();
-        QList<TChosenCostLot> lots;
-        for (bool more = lines.first(); more; more = lines.next()) {
-            const int source = lines.field(1).asInteger();
-            lots << TChosenCostLot{lines.field(0).asInteger(), source > 0 ? int(clkReceipt) : int(clkNone), source,
-                                   lines.field(2).asDecimal()};
-        }
-        WriteChosenCostLots(C, MirtValues.ZKART, clkIssue, lots);
-    });
+    const bool ok = RunUnderGeneratorSavepoint(CorrectionWindow, C, [&] { wz = writeReturnIssue(KfzId, C); });
     return ok ? wz : 0;
+}
+
+QString ReturnShortageText()
+{
+    return QStringLiteral("Brak wystarczającej ilości towaru do zwrotu\r\nna wskazanym magazynie");
+}
+
+TIssueAnswers AskZEZFromKFZ(QWidget* CorrectionWindow, int KfzId, Connection& C, const TIssueAnswers& Given)
+{
+    TIssueAnswers out = Given;
+    out.IssueGoods = false;
+    int returned = 0;
+    int linked = 0;
+    if (!RunUnderGeneratorSavepoint(CorrectionWindow, C, [&] {
+            Query q(C, QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K2) ") +
+                           QString::fromLatin1(kReturnedLines));
+            q.setParams({KfzId, KfzId});
+            q.open();
+            returned = q.field(0).asInteger();
+            linked = q.field(1).asInteger();
+        }))
+        return out;
+    if (returned == 0 || linked > 0)
+        return out;
+    const bool create = Given.IssueGoods
+                            ? *Given.IssueGoods
+                            : AskQuestion(QStringLiteral("Czy utworzyć dokument magazynowy\r\ndla korygowanych ilości towaru?"),
+                                          CorrectionWindow, true, QStringLiteral("Kel"));
+    if (!create)
+        return out;
+    const bool chosen = Given.WarehousesChosen ? *Given.WarehousesChosen
+                                               : ShowEditMagazynDlaPozycjiFormKFZ(CorrectionWindow, KfzId, &C);
+    out.WarehousesChosen = chosen;
+    if (!chosen)
+        return out;
+    if (!ConfirmStockShortageKFZ(CorrectionWindow, C, KfzId, Given)) {
+        ShowInfo(ReturnShortageText(), CorrectionWindow, QStringLiteral("Kel"), 400, 180, QString(), true);
+        return out;
+    }
+    // The dialog's "Zdejmij wszystko" stands for the check that the write
+    // runs again.
+    if (!out.ShortageAccepted)
+        out.ShortageAccepted = true;
+    out.IssueGoods = true;
+    return out;
+}
+
+int WriteZEZFromKFZ(int KfzId, Connection& C, const TIssueAnswers& Answers)
+{
+    if (!ConfirmStockShortageKFZ(nullptr, C, KfzId, Answers))
+        throw kel::generators::ERefused(ReturnShortageText());
+    kel::db::Savepoint sp(C);
+    const int wz = writeReturnIssue(KfzId, C);
+    sp.release();
+    return wz;
 }
 
 int CreateKFZFromZEZ(QWidget* Owner, int WzId, Connection& C)
