@@ -147,7 +147,10 @@ TEST_F(InvoiceHeader, ANewDocumentsRowFollowsItsVariantAndTheCompanysSettings)
         in.Currency = k.currency;
         in.GrossPrices = k.gross;
         in.PaymentForm = k.paymentForm;
+        // The server's clock, read on either side: a second may turn between.
+        const QDateTime before = sales::ServerNow(*c);
         const sales::TNewInvoiceRow row = sales::NewInvoiceRow(*c, k.variant, in);
+        const QDateTime after = sales::ServerNow(*c);
         const QVariantMap& v = row.Values;
         const bool proForma = k.variant == V::ProForma;
         if (proForma) {
@@ -179,7 +182,9 @@ TEST_F(InvoiceHeader, ANewDocumentsRowFollowsItsVariantAndTheCompanysSettings)
         if (realForm)
             EXPECT_EQ(v.value(QStringLiteral("X_FORMAPLATNOSCI")).toInt(), k.paymentForm);
         const QDateTime issued = v.value(QStringLiteral("DATA")).toDateTime();
-        EXPECT_EQ(issued, sales::ServerNow(*c));
+        EXPECT_TRUE(issued >= before && issued <= after)
+            << issued.toString(Qt::ISODate).toStdString() << " not within " << before.toString(Qt::ISODate).toStdString()
+            << " .. " << after.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(v.value(QStringLiteral("DATASPRZEDAZY")).toDateTime(), issued);
         const int days = int(issued.date().daysTo(v.value(QStringLiteral("TERMINPLATNOSCI")).toDateTime().date()));
         if (k.dueDays >= 0)
