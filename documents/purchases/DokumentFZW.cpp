@@ -308,7 +308,7 @@ void TDokumentFZWForm::buildControls()
             const auto amount = typedFZWAmount(typed);
             if (!amount || ViewMode)
                 return false;
-            QDokument->setValue(column, QVariant::fromValue(amount->rescaled(3)));
+            QDokument->setValue(column, amount->rescaled(3).toString());
             return PostHeader();
         };
     };
@@ -405,7 +405,7 @@ void TDokumentFZWForm::LoadDocument(int Id)
                                                                 {QStringLiteral("X_UZYTKOWNIK"), CurrentUserId},
                                                                 {QStringLiteral("X_FZ"), FzId},
                                                                 {QStringLiteral("X_WALUTA"), invoice.CurrencyId},
-                                                                {QStringLiteral("KURS"), QVariant::fromValue(rate)},
+                                                                {QStringLiteral("KURS"), rate.toString()},
                                                                 {QStringLiteral("X_VAT"), vat},
                                                             });
     }
@@ -496,11 +496,11 @@ void TDokumentFZWForm::PrepareShow(bool& CanShow)
             m_values.FillFromSummary(summary);
             Query::SilentChanges silent(*QDokument);
             if (summary.Present) {
-                QDokument->setValue(QStringLiteral("WAGA"), QVariant::fromValue(summary.Waga));
-                QDokument->setValue(QStringLiteral("WAGAR"), QVariant::fromValue(summary.Waga));
+                QDokument->setValue(QStringLiteral("WAGA"), summary.Waga.toString());
+                QDokument->setValue(QStringLiteral("WAGAR"), summary.Waga.toString());
             }
             for (int t = 0; t < pu::FZWTotalCount; ++t)
-                QDokument->setValue(pu::FZWTotalColumn(TFZWTotal(t)), QVariant::fromValue(m_values.Total(TFZWTotal(t))));
+                QDokument->setValue(pu::FZWTotalColumn(TFZWTotal(t)), m_values.Total(TFZWTotal(t)).toString());
             QDokument->post();
             m_values.TakeHeaderChanged();
             m_values.TakeChangedLines();
@@ -563,7 +563,7 @@ bool TDokumentFZWForm::writeChanges()
     const bool written = kel::db::RunUnderSavepoint(c, [&] {
         if (m_values.TakeHeaderChanged()) {
             for (int t = 0; t < pu::FZWTotalCount; ++t)
-                QDokument->setValue(pu::FZWTotalColumn(TFZWTotal(t)), QVariant::fromValue(m_values.Total(TFZWTotal(t))));
+                QDokument->setValue(pu::FZWTotalColumn(TFZWTotal(t)), m_values.Total(TFZWTotal(t)).toString());
             if (QDokument->state() == Query::State::Edit)
                 QDokument->post();
         }
@@ -574,7 +574,7 @@ bool TDokumentFZWForm::writeChanges()
             QPozycje->setValue(QStringLiteral("VAT"), l.Vat);
             for (TFZWLineValue v : {TFZWLineValue::CenaNetto, TFZWLineValue::Ilosc, TFZWLineValue::WartoscNettoEU,
                                     TFZWLineValue::WartoscNettoZL, TFZWLineValue::WartoscBruttoZL})
-                QPozycje->setValue(pu::FZWLineColumn(v), QVariant::fromValue(l.value(v)));
+                QPozycje->setValue(pu::FZWLineColumn(v), l.value(v).toString());
             if (QPozycje->state() == Query::State::Edit)
                 QPozycje->post();
         }
@@ -687,31 +687,38 @@ void TDokumentFZWForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
 
 // ---------------------------------------------------------------- number
 
-void TDokumentFZWForm::ChangeNumber()
+bool ChangeDocumentNumber(TBaseDokumentForm& W)
 {
-    if (ViewMode || !PostHeader())
-        return;
+    if (W.ViewMode || !W.PostHeader())
+        return false;
     QString number;
     int index = 0;
-    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), dkFZW, number, -1, this, index))
-        return;
+    if (!ShowEditZmianaNumeruForm(W.QDokument->field(QStringLiteral("NR")).asString(), W.Kind, number, -1, &W, index))
+        return false;
     DbError error{QString()};
-    const bool written = kel::db::RunUnderSavepoint(*Connection(), [&] {
-        Query::SilentChanges silent(*QDokument);
-        QDokument->setValue(QStringLiteral("IDX"), index);
-        QDokument->setValue(QStringLiteral("NR"), number);
-        QDokument->post();
+    const bool written = kel::db::RunUnderSavepoint(*W.Connection(), [&] {
+        Query::SilentChanges silent(*W.QDokument);
+        W.QDokument->setValue(QStringLiteral("IDX"), index);
+        W.QDokument->setValue(QStringLiteral("NR"), number);
+        W.QDokument->post();
     }, &error);
     if (!written) {
-        QDokument->cancel();
-        ShowError(DocumentErrorText(error), this, FZWBoxCaption);
-        return;
+        W.QDokument->cancel();
+        ShowError(TBaseDokumentForm::DocumentErrorText(error), &W, FZWBoxCaption);
+        return false;
     }
-    Idx = index;
-    NumberText = number;
-    NumberChangedByUser = true;
-    updateCaption();
-    SetModified(true);
+    W.Idx = index;
+    W.NumberText = number;
+    // The save checks the number once more under the numbering lock.
+    W.NumberChangedByUser = true;
+    W.SetModified(true);
+    return true;
+}
+
+void TDokumentFZWForm::ChangeNumber()
+{
+    if (ChangeDocumentNumber(*this))
+        updateCaption();
 }
 
 // ---------------------------------------------------------------- printing

@@ -110,6 +110,11 @@ private:
     bool m_loading = false;
 };
 
+// "Zmień numer" of a document window whose number has no rules of its
+// own: the number dialog for the header's NR, on OK IDX and NR written
+// into the header row under a savepoint. True when the number changed.
+bool ChangeDocumentNumber(TBaseDokumentForm& Window);
+
 // Registers the internal VAT invoice window (type 13) and the correction
 // note window (type 21) with the document opener.
 void RegisterFZWAndNKWindows();

@@ -11,6 +11,7 @@
 #include "documents/base/DocumentQueries.h"
 #include "documents/base/DocumentUtils.h"
 #include "documents/payments/PaymentDocuments.h"
+#include "documents/purchases/DokumentFZW.h"
 #include "documents/purchases/PurchaseQueries.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -499,27 +500,6 @@ void TDokumentNKForm::SavePdfDocument()
 
 void TDokumentNKForm::ChangeNumber()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    QString number;
-    int index = 0;
-    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), dkNK, number, -1, this, index))
-        return;
-    DbError error{QString()};
-    const bool written = kel::db::RunUnderSavepoint(*Connection(), [&] {
-        Query::SilentChanges silent(*QDokument);
-        QDokument->setValue(QStringLiteral("IDX"), index);
-        QDokument->setValue(QStringLiteral("NR"), number);
-        QDokument->post();
-    }, &error);
-    if (!written) {
-        QDokument->cancel();
-        ShowError(DocumentErrorText(error), this, NKBoxCaption);
-        return;
-    }
-    Idx = index;
-    NumberText = number;
-    NumberChangedByUser = true;
-    updateCaption();
-    SetModified(true);
+    if (ChangeDocumentNumber(*this))
+        updateCaption();
 }
