@@ -87,7 +87,7 @@ public:
             return {};
         const Column& c = Columns[Index.column()];
         if (Role == Qt::TextAlignmentRole)
-            return c.Decimals < 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            return int(c.Decimals < 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
         if (Role != Qt::DisplayRole && Role != Qt::EditRole)
             return {};
         const QVariant v = c.Get(Index.row());
@@ -242,8 +242,6 @@ void TDokumentFZWForm::buildControls()
     auto* sumaRLabel = new QLabel(QStringLiteral("   Podsumowanie z rabatem:"), MainPanel);
     GridSumaR = new QTableView(MainPanel);
     GridSumaR->setObjectName(QStringLiteral("GridSumaR"));
-    for (QTableView* t : {GridSuma, GridSumaR})
-        t->setFixedHeight(t->horizontalHeader()->sizeHint().height() + t->fontMetrics().height() + 16);
 
     auto* panel = static_cast<QVBoxLayout*>(MainPanel->layout());
     panel->addWidget(header);
@@ -332,7 +330,18 @@ void TDokumentFZWForm::buildControls()
     setupFZWGrid(GridPozycje, m_linesModel);
     setupFZWGrid(GridSuma, m_totalsModel);
     setupFZWGrid(GridSumaR, m_discountModel);
-    GridPozycje->setColumnWidth(0, 200);
+    // The group's name takes the spare width; the summaries show their one
+    // row whole, their columns sharing the width.
+    GridPozycje->horizontalHeader()->setStretchLastSection(false);
+    GridPozycje->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    GridPozycje->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (QTableView* t : {GridSuma, GridSumaR}) {
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setFixedHeight(t->horizontalHeader()->sizeHint().height() + t->verticalHeader()->defaultSectionSize() +
+                          2 * t->frameWidth() + 2);
+    }
     connect(GridPozycje->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())

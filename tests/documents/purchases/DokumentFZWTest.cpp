@@ -342,6 +342,10 @@ TEST_F(FZWWindow, TheWindowLooksRight)
     EXPECT_EQ(w->LinesModel()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Wartość EUR"));
     EXPECT_EQ(w->TotalsModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Obrót netto EUR"));
     EXPECT_EQ(w->DiscountTotalsModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Obrót netto EUR"));
+    // Amounts stand to the right, texts to the left.
+    QAbstractItemModel* m = w->LinesModel();
+    EXPECT_EQ(m->data(m->index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
     grabInto(w, QStringLiteral("fzw_window.png"));
 }
 
