@@ -191,6 +191,11 @@ TEST_F(PurchaseInvoiceSaveWindow, AnInternalInvoiceOfANewInvoiceIsMadeAfterTheIn
                   .toInt(),
               2);
     EXPECT_EQ(onOther(QStringLiteral("SELECT COUNT(*) FROM FZW WHERE X_FZ = :F"), id), 0);
+    // Closed unsaved before the invoice window, whose window it is here.
+    w->CloseMode = 1;
+    w->close();
+    kel::test::processEvents(10);
+    EXPECT_EQ(internalWindow(), nullptr);
     FZWParametersDialog() = before;
 }
 
