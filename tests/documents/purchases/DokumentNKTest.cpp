@@ -3,6 +3,7 @@
 // print after it, the issuer, the opener's rights, the copies of each
 // print mark and the printed mark of a printout that reached the printer.
 #include "tests/documents/purchases/DokumentFZWNKFixture.h"
+#include "tests/support/TwoWorkstations.h"
 
 #include "core/MirtSettings.h"
 #include "core/MirtUtils.h"
@@ -260,6 +261,46 @@ TEST_F(NKWindow, APrintoutOnPaperMarksTheNotePrinted)
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     EXPECT_EQ(pdfs().size(), 1);
+}
+
+// Two workstations: new notes saved one after the other get their own
+// numbers; one note changed in two windows keeps the first save and the
+// second window is offered the note as it now stands.
+TEST_F(NKWindow, TwoWorkstationsNumberTheirNotesApartAndDoNotOverwriteEachOther)
+{
+    TDokumentNKForm* a = newNote();
+    TDokumentNKForm* b = newNote();
+    ASSERT_TRUE(a && b);
+    for (TDokumentNKForm* w : {a, b}) {
+        w->SetCustomer(supplier);
+        recorder().answer(ModalResult::No);  // "Czy chcesz wydrukować dokument?"
+        w->btnZapisz->trigger();
+        ASSERT_TRUE(w->SaveSucceeded);
+    }
+    const QString first = stored(a->DocumentId, QStringLiteral("NR"));
+    const QString second = stored(b->DocumentId, QStringLiteral("NR"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(stored(b->DocumentId, QStringLiteral("IDX")).toInt(), stored(a->DocumentId, QStringLiteral("IDX")).toInt() + 1);
+    const int id = a->DocumentId;
+    closeWindows();
+
+    a = open<TDokumentNKForm>(dwtNK, id);
+    b = open<TDokumentNKForm>(dwtNK, id);
+    ASSERT_TRUE(a && b);
+    kel::test::EditInBothWindows(a, b);
+    if (HasFatalFailure())
+        return;
+    b->edtTrescPo->setPlainText(QStringLiteral("Treść z drugiego stanowiska"));
+    b->btnZapisz->trigger();
+    ASSERT_TRUE(b->SaveSucceeded);
+    a->edtTrescPo->setPlainText(QStringLiteral("Treść z pierwszego stanowiska"));
+    recorder().clear();
+    recorder().answer(ModalResult::No);
+    a->btnZapisz->trigger();
+    EXPECT_FALSE(a->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::SavedElsewhereMessage());
+    EXPECT_EQ(stored(id, QStringLiteral("TRESCPO")), QStringLiteral("Treść z drugiego stanowiska"));
 }
 
 TEST_F(NKWindow, TheWindowLooksRight)
