@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -140,6 +141,12 @@ public:
 
 private:
     std::function<int()> m_rows;
+};
+
+// The cells as the grid model gives them: its texts and alignment.
+class TFZWCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
 };
 
 namespace {
@@ -330,18 +337,7 @@ void TDokumentFZWForm::buildControls()
     setupFZWGrid(GridPozycje, m_linesModel);
     setupFZWGrid(GridSuma, m_totalsModel);
     setupFZWGrid(GridSumaR, m_discountModel);
-    // The group's name takes the spare width; the summaries show their one
-    // row whole, their columns sharing the width.
-    GridPozycje->horizontalHeader()->setStretchLastSection(false);
-    GridPozycje->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    GridPozycje->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (QTableView* t : {GridSuma, GridSumaR}) {
-        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setFixedHeight(t->horizontalHeader()->sizeHint().height() + t->verticalHeader()->defaultSectionSize() +
-                          2 * t->frameWidth() + 2);
-    }
+    fitGrids();
     connect(GridPozycje->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
@@ -531,9 +527,34 @@ void TDokumentFZWForm::PrepareShow(bool& CanShow)
     SetModified(true);
 }
 
+void TDokumentFZWForm::fitGrids()
+{
+    // The group's name takes the spare width; the summaries show their one
+    // row whole, their columns sharing the width.
+    GridPozycje->horizontalHeader()->setStretchLastSection(false);
+    GridPozycje->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    GridPozycje->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (QTableView* t : {GridSuma, GridSumaR}) {
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setFixedHeight(t->horizontalHeader()->sizeHint().height() + t->verticalHeader()->defaultSectionSize() +
+                          2 * t->frameWidth() + 2);
+    }
+}
+
 void TDokumentFZWForm::FormShow()
 {
     TBaseDokumentForm::FormShow();
+    // The common look of list grids (read-only rows, its own number
+    // formats) does not fit grids edited cell by cell: theirs come back.
+    for (QTableView* t : {GridPozycje, GridSuma, GridSumaR}) {
+        if (!dynamic_cast<TFZWCellDelegate*>(t->itemDelegate()))
+            t->setItemDelegate(new TFZWCellDelegate(t));
+        t->setSelectionBehavior(QAbstractItemView::SelectItems);
+        SetControlsEnabled(t, !ViewMode);
+    }
+    fitGrids();
     QString address;
     GetCustomerAddressText(lblKontrahent->property("SupplierId").toInt(), *Connection(), address);
     lblKontrahent->setToolTip(address);

@@ -93,6 +93,7 @@ protected:
 
 private:
     void buildControls();
+    void fitGrids();
     void fillEditors();
     void updateCaption();
     void loadValues();

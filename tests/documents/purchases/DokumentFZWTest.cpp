@@ -347,6 +347,11 @@ TEST_F(FZWWindow, TheWindowLooksRight)
     EXPECT_EQ(m->data(m->index(0, 3), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
     EXPECT_EQ(m->data(m->index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
     grabInto(w, QStringLiteral("fzw_window.png"));
+    // Shown, the grids of a new internal invoice still edit cell by cell.
+    for (QTableView* t : {w->GridPozycje, w->GridSuma, w->GridSumaR}) {
+        EXPECT_NE(t->editTriggers(), QAbstractItemView::NoEditTriggers) << t->objectName().toStdString();
+        EXPECT_EQ(t->selectionBehavior(), QAbstractItemView::SelectItems);
+    }
 }
 
 } // namespace
