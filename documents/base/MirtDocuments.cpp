@@ -211,7 +211,8 @@ int OpenDocumentEx(const TOpenDocumentRequest& Request, TMirtDocumentList* List)
             delete form.data();
         else if (form)
             form->deleteLater();
-        return result;
+        // No window was shown: the caller gets no window number.
+        return 0;
     }
     if (Action == OutputMode::Print || Action == OutputMode::Pdf || Action == OutputMode::Mail) {
         // A new document is saved before it is printed, then the window

@@ -180,7 +180,8 @@ bool refreshItemsOfDocument(const TItemSide& Side, int DocumentId, int Kind, Con
     }, OnFailure);
 }
 
-bool refreshItemsSettledBy(const TItemSide& Side, int PaymentDocumentId, int PaymentKind, Connection& C)
+bool refreshItemsSettledBy(const TItemSide& Side, int PaymentDocumentId, int PaymentKind, Connection& C,
+                           TOnFailure OnFailure = TOnFailure::Shown)
 {
     return runOnCallersConnection(C, [&] {
         Query q(C, QStringLiteral("SELECT I.ID, I.TYPDOKUMENTU, I.X_DOKUMENT FROM %1 I WHERE I.ID IN "
@@ -190,7 +191,7 @@ bool refreshItemsSettledBy(const TItemSide& Side, int PaymentDocumentId, int Pay
                             QLatin1String(Side.SettlementLink)));
         q.setParams({PaymentDocumentId, PaymentKind});
         recompute(C, Side, readItems(q));
-    });
+    }, OnFailure);
 }
 
 // ---------------------------------------------------------------- payment documents
@@ -420,6 +421,11 @@ void RecomputeReceivablesOfDocument(int DocumentId, int Kind, Connection& Connec
 bool RefreshReceivablesSettledBy(int PaymentDocumentId, int PaymentKind, Connection& Connection)
 {
     return refreshItemsSettledBy(receivables(), PaymentDocumentId, PaymentKind, Connection);
+}
+
+void RecomputeReceivablesSettledBy(int PaymentDocumentId, int PaymentKind, Connection& Connection)
+{
+    refreshItemsSettledBy(receivables(), PaymentDocumentId, PaymentKind, Connection, TOnFailure::Thrown);
 }
 
 bool RefreshPayable(int PayableId, Connection& Connection)

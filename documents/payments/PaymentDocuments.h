@@ -37,6 +37,9 @@ void RecomputeReceivablesOfDocument(int DocumentId, int Kind, kel::db::Connectio
 // The receivables that the payment document (of PaymentKind) settled, each
 // by its own kind.
 bool RefreshReceivablesSettledBy(int PaymentDocumentId, int PaymentKind, kel::db::Connection& Connection);
+// The same inside the caller's open transaction, for a save that shows
+// nothing: a failure undoes the recomputation alone and is thrown on.
+void RecomputeReceivablesSettledBy(int PaymentDocumentId, int PaymentKind, kel::db::Connection& Connection);
 
 // Payable kinds: 0 a free item, 4 a purchase invoice, 5 a sales correction,
 // 6 a purchase correction. RefreshPayable reads the kind of the row.

@@ -1,4 +1,5 @@
 #include "documents/purchases/DokumentFZ.h"
+#include "documents/purchases/DokumentFZW.h"
 #include "documents/purchases/PurchaseInvoice.h"
 #include "documents/purchases/PurchaseInvoiceActions.h"
 #include "documents/purchases/PurchaseSaveDialogs.h"
@@ -393,6 +394,17 @@ void TDokumentFZForm::OnHeaderActionOpenInternalInvoice()
 {
     if (!QDokument->isOpen() || (!ViewMode && !PostHeader()))
         return;
+    // A new internal invoice is made on a transaction of its own from what
+    // the database holds: an invoice this window has not saved, or has
+    // changed since, is saved first (or nothing is made).
+    if (!ViewMode && (IsNew || Modified) && HasRight(CurrentUserId, Right::CreatePurchaseDocuments, false) &&
+        !kel::purchases::HasInternalInvoice(this, *Connection(), DocumentId)) {
+        if (!AskQuestion(kel::purchases::InternalInvoiceNeedsSavedInvoiceQuestion(), this, true, QStringLiteral("Kel")))
+            return;
+        SaveDocument();
+        if (!SaveSucceeded)
+            return;
+    }
     kel::purchases::OpenInternalInvoice(this, *Connection(), DocumentId);
 }
 
@@ -458,4 +470,5 @@ void TDokumentFZForm::takeActionChange()
 void RegisterPurchaseWindows()
 {
     RegisterDocumentWindow(dwtFZ, [](const TDocumentWindowInputs& In) { return new TDokumentFZForm(In); });
+    RegisterFZWAndNKWindows();
 }

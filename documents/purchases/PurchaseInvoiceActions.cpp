@@ -133,6 +133,12 @@ bool HasInternalInvoice(QWidget* Owner, Connection& C, int InvoiceId)
     return id > 0;
 }
 
+QString InternalInvoiceNeedsSavedInvoiceQuestion()
+{
+    return QStringLiteral("Fakturę wewnętrzną wystawia się do zapisanej faktury zakupu.\n"
+                          "Czy zapisać teraz fakturę zakupu?");
+}
+
 void OpenInternalInvoice(QWidget* Owner, Connection& C, int InvoiceId)
 {
     int id = 0;

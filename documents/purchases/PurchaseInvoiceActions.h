@@ -53,6 +53,10 @@ bool HasInternalInvoice(QWidget* Owner, db::Connection& Connection, int InvoiceI
 // invoice (right 202, refused with its message), in a window of its own on
 // a transaction of its own.
 void OpenInternalInvoice(QWidget* Owner, db::Connection& Connection, int InvoiceId);
+// What the invoice window asks before a new internal invoice is made from
+// an invoice it has not saved (or has changed since): the internal invoice
+// reads the saved invoice.
+QString InternalInvoiceNeedsSavedInvoiceQuestion();
 // "Usuń fakturę wewnętrzną" (right 204, asked first): the internal invoice
 // and its lines in one short transaction of their own, then the audit
 // entry naming the supplier's number OriginalNumber. True when deleted.

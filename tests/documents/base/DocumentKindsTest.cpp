@@ -60,6 +60,8 @@ TEST(DocumentKinds, InvalidWindowTypesAndRights)
         {23, 371, 372, false, false}, {24, 391, 392, false, false}, {25, 401, 402, false, false},
         {26, 101, 102, false, false}, {31, 609, 609, false, true}, {32, 101, 102, false, false},
         {35, 609, 609, false, true},
+        // The internal invoice and the correction note are purchase documents.
+        {13, 201, 202, false, false}, {21, 201, 202, false, false},
     };
     for (const Case& c : cases) {
         const TDocumentWindowTypeRow* row = FindDocumentWindowType(c.type);

@@ -11,6 +11,7 @@
 
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
+#include "documents/purchases/DokumentFZW.h"
 #include "documents/purchases/PurchaseInvoiceActions.h"
 #include "documents/purchases/PurchaseQueries.h"
 #include "platform/db/Query.h"
@@ -354,16 +355,33 @@ TEST_F(PurchaseActions, TheInternalInvoiceOpensOrIsCreatedByRight)
     }
 }
 
-// Until the internal invoice's window lands, the program's opener says so.
-TEST_F(PurchaseActions, TheInternalInvoiceWindowIsNotAvailableYet)
+// The program's opener opens the internal invoice's window for the invoice.
+TEST_F(PurchaseActions, TheInternalInvoiceWindowOpensThroughTheProgramsOpener)
 {
     InstallDocumentOpener();
-    ASSERT_FALSE(DocumentWindowRegistered(13));
+    RegisterFZWAndNKWindows();
+    ASSERT_TRUE(DocumentWindowRegistered(13));
+    const TFZWParametersDialog before = FZWParametersDialog();
+    FZWParametersDialog() = [](QWidget*, Decimal& Rate, int& Vat, int&, const QDateTime&) {
+        Rate = Decimal(1);
+        Vat = 0;
+        return true;
+    };
     const int fz = invoice(QStringLiteral("14/2046"), QStringLiteral("HURT/14"));
     pu::OpenInternalInvoice(window(), tx(), fz);
-    ASSERT_EQ(recorder().count(), 1u);
-    EXPECT_EQ(recorder().last().text(), QStringLiteral("To okno nie jest jeszcze dostępne w tej wersji programu."));
+    EXPECT_EQ(recorder().count(), 0u);
+    TDokumentFZWForm* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TDokumentFZWForm*>(w); f && f->isVisible())
+            opened = f;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->InvoiceId(), fz);
+    EXPECT_TRUE(opened->IsNew);
     EXPECT_TRUE(IsTransactionUsable(tx()));
+    opened->CloseMode = 1;
+    opened->close();
+    kel::test::processEvents(10);
+    FZWParametersDialog() = before;
 }
 
 // ---------------------------------------------------------------- salespeople

@@ -6,6 +6,8 @@
 #include "tests/documents/purchases/PurchaseFixture.h"
 
 #include "documents/lines/BarcodeScanner.h"
+#include "documents/purchases/DokumentFZW.h"
+#include "documents/purchases/PurchaseInvoiceActions.h"
 #include "documents/stock/SelectMagazyn.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RecordingOpener.h"
@@ -167,6 +169,58 @@ TEST_F(PurchaseInvoiceSaveWindow, ARefusedSaveLeavesNothingAndTheWindowWorking)
     f->btnZapisz->trigger();
     ASSERT_TRUE(f->SaveSucceeded);
     EXPECT_EQ(onOther(ReceiptLinesOf, id), 3);
+}
+
+// The internal invoice reads the saved invoice on a connection of its own:
+// a new invoice is saved first when the user says so, and nothing is made
+// (or saved) when he does not.
+TEST_F(PurchaseInvoiceSaveWindow, AnInternalInvoiceOfANewInvoiceIsMadeAfterTheInvoiceIsSaved)
+{
+    InstallDocumentOpener();
+    const TFZWParametersDialog before = FZWParametersDialog();
+    FZWParametersDialog() = [this](QWidget*, kel::Decimal& Rate, int& Vat, int&, const QDateTime&) {
+        Rate = kel::Decimal(1);
+        Vat = vat23;
+        return true;
+    };
+    auto internalWindow = []() -> TDokumentFZWForm* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TDokumentFZWForm*>(w); f && f->isVisible())
+                return f;
+        return nullptr;
+    };
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+
+    recorder().answer(ModalResult::No);
+    f->OnHeaderActionOpenInternalInvoice();
+    EXPECT_EQ(recorder().last().text(), kel::purchases::InternalInvoiceNeedsSavedInvoiceQuestion());
+    EXPECT_TRUE(f->IsNew);
+    EXPECT_EQ(onOther(InvoicesWithId, id), 0);
+    EXPECT_EQ(internalWindow(), nullptr);
+
+    acceptWarehouse();
+    recorder().answer(ModalResult::Yes);
+    f->OnHeaderActionOpenInternalInvoice();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(onOther(InvoicesWithId, id), 1);
+    TDokumentFZWForm* w = internalWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->Connection(), f->Connection());
+    EXPECT_EQ(w->InvoiceId(), id);
+    // Its two lines (two prices) come from what the invoice window saved.
+    EXPECT_EQ(kel::test::value(*w->Connection(), QStringLiteral("SELECT COUNT(*) FROM FZW_X_POZYCJA WHERE X_FZW = :W"),
+                               {w->DocumentId})
+                  .toInt(),
+              2);
+    EXPECT_EQ(onOther(QStringLiteral("SELECT COUNT(*) FROM FZW WHERE X_FZ = :F"), id), 0);
+    // Closed unsaved before the invoice window, whose window it is here.
+    w->CloseMode = 1;
+    w->close();
+    kel::test::processEvents(10);
+    EXPECT_EQ(internalWindow(), nullptr);
+    FZWParametersDialog() = before;
 }
 
 TEST_F(PurchaseInvoiceSaveWindow, OdlozDokumentSavesTheInvoiceWithoutAReceipt)
