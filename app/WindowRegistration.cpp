@@ -3,6 +3,7 @@
 #include "app/PrintHooks.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/cashbank/CashBankWindows.h"
+#include "documents/corrections/DokumentKFS.h"
 #include "documents/demands/DemandWindows.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
@@ -74,6 +75,7 @@ void RegisterProgramWindows()
     RegisterSettlementWindows();
     RegisterSalesDocumentWindows();
     RegisterPurchaseWindows();
+    RegisterCorrectionWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();
