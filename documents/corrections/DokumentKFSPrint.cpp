@@ -131,9 +131,15 @@ void TDokumentKFSForm::printCorrection(QWidget* Owner)
             MarkDuplicate(QStringLiteral("KFS"), DocumentId, date);
             reports->SetDuplicateDate(date);
             result = printOnce(true);
-            kel::db::RunUnderSavepoint(c, [&] {
-                kc::NoteDuplicateOnItems(c, DocumentId, QStringLiteral("Wystawiono duplikat ") + ShortDateText(date));
-            });
+            DbError noted{QString()};
+            if (!kel::db::RunUnderSavepoint(
+                    c,
+                    [&] {
+                        kc::NoteDuplicateOnItems(c, DocumentId,
+                                                 QStringLiteral("Wystawiono duplikat ") + ShortDateText(date));
+                    },
+                    &noted))
+                throw noted;
             CommitTransaction(c);
             StartTransaction(c);
         } else {

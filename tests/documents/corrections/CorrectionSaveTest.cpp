@@ -80,6 +80,9 @@ TEST_F(CorrectionSaving, ABatchIsTakenWholeBeforeTheNextAndTheLineCostsWhatItsPa
 {
     twoBatchGoods();
     const int kfs = correction(*tx, fs, QStringLiteral("-7"));
+    // Dated in another year than today's: the receipt is numbered in the
+    // correction's year.
+    kel::test::exec(*tx, QStringLiteral("UPDATE KFS SET DATA = '2018-01-15 12:00' WHERE ID = :K"), {kfs});
     TScriptedDialogs d(*tx);
     d.Warehouse = returns;
     const auto saved = save(*tx, d, kfs);
@@ -114,7 +117,7 @@ TEST_F(CorrectionSaving, ABatchIsTakenWholeBeforeTheNextAndTheLineCostsWhatItsPa
                               {kfs}),
               QStringLiteral("15.00 2.1429"));
     // The receipt is numbered in its own series, in the correction's year.
-    const int year = kel::test::value(*tx, QStringLiteral("SELECT EXTRACT(YEAR FROM DATA) FROM KFS WHERE ID = :K"), {kfs}).toInt();
+    const int year = 2018;
     EXPECT_EQ(kel::test::value(*tx, QStringLiteral("SELECT IDX FROM PZ WHERE ID = :P"), {saved.Receipt}).toInt(),
               kel::test::value(*tx,
                                QStringLiteral("SELECT MAX(IDX) FROM PZ WHERE TYP_PRZYJECIA = 2 AND ID <> :P AND "

@@ -21,6 +21,7 @@
 #include "reports/output/MirtReports.h"
 #include "tests/support/Offscreen.h"
 #include "tests/ui/framework/FormsFixture.h"
+#include "tests/ui/launchers/LauncherFixture.h"
 #include "ui/BaseModalForm.h"
 #include "ui/MirtDialog.h"
 #include "ui/print/MirtPrintDialog.h"
@@ -456,4 +457,34 @@ TEST_F(CorrectionWindow, TheCashOptionPrintsTheCorrectionsOwnCashReceiptAndThePd
     EXPECT_FALSE(seen(QStringLiteral("SELECT COALESCE(B_PRINTED, false) FROM KFS WHERE ID = :K"), {kfs}).toBool());
     EXPECT_FALSE(seen(QStringLiteral("SELECT COALESCE(B_PRINTED, false) FROM KP WHERE ID = :K"), {ownKp}).toBool());
     (void)invoiceKp;
+}
+
+TEST_F(CorrectionWindow, ANumberChangedByHandIsAuditedUnderTheRightToModify)
+{
+    twoBatchGoods();
+    const int kfs = committedCorrection(fs, QStringLiteral("-1"));
+    const QString before = kel::test::value(*c, QStringLiteral("SELECT NR FROM KFS WHERE ID = :K"), {kfs}).toString();
+    const QString typed = QStringLiteral("9%1/2046").arg(kfs);
+    AuditLogActive = true;
+    TDokumentKFSForm* f = open(kfs);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    f->btnModyfikuj->trigger();
+    ASSERT_FALSE(f->ViewMode);
+    recorder().clear();
+    {
+        kel::test::TRowStub dialog(kel::test::row("ShowEditZmianaNumeruForm"), mrOk, {{QStringLiteral("NR"), typed}});
+        f->ChangeNumber();
+    }
+    AuditLogActive = false;
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(kel::test::text(*f->Connection(), QStringLiteral("SELECT NR FROM KFS WHERE ID = :K"), {kfs}), typed);
+    EXPECT_EQ(kel::test::value(*f->Connection(),
+                               QStringLiteral("SELECT COUNT(*) FROM KELLOG WHERE X_PRAWA = 103 AND GRUPA = 'Dokumenty "
+                                              "sprzedaży' AND OPIS = :O"),
+                               {QStringLiteral("Zmiana numeru dokumentu „%1” na „%2”").arg(before, typed)})
+                  .toInt(),
+              1);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("KFS ") + typed);
+    EXPECT_TRUE(f->Modified);
 }
