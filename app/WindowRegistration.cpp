@@ -3,6 +3,7 @@
 #include "app/PrintHooks.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/cashbank/CashBankWindows.h"
+#include "documents/corrections/DokumentKFS.h"
 #include "documents/demands/DemandWindows.h"
 #include "documents/generators/IssueInvoiceRoutines.h"
 #include "documents/lines/EditNumerySeryjne.h"
@@ -82,6 +83,7 @@ void RegisterProgramWindows()
     RegisterSalesDocumentWindows();
     RegisterPurchaseWindows();
     RegisterPurchaseCorrectionWindows();
+    RegisterCorrectionWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();

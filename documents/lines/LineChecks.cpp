@@ -11,6 +11,13 @@ QString FormatQuantity(const Decimal& Value, int Width)
     return QStringLiteral("%1").arg(t, Width);
 }
 
+std::optional<QString> CheckSalesCorrectionQuantity(const Decimal& Before, const Decimal& Change)
+{
+    if (Before + Change >= Decimal())
+        return std::nullopt;
+    return QStringLiteral("Dostępna ilość z dokumentu źródłowego: %1").arg(FormatQuantity(Before, 8));
+}
+
 TItemOkResult CheckItemOk(const TItemOkInput& In, QWidget* Owner)
 {
     const bool above = In.Quantity && *In.Quantity > In.Available;

@@ -39,6 +39,11 @@ struct TItemOkResult {
 // ("WYSTA") and says whether the line may close with OK.
 TItemOkResult CheckItemOk(const TItemOkInput& In, QWidget* Owner);
 
+// A sales correction line may lower its quantity at most to nothing: the
+// refusal's text when Before + Change is below 0, nothing when it may stay.
+// The line editor and the correction window's grid both ask it.
+std::optional<QString> CheckSalesCorrectionQuantity(const Decimal& Before, const Decimal& Change);
+
 // "%8.3f" and "%7.3f" as the messages show them: the Polish decimal comma,
 // right-aligned in the width.
 QString FormatQuantity(const Decimal& Value, int Width);

@@ -1,4 +1,5 @@
 #include "documents/lines/LineEditors.h"
+#include "documents/lines/LineChecks.h"
 
 #include "core/Login.h"
 #include "core/MirtGlobals.h"
@@ -486,12 +487,13 @@ void TEditTowarDoKFSPozycjaForm::btnOKClick()
 {
     // A typed quantity before is the limit once the user may type it.
     const Decimal before = edtIloscPrzed->isEnabled() ? BeforeQuantityValue() : BeforeQuantity;
-    if (QuantityChange() + before >= Decimal()) {
+    const std::optional<QString> refusal = kel::lines::CheckSalesCorrectionQuantity(before, QuantityChange());
+    if (!refusal) {
         SetModalResult(mrOk);
         return;
     }
     SetModalResult(mrNone);
-    ShowError(QStringLiteral("Dostępna ilość z dokumentu źródłowego: %1").arg(FormatQuantity(before, 8)), this);
+    ShowError(*refusal, this);
     edtKorektaIlosci->setFocus();
 }
 

@@ -1,0 +1,395 @@
+#include "documents/corrections/CorrectionReturn.h"
+
+#include "core/MirtRights.h"
+#include "documents/base/DocumentNumbering.h"
+#include "documents/corrections/CorrectionQueries.h"
+#include "platform/db/Query.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kel::corrections {
+
+using kel::Decimal;
+using kel::db::Connection;
+using kel::db::Query;
+using kel::db::queryValue;
+
+namespace {
+
+void runStatement(Connection& C, const QString& Sql, const QVariantList& Params = {})
+{
+    Query q(C, Sql);
+    q.setParams(Params);
+    q.exec();
+}
+
+using TNamedValues = QVector<QPair<QString, QVariant>>;
+
+// Statements whose parameters appear in another order than the values.
+void runNamed(Connection& C, const QString& Sql, const TNamedValues& Values)
+{
+    Query q(C, Sql);
+    for (const auto& [name, value] : Values)
+        if (Sql.contains(QLatin1Char(':') + name))
+            q.setParam(name, value);
+    q.exec();
+}
+
+// The batches still to be returned. A batch counts what returns took back
+// from it already (their cost rows name it as the source of the issued
+// goods); the batches of the receipt being renewed are about to be
+// rewritten and so count as not taken. A batch emptied by several earlier
+// returns drops out as a whole (HAVING), not row by row.
+const char* const CandidateSql =
+    "SELECT NEXTVAL('TMP_LP_SEQ') AS LP, V.* FROM ( "
+    "SELECT CASE WHEN KXT.B_USLUGA = 2 THEN KX.TRESC ELSE KXT.NAZWA END AS TOWAR_KORYGOWANY, KX.ID, "
+    "       FX.ID AS X_FS_X_POZYCJA, WX.X_TOWAR, T.NAZWA, -KX.ILOSC AS ILOSC, KX.ILOSC AS ILOSC_KOREKTA, "
+    "       KX.X_JEDNOSTKAMIARY, K.CENAZAKUPU, WX.ID AS WXID, WX.X_WZ AS WZID, K.ILOSC AS WZ_ILOSC, "
+    "       K.ILOSC - SUM(COALESCE(KKK.ILOSC, 0.00)) AS KOSZTILOSC, K.TYPDOKUMENTU AS ZZTYP, "
+    "       K.X_DOKUMENT_X_TOWAR AS ZZDOK, CAST(0 AS numeric(15,5)) AS KOREKTA_ILOSCI, MIN(K.ID) AS KOSZT_ID "
+    "  FROM KOSZT K "
+    "  LEFT OUTER JOIN KOSZT KKK ON K.X_WYD_X_TOWAR = KKK.X_DOKUMENT_X_TOWAR AND KKK.TYPDOKUMENTU = 11 "
+    "       AND KKK.WYD_TYP = 10 AND KKK.ZZ_TYP = K.TYPDOKUMENTU AND KKK.X_ZZ_X_TOWAR = K.X_DOKUMENT_X_TOWAR "
+    "       AND NOT EXISTS (SELECT 1 FROM PZ_X_TOWAR RX WHERE RX.ID = KKK.X_WYD_X_TOWAR AND RX.X_PZ = %2), "
+    "       WZ_X_TOWAR WX, FS_X_POZYCJA FX, KFS, KFS_X_POZYCJA KX, TOWAR T, TOWAR AS KXT "
+    " WHERE WX.X_FS_X_POZYCJA = FX.ID AND FX.X_FS = KFS.X_FS AND KFS.ID = KX.X_KFS AND KX.LP = FX.LP "
+    "   AND KFS.ID = %1 AND KX.ILOSC < 0 AND K.WYD_TYP = 11 AND K.X_WYD_X_TOWAR = WX.ID "
+    "   AND T.ID = WX.X_TOWAR AND KX.X_TOWAR = KXT.ID "
+    " GROUP BY KXT.B_USLUGA, KX.TRESC, KXT.NAZWA, KX.ID, FX.ID, WX.X_TOWAR, T.NAZWA, KX.ILOSC, "
+    "       KX.X_JEDNOSTKAMIARY, K.CENAZAKUPU, WX.ID, WX.X_WZ, K.ILOSC, K.TYPDOKUMENTU, K.X_DOKUMENT_X_TOWAR "
+    "HAVING K.ILOSC - SUM(COALESCE(KKK.ILOSC, 0.00)) > 0 "
+    " ORDER BY KX.ID, WX.X_TOWAR, MIN(K.ID) ) V ORDER BY V.ID, V.X_TOWAR, V.KOSZT_ID";
+
+TReturnCandidate candidateOf(const Query& Q)
+{
+    TReturnCandidate r;
+    r.Lp = Q.field(QStringLiteral("LP")).asInteger();
+    r.CorrectedGoods = Q.field(QStringLiteral("TOWAR_KORYGOWANY")).asString();
+    r.LineId = Q.field(QStringLiteral("ID")).asInteger();
+    r.InvoiceLineId = Q.field(QStringLiteral("X_FS_X_POZYCJA")).asInteger();
+    r.GoodsId = Q.field(QStringLiteral("X_TOWAR")).asInteger();
+    r.GoodsName = Q.field(QStringLiteral("NAZWA")).asString();
+    r.Returned = Q.field(QStringLiteral("ILOSC")).asDecimal();
+    r.Declared = Q.field(QStringLiteral("ILOSC_KOREKTA")).asDecimal();
+    r.UnitId = Q.field(QStringLiteral("X_JEDNOSTKAMIARY")).asInteger();
+    r.PurchasePrice = Q.field(QStringLiteral("CENAZAKUPU")).asDecimal();
+    r.IssueLineId = Q.field(QStringLiteral("WXID")).asInteger();
+    r.IssueId = Q.field(QStringLiteral("WZID")).asInteger();
+    r.BatchQuantity = Q.field(QStringLiteral("WZ_ILOSC")).asDecimal();
+    r.Left = Q.field(QStringLiteral("KOSZTILOSC")).asDecimal();
+    r.SourceKind = Q.field(QStringLiteral("ZZTYP")).asInteger();
+    r.SourceLine = Q.field(QStringLiteral("ZZDOK")).asInteger();
+    return r;
+}
+
+// How the issue lines of each invoice line gave it out: their number and
+// the quantity they issued together.
+struct TIssuedBy {
+    int Count = 0;
+    Decimal Quantity;
+};
+
+QHash<int, TIssuedBy> issuedBy(Connection& C, const QVector<TReturnCandidate>& Rows)
+{
+    QStringList ids;
+    for (const TReturnCandidate& r : Rows)
+        ids << QString::number(r.InvoiceLineId);
+    QHash<int, TIssuedBy> out;
+    if (ids.isEmpty())
+        return out;
+    Query q(C, QStringLiteral("SELECT X_FS_X_POZYCJA, COUNT(*), COALESCE(SUM(ILOSC), 0) FROM WZ_X_TOWAR "
+                              " WHERE X_FS_X_POZYCJA = ANY(CAST(:IDS AS integer[])) GROUP BY X_FS_X_POZYCJA"));
+    q.setParam(0, QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'));
+    q.open();
+    for (bool ok = q.first(); ok; ok = q.next())
+        out.insert(q.field(0).asInteger(), {q.field(1).asInteger(), q.field(2).asDecimal()});
+    return out;
+}
+
+QString intArray(const QVector<int>& Values)
+{
+    QStringList parts;
+    for (int v : Values)
+        parts << QString::number(v);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString decimalArray(const QVector<Decimal>& Values)
+{
+    QStringList parts;
+    for (const Decimal& v : Values)
+        parts << v.toString();
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+}  // namespace
+
+QString SplitMismatchQuestion()
+{
+    return QStringLiteral("Niezgodna suma korygowanych ilości towarów z ilością zdeklarowaną w pozycji towarowej "
+                          "korekty.\r\nCzy kontynułować operację?");
+}
+
+QString HandLinkedReceiptMessage()
+{
+    return QStringLiteral("Nie można automatycznie dokonać zmian w dokumencie magazynowym.\r\nponieważ do korekty "
+                          "przywiązany jest ręcznie utworzony dokument");
+}
+
+QVector<TReturnCandidate> ReturnCandidates(Connection& C, int KfsId, int RenewedReceipt)
+{
+    runStatement(C, QStringLiteral("DROP SEQUENCE IF EXISTS TMP_LP_SEQ"));
+    runStatement(C, QStringLiteral("CREATE TEMP SEQUENCE TMP_LP_SEQ START 1"));
+    runStatement(C, QStringLiteral("DROP TABLE IF EXISTS TMP_TOWARY_DO_ZZ"));
+    // Both ids are integers the program holds, never typed text.
+    runStatement(C, QStringLiteral("CREATE TEMP TABLE TMP_TOWARY_DO_ZZ AS ") +
+                        QString::fromLatin1(CandidateSql).arg(KfsId).arg(std::max(0, RenewedReceipt)));
+    Query q(C, QStringLiteral("SELECT * FROM TMP_TOWARY_DO_ZZ ORDER BY LP"));
+    q.open();
+    QVector<TReturnCandidate> rows;
+    for (bool ok = q.first(); ok; ok = q.next())
+        rows.append(candidateOf(q));
+    return rows;
+}
+
+void SetSplitQuantity(Connection& C, int Lp, const Decimal& Quantity)
+{
+    runStatement(C, QStringLiteral("UPDATE TMP_TOWARY_DO_ZZ SET KOREKTA_ILOSCI = CAST(:Q AS numeric) WHERE LP = :LP"),
+                 {Quantity.toString(), Lp});
+}
+
+Decimal SplitSum(Connection& C, int LineId)
+{
+    const QVariant v =
+        queryValue(C, QStringLiteral("SELECT COALESCE(SUM(KOREKTA_ILOSCI), 0) FROM TMP_TOWARY_DO_ZZ WHERE ID = :ID"), {LineId});
+    return Decimal::parse(v.toString()).value_or(Decimal());
+}
+
+TReturnPlan PlanCorrectionReturn(Connection& C, const TReturnPlanInput& In, TReturnDialogs& Dialogs)
+{
+    TReturnPlan plan;
+    const bool needed = ReceiptNeeded(C, In.KfsId);
+    if (!needed && !In.QuantityChanged)
+        return plan;
+    const bool linked = HasLinkedReceipt(C, In.KfsId);
+    int warehouse = -1;
+    if (In.WasNew || !linked)
+        warehouse = Dialogs.SelectReturnWarehouse();
+    const bool renewing = In.QuantityChanged && !In.WasNew;
+    if (warehouse <= 0 && !(renewing && linked))
+        return plan;
+    plan.Renew = renewing;
+    if (renewing) {
+        plan.RenewedReceipt = AutomaticReceipt(C, In.KfsId);
+        if (plan.RenewedReceipt <= 0 && linked) {
+            Dialogs.InformReturn(HandLinkedReceiptMessage());
+            plan.Renew = false;
+            return plan;
+        }
+    }
+    plan.Run = true;
+    plan.Warehouse = std::max(0, warehouse);
+    const QVector<TReturnCandidate> rows = ReturnCandidates(C, In.KfsId, plan.RenewedReceipt);
+    const QHash<int, TIssuedBy> issued = issuedBy(C, rows);
+    for (int start = 0; start < rows.size();) {
+        int end = start;
+        while (end < rows.size() && rows[end].LineId == rows[start].LineId)
+            ++end;
+        const TReturnCandidate& first = rows[start];
+        const TIssuedBy by = issued.value(first.InvoiceLineId);
+        const bool automatic = by.Count == 0 || by.Quantity == first.Returned || by.Count == 1;
+        if (automatic) {
+            // Batches in the query's order, each up to what it still holds.
+            Decimal rest = first.Returned;
+            for (int i = start; i < end; ++i) {
+                const Decimal part = std::min(rest, rows[i].Left);
+                rest -= part;
+                if (rest >= Decimal() && part > Decimal())
+                    plan.Parts.append({rows[i], part});
+            }
+        } else {
+            const TReturnSplitRequest request{first.LineId, first.CorrectedGoods, first.Declared};
+            bool accepted = false;
+            while (Dialogs.SplitReturn(request)) {
+                if (SplitSum(C, first.LineId) == first.Declared || Dialogs.AskReturn(SplitMismatchQuestion())) {
+                    accepted = true;
+                    break;
+                }
+            }
+            if (accepted) {
+                Query q(C, QStringLiteral("SELECT * FROM TMP_TOWARY_DO_ZZ WHERE ID = :ID ORDER BY LP"));
+                q.setParam(0, first.LineId);
+                q.open();
+                Decimal sum;
+                for (bool ok = q.first(); ok; ok = q.next()) {
+                    const Decimal entered = q.field(QStringLiteral("KOREKTA_ILOSCI")).asDecimal();
+                    sum += entered;
+                    if (entered < Decimal())
+                        plan.Parts.append({candidateOf(q), -entered});
+                }
+                plan.LineChanges.append({first.LineId, sum});
+            }
+        }
+        start = end;
+    }
+    return plan;
+}
+
+int WriteCorrectionReturn(Connection& C, int KfsId, const TReturnPlan& Plan, int UserId, const QString& Caption)
+{
+    if (!Plan.Run)
+        return -1;
+    Query k(C, QStringLiteral("SELECT ID, X_FIRMA, DATA FROM KFS WHERE ID = :ID"));
+    k.setParam(0, KfsId);
+    k.open();
+    if (k.isEmpty())
+        return -1;
+    int receipt = -1;
+    int warehouse = Plan.Warehouse;
+    if (Plan.RenewedReceipt > 0) {
+        receipt = Plan.RenewedReceipt;
+        warehouse = queryValue(C, QStringLiteral("SELECT X_MAGAZYN FROM PZ WHERE ID = :ID"), {receipt}).toInt();
+        // The old lines give their pieces, cost rows and history back
+        // before they go, so that they can be written again.
+        const QString lines = QStringLiteral("(SELECT L.ID FROM PZ_X_TOWAR L WHERE L.X_PZ = :PZ)");
+        runStatement(C, QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR IN ") + lines, {receipt});
+        runStatement(C,
+                     QStringLiteral("UPDATE NUMERSERYJNY SET X_MAGAZYN = NULL WHERE ID IN (SELECT H.X_NUMERSERYJNY "
+                                    "FROM NUMERSERYJNYHIST H WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA IN ") +
+                         lines + QLatin1Char(')'),
+                     {receipt});
+        runStatement(C, QStringLiteral("DELETE FROM NUMERSERYJNYHIST WHERE TYPDOKUMENTU = 10 AND X_POZYCJA IN ") + lines,
+                     {receipt});
+        runStatement(C, QStringLiteral("DELETE FROM PZ_X_TOWAR WHERE X_PZ = :PZ"), {receipt});
+    } else if (!Plan.Parts.isEmpty()) {
+        // Numbered in the correction date's year under the series lock,
+        // which the save took with its other series.
+        TNumberingRequest r;
+        r.NumberingTable = QStringLiteral("PZ");
+        r.Subtype = 2;
+        r.Date = k.field(QStringLiteral("DATA")).asDateTime();
+        const TAssignedNumber n = NextDocumentNumber(C, r);
+        Query pz(C, QStringLiteral("INSERT INTO PZ (TYP_PRZYJECIA, IDX, NR, DATA, X_FIRMA, X_MAGAZYN, X_UZYTKOWNIK, X_WZ, "
+                                   "B_AUTO) VALUES (2, :IDX, :NR, (SELECT DATA FROM KFS WHERE ID = :K), NULLIF(:F, 0), :M, :U, "
+                                   ":WZ, TRUE) RETURNING ID"));
+        pz.setParams({n.Idx, n.Number, KfsId, k.field(QStringLiteral("X_FIRMA")).asInteger(), warehouse, UserId,
+                      Plan.Parts.first().Row.IssueId});
+        pz.open();
+        receipt = pz.field(0).asInteger();
+        runStatement(C, QStringLiteral("INSERT INTO PZ_X_KFS (X_PZ, X_KFS) VALUES (:P, :K)"), {receipt, KfsId});
+    }
+    if (receipt > 0 && !Plan.Parts.isEmpty())
+        AddReturnedLotLines(C, receipt, Plan.Parts, 1, warehouse, true);
+    if (!Plan.LineChanges.isEmpty()) {
+        QVector<int> ids;
+        QVector<Decimal> changes;
+        for (const auto& [id, change] : Plan.LineChanges) {
+            ids << id;
+            changes << change;
+        }
+        runStatement(C,
+                     QStringLiteral("UPDATE KFS_X_POZYCJA P SET ILOSC = S.Q FROM unnest(CAST(:IDS AS integer[]), "
+                                    "CAST(:QS AS numeric[])) AS S(ID, Q) WHERE P.ID = S.ID AND P.X_KFS = :K"),
+                     {intArray(ids), decimalArray(changes), KfsId});
+    }
+    if (receipt > 0)
+        LogUserAction(Right::CreateWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), UserId,
+                      QStringLiteral("Przyjęcie towaru do ") + QLatin1Char('"') + Caption + QLatin1Char('"'), C);
+    return receipt;
+}
+
+void AddReturnedLotLines(Connection& C, int ReceiptId, const QVector<TReturnPart>& Parts, int FirstLp, int WarehouseId,
+                         bool WriteCost)
+{
+    if (Parts.isEmpty())
+        return;
+    QVector<int> lp, goods, unit, issueLine, issue, sourceKind, sourceLine, line;
+    QVector<Decimal> quantity, price;
+    for (int i = 0; i < Parts.size(); ++i) {
+        const TReturnPart& p = Parts[i];
+        lp << FirstLp + i;
+        goods << p.Row.GoodsId;
+        unit << p.Row.UnitId;
+        issueLine << p.Row.IssueLineId;
+        issue << p.Row.IssueId;
+        sourceKind << p.Row.SourceKind;
+        sourceLine << p.Row.SourceLine;
+        line << p.Row.LineId;
+        quantity << p.Quantity;
+        price << p.Row.PurchasePrice;
+    }
+    const TNamedValues arrays{{QStringLiteral("LP"), intArray(lp)},
+                              {QStringLiteral("T"), intArray(goods)},
+                              {QStringLiteral("Q"), decimalArray(quantity)},
+                              {QStringLiteral("J"), intArray(unit)},
+                              {QStringLiteral("C"), decimalArray(price)},
+                              {QStringLiteral("WX"), intArray(issueLine)},
+                              {QStringLiteral("WZ"), intArray(issue)},
+                              {QStringLiteral("ZT"), intArray(sourceKind)},
+                              {QStringLiteral("ZD"), intArray(sourceLine)},
+                              {QStringLiteral("KX"), intArray(line)}};
+    const QString parts = QStringLiteral(
+        "unnest(CAST(:LP AS integer[]), CAST(:T AS integer[]), CAST(:Q AS numeric[]), CAST(:J AS integer[]), "
+        "CAST(:C AS numeric[]), CAST(:WX AS integer[]), CAST(:WZ AS integer[]), CAST(:ZT AS integer[]), "
+        "CAST(:ZD AS integer[]), CAST(:KX AS integer[])) AS P(LP, X_TOWAR, ILOSC, X_JM, CENA, WXID, WZID, ZZTYP, ZZDOK, KXID)");
+    TNamedValues withReceipt = arrays;
+    withReceipt.append({QStringLiteral("PZ"), ReceiptId});
+    // 1. the receipt lines, in the parts' order
+    runNamed(C,
+                 QStringLiteral("INSERT INTO PZ_X_TOWAR (LP, X_PZ, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY, CENANETTO, "
+                                "X_WZ_X_TOWAR) SELECT P.LP, :PZ, P.X_TOWAR, P.ILOSC, P.X_JM, P.CENA, P.WXID FROM ") +
+                     parts + QStringLiteral(" ORDER BY P.LP"),
+                 withReceipt);
+    // 2. one cost row each: the issue line is the source, the receipt line
+    // takes it back, the batch's own source stays named.
+    runNamed(C,
+                 QStringLiteral("INSERT INTO KOSZT (TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, WYD_TYP, X_WYD_X_TOWAR, X_TOWAR, "
+                                "ILOSC, CENAZAKUPU, KOSZT, DATA, ZZ_TYP, X_ZZ_X_TOWAR) "
+                                "SELECT 11, P.WXID, 10, L.ID, P.X_TOWAR, P.ILOSC, P.CENA, ROUND(P.ILOSC * P.CENA, 2), "
+                                "(SELECT R.DATA FROM PZ R WHERE R.ID = :PZ), P.ZZTYP, P.ZZDOK FROM ") +
+                     parts + QStringLiteral(" JOIN PZ_X_TOWAR L ON L.X_PZ = :PZ AND L.LP = P.LP ORDER BY P.LP"),
+                 withReceipt);
+    // 3. the serial pieces: of each issue line the pieces it gave out and
+    // no return took back yet, each part taking the next ones, as many as
+    // it returns.
+    runNamed(C,
+                 QStringLiteral(
+                     "WITH P AS (SELECT P.*, COALESCE(SUM(FLOOR(P.ILOSC)) OVER (PARTITION BY P.WXID ORDER BY P.LP "
+                     "ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS OD FROM ") +
+                     parts +
+                     QStringLiteral(
+                         " JOIN TOWAR T ON T.ID = P.X_TOWAR AND T.B_NUMSER), "
+                         "S AS (SELECT H.X_NUMERSERYJNY, H.X_POZYCJA, "
+                         "ROW_NUMBER() OVER (PARTITION BY H.X_POZYCJA ORDER BY H.ID) AS N "
+                         "FROM NUMERSERYJNYHIST H WHERE H.TYPDOKUMENTU = 11 "
+                         "AND H.X_POZYCJA IN (SELECT WXID FROM P) "
+                         "AND H.X_DOKUMENT = (SELECT W.X_WZ FROM WZ_X_TOWAR W WHERE W.ID = H.X_POZYCJA) "
+                         "AND NOT EXISTS (SELECT 1 FROM NUMERSERYJNYHIST R WHERE R.X_NUMERSERYJNY = H.X_NUMERSERYJNY "
+                         "AND R.TYPDOKUMENTU = 10 AND R.ID > H.ID)) "
+                         "INSERT INTO NUMERSERYJNYHIST (X_NUMERSERYJNY, TYPDOKUMENTU, X_POZYCJA, X_DOKUMENT) "
+                         "SELECT S.X_NUMERSERYJNY, 10, L.ID, :PZ FROM P "
+                         "JOIN PZ_X_TOWAR L ON L.X_PZ = :PZ AND L.LP = P.LP "
+                         "JOIN S ON S.X_POZYCJA = P.WXID AND S.N > P.OD AND S.N <= P.OD + FLOOR(P.ILOSC) "
+                         "ORDER BY P.LP, S.N"),
+                 withReceipt);
+    runStatement(C,
+                 QStringLiteral("UPDATE NUMERSERYJNY SET X_MAGAZYN = :M WHERE ID IN (SELECT H.X_NUMERSERYJNY "
+                                "FROM NUMERSERYJNYHIST H JOIN PZ_X_TOWAR L ON L.ID = H.X_POZYCJA "
+                                "WHERE H.TYPDOKUMENTU = 10 AND L.X_PZ = :PZ)"),
+                 {WarehouseId, ReceiptId});
+    // 4. a line returned from several batches costs what all its parts
+    // cost, and its purchase price is that cost per piece.
+    if (WriteCost)
+        runNamed(C,
+                     QStringLiteral("UPDATE KFS_X_POZYCJA K SET KOSZT = S.KOSZT, "
+                                    "CENAZAKUPU = CASE WHEN S.ILOSC = 0 THEN 0 ELSE ROUND(S.KOSZT / S.ILOSC, 4) END "
+                                    "FROM (SELECT P.KXID, SUM(ROUND(P.ILOSC * P.CENA, 2)) AS KOSZT, SUM(P.ILOSC) AS ILOSC "
+                                    "FROM ") +
+                         parts + QStringLiteral(" GROUP BY P.KXID) S WHERE K.ID = S.KXID"),
+                     arrays);
+}
+
+}  // namespace kel::corrections
