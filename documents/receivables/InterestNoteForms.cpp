@@ -1,6 +1,7 @@
 #include "documents/receivables/InterestNoteForms.h"
 
 #include "core/KelException.h"
+#include "documents/demands/DemandPrint.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtTransactions.h"
@@ -40,26 +41,6 @@ using kel::Decimal;
 using kel::interest::TNoteRow;
 
 namespace {
-
-QWidget* copiesPanel(QWidget* Window, QSpinBox** Copies)
-{
-    auto* panel = new QWidget(Window);
-    panel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* label = new QLabel(QStringLiteral("Liczba kopii:"), panel);
-    auto* spin = new QSpinBox(panel);
-    spin->setObjectName(QStringLiteral("edtKopie"));
-    spin->setRange(1, 99);
-    spin->setValue(1);
-    label->setBuddy(spin);
-    layout->addWidget(label);
-    layout->addWidget(spin);
-    layout->addStretch(1);
-    panel->hide();
-    *Copies = spin;
-    return panel;
-}
 
 // The print dialog with the window's panel, started in the window's output
 // mode; the chosen mode becomes the window's. False when cancelled.
@@ -497,7 +478,7 @@ TEditNotaGrupowaForm::TEditNotaGrupowaForm(QWidget* Owner)
                             44,
                         23);
     btnOK->setEnabled(false);
-    PrintPanel = copiesPanel(this, &edtKopie);
+    PrintPanel = kel::demands::CreateCopiesPanel(this, &edtKopie);
 
     m_model->Ticked = [this] { showState(); };
     connect(btnZaznacz, &QPushButton::clicked, this, [this] { CheckAll(true); });
@@ -710,7 +691,7 @@ TEditNotaOdsetkowaForm::TEditNotaOdsetkowaForm(QWidget* Owner)
     btnTabela = new QPushButton(QStringLiteral("Tabela odsetek ustawowych"), ClientArea());
     btnTabela->setObjectName(QStringLiteral("btnTabela"));
     form->addRow(QString(), btnTabela);
-    PrintPanel = copiesPanel(this, &edtKopie);
+    PrintPanel = kel::demands::CreateCopiesPanel(this, &edtKopie);
     btnOK->setText(QStringLiteral("Drukuj"));
     btnCancel->setText(QStringLiteral("Zamknij"));
 

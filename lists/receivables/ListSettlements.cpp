@@ -8,6 +8,7 @@
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "documents/receivables/InterestNotes.h"
+#include "lists/receivables/OpenTargetWindow.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/SqlText.h"
@@ -36,7 +37,6 @@ using kel::settlements::TSide;
 
 namespace {
 
-const QString kInterestNote = QStringLiteral("ShowEditNotaOdsetkowaForm");
 const QString kNewInterestNote = QStringLiteral("ShowEditNotaGrupowaForm");
 
 // A new note for the customer, modal; true when one was issued.
@@ -393,46 +393,8 @@ void TSettlementListForm::OpenSettledDocument()
         ShowError(e.message(), this);
         return;
     }
-    switch (t.Kind) {
-    case TOpenTarget::Nothing:
-        return;
-    case TOpenTarget::ReceivableEditor:
-        ShowEditNaleznoscForm(this, t.Id);
-        break;
-    case TOpenTarget::PayableEditor:
-        ShowEditZobowiazanieForm(t.Id, this);
-        break;
-    case TOpenTarget::Document: {
-        kel::db::Connection* tx = OpenTransaction();
-        if (!tx)
-            return;
-        // The document window owns the connection from here on.
-        TOpenDocumentRequest request;
-        request.Owner = this;
-        request.WindowType = t.WindowType;
-        request.OwnsConnection = true;
-        request.Modal = true;
-        request.PrintAtOnce = false;
-        request.Params = t.Params;
-        request.NewDocument = false;
-        request.DocumentId = t.DocumentId;
-        request.Connection = tx;
-        OpenDocumentWindow(request);
-        break;
-    }
-    case TOpenTarget::ByType:
-        OpenDocumentByType(this, t.DocumentKind, t.DocumentId, {}, true);
-        break;
-    case TOpenTarget::InterestNote: {
-        TLaunchArgs args;
-        args.Owner = this;
-        args.Modal = true;
-        args.Id = t.DocumentId;
-        RunFormLauncher(kInterestNote, args);
-        break;
-    }
-    }
-    reopenActive(key);
+    if (OpenTargetWindow(this, t))
+        reopenActive(key);
 }
 
 void TSettlementListForm::noteFor(int CustomerId, const QString& Name)
