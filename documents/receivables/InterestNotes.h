@@ -7,6 +7,7 @@
 // transaction. The statutory rate table's own statements are here too. No
 // widget: the note windows bind to it, the tests drive it.
 
+#include "documents/base/DocumentKinds.h"
 #include "platform/base/Decimal.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ class Connection;
 namespace kel::interest {
 
 // The receivable of an issued note: kind 16, due 14 days after the note.
-constexpr int kNoteKind = 16;
+constexpr int kNoteKind = dkNT;
 constexpr int kNoteDueDays = 14;
 
 // One late payment on a note (or a candidate for one).

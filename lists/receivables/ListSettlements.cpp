@@ -15,6 +15,7 @@
 #include "reports/money/MoneyReports.h"
 #include "reports/output/MirtReports.h"
 #include "ui/GridLook.h"
+#include "ui/MirtGridExport.h"
 #include "ui/MirtDialog.h"
 #include "ui/OkresPanel.h"
 #include "ui/WaitCursor.h"
@@ -158,6 +159,13 @@ TSettlementListForm::TSettlementListForm(QWidget* Owner, TBaseListMode Mode, int
                                    QStringLiteral("Wystaw noty odsetkowe do wszystkich spóźnionych należności"),
                                    &TSettlementListForm::NotesForAll);
     }
+
+    // The list printout and export take the view shown.
+    disconnect(actDrukuj, &QAction::triggered, this, nullptr);
+    disconnect(actExport, &QAction::triggered, this, nullptr);
+    connect(actDrukuj, &QAction::triggered, this, [this] { PrintGrid(ActiveView(), windowTitle(), 1); });
+    connect(actExport, &QAction::triggered, this,
+            [this] { ExportGridToXls(ActiveView(), this, windowTitle(), QString()); });
 
     // The tool bar's "Dokument": the toggle and the notes.
     BarManager->removeAction(actDodaj);
