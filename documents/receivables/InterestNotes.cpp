@@ -255,6 +255,7 @@ TIssuedNote WriteNote(Connection& Connection, int CustomerId, const QDate& Date,
         note.NoteId = q.field(0).asInteger();
     }
     // The rows in one statement: the ticked rows as one JSON array, bound.
+    // Each keeps its receivable's document, which the printed note lists.
     QJsonArray rows;
     for (const TNoteRow& r : Rows) {
         if (!r.Checked)
@@ -264,15 +265,16 @@ TIssuedNote WriteNote(Connection& Connection, int CustomerId, const QDate& Date,
                                 {QStringLiteral("data"), r.PaymentDate.toString(Qt::ISODate)},
                                 {QStringLiteral("dni"), r.Days},
                                 {QStringLiteral("odsetki"), r.Interest.toString()},
-                                {QStringLiteral("opis"), r.Details}});
+                                {QStringLiteral("opis"), r.Details},
+                                {QStringLiteral("dokument"), r.Document.left(200)}});
     }
     {
         Query q(Connection,
                 QStringLiteral("INSERT INTO NOTAZROZLICZEN (X_ROZLICZENIENALEZNOSCI, KWOTA, DATA, DNI, USTAWOWO, ODSETKI, "
-                               "OPIS, X_NOTA) "
+                               "OPIS, DOKUMENT, X_NOTA) "
                                "SELECT CAST(U.E->>'id' AS integer), CAST(U.E->>'kwota' AS numeric), "
                                "CAST(U.E->>'data' AS timestamp), CAST(U.E->>'dni' AS integer), TRUE, "
-                               "CAST(U.E->>'odsetki' AS numeric), U.E->>'opis', :NOTA "
+                               "CAST(U.E->>'odsetki' AS numeric), U.E->>'opis', U.E->>'dokument', :NOTA "
                                "FROM json_array_elements(CAST(:WIERSZE AS json)) WITH ORDINALITY AS U (E, N) ORDER BY U.N"));
         q.setParam(QStringLiteral("NOTA"), note.NoteId);
         q.setParam(QStringLiteral("WIERSZE"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
