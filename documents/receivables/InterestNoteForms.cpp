@@ -398,7 +398,7 @@ TEditNotaGrupowaForm::TEditNotaGrupowaForm(QWidget* Owner)
 {
     setObjectName(QStringLiteral("EditNotaGrupowaForm"));
     setWindowTitle(QStringLiteral("Nota odsetkowa"));
-    resize(900, 520);
+    resize(790, 500);
 
     auto* layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(6, 6, 6, 4);
@@ -443,6 +443,9 @@ TEditNotaGrupowaForm::TEditNotaGrupowaForm(QWidget* Owner)
     btnOdznacz->setToolTip(QStringLiteral("Zliwkidowanie zaznaczenia wszystkich pozycji"));
     btnTabela = new QPushButton(QStringLiteral("Tabela odsetek ustawowych"), ClientArea());
     btnTabela->setObjectName(QStringLiteral("btnTabela"));
+    // Each button as wide as its caption needs.
+    for (QPushButton* b : {btnZaznacz, btnOdznacz, btnTabela})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
     tools->addWidget(btnZaznacz);
     tools->addWidget(btnOdznacz);
     tools->addStretch(1);
@@ -460,12 +463,12 @@ TEditNotaGrupowaForm::TEditNotaGrupowaForm(QWidget* Owner)
     Grid->setItemDelegateForColumn(colOdsetki, new TRightAligned(Grid));
     Grid->verticalHeader()->hide();
     Grid->setColumnWidth(colCheck, 28);
-    Grid->setColumnWidth(colDokument, 170);
-    Grid->setColumnWidth(colData, 110);
-    Grid->setColumnWidth(colRozliczono, 90);
-    Grid->setColumnWidth(colKwota, 110);
-    Grid->setColumnWidth(colTermin, 110);
-    Grid->setColumnWidth(colSpoznienie, 120);
+    Grid->setColumnWidth(colDokument, 150);
+    Grid->setColumnWidth(colData, 100);
+    Grid->setColumnWidth(colRozliczono, 84);
+    Grid->setColumnWidth(colKwota, 96);
+    Grid->setColumnWidth(colTermin, 100);
+    Grid->setColumnWidth(colSpoznienie, 100);
     Grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(Grid, 1);
     m_footer = new TColumnFooter(
@@ -690,6 +693,7 @@ TEditNotaOdsetkowaForm::TEditNotaOdsetkowaForm(QWidget* Owner)
     form->addRow(QStringLiteral("Kwota odsetek:"), lblOdsetki);
     btnTabela = new QPushButton(QStringLiteral("Tabela odsetek ustawowych"), ClientArea());
     btnTabela->setObjectName(QStringLiteral("btnTabela"));
+    btnTabela->setMinimumWidth(btnTabela->fontMetrics().horizontalAdvance(btnTabela->text()) + 24);
     form->addRow(QString(), btnTabela);
     PrintPanel = kel::demands::CreateCopiesPanel(this, &edtKopie);
     btnOK->setText(QStringLiteral("Drukuj"));

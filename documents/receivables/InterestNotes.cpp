@@ -43,7 +43,6 @@ TNoteRow rowOf(const Query& q)
     r.PayingDocument = q.field(QStringLiteral("RDOKUMENT")).asString();
     r.DueDate = q.field(QStringLiteral("TERMINPLATNOSCI")).asDate();
     r.Days = q.field(QStringLiteral("DNI")).asInteger();
-    r.Lateness = q.field(QStringLiteral("SPOZNIENIE")).asString();
     return r;
 }
 
@@ -136,6 +135,7 @@ QVector<TNoteRow> LoadIssuedRows(Connection& Connection, int CustomerId, int Not
         r.Checked = true;
         r.Interest = q.field(QStringLiteral("ODSETKI")).asDecimal();
         r.Details = q.field(QStringLiteral("OPIS")).asString();
+        r.Lateness = q.field(QStringLiteral("SPOZNIENIE")).asString();
         rows.append(r);
     }
     return rows;

@@ -136,6 +136,7 @@ TSettlementListForm::TSettlementListForm(QWidget* Owner, TBaseListMode Mode, int
     actRozliczeniaDetails = NewListAction("actRozliczeniaDetails", QStringLiteral("Szczegóły rozliczenia"),
                                           &TSettlementListForm::ShowDetails);
     actEdytuj->setText(QStringLiteral("Otwórz rozliczany dokument"));
+    actEdytuj->setIconText(actEdytuj->text());
     actEdytuj->setToolTip(actEdytuj->text());
     disconnect(actEdytuj, &QAction::triggered, this, nullptr);
     connect(actEdytuj, &QAction::triggered, this, &TSettlementListForm::OpenSettledDocument);

@@ -59,6 +59,14 @@ protected:
     {
         if (m_window)
             delete m_window.data();
+        // The tests of this program share one database: each leaves it
+        // without the notes, settlements and items it made.
+        if (!IsSkipped())
+            exec(QStringLiteral("DROP TRIGGER IF EXISTS TEST_REFUSE_NOTE ON NALEZNOSC; "
+                                "DROP FUNCTION IF EXISTS TEST_REFUSE_NOTE(); DELETE FROM NOTAZROZLICZEN; DELETE FROM NOTA; "
+                                "DELETE FROM ROZLICZENIENALEZNOSCI; DELETE FROM ROZLICZENIEZOBOWIAZANIA; "
+                                "DELETE FROM NALEZNOSC; DELETE FROM ZOBOWIAZANIE; DELETE FROM FIRMA_X_GRUPAFIRM; "
+                                "DELETE FROM GRUPAFIRM"));
         ReceivablesTest::TearDown();
     }
 
@@ -81,7 +89,7 @@ protected:
     int overdue(const char* Document, const char* Amount, int Days)
     {
         return value(QStringLiteral("INSERT INTO NALEZNOSC (DATA, TERMINPLATNOSCI, DOKUMENT, KWOTA, NALEZNOSC, X_FIRMA, "
-                                    "X_WALUTA, TYPDOKUMENTU, X_DOKUMENT) VALUES (CURRENT_DATE - 30, CURRENT_DATE - :N, :D, "
+                                    "X_WALUTA, TYPDOKUMENTU, X_DOKUMENT) VALUES (CURRENT_DATE - 30, CURRENT_DATE - CAST(:N AS integer), :D, "
                                     "CAST(:A AS numeric), CAST(:A2 AS numeric), :C, -1, 0, 0) RETURNING ID"),
                      {Days, QString::fromUtf8(Document), QString::fromLatin1(Amount), QString::fromLatin1(Amount), customer})
             .toInt();
@@ -213,18 +221,20 @@ TEST_F(InterestNote, TheNoteTextIsItsTableAndALongDocumentMovesTheLaterColumns)
         row("Należność ręczna 2025/03/0007", {2025, 4, 1}, {2025, 3, 1}, "80.00", "31 dni", "0.68"),
         row("KFS 2/2025", {2025, 5, 2}, {2025, 3, 1}, "12345.67", "62 dni", "1234.56")};
     // Each line is its 79 blanks with every text inserted into them.
-    const auto line = [](const QString& Content, int Length) {
+    // "~" stands for the no-break space that groups thousands.
+    const auto line = [&nb](QString Content, int Length) {
+        Content.replace(QLatin1Char('~'), nb);
         return Content + QString(Length - Content.size(), QLatin1Char(' ')) + QStringLiteral("\r\n");
     };
     const QString expected =
         QStringLiteral("FAKTURA        |DATA      |TERMIN    |ROZLICZONO|KWOTA    |SPOZNIENIE|ODSETKI  \r\n") +
         QString(79, QLatin1Char('-')) + QStringLiteral("\r\n") +
-        line(QStringLiteral("FV 1/2025      |2025-03-15|2025-03-10|2025-03-15| 1%11234,50|5 dni     |     1,69").arg(nb), 147) +
+        line(QStringLiteral("FV 1/2025      |2025-03-15|2025-03-10|2025-03-15| 1~234,50|5 dni     |     1,69"), 147) +
         line(QStringLiteral("Należność ręczna 2025/03/0007|2025-04-01|2025-03-01|2025-04-01|    80,00|31 dni    |     0,68"),
              168) +
-        line(QStringLiteral("KFS 2/2025     |2025-05-02|2025-03-01|2025-05-02|12%1345,67|62 dni    | 1%1234,56").arg(nb), 149);
+        line(QStringLiteral("KFS 2/2025     |2025-05-02|2025-03-01|2025-05-02|12~345,67|62 dni    | 1~234,56"), 149);
     EXPECT_EQ(kel::interest::NoteText(rows), expected);
-    EXPECT_EQ(kel::interest::NoteTotal(rows), dec("1235.93"));
+    EXPECT_EQ(kel::interest::NoteTotal(rows), dec("1236.93"));
 }
 
 TEST_F(InterestNote, IssuingWritesTheTickedRowsAndTheReceivableAndLeavesTheRestForLater)

@@ -66,6 +66,14 @@ protected:
             UnregisterWindow(QString::fromLatin1(name));
         RegisterListWindow(QStringLiteral("ShowListRozliczeniaNaleznosciForm"), {});
         RegisterFormLauncher(QStringLiteral("ShowEditNotaOdsetkowaForm"), {});
+        // The tests of this program share one database: each leaves it
+        // without the notes, settlements and items it made.
+        if (!IsSkipped())
+            exec(QStringLiteral("DROP TRIGGER IF EXISTS TEST_REFUSE_NOTE ON NALEZNOSC; "
+                                "DROP FUNCTION IF EXISTS TEST_REFUSE_NOTE(); DELETE FROM NOTAZROZLICZEN; DELETE FROM NOTA; "
+                                "DELETE FROM ROZLICZENIENALEZNOSCI; DELETE FROM ROZLICZENIEZOBOWIAZANIA; "
+                                "DELETE FROM NALEZNOSC; DELETE FROM ZOBOWIAZANIE; DELETE FROM FIRMA_X_GRUPAFIRM; "
+                                "DELETE FROM GRUPAFIRM"));
         ReceivablesTest::TearDown();
     }
 
@@ -106,6 +114,19 @@ protected:
         for (int r = 0; r < q->rowCount(); ++r)
             out << q->value(r, Field).toString();
         return out;
+    }
+    // The rows of the view shown, for a failure's message.
+    static QString dump(const TSettlementListForm& List)
+    {
+        QStringList out;
+        kel::db::QueryModel* q = List.ActiveQuery();
+        for (int r = 0; r < q->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < q->columnCount(); ++c)
+                cells << q->fieldName(c) + u'=' + q->value(r, c).toString();
+            out << cells.join(u' ');
+        }
+        return out.join(u'\n');
     }
     static int rowOf(const TSettlementListForm& List, const QString& Field, int Id)
     {
@@ -189,7 +210,7 @@ TEST_F(SettlementList, TheSummaryTakesTheDetailedParametersAndItsLateFilterKeeps
     EXPECT_TRUE(list->GridListaViewTableGrupa->isVisible());
     EXPECT_FALSE(list->GridListaViewTable->isVisible());
     EXPECT_TRUE(list->actDrukujRozliczenie->isVisible());
-    EXPECT_EQ(list->ActiveQuery()->rowCount(), 3);
+    EXPECT_EQ(list->ActiveQuery()->rowCount(), 3) << dump(*list).toStdString();
     const int ra = rowOf(*list, QStringLiteral("id"), a);
     ASSERT_GE(ra, 0);
     EXPECT_EQ(list->QListGrupa->value(ra, QStringLiteral("kwota")).toString(), QStringLiteral("300.00"));
@@ -344,7 +365,7 @@ TEST_F(SettlementList, TheRowsCustomerGetsANoteOnlyWithLatePaymentsAndACancelled
     EXPECT_EQ(recorder().count(DialogKind::Error), 2u);
 
     recorder().clear();
-    RegisterEditorWindow(QStringLiteral("ShowSelectKontrahentForm"), [](const TEditorInputs&) { return TWindow(); });
+    loginWithRights({341, 345, 333, 511});
     RegisterListWindow(QStringLiteral("ShowSelectKontrahentForm"), [](const TListWindowInputs&) { return TWindow(); });
     list->NoteForChosenCustomer();
     EXPECT_TRUE(recorder().messages().empty());
