@@ -219,7 +219,10 @@ TEST_F(InterestNote, TheNoteTextIsItsTableAndALongDocumentMovesTheLaterColumns)
         row("FV 1/2025", {2025, 3, 15}, {2025, 3, 10}, "1234.50", "5 dni", "1.69"),
         row("Niezaznaczona", {2025, 3, 15}, {2025, 3, 10}, "10.00", "5 dni", "0.00", false),
         row("Należność ręczna 2025/03/0007", {2025, 4, 1}, {2025, 3, 1}, "80.00", "31 dni", "0.68"),
-        row("KFS 2/2025", {2025, 5, 2}, {2025, 3, 1}, "12345.67", "62 dni", "1234.56")};
+        row("KFS 2/2025", {2025, 5, 2}, {2025, 3, 1}, "12345.67", "62 dni", "1234.56"),
+        // An amount wider than its nine places is never cut; it moves the
+        // later columns.
+        row("FV 4/2025", {2025, 6, 30}, {2025, 3, 10}, "12345678.90", "112 dni", "37903.00")};
     // Each line is its 79 blanks with every text inserted into them.
     // "~" stands for the no-break space that groups thousands.
     const auto line = [&nb](QString Content, int Length) {
@@ -232,9 +235,10 @@ TEST_F(InterestNote, TheNoteTextIsItsTableAndALongDocumentMovesTheLaterColumns)
         line(QStringLiteral("FV 1/2025      |2025-03-15|2025-03-10|2025-03-15| 1~234,50|5 dni     |     1,69"), 147) +
         line(QStringLiteral("Należność ręczna 2025/03/0007|2025-04-01|2025-03-01|2025-04-01|    80,00|31 dni    |     0,68"),
              168) +
-        line(QStringLiteral("KFS 2/2025     |2025-05-02|2025-03-01|2025-05-02|12~345,67|62 dni    | 1~234,56"), 149);
+        line(QStringLiteral("KFS 2/2025     |2025-05-02|2025-03-01|2025-05-02|12~345,67|62 dni    | 1~234,56"), 149) +
+        line(QStringLiteral("FV 4/2025      |2025-06-30|2025-03-10|2025-06-30|12~345~678,90|112 dni   |37~903,00"), 153);
     EXPECT_EQ(kel::interest::NoteText(rows), expected);
-    EXPECT_EQ(kel::interest::NoteTotal(rows), dec("1236.93"));
+    EXPECT_EQ(kel::interest::NoteTotal(rows), dec("39139.93"));
 }
 
 TEST_F(InterestNote, IssuingWritesTheTickedRowsAndTheReceivableAndLeavesTheRestForLater)

@@ -7,7 +7,10 @@
 #include "lists/receivables/ListSettlements.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 
+#include "documents/receivables/InterestNotes.h"
+#include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "tests/documents/receivables/ReceivablesFixture.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
@@ -22,6 +25,7 @@
 
 #include <memory>
 
+using kel::openitems::TSide;
 using kel::test::recorder;
 using kel::ui::DialogKind;
 using kel::ui::ModalResult;
@@ -403,6 +407,45 @@ TEST_F(SettlementList, ARowOpensItsSettlementAndItsDocumentTheNoteThroughItsLaun
     list->OpenSettledDocument();
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(recorder().count(), 1u);
+}
+
+TEST_F(SettlementList, AnIssuedNoteIsAReceivableOfTheCustomerThatOpensTheNote)
+{
+    exec(QStringLiteral("DELETE FROM ODSETKI; INSERT INTO ODSETKI (DATA, STAWKA) VALUES ('2020-01-01', 10)"));
+    QVector<kel::interest::TNoteRow> rows = kel::interest::LoadCandidates(main(), alfa, false);
+    ASSERT_EQ(rows.size(), 2);
+    for (auto& r : rows)
+        kel::interest::SetChecked(r, true);
+    kel::interest::TIssuedNote note;
+    {
+        kel::db::TransactionGuard guard(main());
+        note = kel::interest::WriteNote(main(), alfa, QDate(2025, 4, 1), rows);
+        guard.commit();
+    }
+    ASSERT_GT(note.NoteId, 0);
+    // 200 * 3 * 10 / 36500 and 100 * 1 * 10 / 36500, each to the grosz.
+    EXPECT_EQ(note.Total.toString(), QStringLiteral("0.19"));
+
+    // The receivables list shows it among the customer's items.
+    kel::db::Query q(main(), kel::openitems::ListSql(TSide::Receivables));
+    const QVariantMap params = kel::openitems::ListParams(TSide::Receivables, {});
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), note.ReceivableId));
+    EXPECT_EQ(q.field(QStringLiteral("TYPDOKUMENTU")).asInteger(), 16);
+    EXPECT_EQ(q.field(QStringLiteral("DOKUMENT")).asString(), QStringLiteral("Nota odsetkowa"));
+    EXPECT_EQ(q.field(QStringLiteral("X_FIRMA")).asInteger(), alfa);
+    EXPECT_EQ(q.field(QStringLiteral("TERMINPLATNOSCI")).asDate(), QDate(2025, 4, 15));
+    EXPECT_EQ(q.field(QStringLiteral("KWOTA")).asDecimal(), note.Total);
+    // Its document opens the note.
+    const kel::openitems::TOpenTarget t = kel::openitems::OriginalDocumentTarget(
+        main(), TSide::Receivables, 16, q.field(QStringLiteral("X_DOKUMENT")).asInteger(), note.ReceivableId,
+        note.Total);
+    EXPECT_EQ(t.Kind, kel::openitems::TOpenTarget::InterestNote);
+    EXPECT_EQ(t.DocumentId, note.NoteId);
+    // Its payments are charged now: no second note for them.
+    EXPECT_EQ(kel::interest::ChargeableCount(main(), alfa), 0);
 }
 
 TEST_F(SettlementList, ThePayablesTwinHasNoNotesAndItsOwnPrintRight)
