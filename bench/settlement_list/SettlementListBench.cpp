@@ -1,5 +1,6 @@
 // Opens the receivables settlement list over 60,000 settlements of 20,000
-// receivables of 2,000 customers (or the numbers given) for one year and
+// receivables of 2,000 customers (or the numbers given) for the last whole
+// year and
 // reports the time to the first paint of the detailed view and of the
 // summary view, each against a bare read of the same statement with the
 // same parameters to its last row, and their ratios. A measurement, not a
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTextStream>
@@ -54,6 +56,8 @@ int main(int argc, char** argv)
     const int settlements = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60000;
     const int receivables = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
     const int customers = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000;
+    // The last whole year; the items start half a year before it.
+    const int year = QDate::currentDate().year() - 1;
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_settlements"));
@@ -74,10 +78,10 @@ int main(int argc, char** argv)
         // late; a quarter of the last parts still open.
         run(QStringLiteral("INSERT INTO NALEZNOSC (X_FIRMA, TYPDOKUMENTU, X_DOKUMENT, DOKUMENT, NALEZNOSC, KWOTA, "
                            "TERMINPLATNOSCI, DATA, X_WALUTA, NR) SELECT (SELECT ID FROM BF WHERE N = g % :C), 0, 0, "
-                           "'Należność ' || g || '/2041', 300, CASE WHEN g % 4 = 0 THEN 100 ELSE 0 END, "
-                           "DATE '2040-07-01' + (g % 540) + 14, DATE '2040-07-01' + (g % 540), -1, g::text "
+                           "'Należność ' || g, 300, CASE WHEN g % 4 = 0 THEN 100 ELSE 0 END, "
+                           "make_date(:Y - 1, 7, 1) + (g % 540) + 14, make_date(:Y2 - 1, 7, 1) + (g % 540), -1, g::text "
                            "FROM generate_series(1, :N) g"),
-            {customers, receivables});
+            {customers, year, year, receivables});
         run(QStringLiteral("INSERT INTO ROZLICZENIENALEZNOSCI (X_NALEZNOSC, KWOTA, DATAROZLICZENIA, DOKUMENT, TYPDOKUMENTU, "
                            "X_DOKUMENT, TRANSAKCJA) SELECT N.ID, 300.00 / CEIL(CAST(:S AS numeric) / :R), "
                            "N.TERMINPLATNOSCI + (s * 7) - 10, 'KP ' || s || '/' || N.ID, 7, 0, N.ID * 10 + s "
@@ -95,7 +99,7 @@ int main(int argc, char** argv)
             TListRozliczeniaNaleznosciFloatForm list(nullptr, lmBrowse, 0, nullptr);
             list.OkresPanel->SetOkresRodzaj(orYear);
             list.OkresPanel->SetCRokChecked(true);
-            list.OkresPanel->SetCRokValue(2041);
+            list.OkresPanel->SetCRokValue(year);
             list.OkresPanel->SetCMiesiacValue(0);
             const qint64 detailPaint =
                 kel::bench::ShowUntilFirstPaint(list, *list.GridListaViewTable->viewport(), started);
@@ -105,7 +109,7 @@ int main(int argc, char** argv)
             int rows = 0;
             const qint64 detailBare = bareRead(c, kel::settlements::DetailSql(kel::settlements::TSide::Receivables), list, rows);
             out << "  detailed view: first paint " << detailPaint << " ms, whole list " << detailWhole << " ms ("
-                << list.QList->rowCount() << " rows); bare read " << detailBare << " ms (" << rows << " rows)\n";
+                << list.QList->sourceRowCount() << " rows); bare read " << detailBare << " ms (" << rows << " rows)\n";
             ratio(out, "  detailed view", detailPaint, detailBare);
 
             QElapsedTimer toggled;
@@ -119,7 +123,7 @@ int main(int argc, char** argv)
             const qint64 summaryPaint = toggled.elapsed();
             const qint64 summaryBare =
                 bareRead(c, kel::settlements::SummarySql(kel::settlements::TSide::Receivables), list, rows);
-            out << "  summary view: first paint " << summaryPaint << " ms (" << list.QListGrupa->rowCount()
+            out << "  summary view: first paint " << summaryPaint << " ms (" << list.QListGrupa->sourceRowCount()
                 << " rows); bare read " << summaryBare << " ms (" << rows << " rows)\n";
             ratio(out, "  summary view", summaryPaint, summaryBare);
             out.flush();

@@ -29,7 +29,9 @@ const TTables& tables(TSide Side) { return Side == TSide::Receivables ? kReceiva
 
 QString L(const char* Text) { return QString::fromLatin1(Text); }
 
-// Customer, group and assignment, on the outer row L.
+// Customer, group and assignment, on the outer row L. (The text filter
+// "%" the list starts with, like an empty one, matches every row: the
+// statements skip it rather than test every column of every row.)
 const char* const kCustomerFilters =
     "AND (:FIRMAID = 0 OR L.x_firma = :FIRMAID) "
     "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(L.x_firma, :GRUPA_ID)) "
@@ -64,7 +66,7 @@ QString DetailSql(TSide Side)
                "  K.X_FORMAPLATNOSCI, KZ.X_FORMAPLATNOSCI) "
                "WHERE COALESCE(N.TYPDOKUMENTU, 0) NOT IN (%7) "
                "AND R.DATAROZLICZENIA >= CAST(:OD AS timestamp) AND R.DATAROZLICZENIA < CAST(:DO AS timestamp) "
-               "AND (COALESCE(:FILTER, '') = '' OR N.DOKUMENT ILIKE '%' || :FILTER || '%' "
+               "AND (COALESCE(:FILTER, '') IN ('', '%') OR N.DOKUMENT ILIKE '%' || :FILTER || '%' "
                "  OR N.NR ILIKE '%' || :FILTER || '%' OR N.UWAGI ILIKE '%' || :FILTER || '%' "
                "  OR F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' OR F.SYMBOL ILIKE '%' || :FILTER || '%' "
                "  OR F.FIRMA_ADRES ILIKE '%' || :FILTER || '%' OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%' "
@@ -88,7 +90,7 @@ QString SummarySql(TSide Side)
                "FROM %4 R JOIN %5 N ON N.ID = R.%6 LEFT JOIN FIRMA F ON F.ID = N.X_FIRMA "
                "WHERE COALESCE(N.TYPDOKUMENTU, 0) NOT IN (%7) "
                "AND R.DATAROZLICZENIA >= CAST(:OD AS timestamp) AND R.DATAROZLICZENIA < CAST(:DO AS timestamp) "
-               "AND (COALESCE(:FILTER, '') = '' OR N.DOKUMENT ILIKE '%' || :FILTER || '%' "
+               "AND (COALESCE(:FILTER, '') IN ('', '%') OR N.DOKUMENT ILIKE '%' || :FILTER || '%' "
                "  OR N.NR ILIKE '%' || :FILTER || '%' OR F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%') "
                "GROUP BY N.ID, F.ID"
                ") L "
