@@ -33,6 +33,8 @@ const TNamedLauncher kNamedLaunchers[] = {
     {"ShowAuditingForm", "TAuditingForm"},
     {"ShowRaportSQLForm", "TRaportSQLForm"},
     {"ShowDokumentRoboczyForm", "TDokumentRoboczyForm"},
+    // An issued interest note: the note of one payment or of several.
+    {"ShowEditNotaOdsetkowaForm", "TEditNotaGrupowaForm"},
     {"ShowReportDesigner", "-"},  // the desktop's editor opens the template
 };
 

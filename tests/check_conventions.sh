@@ -50,6 +50,7 @@ masterdata/goodslist/GoodsBulkEdit.cpp
 masterdata/goodslist/GoodsListLogic.cpp
 masterdata/pricelists/PriceListLogic.cpp
 masterdata/users/EditUzytkownikLogic.cpp
+documents/receivables/InterestNotes.cpp
 "
 
 bad=0

@@ -9,6 +9,7 @@
 #include "core/MirtUtils.h"
 #include "lists/receivables/CustomerBands.h"
 #include "lists/receivables/ListOrder.h"
+#include "lists/receivables/OpenTargetWindow.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
 #include "ui/MirtDialog.h"
@@ -41,7 +42,6 @@ namespace {
 // Launchers of windows that other parts of the program provide; until one
 // is there the launcher says the window is not available.
 const QString kPaymentDemand = QStringLiteral("ShowWezwanieDoZaplatyForm");
-const QString kInterestNote = QStringLiteral("ShowEditNotaOdsetkowaForm");
 
 bool has(::Right Right) { return HasRight(CurrentUserId, Right, false); }
 
@@ -690,50 +690,8 @@ void TOpenItemsListForm::OpenOriginal()
     const TOpenTarget t = kel::openitems::OriginalDocumentTarget(
         QueryConnection(), m_side, currentKind(), CurrentValue(QStringLiteral("x_dokument")).toInt(), CurrentId(),
         currentOpen());
-    switch (t.Kind) {
-    case TOpenTarget::Nothing:
-        return;
-    case TOpenTarget::ReceivableEditor:
-        ShowEditNaleznoscForm(this, t.Id);
-        break;
-    case TOpenTarget::PayableEditor:
-        ShowEditZobowiazanieForm(t.Id, this);
-        break;
-    case TOpenTarget::Document: {
-        kel::db::Connection* tx = nullptr;
-        try {
-            tx = OpenTransactionConnection(nullptr, true);
-        } catch (const kel::db::DbError& e) {
-            ShowError(QString::fromUtf8(e.what()), this);
-            return;
-        }
-        // The document window owns the connection from here on.
-        TOpenDocumentRequest request;
-        request.Owner = this;
-        request.WindowType = t.WindowType;
-        request.OwnsConnection = true;
-        request.Modal = true;
-        request.PrintAtOnce = false;
-        request.Params = t.Params;
-        request.NewDocument = false;
-        request.DocumentId = t.DocumentId;
-        request.Connection = tx;
-        OpenDocumentWindow(request);
-        break;
-    }
-    case TOpenTarget::ByType:
-        OpenDocumentByType(this, t.DocumentKind, t.DocumentId, {}, true);
-        break;
-    case TOpenTarget::InterestNote: {
-        TLaunchArgs args;
-        args.Owner = this;
-        args.Modal = true;
-        args.Id = t.DocumentId;
-        RunFormLauncher(kInterestNote, args);
-        break;
-    }
-    }
-    reload();
+    if (OpenTargetWindow(this, t))
+        reload();
 }
 
 void TOpenItemsListForm::EditRemarks(bool Receivable)

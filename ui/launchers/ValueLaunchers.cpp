@@ -416,6 +416,18 @@ bool ShowWezwanieDoZaplatyForm(QWidget* Owner, int CustomerId)
     return RunEditorRow(Row("ShowWezwanieDoZaplatyForm"), run).Ok();
 }
 
+// A new interest note for the customer's late payments, run by its row's
+// name (RunFormLauncher): true when a note was issued (a simulation
+// stores none).
+static bool ShowEditNotaGrupowaForm(QWidget* Owner, int CustomerId)
+{
+    TEditorRun run;
+    run.Owner = Owner;
+    run.Id = CustomerId;
+    const TRunResult r = RunEditorRow(Row("ShowEditNotaGrupowaForm"), run);
+    return r.Ok() && r.Results.value(QStringLiteral("ID")).toInt() > 0;
+}
+
 namespace {
 
 bool run_ShowAkceptacja(const TLaunchArgs& a)
@@ -558,6 +570,11 @@ bool run_ShowWezwanieDoZaplatyForm(const TLaunchArgs& a)
     return ShowWezwanieDoZaplatyForm(a.Owner, a.Id);
 }
 
+bool run_ShowEditNotaGrupowaForm(const TLaunchArgs& a)
+{
+    return ShowEditNotaGrupowaForm(a.Owner, a.Id);
+}
+
 bool run_ShowEditCenaNettoForm(const TLaunchArgs& a)
 {
     Decimal net;
@@ -628,6 +645,12 @@ const TLauncherRow kValueRows[] = {
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .NeedsId = true,
                  .Caption = "Wezwanie do zapłaty", .WindowClass = "TWezwanieDoZaplatyForm",
                  .Run = &run_ShowWezwanieDoZaplatyForm},
+    // A new interest note for one customer, on the main connection: the
+    // note is written in a transaction of its own.
+    TLauncherRow{.Name = "ShowEditNotaGrupowaForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .NeedsId = true,
+                 .Caption = "Nota odsetkowa", .WindowClass = "TEditNotaGrupowaForm",
+                 .Run = &run_ShowEditNotaGrupowaForm},
     // Another user's password and right on the caller's connection; only
     // an accepted dialog counts.
     TLauncherRow{.Name = "ShowAkceptacja", .Kind = TWindowKind::Editor, .Shape = 'F', .Show = TShowRule::Modal,
