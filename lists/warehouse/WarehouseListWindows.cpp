@@ -1,5 +1,6 @@
 #include "lists/warehouse/WarehouseListWindows.h"
 
+#include "lists/warehouse/ListPZXDocs.h"
 #include "lists/warehouse/ListPrzyjeciaZewnetrzne.h"
 #include "lists/warehouse/ListWZKarton.h"
 #include "lists/warehouse/ListWydaniaZewnetrzne.h"
@@ -8,6 +9,10 @@
 
 void RegisterWarehouseListWindows()
 {
+    RegisterListWindow(QStringLiteral("ShowListPZXDocsForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListPZXDocsForm(In.Owner, In.Connection, In.Values.value(QStringLiteral("PzId")).toInt(),
+                                            In.Values.value(QStringLiteral("ReadOnly")).toBool()));
+    });
     // The document-mode variants of the issue list hand over the document's
     // kind (10 a receipt, 3 a sales invoice), id and number; the menu's
     // launcher hands over nothing.
