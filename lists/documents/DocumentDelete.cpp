@@ -338,7 +338,8 @@ void TDocumentDeleter::deleteReceipts(Connection& Tx, int Id, TDocumentDeleteOut
     }
 }
 
-void TDocumentDeleter::deleteSide(Connection& Tx, int Id, bool PayableSide, TDocumentDeleteOutcome& Out) const
+void TDocumentDeleter::collectPayments(Connection& Tx, int Id, bool PayableSide, QList<QPair<QString, int>>& Doomed,
+                                       TDocumentDeleteOutcome& Out) const
 {
     const TSettlementSide& side = PayableSide ? kPayableSide : kReceivableSide;
     const QString items = ident(QString::fromLatin1(side.Items));
@@ -372,10 +373,19 @@ void TDocumentDeleter::deleteSide(Connection& Tx, int Id, bool PayableSide, TDoc
             Out.Notices << SettlesOthersMessage().arg(nr);
             continue;
         }
-        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {payment});
-        Out.DeletedPayments << payment;
+        Doomed.append(qMakePair(table, payment));
     }
-    execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(settlements, itemColumn, ofDocument),
+}
+
+void TDocumentDeleter::deleteItems(Connection& Tx, int Id, bool PayableSide) const
+{
+    const TSettlementSide& side = PayableSide ? kPayableSide : kReceivableSide;
+    const QString items = ident(QString::fromLatin1(side.Items));
+    const QString ofDocument = QStringLiteral("SELECT N.ID FROM %1 N WHERE N.TYPDOKUMENTU = :K AND N.X_DOKUMENT = :ID")
+                                   .arg(items);
+    execOn(Tx,
+           QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+               .arg(ident(QString::fromLatin1(side.Settlements)), ident(QString::fromLatin1(side.ItemColumn)), ofDocument),
            {m_kind.Kind, Id});
     execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :ID").arg(items),
            {m_kind.Kind, Id});
@@ -383,10 +393,22 @@ void TDocumentDeleter::deleteSide(Connection& Tx, int Id, bool PayableSide, TDoc
 
 void TDocumentDeleter::deleteSettlements(Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const
 {
+    // Which payments go is decided on both sides first: the items' own
+    // triggers may take settlements of the other side with them, which
+    // would hide a payment that settles only this document.
+    QList<QPair<QString, int>> doomed;
     if (m_kind.Receivable)
-        deleteSide(Tx, Id, false, Out);
+        collectPayments(Tx, Id, false, doomed, Out);
     if (m_kind.Payable)
-        deleteSide(Tx, Id, true, Out);
+        collectPayments(Tx, Id, true, doomed, Out);
+    for (const auto& [table, payment] : doomed) {
+        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {payment});
+        Out.DeletedPayments << payment;
+    }
+    if (m_kind.Receivable)
+        deleteItems(Tx, Id, false);
+    if (m_kind.Payable)
+        deleteItems(Tx, Id, true);
 }
 
 TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const

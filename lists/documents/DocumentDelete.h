@@ -178,9 +178,12 @@ private:
     void deleteIssues(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
     void deleteReceipts(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
     void deleteSettlements(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
-    // The payments of one side: the single payment of each kind that
-    // settles only this document goes, then the settlements and the item.
-    void deleteSide(kel::db::Connection& Tx, int Id, bool PayableSide, TDocumentDeleteOutcome& Out) const;
+    // The payments of one side that go: the single payment of each kind
+    // that settles only this document (as table and id).
+    void collectPayments(kel::db::Connection& Tx, int Id, bool PayableSide, QList<QPair<QString, int>>& Doomed,
+                         TDocumentDeleteOutcome& Out) const;
+    // The settlements and the items of one side.
+    void deleteItems(kel::db::Connection& Tx, int Id, bool PayableSide) const;
 
     TDocumentDeleteKind m_kind;
 };

@@ -77,8 +77,8 @@ QString AttachmentListSql()
     return QStringLiteral(
         "SELECT A.ID, A.NAZWA, A.OPIS, A.TYP FROM ZALACZNIK A "
         "WHERE UPPER(COALESCE(A.NAZWA, '')) LIKE '%' || UPPER(COALESCE(:FILTER, '')) || '%' "
-        "AND CASE :TYP WHEN 4 THEN A.X_FZ WHEN 6 THEN A.X_KFZ WHEN 24 THEN A.X_NALEZNOSC "
-        "  WHEN 25 THEN A.X_ZOBOWIAZANIE END = :X_ID "
+        "AND CASE CAST(:TYP AS integer) WHEN 4 THEN A.X_FZ WHEN 6 THEN A.X_KFZ WHEN 24 THEN A.X_NALEZNOSC "
+        "  WHEN 25 THEN A.X_ZOBOWIAZANIE END = CAST(:X_ID AS integer) "
         "ORDER BY A.ID");
 }
 

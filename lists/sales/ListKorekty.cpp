@@ -82,7 +82,7 @@ TListKorektyFloatForm::TListKorektyFloatForm(QWidget* Owner, TBaseListMode Mode,
     Grid->SetCheckColumn(QStringLiteral("b_psys"));
     Grid->SetDocNumberColumn(QStringLiteral("numer"));
     Grid->SetNumericColumn(QStringLiteral("wartoscbrutto"));
-    Grid->SetFooter(QStringLiteral("wartoscbrutto"), TDocumentGrid::FooterSum, QStringLiteral(",0.00;-,0.00"));
+    Grid->SetFooter(QStringLiteral("wartoscbrutto"), TDocumentGrid::FooterSum, QStringLiteral(",#0.00"));
     Grid->SetFooter(QStringLiteral("numer"), TDocumentGrid::FooterCount, QStringLiteral(",#0 dokumentów"));
 
     actDodaj->setText(QStringLiteral("&Nowa faktura korygująca"));

@@ -235,7 +235,7 @@ void TListPZXDocsForm::loadHeader()
     m_number = q.field(3).asString();
     lblNumer->setText(m_number);
     lblKontrahent->setText(q.field(1).asString());
-    lblData->setText(QLocale().toString(q.field(2).value().toDate(), QLocale::ShortFormat));
+    lblData->setText(q.field(2).value().toDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void TListPZXDocsForm::Link(TReceiptLinkKind Kind)

@@ -33,15 +33,13 @@ protected:
     int Invoice(const QString& NrOrg)
     {
         const int fz = insertId(*c, QStringLiteral("INSERT INTO FZ (DATA, NR, NRORG, IDX, X_FIRMA, KURSWALUTY) "
-                                                   "VALUES (CAST('2030-11-05 10:00' AS timestamp), :N, :O, 1, :F, 1) "
-                                                   "RETURNING ID"),
+                                                   "VALUES (CAST('2030-11-05 10:00' AS timestamp), :N, :O, 1, :F, 1) "),
                                 {unique(NrOrg), NrOrg, supplier});
         exec(*c, QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, X_TOWAR, ILOSC, CENANETTO, X_VAT, LP) "
                                 "VALUES (:F, :G, 10, 10, :V, 1)"),
              {fz, g, md->vat23()});
         payable[fz] = insertId(*c, QStringLiteral("INSERT INTO ZOBOWIAZANIE (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, "
-                                                  "ZOBOWIAZANIE, KWOTA, DOKUMENT) VALUES (4, :F, :S, 123, 123, :O) "
-                                                  "RETURNING ID"),
+                                                  "ZOBOWIAZANIE, KWOTA, DOKUMENT) VALUES (4, :F, :S, 123, 123, :O) "),
                                {fz, supplier, NrOrg});
         return fz;
     }
@@ -60,17 +58,24 @@ protected:
     int Payment(const QString& Table, int Kind, const QString& Nr, const QList<int>& Payables)
     {
         const int id = insertId(*c, QStringLiteral("INSERT INTO %1 (DATA, NR, KWOTA, X_FIRMA) "
-                                                   "VALUES (CAST('2030-11-06' AS timestamp), :N, 50, :S) RETURNING ID")
+                                                   "VALUES (CAST('2030-11-06' AS timestamp), :N, 50, :S)")
                                         .arg(Table),
                                 {Nr, supplier});
         for (int z : Payables) {
-            const int t = value(*c, QStringLiteral("SELECT COALESCE(MAX(TRANSAKCJA), 0) + 1 FROM ROZLICZENIEZOBOWIAZANIA"))
-                              .toInt();
+            const int t = transaction();
             exec(*c, QStringLiteral("INSERT INTO ROZLICZENIEZOBOWIAZANIA (X_ZOBOWIAZANIE, TYPDOKUMENTU, X_DOKUMENT, "
                                     "KWOTA, TRANSAKCJA, DATAROZLICZENIA) VALUES (:Z, :K, :D, 10, :T, CURRENT_DATE)"),
                  {z, Kind, id, t});
         }
         return id;
+    }
+
+    // A settlement number neither side uses yet.
+    int transaction()
+    {
+        return value(*c, QStringLiteral("SELECT GREATEST((SELECT COALESCE(MAX(TRANSAKCJA), 0) FROM ROZLICZENIENALEZNOSCI), "
+                                        "(SELECT COALESCE(MAX(TRANSAKCJA), 0) FROM ROZLICZENIEZOBOWIAZANIA)) + 1"))
+            .toInt();
     }
 
     int count(const QString& Sql, const QVariantList& Params = {}) { return value(*c, Sql, Params).toInt(); }
@@ -94,14 +99,14 @@ TEST_F(PurchaseDelete, InvoiceGoesWithItsReceiptsPaymentsPayableInternalInvoiceA
     // A second receipt whose serial number has left stock stays.
     const int pzSerial = ReceiptOf(fz, QStringLiteral("P/2"));
     const int serial = insertId(*c, QStringLiteral("INSERT INTO NUMERSERYJNY (NUMER, X_TOWAR, X_MAGAZYN) "
-                                                   "VALUES ('SN1', :G, NULL) RETURNING ID"),
+                                                   "VALUES ('SN1', :G, NULL)"),
                                 {g});
     exec(*c, QStringLiteral("INSERT INTO NUMERSERYJNYHIST (X_NUMERSERYJNY, TYPDOKUMENTU, X_DOKUMENT) VALUES (:S, 10, :P)"),
          {serial, pzSerial});
     const int kw = Payment(QStringLiteral("KW"), 8, QStringLiteral("KW 1"), {payable[fz]});
     // A bank payment of this invoice and another one survives.
     const int bw = Payment(QStringLiteral("BW"), 2, QStringLiteral("BW 1"), {payable[fz], payable[kept]});
-    const int fzw = insertId(*c, QStringLiteral("INSERT INTO FZW (X_FZ, NR, DATA) VALUES (:F, 'W/1', CURRENT_DATE) RETURNING ID"),
+    const int fzw = insertId(*c, QStringLiteral("INSERT INTO FZW (X_FZ, NR, DATA) VALUES (:F, 'W/1', CURRENT_DATE)"),
                              {fz});
     exec(*c, QStringLiteral("INSERT INTO FZW_X_POZYCJA (X_FZW, TOWAR) VALUES (:W, 'Grupa')"), {fzw});
     exec(*c, QStringLiteral("INSERT INTO ZALACZNIK (NAZWA, X_FZ) VALUES ('skan.pdf', :F)"), {fz});
@@ -155,7 +160,7 @@ TEST_F(PurchaseDelete, AFailureAtAnyStepKeepsAll)
         const int fz = Invoice(nr);
         const int pz = ReceiptOf(fz, QStringLiteral("P/E%1").arg(round));
         const int kw = Payment(QStringLiteral("KW"), 8, QStringLiteral("KW E%1").arg(round), {payable[fz]});
-        const int fzw = insertId(*c, QStringLiteral("INSERT INTO FZW (X_FZ, NR) VALUES (:F, 'W/E') RETURNING ID"), {fz});
+        const int fzw = insertId(*c, QStringLiteral("INSERT INTO FZW (X_FZ, NR) VALUES (:F, 'W/E')"), {fz});
         exec(*c, QStringLiteral("CREATE OR REPLACE FUNCTION TEST_ODMOWA() RETURNS trigger LANGUAGE plpgsql AS $$ "
                                 "BEGIN RAISE EXCEPTION 'odmowa usunięcia'; END $$; "
                                 "DROP TRIGGER IF EXISTS TEST_ODMOWA ON %1; "
@@ -205,20 +210,20 @@ TEST_F(PurchaseDelete, NoToTheReceiptsAndSettlementsKeepsThem)
 TEST_F(PurchaseDelete, ASalesCorrectionSettledOnBothSidesLosesBothSettlements)
 {
     const int kfs = insertId(*c, QStringLiteral("INSERT INTO KFS (DATA, NR, IDX, X_FIRMA, KURSWALUTY) "
-                                                "VALUES (CAST('2030-11-07' AS timestamp), 'K/1', 1, :F, 1) RETURNING ID"),
+                                                "VALUES (CAST('2030-11-07' AS timestamp), 'K/1', 1, :F, 1)"),
                              {supplier});
     const int n = insertId(*c, QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, NALEZNOSC, KWOTA) "
-                                              "VALUES (5, :K, :F, 20, 20) RETURNING ID"),
+                                              "VALUES (5, :K, :F, 20, 20)"),
                            {kfs, supplier});
     const int z = insertId(*c, QStringLiteral("INSERT INTO ZOBOWIAZANIE (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, ZOBOWIAZANIE, "
-                                              "KWOTA) VALUES (5, :K, :F, 30, 30) RETURNING ID"),
+                                              "KWOTA) VALUES (5, :K, :F, 30, 30)"),
                            {kfs, supplier});
     const int kp = insertId(*c, QStringLiteral("INSERT INTO KP (DATA, NR, KWOTA, X_FIRMA) "
-                                               "VALUES (CAST('2030-11-08' AS timestamp), 'KP K', 20, :F) RETURNING ID"),
+                                               "VALUES (CAST('2030-11-08' AS timestamp), 'KP K', 20, :F)"),
                             {supplier});
     exec(*c, QStringLiteral("INSERT INTO ROZLICZENIENALEZNOSCI (X_NALEZNOSC, TYPDOKUMENTU, X_DOKUMENT, KWOTA, TRANSAKCJA, "
-                            "DATAROZLICZENIA) VALUES (:N, 7, :D, 20, 9001, CURRENT_DATE)"),
-         {n, kp});
+                            "DATAROZLICZENIA) VALUES (:N, 7, :D, 20, :T, CURRENT_DATE)"),
+         {n, kp, transaction()});
     const int kw = Payment(QStringLiteral("KW"), 8, QStringLiteral("KW K"), {z});
 
     recorder().answer(ModalResult::Yes);  // the confirmation

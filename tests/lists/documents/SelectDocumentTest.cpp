@@ -47,8 +47,7 @@ struct PickerCase {
 int salesDocument(kel::db::Connection& C, int Customer, int Year, int Idx, bool Invoice)
 {
     return insertId(C, QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, NR, NRPAR, IDX, X_FIRMA, KURSWALUTY, "
-                                      "X_FORMAPLATNOSCI) VALUES (CAST(:D AS timestamp), :I, :P, :N, :N, :X, :C, 1, 0) "
-                                      "RETURNING ID"),
+                                      "X_FORMAPLATNOSCI) VALUES (CAST(:D AS timestamp), :I, :P, :N, :N, :X, :C, 1, 0) "),
                     {QStringLiteral("%1-03-%2 10:00").arg(Year).arg(Idx, 2, 10, QLatin1Char('0')), Invoice, !Invoice,
                      QStringLiteral("%1/%2").arg(Idx).arg(Year), Idx, Customer});
 }
@@ -56,7 +55,7 @@ int salesDocument(kel::db::Connection& C, int Customer, int Year, int Idx, bool 
 int purchaseInvoice(kel::db::Connection& C, int Customer, int Year, int Idx)
 {
     return insertId(C, QStringLiteral("INSERT INTO FZ (DATA, NR, NRORG, IDX, X_FIRMA, KURSWALUTY) "
-                                      "VALUES (CAST(:D AS timestamp), :N, :N, :X, :C, 1) RETURNING ID"),
+                                      "VALUES (CAST(:D AS timestamp), :N, :N, :X, :C, 1)"),
                     {QStringLiteral("%1-03-%2 10:00").arg(Year).arg(Idx, 2, 10, QLatin1Char('0')),
                      QStringLiteral("Z%1/%2").arg(Idx).arg(Year), Idx, Customer});
 }
@@ -65,7 +64,7 @@ int correction(kel::db::Connection& C, const char* Table, const char* Column, in
                int Idx)
 {
     return insertId(C, QStringLiteral("INSERT INTO %1 (DATA, NR, IDX, X_FIRMA, %2, KURSWALUTY) "
-                                      "VALUES (CAST(:D AS timestamp), :N, :X, :C, :F, 1) RETURNING ID")
+                                      "VALUES (CAST(:D AS timestamp), :N, :X, :C, :F, 1)")
                            .arg(QLatin1String(Table), QLatin1String(Column)),
                     {QStringLiteral("%1-03-%2 11:00").arg(Year).arg(Idx, 2, 10, QLatin1Char('0')),
                      QStringLiteral("K%1/%2").arg(Idx).arg(Year), Idx, Customer, Document});

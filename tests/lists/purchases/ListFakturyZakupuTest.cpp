@@ -6,7 +6,7 @@
 
 #include "lists/purchases/ListFakturyZakupu.h"
 #include "lists/purchases/WebImport.h"
-#include "tests/support/RecordingOpener.h"
+#include "documents/base/MirtDocuments.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -76,12 +76,32 @@ TEST_F(ListFakturyZakupu, TheReceiptOfAForeignInvoiceTakesTheRateTheUserConfirme
     const int euro = md->currency(QStringLiteral("Euro"), QStringLiteral("EUR"));
     const int store = warehouse(QStringLiteral("Przyjęcia "));
     const int fz = invoice(QStringLiteral("EUR/1"), 0, QStringLiteral("X_WALUTA = %1, KURSWALUTY = 4.2000").arg(euro));
-    RecordingOpener opener;
+    // The receipt window as it would open: what its transaction holds.
+    struct Seen {
+        bool modal = false;
+        bool inTransaction = false;
+        int receipts = 0;
+        QString price;
+        QString audit;
+    };
+    QList<Seen> seen;
+    TScopedDocumentWindow stub(10, [&](const TDocumentWindowInputs& In) {
+        Seen s;
+        s.modal = In.Modal;
+        s.inTransaction = In.Connection && In.Connection->inTransaction();
+        s.receipts = value(*In.Connection, QStringLiteral("SELECT COUNT(*) FROM PZ_X_FZ WHERE X_FZ = :F"), {fz}).toInt();
+        s.price = value(*In.Connection, QStringLiteral("SELECT MIN(L.CENANETTO) FROM PZ_X_TOWAR L JOIN PZ_X_FZ X "
+                                                       "ON X.X_PZ = L.X_PZ WHERE X.X_FZ = :F"),
+                        {fz})
+                      .toString();
+        s.audit = value(*In.Connection, QStringLiteral("SELECT MAX(OPIS) FROM KELLOG WHERE X_PRAWA = 402")).toString();
+        seen << s;
+        return nullptr;
+    });
     auto list = show<TListFakturyZakupuFloatForm>();
     ASSERT_TRUE(select(*list, fz));
     bool rateShown = false;
     QString offered;
-    int receiptId = 0;
     list->AskReceiptWarehouse = [&](QWidget*, kel::Decimal& Rate, bool ShowRate) {
         rateShown = ShowRate;
         offered = Rate.toString();
@@ -91,43 +111,15 @@ TEST_F(ListFakturyZakupu, TheReceiptOfAForeignInvoiceTakesTheRateTheUserConfirme
     list->ReceiveGoods();
     EXPECT_TRUE(rateShown);
     EXPECT_TRUE(offered.startsWith(QStringLiteral("4.2"))) << offered.toStdString();
-    ASSERT_EQ(opener.requests.size(), 1u);
-    EXPECT_EQ(opener.requests[0].WindowType, 10);
-    EXPECT_TRUE(opener.requests[0].Modal);
-    EXPECT_TRUE(opener.requests[0].InTransaction);
-    receiptId = opener.requests[0].DocumentId;
-    EXPECT_GT(receiptId, 0);
-    // The opener rolled the receipt's transaction back: nothing was kept.
-    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM PZ_X_FZ WHERE X_FZ = :F"), {fz}).toInt(), 0);
-}
-
-TEST_F(ListFakturyZakupu, TheReceiptLinePriceFollowsTheConfirmedRate)
-{
-    // The same receipt made on a connection the test keeps, to read it.
-    const int euro = md->currency(QStringLiteral("Euro"), QStringLiteral("EUR"));
-    const int store = warehouse(QStringLiteral("Kurs "));
-    const int fz = invoice(QStringLiteral("EUR/2"), 0, QStringLiteral("X_WALUTA = %1, KURSWALUTY = 4.2000").arg(euro));
-    struct Inspect : RecordingOpener {
-        int OpenDocument(const TOpenDocumentRequest& R) override
-        {
-            if (R.Connection)
-                price = value(*R.Connection, QStringLiteral("SELECT MIN(CENANETTO) FROM PZ_X_TOWAR WHERE X_PZ = :P"),
-                              {R.DocumentId})
-                            .toString();
-            return RecordingOpener::OpenDocument(R);
-        }
-        QString price;
-    } opener;
-    auto list = show<TListFakturyZakupuFloatForm>();
-    ASSERT_TRUE(select(*list, fz));
-    list->AskReceiptWarehouse = [&](QWidget*, kel::Decimal& Rate, bool) {
-        Rate = *kel::Decimal::parse(u"4.5000");
-        return store;
-    };
-    list->ReceiveGoods();
-    ASSERT_EQ(opener.requests.size(), 1u);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].modal);
+    EXPECT_TRUE(seen[0].inTransaction);
+    EXPECT_EQ(seen[0].receipts, 1);
     // 50.00 net at 4.5 is 225.00 a unit (at the invoice's 4.2 it would be 210.00).
-    EXPECT_EQ(kel::Decimal::parse(opener.price), kel::Decimal::parse(u"225.00")) << opener.price.toStdString();
+    EXPECT_EQ(kel::Decimal::parse(seen[0].price), kel::Decimal::parse(u"225.00")) << seen[0].price.toStdString();
+    EXPECT_TRUE(seen[0].audit.startsWith(QStringLiteral("Przyjęcie towaru do \""))) << seen[0].audit.toStdString();
+    // No window took the receipt: its transaction went, nothing was kept.
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM PZ_X_FZ WHERE X_FZ = :F"), {fz}).toInt(), 0);
 }
 
 TEST_F(ListFakturyZakupu, TheWebImportWorksOnAConnectionOfItsOwnAndLeavesNothingOpen)

@@ -102,7 +102,7 @@ protected:
     {
         const int fz = insertId(*c, QStringLiteral("INSERT INTO FZ (DATA, NR, NRORG, IDX, X_FIRMA, KURSWALUTY, "
                                                    "DATAWYSTAWIENIA) VALUES (CAST(:D AS timestamp), :N, :O, :I, :F, 1, "
-                                                   "CAST(:D AS date)) RETURNING ID"),
+                                                   "CAST(:D AS date))"),
                                 {QStringLiteral("%1-05-%2 10:00").arg(kYear).arg(1 + (++serial % 28), 2, 10, QLatin1Char('0')),
                                  QStringLiteral("%1/%2").arg(serial).arg(kYear), NrOrg, serial, supplier()});
         exec(*c, QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, X_TOWAR, ILOSC, CENANETTO, X_VAT, LP) "

@@ -5,6 +5,7 @@
 #include "tests/lists/sales/SalesListFixture.h"
 
 #include "lists/sales/ListKorekty.h"
+#include "documents/base/MirtDocuments.h"
 
 using namespace kel::test;
 
@@ -33,7 +34,7 @@ protected:
         if (!m_customer)
             m_customer = customer();
         return insertId(*c, QStringLiteral("INSERT INTO KFS (DATA, NR, IDX, X_FIRMA, X_FS, NUMERFS, KURSWALUTY) "
-                                           "VALUES (CAST(:D AS timestamp), :N, 1, :C, :F, :NF, 1) RETURNING ID"),
+                                           "VALUES (CAST(:D AS timestamp), :N, 1, :C, :F, :NF, 1)"),
                         {QStringLiteral("%1-06-10 10:00").arg(year), Nr, m_customer, Fs ? QVariant(Fs) : QVariant(QMetaType(QMetaType::Int)),
                          NumerFs});
     }
@@ -44,7 +45,18 @@ protected:
 TEST_F(ListKorekty, ANewCorrectionStartsFromThePickedInvoice)
 {
     const int fs = document(QStringLiteral("FK/1"));
-    RecordingOpener opener;
+    // The blank correction opens through the opener's window of its type,
+    // the one made from an invoice through the program's document opener.
+    QList<TDocumentWindowInputs> blank;
+    TScopedDocumentWindow stub(5, [&](const TDocumentWindowInputs& In) {
+        blank << In;
+        return nullptr;
+    });
+    InspectingOpener opener;
+    int madeFrom = 0;
+    opener.inspect = [&](const TOpenDocumentRequest& R, kel::db::Connection& Tx) {
+        madeFrom = value(Tx, QStringLiteral("SELECT X_FS FROM KFS WHERE ID = :K"), {R.DocumentId}).toInt();
+    };
     auto list = show<TListKorektyFloatForm>();
     int picks = 0;
 
@@ -52,29 +64,31 @@ TEST_F(ListKorekty, ANewCorrectionStartsFromThePickedInvoice)
     list->PickInvoice = [&](QWidget*) { return ++picks, 0; };
     list->NewDocument();
     EXPECT_EQ(opener.requests.size(), 0u);
+    EXPECT_EQ(blank.size(), 0);
 
     // An invoice outside the system: a blank correction.
     list->PickInvoice = [&](QWidget*) { return ++picks, -1; };
     list->NewDocument();
-    ASSERT_EQ(opener.requests.size(), 1u);
-    EXPECT_EQ(opener.requests[0].WindowType, 5);
-    EXPECT_TRUE(opener.requests[0].NewDocument);
-    EXPECT_EQ(opener.requests[0].DocumentId, 0);
+    ASSERT_EQ(blank.size(), 1);
+    // On a transaction connection of its own, not the list's.
+    EXPECT_TRUE(blank[0].Connection && blank[0].Connection != c);
+    EXPECT_EQ(opener.requests.size(), 0u);
 
     // An invoice of the system: the correction made from it.
     list->PickInvoice = [&](QWidget*) { return ++picks, fs; };
     list->NewDocument();
-    ASSERT_EQ(opener.requests.size(), 2u);
-    EXPECT_EQ(opener.requests[1].WindowType, 5);
-    EXPECT_TRUE(opener.requests[1].NewDocument);
-    EXPECT_GT(opener.requests[1].DocumentId, 0);
+    ASSERT_EQ(opener.requests.size(), 1u);
+    EXPECT_EQ(opener.requests[0].WindowType, 5);
+    EXPECT_TRUE(opener.requests[0].NewDocument);
+    EXPECT_EQ(madeFrom, fs);
+    EXPECT_EQ(blank.size(), 1);
     EXPECT_EQ(picks, 3);
 }
 
 TEST_F(ListKorekty, ACorrectionOutsideTheSystemIsMarkedAndHasNoInvoiceToOpen)
 {
     const int k = correction(QStringLiteral("KOR/1"), 0, QStringLiteral("FV 17/2019"));
-    RecordingOpener opener;
+    InspectingOpener opener;
     auto list = show<TListKorektyFloatForm>();
     ASSERT_TRUE(select(*list, k));
     EXPECT_TRUE(list->CurrentValue(QStringLiteral("b_psys")).toBool());
@@ -89,16 +103,22 @@ TEST_F(ListKorekty, ACorrectionOfACancelledInvoiceOpensButItsInvoiceDoesNot)
 {
     const int fs = document(QStringLiteral("FA/9"), 1, QStringLiteral("B_ANULOWANO = TRUE"));
     const int k = correction(QStringLiteral("KOR/2"), fs, QStringLiteral("FV FA/9"));
-    RecordingOpener opener;
+    QList<int> opened;
+    TScopedDocumentWindow corrections(5, [&](const TDocumentWindowInputs& In) {
+        opened << In.WindowType;
+        return nullptr;
+    });
+    TScopedDocumentWindow invoices(3, [&](const TDocumentWindowInputs& In) {
+        opened << In.WindowType;
+        return nullptr;
+    });
     auto list = show<TListKorektyFloatForm>();
     ASSERT_TRUE(select(*list, k));
     EXPECT_FALSE(list->CurrentValue(QStringLiteral("b_psys")).toBool());
     list->OpenCurrentDocument();
-    ASSERT_EQ(opener.requests.size(), 1u);
-    EXPECT_EQ(opener.requests[0].WindowType, 5);
-    EXPECT_EQ(opener.requests[0].DocumentId, k);
+    EXPECT_EQ(opened, QList<int>{5});
     list->OpenCorrectedDocument();
-    EXPECT_EQ(opener.requests.size(), 1u);
+    EXPECT_EQ(opened, QList<int>{5});
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Faktura „FV FA/9” została anulowana."));
 }
 

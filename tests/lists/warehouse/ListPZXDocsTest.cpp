@@ -6,6 +6,7 @@
 #include "tests/lists/warehouse/WarehouseListFixture.h"
 
 #include "core/MirtTransactions.h"
+#include "documents/base/MirtDocuments.h"
 #include "lists/warehouse/ListPZXDocs.h"
 #include "platform/db/Transaction.h"
 
@@ -24,7 +25,7 @@ protected:
     int purchaseInvoice(const QString& NrOrg)
     {
         return insertId(*c, QStringLiteral("INSERT INTO FZ (DATA, NR, NRORG, IDX, X_FIRMA, KURSWALUTY) "
-                                           "VALUES (CAST('2030-02-01' AS timestamp), :N, :N, 1, :F, 1) RETURNING ID"),
+                                           "VALUES (CAST('2030-02-01' AS timestamp), :N, :N, 1, :F, 1)"),
                         {NrOrg, customer});
     }
     int links(int Pz) { return value(*c, QStringLiteral("SELECT IleSprzedazZakupDoPz(:P)"), {Pz}).toInt(); }
@@ -74,7 +75,11 @@ TEST_F(ListPZXDocs, AReturnedIssueOpensButIsNotUnlinked)
     const int pz = receipt(2, QStringLiteral("2030-02-01 10:00"), QStringLiteral("Z/1"), 4);
     const int wz = issue(0, QStringLiteral("2030-01-20 10:00"), QStringLiteral("W/1"), 1);
     exec(*c, QStringLiteral("INSERT INTO ZZ_X_WZ (X_WZ, X_PZ) VALUES (:W, :P)"), {wz, pz});
-    kel::test::RecordingOpener opener;
+    QList<TDocumentWindowInputs> opened;
+    TScopedDocumentWindow stub(11, [&](const TDocumentWindowInputs& In) {
+        opened << In;
+        return nullptr;
+    });
     TListPZXDocsForm list(nullptr, nullptr, pz, false);
     showOverAllDates(list);
     ASSERT_EQ(list.QList->rowCount(), 1);
@@ -85,9 +90,9 @@ TEST_F(ListPZXDocs, AReturnedIssueOpensButIsNotUnlinked)
     EXPECT_EQ(recorder().count(kel::ui::DialogKind::Question), 0u);
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM ZZ_X_WZ WHERE X_PZ = :P"), {pz}).toInt(), 1);
     list.OpenDocument();
-    ASSERT_EQ(opener.requests.size(), 1u);
-    EXPECT_EQ(opener.requests[0].WindowType, 11);
-    EXPECT_EQ(opener.requests[0].DocumentId, wz);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].WindowType, 11);
+    EXPECT_FALSE(opened[0].Modal);
 }
 
 TEST_F(ListPZXDocs, ALinkToAReceiptClosedUnsavedGoesWithIt)
@@ -96,7 +101,7 @@ TEST_F(ListPZXDocs, ALinkToAReceiptClosedUnsavedGoesWithIt)
     // The receipt window's transaction: the receipt itself is not saved yet.
     std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
     const int pz = insertId(*tx, QStringLiteral("INSERT INTO PZ (DATA, NR, X_MAGAZYN, X_FIRMA, TYP_PRZYJECIA) "
-                                                "VALUES (CAST('2030-02-02' AS timestamp), 'N/1', :M, :F, 0) RETURNING ID"),
+                                                "VALUES (CAST('2030-02-02' AS timestamp), 'N/1', :M, :F, 0)"),
                             {warehouse, customer});
     {
         TListPZXDocsForm list(nullptr, tx.get(), pz, false);
