@@ -10,6 +10,7 @@
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
 #include "lists/purchases/ListFakturyZakupu.h"
 #include "lists/purchases/PurchaseListQueries.h"
 #include "platform/db/Query.h"
@@ -52,6 +53,7 @@ struct TRun {
     qint64 Whole = 0;
     qint64 Bare = 0;
     int Rows = 0;
+    int Listed = 0;
 };
 
 TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
@@ -68,6 +70,8 @@ TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
             ++run.Rows;
         run.Bare = t.elapsed();
     }
+    // The period panel keeps the last period chosen: each run sets its own.
+    DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
     t.restart();
     TListFakturyZakupuFloatForm form(nullptr, lmBrowse, 0, nullptr);
     form.resize(1200, 700);
@@ -79,6 +83,7 @@ TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
     while (!form.QList->complete())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     run.Whole = t.elapsed();
+    run.Listed = form.QList->totalRowCount();
     form.hide();
     return run;
 }
@@ -137,7 +142,7 @@ int main(int argc, char** argv)
         const TRun year = measure(c, QDate(2021, 1, 1), QDate(2021, 12, 31));
         out << "purchase invoices: " << invoices << "\n";
         for (const auto& [name, r] : {std::pair<const char*, const TRun&>{"one month", month}, {"whole year", year}}) {
-            out << name << ": " << r.Rows << " rows; bare read " << r.Bare << " ms; first paint " << r.FirstPaint
+            out << name << ": " << r.Rows << " rows (" << r.Listed << " listed); bare read " << r.Bare << " ms; first paint " << r.FirstPaint
                 << " ms (ratio " << ratio(r.FirstPaint, r.Bare) << "); whole answer " << r.Whole << " ms (ratio "
                 << ratio(r.Whole, r.Bare) << ")\n";
         }

@@ -16,17 +16,21 @@ QString PurchaseInvoiceListSql()
     // shown is that of its first receipt.
     return QStringLiteral(
                "SELECT F.ID, F.NR, F.DATA, F.NRORG, F.DATAWYSTAWIENIA, F.IDX, F.WARTOSCNETTO, "
-               "CAST(KEL_DOC_NR(4, 0, F.NR) AS VARCHAR(25)) AS NUMER, "
+               // KEL_DOC_NR(4, 0, NR): the kind's prefix is read once for the
+               // whole answer, not once a row.
+               "CAST((SELECT GetSkrotTypuDokumentu(4, 0)) || ' ' || F.NR AS VARCHAR(25)) AS NUMER, "
                "K.NAZWAZWYCZAJOWA, K.SYMBOL, K.FIRMA_ADRES, K.NIP, F.X_FIRMA, "
                "F.WARTOSCBRUTTO AS WARTOSCBRUTTORABATW, W.NAZWA AS WALUTA, F.IMIENAZWISKO, "
                "EXISTS (SELECT 1 FROM FZW I WHERE I.X_FZ = F.ID) AS FZW, "
                "F.TERMINPLATNOSCI, F.KURSWALUTY, F.CLO, COALESCE(F.X_WALUTA, 0) AS X_WALUTA, "
-               "CASE WHEN F.X_ZMW IS NOT NULL THEN KEL_DOC_NR(22, 0, ZM.NR) ELSE '' END AS ZMW_NUMER, "
+               "CASE WHEN F.X_ZMW IS NOT NULL THEN (SELECT GetSkrotTypuDokumentu(22, 0)) || ' ' || ZM.NR "
+               "  ELSE '' END AS ZMW_NUMER, "
                "COALESCE(F.X_ZMW, 0) AS X_ZMW, "
                "CASE WHEN EXISTS (SELECT 1 FROM ZALACZNIK A WHERE A.X_FZ = F.ID) THEN 'Z' ELSE '' END AS ZALACZNIK, "
                "F.WARTOSCBRUTTO_PLN, F.B_BRUTTO, "
                "EXISTS (SELECT 1 FROM KFZ C WHERE C.X_FZ = F.ID) AS B_KFZ, "
-               "GET_PROFIL_SYMBOL(4, F.ID) AS PROFIL_SYMBOL, "
+               // GET_PROFIL_SYMBOL(4, F.ID): the document's latest profile link.
+               "CAST(PR.SYMBOL AS VARCHAR(3)) AS PROFIL_SYMBOL, "
                "COALESCE(F.B_FK, FALSE) AS B_FK, "
                "R.X_MAGAZYN, "
                // Goods to receive: a line of goods that are no service, and
@@ -39,6 +43,8 @@ QString PurchaseInvoiceListSql()
                "LEFT JOIN FIRMA K ON K.ID = F.X_FIRMA "
                "LEFT JOIN WALUTA W ON W.ID = F.X_WALUTA "
                "LEFT JOIN ZMW ZM ON ZM.ID = F.X_ZMW "
+               "LEFT JOIN LATERAL (SELECT P.SYMBOL FROM PROFIL_X_DOKUMENT D JOIN PROFIL P ON P.ID = D.X_PROFIL "
+               "  WHERE D.TYP = 4 AND D.X_DOKUMENT = F.ID ORDER BY D.ID DESC LIMIT 1) PR ON TRUE "
                "LEFT JOIN LATERAL (SELECT X.X_PZ, P.X_MAGAZYN FROM PZ_X_FZ X JOIN PZ P ON P.ID = X.X_PZ "
                "  WHERE X.X_FZ = F.ID ORDER BY X.ID LIMIT 1) R ON TRUE "
                "WHERE F.DATA >= :OD AND F.DATA < :DO "
