@@ -21,6 +21,8 @@
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
 #include "lists/demands/DemandListWindows.h"
+#include "lists/documents/SelectDocument.h"
+#include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
@@ -69,6 +71,8 @@ void RegisterProgramWindows()
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
     RegisterSalesListWindows();
+    RegisterPurchaseListWindows();
+    RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
     RegisterWarehouseListWindows();
     // Document windows open through the document opener from here on.

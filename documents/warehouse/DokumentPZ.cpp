@@ -488,7 +488,7 @@ void TDokumentPZForm::actRozchodExecute()
 void TDokumentPZForm::actDokumentExecute()
 {
     const Decimal value = QDokument->field(QStringLiteral("WARTOSCPZ")).asDecimal();
-    if (ShowListPZXDocsForm(DocumentId, value, Connection(), this)) {
+    if (ShowListPZXDocsForm(DocumentId, value, Connection(), this, ViewMode)) {
         RefreshRelatedDocuments();
         if (!ViewMode)
             SetModified(true);

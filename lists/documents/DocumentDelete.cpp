@@ -51,8 +51,19 @@ struct TPaymentKind {
     int Kind;
     const char* Table;
 };
-// Bank receipts first, then cash receipts.
-const TPaymentKind kPayments[] = {{1, "BP"}, {7, "KP"}};
+// Bank documents first, then cash documents: receipts settle receivables,
+// payouts pay payables.
+const TPaymentKind kReceivablePayments[] = {{1, "BP"}, {7, "KP"}};
+const TPaymentKind kPayablePayments[] = {{2, "BW"}, {8, "KW"}};
+
+// The tables of one side of a document's settlements.
+struct TSettlementSide {
+    const char* Items;        // NALEZNOSC or ZOBOWIAZANIE
+    const char* Settlements;  // their settlement rows
+    const char* ItemColumn;   // the settlement rows' link to the item
+};
+const TSettlementSide kReceivableSide{"NALEZNOSC", "ROZLICZENIENALEZNOSCI", "X_NALEZNOSC"};
+const TSettlementSide kPayableSide{"ZOBOWIAZANIE", "ROZLICZENIEZOBOWIAZANIA", "X_ZOBOWIAZANIE"};
 
 // A receipt registered on a fiscal printer stays, whatever goes of its row:
 // the printer's fiscal memory keeps it, and the sale it records must stay
@@ -113,11 +124,94 @@ TDocumentDeleteKind ReceiptDeleteKind()
     return k;
 }
 
+TDocumentDeleteKind SalesCorrectionDeleteKind()
+{
+    TDocumentDeleteKind k;
+    k.Kind = dkKFS;
+    k.Table = QStringLiteral("KFS");
+    k.LineTables = {QStringLiteral("KFS_X_POZYCJA"), QStringLiteral("KFS_X_POZYCJADODATKOWA")};
+    k.LineColumn = QStringLiteral("X_KFS");
+    k.IssueLinkTable = QStringLiteral("WZ_X_KFS");
+    // A correction that takes goods back has receipts; one question
+    // covers them and the issues.
+    k.ReceiptLinkTable = QStringLiteral("PZ_X_KFS");
+    k.ConfirmText = QStringLiteral("Czy na pewno chcesz usunąć wskazaną korektę?");
+    k.ConfirmDefaultYes = true;
+    k.IssuesQuestion = QStringLiteral("Czy usunąć również wszystkie dokumenty magazynowe\r\nzwiązane z tą korektą?");
+    k.SettlementsQuestion =
+        QStringLiteral("Czy usunąć również wszystkie dokumenty rozliczeniowe\r\nzwiązane z tą korektą?");
+    k.ErrorText = QStringLiteral("Błąd przy usuwaniu korekty „%1”");
+    k.AuditRight = Right::DeleteSalesDocuments;
+    k.AuditGroup = QStringLiteral("Dokumenty sprzedaży");
+    // Raising the value leaves the customer owing more, lowering it leaves
+    // the company owing the customer: both sides go.
+    k.Receivable = true;
+    k.Payable = true;
+    return k;
+}
+
+TDocumentDeleteKind PurchaseInvoiceDeleteKind()
+{
+    TDocumentDeleteKind k;
+    k.Kind = dkFZ;
+    k.Table = QStringLiteral("FZ");
+    k.LineTables = {QStringLiteral("FZ_X_POZYCJA")};
+    k.LineColumn = QStringLiteral("X_FZ");
+    k.ReceiptLinkTable = QStringLiteral("PZ_X_FZ");
+    k.ReceiptsQuestion = QStringLiteral("Czy usunąć również wszystkie dokumenty PZ związane z tą fakturą?");
+    k.ConfirmText = QStringLiteral("Czy na pewno chcesz usunąć wybraną fakturę zakupu?");
+    k.ConfirmDefaultYes = false;
+    k.SettlementsQuestion =
+        QStringLiteral("Czy usunąć również wszystkie dokumenty rozliczeniowe\r\nzwiązane z fakturą zakupu?");
+    // The server's message alone.
+    k.ErrorText.clear();
+    k.AuditRight = Right::DeletePurchaseDocuments;
+    k.AuditGroup = QStringLiteral("Dokumenty zakupu");
+    k.Receivable = false;
+    k.Payable = true;
+    // The internal VAT invoice restates this invoice and means nothing
+    // without it: it goes with its lines, recorded as its own window
+    // records deleting it.
+    k.Dependents = [](Connection& Tx, int Id) {
+        QStringList audits;
+        const auto internal = rowsOf(Tx,
+                                     QStringLiteral("SELECT W.ID, F.NRORG FROM FZW W JOIN FZ F ON F.ID = W.X_FZ "
+                                                    "WHERE W.X_FZ = :ID ORDER BY W.ID"),
+                                     {Id});
+        for (const auto& [fzw, nrorg] : internal) {
+            execOn(Tx, QStringLiteral("DELETE FROM FZW_X_POZYCJA WHERE X_FZW = :ID"), {fzw});
+            execOn(Tx, QStringLiteral("DELETE FROM FZW WHERE ID = :ID"), {fzw});
+            audits << QStringLiteral("Usunięcie faktury wewnętrznej do faktury zakupu \"%1\"").arg(nrorg);
+        }
+        return audits;
+    };
+    return k;
+}
+
+QString TDocumentDeleter::ReceiptSerialNumbersLeftText()
+{
+    return QStringLiteral("Nie można usunąć dokumentu %1 ponieważ zostały z niego wydane numery seryjne.");
+}
+
 TDocumentDeleter::TDocumentDeleter(TDocumentDeleteKind Kind)
     : m_kind(std::move(Kind))
 {
     IssueGuard = [](Connection& C, int WzId, const QString& Number) {
         return CostLotDeleteRefusal(C, 11, true, WzId, Number, CurrentCostLotMethod().NegativeStock);
+    };
+    ReceiptGuard = [](Connection& C, int PzId, const QString& Number) {
+        // A serial number the receipt registered that has left stock would
+        // lose the record of where it came from.
+        const int issued = rowsOf(C,
+                                  QStringLiteral("SELECT COUNT(*), '' FROM NUMERSERYJNY N WHERE N.X_MAGAZYN IS NULL "
+                                                 "AND N.ID IN (SELECT H.X_NUMERSERYJNY FROM NUMERSERYJNYHIST H "
+                                                 "WHERE H.TYPDOKUMENTU = 10 AND H.X_DOKUMENT = :PZ)"),
+                                  {PzId})
+                               .first()
+                               .first;
+        if (issued > 0)
+            return ReceiptSerialNumbersLeftText().arg(Number);
+        return CostLotDeleteRefusal(C, 10, true, PzId, Number, CurrentCostLotMethod().NegativeStock);
     };
     AskReceiptSplit = [](QWidget* Owner) {
         switch (TConfirmUsunFSForm::Ask(Owner)) {
@@ -223,28 +317,55 @@ void TDocumentDeleter::deleteIssues(Connection& Tx, int Id, TDocumentDeleteOutco
     }
 }
 
-void TDocumentDeleter::deleteSettlements(Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const
+void TDocumentDeleter::deleteReceipts(Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const
 {
-    const QString receivables =
-        QStringLiteral("SELECT N.ID FROM NALEZNOSC N WHERE N.TYPDOKUMENTU = :K AND N.X_DOKUMENT = :ID");
-    for (const TPaymentKind& p : kPayments) {
-        const auto payments =
-            rowsOf(Tx,
-                   QStringLiteral("SELECT P.ID, P.NR FROM %1 P WHERE P.ID IN ("
-                                  "SELECT R.X_DOKUMENT FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
-                                  "AND R.X_NALEZNOSC IN (%2)) ORDER BY P.ID")
-                       .arg(ident(QString::fromLatin1(p.Table)), receivables),
-                   {p.Kind, m_kind.Kind, Id});
-        // Two or more payments: none of them goes, only the settlements.
-        if (payments.size() != 1)
+    if (m_kind.ReceiptLinkTable.isEmpty())
+        return;
+    const auto receipts = rowsOf(Tx,
+                                 QStringLiteral("SELECT P.ID, KEL_DOC_NR(10, COALESCE(P.TYP_PRZYJECIA, 0), P.NR) "
+                                                "FROM PZ P WHERE P.ID IN (SELECT L.X_PZ FROM %1 L WHERE L.%2 = :ID) "
+                                                "ORDER BY P.ID")
+                                     .arg(ident(m_kind.ReceiptLinkTable), ident(m_kind.LineColumn)),
+                                 {Id});
+    for (const auto& [pz, number] : receipts) {
+        const QString refusal = ReceiptGuard ? ReceiptGuard(Tx, pz, number) : QString();
+        if (!refusal.isEmpty()) {
+            Out.Notices << refusal;
             continue;
-        const auto& [payment, nr] = payments.first();
+        }
+        execOn(Tx, QStringLiteral("DELETE FROM PZ WHERE ID = :ID"), {pz});
+        Out.DeletedReceipts << pz;
+    }
+}
+
+void TDocumentDeleter::collectPayments(Connection& Tx, int Id, bool PayableSide, QList<QPair<QString, int>>& Doomed,
+                                       TDocumentDeleteOutcome& Out) const
+{
+    const TSettlementSide& side = PayableSide ? kPayableSide : kReceivableSide;
+    const QString items = ident(QString::fromLatin1(side.Items));
+    const QString settlements = ident(QString::fromLatin1(side.Settlements));
+    const QString itemColumn = ident(QString::fromLatin1(side.ItemColumn));
+    const QString ofDocument = QStringLiteral("SELECT N.ID FROM %1 N WHERE N.TYPDOKUMENTU = :K AND N.X_DOKUMENT = :ID")
+                                   .arg(items);
+    const auto& payments = PayableSide ? kPayablePayments : kReceivablePayments;
+    for (const TPaymentKind& p : payments) {
+        const QString table = ident(QString::fromLatin1(p.Table));
+        const auto found = rowsOf(Tx,
+                                  QStringLiteral("SELECT P.ID, P.NR FROM %1 P WHERE P.ID IN ("
+                                                 "SELECT R.X_DOKUMENT FROM %2 R WHERE R.TYPDOKUMENTU = :P "
+                                                 "AND R.%3 IN (%4)) ORDER BY P.ID")
+                                      .arg(table, settlements, itemColumn, ofDocument),
+                                  {p.Kind, m_kind.Kind, Id});
+        // Two or more payments: none of them goes, only the settlements.
+        if (found.size() != 1)
+            continue;
+        const auto& [payment, nr] = found.first();
         // The payment's delete trigger removes every settlement of it;
         // when it settles other documents too, they would reopen.
         const int others = rowsOf(Tx,
-                                  QStringLiteral("SELECT COUNT(*), '' FROM ROZLICZENIENALEZNOSCI R WHERE R.TYPDOKUMENTU = :P "
-                                                 "AND R.X_DOKUMENT = :D AND R.X_NALEZNOSC NOT IN (%1)")
-                                      .arg(receivables),
+                                  QStringLiteral("SELECT COUNT(*), '' FROM %1 R WHERE R.TYPDOKUMENTU = :P "
+                                                 "AND R.X_DOKUMENT = :D AND R.%2 NOT IN (%3)")
+                                      .arg(settlements, itemColumn, ofDocument),
                                   {p.Kind, payment, m_kind.Kind, Id})
                                .first()
                                .first;
@@ -252,15 +373,51 @@ void TDocumentDeleter::deleteSettlements(Connection& Tx, int Id, TDocumentDelete
             Out.Notices << SettlesOthersMessage().arg(nr);
             continue;
         }
-        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(ident(QString::fromLatin1(p.Table))), {payment});
+        Doomed.append(qMakePair(table, payment));
+    }
+}
+
+void TDocumentDeleter::deleteItems(Connection& Tx, int Id, bool PayableSide) const
+{
+    const TSettlementSide& side = PayableSide ? kPayableSide : kReceivableSide;
+    const QString items = ident(QString::fromLatin1(side.Items));
+    const QString ofDocument = QStringLiteral("SELECT N.ID FROM %1 N WHERE N.TYPDOKUMENTU = :K AND N.X_DOKUMENT = :ID")
+                                   .arg(items);
+    execOn(Tx,
+           QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+               .arg(ident(QString::fromLatin1(side.Settlements)), ident(QString::fromLatin1(side.ItemColumn)), ofDocument),
+           {m_kind.Kind, Id});
+    execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :ID").arg(items),
+           {m_kind.Kind, Id});
+}
+
+void TDocumentDeleter::deleteSettlements(Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const
+{
+    // Which payments go is decided on both sides first: the items' own
+    // triggers may take settlements of the other side with them, which
+    // would hide a payment that settles only this document.
+    QList<QPair<QString, int>> doomed;
+    if (m_kind.Receivable)
+        collectPayments(Tx, Id, false, doomed, Out);
+    if (m_kind.Payable)
+        collectPayments(Tx, Id, true, doomed, Out);
+    for (const auto& [table, payment] : doomed) {
+        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {payment});
         Out.DeletedPayments << payment;
     }
-    execOn(Tx, QStringLiteral("DELETE FROM ROZLICZENIENALEZNOSCI WHERE X_NALEZNOSC IN (%1)").arg(receivables),
-           {m_kind.Kind, Id});
-    execOn(Tx, QStringLiteral("DELETE FROM NALEZNOSC WHERE TYPDOKUMENTU = :K AND X_DOKUMENT = :ID"), {m_kind.Kind, Id});
+    if (m_kind.Receivable)
+        deleteItems(Tx, Id, false);
+    if (m_kind.Payable)
+        deleteItems(Tx, Id, true);
 }
 
 TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const
+{
+    return Delete(Tx, Id, WithIssues, WithIssues, WithSettlements);
+}
+
+TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool WithIssues, bool WithReceipts,
+                                                bool WithSettlements) const
 {
     TDocumentDeleteOutcome out;
     const QString table = ident(m_kind.Table);
@@ -270,13 +427,21 @@ TDocumentDeleteOutcome TDocumentDeleter::Delete(Connection& Tx, int Id, bool Wit
     refuseRegisteredReceipt(Tx, m_kind.Table, Id);
     if (WithIssues)
         deleteIssues(Tx, Id, out);
+    if (WithReceipts)
+        deleteReceipts(Tx, Id, out);
     if (WithSettlements)
         deleteSettlements(Tx, Id, out);
+    if (m_kind.Dependents)
+        out.Audits << m_kind.Dependents(Tx, Id);
 
     for (const QString& lines : m_kind.LineTables)
         execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(ident(lines), link), {Id});
-    if (!m_kind.IssueLinkTable.isEmpty())
-        execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(ident(m_kind.IssueLinkTable), link), {Id});
+    // The links have no reference the server could cascade on: a link
+    // left behind would tie a kept issue or receipt to a document that is
+    // gone.
+    for (const QString& links : {m_kind.IssueLinkTable, m_kind.ReceiptLinkTable})
+        if (!links.isEmpty())
+            execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(ident(links), link), {Id});
     if (execOn(Tx, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {Id}) != 1)
         throw kel::KelException(QStringLiteral("Dokument został już usunięty na innym stanowisku."));
     return out;
@@ -330,11 +495,13 @@ bool TDocumentDeleter::inOwnTransaction(QWidget* Owner, const TDocumentDeleteRow
         return true;
     if (tx)
         RollbackTransaction(*tx);
+    const QString errorText = ErrorText.isEmpty() ? m_kind.ErrorText : ErrorText;
     if (!refusal.isEmpty())
         ShowInfo(refusal, Owner, QStringLiteral("Kel"));
+    else if (errorText.isEmpty())
+        ShowError(failure, Owner);
     else
-        ShowInfo((ErrorText.isEmpty() ? m_kind.ErrorText : ErrorText).arg(Row.Nr) + QStringLiteral("\r\n") + failure,
-                 Owner, QStringLiteral("Kel"));
+        ShowInfo(errorText.arg(Row.Nr) + QStringLiteral("\r\n") + failure, Owner, QStringLiteral("Kel"));
     return false;
 }
 
@@ -384,15 +551,23 @@ TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDelet
     const bool stored = inOwnTransaction(Owner, Row, [&](Connection& Tx) {
         // Refused before its questions; Delete checks again under the lock.
         refuseRegisteredReceipt(Tx, m_kind.Table, Row.Id);
-        const bool issues = !m_kind.IssueLinkTable.isEmpty() && AskQuestion(m_kind.IssuesQuestion, Owner, true);
+        const bool separateReceipts = !m_kind.ReceiptsQuestion.isEmpty();
+        const bool hasWarehouse =
+            !m_kind.IssueLinkTable.isEmpty() || (!m_kind.ReceiptLinkTable.isEmpty() && !separateReceipts);
+        const bool issues = hasWarehouse && AskQuestion(m_kind.IssuesQuestion, Owner, true);
+        const bool receipts = separateReceipts ? !m_kind.ReceiptLinkTable.isEmpty()
+                                                     && AskQuestion(m_kind.ReceiptsQuestion, Owner, true)
+                                               : issues;
         const bool settlements = AskQuestion(m_kind.SettlementsQuestion, Owner, true);
         TWaitCursor wait;
-        outcome = Delete(Tx, Row.Id, issues, settlements);
+        outcome = Delete(Tx, Row.Id, issues, receipts, settlements);
     });
     if (!stored)
         return TDocumentDeleteResult::Failed;
     // The audit entry tells what was stored: only after the commit.
     audit(QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Row.Numer), *DM->MirtConnection);
+    for (const QString& entry : outcome.Audits)
+        audit(entry, *DM->MirtConnection);
     for (const QString& notice : outcome.Notices)
         ShowInfo(notice, Owner, QStringLiteral("Kel"));
     return TDocumentDeleteResult::Deleted;

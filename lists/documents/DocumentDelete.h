@@ -1,10 +1,11 @@
 #pragma once
 
-// Deleting a sales document together with what hangs on it: its goods
-// issues, the payment documents that settle it alone, its settlements and
-// receivable, its lines, then the document itself, all in one transaction.
-// The lists of invoices, receipts and corrections share the sequence; what
-// differs between them is said by a TDocumentDeleteKind.
+// Deleting a document together with what hangs on it: its goods issues and
+// receipts, the payment documents that settle it alone, its settlements,
+// receivable and payable, its lines, then the document itself, all in one
+// transaction. The lists of sales invoices, receipts, sales corrections and
+// purchase invoices share the sequence; what differs between them is said
+// by a TDocumentDeleteKind.
 
 #include "core/KelException.h"
 #include "core/Rights.h"
@@ -24,6 +25,17 @@ struct TDocumentDeleteKind {
     QStringList LineTables;        // tables of its lines, linked by LineColumn
     QString LineColumn;            // the link column of lines and of IssueLinkTable
     QString IssueLinkTable;        // the link to goods issues (X_WZ, LineColumn); empty: none
+    QString ReceiptLinkTable;      // the link to goods receipts (X_PZ, LineColumn); empty: none
+    // The question of the receipts; empty: they go with the issues' answer.
+    QString ReceiptsQuestion;
+    // Which sides of settlements the document has: a receivable of Kind
+    // (settled by BP and KP) and a payable of Kind (paid by BW and KW).
+    bool Receivable = true;
+    bool Payable = false;
+    // Documents made from this one that would be left pointing at nothing,
+    // deleted on the deleting transaction before the header; each returns
+    // the audit entries written after the commit.
+    std::function<QStringList(kel::db::Connection& Tx, int Id)> Dependents;
     QString ConfirmText;           // "%1" is the displayed number
     bool ConfirmDefaultYes = false;
     QString IssuesQuestion;
@@ -44,6 +56,14 @@ struct TDocumentDeleteKind {
 TDocumentDeleteKind SalesInvoiceDeleteKind();
 // The fiscal receipt of the receipt list (a row without an invoice side).
 TDocumentDeleteKind ReceiptDeleteKind();
+// The sales correction of the correction list: its issues and receipts go
+// on one answer, and both its receivable and its payable with what settles
+// them.
+TDocumentDeleteKind SalesCorrectionDeleteKind();
+// The purchase invoice of the purchase invoice list: its receipts (those
+// whose serial numbers left stock stay), the payments that pay it alone,
+// its payable, its internal VAT invoice and its lines.
+TDocumentDeleteKind PurchaseInvoiceDeleteKind();
 
 struct TDocumentDeleteRow {
     int Id = 0;
@@ -69,7 +89,9 @@ enum class TDocumentDeleteResult { Nothing, Deleted, ReceiptDeleted, InvoiceDele
 // What the deletion did besides the document itself.
 struct TDocumentDeleteOutcome {
     QList<int> DeletedIssues;
-    QList<int> DeletedPayments;     // KP and BP ids
+    QList<int> DeletedReceipts;
+    QList<int> DeletedPayments;     // KP, BP, KW and BW ids
+    QStringList Audits;             // entries of what else went, written after the commit
     QStringList Notices;            // told to the user after the commit
 };
 
@@ -82,6 +104,11 @@ public:
     // it may, else the refusal told to the user. By default the cost-batch
     // guard of goods issues, read on the deleting connection.
     std::function<QString(kel::db::Connection&, int WzId, const QString& Number)> IssueGuard;
+    // The same for a goods receipt: by default a receipt whose serial
+    // numbers left stock stays (ReceiptSerialNumbersLeftText), then the
+    // cost-batch guard of receipts.
+    std::function<QString(kel::db::Connection&, int PzId, const QString& Number)> ReceiptGuard;
+    static QString ReceiptSerialNumbersLeftText();
 
     // The database side on an open transaction of Tx, never committed
     // here. Throws kel::db::DbError (or kel::KelException) on the first
@@ -89,7 +116,11 @@ public:
     // holds is waited for at most the transaction lock timeout, then
     // refused with EditedElsewhereMessage(). A row whose receipt is
     // registered on a fiscal printer is refused (TDocumentDeleteRefusal).
+    // WithReceipts: the receipts of ReceiptLinkTable go too (by default
+    // with the issues).
     TDocumentDeleteOutcome Delete(kel::db::Connection& Tx, int Id, bool WithIssues, bool WithSettlements) const;
+    TDocumentDeleteOutcome Delete(kel::db::Connection& Tx, int Id, bool WithIssues, bool WithReceipts,
+                                  bool WithSettlements) const;
 
     // Cancels the document on an open transaction of Tx, never committed
     // here: its issues (as the guard allows), the payment documents that
@@ -145,7 +176,14 @@ private:
     // fails the transaction.
     void audit(const QString& Text, kel::db::Connection& C) const;
     void deleteIssues(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
+    void deleteReceipts(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
     void deleteSettlements(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
+    // The payments of one side that go: the single payment of each kind
+    // that settles only this document (as table and id).
+    void collectPayments(kel::db::Connection& Tx, int Id, bool PayableSide, QList<QPair<QString, int>>& Doomed,
+                         TDocumentDeleteOutcome& Out) const;
+    // The settlements and the items of one side.
+    void deleteItems(kel::db::Connection& Tx, int Id, bool PayableSide) const;
 
     TDocumentDeleteKind m_kind;
 };

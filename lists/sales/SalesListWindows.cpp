@@ -1,6 +1,7 @@
 #include "lists/sales/SalesListWindows.h"
 
 #include "lists/sales/ListFaktury.h"
+#include "lists/sales/ListKorekty.h"
 #include "lists/sales/ListParagony.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -13,6 +14,9 @@ void RegisterSalesListWindows()
                                                In.Values.value(QStringLiteral("FilterKey")).toInt(),
                                                In.Values.value(QStringLiteral("FilterText")).toString());
         return TWindow(list);
+    });
+    RegisterListWindow(QStringLiteral("ShowListKorektyFloatForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListKorektyFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));
     });
     RegisterListWindow(QStringLiteral("ShowListParagonyFloatForm"), [](const TListWindowInputs& In) {
         return TWindow(new TListParagonyFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));

@@ -2,6 +2,7 @@
 
 #include "documents/generators/IssueInvoiceRoutines.h"
 #include "lists/warehouse/IssueList.h"
+#include "lists/warehouse/ListPZXDocs.h"
 #include "lists/warehouse/ListPrzyjeciaZewnetrzne.h"
 #include "lists/warehouse/ListWZKarton.h"
 #include "lists/warehouse/ListWydaniaZewnetrzne.h"
@@ -20,6 +21,10 @@ void RegisterWarehouseListWindows()
             CreateInvoiceFromWZ(R.Owner, R.Ids.first(), R.Kind, R.Grouping, refresh);
         else
             CreateInvoiceFromWZList(R.Owner, R.Ids, R.Kind, R.Grouping, refresh);
+    });
+    RegisterListWindow(QStringLiteral("ShowListPZXDocsForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListPZXDocsForm(In.Owner, In.Connection, In.Values.value(QStringLiteral("PzId")).toInt(),
+                                            In.Values.value(QStringLiteral("ReadOnly")).toBool()));
     });
     // The document-mode variants of the issue list hand over the document's
     // kind (10 a receipt, 3 a sales invoice), id and number; the menu's

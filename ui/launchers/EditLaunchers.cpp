@@ -433,7 +433,10 @@ bool ShowEditZalacznikForm(int& Id, int OwnerKind, int OwnerId, Connection* Conn
     call.CallerQuery = CallerQuery;
     call.TakeEditorId = true;
     call.CallersConnection = Connection;
-    call.Values = {{QStringLiteral("OwnerKind"), OwnerKind}, {QStringLiteral("OwnerId"), OwnerId}};
+    // Without the caller's connection the editor works on the launcher's
+    // own transaction and commits it on OK.
+    call.Values = {{QStringLiteral("OwnerKind"), OwnerKind}, {QStringLiteral("OwnerId"), OwnerId},
+                   {QStringLiteral("OwnTransaction"), Connection == nullptr}};
     call.Placeholder = AttachmentPlaceholder(OwnerKind);
     call.PlaceholderParams = {{QStringLiteral("OWNER_ID"), OwnerId}};
     return runRecordEditor("ShowEditZalacznikForm", Id, std::move(call));

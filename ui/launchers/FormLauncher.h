@@ -116,7 +116,9 @@ void ShowListWZxKFZForm(int CorrectionId, const kel::Decimal& Value, QWidget* Ow
 void ShowListPZxKFSForm(int CorrectionId, const kel::Decimal& Value, QWidget* Owner);
 // True on OK; false for a zero id.
 bool ShowListWZXDocsForm(int WzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
-bool ShowListPZXDocsForm(int PzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
+// ReadOnly: the receipt is only viewed; the list neither links nor unlinks.
+bool ShowListPZXDocsForm(int PzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner,
+                         bool ReadOnly = false);
 void ShowListWZ_KartonForm(QWidget* Owner, int WzId, kel::db::Connection* Connection, bool ReadOnly,
                            const QString& Number);
 void ShowListKosztForm(QWidget* Owner, const QString& Title, int LineId, int Kind);

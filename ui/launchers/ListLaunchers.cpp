@@ -414,12 +414,15 @@ static bool run_ShowListWZXDocsForm(const TLaunchArgs& a)
     return ShowListWZXDocsForm(a.Id, kel::Decimal(), a.Connection, a.Owner);
 }
 
-bool ShowListPZXDocsForm(int PzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner)
+bool ShowListPZXDocsForm(int PzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner,
+                         bool ReadOnly)
 {
     if (PzId == 0)
         return false;
     return showRecordList("ShowListPZXDocsForm", Owner,
-                          {{QStringLiteral("PzId"), PzId}, {QStringLiteral("Value"), decimalValue(Value)}}, Connection)
+                          {{QStringLiteral("PzId"), PzId}, {QStringLiteral("Value"), decimalValue(Value)},
+                           {QStringLiteral("ReadOnly"), ReadOnly}},
+                          Connection)
         .Ok();
 }
 static bool run_ShowListPZXDocsForm(const TLaunchArgs& a)

@@ -1,0 +1,156 @@
+// Opens the purchase invoice list over 50,000 purchase invoices of one
+// year (or the number given) with their lines, payables and, for most of
+// them, goods receipts, for one month and for the whole year, and reports
+// the time to the first paint of the grid and until the whole answer is
+// read, each against a bare read of the same statement to its last row
+// (ratio). A measurement, no target.
+// Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
+// --test-template && build/bin/bench_purchase_invoice_list [invoices]'.
+#include "bench/support/ClusterBench.h"
+#include "bench/support/FirstPaint.h"
+#include "core/MirtDM.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtSettings.h"
+#include "lists/purchases/ListFakturyZakupu.h"
+#include "lists/purchases/PurchaseListQueries.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "ui/OkresPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTextStream>
+
+namespace {
+
+// The list's statement with the parameters of a period written in, as the
+// bare read runs it.
+QString statementFor(const QDate& From, const QDate& To)
+{
+    QString sql = kel::purchaselists::PurchaseInvoiceListSql();
+    const QList<QPair<QString, QString>> literals = {
+        {QStringLiteral(":TYLKO_PRZYPISANI_KONTRAHENCI"), QStringLiteral("FALSE")},
+        {QStringLiteral(":WYBRANY_MAG"), QStringLiteral("FALSE")},
+        {QStringLiteral(":MAGAZYN_ID"), QStringLiteral("0")},
+        {QStringLiteral(":ALL_MAG"), QStringLiteral("TRUE")},
+        {QStringLiteral(":GRUPA_ID"), QStringLiteral("0")},
+        {QStringLiteral(":USER_ID"), QStringLiteral("0")},
+        {QStringLiteral(":FILTER"), QStringLiteral("'%'")},
+        {QStringLiteral(":B_FK"), QStringLiteral("FALSE")},
+        {QStringLiteral(":ALL"), QStringLiteral("TRUE")},
+        {QStringLiteral(":OD"), QStringLiteral("TIMESTAMP '%1'").arg(From.toString(Qt::ISODate))},
+        {QStringLiteral(":DO"), QStringLiteral("TIMESTAMP '%1'").arg(To.toString(Qt::ISODate))}};
+    for (const auto& [name, literal] : literals)
+        sql.replace(name, literal);
+    return sql;
+}
+
+struct TRun {
+    qint64 FirstPaint = 0;
+    qint64 Whole = 0;
+    qint64 Bare = 0;
+    int Rows = 0;
+    int Listed = 0;
+};
+
+TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
+{
+    TRun run;
+    QElapsedTimer t;
+    {
+        QSqlQuery bare(C.database());
+        bare.setForwardOnly(true);
+        t.start();
+        if (!bare.exec(statementFor(From, Last.addDays(1))))
+            throw std::runtime_error(bare.lastError().text().toStdString());
+        while (bare.next())
+            ++run.Rows;
+        run.Bare = t.elapsed();
+    }
+    // The period panel keeps the last period chosen: each run sets its own.
+    DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
+    t.restart();
+    TListFakturyZakupuFloatForm form(nullptr, lmBrowse, 0, nullptr);
+    form.resize(1200, 700);
+    form.OkresPanel->SetCOkresChecked(true);
+    form.OkresPanel->SetCDataOdValue(From);
+    form.OkresPanel->SetCDataDoValue(Last);
+    QWidget& viewport = *form.GridListaViewTable->viewport();
+    run.FirstPaint = kel::bench::ShowUntilFirstPaint(form, viewport, t);
+    while (!form.QList->complete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    run.Whole = t.elapsed();
+    run.Listed = form.QList->totalRowCount();
+    form.hide();
+    return run;
+}
+
+QString ratio(qint64 A, qint64 B)
+{
+    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kel::bench::UseOffscreenWindows();
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (!kel::bench::HaveTemplateCluster(out))
+        return 2;
+    const int invoices = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    int rc = 0;
+    try {
+        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_purchases"));
+        c.exec(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES) "
+                              "SELECT 'Dostawca ' || g, 'Dostawca ' || lpad(g::text, 5, '0') || ' Łódź', "
+                              "lpad(g::text, 10, '7'), 'ul. Leśna ' || g FROM generate_series(1, 2000) g"));
+        c.exec(QStringLiteral("INSERT INTO MAGAZYN (NAZWA) VALUES ('Magazyn A'), ('Magazyn B')"));
+        c.exec(QStringLiteral("INSERT INTO TOWAR (NAZWA, B_USLUGA) VALUES ('Towar', 0)"));
+        // What is measured is the list, not the saving of the documents:
+        // they go in with the user triggers off.
+        const char* filled[] = {"FZ", "FZ_X_POZYCJA", "PZ", "ZOBOWIAZANIE"};
+        for (const char* t : filled)
+            c.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
+        kel::db::Query fz(c, QStringLiteral(
+            "INSERT INTO FZ (DATA, NR, NRORG, IDX, X_FIRMA, WARTOSCNETTO, WARTOSCBRUTTO, WARTOSCBRUTTO_PLN, KURSWALUTY, "
+            "DATAWYSTAWIENIA, CLO, B_FK) "
+            "SELECT TIMESTAMP '2021-01-01' + (g % 365) * INTERVAL '1 day', g || '/2021', 'FV/' || g, g, "
+            "(SELECT MIN(ID) FROM FIRMA) + g % 2000, (g % 997) * 2.61, (g % 997) * 3.21, (g % 997) * 3.21, 1, "
+            "DATE '2021-01-01' + (g % 365), 0, g % 9 = 0 FROM generate_series(1, :N) g"));
+        fz.setParam(QStringLiteral("N"), invoices);
+        fz.exec();
+        c.exec(QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, ILOSC, CENANETTO, X_TOWAR, X_VAT) "
+                              "SELECT ID, 1, 2, 10, (SELECT MIN(ID) FROM TOWAR), 1 FROM FZ"));
+        c.exec(QStringLiteral("INSERT INTO ZOBOWIAZANIE (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, ZOBOWIAZANIE, KWOTA) "
+                              "SELECT 4, ID, X_FIRMA, WARTOSCBRUTTO, WARTOSCBRUTTO FROM FZ"));
+        // Four invoices of five received, alternately into either warehouse.
+        c.exec(QStringLiteral("INSERT INTO PZ (DATA, NR, X_FIRMA, X_MAGAZYN, TYP_PRZYJECIA, IDX) "
+                              "SELECT F.DATA, F.NR, F.X_FIRMA, (SELECT MIN(ID) FROM MAGAZYN) + F.IDX % 2, 0, F.IDX "
+                              "FROM FZ F WHERE F.IDX % 5 <> 0"));
+        c.exec(QStringLiteral("INSERT INTO PZ_X_FZ (X_PZ, X_FZ) SELECT P.ID, F.ID FROM PZ P JOIN FZ F ON F.IDX = P.IDX"));
+        for (const char* t : filled)
+            c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
+        for (const char* t : {"FIRMA", "FZ", "FZ_X_POZYCJA", "PZ", "PZ_X_FZ", "ZOBOWIAZANIE"})
+            c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
+
+        const TRun month = measure(c, QDate(2021, 3, 1), QDate(2021, 3, 31));
+        const TRun year = measure(c, QDate(2021, 1, 1), QDate(2021, 12, 31));
+        out << "purchase invoices: " << invoices << "\n";
+        for (const auto& [name, r] : {std::pair<const char*, const TRun&>{"one month", month}, {"whole year", year}}) {
+            out << name << ": " << r.Rows << " rows (" << r.Listed << " listed); bare read " << r.Bare << " ms; first paint " << r.FirstPaint
+                << " ms (ratio " << ratio(r.FirstPaint, r.Bare) << "); whole answer " << r.Whole << " ms (ratio "
+                << ratio(r.Whole, r.Bare) << ")\n";
+        }
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        rc = 1;
+    }
+    out.flush();
+    kel::test::dropCreatedDatabases();
+    return rc;
+}
