@@ -94,7 +94,7 @@ int CreateKFZFromFZ(int FzId, Connection& C, QWidget* Owner)
     return ok ? id : 0;
 }
 
-int OpenCorrectionOfPurchaseInvoice(QWidget* Owner, int FzId)
+int OpenCorrectionOfPurchaseInvoice(QWidget* Owner, int FzId, const QList<QTableView*>& RefreshQueries)
 {
     std::unique_ptr<Connection> tx;
     try {
@@ -115,6 +115,8 @@ int OpenCorrectionOfPurchaseInvoice(QWidget* Owner, int FzId)
     r.OwnsConnection = true;
     r.DocumentId = kfz;
     r.NewDocument = true;
+    r.Params = {FzId};
+    r.RefreshQueries = RefreshQueries;
     r.Modal = true;
     return OpenDocumentWindow(r);
 }

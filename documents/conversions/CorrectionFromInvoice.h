@@ -10,6 +10,7 @@
 
 #include <QVariantList>
 
+class QTableView;
 class QWidget;
 
 // Writes the correction on the caller's transaction, never committed here,
@@ -36,6 +37,7 @@ int CreateKFZFromFZ(int FzId, kel::db::Connection& Connection, QWidget* Owner = 
 
 // "Wystaw korektę do faktury zakupu": the correction made on a new
 // transaction connection and opened modally in its window as a new
-// document, which owns the connection. The opener's answer; 0 when nothing
-// was opened.
-int OpenCorrectionOfPurchaseInvoice(QWidget* Owner, int FzId);
+// document, which owns the connection, with the invoice's id as its
+// parameter; the caller's views are refreshed after it. The opener's
+// answer; 0 when nothing was opened.
+int OpenCorrectionOfPurchaseInvoice(QWidget* Owner, int FzId, const QList<QTableView*>& RefreshQueries = {});

@@ -11,6 +11,7 @@
 #include "core/MirtTransactions.h"
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/conversions/CorrectionFromInvoice.h"
 #include "documents/generators/ReceiptFromInvoice.h"
 #include "documents/purchases/PurchaseInvoiceActions.h"
 #include "documents/stock/SelectMagazyn.h"
@@ -327,9 +328,9 @@ void TListFakturyZakupuFloatForm::Correction()
 {
     if (!hasRows())
         return;
-    // The correction prepared from a purchase invoice is not part of this
-    // build yet.
-    ShowInfo(WindowNotAvailableMessage(), this);
+    const int id = CurrentId();
+    OpenCorrectionOfPurchaseInvoice(this, id, {GridListaViewTable});
+    RefreshList(id);
 }
 
 void TListFakturyZakupuFloatForm::InternalInvoice()

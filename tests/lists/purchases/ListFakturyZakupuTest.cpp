@@ -122,6 +122,44 @@ TEST_F(ListFakturyZakupu, TheReceiptOfAForeignInvoiceTakesTheRateTheUserConfirme
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM PZ_X_FZ WHERE X_FZ = :F"), {fz}).toInt(), 0);
 }
 
+TEST_F(ListFakturyZakupu, TheCorrectionOfAnInvoiceOpensPreparedInItsWindowAndLeavesNothingUnsaved)
+{
+    const int fz = invoice(QStringLiteral("KOR/1"));
+    // The correction window as it would open: what its transaction holds.
+    struct Seen {
+        bool modal = false, inTransaction = false;
+        QVariantList params;
+        int ofInvoice = 0, lines = 0;
+    };
+    QList<Seen> seen;
+    TScopedDocumentWindow stub(6, [&](const TDocumentWindowInputs& In) {
+        Seen s;
+        s.modal = In.Modal;
+        s.params = In.Params;
+        s.inTransaction = In.Connection && In.Connection->inTransaction();
+        s.ofInvoice = value(*In.Connection, QStringLiteral("SELECT COUNT(*) FROM KFZ WHERE X_FZ = :F"), {fz}).toInt();
+        s.lines = value(*In.Connection, QStringLiteral("SELECT COUNT(*) FROM KFZ_X_POZYCJA L JOIN KFZ K "
+                                                       "ON K.ID = L.X_KFZ WHERE K.X_FZ = :F"),
+                        {fz})
+                      .toInt();
+        seen << s;
+        return nullptr;
+    });
+    auto list = show<TListFakturyZakupuFloatForm>();
+    ASSERT_TRUE(select(*list, fz));
+    // The program's opener, which opens the registered windows.
+    InstallDocumentOpener();
+    list->Correction();
+    ASSERT_EQ(seen.size(), 1) << (recorder().count() ? recorder().last().text().toStdString() : std::string());
+    EXPECT_TRUE(seen[0].modal);
+    EXPECT_TRUE(seen[0].inTransaction);
+    EXPECT_EQ(seen[0].params, QVariantList{fz});
+    EXPECT_EQ(seen[0].ofInvoice, 1);
+    EXPECT_EQ(seen[0].lines, 1);
+    // No window took the correction: nothing of it was kept.
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM KFZ WHERE X_FZ = :F"), {fz}).toInt(), 0);
+}
+
 TEST_F(ListFakturyZakupu, TheWebImportWorksOnAConnectionOfItsOwnAndLeavesNothingOpen)
 {
     ASSERT_TRUE(RunWebImport(QStringLiteral(KEL_WEBIMPORT_STANDIN), nullptr));
