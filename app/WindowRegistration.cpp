@@ -6,6 +6,7 @@
 #include "documents/demands/DemandWindows.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
+#include "documents/orders/DokumentZMW.h"
 #include "documents/purchases/DokumentFZ.h"
 #include "documents/receivables/ReceivablesWindows.h"
 #include "documents/sales/SalesDocumentWindows.h"
@@ -74,6 +75,7 @@ void RegisterProgramWindows()
     RegisterSettlementWindows();
     RegisterSalesDocumentWindows();
     RegisterPurchaseWindows();
+    RegisterOrderWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();
