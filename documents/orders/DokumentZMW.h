@@ -88,6 +88,9 @@ public:
     void EnterEditMode() override;
     bool ValidateDocument() override;
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
+    void PrintDocument() override { RunPrint(OutputMode::Print); }
+    void SavePdfDocument() override { RunPrint(OutputMode::Pdf); }
+    void SendDocumentByEmail() override { RunPrint(OutputMode::Mail); }
 
     // ---- header
     void RefreshHeader();
