@@ -844,6 +844,17 @@ void TOrderDocumentForm::DiscountChosen(int Index)
     const QVariant current = QDokument->field(QStringLiteral("X_RABAT")).value();
     if (current.isNull() == id.isNull() && (id.isNull() || current.toInt() == id.toInt()))
         return;
+    // The order keeps the discount as the fraction its lines' values take
+    // off; the row's percent gives it.
+    Decimal fraction;
+    try {
+        if (!id.isNull())
+            fraction = kel::orders::DiscountFraction(*Connection(), id.toInt());
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return;
+    }
+    QDokument->setValue(QStringLiteral("RABAT"), QVariant::fromValue(fraction));
     writeHeader(QStringLiteral("X_RABAT"), id, true);
 }
 
@@ -885,7 +896,8 @@ void TOrderDocumentForm::DiscountEntered(const QString& Text)
             ShowError(e.message(), this);
         }
     }
-    QDokument->setValue(QStringLiteral("RABAT"), QVariant::fromValue(*percent));
+    // Kept as the fraction the lines' values take off.
+    QDokument->setValue(QStringLiteral("RABAT"), QVariant::fromValue(*percent * *Decimal::parse(u"0.01")));
     writeHeader(QStringLiteral("X_RABAT"), id, true);
 }
 

@@ -203,10 +203,8 @@ bool TOrderGoodsPickerForm::AnalysisOn() const
     return chkGeneruj && chkGeneruj->isChecked();
 }
 
-void TOrderGoodsPickerForm::SetAnalysis(bool On)
+void TOrderGoodsPickerForm::applyAnalysisView(bool On)
 {
-    if (!chkGeneruj)
-        return;
     if (chkGeneruj->isChecked() != On) {
         const QSignalBlocker block(chkGeneruj);
         chkGeneruj->setChecked(On);
@@ -221,6 +219,13 @@ void TOrderGoodsPickerForm::SetAnalysis(bool On)
     rbUslugi->setEnabled(!On);
     edtZnajdz->setEnabled(!On);
     GridListaViewTable->setSelectionMode(On ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TOrderGoodsPickerForm::SetAnalysis(bool On)
+{
+    if (!chkGeneruj)
+        return;
+    applyAnalysisView(On);
     ApplyOrderParams();
     RefreshKeepingGoods();
 }
@@ -364,18 +369,17 @@ void TOrderGoodsPickerForm::FormShow()
         actPokazZerowe->setChecked(ReadSettingBool(m_shape.ZeroSetting, true));
     }
     if (chkGeneruj) {
+        // Adding: the analysis as the order window asks; changing a line:
+        // the plain list only.
         const bool adding = m_values.GoodsId <= 0;
-        const QSignalBlocker block(chkGeneruj);
-        chkGeneruj->setChecked(adding && m_values.Analysis);
         chkGeneruj->setVisible(adding);
+        applyAnalysisView(adding && m_values.Analysis);
     }
+    // The list opens once, with every parameter of its query set.
+    ApplyOrderParams();
     TWarehousePickerForm::FormShow();
-    if (chkGeneruj && chkGeneruj->isChecked())
-        SetAnalysis(true);
-    else {
-        ApplyOrderParams();
+    if (m_values.GoodsId > 0)
         RefreshKeepingGoods(m_values.GoodsId);
-    }
     QApplication::restoreOverrideCursor();
 }
 

@@ -85,8 +85,11 @@ protected:
     ::QList<QPair<QString, QString>> ShownColumns() const override;
     ::QList<QPair<QString, QString>> HiddenColumns() const override;
     void ArrangeColumns() override;
+    // The zero-stock toggle takes this picker's setting (default on).
+    bool RestoreZeroStock() const override { return false; }
 
 private:
+    void applyAnalysisView(bool On);
     void buildAnalysisPanel();
     void buildChoiceRows();
     void readAnalysisSettings();

@@ -158,6 +158,13 @@ int SameGoodsLines(Connection& C, const TOrderPickerShape& Picker, int DocumentI
         .toInt();
 }
 
+kel::Decimal DiscountFraction(Connection& C, int DiscountId)
+{
+    const QVariant v = db::queryValue(
+        C, QStringLiteral("SELECT CAST(COALESCE(RABAT, 0) / 100 AS numeric(14, 4)) FROM RABAT WHERE ID = :R"), {DiscountId});
+    return v.isNull() ? kel::Decimal() : kel::Decimal::parse(v.toString()).value_or(kel::Decimal());
+}
+
 QDateTime ServerNow(Connection& C)
 {
     return db::queryValue(C, QStringLiteral("SELECT LOCALTIMESTAMP(0)")).toDateTime();

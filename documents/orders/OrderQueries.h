@@ -40,6 +40,8 @@ void DeleteOrderLine(db::Connection& C, const TOrderShape& Shape, int DocumentId
 // text; an empty text matches an empty or null one), LineId excluded.
 int SameGoodsLines(db::Connection& C, const TOrderPickerShape& Picker, int DocumentId, int GoodsId,
                    const QString& Text, int LineId);
+// The fraction a discount row takes off (its percent / 100); 0 for none.
+kel::Decimal DiscountFraction(db::Connection& C, int DiscountId);
 // The server's time (the new document's dates).
 QDateTime ServerNow(db::Connection& C);
 // The first payment form by name (above -1000) and its days; 0 without one.

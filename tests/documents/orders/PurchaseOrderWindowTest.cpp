@@ -183,19 +183,31 @@ TEST_F(PurchaseOrderWindow, ATypedDiscountMakesItsRowAndSelectsItAndALonePercent
     kel::test::exec(*c, QStringLiteral("DELETE FROM RABAT WHERE RABAT = CAST(:R AS numeric) "
                                        "AND NOT EXISTS (SELECT 1 FROM ZMW WHERE X_RABAT = RABAT.ID)"),
                     {value});
+    const int five = md->discount(QStringLiteral("5"));
     recorder().clear();
     f->DiscountEntered(odd);
     EXPECT_EQ(recorder().count(), 0u) << recordedTexts().join('|').toStdString();
     const int row = header(f, QStringLiteral("X_RABAT")).toInt();
     ASSERT_GT(row, 0);
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT RABAT FROM RABAT WHERE ID = :R"), {row}).toString().toDouble(), value.toDouble());
-    EXPECT_EQ(header(f, QStringLiteral("RABAT")).toString().toDouble(), value.toDouble());
+    // The order keeps the fraction its values take off: 2 x 2.00 less 7.x %.
+    EXPECT_DOUBLE_EQ(header(f, QStringLiteral("RABAT")).toString().toDouble(), value.toDouble() / 100);
+    const double net = header(f, QStringLiteral("WARTOSCNETTO")).toString().toDouble();
+    EXPECT_NEAR(net, 4.0 * (1 - value.toDouble() / 100), 0.006);
     EXPECT_EQ(f->cmbFSRabat->currentData().toInt(), row);
     EXPECT_TRUE(f->Modified);
 
     f->DiscountEntered(QStringLiteral("%"));
     EXPECT_EQ(recordedTexts(), QStringList{QStringLiteral("Błędnie zdefiniowana liczba")});
     EXPECT_EQ(header(f, QStringLiteral("X_RABAT")).toInt(), row);
+
+    // An item chosen from the list brings its row's fraction.
+    const int at = f->cmbFSRabat->findData(five);
+    ASSERT_GE(at, 0);
+    f->DiscountChosen(at);
+    EXPECT_EQ(header(f, QStringLiteral("X_RABAT")).toInt(), five);
+    EXPECT_DOUBLE_EQ(header(f, QStringLiteral("RABAT")).toString().toDouble(), 0.05);
+    EXPECT_NEAR(header(f, QStringLiteral("WARTOSCNETTO")).toString().toDouble(), 3.80, 0.001);
 }
 
 TEST_F(PurchaseOrderWindow, TheCheckRefusesInItsOrderAndFocusesTheRateEditors)
