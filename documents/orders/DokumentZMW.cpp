@@ -424,7 +424,7 @@ void TOrderDocumentForm::insertNewRow()
         {QStringLiteral("X_UZYTKOWNIK"), CurrentUserId},
         {QStringLiteral("IMIENAZWISKO"), CurrentUserName.left(85)},
         {QStringLiteral("X_WALUTA"), -1},
-        {QStringLiteral("KURSWALUTY"), QVariant::fromValue(Decimal(1))},
+        {QStringLiteral("KURSWALUTY"), 1},
         {QStringLiteral("SESSION_ID"), GetSessionId(c)},
         {QStringLiteral("X_ZM_STATUS"), 1},
         {QStringLiteral("B_BRUTTO"), MirtValues.B_VATBRUTTOFZ},

@@ -158,6 +158,7 @@ void TOrderGoodsPickerForm::buildAnalysisPanel()
     chkGeneruj->setObjectName(QStringLiteral("chkGeneruj"));
     BarFiltr->addWidget(chkGeneruj);
     QToolBar* row = AddToolbarRow(QStringLiteral("Parametry analizy"), QStringLiteral("BarParametry"));
+    m_analysisRow = row;
     pnlParametry = new QWidget(row);
     pnlParametry->setObjectName(QStringLiteral("pnlParametry"));
     auto* g = new QGridLayout(pnlParametry);
@@ -210,7 +211,7 @@ void TOrderGoodsPickerForm::applyAnalysisView(bool On)
         chkGeneruj->setChecked(On);
     }
     SetListSql(On ? m_analysisSql : m_plainSql);
-    pnlParametry->parentWidget()->setVisible(On);
+    m_analysisRow->setVisible(On);
     // The analysis lists goods only, several rows at once; typing goes to
     // the list, not to the filter.
     if (On)

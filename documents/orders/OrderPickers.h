@@ -108,6 +108,7 @@ private:
     QString m_plainSql;
     QString m_analysisSql;
     bool m_choicesFilled = false;
+    QWidget* m_analysisRow = nullptr;
 };
 
 // The three pickers, each a picker of its shape under the class name its

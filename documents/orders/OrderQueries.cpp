@@ -197,7 +197,7 @@ QString CounterpartyName(Connection& C, int FirmaId)
 {
     if (FirmaId <= 0)
         return QString();
-    return db::queryValue(C, QStringLiteral("SELECT COALESCE(NULLIF(NAZWA, ''), NAZWAPELNA) FROM FIRMA WHERE ID = :F"),
+    return db::queryValue(C, QStringLiteral("SELECT COALESCE(NULLIF(TRIM(NAZWAZWYCZAJOWA), ''), NAZWA) FROM FIRMA WHERE ID = :F"),
                           {FirmaId})
         .toString();
 }
@@ -334,7 +334,7 @@ QVector<QPair<int, QString>> orderIdNameRows(Connection& C, const QString& Sql, 
 QVector<QPair<int, QString>> LinkedSuppliers(Connection& C)
 {
     return orderIdNameRows(C,
-                           QStringLiteral("SELECT F.ID, COALESCE(NULLIF(F.NAZWA, ''), F.NAZWAPELNA) AS N FROM FIRMA F "
+                           QStringLiteral("SELECT F.ID, COALESCE(NULLIF(TRIM(F.NAZWAZWYCZAJOWA), ''), F.NAZWA) AS N FROM FIRMA F "
                                           "WHERE EXISTS (SELECT 1 FROM TOWAR_X_DOSTAWCA D WHERE D.X_FIRMA = F.ID) "
                                           "ORDER BY N, F.ID"),
                            {});

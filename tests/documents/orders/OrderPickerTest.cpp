@@ -125,7 +125,7 @@ TEST_F(OrderPickers, ARefusedLineLeavesNothingAndThePickerOpen)
                            "VALUES (LOCALTIMESTAMP, CURRENT_DATE, :F, -1, 1, 'FZ/3', 3)"),
         {supplier});
     kel::test::exec(*c, QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, ILOSC, CENANETTO) "
-                                       "VALUES (:F, 1, :T, 1, 90000000000000)"),
+                                       "VALUES (:F, 1, :T, 1, 50000000000000)"),
                     {fz, dear});
     TDokumentZMWForm* f = open(0);
     ASSERT_NE(f, nullptr);
