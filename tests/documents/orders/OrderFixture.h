@@ -37,6 +37,9 @@ protected:
         w = Warehouse(QStringLiteral("Główny"));
         AktMag = w;
         supplier = Supplier(unique(QStringLiteral("Hurtownia")));
+        paymentForm = kel::test::insertId(
+            *c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, 14, false)"),
+            {unique(QStringLiteral("przelew 14"))});
     }
 
     void TearDown() override
@@ -103,9 +106,10 @@ protected:
     {
         const int id = kel::test::insertId(
             *c,
-            QStringLiteral("INSERT INTO ZMW (X_FIRMA, DATA, DATADOSTAWY, NR, IDX, X_WALUTA, KURSWALUTY, X_ZM_STATUS) "
-                           "VALUES (:F, LOCALTIMESTAMP, LOCALTIMESTAMP, 'ZMW/1', 1, -1, 1, 1)"),
-            {Supplier});
+            QStringLiteral("INSERT INTO ZMW (X_FIRMA, DATA, DATADOSTAWY, NR, IDX, X_WALUTA, KURSWALUTY, X_ZM_STATUS, "
+                           "X_FORMAPLATNOSCI) VALUES (:F, LOCALTIMESTAMP, LOCALTIMESTAMP, 'ZMW/1', 1, -1, 1, 1, "
+                           ":P)"),
+            {Supplier, paymentForm});
         for (const auto& [goods, qty] : Lines)
             kel::test::exec(*c,
                             QStringLiteral("INSERT INTO ZMW_X_POZYCJA (X_ZMW, X_TOWAR, ILOSC, CENANETTO) "
@@ -143,7 +147,7 @@ protected:
     }
 
     TMirtValues saved;
-    int w = 0, supplier = 0;
+    int w = 0, supplier = 0, paymentForm = 0;
 };
 
 } // namespace kel::ordertest

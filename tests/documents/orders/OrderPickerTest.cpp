@@ -117,15 +117,15 @@ TEST_F(OrderPickers, NothingSelectedInsertsEveryProposedRowWithoutADialog)
 TEST_F(OrderPickers, ARefusedLineLeavesNothingAndThePickerOpen)
 {
     const int good = sold(QStringLiteral("Dobry"), QStringLiteral("4"));
-    const int dear = sold(QStringLiteral("Drogi"), QStringLiteral("10"));
+    const int dear = sold(QStringLiteral("Drogi"), QStringLiteral("300"));
     // The supplier's last price of the dear goods makes the value of 10 of
-    // them too large for a line.
+    // them too large for a line of the order.
     const int fz = kel::test::insertId(
         *c, QStringLiteral("INSERT INTO FZ (DATA, DATAWYSTAWIENIA, X_FIRMA, X_WALUTA, KURSWALUTY, NR, IDX) "
                            "VALUES (LOCALTIMESTAMP, CURRENT_DATE, :F, -1, 1, 'FZ/3', 3)"),
         {supplier});
     kel::test::exec(*c, QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, ILOSC, CENANETTO) "
-                                       "VALUES (:F, 1, :T, 1, 50000000000000)"),
+                                       "VALUES (:F, 1, :T, 1, 500000000000)"),
                     {fz, dear});
     TDokumentZMWForm* f = open(0);
     ASSERT_NE(f, nullptr);

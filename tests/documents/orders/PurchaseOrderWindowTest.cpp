@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 using kel::Decimal;
@@ -117,10 +119,11 @@ TEST_F(PurchaseOrderWindow, WithoutTheRightOrForARealisedOrCancelledOrderTheWind
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        // Seeing and creating orders, and changing them or not.
+        QList<int> rights{int(Right::ViewPurchaseOrders), int(Right::CreatePurchaseOrders)};
         if (k.right)
-            loginWithRights({int(Right::ModifyPurchaseOrders)});
-        else
-            loginWithRights({});
+            rights << int(Right::ModifyPurchaseOrders);
+        loginWithRights(rights);
         int id = 0;
         if (k.status > 0) {
             id = committedOrder(supplier, {{goods, QStringLiteral("3")}});
@@ -190,10 +193,11 @@ TEST_F(PurchaseOrderWindow, ATypedDiscountMakesItsRowAndSelectsItAndALonePercent
     const int row = header(f, QStringLiteral("X_RABAT")).toInt();
     ASSERT_GT(row, 0);
     EXPECT_EQ(onWindow(f, QStringLiteral("SELECT RABAT FROM RABAT WHERE ID = :R"), {row}).toString().toDouble(), value.toDouble());
-    // The order keeps the fraction its values take off: 2 x 2.00 less 7.x %.
+    // The order keeps the fraction its values take off: 2 x 2.00 less 7.x %
+    // (the price after the discount to the grosz, times the quantity).
     EXPECT_DOUBLE_EQ(header(f, QStringLiteral("RABAT")).toString().toDouble(), value.toDouble() / 100);
-    const double net = header(f, QStringLiteral("WARTOSCNETTO")).toString().toDouble();
-    EXPECT_NEAR(net, 4.0 * (1 - value.toDouble() / 100), 0.006);
+    const double unitPrice = std::round(2.0 * (1 - value.toDouble() / 100) * 100) / 100;
+    EXPECT_NEAR(header(f, QStringLiteral("WARTOSCNETTO")).toString().toDouble(), 2 * unitPrice, 0.0001);
     EXPECT_EQ(f->cmbFSRabat->currentData().toInt(), row);
     EXPECT_TRUE(f->Modified);
 
@@ -258,10 +262,12 @@ TEST_F(PurchaseOrderWindow, TheCheckRefusesInItsOrderAndFocusesTheRateEditors)
             EXPECT_FALSE(f->SaveSucceeded);
             EXPECT_EQ(recordedTexts(), QStringList{k.message});
             EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM ZMW WHERE ID = :ID"), {f->DocumentId}).toInt(), 0);
-            if (k.message == QLatin1String("Niepoprawny kurs waluty"))
+            if (k.message == QLatin1String("Niepoprawny kurs waluty")) {
                 EXPECT_TRUE(f->edtKurs->hasFocus() || f->edtKurs->isAncestorOf(QApplication::focusWidget()));
-            if (k.message.startsWith(QLatin1String("Brak określonej")))
+            }
+            if (k.message.startsWith(QLatin1String("Brak określonej"))) {
                 EXPECT_TRUE(f->edtDataKursu->hasFocus());
+            }
         }
         closeWindows();
     }
@@ -273,9 +279,8 @@ TEST_F(PurchaseOrderWindow, AnEmptyOrderIsSavedOnlyWhenTheUserSaysSo)
         TDokumentZMWForm* f = open(0);
         ASSERT_NE(f, nullptr);
         f->SetCustomer(supplier);
-        kel::test::exec(*f->Connection(), QStringLiteral("UPDATE ZMW SET X_FORMAPLATNOSCI = (SELECT MIN(ID) FROM FORMAPLATNOSCI "
-                                                         "WHERE ID > 0) WHERE ID = :ID"),
-                        {f->DocumentId});
+        kel::test::exec(*f->Connection(), QStringLiteral("UPDATE ZMW SET X_FORMAPLATNOSCI = :P WHERE ID = :ID"),
+                        {paymentForm, f->DocumentId});
         f->RefreshHeader();
         recorder().clear();
         recorder().answer(answer);
@@ -524,9 +529,8 @@ protected:
             return nullptr;
         kel::test::exec(*f->Connection(), QStringLiteral("UPDATE TOWAR SET NAZWA = 'Łożysko kulkowe żółte' WHERE ID = :T"),
                         {goods});
-        kel::test::exec(*f->Connection(), QStringLiteral("UPDATE ZMW SET X_FORMAPLATNOSCI = (SELECT MIN(ID) FROM FORMAPLATNOSCI "
-                                                         "WHERE ID > 0) WHERE ID = :ID"),
-                        {f->DocumentId});
+        kel::test::exec(*f->Connection(), QStringLiteral("UPDATE ZMW SET X_FORMAPLATNOSCI = :P WHERE ID = :ID"),
+                        {paymentForm, f->DocumentId});
         f->RefreshHeader();
         f->RefreshLines();
         f->btnZapisz->trigger();
