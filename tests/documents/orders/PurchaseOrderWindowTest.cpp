@@ -169,8 +169,9 @@ TEST(OrderDiscountText, TheLeadingNumberIsReadWithTheWorkstationsSeparators)
         SCOPED_TRACE(k.typed);
         const auto d = kel::orders::OrderDiscountNumber(QString::fromUtf8(k.typed));
         ASSERT_EQ(d.has_value(), k.percent.has_value());
-        if (d)
+        if (d) {
             EXPECT_EQ(*d, *Decimal::parse(*k.percent));
+        }
     }
 }
 
