@@ -93,6 +93,7 @@ TOrderGoodsPickerForm::TOrderGoodsPickerForm(QWidget* Owner, kel::db::Connection
 {
     setWindowTitle(QStringLiteral("Wybierz towar"));
     btnOK->setText(m_shape.OkCaption);
+    btnOK->setMinimumWidth(btnOK->fontMetrics().horizontalAdvance(m_shape.OkCaption) + 28);
     if (VatQuery) {
         m_vatSql = VatQuery->sql();
         m_vatParams = VatQuery->paramValues();
@@ -154,9 +155,11 @@ void TOrderGoodsPickerForm::buildChoiceRows()
 
 void TOrderGoodsPickerForm::buildAnalysisPanel()
 {
+    // First on the row, where it never drops behind the overflow mark.
     chkGeneruj = new QCheckBox(QStringLiteral("Generuj zamówienie"), BarFiltr);
     chkGeneruj->setObjectName(QStringLiteral("chkGeneruj"));
-    BarFiltr->addWidget(chkGeneruj);
+    BarFiltr->insertWidget(BarFiltr->actions().value(0), chkGeneruj);
+    BarFiltr->insertSeparator(BarFiltr->actions().value(1));
     QToolBar* row = AddToolbarRow(QStringLiteral("Parametry analizy"), QStringLiteral("BarParametry"));
     m_analysisRow = row;
     pnlParametry = new QWidget(row);
@@ -428,6 +431,20 @@ void TOrderGoodsPickerForm::FormClose()
 void TOrderGoodsPickerForm::ArrangeColumns()
 {
     TWarehousePickerForm::ArrangeColumns();
+    if (!AnalysisOn())
+        return;
+    // The analysis shows many columns: the flags and quantities narrow.
+    for (const auto& [field, caption] : ShownColumns()) {
+        const int c = QList->fieldIndex(field);
+        if (c < 0 || field == QLatin1String("nazwa"))
+            continue;
+        const bool flag = field.startsWith(QLatin1String("b_"));
+        GridListaViewTable->setColumnWidth(
+            c, flag ? 40 : std::max(60, GridListaViewTable->fontMetrics().horizontalAdvance(caption) + 16));
+    }
+    const int name = QList->fieldIndex(QStringLiteral("nazwa"));
+    if (name >= 0)
+        GridListaViewTable->setColumnWidth(name, 260);
 }
 
 void TOrderGoodsPickerForm::newGoods()
