@@ -8,6 +8,7 @@
 #include "documents/generators/IssueInvoiceRoutines.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
+#include "documents/orders/DokumentZMW.h"
 #include "documents/purchases/DokumentFZ.h"
 #include "documents/purchases/DokumentKFZ.h"
 #include "documents/receivables/ReceivablesWindows.h"
@@ -88,6 +89,7 @@ void RegisterProgramWindows()
     RegisterPurchaseWindows();
     RegisterPurchaseCorrectionWindows();
     RegisterCorrectionWindows();
+    RegisterOrderWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();

@@ -1,0 +1,153 @@
+#pragma once
+
+// The order windows' tests: fresh goods, warehouses and suppliers committed
+// on the main connection, the purchase order window opened through the
+// document opener on a transaction of its own, and the company settings
+// it reads put back after each test.
+#include "tests/documents/stock/StockFixture.h"
+
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
+#include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
+#include "documents/base/DocumentKinds.h"
+#include "documents/base/MirtDocuments.h"
+#include "documents/orders/DokumentZMW.h"
+#include "documents/sales/InvoiceGrid.h"
+#include "tests/support/Offscreen.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/ui/framework/FormsFixture.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+namespace kel::ordertest {
+
+class OrderFixture : public kel::stocktest::StockFixture {
+protected:
+    void SetUp() override
+    {
+        StockFixture::SetUp();
+        RegisterOrderWindows();
+        CurrentUserId = -1;
+        FloatingWindows = true;
+        saved = MirtValues;
+        MirtValues.X_FORMAPLATNOSCI = 0;
+        w = Warehouse(QStringLiteral("Główny"));
+        AktMag = w;
+        supplier = Supplier(unique(QStringLiteral("Hurtownia")));
+        paymentForm = kel::test::insertId(
+            *c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, 14, false)"),
+            {unique(QStringLiteral("przelew 14"))});
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const auto& m : kel::test::recorder().messages())
+                std::cerr << "message: " << m.text().toStdString() << "\n";
+        closeWindows();
+        MirtValues = saved;
+        CurrentUserId = -1;
+        AktMag = 0;
+        StockFixture::TearDown();
+    }
+
+    void closeWindows()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TBaseDokumentForm*>(widget)) {
+                f->CloseMode = 1;
+                f->close();
+            }
+        kel::test::processEvents(10);
+    }
+
+    TDokumentZMWForm* open(int Id, const QVariantList& Params = {})
+    {
+        const int n = OpenDocumentEx({.WindowType = dwtZMW,
+                                      .Connection = OpenTransactionConnection(nullptr, true),
+                                      .DocumentId = Id,
+                                      .NewDocument = Id == 0,
+                                      .Params = Params});
+        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
+            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
+                return qobject_cast<TDokumentZMWForm*>(MirtDocumentList().Item(i)->Form.data());
+        return nullptr;
+    }
+
+    QVariant onWindow(TOrderDocumentForm* F, const QString& Sql, const QVariantList& Params = {})
+    {
+        return kel::test::value(*F->Connection(), Sql, Params);
+    }
+    QVariant header(TOrderDocumentForm* F, const QString& Field)
+    {
+        return onWindow(F, QStringLiteral("SELECT %1 FROM ZMW WHERE ID = :ID").arg(Field), {F->DocumentId});
+    }
+
+    // A line written on the window's transaction as the picker posts one.
+    int addLine(TOrderDocumentForm* F, int GoodsId, const QString& Quantity, const QString& Price = QStringLiteral("2.00"))
+    {
+        int id = 0;
+        F->RunLineOperation([&] {
+            id = kel::test::insertId(*F->Connection(),
+                                     QStringLiteral("INSERT INTO ZMW_X_POZYCJA (X_ZMW, X_TOWAR, ILOSC, CENANETTO, X_VAT, "
+                                                    "X_JEDNOSTKAMIARY) VALUES (:Z, :T, CAST(:Q AS numeric), "
+                                                    "CAST(:P AS numeric), (SELECT X_VAT FROM TOWAR WHERE ID = :T), "
+                                                    "(SELECT X_JEDNOSTKAMIARY FROM TOWAR WHERE ID = :T))"),
+                                     {F->DocumentId, GoodsId, Quantity, Price});
+        });
+        return id;
+    }
+
+    // A committed purchase order of the supplier with one line per goods.
+    int committedOrder(int Supplier, const QList<QPair<int, QString>>& Lines)
+    {
+        const int id = kel::test::insertId(
+            *c,
+            QStringLiteral("INSERT INTO ZMW (X_FIRMA, DATA, DATADOSTAWY, NR, IDX, X_WALUTA, KURSWALUTY, X_ZM_STATUS, "
+                           "X_FORMAPLATNOSCI) VALUES (:F, LOCALTIMESTAMP, LOCALTIMESTAMP, 'ZMW/1', 1, -1, 1, 1, "
+                           ":P)"),
+            {Supplier, paymentForm});
+        for (const auto& [goods, qty] : Lines)
+            kel::test::exec(*c,
+                            QStringLiteral("INSERT INTO ZMW_X_POZYCJA (X_ZMW, X_TOWAR, ILOSC, CENANETTO) "
+                                           "VALUES (:Z, :T, CAST(:Q AS numeric), 1)"),
+                            {id, goods, qty});
+        return id;
+    }
+    int orderLine(int Order, int Goods)
+    {
+        return kel::test::value(*c, QStringLiteral("SELECT ID FROM ZMW_X_POZYCJA WHERE X_ZMW = :Z AND X_TOWAR = :T"),
+                                {Order, Goods})
+            .toInt();
+    }
+
+    void link(int GoodsId, int SupplierId)
+    {
+        kel::test::exec(*c, QStringLiteral("INSERT INTO TOWAR_X_DOSTAWCA (X_TOWAR, X_FIRMA) VALUES (:T, :F)"),
+                        {GoodsId, SupplierId});
+    }
+
+    // A user holding only the given rights, logged in.
+    void loginWithRights(const QList<int>& Rights)
+    {
+        const int user = md->user(unique(QStringLiteral("zaopatrzeniowiec")));
+        for (int r : Rights) {
+            kel::test::exec(*c, QStringLiteral("INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES (:R, 'Prawo', 'Z') "
+                                               "ON CONFLICT (ID) DO NOTHING"),
+                            {r});
+            kel::test::exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"),
+                            {user, r});
+        }
+        LoadPrawa();
+        LoadPrawaUzytkownika();
+        CurrentUserId = user;
+    }
+
+    TMirtValues saved;
+    int w = 0, supplier = 0, paymentForm = 0;
+};
+
+} // namespace kel::ordertest
