@@ -324,6 +324,7 @@ void TDokumentKFSForm::updateActions()
     actDodajPozycje->setEnabled(live && !Advance);
     actEdytujPozycje->setEnabled(live && any && !Advance);
     actUsunPozycje->setEnabled(live && any && added && !Advance);
+    actDodajPozycjeDodatkowa->setEnabled(!ViewMode && QDodatkowe->isLive());
     const bool edit = !ViewMode && QDokument->isOpen();
     actWybierzKlienta->setEnabled(edit);
     btnKontrahentWybierz->setEnabled(edit);

@@ -109,6 +109,8 @@ public:
     void ShowLineSerialNumbers(int Row);
     bool EditLineCell(int Row, const QString& Field, const QVariant& Value);
     bool EditExtraLineCell(int Row, const QString& Field, const QVariant& Value);
+    // A new additional line, through the additional lines picker.
+    void AddExtraLine();
     bool RunLineOperation(const std::function<void()>& Operation);
     int CurrentLineId() const;
 
@@ -119,6 +121,7 @@ public:
     QAction* actEdytujPozycje = nullptr;
     QAction* actUsunPozycje = nullptr;
     QAction* actAllVat = nullptr;
+    QAction* actDodajPozycjeDodatkowa = nullptr;
 
     // ---- header controls
     QLabel* lblTytul = nullptr;

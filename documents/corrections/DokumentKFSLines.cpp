@@ -73,6 +73,8 @@ void TDokumentKFSForm::buildActions()
     actUsunPozycje->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     actUsunPozycje->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     make(actAllVat, QStringLiteral("actAllVat"), QStringLiteral("Pokaż wszystkie stawki vat"));
+    make(actDodajPozycjeDodatkowa, QStringLiteral("actDodajPozycjeDodatkowa"), QStringLiteral("Dodaj pozycję dodatkową"));
+    connect(actDodajPozycjeDodatkowa, &QAction::triggered, this, [this] { AddExtraLine(); });
     actAllVat->setCheckable(true);
     actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
     actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Kontrahent' do wydruku"));
@@ -207,6 +209,8 @@ void TDokumentKFSForm::buildLines()
     GridDodatkowe->setModel(mdDodatkowe);
     ApplyGridColumnLayout(GridDodatkowe, *mdDodatkowe);
     GridDodatkowe->installEventFilter(this);
+    GridDodatkowe->setContextMenuPolicy(Qt::ActionsContextMenu);
+    GridDodatkowe->addAction(actDodajPozycjeDodatkowa);
     main->addWidget(GridDodatkowe);
 }
 
@@ -489,6 +493,19 @@ bool TDokumentKFSForm::EditLineCell(int Row, const QString& Field, const QVarian
         QuantityChanged = true;
     SetModified(true);
     return true;
+}
+
+void TDokumentKFSForm::AddExtraLine()
+{
+    if (ViewMode || !QDodatkowe->isLive() || !PostHeader())
+        return;
+    const int before = mdDodatkowe->rowCount();
+    // The picker writes the line through the window's query, which gives it
+    // this correction (nothing before it, the value its change).
+    ShowSelectPozycjaDodatkowaForm(this, QDodatkowe);
+    RefreshLines();
+    if (mdDodatkowe->rowCount() != before)
+        SetModified(true);
 }
 
 bool TDokumentKFSForm::EditExtraLineCell(int Row, const QString& Field, const QVariant& Value)

@@ -24,6 +24,7 @@
 #include "tests/ui/launchers/LauncherFixture.h"
 #include "ui/BaseModalForm.h"
 #include "ui/MirtDialog.h"
+#include "ui/launchers/WindowRegistry.h"
 #include "ui/print/MirtPrintDialog.h"
 
 #include <QApplication>
@@ -231,6 +232,39 @@ TEST_F(CorrectionWindow, ACorrectionFromScratchLivesInTheWindowsTransaction)
         closeWindows();
         EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM KFS WHERE ID = :K"), {id}).toInt(), 0);
     }
+}
+
+TEST_F(CorrectionWindow, AnAdditionalLineAddedThroughThePickerBelongsToTheCorrectionUntilItsSaved)
+{
+    // The picker as the user would answer it: one line written through the
+    // window's query.
+    int offered = 0;
+    TScopedWindow picker(QStringLiteral("ShowSelectPozycjaDodatkowaForm"),
+                         TLinePickerFactory([&](const TLinePickerInputs& In) {
+                             ++offered;
+                             In.Lines->insert();
+                             In.Lines->setValue(QStringLiteral("OPIS"), QStringLiteral("Transport – dopłata"));
+                             In.Lines->setValue(QStringLiteral("WARTOSC"), QStringLiteral("12.50"));
+                             In.Lines->post();
+                             return TWindow();
+                         }));
+    TDokumentKFSForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+    ASSERT_TRUE(f->actDodajPozycjeDodatkowa->isEnabled());
+    f->actDodajPozycjeDodatkowa->trigger();
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(kel::test::text(*f->Connection(),
+                              QStringLiteral("SELECT OPIS || ' ' || WARTOSC FROM KFS_X_POZYCJADODATKOWA WHERE X_KFS = :K"),
+                              {id}),
+              QStringLiteral("Transport – dopłata 12.50"));
+    EXPECT_EQ(f->ExtraLinesGrid()->model()->rowCount(), 1);
+    // Not seen elsewhere before the save; gone with an unsaved close.
+    EXPECT_EQ(seen(QStringLiteral("SELECT COUNT(*) FROM KFS_X_POZYCJADODATKOWA WHERE X_KFS = :K"), {id}).toInt(), 0);
+    closeWindows();
+    EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM KFS_X_POZYCJADODATKOWA WHERE X_KFS = :K"), {id})
+                  .toInt(),
+              0);
 }
 
 TEST_F(CorrectionWindow, AnEarlierCorrectionUnderALaterOneIsReadOnlyWhateverTheRights)
