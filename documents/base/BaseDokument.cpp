@@ -1303,6 +1303,15 @@ void TBaseDokumentForm::FormatRateCaption(int CurrencyId, const QString& Currenc
     Text = QStringLiteral("Kurs %1 z %2").arg(CurrencyName, ShortDateText(Date));
 }
 
+QString TBaseDokumentForm::RateDateHint(int CurrencyId, const QString& CurrencyName, const QVariant& RateDate)
+{
+    if (RateDate.isNull() || !RateDate.isValid())
+        return CurrencyId == -1 ? QString() : QStringLiteral("Brak określonej daty dla kursu waluty.");
+    QString hint;
+    FormatRateCaption(CurrencyId, CurrencyName, hint, RateDate.toDate());
+    return hint;
+}
+
 // ---------------------------------------------------------------- customer
 
 void TBaseDokumentForm::ShowFirmaWdrazajacaEdit()

@@ -272,6 +272,10 @@ public:
     void SetDocumentFlag(const QString& Table, const QString& Field, int Id);
     void MarkDuplicate(const QString& Table, int Id, const QDate& Date);
     static void FormatRateCaption(int CurrencyId, const QString& CurrencyName, QString& Text, const QDate& Date);
+    // The hint of a document's rate: the table day it is of; for a foreign
+    // currency without a rate day "Brak określonej daty dla kursu waluty.";
+    // nothing for the home currency.
+    static QString RateDateHint(int CurrencyId, const QString& CurrencyName, const QVariant& RateDate);
     int GetProfileId() const { return ProfileId; }
     bool UsesProfiles() const;
 

@@ -51,21 +51,6 @@ namespace kc = kel::corrections;
 
 namespace {
 
-const QString KfsNoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
-
-// The proxy settings for one download: the password is in clear only
-// while it lasts.
-struct TKfsProxyForDownload {
-    TKfsProxyForDownload() { LoadNbpProxySettings(); }
-    ~TKfsProxyForDownload()
-    {
-        NbpProxyPassword.fill(QLatin1Char('\0'));
-        NbpProxyPassword.clear();
-    }
-    TKfsProxyForDownload(const TKfsProxyForDownload&) = delete;
-    TKfsProxyForDownload& operator=(const TKfsProxyForDownload&) = delete;
-};
-
 void kfsDateEditor(QDateEdit* E)
 {
     E->setCalendarPopup(true);
@@ -549,12 +534,7 @@ QString TDokumentKFSForm::RateHint() const
 {
     if (!QDokument->isOpen())
         return QString();
-    if (QDokument->field(QStringLiteral("DATAKURSU")).isNull())
-        return currencyId() == -1 ? QString() : KfsNoRateDateText;
-    QString hint;
-    TBaseDokumentForm::FormatRateCaption(currencyId(), currencyName(), hint,
-                                         QDokument->field(QStringLiteral("DATAKURSU")).asDate());
-    return hint;
+    return RateDateHint(currencyId(), currencyName(), QDokument->field(QStringLiteral("DATAKURSU")).value());
 }
 
 void TDokumentKFSForm::RefreshHeader()
@@ -707,7 +687,7 @@ void TDokumentKFSForm::FetchExchangeRate()
 {
     if (ViewMode || !QDokument->isOpen() || currencyId() == -1)
         return;
-    const TKfsProxyForDownload proxy;
+    const TNbpProxyForDownload proxy;
     const QDate issued = QDokument->field(QStringLiteral("DATA")).asDateTime().date();
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT, issued);
     Decimal rate;
@@ -732,7 +712,7 @@ void TDokumentKFSForm::RateDateEntered(const QDate& Date)
     Decimal rate;
     bool found = false;
     if (Date.isValid()) {
-        const TKfsProxyForDownload proxy;
+        const TNbpProxyForDownload proxy;
         try {
             TWaitCursor wait;
             found = GetNbpRateForDate(currencyName(), Date, rate);

@@ -57,22 +57,6 @@ using kel::db::Query;
 
 namespace {
 
-const QString OrderNoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
-
-// The workstation's proxy for one download: its password is in clear only
-// while the download lasts and is wiped afterwards; it is never shown or
-// logged.
-struct TOrderProxyForDownload {
-    TOrderProxyForDownload() { LoadNbpProxySettings(); }
-    ~TOrderProxyForDownload()
-    {
-        NbpProxyPassword.fill(QLatin1Char('\0'));
-        NbpProxyPassword.clear();
-    }
-    TOrderProxyForDownload(const TOrderProxyForDownload&) = delete;
-    TOrderProxyForDownload& operator=(const TOrderProxyForDownload&) = delete;
-};
-
 void orderDateTimeEditor(QDateTimeEdit* E)
 {
     E->setCalendarPopup(true);
@@ -702,13 +686,7 @@ QString TOrderDocumentForm::RateHint() const
 {
     if (!QDokument->isOpen())
         return QString();
-    const QVariant date = QDokument->field(QStringLiteral("DATAKURSU")).value();
-    if (date.isNull())
-        return CurrencyId() == -1 ? QString() : OrderNoRateDateText;
-    QString hint;
-    TBaseDokumentForm::FormatRateCaption(CurrencyId(), currencyName(), hint,
-                                         QDokument->field(QStringLiteral("DATAKURSU")).asDate());
-    return hint;
+    return RateDateHint(CurrencyId(), currencyName(), QDokument->field(QStringLiteral("DATAKURSU")).value());
 }
 
 void TOrderDocumentForm::RefreshHeader()
@@ -920,7 +898,7 @@ void TOrderDocumentForm::FetchExchangeRate()
 {
     if (ViewMode || !QDokument->isOpen() || CurrencyId() == -1)
         return;
-    const TOrderProxyForDownload proxy;
+    const TNbpProxyForDownload proxy;
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT_ZAKUPU, QDokument->field(QStringLiteral("DATA")).asDate());
     Decimal rate;
     QDateTime used;
@@ -934,7 +912,7 @@ void TOrderDocumentForm::FetchExchangeRate()
         return;
     }
     storeRate(rate, used.isValid() ? QVariant(used.date()) : QVariant());
-    edtKurs->setToolTip(used.isValid() ? RateHint() : OrderNoRateDateText);
+    edtKurs->setToolTip(used.isValid() ? RateHint() : RateDateHint(CurrencyId(), currencyName(), QVariant()));
 }
 
 void TOrderDocumentForm::RateDateEntered(const QDate& Date)
@@ -944,7 +922,7 @@ void TOrderDocumentForm::RateDateEntered(const QDate& Date)
     Decimal rate;
     bool found = false;
     if (Date.isValid()) {
-        const TOrderProxyForDownload proxy;
+        const TNbpProxyForDownload proxy;
         try {
             TWaitCursor wait;
             found = GetNbpRateForDate(currencyName(), Date, rate);

@@ -49,21 +49,6 @@ using kel::db::Query;
 
 namespace {
 
-const QString NoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
-
-// The workstation's proxy settings for one download: the password is in
-// clear only while it lasts, and wiped afterwards.
-struct TProxyForDownload {
-    TProxyForDownload() { LoadNbpProxySettings(); }
-    ~TProxyForDownload()
-    {
-        NbpProxyPassword.fill(QLatin1Char('\0'));
-        NbpProxyPassword.clear();
-    }
-    TProxyForDownload(const TProxyForDownload&) = delete;
-    TProxyForDownload& operator=(const TProxyForDownload&) = delete;
-};
-
 void dateEditor(QDateEdit* E)
 {
     E->setCalendarPopup(true);
@@ -342,13 +327,7 @@ QString TDokumentFZForm::RateHint() const
 {
     if (!QDokument->isOpen())
         return QString();
-    const QVariant date = QDokument->field(QStringLiteral("DATAKURSU")).value();
-    if (date.isNull())
-        return currencyId() == -1 ? QString() : NoRateDateText;
-    QString hint;
-    TBaseDokumentForm::FormatRateCaption(currencyId(), currencyName(), hint,
-                                         QDokument->field(QStringLiteral("DATAKURSU")).asDate());
-    return hint;
+    return RateDateHint(currencyId(), currencyName(), QDokument->field(QStringLiteral("DATAKURSU")).value());
 }
 
 void TDokumentFZForm::RefreshHeader()
@@ -609,7 +588,7 @@ void TDokumentFZForm::FetchExchangeRate()
 {
     if (ViewMode || !QDokument->isOpen() || currencyId() == -1)
         return;
-    const TProxyForDownload proxy;
+    const TNbpProxyForDownload proxy;
     const QDate issued = QDokument->field(QStringLiteral("DATAWYSTAWIENIA")).asDate();
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT_ZAKUPU, issued);
     Decimal rate;
@@ -634,7 +613,7 @@ void TDokumentFZForm::RateDateEntered(const QDate& Date)
     Decimal rate;
     bool found = false;
     if (Date.isValid()) {
-        const TProxyForDownload proxy;
+        const TNbpProxyForDownload proxy;
         try {
             TWaitCursor wait;
             found = GetNbpRateForDate(currencyName(), Date, rate);

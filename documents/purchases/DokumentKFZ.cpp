@@ -53,21 +53,6 @@ using kel::db::Query;
 
 namespace {
 
-const QString CorrectionNoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
-
-// The workstation's proxy settings for one rate download; the password is
-// wiped when it ends.
-struct TCorrectionRateProxy {
-    TCorrectionRateProxy() { LoadNbpProxySettings(); }
-    ~TCorrectionRateProxy()
-    {
-        NbpProxyPassword.fill(QLatin1Char('\0'));
-        NbpProxyPassword.clear();
-    }
-    TCorrectionRateProxy(const TCorrectionRateProxy&) = delete;
-    TCorrectionRateProxy& operator=(const TCorrectionRateProxy&) = delete;
-};
-
 void correctionDateEditor(QDateEdit* E)
 {
     E->setCalendarPopup(true);
@@ -631,13 +616,7 @@ QString TDokumentKFZForm::RateHint() const
 {
     if (!QDokument->isOpen())
         return QString();
-    const QVariant date = QDokument->field(QStringLiteral("DATAKURSU")).value();
-    if (date.isNull())
-        return currencyId() == -1 ? QString() : CorrectionNoRateDateText;
-    QString hint;
-    TBaseDokumentForm::FormatRateCaption(currencyId(), currencyName(), hint,
-                                         QDokument->field(QStringLiteral("DATAKURSU")).asDate());
-    return hint;
+    return RateDateHint(currencyId(), currencyName(), QDokument->field(QStringLiteral("DATAKURSU")).value());
 }
 
 void TDokumentKFZForm::RefreshHeader()
@@ -818,7 +797,7 @@ void TDokumentKFZForm::FetchExchangeRate()
 {
     if (ViewMode || !QDokument->isOpen() || currencyId() == -1)
         return;
-    const TCorrectionRateProxy proxy;
+    const TNbpProxyForDownload proxy;
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT_ZAKUPU, QDokument->field(QStringLiteral("DATA")).asDateTime().date());
     Decimal rate;
     QDateTime used;
@@ -842,7 +821,7 @@ void TDokumentKFZForm::RateDateEntered(const QDate& Date)
     Decimal rate;
     bool found = false;
     if (Date.isValid()) {
-        const TCorrectionRateProxy proxy;
+        const TNbpProxyForDownload proxy;
         try {
             TWaitCursor wait;
             found = GetNbpRateForDate(currencyName(), Date, rate);

@@ -227,15 +227,7 @@ void TInvoiceHeaderPanel::FetchExchangeRate()
     const int currency = cmbWaluta->currentData().toInt();
     if (currency == -1)
         return;
-    // The proxy password is in clear only for the length of the download.
-    LoadNbpProxySettings();
-    struct TForgetPassword {
-        ~TForgetPassword()
-        {
-            NbpProxyPassword.fill(QLatin1Char('\0'));
-            NbpProxyPassword.clear();
-        }
-    } forget;
+    const TNbpProxyForDownload proxy;
     const QDateTime issued = row().field(QStringLiteral("DATA")).asDateTime();
     const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT, issued.date());
     Decimal rate;

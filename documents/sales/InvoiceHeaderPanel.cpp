@@ -47,8 +47,6 @@ using kel::db::Query;
 
 namespace {
 
-const QString NoRateDateText = QStringLiteral("Brak określonej daty dla kursu waluty.");
-
 // The customer edit: a printable key opens the picker with that key as its
 // filter, Enter opens it without one.
 class TCustomerKeys : public QObject {
@@ -763,13 +761,8 @@ void TInvoiceHeaderPanel::showRateHint()
     if (!row().isOpen())
         return;
     const int currency = cmbWaluta->currentData().toInt();
-    const QVariant date = row().field(QStringLiteral("DATAKURSU")).value();
-    QString hint;
-    if (date.isNull())
-        hint = currency == -1 ? QString() : NoRateDateText;
-    else
-        TBaseDokumentForm::FormatRateCaption(currency, cmbWaluta->currentText(), hint, row().field(QStringLiteral("DATAKURSU")).asDate());
-    edtKurs->setToolTip(hint);
+    edtKurs->setToolTip(TBaseDokumentForm::RateDateHint(currency, cmbWaluta->currentText(),
+                                                        row().field(QStringLiteral("DATAKURSU")).value()));
 }
 
 void TInvoiceHeaderPanel::UpdateActions()

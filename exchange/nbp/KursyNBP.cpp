@@ -146,6 +146,17 @@ void LoadNbpProxySettings()
     NbpProxyPassword = UnscrambleShort(ReadSettingString(QStringLiteral("SERWER_PROXY_HASLO")));
 }
 
+TNbpProxyForDownload::TNbpProxyForDownload()
+{
+    LoadNbpProxySettings();
+}
+
+TNbpProxyForDownload::~TNbpProxyForDownload()
+{
+    NbpProxyPassword.fill(QLatin1Char('\0'));
+    NbpProxyPassword.clear();
+}
+
 namespace {
 
 class TKursyNbpSource : public TNbpRateSource {

@@ -84,6 +84,17 @@ bool GetNbpRateForDate(const QString& Code, const QDate& Date, kel::Decimal& Rat
 // unscrambled SERWER_PROXY_HASLO.
 void LoadNbpProxySettings();
 
+// The workstation's proxy settings for one download: loaded when made, the
+// password in clear only while it lasts and wiped when it ends, so that it
+// is never kept, shown or logged.
+class TNbpProxyForDownload {
+public:
+    TNbpProxyForDownload();
+    ~TNbpProxyForDownload();
+    TNbpProxyForDownload(const TNbpProxyForDownload&) = delete;
+    TNbpProxyForDownload& operator=(const TNbpProxyForDownload&) = delete;
+};
+
 // At program start: the server from the setting SERWER_NBP, and this
 // module as the rate source of the core's rate update.
 void InstallNbpRateSource();
