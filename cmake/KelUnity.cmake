@@ -53,5 +53,11 @@ function(kel_unity_builds)
       continue()
     endif()
     set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEL_UNITY_BATCH})
+    # A test fixture in an anonymous namespace is the base of its cases'
+    # classes; included into a batch, its file reads to GCC as a header, which
+    # would warn of every case.
+    if(rel MATCHES "^tests(/|$)")
+      target_compile_options(${t} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
   endforeach()
 endfunction()
