@@ -6,6 +6,7 @@
 #include "core/MirtDM.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "tests/documents/lines/LineInput.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -30,6 +31,8 @@
 #include <memory>
 
 using kel::Decimal;
+using kel::test::dec;
+using kel::test::type;
 using kel::db::Connection;
 using kel::db::Query;
 using kel::test::recorder;
@@ -37,14 +40,6 @@ using kel::ui::DialogKind;
 using kel::ui::ModalResult;
 
 namespace {
-
-Decimal dec(const char* Text) { return *Decimal::parse(QString::fromLatin1(Text)); }
-
-void type(QLineEdit* Editor, const QString& Text)
-{
-    Editor->selectAll();
-    QTest::keyClicks(Editor, Text);
-}
 
 // The main connection in a transaction rolled back at the end, so the
 // company-wide rows a test changes (basic VAT rates, the dictionary) go away.

@@ -7,6 +7,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtTransactions.h"
 #include "platform/db/Query.h"
+#include "tests/documents/lines/LineInput.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -27,20 +28,14 @@
 
 using namespace kel::lines;
 using kel::Decimal;
+using kel::test::dec;
+using kel::test::type;
 using kel::db::Connection;
 using kel::db::Query;
 using kel::test::recorder;
 using kel::ui::DialogKind;
 
 namespace {
-
-Decimal dec(const char* Text) { return *Decimal::parse(QString::fromLatin1(Text)); }
-
-void type(QLineEdit* Editor, const QString& Text)
-{
-    Editor->selectAll();
-    QTest::keyClicks(Editor, Text);
-}
 
 class LineEditors : public ::testing::Test {
 protected:

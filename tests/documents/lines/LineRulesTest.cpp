@@ -2,6 +2,7 @@
 #include "documents/lines/LineChecks.h"
 #include "documents/lines/SerialNumbers.h"
 
+#include "tests/documents/lines/LineInput.h"
 #include "tests/support/MessageRecorder.h"
 #include "ui/MirtDialog.h"
 
@@ -11,13 +12,8 @@
 
 using namespace kel::lines;
 using kel::Decimal;
+using kel::test::dec;
 using kel::test::recorder;
-
-namespace {
-
-Decimal dec(const char* Text) { return *Decimal::parse(QString::fromLatin1(Text)); }
-
-}  // namespace
 
 TEST(SerialNumberText, DigitsGrowAsDecimalTextKeepingTheirWidth)
 {

@@ -2,6 +2,7 @@
 #include "documents/lines/PriceCoupling.h"
 
 #include "core/MirtDM.h"
+#include "tests/documents/lines/LineInput.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -12,11 +13,10 @@
 
 using namespace kel::lines;
 using kel::Decimal;
+using kel::test::dec;
 using kel::test::recorder;
 
 namespace {
-
-Decimal dec(const char* Text) { return *Decimal::parse(QString::fromLatin1(Text)); }
 
 class Prices : public ::testing::Test {
 protected:

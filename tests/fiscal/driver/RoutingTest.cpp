@@ -27,7 +27,7 @@ QTemporaryDir& noDevices()
     return dir;
 }
 
-TDriverCall call(DriverSetup& S)
+TDriverCall callWithoutDevices(DriverSetup& S)
 {
     TDriverCall c(S.Config, S.Texts.Data(), S.Texts.Size());
     c.ProgramFolder = QStringLiteral(KEL_DF_STANDIN_FOLDER);
@@ -86,15 +86,15 @@ TEST(Routing, EachRequestGoesToItsFamily)
         const QString at = QStringLiteral("TYP %1 PROTOKOL %2").arg(c.typ).arg(c.protokol);
         recorder.clear();
         log.Take();
-        CheckConnection(call(s));
+        CheckConnection(callWithoutDevices(s));
         EXPECT_EQ(reached(log.Take()), QLatin1String(c.check)) << at.toStdString() << " check";
-        const QString number = NrParagonu(call(s));
+        const QString number = NrParagonu(callWithoutDevices(s));
         EXPECT_EQ(reached(log.Take()), QLatin1String(c.number)) << at.toStdString() << " number";
         EXPECT_EQ(number.isEmpty(), QLatin1String(c.number) == QLatin1String("none")) << at.toStdString();
-        const bool printed = PrintPF(call(s), lines(s, 2));
+        const bool printed = PrintPF(callWithoutDevices(s), lines(s, 2));
         EXPECT_EQ(reached(log.Take()), QLatin1String(c.print)) << at.toStdString() << " print";
         EXPECT_EQ(printed, QLatin1String(c.print) != QLatin1String("none")) << at.toStdString();
-        EXPECT_FALSE(CancelPF(call(s)));
+        EXPECT_FALSE(CancelPF(callWithoutDevices(s)));
         EXPECT_EQ(reached(log.Take()), QLatin1String(c.cancel)) << at.toStdString() << " cancel";
         ASSERT_EQ(recorder.count(), c.typ == 3 ? 1u : c.typ == 4 ? 2u : 0u) << at.toStdString();
         if (c.typ == 3) {
@@ -113,7 +113,7 @@ TEST(Routing, ALineCountOutsideOneTo48IsRefusedUntouched)
     } cases[] = {{0, false}, {1, true}, {48, true}, {49, false}};
     for (const auto& c : cases) {
         log.Take();
-        EXPECT_EQ(PrintPF(call(s), lines(s, c.count)), c.printed) << c.count;
+        EXPECT_EQ(PrintPF(callWithoutDevices(s), lines(s, c.count)), c.printed) << c.count;
         EXPECT_EQ(log.Take().isEmpty(), !c.printed) << c.count;
     }
 }
@@ -130,7 +130,7 @@ TEST(Routing, TheDebugFilePassesTheConnectionTestOnlyWhenHonoured)
     StandInLog log;
     log.Script(QStringLiteral("open - 0\n"));
     DriverSetup s(1, 2);
-    TDriverCall debug = call(s);
+    TDriverCall debug = callWithoutDevices(s);
     debug.HonourDebugFile = true;
     EXPECT_TRUE(CheckConnection(debug));
     EXPECT_TRUE(log.Take().isEmpty());
@@ -138,7 +138,7 @@ TEST(Routing, TheDebugFilePassesTheConnectionTestOnlyWhenHonoured)
     EXPECT_EQ(NrParagonu(debug), QString());
     EXPECT_FALSE(log.Take().isEmpty());
 
-    TDriverCall release = call(s);
+    TDriverCall release = callWithoutDevices(s);
     release.HonourDebugFile = false;
     EXPECT_FALSE(CheckConnection(release));
     EXPECT_FALSE(log.Take().isEmpty());

@@ -15,7 +15,7 @@ using namespace kel::test;
 
 namespace {
 
-int rowWhere(const TLinkGrid* Grid, const std::function<bool(const TLinkRow&)>& Match)
+int rowMatching(const TLinkGrid* Grid, const std::function<bool(const TLinkRow&)>& Match)
 {
     const QList<TLinkRow>& rows = Grid->Model()->Rows();
     for (int i = 0; i < rows.size(); ++i)
@@ -130,7 +130,7 @@ TEST_F(RightsEditors, EachGridTogglesItsLinkAndTogglingTwiceLeavesTheDatabaseAsI
         SCOPED_TRACE(c.what);
         TBaseRightsEditForm* f = show(c.make());
         TLinkGrid* grid = f->Grids().at(c.grid);
-        const int row = rowWhere(grid, c.row);
+        const int row = rowMatching(grid, c.row);
         ASSERT_GE(row, 0);
         // The link as the given connection sees it.
         auto linkedOn = [&](kel::db::Connection& On) {
@@ -170,7 +170,7 @@ TEST_F(RightsEditors, CancelUndoesARightsGroupGivenToAUserGroup)
     auto* f = show(new TEditGrupaPrawForm);
     f->SetGrupaPrawId(rightsGroupId);
     TLinkGrid* users = f->gridUzytkownicy;
-    const int row = rowWhere(users, [&](const TLinkRow& r) { return r.UserGroup == userGroupId; });
+    const int row = rowMatching(users, [&](const TLinkRow& r) { return r.UserGroup == userGroupId; });
     ASSERT_GE(row, 0);
     // User groups come first, in bold, named as groups.
     EXPECT_TRUE(users->Model()->Rows().at(row).Bold);
@@ -211,7 +211,7 @@ TEST_F(RightsEditors, AWarehouseForAGroupWithoutTheRightGrantsIt)
         TBaseRightsEditForm* f = show(c.make());
         TLinkGrid* warehouses = f->Grids().last();
         f->pcStrony->setCurrentIndex(3);
-        const int row = rowWhere(warehouses, [&](const TLinkRow& r) { return !r.Heading() && r.Right == 403 && r.Warehouse == warehouse; });
+        const int row = rowMatching(warehouses, [&](const TLinkRow& r) { return !r.Heading() && r.Right == 403 && r.Warehouse == warehouse; });
         ASSERT_GE(row, 0);
         EXPECT_EQ(count(QString::fromUtf8(c.plain), {c.holder}, &f->Transaction()), 0);
         warehouses->RequestToggle(row);
@@ -220,7 +220,7 @@ TEST_F(RightsEditors, AWarehouseForAGroupWithoutTheRightGrantsIt)
         // The rights page shows it when it comes forward.
         f->pcStrony->setCurrentIndex(1);
         TLinkGrid* rights = f->Grids().first();
-        const int plainRow = rowWhere(rights, [](const TLinkRow& r) {
+        const int plainRow = rowMatching(rights, [](const TLinkRow& r) {
             return (r.Kind == TLinkKind::RightsGroupRight || r.Kind == TLinkKind::UserGroupRight) && r.Right == 403;
         });
         ASSERT_GE(plainRow, 0);

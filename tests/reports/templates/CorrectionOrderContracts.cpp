@@ -79,7 +79,7 @@ TemplateContract advanceCorrection()
                                                              QStringLiteral("KWOTA_ZALICZKA_KOREKTA")}};
 }
 
-const ContractRows rows{
+const ContractRows correctionOrderRows{
     correction(QStringLiteral("KFS.fr3")),
     correction(QStringLiteral("KFS_BRUTTO.fr3")),
     advanceCorrection(),

@@ -12,7 +12,7 @@ QStringList names(std::initializer_list<const char*> list)
     return out;
 }
 
-const ContractRows rows{
+const ContractRows moneyRows{
     {.Template = QStringLiteral("KP_JEDNA.fr3"),
      .Bands = names({"title:Naglowek", "masterData:Strony", "masterData:Tresc", "masterData:Podpisy"}),
      .Memos = names({"KWOTA", "DATA_1"}),

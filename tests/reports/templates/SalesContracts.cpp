@@ -68,7 +68,7 @@ TemplateContract finalInvoice()
     return c;
 }
 
-const ContractRows rows{
+const ContractRows salesRows{
     invoice(QStringLiteral("FS.fr3")),
     invoice(QStringLiteral("FS_BEZ_RABATU.fr3")),
     grossInvoice(QStringLiteral("FS_BRUTTO.fr3")),

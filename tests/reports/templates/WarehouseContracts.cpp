@@ -60,7 +60,7 @@ TemplateContract withVariables(TemplateContract c, const QStringList& variables)
 
 const QStringList sellerOnly{QStringLiteral("ETYKIETA_SPRZEDAWCA"), QStringLiteral("SPRZEDAWCA"), QStringLiteral("STANOWISKO")};
 
-const ContractRows rows{
+const ContractRows warehouseRows{
     wz(QStringLiteral("WZ.fr3")),
     wz(QStringLiteral("WZ_BCEN.fr3")),
     wz(QStringLiteral("WZ_TOWARY.fr3")),
