@@ -940,6 +940,22 @@ QString TBaseDokumentForm::DocumentErrorText(const std::exception& Error)
     return QString::fromUtf8(Error.what());
 }
 
+bool TBaseDokumentForm::RunShowingErrorUnderSavepoint(const std::function<void()>& Operation)
+{
+    try {
+        DbError error{QString()};
+        if (kel::db::RunUnderSavepoint(*Connection(), Operation, &error))
+            return true;
+        ShowError(DocumentErrorText(error), this);
+    } catch (const DbError& e) {
+        // The savepoint itself could not be set: the transaction is gone.
+        ShowError(DocumentErrorText(e), this);
+    } catch (const kel::KelException& e) {
+        ShowError(e.message(), this);
+    }
+    return false;
+}
+
 void TBaseDokumentForm::applyLockTimeout()
 {
     if (!Connection() || !Connection()->isOpen())

@@ -24,6 +24,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -160,6 +161,10 @@ public:
     // The text of a failure of the window's own statements: the lock limit
     // as EditedElsewhereMessage, anything else as the error says.
     static QString DocumentErrorText(const std::exception& Error);
+    // Runs Operation under a savepoint of the window's transaction: a
+    // failure rolls back to it and its text is shown once (as
+    // DocumentErrorText gives it). True when the operation went through.
+    bool RunShowingErrorUnderSavepoint(const std::function<void()>& Operation);
     // Drops everything of this window (its transaction is rolled back), closes
     // it and opens the document again in a new window of its type, as the
     // document now stands in the database.

@@ -271,20 +271,8 @@ void TOrderDocumentForm::RefreshLines(int KeepId)
 
 bool TOrderDocumentForm::RunLineOperation(const std::function<void()>& Operation)
 {
-    bool ok = true;
     const int keep = CurrentLineId();
-    try {
-        DbError error{QString()};
-        ok = kel::db::RunUnderSavepoint(*Connection(), Operation, &error);
-        if (!ok)
-            ShowError(DocumentErrorText(error), this);
-    } catch (const DbError& e) {
-        ShowError(DocumentErrorText(e), this);
-        ok = false;
-    } catch (const kel::KelException& e) {
-        ShowError(e.message(), this);
-        ok = false;
-    }
+    const bool ok = RunShowingErrorUnderSavepoint(Operation);
     if (QTowary->state() != Query::State::Browse)
         QTowary->cancel();
     RefreshLines(keep);

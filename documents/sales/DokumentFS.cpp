@@ -777,21 +777,8 @@ int TDokumentFSForm::CurrentLineId() const
 
 bool TDokumentFSForm::RunLineOperation(const std::function<void()>& Operation, bool RefreshHeaderToo)
 {
-    bool ok = true;
     const int keep = CurrentLineId();
-    try {
-        DbError error{QString()};
-        ok = kel::db::RunUnderSavepoint(*Connection(), Operation, &error);
-        if (!ok)
-            ShowError(error.message(), this);
-    } catch (const DbError& e) {
-        // The savepoint itself could not be set: the transaction is gone.
-        ShowError(e.message(), this);
-        ok = false;
-    } catch (const kel::KelException& e) {
-        ShowError(e.message(), this);
-        ok = false;
-    }
+    const bool ok = RunShowingErrorUnderSavepoint(Operation);
     RefreshLines(keep);
     if (RefreshHeaderToo)
         RefreshHeader();
