@@ -940,6 +940,25 @@ QString TBaseDokumentForm::DocumentErrorText(const std::exception& Error)
     return QString::fromUtf8(Error.what());
 }
 
+void TBaseDokumentForm::RereadHeaderRow()
+{
+    try {
+        if (QDokument->state() != Query::State::Browse)
+            PostHeader();
+        QDokument->refresh();
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+int TBaseDokumentForm::HeaderCurrencyId() const
+{
+    if (!QDokument || !QDokument->isOpen() || QDokument->field(QStringLiteral("X_WALUTA")).isNull())
+        return -1;
+    const int id = QDokument->field(QStringLiteral("X_WALUTA")).asInteger();
+    return id == 0 ? -1 : id;
+}
+
 bool TBaseDokumentForm::RunShowingErrorUnderSavepoint(const std::function<void()>& Operation)
 {
     try {

@@ -299,6 +299,11 @@ public:
     // Posts a pending header edit under a savepoint; false (the user told,
     // the edit still pending) when the server refused it.
     bool PostHeader();
+    // Reads the header row again, posting what is pending first; a failure
+    // is shown and the row stays as it was.
+    void RereadHeaderRow();
+    // The header's currency; -1 (the home currency) when none is set.
+    int HeaderCurrencyId() const;
     // The number strip's text: NumberText, or the placeholder.
     void SetCaptionStripText(const QString& Text);
     // Writes the one audit entry of this opening: "Utworzenie dokumentu "

@@ -478,10 +478,7 @@ bool TDokumentKFSForm::quiet() const
 
 int TDokumentKFSForm::currencyId() const
 {
-    if (!QDokument->isOpen() || QDokument->field(QStringLiteral("X_WALUTA")).isNull())
-        return -1;
-    const int id = QDokument->field(QStringLiteral("X_WALUTA")).asInteger();
-    return id == 0 ? -1 : id;
+    return HeaderCurrencyId();
 }
 
 QString TDokumentKFSForm::currencyName() const
@@ -539,13 +536,7 @@ QString TDokumentKFSForm::RateHint() const
 
 void TDokumentKFSForm::RefreshHeader()
 {
-    try {
-        if (QDokument->state() != Query::State::Browse)
-            PostHeader();
-        QDokument->refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RereadHeaderRow();
     showHeader();
 }
 

@@ -618,10 +618,7 @@ bool TOrderDocumentForm::quiet() const
 
 int TOrderDocumentForm::CurrencyId() const
 {
-    if (!QDokument->isOpen() || QDokument->field(QStringLiteral("X_WALUTA")).isNull())
-        return -1;
-    const int id = QDokument->field(QStringLiteral("X_WALUTA")).asInteger();
-    return id == 0 ? -1 : id;
+    return HeaderCurrencyId();
 }
 
 QString TOrderDocumentForm::currencyName() const
@@ -691,13 +688,7 @@ QString TOrderDocumentForm::RateHint() const
 
 void TOrderDocumentForm::RefreshHeader()
 {
-    try {
-        if (QDokument->state() != Query::State::Browse)
-            PostHeader();
-        QDokument->refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RereadHeaderRow();
     showHeader();
 }
 

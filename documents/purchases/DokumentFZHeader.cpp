@@ -262,10 +262,7 @@ bool TDokumentFZForm::quiet() const
 
 int TDokumentFZForm::currencyId() const
 {
-    if (!QDokument->isOpen() || QDokument->field(QStringLiteral("X_WALUTA")).isNull())
-        return -1;
-    const int id = QDokument->field(QStringLiteral("X_WALUTA")).asInteger();
-    return id == 0 ? -1 : id;
+    return HeaderCurrencyId();
 }
 
 QString TDokumentFZForm::currencyName() const
@@ -332,13 +329,7 @@ QString TDokumentFZForm::RateHint() const
 
 void TDokumentFZForm::RefreshHeader()
 {
-    try {
-        if (QDokument->state() != Query::State::Browse)
-            PostHeader();
-        QDokument->refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RereadHeaderRow();
     showHeader();
 }
 

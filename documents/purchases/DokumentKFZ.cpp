@@ -557,10 +557,7 @@ bool TDokumentKFZForm::quiet() const
 
 int TDokumentKFZForm::currencyId() const
 {
-    if (!QDokument->isOpen() || QDokument->field(QStringLiteral("X_WALUTA")).isNull())
-        return -1;
-    const int id = QDokument->field(QStringLiteral("X_WALUTA")).asInteger();
-    return id == 0 ? -1 : id;
+    return HeaderCurrencyId();
 }
 
 QString TDokumentKFZForm::currencyName() const
@@ -621,13 +618,7 @@ QString TDokumentKFZForm::RateHint() const
 
 void TDokumentKFZForm::RefreshHeader()
 {
-    try {
-        if (QDokument->state() != Query::State::Browse)
-            PostHeader();
-        QDokument->refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RereadHeaderRow();
     showHeader();
 }
 

@@ -754,13 +754,7 @@ void TDokumentFSForm::RefreshExtraGrids()
 
 void TDokumentFSForm::RefreshHeader()
 {
-    try {
-        if (QDokument->state() != Query::State::Browse)
-            PostHeader();
-        QDokument->refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RereadHeaderRow();
     showHeader();
     RefreshIssueState();
 }
