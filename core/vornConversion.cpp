@@ -295,14 +295,18 @@ QString AmountInWords(const QString& Currency, const kel::Decimal& Amount)
 
     // Whole grosze of the amount rounded the way money is rounded everywhere
     // else, so the words always match the printed figure.
-    kel::Decimal::Units grosze = Amount.round(2).rescaled(2).units();
+    const kel::Decimal::Units grosze = Amount.round(2).rescaled(2).units();
     QString text;
-    if (grosze < 0) {
+    if (grosze < 0)
         text = QStringLiteral("minus ");
-        grosze = -grosze;
+    // Split before taking the magnitude: the least value of the units has no
+    // positive counterpart, its quotient by 100 has.
+    kel::Decimal::Units whole = grosze / 100;
+    int fraction = static_cast<int>(grosze % 100);
+    if (grosze < 0) {
+        whole = -whole;
+        fraction = -fraction;
     }
-    const kel::Decimal::Units whole = grosze / 100;
-    const int fraction = static_cast<int>(grosze % 100);
     if (whole > std::numeric_limits<long long>::max())
         throw kel::DecimalOverflow("amount too large for words");
 

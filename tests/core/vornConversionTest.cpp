@@ -113,6 +113,16 @@ TEST(AmountInWords, WholeAndGrosze)
     }
 }
 
+TEST(AmountInWords, TheLeastAmountADecimalHoldsIsRefusedAsTooLarge)
+{
+    // Its units have no positive counterpart, so taking the magnitude first
+    // overflowed before the size check could refuse it.
+    using Units = kel::Decimal::Units;
+    const Units least = static_cast<Units>(static_cast<unsigned __int128>(1) << 127);
+    EXPECT_THROW(AmountInWords(QStringLiteral("zł"), kel::Decimal::fromUnits(least, 2)), kel::DecimalOverflow);
+    EXPECT_THROW(AmountInWords(QStringLiteral("zł"), kel::Decimal::fromUnits(-(least + 1), 2)), kel::DecimalOverflow);
+}
+
 TEST(AmountInWords, FloatAmountsRoundHalvesAwayFromZero)
 {
     // As binary floats 0.145 and 1.005 lie just below the half; the amount
