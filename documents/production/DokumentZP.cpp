@@ -632,7 +632,7 @@ bool TDokumentZPForm::CreateProductionIssues()
 
 bool TDokumentZPForm::CreateProductionReceipt()
 {
-    if (!saveBeforeDocuments())
+    if (!HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true) || !saveBeforeDocuments())
         return false;
     using namespace kel::production;
     TReceiptBasis basis;

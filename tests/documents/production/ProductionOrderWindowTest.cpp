@@ -309,6 +309,25 @@ TEST_F(ProductionOrderWindow, AReceiptThatIssuesDoNotCoverOrWithoutAWarehouseIsR
     EXPECT_EQ(receiptsOf(zp), 0);
 }
 
+// Issues and receipts are warehouse documents: a user who may only view
+// them is told so before anything is asked or written.
+TEST_F(ProductionOrderWindow, WithoutTheRightToCreateWarehouseDocumentsNothingIsIssuedOrReceived)
+{
+    stock();
+    const int zp = twoWarehouseOrder(QStringLiteral("10"));
+    loginWithRights({401});
+    TDokumentZPForm* f = open(zp);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    EXPECT_FALSE(f->CreateProductionIssues());
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), DialogKind::Error);
+    EXPECT_FALSE(f->CreateProductionReceipt());
+    EXPECT_EQ(recorder().count(), 2u);
+    EXPECT_EQ(issuesOf(zp), 0);
+    EXPECT_EQ(receiptsOf(zp), 0);
+}
+
 TEST_F(ProductionOrderWindow, TheListAddsAndDeletesByRightsAndTellsARefusedDelete)
 {
     const int r = recipe(product, out);
