@@ -518,27 +518,8 @@ void TDokumentZPForm::PickProduct()
 
 void TDokumentZPForm::ChangeNumber()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    QString number;
-    int index = 0;
-    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), Kind, number, 0, this, index))
-        return;
-    const bool written = RunShowingErrorUnderSavepoint([&] {
-        Query::SilentChanges silent(*QDokument);
-        QDokument->setValue(QStringLiteral("IDX"), index);
-        QDokument->setValue(QStringLiteral("NR"), number);
-        QDokument->post();
-    });
-    if (!written) {
-        QDokument->cancel();
-        return;
-    }
-    Idx = index;
-    NumberText = number;
-    NumberChangedByUser = true;
-    updateCaption();
-    SetModified(true);
+    if (ChangeHeaderNumber(0))
+        updateCaption();
 }
 
 // ---------------------------------------------------------------- check and save
