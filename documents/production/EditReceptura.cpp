@@ -342,24 +342,22 @@ void TEditRecepturaForm::RemoveIngredient()
 
 void TEditRecepturaForm::ReplaceWarehouse(int Row)
 {
-    const int warehouse = pickWarehouse();
-    if (warehouse <= 0)
-        return;
-    const int id = mdSkladniki->Value(Row, QStringLiteral("ID")).toInt();
-    const int goods = mdSkladniki->Value(Row, QStringLiteral("X_TOWAR")).toInt();
-    const Decimal quantity = Decimal::parse(mdSkladniki->Value(Row, QStringLiteral("ILOSC")).toString()).value_or(Decimal());
-    if (runStep([&] { kel::production::ChangeIngredient(*Connection(), id, goods, warehouse, quantity); }))
-        refreshIngredients(id);
+    if (const int warehouse = pickWarehouse(); warehouse > 0)
+        replaceIngredient(Row, 0, warehouse);
 }
 
 void TEditRecepturaForm::ReplaceGoods(int Row)
 {
     QString name;
-    const int goods = pickGoods(name);
-    if (goods <= 0)
-        return;
+    if (const int goods = pickGoods(name); goods > 0)
+        replaceIngredient(Row, goods, 0);
+}
+
+void TEditRecepturaForm::replaceIngredient(int Row, int Goods, int Warehouse)
+{
     const int id = mdSkladniki->Value(Row, QStringLiteral("ID")).toInt();
-    const int warehouse = mdSkladniki->Value(Row, QStringLiteral("X_MAGAZYN")).toInt();
+    const int goods = Goods > 0 ? Goods : mdSkladniki->Value(Row, QStringLiteral("X_TOWAR")).toInt();
+    const int warehouse = Warehouse > 0 ? Warehouse : mdSkladniki->Value(Row, QStringLiteral("X_MAGAZYN")).toInt();
     const Decimal quantity = Decimal::parse(mdSkladniki->Value(Row, QStringLiteral("ILOSC")).toString()).value_or(Decimal());
     if (runStep([&] { kel::production::ChangeIngredient(*Connection(), id, goods, warehouse, quantity); }))
         refreshIngredients(id);

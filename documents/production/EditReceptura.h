@@ -83,6 +83,9 @@ protected:
 
 private:
     void refreshIngredients(int KeepId = 0);
+    // The ingredient of the row with other goods or another warehouse (0:
+    // the row's own), its quantity kept.
+    void replaceIngredient(int Row, int Goods, int Warehouse);
     void showHeaderNames();
     // Runs a change of the ingredients under a savepoint; a failure is told.
     bool runStep(const std::function<void()>& Step);

@@ -22,12 +22,6 @@ namespace {
 
 const QString kNewNumber = QStringLiteral("- Nowy dokument");
 
-// "{1,2,3}" for a bound array parameter.
-QString arrayParam(const QStringList& Items)
-{
-    return QString(u'{' + Items.join(u',') + u'}');
-}
-
 } // namespace
 
 // ---- recipes
@@ -193,19 +187,21 @@ QList<int> TProductionIssues::Write(bool DeliveryChoice)
     }
 
     // Every line of every issue in one statement, numbered within its issue.
-    QStringList wzs, goods, quantities, units, vats, kinds, sources;
+    QList<int> wzs, goods, units, vats, kinds, sources;
+    QStringList quantities;
     for (const TPlannedIssueLine& line : m_lines) {
-        wzs << QString::number(issueOfWarehouse.value(line.Need.WarehouseId));
-        goods << QString::number(line.Need.GoodsId);
+        wzs << issueOfWarehouse.value(line.Need.WarehouseId);
+        goods << line.Need.GoodsId;
         quantities << line.Quantity.toString();
-        units << (line.Need.UnitId != 0 ? QString::number(line.Need.UnitId) : QStringLiteral("NULL"));
-        vats << (line.Need.VatId != 0 ? QString::number(line.Need.VatId) : QStringLiteral("NULL"));
-        kinds << QString::number(line.Lot.SourceKind);
-        sources << QString::number(line.Lot.SourceLineId);
+        units << line.Need.UnitId;
+        vats << line.Need.VatId;
+        kinds << line.Lot.SourceKind;
+        sources << line.Lot.SourceLineId;
     }
     Query lines(m_c, InsertIssueLinesSql());
-    lines.setParams({arrayParam(wzs), arrayParam(goods), arrayParam(quantities), arrayParam(units), arrayParam(vats),
-                     arrayParam(kinds), arrayParam(sources)});
+    lines.setParams({QVariant::fromValue(wzs), QVariant::fromValue(goods), QString(u'{' + quantities.join(u',') + u'}'),
+                     QVariant::fromValue(units), QVariant::fromValue(vats), QVariant::fromValue(kinds),
+                     QVariant::fromValue(sources)});
     lines.open();
     if (lines.recordCount() != m_lines.size())
         throw DbError(QStringLiteral("Nie zapisano wszystkich pozycji wydania."));

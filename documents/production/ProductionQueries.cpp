@@ -214,7 +214,8 @@ QString InsertIssueLinesSql()
 {
     return QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, LP, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY, X_VAT, KOSZT_TYPDOKUMENTU, "
                           "                        KOSZT_IDDOKUMENTU) "
-                          "SELECT G.WZ, row_number() OVER (PARTITION BY G.WZ ORDER BY G.NR), G.T, G.Q, G.J, G.V, G.K, G.S "
+                          "SELECT G.WZ, row_number() OVER (PARTITION BY G.WZ ORDER BY G.NR), G.T, G.Q, NULLIF(G.J, 0), "
+                          "       NULLIF(G.V, 0), G.K, G.S "
                           "  FROM unnest(CAST(:WZ AS integer[]), CAST(:T AS integer[]), CAST(:Q AS numeric[]), "
                           "              CAST(:J AS integer[]), CAST(:V AS integer[]), CAST(:K AS integer[]), "
                           "              CAST(:S AS integer[])) WITH ORDINALITY AS G(WZ, T, Q, J, V, K, S, NR) "

@@ -66,9 +66,9 @@ QString ReceiptBasisSql();
 QString InsertIssueSql();
 QString LinkIssueSql();  // :ZP, :WZ
 // The lines of the run's issues from bound arrays (:WZ, :T goods, :Q
-// quantity, :J unit, :V VAT rate, :K and :S the batch's kind and line),
-// numbered within their issue in the order of the arrays. Returns their
-// IDs in that order.
+// quantity, :J unit and :V VAT rate with 0 for none, :K and :S the
+// batch's kind and line), numbered within their issue in the order of the
+// arrays. Returns their IDs in that order.
 QString InsertIssueLinesSql();
 // An internal receipt (subtype 1, not numbered, in the home currency)
 // dated now: :NR, :U, :N, :M (warehouse). Returns its ID.

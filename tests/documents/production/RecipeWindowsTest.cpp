@@ -213,23 +213,23 @@ TEST_F(RecipeWindows, TheOrderActionNeedsARecipeOnTheList)
 // both stay; an unused recipe goes with its ingredients.
 TEST_F(RecipeWindows, ARecipeAnOrderUsesIsKeptAndTheRefusalTold)
 {
-    const int used = recipe(product, out, QStringLiteral("Używana"));
+    const int used = recipe(product, out, QStringLiteral("Używana 'babcina'"));
     ingredient(used, flour, a, QStringLiteral("1"));
     const int zp = order(used, QStringLiteral("1"));
     const int unused = recipe(product, out, QStringLiteral("Zbędna"));
     ingredient(unused, flour, a, QStringLiteral("1"));
 
     TListRecepturaForm list(nullptr, lmBrowse, 0, c);
-    list.SetFilterParams(unique(QStringLiteral("Używana")));
+    list.SetFilterParams(unique(QStringLiteral("Używana 'babcina'")));
     list.RefreshList(used);
     recorder().answer(ModalResult::Yes);
     list.DeleteRecord();
     ASSERT_EQ(recorder().count(), 2u);
-    EXPECT_EQ(recorder().messages().front().text(), QStringLiteral("Czy chcesz usunąć %1?").arg(unique(QStringLiteral("Używana"))));
+    EXPECT_EQ(recorder().messages().front().text(), QStringLiteral("Czy chcesz usunąć %1?").arg(unique(QStringLiteral("Używana 'babcina'"))));
     EXPECT_TRUE(recorder().last().text().startsWith(
-        QStringLiteral("Nie można usunąć towaru:\r\n%1\r\n").arg(unique(QStringLiteral("Używana")))))
+        QStringLiteral("Nie można usunąć towaru:\r\n%1\r\n").arg(unique(QStringLiteral("Używana 'babcina'")))))
         << recorder().last().text().toStdString();
-    EXPECT_GT(recorder().last().text().size(), QStringLiteral("Nie można usunąć towaru:\r\n%1\r\n\r\n").arg(unique(QStringLiteral("Używana"))).size())
+    EXPECT_GT(recorder().last().text().size(), QStringLiteral("Nie można usunąć towaru:\r\n%1\r\n\r\n").arg(unique(QStringLiteral("Używana 'babcina'"))).size())
         << "the server's text follows";
     EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM RE WHERE ID = :R"), {used}).toInt(), 1);
     EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT X_RE FROM ZP WHERE ID = :Z"), {zp}).toInt(), used);
