@@ -9,6 +9,7 @@
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/orders/DokumentZMW.h"
+#include "documents/production/DokumentZP.h"
 #include "documents/purchases/DokumentFZ.h"
 #include "documents/purchases/DokumentKFZ.h"
 #include "documents/receivables/ReceivablesWindows.h"
@@ -91,6 +92,7 @@ void RegisterProgramWindows()
     RegisterPurchaseCorrectionWindows();
     RegisterCorrectionWindows();
     RegisterOrderWindows();
+    RegisterProductionWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();
