@@ -21,6 +21,7 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/cashbank/CashBankListWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
 #include "lists/purchases/PurchaseListWindows.h"
@@ -76,6 +77,7 @@ void RegisterProgramWindows()
     RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
     RegisterWarehouseListWindows();
+    RegisterCashBankListWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();
