@@ -26,6 +26,7 @@
 #include "lists/documents/SelectDocument.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
+#include "lists/search/SearchWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
@@ -78,6 +79,7 @@ void RegisterProgramWindows()
     RegisterReceivablesListWindows();
     RegisterWarehouseListWindows();
     RegisterCashBankListWindows();
+    RegisterSearchWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();
