@@ -79,21 +79,26 @@ QString kindSql(const TKindQuery& k)
         customer = QStringLiteral("LEFT JOIN MAGAZYN M1 ON M1.ID = H.X_MAGAZYN1 LEFT JOIN MAGAZYN M2 ON M2.ID = H.X_MAGAZYN2 ");
         firm = QStringLiteral("LEFT(COALESCE(M1.NAZWA, '') || ' -> ' || COALESCE(M2.NAZWA, ''), 100)");
     }
-    QStringList fields;
+    // The line's own fields; the goods' fields are matched once over the
+    // goods, not again for every line that holds them.
+    QStringList lineFields;
     QString serial;
     QString serialColumns;
     if (k.SerialKind != 0) {
         serial = QStringLiteral("LEFT JOIN GET_NUMERSERYJNY(%1) S ON S.X_DOKUMENT = H.ID AND S.X_POZYCJA = L.ID ")
                      .arg(k.SerialKind);
         serialColumns = QStringLiteral("COALESCE(S.ID, 0) AS NUMERSERYJNYID, CAST(S.NUMER AS varchar) AS NUMERSERYJNY");
-        fields << QStringLiteral("S.NUMER");
+        lineFields << QStringLiteral("S.NUMER");
     } else {
         serialColumns = QStringLiteral("0 AS NUMERSERYJNYID, CAST(NULL AS varchar) AS NUMERSERYJNY");
     }
-    fields << QStringLiteral("T.NAZWA");
     if (k.LineText)
-        fields << QStringLiteral("L.TRESC");
-    fields << QStringLiteral("T.SYMBOL") << QStringLiteral("T.KODKRESKOWY");
+        lineFields << QStringLiteral("L.TRESC");
+    QString matched = QStringLiteral("L.X_TOWAR IN (SELECT G.ID FROM TOWAR G WHERE %1)")
+                          .arg(kel::goods::FieldsTextFilterSql(
+                              {QStringLiteral("G.NAZWA"), QStringLiteral("G.SYMBOL"), QStringLiteral("G.KODKRESKOWY")}));
+    if (!lineFields.isEmpty())
+        matched += QStringLiteral(" OR ") + kel::goods::FieldsTextFilterSql(lineFields);
 
     return QStringLiteral("SELECT %1 AS DOKTYP, H.ID AS DOKID, L.ID AS POZID, CAST(%2 AS varchar) AS NUMER, "
                           "CAST(H.DATA AS timestamp) AS DATA, CAST(%3 AS varchar) AS FIRMA, ")
@@ -107,8 +112,7 @@ QString kindSql(const TKindQuery& k)
            + QStringLiteral("FROM %1 L JOIN %2 H ON H.ID = L.%3 JOIN TOWAR T ON T.ID = L.X_TOWAR %4%5")
                  .arg(QString::fromLatin1(k.Lines), QString::fromLatin1(k.Header), QString::fromLatin1(k.Link),
                       customer, serial)
-           + QStringLiteral("WHERE %1 AND ").arg(QString::fromLatin1(k.Where))
-           + kel::goods::FieldsTextFilterSql(fields);
+           + QStringLiteral("WHERE %1 AND (%2)").arg(QString::fromLatin1(k.Where), matched);
 }
 
 } // namespace
