@@ -5,7 +5,6 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "documents/base/DocumentKinds.h"
-#include "documents/base/MirtDocuments.h"
 #include "masterdata/common/GroupCombo.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -247,16 +246,7 @@ std::optional<TDocumentDeleteKind> TMoneyListForm::CurrentDeleteKind() const
 
 void TMoneyListForm::NewOutgoingDocument()
 {
-    if (!HasRight(CurrentUserId, ListKind().RightNew, true))
-        return;
-    kel::db::Connection* tx = OpenTransaction();
-    if (!tx)
-        return;
-    OpenDocumentEx({.WindowType = m_money.OutKind,
-                    .Connection = tx,
-                    .NewDocument = true,
-                    .RefreshQueries = {GridListaViewTable},
-                    .Owner = this});
+    NewDocumentOfType(m_money.OutKind);
 }
 
 void TMoneyListForm::UpdateActions()

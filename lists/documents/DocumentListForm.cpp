@@ -245,12 +245,17 @@ void TDocumentListForm::OpenCurrentDocument()
 
 void TDocumentListForm::NewDocument()
 {
+    NewDocumentOfType(m_kind.WindowType);
+}
+
+void TDocumentListForm::NewDocumentOfType(int WindowType)
+{
     if (m_kind.RightNew != Right::None && !HasRight(CurrentUserId, m_kind.RightNew, true))
         return;
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx({.WindowType = m_kind.WindowType,
+    OpenDocumentEx({.WindowType = WindowType,
                     .Connection = tx,
                     .NewDocument = true,
                     .Params = NewDocumentParams,

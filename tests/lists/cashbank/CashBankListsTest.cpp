@@ -18,6 +18,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+#include "tests/support/TestUser.h"
 #include "ui/DocumentGrid.h"
 #include "ui/DropDownCombo.h"
 #include "ui/OkresPanel.h"
@@ -45,10 +46,8 @@ protected:
     static void SetUpTestSuite()
     {
         dataModule();
-        exec(*DM->MirtConnection,
-             QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN, B_AKTYWNY, IMIE, NAZWISKO) "
-                            "VALUES (:U, 'test_kasa', true, 'Jan', 'Wiśniewski') ON CONFLICT (ID) DO NOTHING"),
-             {kUser});
+        ensureUser(*DM->MirtConnection, kUser, QStringLiteral("test_kasa"), QStringLiteral("Jan"),
+                   QStringLiteral("Wiśniewski"));
     }
 
     void SetUp() override
@@ -70,8 +69,7 @@ protected:
     void TearDown() override
     {
         clear();
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        LoadPrawaUzytkownika();
+        setUserRights(*c, kUser, {});
         CurrentUserId = -1;
         md.reset();
     }
@@ -87,14 +85,7 @@ protected:
         exec(*c, QStringLiteral("DELETE FROM BANK WHERE ID > 0"));
     }
 
-    void setRights(const QList<int>& Rights)
-    {
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        for (int r : Rights)
-            exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {kUser, r});
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-    }
+    void setRights(const QList<int>& Rights) { setUserRights(*c, kUser, Rights); }
 
     int desk(const QString& Name, const QString& Symbol, int Currency = -1)
     {

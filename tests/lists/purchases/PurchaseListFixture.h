@@ -15,6 +15,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+#include "tests/support/TestUser.h"
 #include "ui/OkresPanel.h"
 
 #include <QTableView>
@@ -34,10 +35,8 @@ protected:
     static void SetUpTestSuite()
     {
         dataModule();
-        exec(*DM->MirtConnection,
-             QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN, B_AKTYWNY, IMIE, NAZWISKO) "
-                            "VALUES (:U, 'test_zakupy', true, 'Ewa', 'Zając') ON CONFLICT (ID) DO NOTHING"),
-             {kUser});
+        ensureUser(*DM->MirtConnection, kUser, QStringLiteral("test_zakupy"), QStringLiteral("Ewa"),
+                   QStringLiteral("Zając"));
     }
 
     void SetUp() override
@@ -56,8 +55,7 @@ protected:
     void TearDown() override
     {
         clearYear();
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        LoadPrawaUzytkownika();
+        setUserRights(*c, kUser, {});
         CurrentUserId = -1;
         md.reset();
     }
@@ -76,14 +74,7 @@ protected:
         exec(*c, QStringLiteral("DELETE FROM FZ WHERE DATA >= :A AND DATA < :B"), range);
     }
 
-    void setRights(const QList<int>& Rights)
-    {
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        for (int r : Rights)
-            exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {kUser, r});
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-    }
+    void setRights(const QList<int>& Rights) { setUserRights(*c, kUser, Rights); }
 
     int supplier()
     {
