@@ -71,8 +71,9 @@ TListKFZFloatForm::TListKFZFloatForm(QWidget* Owner, TBaseListMode Mode, int App
                                 &TListKFZFloatForm::OpenCorrectedInvoice);
     actZalaczniki = NewListAction("actZalaczniki", QStringLiteral("Załączniki"), &TListKFZFloatForm::Attachments);
 
+    // New, delete, refresh and the item search; the rest in the pop-up.
+    BarManager->removeAction(actEdytuj);
     BarManager->addAction(actFiltrPozycje);
-    BarManager->addAction(actZalaczniki);
 
     // A click on a row's attachment mark opens its attachments.
     connect(GridListaViewTable, &QTableView::clicked, this, [this](const QModelIndex& Index) {

@@ -9,6 +9,7 @@
 #include "lists/search/ListPozycjeFiltr.h"
 #include "lists/search/NumberingGaps.h"
 #include "lists/search/SearchWindows.h"
+#include "lists/sales/ListFaktury.h"
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
@@ -29,12 +30,14 @@
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -513,6 +516,29 @@ TEST_F(ItemSearch, TheLaunchersOpenOneKindOrEveryKindWithoutBeingModal)
         shown->close();
         delete shown;
     }
+}
+
+TEST_F(ItemSearch, F3OnTheInvoiceListOpensTheSearchOfInvoiceLines)
+{
+    TListFakturyFloatForm list(nullptr, lmBrowse, 0, nullptr);
+    list.show();
+    list.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!readyForInput(&list, waited))
+        processEvents(10);
+    list.GridListaViewTable->setFocus();
+    QTest::keyClick(list.GridListaViewTable, Qt::Key_F3);
+    TListPozycjeFiltrForm* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TListPozycjeFiltrForm*>(w); f && f->isVisible())
+            shown = f;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->DocumentType(), 3);
+    EXPECT_FALSE(shown->AllDocumentTypes());
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Wyszukaj pozycje faktur VAT"));
+    shown->close();
+    delete shown;
 }
 
 TEST_F(ItemSearch, ALookAtTheSearchOverAllKinds)
