@@ -86,11 +86,6 @@ void fill(kel::db::Connection& C, const TFill& F, int Lines, int FirstFirm)
     C.exec(QStringLiteral("ANALYZE %1").arg(lines));
 }
 
-QString ratio(qint64 A, qint64 B)
-{
-    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,9 +190,9 @@ int main(int argc, char** argv)
             << found << " rows)\n";
         out << "bare read of the union to its last row: " << bareMs << " ms, median of " << bares.size() << " ("
             << bareRows << " rows)\n";
-        out << "ratio: " << ratio(repaint, bareMs) << "\n";
+        out << "ratio: " << kel::bench::Ratio(repaint, bareMs) << "\n";
         out << "bare read without JIT: " << plain[1] << " ms, median of " << plain.size() << "; ratio "
-            << ratio(repaint, plain[1]) << "\n";
+            << kel::bench::Ratio(repaint, plain[1]) << "\n";
         if (found != bareRows)
             rc = 1;
         form.hide();

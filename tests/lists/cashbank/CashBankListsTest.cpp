@@ -13,6 +13,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "platform/db/QueryModel.h"
 #include "reports/cash/CashReportQueries.h"
+#include "tests/lists/documents/ListOnYear.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -130,15 +131,7 @@ protected:
     template <class TList>
     std::unique_ptr<TList> show()
     {
-        auto list = std::make_unique<TList>(nullptr, lmBrowse, 0, nullptr);
-        list->show();
-        processEvents();
-        list->OkresPanel->SetCOkresChecked(true);
-        list->OkresPanel->SetCDataOdValue(QDate(kYear, 1, 1));
-        list->OkresPanel->SetCDataDoValue(QDate(kYear, 12, 31));
-        list->OkresPanel->Apply();
-        emit list->OkresPanel->OnChange();
-        return list;
+        return showListOnYear<TList>(kYear);
     }
 
     // The rows as "kind:id".

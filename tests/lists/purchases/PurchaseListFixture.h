@@ -10,6 +10,7 @@
 #include "core/MirtSettings.h"
 #include "lists/documents/DocumentListForm.h"
 #include "platform/db/QueryModel.h"
+#include "tests/lists/documents/ListOnYear.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -127,15 +128,7 @@ protected:
     template <class TList>
     std::unique_ptr<TList> show()
     {
-        auto list = std::make_unique<TList>(nullptr, lmBrowse, 0, nullptr);
-        list->show();
-        processEvents();
-        list->OkresPanel->SetCOkresChecked(true);
-        list->OkresPanel->SetCDataOdValue(QDate(kYear, 1, 1));
-        list->OkresPanel->SetCDataDoValue(QDate(kYear, 12, 31));
-        list->OkresPanel->Apply();
-        emit list->OkresPanel->OnChange();
-        return list;
+        return showListOnYear<TList>(kYear);
     }
 
     static bool select(TDocumentListForm& List, int Id)
