@@ -22,10 +22,12 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/cashbank/CashBankListWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
+#include "lists/search/SearchWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
@@ -78,6 +80,8 @@ void RegisterProgramWindows()
     RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
     RegisterWarehouseListWindows();
+    RegisterCashBankListWindows();
+    RegisterSearchWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();
