@@ -28,6 +28,7 @@
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/search/SearchWindows.h"
+#include "lists/stockhistory/StockHistoryWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
@@ -82,6 +83,7 @@ void RegisterProgramWindows()
     RegisterWarehouseListWindows();
     RegisterCashBankListWindows();
     RegisterSearchWindows();
+    RegisterStockHistoryWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();
