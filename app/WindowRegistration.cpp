@@ -25,6 +25,7 @@
 #include "lists/cashbank/CashBankListWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
+#include "lists/links/LinkWindows.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/search/SearchWindows.h"
@@ -83,6 +84,7 @@ void RegisterProgramWindows()
     RegisterWarehouseListWindows();
     RegisterCashBankListWindows();
     RegisterSearchWindows();
+    RegisterLinkWindows();
     RegisterStockHistoryWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
