@@ -88,6 +88,7 @@ private:
     void fitColumns();
     void keepHeaderState();
     void updateFooter();
+    void fitFooterTexts();
     void syncFooterWidths();
 
     kel::db::Connection* m_connection;
