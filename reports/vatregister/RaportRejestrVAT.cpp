@@ -14,7 +14,6 @@
 #include "ui/MirtDialog.h"
 #include "ui/MirtGridExport.h"
 #include "ui/MirtGridLayout.h"
-#include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 #include "ui/print/MirtPrintDialog.h"
@@ -23,7 +22,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -54,28 +52,8 @@ TReportColumn amount(const QString& Field, const QString& Caption)
 // ---- the common window
 
 TRejestrVATBaseForm::TRejestrVATBaseForm(const TDocumentWindowInputs& In, const QString& Name)
-    : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
+    : TDocumentReportForm(In, TitleText())
 {
-    Params = In.Params;
-    CaptionText = TitleText();
-    setWindowTitle(CaptionText);
-    ViewModeAllowed = false;
-    // A register has nothing to save, number or mail.
-    for (QAction* a : {btnZapisz, btnZmianaNumeru, btnModyfikuj, btnZapiszPDF, btnSendEmail})
-        a->setVisible(false);
-    CaptionStrip->setVisible(false);
-    actDrukuj->setText(QStringLiteral("Drukuj"));
-    actDrukuj->setToolTip(QStringLiteral("Wydrukowanie rejestru"));
-
-    actWykonajPonownie = new QAction(QStringLiteral("Wykonaj ponownie"), this);
-    actWykonajPonownie->setObjectName(QStringLiteral("actWykonajPonownie"));
-    actWykonajPonownie->setToolTip(QStringLiteral("Wykonanie rejestru dla nowych parametrów"));
-    actEksport = new QAction(QStringLiteral("Eksport do XLS"), this);
-    actEksport->setObjectName(QStringLiteral("actEksport"));
-    actEksport->setToolTip(QStringLiteral("Zapis rejestru do pliku w formacie XLS"));
-    PasekDokumentu->insertAction(btnDrukuj, actWykonajPonownie);
-    PasekDokumentu->addAction(actEksport);
-
     auto* layout = qobject_cast<QVBoxLayout*>(MainPanel->layout());
     layout->setContentsMargins(4, 4, 4, 4);
     pcRejestr = new QTabWidget(MainPanel);
@@ -94,21 +72,14 @@ TRejestrVATBaseForm::TRejestrVATBaseForm(const TDocumentWindowInputs& In, const 
     pcRejestr->setTabText(1, QStringLiteral("Rejestr korekt"));
     layout->addWidget(pcRejestr, 1);
 
-    pmGrid = new QMenu(this);
-    actKopiuj = pmGrid->addAction(QStringLiteral("Kopiuj wszystko do schowka"));
-    actResetuj = pmGrid->addAction(QStringLiteral("Resetuj widok listy"));
-    for (TReportGrid* g : {GridDokumenty, GridKorekty}) {
-        g->View->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(g->View, &QWidget::customContextMenuRequested, this,
-                [this, g](const QPoint& At) { pmGrid->popup(g->View->viewport()->mapToGlobal(At)); });
-    }
+    for (TReportGrid* g : {GridDokumenty, GridKorekty})
+        AddGridMenu(g->View);
     connect(actKopiuj, &QAction::triggered, this, [this] {
         if (!GridDokumenty->IsEmpty())
             CopyGridToClipboardHtml(GridDokumenty->View);
     });
     connect(actResetuj, &QAction::triggered, this, [this] { ResetGridLayout(this, ActiveGrid()->View); });
     connect(actEksport, &QAction::triggered, this, [this] { ExportLists(); });
-    connect(actWykonajPonownie, &QAction::triggered, this, [this] { AskAndRun(this); });
     connect(actWykonajRaport, &QAction::triggered, this, [this] { Run(); });
 
     // The print panel: the dialog borrows it while it is open.
@@ -141,14 +112,6 @@ void TRejestrVATBaseForm::updateActions()
     actDrukuj->setEnabled(rows);
     actEksport->setEnabled(rows);
     actKopiuj->setEnabled(GridDokumenty->IsOpen() && !GridDokumenty->IsEmpty());
-}
-
-void TRejestrVATBaseForm::PrepareShow(bool& CanShow)
-{
-    setWindowTitle(CaptionText);
-    TBaseDokumentForm::PrepareShow(CanShow);
-    // The dialog belongs to the main window: the register is not on screen yet.
-    CanShow = AskAndRun(MainForm() ? MainForm() : parentWidget());
 }
 
 bool TRejestrVATBaseForm::AskAndRun(QWidget* Owner)
@@ -211,34 +174,24 @@ void TRejestrVATBaseForm::SetList(TReportGrid* Grid, const TRegisterQuery& Query
 
 bool TRejestrVATBaseForm::Run()
 {
-    QString error;
-    {
-        TWaitCursor wait;
-        QWidget* message = ShowReportWaitMessage(isVisible() ? this : MainForm(), windowTitle(), QString());
-        actWykonajPonownie->setEnabled(false);
-        GridDokumenty->Close();
-        GridKorekty->Close();
-        try {
-            const TReportPeriod period = ReportPeriodOf(WholePeriod, DateFrom.date(), DateTo.date());
-            const QString caption = PeriodCaption(WholePeriod, DateFrom.date(), DateTo.date());
-            pcRejestr->setTabText(0, DocumentsTabCaption(RegisterKind, caption));
-            pcRejestr->setTabText(1, CorrectionsTabCaption(RegisterKind, caption));
-            PrepareLists(period);
-            kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
-            LogUserActionOrShowError(Right::FinancialReports, ReportAuditGroup(), CurrentUserId,
-                                     QStringLiteral("%1, [%2 - %3]")
-                                         .arg(windowTitle(), ShortDateText(DateFrom.date()), ShortDateText(DateTo.date())),
-                                     main);
-            GridKorekty->Open();
-            GridDokumenty->Open();
-        } catch (const kel::db::DbError& e) {
-            error = e.message();
-        } catch (const kel::KelException& e) {
-            error = e.message();
-        }
-        actWykonajPonownie->setEnabled(true);
-        CloseReportWaitMessage(message);
-    }
+    actWykonajPonownie->setEnabled(false);
+    GridDokumenty->Close();
+    GridKorekty->Close();
+    const QString error = RunUnderWaitMessage([this] {
+        const TReportPeriod period = ReportPeriodOf(WholePeriod, DateFrom.date(), DateTo.date());
+        const QString caption = PeriodCaption(WholePeriod, DateFrom.date(), DateTo.date());
+        pcRejestr->setTabText(0, DocumentsTabCaption(RegisterKind, caption));
+        pcRejestr->setTabText(1, CorrectionsTabCaption(RegisterKind, caption));
+        PrepareLists(period);
+        kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
+        LogUserActionOrShowError(
+            Right::FinancialReports, ReportAuditGroup(), CurrentUserId,
+            QStringLiteral("%1, [%2 - %3]").arg(windowTitle(), ShortDateText(DateFrom.date()), ShortDateText(DateTo.date())),
+            main);
+        GridKorekty->Open();
+        GridDokumenty->Open();
+    });
+    actWykonajPonownie->setEnabled(true);
     updateActions();
     if (!error.isEmpty()) {
         ShowError(error, this);

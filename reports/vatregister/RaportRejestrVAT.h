@@ -9,8 +9,7 @@
 // register printouts (VatRegisterOutput.h), with a panel of options docked
 // in the print dialog.
 
-#include "documents/base/BaseDokument.h"
-#include "documents/base/MirtDocuments.h"
+#include "documents/base/DocumentReportForm.h"
 #include "reports/base/ReportGrid.h"
 #include "reports/vatregister/VatRegisterOutput.h"
 #include "reports/vatregister/VatRegisterQueries.h"
@@ -19,11 +18,10 @@
 #include <QList>
 
 class QCheckBox;
-class QMenu;
 class QSpinBox;
 class QTabWidget;
 
-class TRejestrVATBaseForm : public TBaseDokumentForm {
+class TRejestrVATBaseForm : public TDocumentReportForm {
     Q_OBJECT
 public:
     static QString TitleText() { return QStringLiteral("Rejestr VAT - ZESTAWIENIA"); }
@@ -33,11 +31,6 @@ public:
     QWidget* tsKorekty = nullptr;
     TReportGrid* GridDokumenty = nullptr;
     TReportGrid* GridKorekty = nullptr;
-    QAction* actWykonajPonownie = nullptr;
-    QAction* actEksport = nullptr;
-    QAction* actKopiuj = nullptr;
-    QAction* actResetuj = nullptr;
-    QMenu* pmGrid = nullptr;
     // The options docked in the print dialog.
     QWidget* pnlDrukuj = nullptr;
     QSpinBox* edtKopie = nullptr;
@@ -53,11 +46,9 @@ public:
     QString ProfilNazwa;
     QList<int> PaymentForms;
 
-    void PrepareShow(bool& CanShow) override;
     void PrintDocument() override;
 
-    // Asks the parameters (the dialog owned by Owner) and runs on OK.
-    bool AskAndRun(QWidget* Owner);
+    bool AskAndRun(QWidget* Owner) override;
     // "Wykonaj raport" with the current parameters; false after the
     // error box.
     bool Run();

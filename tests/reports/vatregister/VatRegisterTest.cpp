@@ -23,7 +23,7 @@
 #include "reports/vatregister/VatRegisterOutput.h"
 #include "reports/vatregister/VatRegisterQueries.h"
 #include "reports/vatregister/VatRegisterText.h"
-#include "tests/reports/base/ReportFixture.h"
+#include "tests/reports/base/PrintingReportFixture.h"
 #include "tests/reports/rawtext/Golden.h"
 #include "tests/ui/framework/FormsFixture.h"
 #include "ui/MirtGridExport.h"
@@ -60,21 +60,13 @@ QString money(const QVariant& V)
     return d ? d->toString(2) : V.toString();
 }
 
-class VatRegister : public ReportFixture {
+class VatRegister : public PrintingReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        PrintingReportFixture::SetUp();
         if (IsSkipped())
             return;
-        FloatingWindows = true;
-        MirtValues.DIGLA = false;
-        kel::report::SetReportTemplatesFolder(QString());
-        kel::report::SetReportPreviewHook([this](const kel::report::PreviewRequest& R) {
-            ++previews;
-            dump = kel::report::DumpReport(*R.report);
-        });
-        kel::report::ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
         customer = md().customer({.name = QStringLiteral("Przedsiębiorstwo „Żuraw” Sp. z o.o."),
                                   .shortName = QStringLiteral("Żuraw"),
                                   .nip = QStringLiteral("526-100-20-30"),
@@ -87,13 +79,8 @@ protected:
     {
         for (QPointer<TRejestrVATBaseForm>& w : windows)
             delete w;
-        if (DM && DM->RAWPrinter)
-            DM->RAWPrinter->SetSpooler(nullptr);
-        kel::report::SetReportPreviewHook(nullptr);
-        kel::report::ReportPrinter().setOutputFileName({});
         SetGridExportFileChooser({});
-        MirtValues.DIGLA = false;
-        ReportFixture::TearDown();
+        PrintingReportFixture::TearDown();
     }
     void registerWindows() override { RegisterVatRegisterWindows(); }
 
@@ -270,8 +257,6 @@ protected:
 
     int customer = 0;
     int goods = 0;
-    int previews = 0;
-    QString dump;
     std::vector<QPointer<TRejestrVATBaseForm>> windows;
 
 private:
