@@ -177,13 +177,14 @@ QString rowLeft(const TTextRow& Row)
 }
 
 void section2011(QStringList& Out, int& Counter, const TTextList& List, const QString& Title, const QString& PageCaption,
-                 const QString& TotalCaption, bool First)
+                 const QString& TotalCaption)
 {
     const int n = int(List.Rates.size());
     const int extra = lineGroups(n) - 1;
     Out << Master5 + Title;
     header2011(Out, List.Rates);
-    Counter += (First ? 0 : 1) + 4 + 2 * extra;
+    // The section's title and header count 4 (and its continuation lines).
+    Counter += 4 + 2 * extra;
     TSums total(n);
     TSums page(n);
     for (const TTextRow& row : List.Rows) {
@@ -250,8 +251,9 @@ TSums oldSection(QStringList& Out, int& Counter, const QVector<TTextRow>& Rows, 
     const int n = int(FixedRates().size());
     Out << Master5 + Title;
     oldHeader(Out, false);
+    // The first section's header is in the counter's start of 13.
     if (!First)
-        Counter += 5;
+        Counter += 4;
     TSums total(n);
     TSums page(n);
     for (const TTextRow& row : Rows) {
@@ -349,9 +351,9 @@ QStringList ComposeRegister2011Text(const TRegister2011Text& R)
     titleBlock(out, R.Company, R.Title);
     int counter = 9;
     section2011(out, counter, R.Documents, QStringLiteral("FAKTURY VAT"), QStringLiteral("PODSUMOWANIE STRONY (FAKTURY):"),
-                QStringLiteral("RAZEM FAKTURY:"), true);
+                QStringLiteral("RAZEM FAKTURY:"));
     section2011(out, counter, R.Corrections, QStringLiteral("KOREKTY FAKTUR VAT"),
-                QStringLiteral("PODSUMOWANIE STRONY (KOREKTY):"), QStringLiteral("RAZEM KOREKTY:"), false);
+                QStringLiteral("PODSUMOWANIE STRONY (KOREKTY):"), QStringLiteral("RAZEM KOREKTY:"));
     return out;
 }
 
