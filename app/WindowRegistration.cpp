@@ -53,6 +53,7 @@
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
 #include "reports/sql/SqlReportWindows.h"
+#include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "reports/vatregister/RaportRejestrVAT.h"
 #include "ui/MirtLaunchers.h"
@@ -113,6 +114,7 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterCashReportWindows();
     RegisterVatRegisterWindows();
+    RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
