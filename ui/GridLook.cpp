@@ -57,6 +57,14 @@ void TGridDelegate::setNumericColumn(int column, int decimals)
     m_numeric.insert(column, decimals);
 }
 
+void TGridDelegate::setCheckColumn(int column, bool on)
+{
+    if (on)
+        m_check.insert(column);
+    else
+        m_check.remove(column);
+}
+
 QString TGridDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
     Q_UNUSED(locale);
@@ -100,7 +108,7 @@ void TGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
     const int type = v.typeId();
     const bool numeric = m_numeric.contains(index.column()) || type == QMetaType::Double || type == QMetaType::Int
         || type == QMetaType::LongLong;
-    option->text = cellText(index);
+    option->text = m_check.contains(index.column()) ? QString() : cellText(index);
     option->displayAlignment = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 

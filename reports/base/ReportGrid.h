@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QSet>
 #include <QVariantMap>
 #include <QVector>
 #include <QWidget>
@@ -28,6 +29,7 @@ struct TReportColumn {
     QString CountCaption;
     bool Count = false;  // the number of rows alone
     QString SumSuffix;   // after the sum (" zł")
+    bool CheckBox = false;  // a truth value shown as a ticked or empty box
 };
 
 // The model of a report grid: rows may be drawn in a colour of their own.
@@ -36,6 +38,8 @@ class TReportQueryModel : public kel::db::QueryModel {
 public:
     using kel::db::QueryModel::QueryModel;
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
+    // The columns shown as check boxes (logical indexes).
+    QSet<int> CheckColumns;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
