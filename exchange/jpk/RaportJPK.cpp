@@ -2,6 +2,7 @@
 
 #include "core/KelException.h"
 #include "platform/db/DbError.h"
+#include "reports/base/ReportGrid.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
@@ -134,6 +135,28 @@ bool TRaportJPKForm::SaveXML(const kel::xml::XmlDocument& Document)
     Document.Save(FileName, kel::xml::XmlLayout::Indented);
     SetLastJpkFolder(QFileInfo(FileName).absolutePath());
     return true;
+}
+
+TJpkRows TRaportJPKForm::GridRows(const TReportGrid* Grid)
+{
+    return TJpkRows{Grid->RowCount(), [Grid](int Row, const QString& Field) { return Grid->Value(Row, Field); }};
+}
+
+void TRaportJPKForm::BuildAndSaveXML(const QString& Unread, const std::function<kel::xml::XmlDocument()>& Build)
+{
+    try {
+        for (const TReportGrid* g : Grids())
+            if (!g->IsOpen())
+                throw kel::KelException(
+                    QStringLiteral("Nie można wykonać tej operacji na zamkniętym zbiorze danych: %1.\nWykonaj raport "
+                                   "ponownie.")
+                        .arg(Unread));
+        SaveXML(Build());
+    } catch (const kel::db::DbError& e) {
+        ShowError(e.message(), this);
+    } catch (const kel::KelException& e) {
+        ShowError(e.message(), this);
+    }
 }
 
 TRaportJPKParamForm::TRaportJPKParamForm(QWidget* Owner, const QString& Name)

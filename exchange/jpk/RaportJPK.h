@@ -7,6 +7,7 @@
 // file name and the save step. The plain period dialog of the exports is
 // here too.
 
+#include "exchange/jpk/JpkRows.h"
 #include "exchange/xml/XmlBinding.h"
 #include "reports/base/BaseRaportForm.h"
 #include "reports/base/ReportParamDialog.h"
@@ -54,6 +55,15 @@ public:
     // writes the document there, re-indented, in UTF-8. True also when the
     // user cancelled; XmlError when the file cannot be written.
     bool SaveXML(const kel::xml::XmlDocument& Document);
+
+    // The rows of one of the window's grids as a file's writer reads them.
+    static TJpkRows GridRows(const TReportGrid* Grid);
+    // "Zapisz XML" once the header is complete: when every grid of the
+    // window is open, the file Build writes from them is saved; a grid
+    // left unread (Unread says what: "rejestr nie został odczytany"), a
+    // refused file, a database error or a failed save is shown and nothing
+    // is written.
+    void BuildAndSaveXML(const QString& Unread, const std::function<kel::xml::XmlDocument()>& Build);
 
 protected:
     // "Zapisz XML": the export checks its header and builds its file.
