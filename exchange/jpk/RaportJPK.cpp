@@ -3,10 +3,10 @@
 #include "core/KelException.h"
 #include "platform/db/DbError.h"
 #include "reports/base/ReportGrid.h"
+#include "reports/base/ReportRegistration.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
-#include "ui/launchers/WindowRegistry.h"
 
 #include <QAction>
 #include <QDir>
@@ -90,14 +90,9 @@ void TRaportJPKForm::FormShow()
 
 void TRaportJPKForm::Execute()
 {
-    TReportParams params;
-    params.DateFrom = DataOd.isValid() ? QDateTime(DataOd, QTime(0, 0)) : QDateTime();
-    params.DateTo = DataDo.isValid() ? QDateTime(DataDo, QTime(0, 0)) : QDateTime();
-    // The panel offers a year (or one of its months) and a range of days.
-    params.PeriodKind = int(orAll);
+    TReportParams params = JpkPeriodParams(DataOd, DataDo);
     ShowRaportJPKParamForm(this, windowTitle(), params);
-    DataOd = params.DateFrom.date();
-    DataDo = params.DateTo.date();
+    TakeJpkPeriod(params, DataOd, DataDo);
     FileName = QStringLiteral("JPK%1 %2.xml")
                    .arg(DataOd.toString(QStringLiteral("yyyy-MM-dd")), DataDo.toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -190,9 +185,23 @@ QVariantMap TRaportJPKParamForm::Results() const
 
 void RegisterRaportJPKParamForm()
 {
-    RegisterParamDialog(QStringLiteral("ShowRaportJPKParamForm"), [](const TParamDialogInputs& In) {
-        auto* dialog = new TRaportJPKParamForm(In.Owner);
-        dialog->SetValues(In.Caption, In.Values);
-        return TWindow(dialog, [dialog] { return dialog->Results(); });
-    });
+    RegisterReportParamDialog<TRaportJPKParamForm>("ShowRaportJPKParamForm");
+}
+
+TReportParams JpkPeriodParams(const QDate& DataOd, const QDate& DataDo)
+{
+    TReportParams params;
+    params.DateFrom = DataOd.isValid() ? QDateTime(DataOd, QTime(0, 0)) : QDateTime();
+    params.DateTo = DataDo.isValid() ? QDateTime(DataDo, QTime(0, 0)) : QDateTime();
+    // The panel offers a year (or one of its months) and a range of days.
+    params.PeriodKind = int(orAll);
+    return params;
+}
+
+void TakeJpkPeriod(const TReportParams& Params, QDate& DataOd, QDate& DataDo)
+{
+    if (Params.DateFrom.isValid())
+        DataOd = Params.DateFrom.date();
+    if (Params.DateTo.isValid())
+        DataDo = Params.DateTo.date();
 }

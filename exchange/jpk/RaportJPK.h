@@ -93,3 +93,11 @@ public:
 
 // Registers the plain period dialog behind its launcher.
 void RegisterRaportJPKParamForm();
+
+// The launcher's parameters of a JPK dialog holding the period DataOd ..
+// DataDo (null dates: none yet), offered as a year, one of its months or a
+// range of days.
+TReportParams JpkPeriodParams(const QDate& DataOd, const QDate& DataDo);
+// The period the dialog's panel showed, copied back (after Cancel too); a
+// date it did not give leaves its value.
+void TakeJpkPeriod(const TReportParams& Params, QDate& DataOd, QDate& DataDo);

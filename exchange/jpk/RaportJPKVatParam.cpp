@@ -1,7 +1,7 @@
 #include "exchange/jpk/RaportJPKVatParam.h"
 
+#include "reports/base/ReportRegistration.h"
 #include "ui/launchers/FormLauncher.h"
-#include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -91,29 +91,18 @@ void TRaportJPKVatParamForm::btnOKClick()
 
 void RegisterRaportJPKVatParamForm()
 {
-    RegisterParamDialog(QStringLiteral("ShowRaportJPKVatParamForm"), [](const TParamDialogInputs& In) {
-        auto* dialog = new TRaportJPKVatParamForm(In.Owner);
-        dialog->SetValues(In.Caption, In.Values);
-        return TWindow(dialog, [dialog] { return dialog->Results(); });
-    });
+    RegisterReportParamDialog<TRaportJPKVatParamForm>("ShowRaportJPKVatParamForm");
 }
 
 bool ShowRaportJPKVatParamForm(QWidget* Owner, const QString& Caption, QDate& DataOd, QDate& DataDo,
                                TJpkVatFlags& Flags)
 {
-    TReportParams params;
-    params.DateFrom = DataOd.isValid() ? QDateTime(DataOd, QTime(0, 0)) : QDateTime();
-    params.DateTo = DataDo.isValid() ? QDateTime(DataDo, QTime(0, 0)) : QDateTime();
-    // The panel offers a year (or one of its months) and a range of days.
-    params.PeriodKind = int(orAll);
+    TReportParams params = JpkPeriodParams(DataOd, DataDo);
     const std::array<bool, 7> values = Flags.Values();
     for (size_t i = 0; i < values.size(); ++i)
         params.Values.insert(JpkVatFlagNames[i], values[i]);
     const bool ok = ::ShowRaportJPKVatParamForm(Owner, Caption, params);
-    if (params.DateFrom.isValid())
-        DataOd = params.DateFrom.date();
-    if (params.DateTo.isValid())
-        DataDo = params.DateTo.date();
+    TakeJpkPeriod(params, DataOd, DataDo);
     const std::array<bool*, 7> all = Flags.All();
     for (size_t i = 0; i < all.size(); ++i)
         *all[i] = params.Values.value(JpkVatFlagNames[i], *all[i]).toBool();
