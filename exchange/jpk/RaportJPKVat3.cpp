@@ -2,6 +2,8 @@
 
 #include "core/MirtSettings.h"
 #include "exchange/jpk/JpkVat3Export.h"
+#include "exchange/jpk/RaportJPKFa.h"
+#include "exchange/jpk/RaportJPKFaParam.h"
 #include "exchange/jpk/RaportJPKVatParam.h"
 #include "reports/base/ReportRegistration.h"
 
@@ -217,5 +219,7 @@ void RegisterJpkWindows()
 {
     RegisterRaportJPKParamForm();
     RegisterRaportJPKVatParamForm();
+    RegisterRaportJPKFaParamForm();
     RegisterReportForm<TRaportJPKVat3Form>("ShowRaportJPKVat3Form");
+    RegisterReportForm<TRaportJPKFaForm>("ShowRaportJPKFaForm");
 }
