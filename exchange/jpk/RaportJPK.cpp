@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -134,7 +137,15 @@ bool TRaportJPKForm::SaveXML(const kel::xml::XmlDocument& Document)
 
 TJpkRows TRaportJPKForm::GridRows(const TReportGrid* Grid)
 {
-    return TJpkRows{Grid->RowCount(), [Grid](int Row, const QString& Field) { return Grid->Value(Row, Field); }};
+    // A file reads every column of every row: each column's place is
+    // looked up once, not on each of its values.
+    auto columns = std::make_shared<QHash<QString, int>>();
+    return TJpkRows{Grid->RowCount(), [Grid, columns](int Row, const QString& Field) {
+                        auto at = columns->constFind(Field);
+                        if (at == columns->constEnd())
+                            at = columns->insert(Field, Grid->Model->fieldIndex(Field));
+                        return Grid->Model->value(Row, *at);
+                    }};
 }
 
 void TRaportJPKForm::BuildAndSaveXML(const QString& Unread, const std::function<kel::xml::XmlDocument()>& Build)

@@ -85,10 +85,12 @@ struct Writer {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar ch = text.at(i);
             char32_t code = ch.unicode();
-            QString piece(ch);
+            // The character's text: one unit, or the two of a surrogate
+            // pair (a view, so that no character costs an allocation).
+            QStringView piece = QStringView(text).mid(i, 1);
             if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
                 code = QChar::surrogateToUcs4(ch, text.at(i + 1));
-                piece = text.mid(i, 2);
+                piece = QStringView(text).mid(i, 2);
                 ++i;
             } else if (ch.isSurrogate()) {
                 code = 0xFFFFFFFF;
