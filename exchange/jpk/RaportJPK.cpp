@@ -157,7 +157,13 @@ void TRaportJPKForm::BuildAndSaveXML(const QString& Unread, const std::function<
                     QStringLiteral("Nie można wykonać tej operacji na zamkniętym zbiorze danych: %1.\nWykonaj raport "
                                    "ponownie.")
                         .arg(Unread));
-        SaveXML(Build());
+        kel::xml::XmlDocument document;
+        {
+            // A file of a long period takes a while to build.
+            TWaitCursor wait;
+            document = Build();
+        }
+        SaveXML(document);
     } catch (const kel::db::DbError& e) {
         ShowError(e.message(), this);
     } catch (const kel::KelException& e) {
