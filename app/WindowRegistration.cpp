@@ -53,6 +53,7 @@
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
 #include "reports/sql/SqlReportWindows.h"
+#include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "ui/MirtLaunchers.h"
 
@@ -111,6 +112,7 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();

@@ -25,8 +25,10 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
-    // Column shows a number with the given decimals (-1: as the value has them).
+    // Column shows a number with the given decimals (-1: as the value has
+    // them), followed by Suffix when it has a value (" %").
     void setNumericColumn(int column, int decimals = 2);
+    void setNumericColumn(int column, int decimals, const QString& Suffix);
     bool isNumericColumn(int column) const { return m_numeric.contains(column); }
     // Column is drawn as a check box alone: no text beside the box, while
     // copying and exporting the grid still give its "Tak" or "Nie".
@@ -35,6 +37,7 @@ public:
 
 private:
     QHash<int, int> m_numeric;
+    QHash<int, QString> m_suffix;
     QSet<int> m_check;
 };
 
