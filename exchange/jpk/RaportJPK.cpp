@@ -9,12 +9,15 @@
 #include "ui/launchers/FormLauncher.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHash>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -198,6 +201,31 @@ QVariantMap TRaportJPKParamForm::Results() const
     r.insert(QStringLiteral("DateFrom"), OkresPanel->PeriodStart());
     r.insert(QStringLiteral("DateTo"), OkresPanel->PeriodEnd());
     return r;
+}
+
+QGroupBox* TRaportJPKParamForm::AddGroup(const QString& Name, const QString& Caption)
+{
+    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
+    auto* box = new QGroupBox(Caption, pnlTlo);
+    box->setObjectName(Name);
+    new QVBoxLayout(box);
+    tlo->insertWidget(tlo->count() - 1, box);
+    return box;
+}
+
+QCheckBox* TRaportJPKParamForm::AddCheck(QGroupBox* Group, const QString& Name, const QString& Caption)
+{
+    auto* c = new QCheckBox(Caption, Group);
+    c->setObjectName(Name);
+    Group->layout()->addWidget(c);
+    return c;
+}
+
+void TRaportJPKParamForm::FinishGroups()
+{
+    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
+    tlo->insertSpacing(tlo->count() - 1, 8);
+    resize(std::max(width(), 320), sizeHint().height());
 }
 
 void RegisterRaportJPKParamForm()

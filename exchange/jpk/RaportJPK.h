@@ -17,6 +17,8 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QGroupBox;
 class QToolButton;
 
 // Asks where to save a tax file: FileName comes in as the proposal (a full
@@ -89,6 +91,15 @@ public:
     void SetValues(const QString& Caption, const QVariantMap& Values) override;
     // The panel's start and end (also after Cancel).
     QVariantMap Results() const override;
+
+protected:
+    // A group box of the export's choices below the period, above the
+    // buttons; its items go one under the other.
+    QGroupBox* AddGroup(const QString& Name, const QString& Caption);
+    // A check box at the end of Group.
+    static QCheckBox* AddCheck(QGroupBox* Group, const QString& Name, const QString& Caption);
+    // Room under the last group; the dialog as high as its groups need.
+    void FinishGroups();
 };
 
 // Registers the plain period dialog behind its launcher.

@@ -29,22 +29,9 @@ const QString kKorekta = QStringLiteral("Korekta");
 TRaportJPKFaParamForm::TRaportJPKFaParamForm(QWidget* Owner)
     : TRaportJPKParamForm(Owner, QStringLiteral("RaportJPKFaParamForm"))
 {
-    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
-    auto group = [&](const QString& Name, const QString& Caption) {
-        auto* box = new QGroupBox(Caption, pnlTlo);
-        box->setObjectName(Name);
-        tlo->insertWidget(tlo->count() - 1, box);
-        return box;
-    };
-    auto check = [](QGroupBox* Group, const QString& Name, const QString& Caption) {
-        auto* c = new QCheckBox(Caption, Group);
-        c->setObjectName(Name);
-        Group->layout()->addWidget(c);
-        return c;
-    };
-
-    gbDokumentyWaluta = group(QStringLiteral("gbDokumentyWaluta"), QStringLiteral("Dokumenty:"));
-    auto* choice = new QGridLayout(gbDokumentyWaluta);
+    gbDokumentyWaluta = AddGroup(QStringLiteral("gbDokumentyWaluta"), QStringLiteral("Dokumenty:"));
+    auto* choice = new QGridLayout;
+    qobject_cast<QVBoxLayout*>(gbDokumentyWaluta->layout())->addLayout(choice);
     rgDokumenty = new QButtonGroup(this);
     rgDokumenty->setObjectName(QStringLiteral("rgDokumenty"));
     rbWszystkie = new QRadioButton(QStringLiteral("Wszystkie dokumenty"), gbDokumentyWaluta);
@@ -62,17 +49,14 @@ TRaportJPKFaParamForm::TRaportJPKFaParamForm(QWidget* Owner)
     choice->setColumnStretch(1, 1);
     rbWszystkie->setChecked(true);
 
-    gbOpcje = group(QStringLiteral("gbOpcje"), QStringLiteral("Opcje dla faktur walutowych"));
-    new QVBoxLayout(gbOpcje);
-    chkPLN = check(gbOpcje, QStringLiteral("chkPLN"), QStringLiteral("Wartości w PLN wg. kursu"));
-    chkVatPLN = check(gbOpcje, QStringLiteral("chkVatPLN"), QStringLiteral(" Podatek VAT w PLN wg. kursu"));
+    gbOpcje = AddGroup(QStringLiteral("gbOpcje"), QStringLiteral("Opcje dla faktur walutowych"));
+    chkPLN = AddCheck(gbOpcje, QStringLiteral("chkPLN"), QStringLiteral("Wartości w PLN wg. kursu"));
+    chkVatPLN = AddCheck(gbOpcje, QStringLiteral("chkVatPLN"), QStringLiteral(" Podatek VAT w PLN wg. kursu"));
 
-    gbDokumenty = group(QStringLiteral("gbDokumenty"), QStringLiteral("Dokumenty"));
-    new QVBoxLayout(gbDokumenty);
-    chkFaktura = check(gbDokumenty, QStringLiteral("chkFaktura"), QStringLiteral("Faktury"));
-    chkKorekta = check(gbDokumenty, QStringLiteral("chkKorekta"), QStringLiteral("Faktury korygujące"));
-    tlo->insertSpacing(tlo->count() - 1, 8);
-    resize(std::max(width(), 320), sizeHint().height());
+    gbDokumenty = AddGroup(QStringLiteral("gbDokumenty"), QStringLiteral("Dokumenty"));
+    chkFaktura = AddCheck(gbDokumenty, QStringLiteral("chkFaktura"), QStringLiteral("Faktury"));
+    chkKorekta = AddCheck(gbDokumenty, QStringLiteral("chkKorekta"), QStringLiteral("Faktury korygujące"));
+    FinishGroups();
 }
 
 void TRaportJPKFaParamForm::openWaluty()

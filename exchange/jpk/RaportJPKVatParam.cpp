@@ -10,33 +10,18 @@
 TRaportJPKVatParamForm::TRaportJPKVatParamForm(QWidget* Owner)
     : TRaportJPKParamForm(Owner, QStringLiteral("RaportJPKVatParamForm"))
 {
-    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
-    auto group = [&](const QString& Name, const QString& Caption) {
-        auto* box = new QGroupBox(Caption, pnlTlo);
-        box->setObjectName(Name);
-        new QVBoxLayout(box);
-        tlo->insertWidget(tlo->count() - 1, box);
-        return box;
-    };
-    auto check = [](QGroupBox* Group, const QString& Name, const QString& Caption) {
-        auto* c = new QCheckBox(Caption, Group);
-        c->setObjectName(Name);
-        Group->layout()->addWidget(c);
-        return c;
-    };
-    gbSprzedaz = group(QStringLiteral("gbSprzedaz"), QStringLiteral("Sprzedaż"));
-    chkSprzedazFaktura = check(gbSprzedaz, QStringLiteral("chkSprzedazFaktura"), QStringLiteral("Faktury VAT"));
-    chkSprzedazParagon = check(gbSprzedaz, QStringLiteral("chkSprzedazParagon"), QStringLiteral("Paragony"));
-    chkSprzedazKorekta = check(gbSprzedaz, QStringLiteral("chkSprzedazKorekta"), QStringLiteral("Korekty faktur VAT"));
+    gbSprzedaz = AddGroup(QStringLiteral("gbSprzedaz"), QStringLiteral("Sprzedaż"));
+    chkSprzedazFaktura = AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazFaktura"), QStringLiteral("Faktury VAT"));
+    chkSprzedazParagon = AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazParagon"), QStringLiteral("Paragony"));
+    chkSprzedazKorekta = AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazKorekta"), QStringLiteral("Korekty faktur VAT"));
     chkSprzedazZakupFaktura =
-        check(gbSprzedaz, QStringLiteral("chkSprzedazZakupFaktura"), QStringLiteral("Faktury zakupu"));
+        AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazZakupFaktura"), QStringLiteral("Faktury zakupu"));
     chkSprzedazZakupKorekta =
-        check(gbSprzedaz, QStringLiteral("chkSprzedazZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
-    gbZakup = group(QStringLiteral("gbZakup"), QStringLiteral("Zakup"));
-    chkZakupFaktura = check(gbZakup, QStringLiteral("chkZakupFaktura"), QStringLiteral("Faktury zakupu"));
-    chkZakupKorekta = check(gbZakup, QStringLiteral("chkZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
-    tlo->insertSpacing(tlo->count() - 1, 8);
-    resize(std::max(width(), 320), sizeHint().height());
+        AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
+    gbZakup = AddGroup(QStringLiteral("gbZakup"), QStringLiteral("Zakup"));
+    chkZakupFaktura = AddCheck(gbZakup, QStringLiteral("chkZakupFaktura"), QStringLiteral("Faktury zakupu"));
+    chkZakupKorekta = AddCheck(gbZakup, QStringLiteral("chkZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
+    FinishGroups();
 }
 
 std::array<QCheckBox*, 7> TRaportJPKVatParamForm::boxes() const

@@ -7,6 +7,7 @@
 #include "exchange/jpk/JpkFaExport.h"
 #include "exchange/xml/XmlBinding.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
+#include "tests/exchange/jpk/JpkTestSupport.h"
 #include "tests/support/CompanyTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SqlHelpers.h"
@@ -167,26 +168,6 @@ QString schemaErrors(const QByteArray& File)
     return kel::test::SchemaErrors(File, QStringLiteral("JPK_FA1.xsd"));
 }
 
-// Sets the process's locale for one test and takes it back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* Name)
-        : m_old(QLocale()), m_numeric(std::setlocale(LC_NUMERIC, nullptr))
-    {
-        std::setlocale(LC_NUMERIC, Name);
-        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    }
-    ~LocaleScope()
-    {
-        std::setlocale(LC_NUMERIC, m_numeric.c_str());
-        QLocale::setDefault(m_old);
-    }
-
-private:
-    QLocale m_old;
-    std::string m_numeric;
-};
-
 } // namespace
 
 // ---- the file from rows in memory ----
@@ -241,7 +222,7 @@ class JpkFaAmounts : public ::testing::TestWithParam<AmountCase> {};
 TEST_P(JpkFaAmounts, AreWrittenWithAPointAndTwoPlacesUnderACommaLocale)
 {
     const AmountCase& k = GetParam();
-    LocaleScope polish("pl_PL.UTF-8");
+    kel::test::LocaleScope polish("pl_PL.UTF-8");
     Rows r;
     for (auto i = k.fields.begin(); i != k.fields.end(); ++i)
         r.Invoices[0].insert(i.key(), i.value());
@@ -315,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 // total is the sum of their net values.
 TEST(JpkFaFile, QuantitiesKeepTheirPlacesAndTheLinesTotalIsTheirNetSum)
 {
-    LocaleScope polish("pl_PL.UTF-8");
+    kel::test::LocaleScope polish("pl_PL.UTF-8");
     Rows r;
     r.Lines.clear();
     const char* quantities[][2] = {{"2.500000", "2.5"}, {"0.333333", "0.333333"}, {"-1.000000", "-1"},
@@ -582,7 +563,7 @@ TEST(JpkFaFile, OneCurrencyUnconvertedIsWrittenInItsCode)
 // path in KEL_JPK_LOCALE_OUT. Skipped when run on its own.
 TEST(JpkFaLocale, WriteFileForTheLocaleCheck)
 {
-    const QString out = qEnvironmentVariable("KEL_JPK_LOCALE_OUT");
+    const QString out = qEnvironmentVariable(kel::test::JpkLocaleOut);
     if (out.isEmpty())
         GTEST_SKIP() << "run by SameBytesUnderPolishAndCLocales";
     Rows r;
@@ -597,25 +578,10 @@ TEST(JpkFaLocale, WriteFileForTheLocaleCheck)
 
 TEST(JpkFaLocale, SameBytesUnderPolishAndCLocales)
 {
-    QTemporaryDir dir;
-    QByteArray bytes[2];
-    const char* locales[2] = {"pl_PL.UTF-8", "C"};
-    for (int i = 0; i < 2; ++i) {
-        const QString out = dir.filePath(QStringLiteral("%1.xml").arg(i));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locales[i]));
-        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locales[i]));
-        env.insert(QStringLiteral("KEL_JPK_LOCALE_OUT"), out);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=JpkFaLocale.WriteFileForTheLocaleCheck")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
-        QFile f(out);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << locales[i];
-        bytes[i] = f.readAll();
-    }
+    QString error;
+    const std::array<QByteArray, 2> bytes =
+        kel::test::FilesUnderPolishAndCLocales(QStringLiteral("JpkFaLocale.WriteFileForTheLocaleCheck"), error);
+    ASSERT_EQ(error, QString());
     ASSERT_FALSE(bytes[0].isEmpty());
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_TRUE(bytes[0].contains("<P_13_1>1234.50</P_13_1>"));

@@ -2,6 +2,7 @@
 // schema writes them, the shared types' children under their own prefix
 // with one declaration of each namespace.
 #include "exchange/jpk/SchematJPKFa1.h"
+#include "tests/exchange/jpk/JpkTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDomElement>
@@ -11,17 +12,7 @@
 using namespace kel::xml;
 using namespace SchematJPKFa1;
 
-namespace {
-
-QStringList childNames(const XmlNode& Node)
-{
-    QStringList names;
-    for (QDomElement e = Node.Element().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        names << e.nodeName();
-    return names;
-}
-
-} // namespace
+using kel::test::ChildNames;
 
 TEST(JpkFa1Binding, ChildrenOfTheRootComeInTheOrderOfFirstTouch)
 {
@@ -36,14 +27,14 @@ TEST(JpkFa1Binding, ChildrenOfTheRootComeInTheOrderOfFirstTouch)
     jpk.StawkiPodatku();
     jpk.FakturaWiersz().Add();
     jpk.FakturaWierszCtrl();
-    EXPECT_EQ(childNames(jpk), QStringList({"Naglowek", "Podmiot1", "Faktura", "Faktura", "FakturaCtrl", "StawkiPodatku",
+    EXPECT_EQ(ChildNames(jpk), QStringList({"Naglowek", "Podmiot1", "Faktura", "Faktura", "FakturaCtrl", "StawkiPodatku",
                                             "FakturaWiersz", "FakturaWierszCtrl"}));
     EXPECT_EQ(jpk.Faktura().Count(), 2);
     EXPECT_EQ(jpk.FakturaWiersz().Count(), 1);
     // An invoice added after its control element lands after it: the writer
     // adds every invoice first.
     jpk.Faktura().Add().set_P_2A(QStringLiteral("FS 3"));
-    EXPECT_EQ(childNames(jpk).last(), QStringLiteral("Faktura"));
+    EXPECT_EQ(ChildNames(jpk).last(), QStringLiteral("Faktura"));
     EXPECT_EQ(jpk.Faktura()[2].P_2A(), QStringLiteral("FS 3"));
 }
 
@@ -56,14 +47,14 @@ TEST(JpkFa1Binding, ElementsOfAnInvoiceComeInTheOrderOfFirstTouchAndFalseIsWritt
     f.set_P_1(QStringLiteral("2017-01-10"));
     f.set_P_16(false);
     f.set_P_19(true);
-    EXPECT_EQ(childNames(f), QStringList({"P_15", "P_1", "P_16", "P_19"}));
+    EXPECT_EQ(ChildNames(f), QStringList({"P_15", "P_1", "P_16", "P_19"}));
     EXPECT_EQ(f.GetText(QStringLiteral("P_16")), QStringLiteral("false"));
     EXPECT_EQ(f.GetText(QStringLiteral("P_19")), QStringLiteral("true"));
     EXPECT_FALSE(f.P_16());
     EXPECT_TRUE(f.P_19());
     // A read of a flag never written adds it empty, read as false.
     EXPECT_FALSE(f.P_23());
-    EXPECT_EQ(childNames(f).last(), QStringLiteral("P_23"));
+    EXPECT_EQ(ChildNames(f).last(), QStringLiteral("P_23"));
     EXPECT_EQ(f.Typ(), QStringLiteral("G"));
 }
 
