@@ -23,6 +23,7 @@
 #include "lists/audit/AuditWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
+#include "lists/orders/OrderListWindows.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/sales/SalesListWindows.h"
@@ -72,6 +73,7 @@ void RegisterProgramWindows()
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
     RegisterSalesListWindows();
+    RegisterOrderListWindows();
     RegisterPurchaseListWindows();
     RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
