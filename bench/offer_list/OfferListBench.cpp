@@ -5,6 +5,7 @@
 // A measurement, no target.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_offer_list [offers]'.
+#include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtGlobals.h"
@@ -18,8 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
@@ -46,31 +45,6 @@ QString statementFor(const QDate& From, const QDate& To, const QString& Filter)
     for (const auto& [name, literal] : literals)
         sql.replace(name, literal);
     return sql;
-}
-
-struct TBare {
-    qint64 Ms = 0;
-    int Rows = 0;
-};
-
-TBare bareRead(kel::db::Connection& C, const QString& Sql)
-{
-    TBare out;
-    QSqlQuery bare(C.database());
-    bare.setForwardOnly(true);
-    QElapsedTimer t;
-    t.start();
-    if (!bare.exec(Sql))
-        throw std::runtime_error(bare.lastError().text().toStdString());
-    while (bare.next())
-        ++out.Rows;
-    out.Ms = t.elapsed();
-    return out;
-}
-
-QString ratio(qint64 A, qint64 B)
-{
-    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
 }
 
 } // namespace
@@ -119,8 +93,8 @@ int main(int argc, char** argv)
 
         const QDate from(2021, 1, 1), last(2021, 12, 31);
         const QString filter = QStringLiteral("Klient 0012");
-        const TBare bareYear = bareRead(c, statementFor(from, last.addDays(1), QString()));
-        const TBare bareFilter = bareRead(c, statementFor(from, last.addDays(1), filter));
+        const kel::bench::TBareRead bareYear = kel::bench::BareRead(c, statementFor(from, last.addDays(1), QString()));
+        const kel::bench::TBareRead bareFilter = kel::bench::BareRead(c, statementFor(from, last.addDays(1), filter));
 
         // The period panel keeps the last period chosen: the run sets its own.
         DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
@@ -147,11 +121,11 @@ int main(int argc, char** argv)
 
         out << "offers: " << offers << " with " << lines << " lines\n";
         out << "whole year: " << bareYear.Rows << " rows (" << listed << " listed); bare read " << bareYear.Ms
-            << " ms; first paint " << firstPaint << " ms (ratio " << ratio(firstPaint, bareYear.Ms)
-            << "); whole answer " << whole << " ms (ratio " << ratio(whole, bareYear.Ms) << ")\n";
+            << " ms; first paint " << firstPaint << " ms (ratio " << kel::bench::Ratio(firstPaint, bareYear.Ms)
+            << "); whole answer " << whole << " ms (ratio " << kel::bench::Ratio(whole, bareYear.Ms) << ")\n";
         out << "filter \"" << filter << "\": " << bareFilter.Rows << " rows (" << filtered << " listed); bare read "
             << bareFilter.Ms << " ms; repaint after the typing pause " << filterRepaint << " ms (ratio "
-            << ratio(filterRepaint, bareFilter.Ms) << ")\n";
+            << kel::bench::Ratio(filterRepaint, bareFilter.Ms) << ")\n";
         form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

@@ -154,7 +154,7 @@ TEST_F(OfferWindow, WithoutTheModifyRightANewOfferIsEditedAndASavedOneOnlyShown)
 
 class OfferPrinting : public kel::ordertest::OrderPrintingFixture {};
 
-TEST_F(OfferPrinting, AnOfferToPdfReadsBackWithItsGoodsNumberAndDescription)
+TEST_F(OfferPrinting, AnOfferToPdfReadsBackWithItsGoodsAndNumber)
 {
     const int customer = Customer(QStringLiteral("Klient"));
     TDokumentOSForm* f = openWindow<TDokumentOSForm>(dwtOS, 0);

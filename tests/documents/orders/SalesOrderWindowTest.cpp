@@ -502,16 +502,20 @@ TEST_F(SalesOrderPrinting, AConfirmationMadeMarksTheOrderConfirmedAndNeitherPrin
         bool pdf;           // else printed
         bool confirmation;
         bool ok;            // else the dialog is cancelled
+        bool folder;        // a folder is chosen for the file
         bool confirmed, printed;
     };
     const Case cases[] = {
-        {"confirmation to PDF", true, true, true, true, false},
-        {"confirmation printed", false, true, true, true, false},
-        {"confirmation cancelled", true, true, false, false, false},
-        {"order printed", false, false, true, false, true},
+        {"confirmation to PDF", true, true, true, true, true, false},
+        {"confirmation printed", false, true, true, true, true, false},
+        {"confirmation, print dialog cancelled", true, true, false, true, false, false},
+        // The output itself fails: nothing was made, nothing is confirmed.
+        {"confirmation, no folder chosen", true, true, true, false, false, false},
+        {"order printed", false, false, true, true, false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        kel::reports::SetFolderBrowser([this, k](QWidget*, const QString&) { return k.folder ? folder.path() : QString(); });
         TDokumentZMOForm* f = savedOrder();
         ASSERT_NE(f, nullptr) << recordedTexts().join('|').toStdString();
         dialogSeen = false;

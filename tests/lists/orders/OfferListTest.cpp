@@ -158,16 +158,23 @@ protected:
         return id;
     }
 
+    // A document list shown offscreen on the test year (the period panel
+    // takes its remembered values at the first show, so the year is chosen
+    // after it, as the user would).
+    static void showOnTestYear(TDocumentListForm& List)
+    {
+        List.show();
+        kel::test::processEvents();
+        List.OkresPanel->SetCOkresChecked(true);
+        List.OkresPanel->SetCDataOdValue(QDate(kYear, 1, 1));
+        List.OkresPanel->SetCDataDoValue(QDate(kYear, 12, 31));
+        List.OkresPanel->Apply();
+        emit List.OkresPanel->OnChange();
+    }
     std::unique_ptr<TListOSFloatForm> show()
     {
         auto list = std::make_unique<TListOSFloatForm>(nullptr, lmBrowse, 0, nullptr);
-        list->show();
-        kel::test::processEvents();
-        list->OkresPanel->SetCOkresChecked(true);
-        list->OkresPanel->SetCDataOdValue(QDate(kYear, 1, 1));
-        list->OkresPanel->SetCDataDoValue(QDate(kYear, 12, 31));
-        list->OkresPanel->Apply();
-        emit list->OkresPanel->OnChange();
+        showOnTestYear(*list);
         waitComplete(*list);
         return list;
     }
@@ -561,13 +568,7 @@ TEST_F(OfferList, TheInvoiceListsProFormaToOrderOpensTheSalesOrderWindowWithItsP
     md->invoiceLine(fs, {.goods = md->goods(), .qty = QStringLiteral("1"), .netPrice = QStringLiteral("5.00")});
     exec(*c, QStringLiteral("UPDATE FS SET IDX = 3, X_FORMAPLATNOSCI = 0 WHERE ID = :F"), {fs});
     auto list = std::make_unique<TListFakturyFloatForm>(nullptr, lmBrowse, 0, nullptr, 0, QString());
-    list->show();
-    kel::test::processEvents();
-    list->OkresPanel->SetCOkresChecked(true);
-    list->OkresPanel->SetCDataOdValue(QDate(kYear, 1, 1));
-    list->OkresPanel->SetCDataDoValue(QDate(kYear, 12, 31));
-    list->OkresPanel->Apply();
-    emit list->OkresPanel->OnChange();
+    showOnTestYear(*list);
     // The pro forma view.
     list->cbWidok->setCurrentIndex(1);
     for (int i = 0; i < 2000 && !list->QList->complete(); ++i)

@@ -1,0 +1,43 @@
+#pragma once
+// What a list benchmark compares its window with: the list's own statement
+// read bare to its last row, forward only, and the ratio of two times.
+#include "platform/db/Connection.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+#include <stdexcept>
+
+namespace kel::bench {
+
+struct TBareRead {
+    qint64 Ms = 0;
+    int Rows = 0;
+};
+
+// Runs Sql on the connection and reads every row; throws with the server's
+// message when it fails.
+inline TBareRead BareRead(kel::db::Connection& C, const QString& Sql)
+{
+    TBareRead out;
+    QSqlQuery bare(C.database());
+    bare.setForwardOnly(true);
+    QElapsedTimer t;
+    t.start();
+    if (!bare.exec(Sql))
+        throw std::runtime_error(bare.lastError().text().toStdString());
+    while (bare.next())
+        ++out.Rows;
+    out.Ms = t.elapsed();
+    return out;
+}
+
+// A to B with two decimals (B taken as at least 1 ms).
+inline QString Ratio(qint64 A, qint64 B)
+{
+    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
+}
+
+} // namespace kel::bench
