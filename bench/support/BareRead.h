@@ -1,6 +1,6 @@
 #pragma once
 // What a list benchmark compares its window with: the list's own statement
-// read bare to its last row, forward only, and the ratio of two times.
+// read bare to its last row, forward only (the ratio: Ratio of FirstPaint.h).
 #include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
@@ -32,12 +32,6 @@ inline TBareRead BareRead(kel::db::Connection& C, const QString& Sql)
         ++out.Rows;
     out.Ms = t.elapsed();
     return out;
-}
-
-// A to B with two decimals (B taken as at least 1 ms).
-inline QString Ratio(qint64 A, qint64 B)
-{
-    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
 }
 
 } // namespace kel::bench
