@@ -26,6 +26,7 @@
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
 #include "lists/links/LinkWindows.h"
+#include "lists/orders/OrderListWindows.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/search/SearchWindows.h"
@@ -60,6 +61,7 @@
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
+#include "reports/vatregister/RaportRejestrVAT.h"
 #include "ui/MirtLaunchers.h"
 
 void RegisterProgramWindows()
@@ -78,6 +80,7 @@ void RegisterProgramWindows()
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
     RegisterSalesListWindows();
+    RegisterOrderListWindows();
     RegisterPurchaseListWindows();
     RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
@@ -122,6 +125,7 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterVatRegisterWindows();
     RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
