@@ -8,6 +8,7 @@
 #include "documents/warehouse/IssueLines.h"
 #include "documents/warehouse/MoveLines.h"
 #include "documents/warehouse/ReceiptLines.h"
+#include "documents/warehouse/StocktakingLines.h"
 #include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/MirtGlobals.h"
@@ -88,6 +89,17 @@ TWarehouseKind TWarehouseKind::Move()
             columns("X_TOWAR ILOSC ILOSC_ZAMIENNIK X_JEDNOSTKAMIARY CENANETTO LP")};
 }
 
+TWarehouseKind TWarehouseKind::Stocktaking()
+{
+    // A stocktaking asks nothing about printing after its first save.
+    TWarehouseKind k{QStringLiteral("TDokumentIWForm"), 14, QStringLiteral("IW"), kel::warehouse::StocktakingHeaderSql(),
+                     QStringLiteral("IW_X_TOWAR"), kel::warehouse::StocktakingLinesSql(),
+                     columns("DATA X_MAGAZYN UWAGI"),
+                     columns("X_TOWAR ILOSC CENANETTO STAN STANPO LP ILOSC_DOSTAWY DATA_WAZNOSCI")};
+    k.PrintQuestion.clear();
+    return k;
+}
+
 TWarehouseDocumentForm::TWarehouseDocumentForm(const TDocumentWindowInputs& In, const TWarehouseKind& K)
     : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
 {
@@ -142,7 +154,8 @@ void TWarehouseDocumentForm::SaveDocument()
         return;
     ReloadHeader();
     ReloadLines(QTowary);
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    // A stocktaking keeps no printed mark.
+    Printed = QDokument->hasField(QStringLiteral("B_PRINTED")) && QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     DocumentSaved();
 }
 
@@ -152,7 +165,7 @@ void TWarehouseDocumentForm::btnOKClick()
     SaveDocument();
     if (!SaveSucceeded)
         return;
-    if (wasNew && AskQuestion(PrintQuestion, this, true, QStringLiteral("Kel")))
+    if (wasNew && !PrintQuestion.isEmpty() && AskQuestion(PrintQuestion, this, true, QStringLiteral("Kel")))
         PrintSavedDocument();
     if (!isVisible() && !ShownModally())
         return;
@@ -896,7 +909,9 @@ void TWarehouseDocumentForm::LoadPrintAndScannerOptions(bool ScannerAllowed)
 void TWarehouseDocumentForm::ShowCommonHeader()
 {
     edtData->setDateTime(QDokument->field(QStringLiteral("DATA")).asDateTime());
-    edtOdebral->setText(QDokument->field(QStringLiteral("ODEBRAL")).asString());
+    // A stocktaking has nobody who received the goods.
+    if (edtOdebral)
+        edtOdebral->setText(QDokument->field(QStringLiteral("ODEBRAL")).asString());
     const QString remarks = QDokument->field(QStringLiteral("UWAGI")).asString();
     if (memUwagi->toPlainText() != remarks)
         memUwagi->setPlainText(remarks);
@@ -905,7 +920,9 @@ void TWarehouseDocumentForm::ShowCommonHeader()
 
 void TWarehouseDocumentForm::BindCommonHeader()
 {
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    if (edtOdebral)
+        connect(edtOdebral, &QLineEdit::textEdited, this,
+                [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& V) { SetHeaderValue(QStringLiteral("DATA"), V); });
     connect(memUwagi, &QPlainTextEdit::textChanged, this,

@@ -69,6 +69,7 @@ struct TWarehouseKind {
     static TWarehouseKind Issue();
     static TWarehouseKind Receipt();
     static TWarehouseKind Move();
+    static TWarehouseKind Stocktaking();
 };
 
 class TWarehouseDocumentForm : public TBaseDokumentForm {
@@ -126,7 +127,8 @@ public:
     kel::lines::TScannerPanel* pnlCzytnikKodow = nullptr;
     kel::lines::TScannerInput* Scanner = nullptr;
     QToolButton* btnWczytajZKolektora = nullptr;
-    // Asked after the first save of a new document; Yes prints it.
+    // Asked after the first save of a new document; Yes prints it. Empty:
+    // nothing is asked.
     QString PrintQuestion;
 
     // Whether this window still owes its audit entry.
