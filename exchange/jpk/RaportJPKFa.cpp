@@ -159,6 +159,13 @@ TRaportJPKFaForm::TRaportJPKFaForm(QWidget* Owner, int AppWindow, kel::db::Conne
     RequiredFields().Add(QString(), QStringLiteral("Poczta"), edtPoczta);
 }
 
+TJpkHeaderEdits TRaportJPKFaForm::headerEdits() const
+{
+    return {cmbCelZlozenia, edtDataOd, edtDataDo, edtWaluta, edtKodUrzeduSkarbowego, edtNIP, edtNazwa, edtRegon,
+            edtKodKraju, edtWojewodztwo, edtPowiat, edtGmina, edtUlica, edtNrDomu, edtNrLokalu, edtMiejscowosc,
+            edtKodPocztowy, edtPoczta};
+}
+
 TReportGrid* TRaportJPKFaForm::ActiveGrid() const
 {
     return pcJPKFa && pcJPKFa->currentIndex() == 1 ? gridPozycjeFA : gridFA;
@@ -173,25 +180,7 @@ void TRaportJPKFaForm::FormShow()
     Params.VatPLN = ReadSettingBool(JpkFaSettingVatPln, true);
     Params.Faktura = ReadSettingBool(JpkFaSettingFaktura, true);
     Params.Korekta = ReadSettingBool(JpkFaSettingKorekta, true);
-    const QList<QPair<QLineEdit*, const char*>> company = {
-        {edtNazwa, "nazwa"},
-        {edtNIP, "nipcyfry"},
-        {edtRegon, "regon"},
-        {edtUlica, "ulica"},
-        {edtNrDomu, "nr_domu"},
-        {edtNrLokalu, "nr_lokalu"},
-        {edtKodPocztowy, "kod_pocztowy"},
-        {edtMiejscowosc, "miejscowosc"},
-        {edtGmina, "gmina"},
-        {edtPowiat, "powiat"},
-        {edtWojewodztwo, "wojewodztwo"},
-        {edtPoczta, "poczta"},
-        {edtKodKraju, "kod_kraju"},
-        {edtKodUrzeduSkarbowego, "kod_urzedu_skarbowego"},
-    };
-    if (QPodmiot->isOpen() && QPodmiot->first())
-        for (const auto& [edit, field] : company)
-            edit->setText(QPodmiot->field(QString::fromLatin1(field)).asString());
+    headerEdits().FillCompany(*QPodmiot, false);
     for (QLineEdit* e : {edtNazwa, edtNIP, edtRegon, edtUlica, edtNrDomu, edtNrLokalu, edtKodPocztowy, edtMiejscowosc,
                          edtGmina, edtPowiat, edtWojewodztwo, edtPoczta, edtKodKraju, edtKodUrzeduSkarbowego, edtDataOd,
                          edtDataDo, edtWaluta})
@@ -257,24 +246,7 @@ void TRaportJPKFaForm::BuildXML()
 {
     BuildAndSaveXML(QStringLiteral("faktury nie zostały odczytane"), [this] {
         TJpkFaHeader h;
-        h.CelZlozenia = cmbCelZlozenia->currentIndex() == 0 ? 1 : 2;
-        h.DataOd = edtDataOd->text();
-        h.DataDo = edtDataDo->text();
-        h.KodWaluty = edtWaluta->text();
-        h.KodUrzedu = edtKodUrzeduSkarbowego->text();
-        h.NIP = edtNIP->text();
-        h.PelnaNazwa = edtNazwa->text();
-        h.REGON = edtRegon->text();
-        h.KodKraju = edtKodKraju->text();
-        h.Wojewodztwo = edtWojewodztwo->text();
-        h.Powiat = edtPowiat->text();
-        h.Gmina = edtGmina->text();
-        h.Ulica = edtUlica->text();
-        h.NrDomu = edtNrDomu->text();
-        h.NrLokalu = edtNrLokalu->text();
-        h.Miejscowosc = edtMiejscowosc->text();
-        h.KodPocztowy = edtKodPocztowy->text();
-        h.Poczta = edtPoczta->text();
+        headerEdits().ReadInto(h);
         h.Wszystkie = m_read.Wszystkie;
         h.PLN = m_read.PLN;
         h.VatPLN = m_read.VatPLN;

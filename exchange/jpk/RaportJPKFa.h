@@ -8,6 +8,7 @@
 // written when it closes).
 
 #include "exchange/jpk/JpkFaExport.h"
+#include "exchange/jpk/JpkHeaderEdits.h"
 #include "exchange/jpk/RaportJPK.h"
 
 class QComboBox;
@@ -61,6 +62,7 @@ protected:
     void FormClose() override;
 
 private:
+    TJpkHeaderEdits headerEdits() const;
     // The choices the grids were last read with.
     TJpkFaParams m_read;
 };
