@@ -12,7 +12,10 @@
 // file was not written or the window's rows differ from the bare read.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_jpk_mag [documents]'.
+#include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
+#include "bench/support/JpkExportBench.h"
+#include "bench/support/KeptMessages.h"
 #include "core/MirtRights.h"
 #include "exchange/jpk/JpkMagExport.h"
 #include "exchange/jpk/RaportJPKMag.h"
@@ -20,55 +23,15 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "platform/db/Query.h"
 #include "reports/base/ReportGrid.h"
-#include "ui/MessageSink.h"
-#include "ui/OkresPanel.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <QWidget>
 
 namespace {
-
-// Keeps the messages the window would show (a refused file), answering
-// none, so that nothing waits for a click.
-class TKeptMessages : public kel::ui::MessageSink {
-public:
-    QStringList Texts;
-    kel::ui::DialogAnswer show(const kel::ui::DialogRequest& Request) override
-    {
-        Texts << Request.text;
-        return {kel::ui::ModalResult::OK};
-    }
-    QWidget* showNonModal(const kel::ui::DialogRequest&) override { return new QWidget; }
-};
-
-// Rows of one function read to the last with a forward-only query, the
-// parameters as literals of the same values the window binds.
-int bareRead(kel::db::Connection& c, const QString& Sql)
-{
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.exec(Sql))
-        throw std::runtime_error(q.lastError().text().toStdString());
-    int rows = 0;
-    const int columns = q.record().count();
-    while (q.next()) {
-        for (int i = 0; i < columns; ++i)
-            q.value(i);
-        ++rows;
-    }
-    return rows;
-}
 
 // The documents: N in all, a quarter of each kind, spread over 2020.
 void fillDocuments(kel::db::Connection& c, int Documents)
@@ -161,7 +124,7 @@ int main(int argc, char** argv)
         return 2;
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     int rc = 0;
-    TKeptMessages messages;
+    kel::bench::TKeptMessages messages;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_jpk_mag"));
         LoadPrawa();
@@ -171,57 +134,20 @@ int main(int argc, char** argv)
         // A refused file's message is kept, not shown modally.
         kel::ui::setMessageSink(&messages);
         fillDocuments(c, documents);
-        // A company the file's header takes.
-        c.exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia Bench', NIP = '526-000-12-46', "
-                              "NIPE = 'PL5260001246', ADRES = 'ul. Krótka 2, 00-950 Warszawa', ULICA = 'Krótka', "
-                              "NR_DOMU = '2', KOD_POCZTOWY = '00-950', MIEJSCOWOSC = 'Warszawa', GMINA = 'Warszawa', "
-                              "POWIAT = 'Warszawa', WOJEWODZTWO = 'mazowieckie', POCZTA = 'Warszawa', "
-                              "KOD_KRAJU = 'PL', KOD_WALUTY = 'PLN', KOD_URZEDU_SKARBOWEGO = '1471'"));
+        kel::bench::SetJpkBenchCompany(c);
         const QDate from(2020, 1, 1), to(2020, 12, 31);
 
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("JPK_MAG.xml"));
-        SetJpkFileChooser([&](QString& FileName, const QString&, QWidget*) {
-            FileName = path;
-            return true;
-        });
         TRaportJPKMagForm form(nullptr, 0);
-        form.resize(1200, 700);
-        form.show();
-        QCoreApplication::processEvents();
-
-        // "Wykonaj" in the dialog starts the clock; the run returns once
-        // all eight grids hold every row.
-        QElapsedTimer whole;
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<TRaportJPKMagParamForm*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            answer.stop();
-            d->OkresPanel->SetCRokChecked(false);
-            d->OkresPanel->SetCOkresChecked(true);
-            d->OkresPanel->SetCDataOdValue(from);
-            d->OkresPanel->SetCDataDoValue(to);
-            d->cmbMagazyn->setCurrentIndex(0);  // "-wszystkie-"
-            whole.start();
-            d->btnOK->click();
-        });
-        answer.start();
-        form.actWykonaj->trigger();
-        const qint64 read = whole.elapsed();
-        QElapsedTimer build;
-        build.start();
-        form.actZapiszXML->trigger();
-        const qint64 buildAndWrite = build.elapsed();
-        const qint64 exportAll = whole.elapsed();
+        const kel::bench::TJpkExportTimes times = kel::bench::RunJpkExport(
+            form, from, to, dir.filePath(QStringLiteral("JPK_MAG.xml")), [](TRaportJPKParamForm& d) {
+                qobject_cast<TRaportJPKMagParamForm*>(&d)->cmbMagazyn->setCurrentIndex(0);  // "-wszystkie-"
+            });
         const TReportGrid* grids[] = {form.gridPZ, form.gridPozycjePZ, form.gridWZ, form.gridPozycjeWZ,
                                       form.gridRW, form.gridPozycjeRW, form.gridMM, form.gridPozycjeMM};
         int shown = 0;
         for (const TReportGrid* g : grids)
             shown += g->RowCount();
-        const qint64 bytes = QFile(path).size();
 
         // The same rows by a plain query, the window's parameters as
         // literals (the period, 0 for all warehouses).
@@ -232,25 +158,17 @@ int main(int argc, char** argv)
         int bareRows = 0;
         for (const char* f : {"jpk_mag_pz", "jpk_mag_pozycje_pz", "jpk_mag_wz", "jpk_mag_pozycje_wz", "jpk_mag_rw",
                               "jpk_mag_pozycje_rw", "jpk_mag_mm", "jpk_mag_pozycje_mm"})
-            bareRows += bareRead(c, QStringLiteral("select * from %1( %2 )").arg(QLatin1String(f), args));
-        const qint64 sql = std::max<qint64>(1, bare.elapsed());
+            bareRows += kel::bench::BareRead(c, QStringLiteral("select * from %1( %2 )").arg(QLatin1String(f), args), true).Rows;
 
-        out << "documents: " << documents << "; rows of the eight grids " << shown << " (" << bytes
+        out << "documents: " << documents << "; rows of the eight grids " << shown << " (" << times.Bytes
             << " bytes in the file)\n";
-        out << "(a) whole export (eight queries into the grids, build, write): " << exportAll << " ms (reading "
-            << read << " ms)\n";
-        out << "(b) build and write: " << buildAndWrite << " ms\n";
-        out << "(c) bare read of the eight functions: " << sql << " ms\n";
-        out << "a/c " << QString::number(double(exportAll) / sql, 'f', 2) << ", b/c "
-            << QString::number(double(buildAndWrite) / sql, 'f', 2) << "\n";
+        kel::bench::PrintJpkFigures(out, times, bare.elapsed(), "eight queries", "the eight functions");
         for (const QString& m : messages.Texts)
             out << "message: " << m << "\n";
-        if (bytes <= 0 || shown != bareRows) {
+        if (times.Bytes <= 0 || shown != bareRows) {
             out << "the file was not written or the window's rows differ from the bare read (" << bareRows << ")\n";
             rc = 1;
         }
-        SetJpkFileChooser({});
-        form.hide();
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";
         rc = 1;

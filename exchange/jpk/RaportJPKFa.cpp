@@ -113,20 +113,7 @@ TRaportJPKFaForm::TRaportJPKFaForm(QWidget* Owner, int AppWindow, kel::db::Conne
 
     pnlHeader = new QWidget(ClientArea());
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
-    using namespace kel::layout;
-    Form{
-        "Firma:", Span(3, KEL_FIELD(edtNazwa)), "NIP:", KEL_FIELD(edtNIP), "Regon:", KEL_FIELD(edtRegon), br,
-        "Ulica:", Span(3, KEL_FIELD(edtUlica)), "Nr domu:", KEL_FIELD(edtNrDomu), "Nr lokalu:", KEL_FIELD(edtNrLokalu), br,
-        "Kod pocztowy:", KEL_FIELD(edtKodPocztowy), "Miejscowość:", KEL_FIELD(edtMiejscowosc), "Poczta:",
-        KEL_FIELD(edtPoczta), "Kod kraju:", KEL_FIELD(edtKodKraju), br,
-        "Gmina:", KEL_FIELD(edtGmina), "Powiat:", KEL_FIELD(edtPowiat), "Wojewodztwo:", KEL_FIELD(edtWojewodztwo),
-        "Kod urzędu:", KEL_FIELD(edtKodUrzeduSkarbowego), br,
-        "Data od:", KEL_FIELD(edtDataOd), "Data do:", KEL_FIELD(edtDataDo), "Kod waluty:", KEL_FIELD(edtWaluta),
-        "Cel złożenia:", KEL_FIELD(cmbCelZlozenia).with([](QComboBox* C) {
-            C->addItems({QStringLiteral("złożenie po raz pierwszy"), QStringLiteral("złożenie korekty")});
-            C->setCurrentIndex(0);
-        }),
-    }.margins(8, 6, 8, 6).attachTo(pnlHeader);
+    m_header.Layout().margins(8, 6, 8, 6).attachTo(pnlHeader);
     edtNazwa->setToolTip(QStringLiteral("Nazwa pełna podmiotu"));
     ClientArea()->layout()->addWidget(pnlHeader);
 
@@ -142,28 +129,7 @@ TRaportJPKFaForm::TRaportJPKFaForm(QWidget* Owner, int AppWindow, kel::db::Conne
     pcJPKFa->addTab(gridPozycjeFA, QStringLiteral("Pozycje"));
     ClientArea()->layout()->addWidget(pcJPKFa);
 
-    // Street and flat number may be empty: the file leaves them out.
-    RequiredFields().Add(QString(), QStringLiteral("Nazwa pełna podmiotu"), edtNazwa);
-    RequiredFields().Add(QString(), QStringLiteral("Data od"), edtDataOd);
-    RequiredFields().Add(QString(), QStringLiteral("Data do"), edtDataDo);
-    RequiredFields().Add(QString(), QStringLiteral("Kod waluty"), edtWaluta);
-    RequiredFields().Add(QString(), QStringLiteral("Kod urzędu skarbowego"), edtKodUrzeduSkarbowego);
-    RequiredFields().Add(QString(), QStringLiteral("NIP"), edtNIP);
-    RequiredFields().Add(QString(), QStringLiteral("Kod kraju"), edtKodKraju);
-    RequiredFields().Add(QString(), QStringLiteral("Nr domu"), edtNrDomu);
-    RequiredFields().Add(QString(), QStringLiteral("Kod pocztowy"), edtKodPocztowy);
-    RequiredFields().Add(QString(), QStringLiteral("Miejscowość"), edtMiejscowosc);
-    RequiredFields().Add(QString(), QStringLiteral("Województwo"), edtWojewodztwo);
-    RequiredFields().Add(QString(), QStringLiteral("Gmina"), edtGmina);
-    RequiredFields().Add(QString(), QStringLiteral("Powiat"), edtPowiat);
-    RequiredFields().Add(QString(), QStringLiteral("Poczta"), edtPoczta);
-}
-
-TJpkHeaderEdits TRaportJPKFaForm::headerEdits() const
-{
-    return {cmbCelZlozenia, edtDataOd, edtDataDo, edtWaluta, edtKodUrzeduSkarbowego, edtNIP, edtNazwa, edtRegon,
-            edtKodKraju, edtWojewodztwo, edtPowiat, edtGmina, edtUlica, edtNrDomu, edtNrLokalu, edtMiejscowosc,
-            edtKodPocztowy, edtPoczta};
+    m_header.Require(RequiredFields());
 }
 
 TReportGrid* TRaportJPKFaForm::ActiveGrid() const
@@ -180,10 +146,8 @@ void TRaportJPKFaForm::FormShow()
     Params.VatPLN = ReadSettingBool(JpkFaSettingVatPln, true);
     Params.Faktura = ReadSettingBool(JpkFaSettingFaktura, true);
     Params.Korekta = ReadSettingBool(JpkFaSettingKorekta, true);
-    headerEdits().FillCompany(*QPodmiot, false);
-    for (QLineEdit* e : {edtNazwa, edtNIP, edtRegon, edtUlica, edtNrDomu, edtNrLokalu, edtKodPocztowy, edtMiejscowosc,
-                         edtGmina, edtPowiat, edtWojewodztwo, edtPoczta, edtKodKraju, edtKodUrzeduSkarbowego, edtDataOd,
-                         edtDataDo, edtWaluta})
+    m_header.FillCompany(*QPodmiot, false);
+    for (QLineEdit* e : m_header.LineEdits())
         e->setReadOnly(true);
     pcJPKFa->setCurrentIndex(0);
 }
@@ -246,7 +210,7 @@ void TRaportJPKFaForm::BuildXML()
 {
     BuildAndSaveXML(QStringLiteral("faktury nie zostały odczytane"), [this] {
         TJpkFaHeader h;
-        headerEdits().ReadInto(h);
+        m_header.ReadInto(h);
         h.Wszystkie = m_read.Wszystkie;
         h.PLN = m_read.PLN;
         h.VatPLN = m_read.VatPLN;

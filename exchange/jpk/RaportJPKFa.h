@@ -62,7 +62,9 @@ protected:
     void FormClose() override;
 
 private:
-    TJpkHeaderEdits headerEdits() const;
+    TJpkHeaderEdits m_header{cmbCelZlozenia, edtDataOd, edtDataDo, edtWaluta, "edtWaluta", edtKodUrzeduSkarbowego,
+                             edtNIP, edtNazwa, edtRegon, edtKodKraju, edtWojewodztwo, edtPowiat, edtGmina, edtUlica,
+                             edtNrDomu, edtNrLokalu, edtMiejscowosc, edtKodPocztowy, edtPoczta};
     // The choices the grids were last read with.
     TJpkFaParams m_read;
 };

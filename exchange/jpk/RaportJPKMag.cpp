@@ -111,20 +111,7 @@ TRaportJPKMagForm::TRaportJPKMagForm(QWidget* Owner, int AppWindow, kel::db::Con
     pnlHeader = new QWidget(ClientArea());
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
     using namespace kel::layout;
-    Form{
-        "Firma:", Span(3, KEL_FIELD(edtNazwa)), "NIP:", KEL_FIELD(edtNIP), "Regon:", KEL_FIELD(edtRegon), br,
-        "Ulica:", Span(3, KEL_FIELD(edtUlica)), "Nr domu:", KEL_FIELD(edtNrDomu), "Nr lokalu:", KEL_FIELD(edtNrLokalu), br,
-        "Kod pocztowy:", KEL_FIELD(edtKodPocztowy), "Miejscowość:", KEL_FIELD(edtMiejscowosc), "Poczta:",
-        KEL_FIELD(edtPoczta), "Kod kraju:", KEL_FIELD(edtKodKraju), br,
-        "Gmina:", KEL_FIELD(edtGmina), "Powiat:", KEL_FIELD(edtPowiat), "Wojewodztwo:", KEL_FIELD(edtWojewodztwo),
-        "Kod urzędu:", KEL_FIELD(edtKodUrzeduSkarbowego), br,
-        "Data od:", KEL_FIELD(edtDataOd), "Data do:", KEL_FIELD(edtDataDo), "Kod waluty:", KEL_FIELD(edtKodWaluty),
-        "Cel złożenia:", KEL_FIELD(cmbCelZlozenia).with([](QComboBox* C) {
-            C->addItems({QStringLiteral("złożenie po raz pierwszy"), QStringLiteral("złożenie korekty")});
-            C->setCurrentIndex(0);
-        }), br,
-        "Magazyn:", Span(3, KEL_FIELD(edtMagazyn)),
-    }.margins(8, 6, 8, 6).attachTo(pnlHeader);
+    m_header.Layout({"Magazyn:", Span(3, KEL_FIELD(edtMagazyn))}).margins(8, 6, 8, 6).attachTo(pnlHeader);
     // The hints of the two captions that shorten their field's name.
     for (QLabel* l : pnlHeader->findChildren<QLabel*>()) {
         if (l->buddy() == edtNazwa)
@@ -150,34 +137,12 @@ TRaportJPKMagForm::TRaportJPKMagForm(QWidget* Owner, int AppWindow, kel::db::Con
     }
     ClientArea()->layout()->addWidget(pcJPK);
 
-    // Street and flat number may be empty: the file leaves them out.
-    RequiredFields().Add(QString(), QStringLiteral("Nazwa pełna podmiotu"), edtNazwa);
-    RequiredFields().Add(QString(), QStringLiteral("Data od"), edtDataOd);
-    RequiredFields().Add(QString(), QStringLiteral("Data do"), edtDataDo);
-    RequiredFields().Add(QString(), QStringLiteral("Kod waluty"), edtKodWaluty);
-    RequiredFields().Add(QString(), QStringLiteral("Kod urzędu skarbowego"), edtKodUrzeduSkarbowego);
-    RequiredFields().Add(QString(), QStringLiteral("NIP"), edtNIP);
-    RequiredFields().Add(QString(), QStringLiteral("Kod kraju"), edtKodKraju);
-    RequiredFields().Add(QString(), QStringLiteral("Magazyn"), edtMagazyn);
-    RequiredFields().Add(QString(), QStringLiteral("Nr domu"), edtNrDomu);
-    RequiredFields().Add(QString(), QStringLiteral("Kod pocztowy"), edtKodPocztowy);
-    RequiredFields().Add(QString(), QStringLiteral("Miejscowość"), edtMiejscowosc);
-    RequiredFields().Add(QString(), QStringLiteral("Województwo"), edtWojewodztwo);
-    RequiredFields().Add(QString(), QStringLiteral("Gmina"), edtGmina);
-    RequiredFields().Add(QString(), QStringLiteral("Powiat"), edtPowiat);
-    RequiredFields().Add(QString(), QStringLiteral("Poczta"), edtPoczta);
+    m_header.Require(RequiredFields(), {{QStringLiteral("Magazyn"), edtMagazyn}});
 
-    for (QLineEdit* e : {edtNazwa, edtNIP, edtUlica, edtNrDomu, edtNrLokalu, edtKodPocztowy, edtMiejscowosc, edtPoczta,
-                         edtGmina, edtPowiat, edtWojewodztwo, edtKodKraju, edtKodWaluty, edtKodUrzeduSkarbowego, edtDataOd,
-                         edtDataDo, edtMagazyn})
-        e->setReadOnly(true);
-}
-
-TJpkHeaderEdits TRaportJPKMagForm::headerEdits() const
-{
-    return {cmbCelZlozenia, edtDataOd, edtDataDo, edtKodWaluty, edtKodUrzeduSkarbowego, edtNIP, edtNazwa, edtRegon,
-            edtKodKraju, edtWojewodztwo, edtPowiat, edtGmina, edtUlica, edtNrDomu, edtNrLokalu, edtMiejscowosc,
-            edtKodPocztowy, edtPoczta};
+    // Only the REGON may be typed for the file.
+    for (QLineEdit* e : m_header.LineEdits())
+        e->setReadOnly(e != edtRegon);
+    edtMagazyn->setReadOnly(true);
 }
 
 TReportGrid* TRaportJPKMagForm::documentsGrid(TJpkMagSection Section) const
@@ -199,7 +164,7 @@ TReportGrid* TRaportJPKMagForm::ActiveGrid() const
 void TRaportJPKMagForm::FormShow()
 {
     TRaportJPKForm::FormShow();
-    headerEdits().FillCompany(*QPodmiot, true);
+    m_header.FillCompany(*QPodmiot, true);
     pcJPK->setCurrentIndex(0);
 }
 
@@ -242,7 +207,7 @@ void TRaportJPKMagForm::BuildXML()
 {
     BuildAndSaveXML(QStringLiteral("dokumenty magazynowe nie zostały odczytane"), [this] {
         TJpkMagHeader h;
-        headerEdits().ReadInto(h);
+        m_header.ReadInto(h);
         h.Magazyn = edtMagazyn->text();
         TJpkMagRows rows;
         for (const TJpkMagSection s : JpkMagSections)

@@ -74,7 +74,10 @@ protected:
     void FormShow() override;
 
 private:
-    TJpkHeaderEdits headerEdits() const;
+    TJpkHeaderEdits m_header{cmbCelZlozenia, edtDataOd, edtDataDo, edtKodWaluty, "edtKodWaluty",
+                             edtKodUrzeduSkarbowego, edtNIP, edtNazwa, edtRegon, edtKodKraju, edtWojewodztwo,
+                             edtPowiat, edtGmina, edtUlica, edtNrDomu, edtNrLokalu, edtMiejscowosc, edtKodPocztowy,
+                             edtPoczta};
     // The documents' and the lines' grid of a section.
     TReportGrid* documentsGrid(TJpkMagSection Section) const;
     TReportGrid* linesGrid(TJpkMagSection Section) const;

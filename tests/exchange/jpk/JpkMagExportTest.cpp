@@ -33,21 +33,7 @@ TJpkMagHeader header()
     TJpkMagHeader h;
     h.DataOd = QStringLiteral("2017-02-01");
     h.DataDo = QStringLiteral("2017-02-28");
-    h.KodWaluty = QStringLiteral("PLN");
-    h.KodUrzedu = QStringLiteral("1471");
-    h.NIP = QStringLiteral("5260001246");
-    h.PelnaNazwa = QStringLiteral("Przedsiębiorstwo Źródło Sp. z o.o.");
-    h.REGON = QStringLiteral("012345678");
-    h.KodKraju = QStringLiteral("PL");
-    h.Wojewodztwo = QStringLiteral("mazowieckie");
-    h.Powiat = QStringLiteral("Warszawa");
-    h.Gmina = QStringLiteral("Warszawa");
-    h.Ulica = QStringLiteral("Krótka");
-    h.NrDomu = QStringLiteral("2");
-    h.NrLokalu = QStringLiteral("5");
-    h.Miejscowosc = QStringLiteral("Warszawa");
-    h.KodPocztowy = QStringLiteral("00-950");
-    h.Poczta = QStringLiteral("Warszawa");
+    kel::test::FillJpkTestCompany(h);
     h.Magazyn = QStringLiteral("-wszystkie-");
     return h;
 }
@@ -146,36 +132,21 @@ struct Rows {
     }
 };
 
-class FixedClock {
-public:
-    FixedClock() { SetJpkClock([] { return QDateTime(QDate(2017, 3, 1), QTime(9, 5, 7)); }); }
-    ~FixedClock() { SetJpkClock({}); }
-};
+// The files' time stamp.
+const QDateTime stamp(QDate(2017, 3, 1), QTime(9, 5, 7));
 
 QByteArray fileOf(const Rows& R, const TJpkMagHeader& H = header())
 {
-    FixedClock clock;
+    kel::test::JpkFixedClock clock(stamp);
     return BuildJpkMag(H, R.rows()).ToBytes(XmlLayout::Indented);
 }
 
 QString refusalOf(const Rows& R, const TJpkMagHeader& H = header())
 {
-    try {
-        fileOf(R, H);
-        return QStringLiteral("built");
-    } catch (const TJpkBuildError& e) {
-        return e.message();
-    }
+    return kel::test::JpkRefusalOf([&] { fileOf(R, H); });
 }
 
-QList<QDomElement> children(const QDomElement& Of, const QString& Name = {})
-{
-    QList<QDomElement> list;
-    for (QDomElement e = Of.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (Name.isEmpty() || e.localName() == Name)
-            list << e;
-    return list;
-}
+using kel::test::ChildElements;
 
 QDomElement root(const QByteArray& File)
 {
@@ -185,7 +156,7 @@ QDomElement root(const QByteArray& File)
 QStringList rootNames(const QByteArray& File)
 {
     QStringList names;
-    for (const QDomElement& e : children(root(File)))
+    for (const QDomElement& e : ChildElements(root(File)))
         names << e.localName();
     return names;
 }
@@ -194,10 +165,10 @@ QStringList rootNames(const QByteArray& File)
 QStringList sectionOf(const QByteArray& File, const QString& Section)
 {
     QStringList rows;
-    for (const QDomElement& s : children(root(File), Section))
-        for (const QDomElement& e : children(s)) {
+    for (const QDomElement& s : ChildElements(root(File), Section))
+        for (const QDomElement& e : ChildElements(s)) {
             QStringList fields;
-            for (const QDomElement& f : children(e))
+            for (const QDomElement& f : ChildElements(e))
                 fields << f.localName() + QLatin1Char('=') + f.text();
             rows << e.localName() + QLatin1Char('|') + fields.join(QLatin1Char(';'));
         }
@@ -208,9 +179,9 @@ QStringList sectionOf(const QByteArray& File, const QString& Section)
 QStringList textsOf(const QByteArray& File, const QString& Section, const QString& Element)
 {
     QStringList texts;
-    for (const QDomElement& s : children(root(File), Section))
-        for (const QDomElement& e : children(s))
-            for (const QDomElement& f : children(e, Element))
+    for (const QDomElement& s : ChildElements(root(File), Section))
+        for (const QDomElement& e : ChildElements(s))
+            for (const QDomElement& f : ChildElements(e, Element))
                 texts << f.text();
     return texts;
 }
@@ -231,7 +202,7 @@ TEST(JpkMagFile, HeaderCompanyWarehouseAndSectionsFollowThePublishedStructure)
     EXPECT_EQ(rootNames(file), QStringList({"Naglowek", "Podmiot1", "Magazyn", "PZ", "WZ", "RW", "MM"}));
     EXPECT_TRUE(file.contains("<KodFormularza kodSystemowy=\"JPK_MAG (1)\" wersjaSchemy=\"1-0\">JPK_MAG</KodFormularza>"));
     QStringList naglowek;
-    for (const QDomElement& e : children(children(root(file), QStringLiteral("Naglowek")).value(0)))
+    for (const QDomElement& e : ChildElements(ChildElements(root(file), QStringLiteral("Naglowek")).value(0)))
         naglowek << e.localName() + QLatin1Char('=') + e.text();
     EXPECT_EQ(naglowek, QStringList({"KodFormularza=JPK_MAG", "WariantFormularza=1", "CelZlozenia=1",
                                      "DataWytworzeniaJPK=2017-03-01T09:05:07", "DataOd=2017-02-01", "DataDo=2017-02-28",
@@ -565,7 +536,7 @@ protected:
         const TJpkMagRegisters r = ReadJpkMagRegisters(c(), QDate(2017, 2, 1), QDate(2017, 2, 28), Warehouse);
         TJpkMagHeader h = header();
         h.Magazyn = Name;
-        FixedClock clock;
+        kel::test::JpkFixedClock clock(stamp);
         return BuildJpkMag(h, r.Rows()).ToBytes(XmlLayout::Indented);
     }
 

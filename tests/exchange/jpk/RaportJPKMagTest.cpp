@@ -8,6 +8,7 @@
 #include "exchange/jpk/RaportJPKMagParam.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
+#include "tests/exchange/jpk/JpkTestSupport.h"
 #include "tests/reports/base/ReportFixture.h"
 #include "tests/updater/jpk/JpkMagDocuments.h"
 
@@ -411,12 +412,7 @@ TEST_F(JpkMagWindow, TheMenuLauncherOpensTheWindowBesideTheMainWindow)
 {
     ShowRaportJPKMagForm(nullptr, false, 1);
     TRaportJPKMagForm* f = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* j = qobject_cast<TRaportJPKMagForm*>(w); j && j->isVisible())
-                f = j;
-        return f != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (f = kel::test::VisibleTopLevel<TRaportJPKMagForm>()) != nullptr; }));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("JPK MAG"));
     // The window runs only from its own button.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
