@@ -59,6 +59,7 @@
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
+#include "reports/vatregister/RaportRejestrVAT.h"
 #include "ui/MirtLaunchers.h"
 
 void RegisterProgramWindows()
@@ -120,6 +121,7 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterVatRegisterWindows();
     RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
