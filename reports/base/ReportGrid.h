@@ -30,12 +30,14 @@ struct TReportColumn {
     QString SumSuffix;   // after the sum (" zł")
 };
 
-// The model of a report grid: rows may be drawn in a colour of their own.
+// The model of a report grid: rows, or single cells, may be drawn in a
+// colour of their own (a cell's colour wins over its row's).
 class TReportQueryModel : public kel::db::QueryModel {
     Q_OBJECT
 public:
     using kel::db::QueryModel::QueryModel;
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
+    std::function<QColor(const TReportQueryModel& Model, int Row, int Column)> CellForeground;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
