@@ -49,51 +49,102 @@ QString settlementSide(bool Payables)
              Payables ? QStringLiteral("-R.KWOTA") : QStringLiteral("R.KWOTA"));
 }
 
+// Whether the salesperson :USER_ID handles the goods item of a line for its
+// customer, as KEL_CZYPROWADZITOWAR decides, for every line at once: O is
+// OPCJE, W the customer's row of WARUNKI (NULL when he does not handle it).
+QString handlesSql(const QString& Customer, const QString& Goods)
+{
+    return QStringLiteral("(O.WGWYST OR (W.X_FIRMA IS NOT NULL AND (NOT W.LISTA "
+                          "OR (%1, %2) IN (SELECT L.X_FIRMA, L.X_TOWAR FROM LISTY L))))")
+        .arg(Customer, Goods);
+}
+
+// Whether a row of V_FS_POZYCJA counts in the salesperson's turnover, as
+// KEL_OBROT_HANDLOWCA_OKRES decides.
+QString turnoverLineSql()
+{
+    return QStringLiteral("(CAST(:USER_ID AS integer) = 0 "
+                          "OR (O.WGWYST AND V.X_UZYTKOWNIK = CAST(:USER_ID AS integer)) "
+                          "OR (NOT O.WGWYST AND %1))")
+        .arg(handlesSql(QStringLiteral("V.X_FIRMA"), QStringLiteral("V.X_TOWAR")));
+}
+
 // The paid lines with their bases, as the CTEs every statement of the
-// calculation starts from; the statement then selects from BAZA.
+// calculation starts from; the statement then selects from BAZA. Every
+// step is one pass for all lines: the handled goods and the turnovers per
+// customer and per month are read once each (the database functions asked
+// per line took a minute over a month of a busy company), and each CTE is
+// materialized so that the planner does not fold a turnover into the join
+// and ask for it on every line again.
 QString paidLinesCte()
 {
     return QStringLiteral(
-        "WITH ROZ AS ("
+        "WITH OPCJE AS MATERIALIZED (SELECT COALESCE(KEL_WGWYST(), false) AS WGWYST"
+        "), WARUNKI AS MATERIALIZED ("
+        // The salesperson's terms with each customer he handles, and
+        // whether he handles only the goods listed for it.
+        "  SELECT DISTINCT ON (H.X_FIRMA) H.X_FIRMA, COALESCE(H.PROG, 0) AS PROG, "
+        "         COALESCE(H.PROGPROC, 100) / 100 AS PP, COALESCE(H.DNIPLATNOSCI, 0) AS DNI, "
+        "         EXISTS (SELECT 1 FROM UZYTKOWNIK_X_FIRMA_X_TOWAR X "
+        "                  WHERE X.X_FIRMA = H.X_FIRMA AND X.X_UZYTKOWNIK = H.X_UZYTKOWNIK) AS LISTA "
+        "    FROM FIRMA_X_UZYTKOWNIK H WHERE H.X_UZYTKOWNIK = CAST(:USER_ID AS integer) "
+        "   ORDER BY H.X_FIRMA, H.ID"
+        "), LISTY AS MATERIALIZED ("
+        "  SELECT X.X_FIRMA, X.X_TOWAR FROM UZYTKOWNIK_X_FIRMA_X_TOWAR X "
+        "   WHERE X.X_UZYTKOWNIK = CAST(:USER_ID AS integer)"
+        "), ROZ AS MATERIALIZED ("
         "  SELECT R.ID AS X_ROZ, R.DATAROZLICZENIA, R.KWOTA / NULLIF(N.NALEZNOSC, 0) AS UDZIAL, "
         "         N.TERMINPLATNOSCI, COALESCE(R.DATAROZLICZENIA - N.TERMINPLATNOSCI, 0) AS OPOZNIENIE, "
-        "         F.ID AS X_FS, F.DATA AS FS_DATA, F.X_FIRMA, COALESCE(F.KURSWALUTY, 1) AS KURS "
+        "         F.ID AS X_FS, F.DATA AS FS_DATA, F.X_FIRMA, COALESCE(F.KURSWALUTY, 1) AS KURS, "
+        "         COALESCE(F.RABAT, 0) AS FS_RABAT "
         "    FROM ROZLICZENIENALEZNOSCI R "
         "    JOIN NALEZNOSC N ON N.ID = R.X_NALEZNOSC "
         "    JOIN FS F ON F.ID = N.X_DOKUMENT "
         "   WHERE N.TYPDOKUMENTU = 3 "
         "     AND R.DATAROZLICZENIA >= CAST(:OD AS timestamp) AND R.DATAROZLICZENIA < CAST(:DO AS timestamp)"
-        "), FIRMY AS ("
-        // The salesperson's terms with each customer and his turnover with
-        // the customer in the period.
-        "  SELECT C.X_FIRMA, COALESCE(H.PROG, 0) AS PROG, COALESCE(H.PROGPROC, 100) / 100 AS PP, "
-        "         COALESCE(H.DNIPLATNOSCI, 0) AS DNI, "
-        "         KEL_OBROT_HANDLOWCA_OKRES(CAST(:OD AS timestamp), CAST(:DO AS timestamp), "
-        "                                   CAST(:USER_ID AS integer), C.X_FIRMA) AS OBRH "
+        "), OBROTY_FIRM AS MATERIALIZED ("
+        // His turnover with each customer of the settlements in the period.
+        "  SELECT V.X_FIRMA, round(SUM(V.WARTOSCNETTO), 2) AS OBRH "
+        "    FROM V_FS_POZYCJA V CROSS JOIN OPCJE O LEFT JOIN WARUNKI W ON W.X_FIRMA = V.X_FIRMA "
+        "   WHERE V.DATA >= CAST(:OD AS timestamp) AND V.DATA < CAST(:DO AS timestamp) "
+        "     AND V.X_FIRMA IN (SELECT X_FIRMA FROM ROZ) AND ") +
+           turnoverLineSql() + QStringLiteral(
+        "   GROUP BY V.X_FIRMA"
+        "), FIRMY AS MATERIALIZED ("
+        "  SELECT C.X_FIRMA, COALESCE(W.PROG, 0) AS PROG, COALESCE(W.PP, 1) AS PP, COALESCE(W.DNI, 0) AS DNI, "
+        "         COALESCE(T.OBRH, 0) AS OBRH "
         "    FROM (SELECT DISTINCT X_FIRMA FROM ROZ) C "
-        "    LEFT JOIN LATERAL (SELECT H.PROG, H.PROGPROC, H.DNIPLATNOSCI FROM FIRMA_X_UZYTKOWNIK H "
-        "                        WHERE H.X_FIRMA = C.X_FIRMA AND H.X_UZYTKOWNIK = CAST(:USER_ID AS integer) "
-        "                        ORDER BY H.ID LIMIT 1) H ON true"
+        "    LEFT JOIN WARUNKI W ON W.X_FIRMA = C.X_FIRMA "
+        "    LEFT JOIN OBROTY_FIRM T ON T.X_FIRMA = C.X_FIRMA"
+        "), CENY AS ("
+        // Each line of the invoices with its net price after both
+        // discounts, in the invoice's currency and in złoty (as
+        // CENA_FS_POZYCJA_NETTO and CENA_FS_POZYCJA_NETTOZL give them).
+        "  SELECT R.*, L.ID AS X_POZYCJA, L.X_TOWAR AS X_TOWAR_POZYCJI, L.ILOSC AS ILOSC_POZYCJI, "
+        "         L.WARTOSCNETTO AS WARTOSC_POZYCJI, "
+        "         round(COALESCE(L.CENANETTO, 0) * round(1 - COALESCE(L.RABAT, 0) - R.FS_RABAT, 4), 2) AS CENA_WAL "
+        "    FROM ROZ R JOIN FS_X_POZYCJA L ON L.X_FS = R.X_FS"
         "), POZ AS ("
         // Goods lines and service lines no issue line delivers; a set
         // line issued through issue lines counts once per issue line, with
         // the issued goods and quantity at the line's net price.
-        "  SELECT R.*, L.ID AS X_POZYCJA, L.X_TOWAR, CAST(L.ILOSC AS numeric) AS ILOSC, "
-        "         L.WARTOSCNETTO AS WARTOSC, CENA_FS_POZYCJA_NETTOZL(L.ID) AS CENA "
-        "    FROM ROZ R "
-        "    JOIN FS_X_POZYCJA L ON L.X_FS = R.X_FS "
-        "    JOIN TOWAR T ON T.ID = L.X_TOWAR "
+        "  SELECT C.X_ROZ, C.DATAROZLICZENIA, C.UDZIAL, C.TERMINPLATNOSCI, C.OPOZNIENIE, C.X_FS, C.FS_DATA, "
+        "         C.X_FIRMA, C.KURS, C.X_POZYCJA, C.X_TOWAR_POZYCJI AS X_TOWAR, "
+        "         CAST(C.ILOSC_POZYCJI AS numeric) AS ILOSC, C.WARTOSC_POZYCJI AS WARTOSC, "
+        "         round(C.CENA_WAL * C.KURS, 2) AS CENA "
+        "    FROM CENY C "
+        "    JOIN TOWAR T ON T.ID = C.X_TOWAR_POZYCJI "
         "   WHERE NOT (COALESCE(T.B_USLUGA, 0) > 0 "
-        "              AND EXISTS (SELECT 1 FROM WZ_X_TOWAR W WHERE W.X_FS_X_POZYCJA = L.ID)) "
+        "              AND EXISTS (SELECT 1 FROM WZ_X_TOWAR W WHERE W.X_FS_X_POZYCJA = C.X_POZYCJA)) "
         "  UNION ALL "
-        "  SELECT R.*, L.ID, W.X_TOWAR, CAST(W.ILOSC AS numeric), "
-        "         round(COALESCE(W.ILOSC, 0) * CENA_FS_POZYCJA_NETTO(L.ID), 2), CENA_FS_POZYCJA_NETTOZL(L.ID) "
-        "    FROM ROZ R "
-        "    JOIN FS_X_POZYCJA L ON L.X_FS = R.X_FS "
-        "    JOIN TOWAR T ON T.ID = L.X_TOWAR AND T.B_USLUGA > 0 "
-        "    JOIN WZ_X_TOWAR W ON W.X_FS_X_POZYCJA = L.ID"
-        "), CZYNNIKI AS ("
-        "  SELECT P.*, T.NAZWA AS TOWAR, T.SYMBOL, T.CENA_MIN, T.CENA_MAX, C.PROG, "
+        "  SELECT C.X_ROZ, C.DATAROZLICZENIA, C.UDZIAL, C.TERMINPLATNOSCI, C.OPOZNIENIE, C.X_FS, C.FS_DATA, "
+        "         C.X_FIRMA, C.KURS, C.X_POZYCJA, W.X_TOWAR, CAST(W.ILOSC AS numeric), "
+        "         round(COALESCE(W.ILOSC, 0) * C.CENA_WAL, 2), round(C.CENA_WAL * C.KURS, 2) "
+        "    FROM CENY C "
+        "    JOIN TOWAR T ON T.ID = C.X_TOWAR_POZYCJI AND T.B_USLUGA > 0 "
+        "    JOIN WZ_X_TOWAR W ON W.X_FS_X_POZYCJA = C.X_POZYCJA"
+        "), CZYNNIKI AS MATERIALIZED ("
+        "  SELECT P.*, T.NAZWA AS TOWAR, T.SYMBOL, T.CENA_MIN, T.CENA_MAX, C.PROG, C.OBRH, "
         "         round(P.UDZIAL * P.WARTOSC * P.KURS, 2) AS WARTOSCNETTO, "
         "         CASE WHEN P.CENA BETWEEN COALESCE(T.CENA_MIN, 0) AND COALESCE(T.CENA_MAX, 1000000000) THEN 1 "
         "              ELSE CAST(:W AS numeric) / 100 END AS WSP_CENY, "
@@ -108,16 +159,32 @@ QString paidLinesCte()
         "    FROM POZ P "
         "    JOIN TOWAR T ON T.ID = P.X_TOWAR "
         "    JOIN FIRMY C ON C.X_FIRMA = P.X_FIRMA "
-        "   WHERE KEL_CZYPROWADZITOWAR(P.X_FIRMA, CAST(:USER_ID AS integer), P.X_TOWAR)"
-        "), MIESIACE AS ("
-        // The tiered rate of the salesperson's turnover in each month an
-        // invoice of the paid lines is dated in.
+        "   CROSS JOIN OPCJE O "
+        "    LEFT JOIN WARUNKI W ON W.X_FIRMA = P.X_FIRMA "
+        "   WHERE ") +
+           handlesSql(QStringLiteral("P.X_FIRMA"), QStringLiteral("P.X_TOWAR")) + QStringLiteral(
+        "), LISTA_MIESIECY AS MATERIALIZED ("
+        // Each month an invoice of the paid lines is dated in.
+        "  SELECT DISTINCT ROK, MIESIAC, make_timestamp(ROK, MIESIAC, 1, 0, 0, 0) AS OD FROM CZYNNIKI"
+        "), OBROTY_MIESIECY AS MATERIALIZED ("
+        // His turnover in those months, from one pass over their span.
+        "  SELECT CAST(EXTRACT(YEAR FROM V.DATA) AS integer) AS ROK, CAST(EXTRACT(MONTH FROM V.DATA) AS integer) AS MIESIAC, "
+        "         SUM(V.WARTOSCNETTO) AS OBROT "
+        "    FROM V_FS_POZYCJA V CROSS JOIN OPCJE O LEFT JOIN WARUNKI W ON W.X_FIRMA = V.X_FIRMA "
+        "   WHERE V.DATA >= (SELECT MIN(OD) FROM LISTA_MIESIECY) "
+        "     AND V.DATA < (SELECT MAX(OD) FROM LISTA_MIESIECY) + INTERVAL '1 month' "
+        "     AND date_trunc('month', V.DATA) IN (SELECT OD FROM LISTA_MIESIECY) AND ") +
+           turnoverLineSql() + QStringLiteral(
+        "   GROUP BY 1, 2"
+        "), MIESIACE AS MATERIALIZED ("
+        // The tiered rate of each month's turnover.
         "  SELECT M.ROK, M.MIESIAC, M.OBROT, "
         "         KEL_SREDNIAWAZONA(M.OBROT, CAST(:P1 AS numeric), CAST(:R1 AS numeric), CAST(:P2 AS numeric), "
         "                           CAST(:R2 AS numeric), CAST(:P3 AS numeric), CAST(:R3 AS numeric), "
         "                           CAST(:R4 AS numeric)) AS STAWKA "
-        "    FROM (SELECT D.ROK, D.MIESIAC, KEL_OBROTHANDLOWCA(D.ROK, D.MIESIAC, CAST(:USER_ID AS integer)) AS OBROT "
-        "            FROM (SELECT DISTINCT ROK, MIESIAC FROM CZYNNIKI) D) M"
+        "    FROM (SELECT L.ROK, L.MIESIAC, round(COALESCE(T.OBROT, 0), 2) AS OBROT "
+        "            FROM LISTA_MIESIECY L "
+        "            LEFT JOIN OBROTY_MIESIECY T ON T.ROK = L.ROK AND T.MIESIAC = L.MIESIAC) M"
         "), BAZA AS ("
         "  SELECT C.*, M.STAWKA, M.OBROT, "
         "         C.WARTOSCNETTO * C.WSP_CENY * C.WSP_FIRMY * C.WSP_TERMINU / 100 AS PODSTAWA "
@@ -403,10 +470,10 @@ QString paidLinesSelect(bool OneMonth)
            QStringLiteral("SELECT B.X_ROZ, B.X_FS, ") + salesNumberSql(QStringLiteral("F")) +
            QStringLiteral(" AS NR, B.FS_DATA, B.X_FIRMA, FI.NAZWAZWYCZAJOWA AS KONTRAHENT, B.DATAROZLICZENIA, "
                           "       B.TERMINPLATNOSCI, GREATEST(B.OPOZNIENIE, 0) AS SPOZNIENIE, B.UDZIAL, "
-                          "       round(B.UDZIAL * 100, 2) AS PROCENT, B.X_TOWAR, B.TOWAR, "
+                          "       round(B.UDZIAL * 100, 2) AS PROCENT, B.X_POZYCJA, B.X_TOWAR, B.TOWAR, "
                           "       B.SYMBOL, KEL_GET_GRUPATOWARU_NAZWA(B.X_TOWAR) AS GRUPA, B.ILOSC, B.CENA, B.CENA_MIN, "
                           "       B.CENA_MAX, B.WARTOSCNETTO, B.WSP_CENY, B.WSP_FIRMY, B.WSP_TERMINU, B.PODSTAWA, "
-                          "       B.PROG, B.ROK, B.MIESIAC, B.STAWKA, "
+                          "       B.PROG, B.OBRH, B.ROK, B.MIESIAC, B.OBROT, B.STAWKA, "
                           "       round(B.PODSTAWA * B.STAWKA / 100, 2) AS PROWIZJA "
                           "  FROM BAZA B JOIN FS F ON F.ID = B.X_FS LEFT JOIN FIRMA FI ON FI.ID = B.X_FIRMA ") +
            (OneMonth ? QStringLiteral(" WHERE B.FS_DATA >= CAST(:MOD AS timestamp) AND B.FS_DATA < CAST(:MDO AS timestamp) ")

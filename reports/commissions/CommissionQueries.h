@@ -97,11 +97,14 @@ kel::Decimal TieredRate(kel::db::Connection& C, const kel::Decimal& Turnover, co
 // issued through issue lines: each issue line) whose goods the salesperson
 // handles, with its value, the three factors and the base. Fields:
 // X_ROZ, X_FS, NR, FS_DATA, X_FIRMA, KONTRAHENT, DATAROZLICZENIA,
-// TERMINPLATNOSCI, SPOZNIENIE (days late, 0 when early), UDZIAL, X_TOWAR,
+// TERMINPLATNOSCI, SPOZNIENIE (days late, 0 when early), UDZIAL, X_POZYCJA, X_TOWAR,
 // TOWAR, SYMBOL, GRUPA, ILOSC, CENA (net price in PLN), CENA_MIN, CENA_MAX,
-// WARTOSCNETTO, WSP_CENY, WSP_FIRMY, WSP_TERMINU, PODSTAWA, PROG, ROK,
-// MIESIAC, STAWKA (the tiered rate of the salesperson's turnover in the
-// invoice's month), PROWIZJA (the base at that rate).
+// WARTOSCNETTO, WSP_CENY, WSP_FIRMY, WSP_TERMINU, PODSTAWA, PROG, OBRH (his
+// turnover with the customer in the period), ROK, MIESIAC, OBROT (his
+// turnover in the invoice's month), STAWKA (its tiered rate), PROWIZJA
+// (the base at that rate). The turnovers are those of
+// KEL_OBROT_HANDLOWCA_OKRES and the handled goods those of
+// KEL_CZYPROWADZITOWAR, computed for all lines at once.
 QString PaidLinesSql();
 // The settlement list: one row per invoice, settlement date and share:
 // X_FS, NR, DATA, KONTRAHENT, DATAROZLICZENIA, CZESC (whole per cent),

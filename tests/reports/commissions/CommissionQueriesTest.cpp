@@ -172,6 +172,75 @@ TEST_F(CommissionQueries, OnlyTheGoodsAndCustomersTheSalespersonHandlesCount)
     EXPECT_EQ(num(lines[0]["UDZIAL"]), num("1"));
 }
 
+// The calculation computes the turnovers, the handled goods and the net
+// prices for all lines at once: they are the database functions' own,
+// whether turnover goes by the handled goods or by the invoice's author.
+TEST_F(CommissionQueries, TheTurnoversAndHandledGoodsAreTheDatabaseFunctionsOnes)
+{
+    const int user = salesperson();
+    const int listed = customer(QStringLiteral("Z listą"));
+    const int whole = customer(QStringLiteral("Bez listy"));
+    const int foreign = customer(QStringLiteral("Nieprowadzony"));
+    handles(listed, user);
+    handles(whole, user);
+    const int a = goods(QStringLiteral("LA"));
+    const int b = goods(QStringLiteral("LB"));
+    handlesGoods(listed, user, a);
+    const QDate due(2017, 5, 31);
+    struct Doc {
+        int firm;
+        const char* at;
+        int author;
+    };
+    const Doc docs[] = {{listed, "2017-04-10 10:00", -1}, {listed, "2017-05-03 10:00", user},
+                        {whole, "2017-05-04 10:00", -1},  {foreign, "2017-05-05 10:00", user},
+                        {whole, "2017-04-30 23:59:59.999", user}};
+    int n = 0;
+    QSet<int> invoices;
+    for (const Doc& d : docs) {
+        const Sale s = sale(d.firm, a, QString::fromLatin1(d.at), QStringLiteral("1"), QStringLiteral("100.00"),
+                            QStringLiteral("246.00"), due, QStringLiteral("OBR/%1").arg(++n));
+        line(s.Invoice, b, QStringLiteral("2"), QStringLiteral("50.00"));
+        invoices.insert(s.Invoice);
+        exec(QStringLiteral("UPDATE FS SET X_UZYTKOWNIK = :U WHERE ID = :F"), {d.author, s.Invoice});
+        // Discounts of the line and of the invoice, and a currency.
+        if (n % 2 == 0) {
+            exec(QStringLiteral("UPDATE FS_X_POZYCJA SET RABAT = 0.125 WHERE X_FS = :F"), {s.Invoice});
+            exec(QStringLiteral("UPDATE FS SET RABAT = 0.05, KURSWALUTY = 4.3127 WHERE ID = :F"), {s.Invoice});
+        }
+        pay(s.Receivable, QStringLiteral("246.00"), QDate(2017, 5, 20));
+    }
+    const QVariant byAuthor = value(QStringLiteral("SELECT WGWYSTAWIAJACYCH FROM MIRT"));
+    for (const bool author : {false, true}) {
+        SCOPED_TRACE(author ? "by the author" : "by the handled goods");
+        exec(QStringLiteral("UPDATE MIRT SET WGWYSTAWIAJACYCH = :B"), {author});
+        // By the author every customer's lines count: the other tests' too.
+        QList<QVariantMap> lines;
+        for (const QVariantMap& l : rows(PaidLinesSql(), CommissionParamValues(user, may2017(), {})))
+            if (invoices.contains(l["X_FS"].toInt()))
+                lines.append(l);
+        const int expectedLines =
+            value(QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA L JOIN FS F ON F.ID = L.X_FS "
+                                 "WHERE F.NR LIKE 'OBR/%' AND KEL_CZYPROWADZITOWAR(F.X_FIRMA, :U, L.X_TOWAR)"),
+                  {user})
+                .toInt();
+        EXPECT_EQ(lines.size(), expectedLines);
+        EXPECT_EQ(expectedLines, author ? 10 : 6);
+        for (const QVariantMap& l : lines) {
+            EXPECT_EQ(num(l["OBRH"]),
+                      num(value(QStringLiteral("SELECT KEL_OBROT_HANDLOWCA_OKRES(CAST(:A AS timestamp), CAST(:B AS timestamp), CAST(:U AS integer), CAST(:F AS integer))"),
+                                {may2017().From, may2017().Until, user, l["X_FIRMA"].toInt()})))
+                << l["KONTRAHENT"].toString().toStdString();
+            EXPECT_EQ(num(l["CENA"]), num(value(QStringLiteral("SELECT CENA_FS_POZYCJA_NETTOZL(CAST(:L AS integer))"),
+                                                {l["X_POZYCJA"].toInt()})));
+            EXPECT_EQ(num(l["OBROT"]), num(value(QStringLiteral("SELECT KEL_OBROTHANDLOWCA(CAST(:Y AS integer), CAST(:M AS integer), CAST(:U AS integer))"),
+                                                 {l["ROK"].toInt(), l["MIESIAC"].toInt(), user})))
+                << l["ROK"].toInt() << "-" << l["MIESIAC"].toInt();
+        }
+    }
+    exec(QStringLiteral("UPDATE MIRT SET WGWYSTAWIAJACYCH = :B"), {byAuthor});
+}
+
 // The months are half-open: a line of the last moment of April is April's,
 // one of the first moment of May is May's, and no moment falls between.
 TEST_F(CommissionQueries, TheMonthListTakesEachInvoiceIntoTheMonthItIsDatedIn)
