@@ -43,11 +43,7 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_commissions"));
-        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) {
-            kel::db::Query q(c, Sql);
-            q.setParams(Params);
-            q.exec();
-        };
+        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Run(c, Sql, Params); };
         QElapsedTimer fill;
         fill.start();
         run(QStringLiteral("INSERT INTO UZYTKOWNIK (LOGIN, IMIE, NAZWISKO) "

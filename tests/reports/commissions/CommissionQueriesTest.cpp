@@ -375,23 +375,8 @@ TEST_F(CommissionQueries, TheMarginReportPricesASourceAtTodaysRateWithDutyAndMar
     EXPECT_EQ(CommissionPrice(num("3.33"), num("4.2994"), 12, 20), num("19.25"));
 
     const int user = salesperson();
-    const int firm = customer(QStringLiteral("Marżowy"));
-    handles(firm, user);
-    const int eur = value(QStringLiteral("SELECT ID FROM WALUTA WHERE NAZWA = 'EUR'")).toInt() > 0
-                        ? value(QStringLiteral("SELECT ID FROM WALUTA WHERE NAZWA = 'EUR'")).toInt()
-                        : md().currency(QStringLiteral("EUR"), QStringLiteral("€"));
-    const int item = goods(QStringLiteral("E"));
-    const int warehouse = md().warehouse(QStringLiteral("Marżowy"), QStringLiteral("MZ"));
-    const int pz = md().receipt({.warehouse = warehouse, .date = QStringLiteral("2017-04-01 10:00")});
-    exec(QStringLiteral("UPDATE PZ SET X_WALUTA = :W, KURSWALUTY = 4.20 WHERE ID = :P"), {eur, pz});
-    const int pzLine = md().receiptLine(pz, item, QStringLiteral("10"), QStringLiteral("42.00"));
-    const int fs = md().invoice({.customer = firm, .date = QStringLiteral("2017-05-10 10:00"), .number = QStringLiteral("M/7")});
-    const int fsLine = line(fs, item, QStringLiteral("1"), QStringLiteral("80.00"));
-    const int wz = md().issue({.warehouse = warehouse, .date = QStringLiteral("2017-05-10 10:00"), .customer = firm});
-    const int wzLine = md().issueLine(wz, item, QStringLiteral("1"), fsLine);
-    exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, WYD_TYP, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, X_TOWAR, ILOSC, "
-                        "CENAZAKUPU, KOSZT, DATA) VALUES (:W, 11, 10, :P, :T, 1, 42.00, 42.00, '2017-05-10 10:00')"),
-         {wzLine, pzLine, item});
+    const int eur = currency(QStringLiteral("EUR"));
+    marginSale(user, eur, QStringLiteral("Marżowy"));
 
     CreateRateTable(main());
     const QVariantMap params = MarginParams(may2017(), user, 0, 12, 20);

@@ -228,30 +228,6 @@ protected:
         nbp_test::restoreModule();
         CommissionWindows::TearDown();
     }
-    int currency(const QString& Code)
-    {
-        const int id = value(QStringLiteral("SELECT MIN(ID) FROM WALUTA WHERE NAZWA = :N"), {Code}).toInt();
-        return id != 0 ? id : md().currency(Code, Code);
-    }
-    // A sale of one unit at 80.00 issued from a receipt of 10 units at
-    // 10.00 in the currency (4.20 to the złoty then).
-    void marginSale(int User, int Currency, const QString& Name)
-    {
-        const int firm = customer(Name);
-        handles(firm, User);
-        const int item = goods(Name.left(3));
-        const int warehouse = md().warehouse(Name, Name.left(2));
-        const int pz = md().receipt({.warehouse = warehouse, .date = QStringLiteral("2017-04-01 10:00")});
-        exec(QStringLiteral("UPDATE PZ SET X_WALUTA = :W, KURSWALUTY = 4.20 WHERE ID = :P"), {Currency, pz});
-        const int pzLine = md().receiptLine(pz, item, QStringLiteral("10"), QStringLiteral("42.00"));
-        const int fs = md().invoice({.customer = firm, .date = QStringLiteral("2017-05-10 10:00"), .number = Name.left(3)});
-        const int fsLine = line(fs, item, QStringLiteral("1"), QStringLiteral("80.00"));
-        const int wz = md().issue({.warehouse = warehouse, .date = QStringLiteral("2017-05-10 10:00"), .customer = firm});
-        const int wzLine = md().issueLine(wz, item, QStringLiteral("1"), fsLine);
-        exec(QStringLiteral("INSERT INTO KOSZT (X_WYD_X_TOWAR, WYD_TYP, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, X_TOWAR, ILOSC, "
-                            "CENAZAKUPU, KOSZT, DATA) VALUES (:W, 11, 10, :P, :T, 1, 42.00, 42.00, '2017-05-10 10:00')"),
-             {wzLine, pzLine, item});
-    }
     TRaportProwizjaZyskForm* open()
     {
         ShowRaportProwizjaZyskForm(nullptr, false, 0);
