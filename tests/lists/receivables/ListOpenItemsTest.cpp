@@ -116,25 +116,12 @@ protected:
         CurrentUserId = -1;
     }
 
-    void setRights(const QList<int>& Rights)
-    {
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        for (int r : Rights)
-            exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {kUser, r});
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-    }
+    void setRights(const QList<int>& Rights) { kel::test::grantOnly(*c, kUser, Rights); }
 
-    // The window shown offscreen on the test's customer group.
     template <class List>
     std::unique_ptr<List> show()
     {
-        auto list = std::make_unique<List>(nullptr, lmBrowse, 0, nullptr);
-        list->show();
-        kel::test::processEvents();
-        list->cbGrupa->setCurrentIndex(list->cbGrupa->findData(group));
-        kel::test::processEvents();
-        return list;
+        return kel::test::showOnGroup<List>(group);
     }
 
     void select(TOpenItemsListForm& List, int Id, int NalZobTyp)

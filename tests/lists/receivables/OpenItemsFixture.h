@@ -6,12 +6,16 @@
 // relative to the server's date.
 
 #include "core/MirtDM.h"
+#include "core/MirtRights.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+#include "ui/BaseListForm.h"
 
 #include <QDate>
 
+#include <memory>
 #include <optional>
 
 namespace kel::test {
@@ -122,5 +126,31 @@ public:
     MasterData md;
     QList<int> customers;
 };
+
+// User holds the given rights and no other (rights the database does not
+// know yet are made), loaded for the session.
+inline void grantOnly(kel::db::Connection& C, int User, const QList<int>& Rights)
+{
+    exec(C, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {User});
+    for (int r : Rights) {
+        exec(C, QStringLiteral("INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES (:R, 'Prawo', 'K') ON CONFLICT (ID) DO NOTHING"),
+             {r});
+        exec(C, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {User, r});
+    }
+    LoadPrawa();
+    LoadPrawaUzytkownika();
+}
+
+// A receivables or payables list shown offscreen on one customer group.
+template <class List>
+std::unique_ptr<List> showOnGroup(int Group)
+{
+    auto list = std::make_unique<List>(nullptr, lmBrowse, 0, nullptr);
+    list->show();
+    processEvents();
+    list->cbGrupa->setCurrentIndex(list->cbGrupa->findData(Group));
+    processEvents();
+    return list;
+}
 
 } // namespace kel::test
