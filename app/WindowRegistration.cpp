@@ -52,6 +52,7 @@
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
+#include "reports/receivables/RaportNaleznosci.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "ui/MirtLaunchers.h"
@@ -111,6 +112,7 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterReceivablesReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
