@@ -54,6 +54,7 @@
 #include "reports/rawtext/RawDocumentPrintouts.h"
 #include "reports/receivables/RaportNaleznosci.h"
 #include "reports/sql/SqlReportWindows.h"
+#include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "ui/MirtLaunchers.h"
 
@@ -113,6 +114,7 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterCashReportWindows();
     RegisterReceivablesReportWindows();
+    RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();

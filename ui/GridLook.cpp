@@ -55,6 +55,16 @@ TGridDelegate::TGridDelegate(QObject* parent)
 void TGridDelegate::setNumericColumn(int column, int decimals)
 {
     m_numeric.insert(column, decimals);
+    m_suffix.remove(column);
+}
+
+void TGridDelegate::setNumericColumn(int column, int decimals, const QString& Suffix)
+{
+    m_numeric.insert(column, decimals);
+    if (Suffix.isEmpty())
+        m_suffix.remove(column);
+    else
+        m_suffix.insert(column, Suffix);
 }
 
 QString TGridDelegate::displayText(const QVariant& value, const QLocale& locale) const
@@ -89,7 +99,7 @@ QString TGridDelegate::cellText(const QModelIndex& index) const
 {
     const QVariant v = index.data(Qt::DisplayRole);
     if (m_numeric.contains(index.column()) && !v.isNull())
-        return formatNumber(v, m_numeric.value(index.column()));
+        return formatNumber(v, m_numeric.value(index.column())) + m_suffix.value(index.column());
     return displayText(v, polish());
 }
 

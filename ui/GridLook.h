@@ -24,13 +24,16 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
-    // Column shows a number with the given decimals (-1: as the value has them).
+    // Column shows a number with the given decimals (-1: as the value has
+    // them), followed by Suffix when it has a value (" %").
     void setNumericColumn(int column, int decimals = 2);
+    void setNumericColumn(int column, int decimals, const QString& Suffix);
     bool isNumericColumn(int column) const { return m_numeric.contains(column); }
     QString cellText(const QModelIndex& index) const;
 
 private:
     QHash<int, int> m_numeric;
+    QHash<int, QString> m_suffix;
 };
 
 // Row height, lines, selection and header look of a list grid; restores the

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@ namespace {
 QPointer<TInputIntForm> g_inputInt;
 QPointer<TInputStringForm> g_inputString;
 QPointer<TInputOkresForm> g_inputOkres;
+QPointer<TInputListForm> g_inputList;
 
 // A hidden window (one being built) does not own the dialog: its owner does.
 QWidget* dialogOwner(QWidget* owner)
@@ -88,6 +90,37 @@ void TInputOkresForm::btnOKClick()
     OkresPanel1->Apply();
 }
 
+TInputListForm::TInputListForm(QWidget* Owner)
+    : TBaseModalForm(Owner)
+{
+    setWindowTitle(QStringLiteral("Kel"));
+    resize(300, 340);
+    btnOK->setText(QStringLiteral("OK"));
+    auto* l = clientLayout(this);
+    chkList = new QListWidget(this);
+    chkList->setObjectName(QStringLiteral("chkList"));
+    l->addWidget(chkList, 1);
+}
+
+void TInputListForm::SetItems(const QStringList& Items, const QStringList& Checked)
+{
+    chkList->clear();
+    for (const QString& text : Items) {
+        auto* item = new QListWidgetItem(text, chkList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Checked.contains(text) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QStringList TInputListForm::CheckedItems() const
+{
+    QStringList checked;
+    for (int i = 0; i < chkList->count(); ++i)
+        if (chkList->item(i)->checkState() == Qt::Checked)
+            checked.append(chkList->item(i)->text());
+    return checked;
+}
+
 TInputIntForm* CurrentInputIntForm()
 {
     return g_inputInt;
@@ -101,6 +134,25 @@ TInputStringForm* CurrentInputStringForm()
 TInputOkresForm* CurrentInputOkresForm()
 {
     return g_inputOkres;
+}
+
+TInputListForm* CurrentInputListForm()
+{
+    return g_inputList;
+}
+
+std::optional<QStringList> ShowInputList(QWidget* Owner, const QString& Caption, const QStringList& Items,
+                                         const QStringList& Checked)
+{
+    TInputListForm form(dialogOwner(Owner));
+    g_inputList = &form;
+    form.setWindowTitle(Caption);
+    form.SetItems(Items, Checked);
+    std::optional<QStringList> result;
+    if (form.ShowModal() == mrOk)
+        result = form.CheckedItems();
+    g_inputList = nullptr;
+    return result;
 }
 
 kel::Decimal ShowInputDecimal(QWidget* Owner, const QString& Caption, const QString& Prompt, const kel::Decimal& Value)

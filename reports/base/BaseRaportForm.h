@@ -70,8 +70,9 @@ public:
 
     // "za cały okres działalności", "za okres od .. do ..", "na dzień ..".
     QString PeriodText() const;
-    // The period text and the report's fragments.
-    QString Heading() const;
+    // The period text and the report's fragments; a report whose heading
+    // reads otherwise gives its own (the audit entry names it).
+    virtual QString Heading() const;
 
     // Runs the report (the busy cursor, the wait message, the queries and
     // the audit entry). False when a query failed (its error was shown).

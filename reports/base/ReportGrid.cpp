@@ -6,16 +6,20 @@
 #include "platform/db/SqlText.h"
 #include "ui/DocumentGrid.h"
 #include "ui/GridLook.h"
+#include "ui/InputDialogs.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
 {
@@ -76,6 +80,99 @@ TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const
         if (index.isValid())
             emit RowActivated(index.row());
     });
+    Model->setRowArranger([this](const kel::db::QueryModel& M) -> std::optional<QVector<int>> {
+        if (m_filters.isEmpty())
+            return std::nullopt;
+        QVector<QPair<int, const QStringList*>> columns;
+        for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
+            const int column = M.fieldIndex(it.key());
+            if (column >= 0)
+                columns.append({column, &it.value()});
+        }
+        if (columns.isEmpty())
+            return std::nullopt;
+        QVector<int> rows;
+        for (int r = 0; r < M.sourceRowCount(); ++r) {
+            bool shown = true;
+            for (const auto& c : columns)
+                shown = shown && c.second->contains(M.sourceValue(r, c.first).toString());
+            if (shown)
+                rows.append(r);
+        }
+        return rows;
+    });
+}
+
+void TReportGrid::SetColumnFilter(const QString& Field, const QStringList& Values)
+{
+    if (Values.isEmpty())
+        m_filters.remove(Field.toLower());
+    else
+        m_filters.insert(Field.toLower(), Values);
+    if (m_open)
+        applyFilters();
+}
+
+QStringList TReportGrid::ColumnFilter(const QString& Field) const
+{
+    return m_filters.value(Field.toLower());
+}
+
+QStringList TReportGrid::ColumnValues(const QString& Field) const
+{
+    QStringList values;
+    const int column = m_open ? Model->fieldIndex(Field.toLower()) : -1;
+    if (column < 0)
+        return values;
+    for (int r = 0; r < Model->sourceRowCount(); ++r) {
+        const QString text = Model->sourceValue(r, column).toString();
+        if (!text.isEmpty() && !values.contains(text))
+            values.append(text);
+    }
+    std::sort(values.begin(), values.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    return values;
+}
+
+void TReportGrid::EnableColumnFilterMenu(const QString& Field, const QString& DialogCaption)
+{
+    if (m_filterMenus.isEmpty()) {
+        QHeaderView* header = View->horizontalHeader();
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { headerMenu(Pos); });
+    }
+    m_filterMenus.insert(Field.toLower(), DialogCaption);
+}
+
+void TReportGrid::headerMenu(const QPoint& Pos)
+{
+    QHeaderView* header = View->horizontalHeader();
+    const QString field = Model->fieldName(header->logicalIndexAt(Pos)).toLower();
+    if (!m_filterMenus.contains(field))
+        return;
+    QMenu menu(View);
+    connect(menu.addAction(QStringLiteral("(Wszystkie)")), &QAction::triggered, this,
+            [this, field] { SetColumnFilter(field, {}); });
+    connect(menu.addAction(QStringLiteral("(Niestandardowy...)")), &QAction::triggered, this,
+            [this, field] { ChooseColumnFilter(field); });
+    menu.exec(header->mapToGlobal(Pos));
+}
+
+void TReportGrid::ChooseColumnFilter(const QString& Field)
+{
+    const QString field = Field.toLower();
+    const std::optional<QStringList> chosen =
+        ShowInputList(window(), m_filterMenus.value(field), ColumnValues(field), ColumnFilter(field));
+    if (chosen)
+        SetColumnFilter(field, *chosen);
+}
+
+void TReportGrid::applyFilters()
+{
+    Model->rearrange();
+    updateFooter();
+    if (Model->rowCount() > 0 && !View->currentIndex().isValid())
+        View->setCurrentIndex(Model->index(0, 0));
 }
 
 void TReportGrid::SetColumns(const QVector<TReportColumn>& Columns)
@@ -213,7 +310,7 @@ void TReportGrid::applyColumns()
         listed[logical] = true;
         Model->setHeader(c.Field.toLower(), c.Caption);
         if (delegate && c.Decimals >= 0)
-            delegate->setNumericColumn(logical, c.Decimals);
+            delegate->setNumericColumn(logical, c.Decimals, c.Suffix);
         header->setSectionHidden(logical, false);
         const int from = header->visualIndex(logical);
         if (from != visual)
@@ -246,6 +343,11 @@ void TReportGrid::keepHeaderState()
 void TReportGrid::fitColumns()
 {
     QHeaderView* header = View->horizontalHeader();
+    // Measured with the last section unstretched: stretched over the width
+    // the window had, it would keep that width, and a window made narrower
+    // would scroll its numbers out of sight.
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
     View->resizeColumnsToContents();
     for (int i = 0; i < header->count(); ++i)
         if (!header->isSectionHidden(i))
@@ -255,6 +357,7 @@ void TReportGrid::fitColumns()
         if (c.Width > 0 && logical >= 0)
             header->resizeSection(logical, c.Width);
     }
+    header->setStretchLastSection(stretch);
     RestoreGridLayout(View);
     syncFooterWidths();
 }

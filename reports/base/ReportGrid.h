@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
+#include <QStringList>
 #include <QVariantMap>
 #include <QVector>
 #include <QWidget>
@@ -28,6 +30,7 @@ struct TReportColumn {
     QString CountCaption;
     bool Count = false;  // the number of rows alone
     QString SumSuffix;   // after the sum (" zł")
+    QString Suffix;      // after each number of the column (" %")
     // The footer shows the number of rows in this display format
     // ("razem ,#0"); empty: as CountCaption says.
     QString CountFormat;
@@ -82,6 +85,21 @@ public:
     int CurrentRow() const;
     QVariant CurrentValue(const QString& Field) const;
 
+    // A filter of the column Field: only the rows whose text in it is one of
+    // Values are shown (and summed in the footer); an empty list shows
+    // every row. It stays in force when the query is opened again.
+    void SetColumnFilter(const QString& Field, const QStringList& Values);
+    QStringList ColumnFilter(const QString& Field) const;
+    // The distinct non-empty texts of the column among the query's rows,
+    // sorted, whatever the filters show.
+    QStringList ColumnValues(const QString& Field) const;
+    // The header of the column Field offers "(Wszystkie)", which drops its
+    // filter, and "(Niestandardowy...)", which lets the user tick the texts
+    // to show in a check-list dialog captioned DialogCaption.
+    void EnableColumnFilterMenu(const QString& Field, const QString& DialogCaption);
+    // The column filter dialog for Field, as the header's menu opens it.
+    void ChooseColumnFilter(const QString& Field);
+
     // The footer's texts by logical column of the model (empty where no sum).
     QStringList FooterTexts() const;
     // The sum of a column (0 when empty).
@@ -102,6 +120,8 @@ private:
     void keepHeaderState();
     void updateFooter();
     void syncFooterWidths();
+    void headerMenu(const QPoint& Pos);
+    void applyFilters();
 
     kel::db::Connection* m_connection;
     QString m_sql;
@@ -113,4 +133,6 @@ private:
     bool m_layoutRestored = false;
     QByteArray m_headerState;
     int m_headerColumns = 0;
+    QHash<QString, QStringList> m_filters;     // by field, lower case
+    QHash<QString, QString> m_filterMenus;     // field -> dialog caption
 };

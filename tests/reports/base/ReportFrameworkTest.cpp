@@ -2,6 +2,7 @@
 // lookup dialog, the audit texts and the half-open period.
 
 #include "reports/base/BaseRaportForm.h"
+#include "reports/base/ReportGrid.h"
 #include "reports/base/ReportPeriod.h"
 #include "tests/reports/base/ReportFixture.h"
 #include "ui/BaseForm.h"
@@ -155,6 +156,26 @@ TEST_F(ReportWindow, ARunKeepsTheLastDaysLateDocumentSumsTheFooterAndWritesItsAu
     header->resizeSection(column, 333);
     ASSERT_TRUE(report.ExecuteReport());
     EXPECT_EQ(header->sectionSize(column), 333);
+}
+
+TEST_F(ReportWindow, ColumnsFittedInAWideWindowStillFitItMadeNarrower)
+{
+    QWidget host;
+    new QVBoxLayout(&host);
+    auto* grid = new TReportGrid(&host, *DM->MirtConnection, QStringLiteral("gridSzerokosc"));
+    host.layout()->addWidget(grid);
+    grid->SetColumns({{QStringLiteral("NAZWA"), QStringLiteral("Nazwa")},
+                      {QStringLiteral("KWOTA"), QStringLiteral("Kwota"), 2, true}});
+    grid->SetSql(QStringLiteral("SELECT 'jeden' AS NAZWA, 1.50 AS KWOTA"));
+    host.resize(1200, 300);
+    host.show();
+    processEvents(20);
+    grid->Open();
+    processEvents(20);
+    host.resize(300, 300);
+    processEvents(50);
+    EXPECT_LE(grid->View->horizontalHeader()->length(), grid->View->viewport()->width())
+        << "the amount, the last column, would scroll out of sight";
 }
 
 TEST_F(ReportWindow, EqualDatesAreCaptionedAsOneDay)
