@@ -8,6 +8,7 @@
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_receivables_on_date [settlements] [items] [customers]'.
 #include "bench/support/ClusterBench.h"
+#include "bench/support/FirstPaint.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "reports/receivables/RaportNaleznosci.h"
@@ -45,8 +46,7 @@ qint64 bareRead(kel::db::Connection& C, const QString& Sql, const TOnDayParams& 
 
 void ratio(QTextStream& Out, const char* Name, qint64 Window, qint64 Bare)
 {
-    Out << Name << ": window / bare read = "
-        << QString::number(double(Window) / double(std::max<qint64>(Bare, 1)), 'f', 2) << "\n";
+    Out << Name << ": window / bare read = " << kel::bench::Ratio(Window, Bare) << "\n";
 }
 
 // Opens the report, answers its dialog with Day (and the summary when

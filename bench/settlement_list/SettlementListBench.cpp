@@ -40,8 +40,7 @@ qint64 bareRead(kel::db::Connection& C, const QString& Sql, const TSettlementLis
 
 void ratio(QTextStream& Out, const char* Name, qint64 Paint, qint64 Bare)
 {
-    Out << Name << ": first paint / bare read = " << QString::number(double(Paint) / double(std::max<qint64>(Bare, 1)), 'f', 2)
-        << "\n";
+    Out << Name << ": first paint / bare read = " << kel::bench::Ratio(Paint, Bare) << "\n";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "tests/lists/receivables/OpenItemsFixture.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RecordingOpener.h"
+#include "tests/support/TestUser.h"
 #include "tests/ui/framework/FormsFixture.h"
 #include "ui/print/MirtPrintDialog.h"
 #include "ui/print/ReportPreview.h"
@@ -103,9 +104,7 @@ protected:
         kel::test::dataModule();
         recorder().clear();
         c = DM->MirtConnection;
-        exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN, B_AKTYWNY) VALUES (:U, 'test_zaliczki', true) "
-                                "ON CONFLICT (ID) DO NOTHING"),
-             {kUser});
+        kel::test::ensureUser(*c, kUser, QStringLiteral("test_zaliczki"), QStringLiteral("Jan"), QStringLiteral("Test"));
         CurrentUserId = kUser;
         setRights({331, 332, 333, 334, 335, 351, 352, 353, 354, 355, 102});
         WriteSettingBool(QStringLiteral("NALKO"), false);
@@ -140,7 +139,7 @@ protected:
         kel::report::SetReportPreviewHook(nullptr);
     }
 
-    void setRights(const QList<int>& Rights) { kel::test::grantOnly(*c, kUser, Rights); }
+    void setRights(const QList<int>& Rights) { kel::test::setUserRights(*c, kUser, Rights); }
 
     template <class List>
     std::unique_ptr<List> show()

@@ -6,7 +6,6 @@
 // relative to the server's date.
 
 #include "core/MirtDM.h"
-#include "core/MirtRights.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/Offscreen.h"
@@ -126,20 +125,6 @@ public:
     MasterData md;
     QList<int> customers;
 };
-
-// User holds the given rights and no other (rights the database does not
-// know yet are made), loaded for the session.
-inline void grantOnly(kel::db::Connection& C, int User, const QList<int>& Rights)
-{
-    exec(C, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {User});
-    for (int r : Rights) {
-        exec(C, QStringLiteral("INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES (:R, 'Prawo', 'K') ON CONFLICT (ID) DO NOTHING"),
-             {r});
-        exec(C, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {User, r});
-    }
-    LoadPrawa();
-    LoadPrawaUzytkownika();
-}
 
 // A receivables or payables list shown offscreen on one customer group.
 template <class List>
