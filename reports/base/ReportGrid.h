@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <QVector>
@@ -37,6 +38,7 @@ struct TReportColumn {
     // The column's width, in pixels, while no layout of the user's is
     // stored; 0: as wide as its caption and values.
     int Width = 0;
+    bool CheckBox = false;  // a truth value shown as a ticked or empty box
 };
 
 // The model of a report grid: rows may be drawn in a colour of their own.
@@ -47,6 +49,8 @@ public:
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
     // The captions wrap within their columns.
     bool WrapHeader = false;
+    // The columns shown as check boxes (logical indexes).
+    QSet<int> CheckColumns;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 };
