@@ -25,6 +25,7 @@
 #include "lists/cashbank/CashBankListWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
+#include "lists/orders/OrderListWindows.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/search/SearchWindows.h"
@@ -77,6 +78,7 @@ void RegisterProgramWindows()
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
     RegisterSalesListWindows();
+    RegisterOrderListWindows();
     RegisterPurchaseListWindows();
     RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
