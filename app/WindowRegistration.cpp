@@ -60,6 +60,7 @@
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
+#include "reports/vatregister/RaportRejestrVAT.h"
 #include "ui/MirtLaunchers.h"
 
 void RegisterProgramWindows()
@@ -122,6 +123,7 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterCashReportWindows();
     RegisterReceivablesReportWindows();
+    RegisterVatRegisterWindows();
     RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();

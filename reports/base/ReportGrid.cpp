@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -364,9 +365,28 @@ void TReportGrid::fitColumns()
         if (c.Width > 0 && logical >= 0)
             header->resizeSection(logical, c.Width);
     }
+    fitFooterTexts();
     header->setStretchLastSection(stretch);
     RestoreGridLayout(View);
     syncFooterWidths();
+}
+
+void TReportGrid::fitFooterTexts()
+{
+    // A count with its word ("12 dokumentów") is wider than the numbers or
+    // codes of its column: the column grows to show it whole.
+    QHeaderView* header = View->horizontalHeader();
+    const QFontMetrics metrics(FooterView->font());
+    for (const TReportColumn& c : m_columns) {
+        if (!c.Count && c.CountCaption.isEmpty() && c.CountFormat.isEmpty())
+            continue;
+        const int column = Model->fieldIndex(c.Field.toLower());
+        if (column < 0 || column >= m_footer.size() || column >= header->count() || header->isSectionHidden(column))
+            continue;
+        const int needed = metrics.horizontalAdvance(m_footer[column]) + 16;
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
 }
 
 void TReportGrid::updateFooter()
@@ -438,6 +458,7 @@ void TReportGrid::updateFooter()
         }
         m_footerModel->appendRow(items);
     }
+    fitFooterTexts();
     syncFooterWidths();
 }
 

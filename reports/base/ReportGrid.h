@@ -123,6 +123,7 @@ private:
     void fitColumns();
     void keepHeaderState();
     void updateFooter();
+    void fitFooterTexts();
     void syncFooterWidths();
     void headerMenu(const QPoint& Pos);
     void applyFilters();
