@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_receivables_on_date"));
         RegisterReceivablesReportWindows();
-        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Exec(c, Sql, Params); };
+        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Run(c, Sql, Params); };
         QElapsedTimer fill;
         fill.start();
         kel::bench::FillCustomers(c, customers);

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_settlements"));
-        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Exec(c, Sql, Params); };
+        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Run(c, Sql, Params); };
         QElapsedTimer fill;
         fill.start();
         kel::bench::FillCustomers(c, customers);

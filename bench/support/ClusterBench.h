@@ -39,8 +39,8 @@ inline db::Connection& ConnectFreshCompany(QObject* Owner, const QString& Name)
     return *DM->MirtConnection;
 }
 
-// Runs one statement with its parameters on C.
-inline void Exec(db::Connection& C, const QString& Sql, const QVariantList& Params = {})
+// One statement of a fill, its parameters by position.
+inline void Run(db::Connection& C, const QString& Sql, const QVariantList& Params = {})
 {
     db::Query q(C, Sql);
     q.setParams(Params);
@@ -52,11 +52,11 @@ inline void Exec(db::Connection& C, const QString& Sql, const QVariantList& Para
 // spreads over them (SELECT ID FROM BF WHERE N = g % :C).
 inline void FillCustomers(db::Connection& C, int Count)
 {
-    Exec(C, QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES, MIASTO) "
-                           "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
-                           "lpad(g::text, 10, '7'), 'ul. Polna ' || g, 'Łódź' FROM generate_series(1, :N) g"),
-         {Count});
-    Exec(C, QStringLiteral("CREATE TEMP TABLE BF AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N FROM FIRMA"));
+    Run(C, QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES, MIASTO) "
+                          "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
+                          "lpad(g::text, 10, '7'), 'ul. Polna ' || g, 'Łódź' FROM generate_series(1, :N) g"),
+        {Count});
+    Run(C, QStringLiteral("CREATE TEMP TABLE BF AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N FROM FIRMA"));
 }
 
 } // namespace kel::bench

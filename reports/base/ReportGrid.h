@@ -41,7 +41,8 @@ struct TReportColumn {
     bool CheckBox = false;  // a truth value shown as a ticked or empty box
 };
 
-// The model of a report grid: rows may be drawn in a colour of their own.
+// The model of a report grid: rows, or single cells, may be drawn in a
+// colour of their own (a cell's colour wins over its row's).
 class TReportQueryModel : public kel::db::QueryModel {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ public:
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
     // The captions wrap within their columns.
     bool WrapHeader = false;
+    std::function<QColor(const TReportQueryModel& Model, int Row, int Column)> CellForeground;
     // The columns shown as check boxes (logical indexes).
     QSet<int> CheckColumns;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
