@@ -57,6 +57,7 @@
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
+#include "reports/receivables/RaportNaleznosci.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
@@ -122,6 +123,7 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterReceivablesReportWindows();
     RegisterVatRegisterWindows();
     RegisterCommissionWindows();
     RegisterTurnoverReportWindows();

@@ -31,6 +31,10 @@ QString ReportAuditText(TReportAudit Pattern, const QString& Caption, const QStr
         return QStringLiteral("%1 [%2 - %3]").arg(Caption, ShortDateText(From), ShortDateText(To));
     case TReportAudit::Period:
         return QStringLiteral("%1 [%2]").arg(Caption, PeriodText);
+    case TReportAudit::Day:
+        return QStringLiteral("%1 [%2]").arg(Caption, ShortDateText(From));
+    case TReportAudit::DayAfterComma:
+        return QStringLiteral("%1, [%2]").arg(Caption, ShortDateText(From));
     }
     return Caption;
 }

@@ -30,6 +30,8 @@ enum class TReportAudit {
     Heading,  // "<caption>, <heading>"
     Range,    // "<caption> [<start> - <end>]" (short dates)
     Period,   // "<caption> [<period text>]"
+    Day,      // "<caption> [<day>]" (the short date of the start)
+    DayAfterComma,  // "<caption>, [<day>]"
 };
 QString ReportAuditText(TReportAudit Pattern, const QString& Caption, const QString& Heading, const QDate& From,
                         const QDate& To, const QString& PeriodText);

@@ -4,6 +4,7 @@
 #include "core/MirtUtils.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/SqlText.h"
+#include "ui/DocumentGrid.h"
 #include "ui/GridLook.h"
 #include "ui/InputDialogs.h"
 
@@ -36,6 +37,15 @@ QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
     if (role == Qt::CheckStateRole && index.isValid() && CheckColumns.contains(index.column()))
         return value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     return kel::db::QueryModel::data(index, role);
+}
+
+QVariant TReportQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // The wrap goes with each caption: the header's own alignment holds no
+    // text flag its saved state could be restored with.
+    if (WrapHeader && role == Qt::TextAlignmentRole && orientation == Qt::Horizontal)
+        return int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+    return kel::db::QueryModel::headerData(section, orientation, role);
 }
 
 TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const QString& Name)
@@ -184,6 +194,13 @@ void TReportGrid::SetColumns(const QVector<TReportColumn>& Columns)
         applyColumns();
 }
 
+void TReportGrid::SetHeaderLines(int Lines)
+{
+    Model->WrapHeader = Lines > 1;
+    QHeaderView* header = View->horizontalHeader();
+    header->setMinimumHeight(Lines > 1 ? header->fontMetrics().lineSpacing() * Lines + 8 : 0);
+}
+
 void TReportGrid::SetParam(const QString& Name, const QVariant& Value)
 {
     m_params.insert(Name.toUpper(), Value);
@@ -283,6 +300,15 @@ void TReportGrid::applyColumns()
     QHeaderView* header = View->horizontalHeader();
     TGridDelegate* delegate = GridDelegate(View);
     const int count = Model->columnCount();
+    // Without columns of its own the grid's columns are laid out by the
+    // report (a document grid over the view): the header stays as it is.
+    if (m_columns.isEmpty()) {
+        if (!m_layoutRestored) {
+            m_layoutRestored = true;
+            QTimer::singleShot(0, this, [this] { fitColumns(); });
+        }
+        return;
+    }
     QVector<bool> listed(count, false);
     Model->CheckColumns.clear();
     int visual = 0;
@@ -339,6 +365,11 @@ void TReportGrid::fitColumns()
     for (int i = 0; i < header->count(); ++i)
         if (!header->isSectionHidden(i))
             header->resizeSection(i, std::min(std::max(header->sectionSize(i) + 12, 80), 400));
+    for (const TReportColumn& c : m_columns) {
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (c.Width > 0 && logical >= 0)
+            header->resizeSection(logical, c.Width);
+    }
     fitFooterTexts();
     header->setStretchLastSection(stretch);
     RestoreGridLayout(View);
@@ -352,7 +383,7 @@ void TReportGrid::fitFooterTexts()
     QHeaderView* header = View->horizontalHeader();
     const QFontMetrics metrics(FooterView->font());
     for (const TReportColumn& c : m_columns) {
-        if (!c.Count && c.CountCaption.isEmpty())
+        if (!c.Count && c.CountCaption.isEmpty() && c.CountFormat.isEmpty())
             continue;
         const int column = Model->fieldIndex(c.Field.toLower());
         if (column < 0 || column >= m_footer.size() || column >= header->count() || header->isSectionHidden(column))
@@ -373,11 +404,13 @@ void TReportGrid::updateFooter()
     QHash<int, kel::Decimal> sums;
     QHash<int, QString> counts;
     for (const TReportColumn& c : m_columns) {
-        if ((c.Count || !c.CountCaption.isEmpty()) && count > 0) {
+        if ((c.Count || !c.CountCaption.isEmpty() || !c.CountFormat.isEmpty()) && count > 0) {
             const int column = Model->fieldIndex(c.Field.toLower());
             if (column >= 0) {
                 m_footer[column] = FormatDecimalGrouped(kel::Decimal(Model->rowCount()), 0);
-                if (!c.CountCaption.isEmpty())
+                if (!c.CountFormat.isEmpty())
+                    m_footer[column] = FormatDisplayValue(kel::Decimal(Model->rowCount()), c.CountFormat);
+                else if (!c.CountCaption.isEmpty())
                     m_footer[column] += QLatin1Char(' ') + c.CountCaption;
                 counts.insert(column, m_footer[column]);
                 any = true;

@@ -32,6 +32,12 @@ struct TReportColumn {
     bool Count = false;  // the number of rows alone
     QString SumSuffix;   // after the sum (" zł")
     QString Suffix;      // after each number of the column (" %")
+    // The footer shows the number of rows in this display format
+    // ("razem ,#0"); empty: as CountCaption says.
+    QString CountFormat;
+    // The column's width, in pixels, while no layout of the user's is
+    // stored; 0: as wide as its caption and values.
+    int Width = 0;
     bool CheckBox = false;  // a truth value shown as a ticked or empty box
 };
 
@@ -42,10 +48,13 @@ class TReportQueryModel : public kel::db::QueryModel {
 public:
     using kel::db::QueryModel::QueryModel;
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
+    // The captions wrap within their columns.
+    bool WrapHeader = false;
     std::function<QColor(const TReportQueryModel& Model, int Row, int Column)> CellForeground;
     // The columns shown as check boxes (logical indexes).
     QSet<int> CheckColumns;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 };
 
 class TReportGrid : public QWidget {
@@ -60,10 +69,14 @@ public:
 
     void SetSql(const QString& Sql) { m_sql = Sql; }
     const QString& Sql() const { return m_sql; }
+    // The columns shown, in this order (the other fields hidden). A grid
+    // given none leaves its header to the report that lays it out.
     void SetColumns(const QVector<TReportColumn>& Columns);
     const QVector<TReportColumn>& Columns() const { return m_columns; }
     void SetParam(const QString& Name, const QVariant& Value);
     QVariant Param(const QString& Name) const;
+    // Captions wrapped on up to Lines lines (a header as tall as that).
+    void SetHeaderLines(int Lines);
 
     // Runs the query with the parameters; a failure (DbError) leaves the
     // grid closed and empty and reaches the caller.
