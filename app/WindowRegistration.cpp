@@ -9,6 +9,7 @@
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/orders/DokumentZMW.h"
+#include "documents/production/DokumentZP.h"
 #include "documents/purchases/DokumentFZ.h"
 #include "documents/purchases/DokumentKFZ.h"
 #include "documents/receivables/ReceivablesWindows.h"
@@ -21,10 +22,12 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/cashbank/CashBankListWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
+#include "lists/search/SearchWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
@@ -77,6 +80,8 @@ void RegisterProgramWindows()
     RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
     RegisterWarehouseListWindows();
+    RegisterCashBankListWindows();
+    RegisterSearchWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();
@@ -91,6 +96,7 @@ void RegisterProgramWindows()
     RegisterPurchaseCorrectionWindows();
     RegisterCorrectionWindows();
     RegisterOrderWindows();
+    RegisterProductionWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();

@@ -51,6 +51,8 @@ masterdata/goodslist/GoodsListLogic.cpp
 masterdata/pricelists/PriceListLogic.cpp
 masterdata/users/EditUzytkownikLogic.cpp
 documents/receivables/InterestNotes.cpp
+documents/production/ProductionLogic.cpp
+documents/production/ProductionQueries.cpp
 "
 
 bad=0

@@ -1,6 +1,7 @@
 #include "ui/vornControls.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QStringList>
 #include <QWidget>
 
@@ -52,4 +53,10 @@ bool SelectXlsFileToOpen(QString& FileName, const QString& Title, QWidget* Paren
 bool SelectXlsFileToSave(QString& FileName, QWidget* Parent)
 {
     return selectXlsFile(FileName, QStringLiteral("Wybierz plik XLS do zapisu danych"), true, Parent);
+}
+
+bool IsTypedCharacter(const QKeyEvent* Key)
+{
+    const QString text = Key->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }

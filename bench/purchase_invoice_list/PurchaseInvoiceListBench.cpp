@@ -88,11 +88,6 @@ TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
     return run;
 }
 
-QString ratio(qint64 A, qint64 B)
-{
-    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,8 +138,8 @@ int main(int argc, char** argv)
         out << "purchase invoices: " << invoices << "\n";
         for (const auto& [name, r] : {std::pair<const char*, const TRun&>{"one month", month}, {"whole year", year}}) {
             out << name << ": " << r.Rows << " rows (" << r.Listed << " listed); bare read " << r.Bare << " ms; first paint " << r.FirstPaint
-                << " ms (ratio " << ratio(r.FirstPaint, r.Bare) << "); whole answer " << r.Whole << " ms (ratio "
-                << ratio(r.Whole, r.Bare) << ")\n";
+                << " ms (ratio " << kel::bench::Ratio(r.FirstPaint, r.Bare) << "); whole answer " << r.Whole << " ms (ratio "
+                << kel::bench::Ratio(r.Whole, r.Bare) << ")\n";
         }
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

@@ -16,6 +16,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "platform/db/Transaction.h"
 #include "ui/MirtDialog.h"
+#include "ui/launchers/FormLauncher.h"
 
 #include <QAbstractButton>
 #include <functional>
@@ -973,6 +974,32 @@ bool TBaseDokumentForm::RunShowingErrorUnderSavepoint(const std::function<void()
         ShowError(e.message(), this);
     }
     return false;
+}
+
+bool TBaseDokumentForm::ChangeHeaderNumber(int Subtype)
+{
+    if (ViewMode || !PostHeader())
+        return false;
+    QString number;
+    int index = 0;
+    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), Kind, number, Subtype, this,
+                                  index))
+        return false;
+    const bool written = RunShowingErrorUnderSavepoint([&] {
+        Query::SilentChanges silent(*QDokument);
+        QDokument->setValue(QStringLiteral("IDX"), index);
+        QDokument->setValue(QStringLiteral("NR"), number);
+        QDokument->post();
+    });
+    if (!written) {
+        QDokument->cancel();
+        return false;
+    }
+    Idx = index;
+    NumberText = number;
+    NumberChangedByUser = true;
+    SetModified(true);
+    return true;
 }
 
 void TBaseDokumentForm::applyLockTimeout()

@@ -165,6 +165,11 @@ public:
     // failure rolls back to it and its text is shown once (as
     // DocumentErrorText gives it). True when the operation went through.
     bool RunShowingErrorUnderSavepoint(const std::function<void()>& Operation);
+    // "Zmień numer" in edit mode: the number dialog for the header's number
+    // in the subtype's series; on OK the header's IDX and NR take the new
+    // number under a savepoint (a failure shown once) and the window is
+    // modified. True when the number changed; the window then shows it.
+    bool ChangeHeaderNumber(int Subtype);
     // Drops everything of this window (its transaction is rolled back), closes
     // it and opens the document again in a new window of its type, as the
     // document now stands in the database.

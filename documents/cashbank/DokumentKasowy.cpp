@@ -766,37 +766,8 @@ void TDokumentKasowyForm::ShowSettlementDetails()
 
 void TDokumentKasowyForm::ChangeNumber()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    QString number;
-    int index = 0;
-    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), Kind, number, 0, this, index))
-        return;
-    try {
-        kel::db::DbError error{QString()};
-        const bool written = kel::db::RunUnderSavepoint(
-            *Connection(),
-            [&] {
-                Query::SilentChanges silent(*QDokument);
-                QDokument->setValue(QStringLiteral("IDX"), index);
-                QDokument->setValue(QStringLiteral("NR"), number);
-                QDokument->post();
-            },
-            &error);
-        if (!written) {
-            QDokument->cancel();
-            ShowError(error.message(), this, QStringLiteral("Kel"));
-            return;
-        }
-    } catch (const kel::db::DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Kel"));
-        return;
-    }
-    Idx = index;
-    NumberText = number;
-    NumberChangedByUser = true;
-    updateCaption();
-    SetModified(true);
+    if (ChangeHeaderNumber(0))
+        updateCaption();
 }
 
 void TDokumentKasowyForm::EditSellerText()

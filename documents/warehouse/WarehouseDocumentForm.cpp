@@ -1264,28 +1264,8 @@ bool TWarehouseDocumentForm::RunDocumentLauncher(const QString& Name, bool Modal
 
 void TWarehouseDocumentForm::ChangeNumber()
 {
-    if (ViewMode || !PostHeader())
-        return;
-    QString number;
-    int index = 0;
-    if (!ShowEditZmianaNumeruForm(QDokument->field(QStringLiteral("NR")).asString(), Kind, number, Subtype, this,
-                                  index))
-        return;
-    const bool written = RunStep([&] {
-        Query::SilentChanges silent(*QDokument);
-        QDokument->setValue(QStringLiteral("IDX"), index);
-        QDokument->setValue(QStringLiteral("NR"), number);
-        QDokument->post();
-    });
-    if (!written) {
-        QDokument->cancel();
-        return;
-    }
-    Idx = index;
-    NumberText = number;
-    NumberChangedByUser = true;
-    NumberChanged();
-    SetModified(true);
+    if (ChangeHeaderNumber(Subtype))
+        NumberChanged();
 }
 
 QLabel* TWarehouseDocumentForm::AddTitleLabel(const QString& Text)

@@ -51,7 +51,11 @@ void TDictionaryListForm::DeleteRecord()
         DeleteCurrent(m_def.DeleteSql);
         return;
     }
-    if (DM->ExecSQLParamsOn(m_def.DeleteSql, {CurrentId()}, QueryConnection(), m_def.DeleteErrorText, true, this))
+    // Read before the delete: a refused one still names the row.
+    const QString errorText = m_def.DeleteErrorText.contains(QLatin1String("%1"))
+        ? m_def.DeleteErrorText.arg(CurrentValue(m_def.NameField).toString())
+        : m_def.DeleteErrorText;
+    if (DM->ExecSQLParamsOn(m_def.DeleteSql, {CurrentId()}, QueryConnection(), errorText, true, this))
         RefreshList();
 }
 

@@ -31,7 +31,8 @@ struct TDictionaryDef {
     int DeleteAboveId = INT_MIN;
     // The delete reports a refusal through the shared statement box.
     bool DeleteThroughStatementBox = false;
-    // The statement box's own text above the server's (with the box only).
+    // The statement box's own text above the server's (with the box only),
+    // %1 the current row's NameField.
     QString DeleteErrorText;
 };
 
