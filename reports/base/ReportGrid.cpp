@@ -316,6 +316,13 @@ void TReportGrid::keepHeaderState()
 
 void TReportGrid::fitColumns()
 {
+    FitColumns();
+    RestoreGridLayout(View);
+    syncFooterWidths();
+}
+
+void TReportGrid::FitColumns()
+{
     QHeaderView* header = View->horizontalHeader();
     // Measured with the last section unstretched: stretched over the width
     // the window had, it would keep that width, and a window made narrower
@@ -327,7 +334,6 @@ void TReportGrid::fitColumns()
         if (!header->isSectionHidden(i))
             header->resizeSection(i, std::min(std::max(header->sectionSize(i) + 12, 80), 400));
     header->setStretchLastSection(stretch);
-    RestoreGridLayout(View);
     syncFooterWidths();
 }
 

@@ -86,5 +86,10 @@ private:
     QFormLayout* m_fields = nullptr;
 };
 
+// Fills a lookup combo: the "all" row (identifier 0) captioned AllCaption,
+// then the rows (ID, NAZWA) of Sql; the chosen identifier stays chosen
+// when it is still listed, else "all". No signal is sent while filling.
+void FillReportLookup(kel::db::Connection& Connection, QComboBox* Combo, const QString& Sql, const QString& AllCaption);
+
 // Registers the plain period dialog behind ShowBaseRaportParamForm.
 void RegisterBaseReportParamDialog();

@@ -398,3 +398,19 @@ QVariantMap TProfitabilityQueries::PeriodDocumentsParams(const TSalesPeriodFilte
     p.insert(QStringLiteral("PROWADZACY"), Filter.ByAssignments);
     return p;
 }
+
+QString TProfitabilityQueries::CustomerGroupsSql()
+{
+    return QStringLiteral("SELECT ID, NAZWA FROM GRUPAFIRM WHERE ID > 0 ORDER BY NAZWA, ID");
+}
+
+QString TProfitabilityQueries::ProfilesSql()
+{
+    return QStringLiteral("SELECT ID, NAZWA FROM PROFIL ORDER BY NAZWA, ID");
+}
+
+QString TProfitabilityQueries::UsersSql()
+{
+    return QStringLiteral("SELECT ID, IMIENAZWISKO AS NAZWA FROM V_UZYTKOWNIK WHERE ID > 0 "
+                          "ORDER BY IMIE, NAZWISKO, ID");
+}

@@ -120,4 +120,11 @@ public:
     // every group and profile, of the warehouse and the salesperson.
     static QString PeriodDocumentsSql();
     static QVariantMap PeriodDocumentsParams(const TSalesPeriodFilter& Filter);
+
+    // The rows (ID, NAZWA) of the reports' combos: customer groups by name,
+    // activity profiles by name, users (ID > 0) as "first name surname" by
+    // first name and surname.
+    static QString CustomerGroupsSql();
+    static QString ProfilesSql();
+    static QString UsersSql();
 };

@@ -491,3 +491,18 @@ QVariantMap TTurnoverQueries::InvoiceIssueCostsParams(int InvoiceId)
 {
     return {{QStringLiteral("FS_ID"), InvoiceId}};
 }
+
+QString TTurnoverQueries::WarehousesSql()
+{
+    return QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE ID > 0 ORDER BY NAZWA, ID");
+}
+
+QString TTurnoverQueries::SalespeopleSql()
+{
+    return QStringLiteral("SELECT ID, NAZWISKOIMIE AS NAZWA FROM V_UZYTKOWNIK WHERE ID <> 0 ORDER BY NAZWISKOIMIE, ID");
+}
+
+QString TTurnoverQueries::CustomerGroupsByIdSql()
+{
+    return QStringLiteral("SELECT ID, NAZWA FROM GRUPAFIRM WHERE ID > 0 ORDER BY ID");
+}

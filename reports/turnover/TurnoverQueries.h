@@ -100,4 +100,11 @@ public:
     static QString InvoiceNumber(const QString& Invoice);
     // The customer's short name, its name when it has none.
     static QString CustomerShortName(const QString& Customer);
+
+    // The rows (ID, NAZWA) of the family's lookup combos: warehouses by
+    // name, users as "surname first name" by that text, customer groups by
+    // identifier.
+    static QString WarehousesSql();
+    static QString SalespeopleSql();
+    static QString CustomerGroupsByIdSql();
 };
