@@ -9,6 +9,7 @@
 #include "reports/base/ReportRegistration.h"
 #include "reports/turnover/ListKosztyWydania.h"
 #include "reports/turnover/ProfitabilityColumns.h"
+#include "reports/turnover/RaportObrotKontrahent.h"
 #include "reports/turnover/RaportObrotTowarDetail.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
@@ -531,4 +532,5 @@ void RegisterTurnoverReportWindows()
         form->Execute(TTurnoverDetailArgs::FromValues(In.Values));
         return TWindow(form);
     });
+    RegisterProfitabilityReportWindows();
 }
