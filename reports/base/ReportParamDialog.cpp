@@ -206,6 +206,17 @@ void TReportParamDialog::SetValues(const QString& Caption, const QVariantMap& Va
         SetCustomerId(c.ValueName, Values.value(c.ValueName, 0).toInt());
 }
 
+QVariantMap TReportParamDialog::PeriodValues(const QVariantMap& Values)
+{
+    QVariantMap period;
+    for (const char* name : {"DateFrom", "DateTo", "PeriodKind"}) {
+        const QString key = QString::fromLatin1(name);
+        if (Values.contains(key))
+            period.insert(key, Values.value(key));
+    }
+    return period;
+}
+
 QVariantMap TReportParamDialog::Results() const
 {
     QVariantMap r;

@@ -54,6 +54,9 @@ public:
     // The report's current values (DateFrom, DateTo, PeriodKind and the
     // lookups' identifiers by their names).
     virtual void SetValues(const QString& Caption, const QVariantMap& Values);
+    // The period of Values alone (DateFrom, DateTo, PeriodKind), for a
+    // dialog whose other values come from what it remembers.
+    static QVariantMap PeriodValues(const QVariantMap& Values);
     // What OK hands back: DateFrom, DateTo, PeriodKind, WholePeriod, and
     // per lookup its identifier and "<name>Fragment".
     virtual QVariantMap Results() const;

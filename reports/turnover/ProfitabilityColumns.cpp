@@ -15,6 +15,18 @@ TReportColumn MarginColumn(const QString& Caption)
     return {.Field = QStringLiteral("MARZA"), .Caption = Caption, .Decimals = 2, .Suffix = QStringLiteral(" %")};
 }
 
+QVector<TReportColumn> DocumentProfitColumns(const QString& MarginCaption)
+{
+    return {{QStringLiteral("NR"), QStringLiteral("Dokument")},
+            {QStringLiteral("DATA"), QStringLiteral("Data")},
+            {QStringLiteral("NAZWAZWYCZAJOWA"), QStringLiteral("Kontrahent")},
+            {QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), 2, true},
+            {QStringLiteral("KOSZT"), QStringLiteral("Koszt netto"), 2, true},
+            MarkupColumn(),
+            {QStringLiteral("ZYSK2"), QStringLiteral("Zysk"), 2, true},
+            MarginColumn(MarginCaption)};
+}
+
 void RemoveCostColumns(TReportGrid& Grid)
 {
     static const QStringList costFields = {QStringLiteral("KOSZT"), QStringLiteral("ZYSK"), QStringLiteral("ZYSK2"),
@@ -46,4 +58,15 @@ QLabel* ReportLevelLabel(QWidget* Parent, const QString& Name)
     level->setAutoFillBackground(true);
     level->setBackgroundRole(QPalette::Button);
     return level;
+}
+
+QLabel* ReportHeadingLabel(QWidget* Parent)
+{
+    auto* heading = new QLabel(Parent);
+    heading->setObjectName(QStringLiteral("lblHeading"));
+    heading->setContentsMargins(6, 4, 6, 4);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    return heading;
 }

@@ -60,13 +60,7 @@ TRaportObrotKontrahentParamForm::TRaportObrotKontrahentParamForm(QWidget* Owner)
 
 void TRaportObrotKontrahentParamForm::SetValues(const QString& Caption, const QVariantMap& Values)
 {
-    QVariantMap period;
-    for (const char* name : {"DateFrom", "DateTo", "PeriodKind"}) {
-        const QString key = QString::fromLatin1(name);
-        if (Values.contains(key))
-            period.insert(key, Values.value(key));
-    }
-    TReportParamDialog::SetValues(Caption, period);
+    TReportParamDialog::SetValues(Caption, PeriodValues(Values));
 }
 
 QVariantMap TRaportObrotKontrahentParamForm::Results() const
@@ -94,12 +88,6 @@ void TRaportObrotKontrahentParamForm::LoadSettings()
     SetLookupId(SalespersonValue(), others ? ReadRegInt(RegistryKey(), SalespersonValue(), 0) : CurrentUserId);
     cmbHandlowiec->setEnabled(others);
     UpdateOkButton();
-}
-
-void TRaportObrotKontrahentParamForm::SaveSettings()
-{
-    WriteRegInt(RegistryKey(), GroupValue(), std::max(0, LookupId(GroupValue())));
-    WriteRegInt(RegistryKey(), SalespersonValue(), std::max(0, LookupId(SalespersonValue())));
 }
 
 // ---- the report
@@ -151,12 +139,7 @@ TRaportObrotKontrahentForm::TRaportObrotKontrahentForm(QWidget* Owner, int AppWi
     BarManager->insertWidget(first, cmbDetail);
     BarManager->insertSeparator(first);
 
-    lblHeading = new QLabel(ClientArea());
-    lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    lblHeading->setContentsMargins(6, 4, 6, 4);
-    QFont bold = lblHeading->font();
-    bold.setBold(true);
-    lblHeading->setFont(bold);
+    lblHeading = ReportHeadingLabel(ClientArea());
     ClientArea()->layout()->addWidget(lblHeading);
 
     pnlSplitter = new QSplitter(Qt::Vertical, ClientArea());
@@ -520,11 +503,8 @@ void TRaportObrotKontrahentForm::ShowCostDetails()
     if (!m_costs || CurrentDetail() != TCustomerDetailView::Documents || documents->CurrentRow() < 0
         || documents->CurrentValue(QStringLiteral("TYP")).toInt() != 3)
         return;
-    TListKosztyWydaniaDoFakturyForm list(this, Connection());
-    list.setWindowTitle(QStringLiteral("Koszty wydania towarów do faktury ")
-                        + documents->CurrentValue(QStringLiteral("NR")).toString());
-    list.SetInvoice(documents->CurrentValue(QStringLiteral("ID")).toInt());
-    list.ShowModal();
+    ShowInvoiceIssueCosts(this, Connection(), documents->CurrentValue(QStringLiteral("ID")).toInt(),
+                          documents->CurrentValue(QStringLiteral("NR")).toString());
 }
 
 void RegisterProfitabilityReportWindows()

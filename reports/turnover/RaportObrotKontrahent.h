@@ -38,9 +38,9 @@ public:
     QVariantMap Results() const override;
     bool ValidateParams() override;
     // The group as remembered; the salesperson as remembered only with right
-    // 107, otherwise the user himself in a disabled combo.
+    // 107, otherwise the user himself in a disabled combo. Both are
+    // remembered on OK.
     void LoadSettings() override;
-    void SaveSettings() override;
 
     static QString GroupValue() { return QStringLiteral("GRUPA_ID"); }
     static QString SalespersonValue() { return QStringLiteral("HANDLOWIEC_ID"); }

@@ -6,50 +6,25 @@
 // the cost of each document's goods item and the footer sums. A row opens
 // its document.
 
-#include "reports/turnover/ProfitabilityQueries.h"
-#include "ui/BaseForm.h"
+#include "reports/turnover/ProfitabilityDetail.h"
 
-#include <QDateTime>
-
-class QAction;
 class QLabel;
-class QToolBar;
-class TReportGrid;
 
-class TRaportObrotKontrahentDetailForm : public TBaseForm {
+class TRaportObrotKontrahentDetailForm : public TProfitabilityDetailForm {
     Q_OBJECT
 public:
     TRaportObrotKontrahentDetailForm(QWidget* Owner, kel::db::Connection* Connection = nullptr);
 
-    // What the report sets before the show.
-    QDateTime DateFrom;
-    QDateTime DateTo;  // the last day (included)
+    // What the report sets before the show, beside the period.
     int CustomerId = 0;
     bool ByGoods = false;
     int GoodsId = 0;
     bool ByGroup = false;
-    int GroupId = 0;
+    int GroupId = 0;  // a main goods group, -1 for the goods without one
     int SalespersonId = 0;
 
-    QToolBar* barNarzedzia = nullptr;
-    QAction* actExport = nullptr;
-    QAction* actDrukuj = nullptr;
     QLabel* lblLevel = nullptr;  // "Obrót w roku"
-    TReportGrid* gridDoc = nullptr;
-
-    // Lists the lines (done on show); a failing query is shown and leaves
-    // the grid empty.
-    void Open();
-    // Opens the document of a row, not modally.
-    void OpenRow(int Row);
-    bool CostsShown() const { return m_costs; }
 
 protected:
-    void FormShow() override;
-
-private:
-    void applyCostRight();
-    void updateActions();
-    bool m_costs = true;
-    bool m_rightRead = false;
+    QVariantMap Params() const override;
 };

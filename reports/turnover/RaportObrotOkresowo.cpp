@@ -53,11 +53,11 @@ TRaportGrupowanieMiesieczneParamForm::TRaportGrupowanieMiesieczneParamForm(QWidg
 
 void TRaportGrupowanieMiesieczneParamForm::SetValues(const QString& Caption, const QVariantMap& Values)
 {
-    QVariantMap kept;
-    for (const QString& key : {QStringLiteral("DateFrom"), QStringLiteral("DateTo"), QStringLiteral("PeriodKind"),
-                               GroupValue(), ProfileValue()})
-        if (Values.contains(key))
-            kept.insert(key, Values.value(key));
+    // The group and the profile come from the report, not from what the
+    // dialog remembers.
+    QVariantMap kept = PeriodValues(Values);
+    for (const QString& key : {GroupValue(), ProfileValue()})
+        kept.insert(key, Values.value(key, 0));
     TReportParamDialog::SetValues(Caption, kept);
 }
 
@@ -130,15 +130,8 @@ TRaportObrotOkresowoForm::TRaportObrotOkresowoForm(QWidget* Owner, int AppWindow
 
     gridFaktury = AddGrid(pnlGrids, QStringLiteral("QFaktury"));
     gridFaktury->SetSql(TProfitabilityQueries::SalesDocumentsSql());
-    gridFaktury->SetColumns({{QStringLiteral("PROFIL"), QStringLiteral("Profil")},
-                             {QStringLiteral("NR"), QStringLiteral("Dokument")},
-                             {QStringLiteral("DATA"), QStringLiteral("Data")},
-                             {QStringLiteral("NAZWAZWYCZAJOWA"), QStringLiteral("Kontrahent")},
-                             {QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), 2, true},
-                             {QStringLiteral("KOSZT"), QStringLiteral("Koszt netto"), 2, true},
-                             MarkupColumn(),
-                             {QStringLiteral("ZYSK2"), QStringLiteral("Zysk"), 2, true},
-                             MarginColumn(QStringLiteral("Marza"))});
+    gridFaktury->SetColumns(QVector<TReportColumn>{{QStringLiteral("PROFIL"), QStringLiteral("Profil")}}
+                            + DocumentProfitColumns(QStringLiteral("Marza")));
     pnlGrids->addWidget(gridFaktury);
     pnlGrids->setCurrentWidget(gridFaktury);
     ShowIncompleteCostsInRed(*gridFaktury, [this] { return m_costs; });

@@ -108,13 +108,7 @@ void TRaportObrotTowarowParamForm::boxToggled(QCheckBox* Box, bool On)
 
 void TRaportObrotTowarowParamForm::SetValues(const QString& Caption, const QVariantMap& Values)
 {
-    QVariantMap period;
-    for (const char* name : {"DateFrom", "DateTo", "PeriodKind"}) {
-        const QString key = QString::fromLatin1(name);
-        if (Values.contains(key))
-            period.insert(key, Values.value(key));
-    }
-    TReportParamDialog::SetValues(Caption, period);
+    TReportParamDialog::SetValues(Caption, PeriodValues(Values));
     ChkKontrahent->setChecked(false);
     ChkGrupaFirm->setChecked(false);
 }
@@ -222,12 +216,7 @@ TRaportObrotTowarForm::TRaportObrotTowarForm(QWidget* Owner, int AppWindow, kel:
     BarManager->insertAction(spacer, actWydaniaCenyZakupu);
     BarManager->insertAction(spacer, actObrotMagazynowy);
 
-    lblHeading = new QLabel(ClientArea());
-    lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    lblHeading->setContentsMargins(6, 4, 6, 4);
-    QFont bold = lblHeading->font();
-    bold.setBold(true);
-    lblHeading->setFont(bold);
+    lblHeading = ReportHeadingLabel(ClientArea());
     ClientArea()->layout()->addWidget(lblHeading);
 
     pnlViews = new QStackedWidget(ClientArea());
