@@ -6,6 +6,7 @@
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_item_search [lines]'.
 #include "bench/CompanyBench.h"
+#include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
@@ -141,16 +142,9 @@ int main(int argc, char** argv)
             out << plan.lastError().text() << "\n";
         }
         const auto bareRead = [&](int& Rows) {
-            QElapsedTimer t;
-            t.start();
-            QSqlQuery bare(c.database());
-            bare.setForwardOnly(true);
-            if (!bare.exec(sql))
-                throw std::runtime_error(bare.lastError().text().toStdString());
-            Rows = 0;
-            while (bare.next())
-                ++Rows;
-            return t.elapsed();
+            const kel::bench::TBareRead read = kel::bench::BareRead(c, sql);
+            Rows = read.Rows;
+            return read.Ms;
         };
         // A first read of everything: each round after it finds the pages
         // in the server's cache.

@@ -6,6 +6,7 @@
 // (ratio). A measurement, no target.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_purchase_invoice_list [invoices]'.
+#include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
@@ -19,8 +20,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTextStream>
 
@@ -60,19 +59,12 @@ TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
 {
     TRun run;
     QElapsedTimer t;
-    {
-        QSqlQuery bare(C.database());
-        bare.setForwardOnly(true);
-        t.start();
-        if (!bare.exec(statementFor(From, Last.addDays(1))))
-            throw std::runtime_error(bare.lastError().text().toStdString());
-        while (bare.next())
-            ++run.Rows;
-        run.Bare = t.elapsed();
-    }
+    const kel::bench::TBareRead bare = kel::bench::BareRead(C, statementFor(From, Last.addDays(1)));
+    run.Rows = bare.Rows;
+    run.Bare = bare.Ms;
     // The period panel keeps the last period chosen: each run sets its own.
     DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
-    t.restart();
+    t.start();
     TListFakturyZakupuFloatForm form(nullptr, lmBrowse, 0, nullptr);
     form.resize(1200, 700);
     form.OkresPanel->SetCOkresChecked(true);

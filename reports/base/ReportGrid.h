@@ -113,6 +113,7 @@ private:
     void fitColumns();
     void keepHeaderState();
     void updateFooter();
+    void fitFooterTexts();
     void syncFooterWidths();
     void headerMenu(const QPoint& Pos);
     void applyFilters();
