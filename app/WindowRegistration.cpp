@@ -52,6 +52,7 @@
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/cash/RaportKasowy.h"
+#include "reports/commissions/CommissionWindows.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/output/MirtReports.h"
@@ -122,6 +123,7 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterCashReportWindows();
     RegisterVatRegisterWindows();
+    RegisterCommissionWindows();
     RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();

@@ -23,6 +23,11 @@
 
 QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
 {
+    if (role == Qt::ForegroundRole && CellForeground && index.isValid()) {
+        const QColor colour = CellForeground(*this, index.row(), index.column());
+        if (colour.isValid())
+            return colour;
+    }
     if (role == Qt::ForegroundRole && RowForeground && index.isValid()) {
         const QColor colour = RowForeground(*this, index.row());
         if (colour.isValid())
