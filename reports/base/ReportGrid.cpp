@@ -355,6 +355,13 @@ void TReportGrid::keepHeaderState()
 
 void TReportGrid::fitColumns()
 {
+    FitColumns();
+    RestoreGridLayout(View);
+    syncFooterWidths();
+}
+
+void TReportGrid::FitColumns()
+{
     QHeaderView* header = View->horizontalHeader();
     // Measured with the last section unstretched: stretched over the width
     // the window had, it would keep that width, and a window made narrower
@@ -372,7 +379,6 @@ void TReportGrid::fitColumns()
     }
     fitFooterTexts();
     header->setStretchLastSection(stretch);
-    RestoreGridLayout(View);
     syncFooterWidths();
 }
 

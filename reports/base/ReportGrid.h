@@ -106,6 +106,9 @@ public:
     // The column filter dialog for Field, as the header's menu opens it.
     void ChooseColumnFilter(const QString& Field);
 
+    // Fits the widths of the shown columns to their captions and values.
+    void FitColumns();
+
     // The footer's texts by logical column of the model (empty where no sum).
     QStringList FooterTexts() const;
     // The sum of a column (0 when empty).
