@@ -218,10 +218,12 @@ bool TBaseRaportForm::ExecuteReport()
         repaint();
         try {
             RunQueries();
-            kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
-            m_audit = ReportAuditText(AuditPattern(), windowTitle(), Heading(), DateFrom.date(), DateTo.date(),
-                                      PeriodText());
-            LogUserActionOrShowError(ReportAuditRight, ReportAuditGroup(), CurrentUserId, m_audit, main);
+            if (AuditsRun()) {
+                kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
+                m_audit = ReportAuditText(AuditPattern(), windowTitle(), Heading(), DateFrom.date(), DateTo.date(),
+                                          PeriodText());
+                LogUserActionOrShowError(ReportAuditRight, ReportAuditGroup(), CurrentUserId, m_audit, main);
+            }
         } catch (const kel::db::DbError& e) {
             error = e.message();
         } catch (const kel::KelException& e) {

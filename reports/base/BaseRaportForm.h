@@ -101,6 +101,8 @@ protected:
     // The heading's pieces after the period text (", magazyn: ...").
     virtual QString HeadingFragments() const { return QString(); }
     virtual TReportAudit AuditPattern() const { return TReportAudit::Range; }
+    // Whether a run writes its audit entry (a report may write none).
+    virtual bool AuditsRun() const { return true; }
     // Enables the grid actions from the grids' rows.
     virtual void UpdateActions();
     // Whether the report asks for its parameters by itself once it is on
