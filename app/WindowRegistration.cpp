@@ -56,6 +56,7 @@
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
+#include "reports/yearly/YearlyReportWindows.h"
 #include "ui/MirtLaunchers.h"
 
 void RegisterProgramWindows()
@@ -115,6 +116,7 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterCashReportWindows();
     RegisterTurnoverReportWindows();
+    RegisterYearlyReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
