@@ -51,6 +51,7 @@
 #include "reports/cash/RaportKasowy.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
+#include "reports/internal_issues/RaportWT.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
 #include "reports/sql/SqlReportWindows.h"
@@ -117,6 +118,7 @@ void RegisterProgramWindows()
     RegisterCashReportWindows();
     RegisterTurnoverReportWindows();
     RegisterYearlyReportWindows();
+    RegisterInternalIssuesReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
