@@ -54,6 +54,7 @@
 #include "reports/internal_issues/RaportWT.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
+#include "reports/slow_moving/RaportTowaryZaleganie.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
@@ -119,6 +120,7 @@ void RegisterProgramWindows()
     RegisterTurnoverReportWindows();
     RegisterYearlyReportWindows();
     RegisterInternalIssuesReportWindows();
+    RegisterSlowMovingReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();

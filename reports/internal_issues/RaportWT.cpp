@@ -35,7 +35,6 @@ TRaportWTForm::TRaportWTForm(QWidget* Owner, int AppWindow, kel::db::Connection*
 {
     setObjectName(QStringLiteral("RaportWTForm"));
     setWindowTitle(QStringLiteral("Rozchód wewnętrzny towarów - ZESTAWIENIA"));
-    resize(1000, 600);
     actDrukuj->setText(QStringLiteral("Drukuj listę"));
 
     actSzczegoly = new QAction(QStringLiteral("Wyświetl szczegóły"), this);

@@ -13,6 +13,7 @@
 #include "tests/ui/framework/FormsFixture.h"
 
 #include "core/MirtSettings.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/print/MirtPrintDialog.h"
 
 #include <QComboBox>
@@ -194,7 +195,10 @@ TEST_F(InternalIssues, TheWindowRunsWithoutAnAuditRemembersTheTypeAndOpensTheDet
     EXPECT_TRUE(r.actDrukuj->isEnabled());
     EXPECT_EQ(auditCount(), audits) << "this report writes no audit entry";
     EXPECT_EQ(ReadRegInt(key(), TRaportWTParamForm::IssueTypeValue(), -1), broken);
+    FitInsideScreen(&r, QSize(1000, 560));
+    processEvents(20);
     grabToPng(&r, QStringLiteral("raport_wt"));
+    EXPECT_EQ(untidyPlaces(&r), QStringList());
 
     // The next dialog starts at the remembered type; the customer is the report's.
     dialogs.next(false, [&](TReportParamDialog& d) {
