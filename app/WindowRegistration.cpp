@@ -22,10 +22,13 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "fiscal/settings/FiscalSettingsWindows.h"
 #include "lists/audit/AuditWindows.h"
+#include "lists/cashbank/CashBankListWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
+#include "lists/orders/OrderListWindows.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
+#include "lists/search/SearchWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
@@ -77,10 +80,13 @@ void RegisterProgramWindows()
     RegisterBackupWindows();
     RegisterWorkDocumentWindows();
     RegisterSalesListWindows();
+    RegisterOrderListWindows();
     RegisterPurchaseListWindows();
     RegisterDocumentPickerWindows();
     RegisterReceivablesListWindows();
     RegisterWarehouseListWindows();
+    RegisterCashBankListWindows();
+    RegisterSearchWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();

@@ -67,6 +67,14 @@ void TGridDelegate::setNumericColumn(int column, int decimals, const QString& Su
         m_suffix.insert(column, Suffix);
 }
 
+void TGridDelegate::setCheckColumn(int column, bool on)
+{
+    if (on)
+        m_check.insert(column);
+    else
+        m_check.remove(column);
+}
+
 QString TGridDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
     Q_UNUSED(locale);
@@ -110,7 +118,7 @@ void TGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
     const int type = v.typeId();
     const bool numeric = m_numeric.contains(index.column()) || type == QMetaType::Double || type == QMetaType::Int
         || type == QMetaType::LongLong;
-    option->text = cellText(index);
+    option->text = m_check.contains(index.column()) ? QString() : cellText(index);
     option->displayAlignment = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 

@@ -7,6 +7,7 @@
 // GridCellText, so a spreadsheet holds what the user saw.
 
 #include <QHash>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QVariant>
 
@@ -29,11 +30,15 @@ public:
     void setNumericColumn(int column, int decimals = 2);
     void setNumericColumn(int column, int decimals, const QString& Suffix);
     bool isNumericColumn(int column) const { return m_numeric.contains(column); }
+    // Column is drawn as a check box alone: no text beside the box, while
+    // copying and exporting the grid still give its "Tak" or "Nie".
+    void setCheckColumn(int column, bool on = true);
     QString cellText(const QModelIndex& index) const;
 
 private:
     QHash<int, int> m_numeric;
     QHash<int, QString> m_suffix;
+    QSet<int> m_check;
 };
 
 // Row height, lines, selection and header look of a list grid; restores the

@@ -7,6 +7,7 @@
 // --test-template && build/bin/bench_invoice_list [invoices] [lines]'.
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
+#include "bench/support/SalesInvoiceFixture.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "lists/sales/ListFaktury.h"
@@ -36,32 +37,9 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_invoices"));
-        c.exec(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES) "
-                              "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
-                              "lpad(g::text, 10, '7'), 'ul. Polna ' || g FROM generate_series(1, 2000) g"));
-        // The invoices go in with the user triggers off: what is measured
-        // is the list, not the saving of the invoices. The receivables go
-        // in with theirs, which keep each invoice's open amount for the sums.
-        const char* filled[] = {"FS", "FS_X_POZYCJA"};
-        for (const char* t : filled)
-            c.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
-        kel::db::Query fs(c, QStringLiteral(
-            "INSERT INTO FS (DATA, B_FS, B_PF, NR, IDX, X_FIRMA, WARTOSCBRUTTO, KURSWALUTY, X_FORMAPLATNOSCI, "
-            "B_PROFORMA, B_ZALICZKA) "
-            "SELECT TIMESTAMP '2020-01-01' + (g % 2190) * INTERVAL '1 day', TRUE, g % 7 = 0, "
-            "(g % 5000 + 1) || '/' || (2020 + (g % 2190) / 365), g, "
-            "(SELECT MIN(ID) FROM FIRMA) + g % 2000, (g % 997) * 3.21, 1, 0, FALSE, g % 50 = 0 "
-            "FROM generate_series(1, :N) g"));
-        fs.setParam(QStringLiteral("N"), invoices);
-        fs.exec();
-        kel::db::Query pos(c, QStringLiteral(
-            "INSERT INTO FS_X_POZYCJA (X_FS, LP, ILOSC, CENANETTO, WARTOSCBRUTTO, X_VAT) "
-            "SELECT F.ID, 1, 1 + g % 5, 10, 12.30, CASE WHEN g % 40 = 0 THEN -6 ELSE 1 END "
-            "FROM generate_series(1, :L) g JOIN FS F ON F.IDX = 1 + g % :N"));
-        pos.setParams({lines, invoices});
-        pos.exec();
-        for (const char* t : filled)
-            c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
+        // The receivables go in with their triggers, which keep each
+        // invoice's open amount for the sums.
+        kel::bench::FillSalesInvoices(c, invoices, lines);
         c.exec(QStringLiteral("INSERT INTO NALEZNOSC (TYPDOKUMENTU, X_DOKUMENT, X_FIRMA, NALEZNOSC, KWOTA, "
                               "TERMINPLATNOSCI) SELECT 3, ID, X_FIRMA, WARTOSCBRUTTO, WARTOSCBRUTTO / 2, "
                               "DATA::date + 14 FROM FS"));

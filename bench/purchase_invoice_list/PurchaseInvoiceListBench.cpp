@@ -6,6 +6,7 @@
 // (ratio). A measurement, no target.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_purchase_invoice_list [invoices]'.
+#include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
@@ -19,8 +20,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTextStream>
 
@@ -60,19 +59,12 @@ TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
 {
     TRun run;
     QElapsedTimer t;
-    {
-        QSqlQuery bare(C.database());
-        bare.setForwardOnly(true);
-        t.start();
-        if (!bare.exec(statementFor(From, Last.addDays(1))))
-            throw std::runtime_error(bare.lastError().text().toStdString());
-        while (bare.next())
-            ++run.Rows;
-        run.Bare = t.elapsed();
-    }
+    const kel::bench::TBareRead bare = kel::bench::BareRead(C, statementFor(From, Last.addDays(1)));
+    run.Rows = bare.Rows;
+    run.Bare = bare.Ms;
     // The period panel keeps the last period chosen: each run sets its own.
     DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
-    t.restart();
+    t.start();
     TListFakturyZakupuFloatForm form(nullptr, lmBrowse, 0, nullptr);
     form.resize(1200, 700);
     form.OkresPanel->SetCOkresChecked(true);
@@ -86,11 +78,6 @@ TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
     run.Listed = form.QList->totalRowCount();
     form.hide();
     return run;
-}
-
-QString ratio(qint64 A, qint64 B)
-{
-    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
 }
 
 } // namespace
@@ -143,8 +130,8 @@ int main(int argc, char** argv)
         out << "purchase invoices: " << invoices << "\n";
         for (const auto& [name, r] : {std::pair<const char*, const TRun&>{"one month", month}, {"whole year", year}}) {
             out << name << ": " << r.Rows << " rows (" << r.Listed << " listed); bare read " << r.Bare << " ms; first paint " << r.FirstPaint
-                << " ms (ratio " << ratio(r.FirstPaint, r.Bare) << "); whole answer " << r.Whole << " ms (ratio "
-                << ratio(r.Whole, r.Bare) << ")\n";
+                << " ms (ratio " << kel::bench::Ratio(r.FirstPaint, r.Bare) << "); whole answer " << r.Whole << " ms (ratio "
+                << kel::bench::Ratio(r.Whole, r.Bare) << ")\n";
         }
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";

@@ -69,6 +69,13 @@ inline qint64 FilterToRepaint(QLineEdit& Box, QTimer& Pause, QWidget& Viewport, 
     return t.elapsed() - Pause.interval();
 }
 
+// A over B with two decimals, as the benchmarks print their ratios (B
+// taken as at least 1 ms).
+inline QString Ratio(qint64 A, qint64 B)
+{
+    return QString::number(double(A) / double(qMax<qint64>(B, 1)), 'f', 2);
+}
+
 // One figure against its target, as the list benchmarks print them:
 // "name: 123 ms (target under 300 ms)" and "  (over)" when missed.
 // True when the target is met.

@@ -1297,7 +1297,7 @@ namespace {
 bool isFlagField(const QString& field)
 {
     static const QStringList fields = {QStringLiteral("B_PRINTED"), QStringLiteral("B_EMAILED"),
-                                       QStringLiteral("B_PARAGON_PRINTED")};
+                                       QStringLiteral("B_PARAGON_PRINTED"), QStringLiteral("B_POTWIERDZENIE")};
     return fields.contains(field.trimmed().toUpper());
 }
 

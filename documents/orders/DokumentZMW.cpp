@@ -16,6 +16,7 @@
 #include "documents/sales/InvoiceHeader.h"
 #include "documents/sales/SalesQueries.h"
 #include "exchange/nbp/KursyNBP.h"
+#include "masterdata/common/NullableDateEdit.h"
 #include "platform/base/NumberFormat.h"
 #include "platform/db/Transaction.h"
 #include "ui/DateGuard.h"
@@ -67,7 +68,7 @@ void orderDateTimeEditor(QDateTimeEdit* E)
 
 // ------------------------------------------------------------------ the print panel
 
-TOrderPrintPanel::TOrderPrintPanel(QWidget* Parent)
+TOrderPrintPanel::TOrderPrintPanel(const kel::orders::TOrderShape& Shape, QWidget* Parent)
     : QWidget(Parent)
 {
     setObjectName(QStringLiteral("PrintPanel"));
@@ -89,9 +90,16 @@ TOrderPrintPanel::TOrderPrintPanel(QWidget* Parent)
     cmbJezyk->setObjectName(QStringLiteral("cmbJezyk"));
     g->addWidget(lblJezyk, row, 0);
     g->addWidget(cmbJezyk, row++, 1, 1, 2);
-    chkSymbolProducenta = new QCheckBox(QStringLiteral("Użyj symbolu producenta dla towaru na wydruku"), this);
-    chkSymbolProducenta->setObjectName(QStringLiteral("chkSymbolProducenta"));
-    g->addWidget(chkSymbolProducenta, row++, 0, 1, 3);
+    if (Shape.ProducerSymbol) {
+        chkSymbolProducenta = new QCheckBox(QStringLiteral("Użyj symbolu producenta dla towaru na wydruku"), this);
+        chkSymbolProducenta->setObjectName(QStringLiteral("chkSymbolProducenta"));
+        g->addWidget(chkSymbolProducenta, row++, 0, 1, 3);
+    }
+    if (Shape.Confirmation) {
+        chkPotwierdzenie = new QCheckBox(QStringLiteral("Potwierdzenie zamówienia"), this);
+        chkPotwierdzenie->setObjectName(QStringLiteral("chkPotwierdzenie"));
+        g->addWidget(chkPotwierdzenie, row++, 0, 1, 3);
+    }
     g->addWidget(new QLabel(QStringLiteral("Napis na wydruku:"), this), row, 0);
     cmbOznaczenieDokumentu = new QComboBox(this);
     cmbOznaczenieDokumentu->setObjectName(QStringLiteral("cmbOznaczenieDokumentu"));
@@ -141,6 +149,12 @@ int TOrderPrintPanel::Marking() const
     return cmbOznaczenieDokumentu->currentIndex() < 0 ? 0 : cmbOznaczenieDokumentu->currentData().toInt();
 }
 
+bool TOrderPrintPanel::Flag() const
+{
+    const QCheckBox* box = chkSymbolProducenta ? chkSymbolProducenta : chkPotwierdzenie;
+    return box && box->isChecked();
+}
+
 // ------------------------------------------------------------------ creation
 
 TOrderDocumentForm::TOrderDocumentForm(const TDocumentWindowInputs& In, const kel::orders::TOrderShape& Shape)
@@ -174,8 +188,14 @@ TOrderDocumentForm::TOrderDocumentForm(const TDocumentWindowInputs& In, const ke
     WorkDocumentLineColumns = {QStringLiteral("X_TOWAR"),   QStringLiteral("X_JEDNOSTKAMIARY"), QStringLiteral("ILOSC"),
                                QStringLiteral("CENANETTO"), QStringLiteral("CENABRUTTO"),       QStringLiteral("X_VAT"),
                                QStringLiteral("X_RABAT"),   QStringLiteral("UWAGI"),            QStringLiteral("TRESC")};
+    if (m_shape.BankAccount)
+        WorkDocumentHeaderColumns << QStringLiteral("X_KONTOBANKOWE");
+    if (m_shape.OriginalNumber)
+        WorkDocumentHeaderColumns << QStringLiteral("NRORG");
+    if (m_shape.ValidityAndDescription)
+        WorkDocumentHeaderColumns << QStringLiteral("DATA_WAZNOSCI") << QStringLiteral("OPIS");
 
-    PrintPanel = new TOrderPrintPanel(this);
+    PrintPanel = new TOrderPrintPanel(m_shape, this);
     PrintPanel->hide();
     buildActions();
     buildHeader();
@@ -193,6 +213,18 @@ TDokumentZMWForm::TDokumentZMWForm(const TDocumentWindowInputs& In)
     : TOrderDocumentForm(In, kel::orders::PurchaseOrderShape())
 {
     setObjectName(QStringLiteral("DokumentZMWForm"));
+}
+
+TDokumentZMOForm::TDokumentZMOForm(const TDocumentWindowInputs& In)
+    : TOrderDocumentForm(In, kel::orders::SalesOrderShape())
+{
+    setObjectName(QStringLiteral("DokumentZMOForm"));
+}
+
+TDokumentOSForm::TDokumentOSForm(const TDocumentWindowInputs& In)
+    : TOrderDocumentForm(In, kel::orders::OfferShape())
+{
+    setObjectName(QStringLiteral("DokumentOSForm"));
 }
 
 void TOrderDocumentForm::buildHeader()
@@ -232,18 +264,45 @@ void TOrderDocumentForm::buildHeader()
         KEL_FIELD(edtData).with(orderDateTimeEditor),
         Align(Qt::AlignRight, "Data dostawy:"),
         KEL_FIELD(edtDataDostawy).with(orderDateTimeEditor),
-        Row{Make<QLabel>(QStringLiteral("lblZamowienie")).text(QStringLiteral("Zamówienie:")),
+        Row{KEL_FIELD(lblZamowienie).text(QStringLiteral("Zamówienie:")),
             KEL_FIELD(lblStatus).with([](QLabel* L) {
                 QFont bold = L->font();
                 bold.setBold(true);
                 L->setFont(bold);
-            })}.spacing(4),
+            }),
+            KEL_FIELD(lblDataWaznosci).text(QStringLiteral("Data ważności oferty:")),
+            KEL_FIELD(edtDataWaznosci)}.spacing(4),
+        br,
+        KEL_FIELD(lblNrOrg).text(QStringLiteral("Nr orginału:")),
+        KEL_FIELD(edtNrOrg).with([](QLineEdit* E) { E->setMaxLength(25); }),
     }
         .margins(4)
         .columnStretch(4, 1)
         .attachTo(header);
     static_cast<QGridLayout*>(header->layout())->setVerticalSpacing(2);
     static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(header);
+    lblZamowienie->setVisible(m_shape.Statuses);
+    lblStatus->setVisible(m_shape.Statuses);
+    lblDataWaznosci->setVisible(m_shape.ValidityAndDescription);
+    edtDataWaznosci->setVisible(m_shape.ValidityAndDescription);
+    lblDataWaznosci->setBuddy(edtDataWaznosci);
+    lblNrOrg->setVisible(m_shape.OriginalNumber);
+    edtNrOrg->setVisible(m_shape.OriginalNumber);
+    lblNrOrg->setBuddy(edtNrOrg);
+    // The offer's description, above its lines.
+    if (m_shape.ValidityAndDescription) {
+        auto* description = new QWidget(MainPanel);
+        description->setObjectName(QStringLiteral("pnlOpis"));
+        Grid{KEL_FIELD(lblOpis).text(QStringLiteral("Opis")), br,
+             KEL_FIELD(memOpis).with([](QPlainTextEdit* E) {
+                 E->setTabChangesFocus(true);
+                 E->setMaximumHeight(54);
+             })}
+            .margins(4, 0, 4, 2)
+            .attachTo(description);
+        lblOpis->setBuddy(memOpis);
+        static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(description);
+    }
     auto* group = new QButtonGroup(this);
     group->addButton(rbNetto);
     group->addButton(rbBrutto);
@@ -312,6 +371,9 @@ void TOrderDocumentForm::buildFooter()
             }),
         }
             .spacing(2),
+        br,
+        KEL_FIELD(lblKonto).text(QStringLiteral("Wpłata na konto:")),
+        Span(5, KEL_FIELD(cmbKonto).with([](QComboBox* C) { C->setMinimumWidth(260); })),
     }
         .margins(4, 2, 4, 2)
         .columnStretch(6, 1)
@@ -328,7 +390,10 @@ void TOrderDocumentForm::buildFooter()
         .columnStretch(1, 1)
         .attachTo(other);
     tabs->addTab(other, QStringLiteral("Inne"));
-    tabs->setMaximumHeight(110);
+    tabs->setMaximumHeight(m_shape.BankAccount ? 136 : 110);
+    lblKonto->setBuddy(cmbKonto);
+    lblKonto->setVisible(m_shape.BankAccount);
+    cmbKonto->setVisible(m_shape.BankAccount);
     static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(tabs);
     cmbFSRabat->installEventFilter(this);
     cmbFSRabat->lineEdit()->installEventFilter(this);
@@ -355,21 +420,42 @@ void TOrderDocumentForm::openLists()
     }
 }
 
+// The active accounts, and the document's own when it is no longer active.
+void TOrderDocumentForm::fillBankAccounts()
+{
+    if (!m_shape.BankAccount)
+        return;
+    const int own = !IsNew && QDokument->isOpen() ? QDokument->field(QStringLiteral("X_KONTOBANKOWE")).asInteger() : 0;
+    const QSignalBlocker block(cmbKonto);
+    cmbKonto->clear();
+    try {
+        for (const auto& [id, name] : kel::sales::BankAccountChoices(*Connection(), own))
+            cmbKonto->addItem(name, id.toInt());
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
 // ------------------------------------------------------------------ loading
 
 void TOrderDocumentForm::LoadDocument(int Id)
 {
     Loading = true;
-    AutoMode = !Params.isEmpty() && Params.value(0).toString() == QLatin1String("AUTO");
+    AutoMode = m_shape.AutoMode && !Params.isEmpty() && Params.value(0).toString() == QLatin1String("AUTO");
+    if (m_shape.ProFormaSource)
+        ProForma = kel::orders::ProFormaOrigin(Params);
     TBaseDokumentForm::LoadDocument(Id);
     Kind = m_shape.Kind;
     openLists();
     if (DocumentId < 1)
         insertNewRow();
     OpenHeader();
+    fillBankAccounts();
     Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     Emailed = QDokument->field(QStringLiteral("B_EMAILED")).asBoolean();
-    ModifyAllowed = HasRight(CurrentUserId, m_shape.ModifyRight, false);
+    // A new sales document is its creator's to edit: the opener let him
+    // create it.
+    ModifyAllowed = HasRight(CurrentUserId, m_shape.ModifyRight, false) || (IsNew && !m_shape.NewNeedsModifyRight);
     const int status = OrderStatus();
     if (status == 3 || status == 4)
         ModifyAllowed = false;
@@ -400,6 +486,7 @@ void TOrderDocumentForm::insertNewRow()
     kel::db::Connection& c = *Connection();
     const QDateTime now = kel::orders::ServerNow(c);
     const auto [form, days] = kel::orders::FirstPaymentForm(c);
+    const bool sales = m_shape.Side == kel::orders::TOrderSide::Sales;
     QVariantMap v{
         {QStringLiteral("IDX"), Idx},
         {QStringLiteral("NR"), NumberText},
@@ -410,19 +497,27 @@ void TOrderDocumentForm::insertNewRow()
         {QStringLiteral("X_WALUTA"), -1},
         {QStringLiteral("KURSWALUTY"), 1},
         {QStringLiteral("SESSION_ID"), GetSessionId(c)},
-        {QStringLiteral("X_ZM_STATUS"), 1},
-        {QStringLiteral("B_BRUTTO"), MirtValues.B_VATBRUTTOFZ},
+        {QStringLiteral("B_BRUTTO"), sales ? MirtValues.B_VATBRUTTO : MirtValues.B_VATBRUTTOFZ},
     };
+    if (m_shape.Statuses)
+        v.insert(QStringLiteral("X_ZM_STATUS"), 1);
     if (form != 0) {
         v.insert(QStringLiteral("X_FORMAPLATNOSCI"), form);
         v.insert(QStringLiteral("TERMINPLATNOSCI"), now.date().addDays(days));
+    }
+    if (m_shape.BankAccount) {
+        // The company's default account, else the first active one.
+        const int account = MirtValues.KONTOBANKOWE_DEFAULT != 0 ? MirtValues.KONTOBANKOWE_DEFAULT
+                                                                  : kel::sales::FirstActiveBankAccount(c);
+        if (account != 0)
+            v.insert(QStringLiteral("X_KONTOBANKOWE"), account);
     }
     DocumentId = InsertHeaderRow(m_shape.Table, v);
 }
 
 int TOrderDocumentForm::OrderStatus() const
 {
-    return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_ZM_STATUS")).asInteger() : 0;
+    return m_shape.Statuses && QDokument->isOpen() ? QDokument->field(QStringLiteral("X_ZM_STATUS")).asInteger() : 0;
 }
 
 void TOrderDocumentForm::updateCaption()
@@ -546,25 +641,27 @@ void TOrderDocumentForm::SetCustomer(int Id)
 void TOrderDocumentForm::ApplyCustomerDefaults()
 {
     TBaseDokumentForm::ApplyCustomerDefaults();
-    if (!IsNew || ViewMode || !QDokument->isOpen() || CustomerId <= 0 || Loading)
+    // An order made from a pro forma keeps the pro forma's terms.
+    if (!IsNew || ViewMode || !QDokument->isOpen() || CustomerId <= 0 || Loading || ProForma)
         return;
     kel::db::Connection& c = *Connection();
     kel::orders::TCounterparty party;
     int lastCurrency = 0;
     try {
         party = kel::orders::Counterparty(c, CustomerId);
-        lastCurrency = LastPurchaseCurrency(CustomerId);
+        if (m_shape.Side == kel::orders::TOrderSide::Purchase)
+            lastCurrency = LastPurchaseCurrency(CustomerId);
     } catch (const DbError& e) {
         ShowError(e.message(), this);
         return;
     }
     const QDateTime date = QDokument->field(QStringLiteral("DATA")).asDateTime();
     const auto lastOrderForm = [&] {
-        const int form = LastPaymentFormZMW(CustomerId);
+        const int form = m_shape.LastPaymentForm(CustomerId);
         if (form == 0)
             return;
         QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), form);
-        QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"), date.date().addDays(LastPaymentDaysZMW(CustomerId)));
+        QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"), date.date().addDays(m_shape.LastPaymentDays(CustomerId)));
     };
     if (party.PaymentForm.isNull()) {
         const int company = MirtValues.X_FORMAPLATNOSCI;
@@ -673,6 +770,21 @@ void TOrderDocumentForm::showHeader()
         memUwagi->setPlainText(r.field(QStringLiteral("UWAGI")).asString());
     if (edtWystawil->text() != r.field(QStringLiteral("IMIENAZWISKO")).asString())
         edtWystawil->setText(r.field(QStringLiteral("IMIENAZWISKO")).asString());
+    if (m_shape.BankAccount) {
+        const QSignalBlocker block(cmbKonto);
+        const QVariant account = r.field(QStringLiteral("X_KONTOBANKOWE")).value();
+        cmbKonto->setCurrentIndex(account.isNull() ? -1 : cmbKonto->findData(account.toInt()));
+    }
+    if (m_shape.OriginalNumber && edtNrOrg->text() != r.field(QStringLiteral("NRORG")).asString())
+        edtNrOrg->setText(r.field(QStringLiteral("NRORG")).asString());
+    if (m_shape.ValidityAndDescription) {
+        const QSignalBlocker block(edtDataWaznosci);
+        const QVariant until = r.field(QStringLiteral("DATA_WAZNOSCI")).value();
+        edtDataWaznosci->SetDate(until.isNull() ? std::nullopt
+                                                : std::optional<QDate>(r.field(QStringLiteral("DATA_WAZNOSCI")).asDate()));
+        if (memOpis->toPlainText() != r.field(QStringLiteral("OPIS")).asString())
+            memOpis->setPlainText(r.field(QStringLiteral("OPIS")).asString());
+    }
     edtKurs->setToolTip(RateHint());
     if (WindowReady)
         updateActions();
@@ -732,9 +844,8 @@ void TOrderDocumentForm::bindHandlers()
         if (writeHeader(QStringLiteral("DATADOSTAWY"), Value, false))
             ReloadVatRates();
     });
-    // Another payment form changes neither the days nor the due date.
-    connect(cmbFormaPlatnosci, &QComboBox::activated, this,
-            [this](int Index) { writeHeader(QStringLiteral("X_FORMAPLATNOSCI"), cmbFormaPlatnosci->itemData(Index), false); });
+    connect(cmbFormaPlatnosci, &QComboBox::activated, this, [this](int Index) { PaymentFormChosen(Index); });
+    connect(cmbKonto, &QComboBox::activated, this, [this](int Index) { BankAccountChosen(Index); });
     connect(edtDni, &QSpinBox::valueChanged, this, [this](int Days) {
         if (quiet())
             return;
@@ -801,6 +912,55 @@ void TOrderDocumentForm::bindHandlers()
         QDokument->setValue(QStringLiteral("IMIENAZWISKO"), Text);
         SetModified(true);
     });
+    if (m_shape.OriginalNumber)
+        connect(edtNrOrg, &QLineEdit::textEdited, this, [this](const QString& Text) {
+            if (quiet())
+                return;
+            QDokument->setValue(QStringLiteral("NRORG"), Text);
+            SetModified(true);
+        });
+    if (m_shape.ValidityAndDescription) {
+        connect(edtDataWaznosci, &TNullableDateEdit::DateValueChanged, this, [this] {
+            const std::optional<QDate> until = edtDataWaznosci->Date();
+            writeHeader(QStringLiteral("DATA_WAZNOSCI"), until ? QVariant(QDateTime(*until, QTime(0, 0))) : QVariant(),
+                        false);
+        });
+        connect(memOpis, &QPlainTextEdit::textChanged, this, [this] {
+            if (quiet())
+                return;
+            QDokument->setValue(QStringLiteral("OPIS"), memOpis->toPlainText());
+            SetModified(true);
+        });
+    }
+}
+
+void TOrderDocumentForm::PaymentFormChosen(int Index)
+{
+    if (Index < 0 || !writeHeader(QStringLiteral("X_FORMAPLATNOSCI"), cmbFormaPlatnosci->itemData(Index), false))
+        return;
+    // On the purchase order another form changes neither the days nor the
+    // due date; on sales documents the form's days bring the due date.
+    if (!m_shape.PaymentFormSetsDays)
+        return;
+    int days = 0;
+    try {
+        days = kel::orders::PaymentFormDays(*Connection(), cmbFormaPlatnosci->itemData(Index).toInt());
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+        return;
+    }
+    edtDni->setValue(days);
+}
+
+void TOrderDocumentForm::BankAccountChosen(int Index)
+{
+    if (Index >= 0)
+        writeHeader(QStringLiteral("X_KONTOBANKOWE"), cmbKonto->itemData(Index), false);
+}
+
+int TOrderDocumentForm::rateRule() const
+{
+    return m_shape.Side == kel::orders::TOrderSide::Sales ? MirtValues.KURSY_WALUT : MirtValues.KURSY_WALUT_ZAKUPU;
 }
 
 // ------------------------------------------------------------------ the discount
@@ -890,7 +1050,7 @@ void TOrderDocumentForm::FetchExchangeRate()
     if (ViewMode || !QDokument->isOpen() || CurrencyId() == -1)
         return;
     const TNbpProxyForDownload proxy;
-    const QDate day = GetNbpRateDate(MirtValues.KURSY_WALUT_ZAKUPU, QDokument->field(QStringLiteral("DATA")).asDate());
+    const QDate day = GetNbpRateDate(rateRule(), QDokument->field(QStringLiteral("DATA")).asDate());
     Decimal rate;
     QDateTime used;
     bool found = false;
@@ -951,7 +1111,7 @@ void TOrderDocumentForm::FetchCustomsRate(const QDate& Date)
 bool TOrderDocumentForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == btnGet && Event->type() == QEvent::Enter)
-        SetNbpRateHint(MirtValues.KURSY_WALUT_ZAKUPU, btnGet);
+        SetNbpRateHint(rateRule(), btnGet);
     if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
         auto* key = static_cast<QKeyEvent*>(Event);
         const QString text = key->text();

@@ -1,11 +1,12 @@
 #pragma once
 
 // The order windows: a document to a counterparty with priced lines in a
-// currency, a payment form and term, a document discount and a status per
-// line and per order that the database keeps from the invoices made
-// against it. TOrderDocumentForm is the whole window; what the purchase
-// order, the sales order and the sales offer differ in is their
-// TOrderShape (OrderShape.h). TDokumentZMWForm is the purchase order.
+// currency, a payment form and term, a document discount and (orders) a
+// status per line and per order that the database keeps from the invoices
+// made against it. TOrderDocumentForm is the whole window; what the
+// purchase order, the sales order and the sales offer differ in is their
+// TOrderShape (OrderShape.h). TDokumentZMWForm is the purchase order,
+// TDokumentZMOForm the sales order and TDokumentOSForm the sales offer.
 //
 // The window works on its own transaction: a new order's row is inserted
 // when it opens, every header and line change is posted at once (the
@@ -21,6 +22,7 @@
 #include "platform/base/Decimal.h"
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -38,24 +40,30 @@ class QTableView;
 class QToolButton;
 class TDecimalEdit;
 class TInvoiceGridModel;
+class TNullableDateEdit;
 
 // The print options of an order shown in the print dialog's detail panel.
 class TOrderPrintPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TOrderPrintPanel(QWidget* Parent = nullptr);
+    // The shape names the printout's own box: the producer symbols of a
+    // purchase order, the confirmation of a sales order, none for an offer.
+    TOrderPrintPanel(const kel::orders::TOrderShape& Shape, QWidget* Parent = nullptr);
 
     QSpinBox* edtKopie = nullptr;          // "Liczba wydruków"
     QCheckBox* chkLogo = nullptr;          // "Logo i kolor"
     QLabel* lblJezyk = nullptr;
     QComboBox* cmbJezyk = nullptr;         // -1: none (Polish)
     QCheckBox* chkSymbolProducenta = nullptr;
+    QCheckBox* chkPotwierdzenie = nullptr;  // "Potwierdzenie zamówienia"
     QComboBox* cmbOznaczenieDokumentu = nullptr;  // "Napis na wydruku", marks 0 to 4
 
     // The languages (shown only with several JEZYK rows) and the marks.
     void Load(kel::db::Connection& Connection);
     int Language() const;
     int Marking() const;
+    // The printout's own flag as ticked (false without its box).
+    bool Flag() const;
 };
 
 class TOrderDocumentForm : public TBaseDokumentForm {
@@ -72,6 +80,10 @@ public:
     TOrderPrintPanel* OrderPrintPanel() const { return PrintPanel; }
     bool AutoMode = false;
     bool Emailed = false;
+    // The pro forma invoice the order was made from, until its deletion was
+    // committed with the order (then ProFormaDeleted).
+    std::optional<kel::orders::TProFormaOrigin> ProForma;
+    bool ProFormaDeleted = false;
     // The output mode of the next print (print, PDF, mail).
     OutputMode PrintMode = OutputMode::Print;
 
@@ -87,6 +99,8 @@ public:
     void EnterViewMode() override;
     void EnterEditMode() override;
     bool ValidateDocument() override;
+    void StoreDocument() override;
+    void SaveDocument() override;
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
     void PrintDocument() override { RunPrint(OutputMode::Print); }
     void SavePdfDocument() override { RunPrint(OutputMode::Pdf); }
@@ -101,6 +115,13 @@ public:
     void DiscountChosen(int Index);
     void DiscountEntered(const QString& Text);
     void SetGross(bool Gross);
+    // A payment form chosen: its days bring the due date where the shape
+    // says so.
+    void PaymentFormChosen(int Index);
+    void BankAccountChosen(int Index);
+    // "Kalkulator walut": on OK the dialog's currency, rate and rate date,
+    // and every line's price of the window's mode times its factor.
+    void CurrencyCalculator();
     QString RateHint() const;
     int CurrencyId() const;
     int OrderStatus() const;
@@ -142,6 +163,7 @@ public:
     QAction* actAllVat = nullptr;
     QAction* actExport = nullptr;
     QAction* actCopyToClipboard = nullptr;
+    QAction* actKalkulatorWalut = nullptr;
     QAction* actWybierzDostawce = nullptr;
     QMenu* mnuDokument = nullptr;
 
@@ -152,7 +174,14 @@ public:
     QToolButton* btnKontrahentNowy = nullptr;
     QDateTimeEdit* edtData = nullptr;
     QDateTimeEdit* edtDataDostawy = nullptr;
+    QLabel* lblZamowienie = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblDataWaznosci = nullptr;
+    TNullableDateEdit* edtDataWaznosci = nullptr;   // "Data ważności oferty:"
+    QLabel* lblNrOrg = nullptr;
+    QLineEdit* edtNrOrg = nullptr;                  // "Nr orginału:"
+    QLabel* lblOpis = nullptr;
+    QPlainTextEdit* memOpis = nullptr;              // "Opis"
     QRadioButton* rbNetto = nullptr;
     QRadioButton* rbBrutto = nullptr;
     QTabWidget* pcStopka = nullptr;
@@ -166,6 +195,8 @@ public:
     QToolButton* btnGet = nullptr;
     QToolButton* btnGetKC = nullptr;
     QLineEdit* edtDataKursu = nullptr;
+    QLabel* lblKonto = nullptr;
+    QComboBox* cmbKonto = nullptr;                  // "Wpłata na konto:"
     QPlainTextEdit* memUwagi = nullptr;
     QLineEdit* edtWystawil = nullptr;
 
@@ -193,6 +224,9 @@ private:
     QString currencyName() const;
     void focusAfterCheck(kel::orders::TOrderCheckFocus Focus);
     bool lineEditable(int Row) const;
+    void fillBankAccounts();
+    int rateRule() const;
+    void markPrinted(int Result, bool Confirmation);
 
     const kel::orders::TOrderShape& m_shape;
     kel::db::Query* QTowary = nullptr;
@@ -207,6 +241,10 @@ private:
     bool m_handlersBound = false;
     bool m_autoDone = false;
     bool m_printing = false;
+    // Inside a save: the pro forma goes with it; Save (not the close
+    // question) stamps MODIFY_DATE.
+    bool m_deleteProForma = false;
+    bool m_stampModifyDates = false;
 };
 
 class TDokumentZMWForm : public TOrderDocumentForm {
@@ -215,6 +253,19 @@ public:
     explicit TDokumentZMWForm(const TDocumentWindowInputs& In);
 };
 
-// Registers the purchase order window for window type 22 and the three
-// order and offer goods pickers with their launcher rows.
+class TDokumentZMOForm : public TOrderDocumentForm {
+    Q_OBJECT
+public:
+    explicit TDokumentZMOForm(const TDocumentWindowInputs& In);
+};
+
+class TDokumentOSForm : public TOrderDocumentForm {
+    Q_OBJECT
+public:
+    explicit TDokumentOSForm(const TDocumentWindowInputs& In);
+};
+
+// Registers the purchase order, sales order and sales offer windows for
+// window types 22, 23 and 24 and the three order and offer goods pickers
+// with their launcher rows.
 void RegisterOrderWindows();

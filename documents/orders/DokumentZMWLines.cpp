@@ -10,6 +10,8 @@
 #include "core/MirtUtils.h"
 #include "documents/lines/LineBinding.h"
 #include "documents/lines/LineEditors.h"
+#include "documents/orders/OrderPickers.h"
+#include "documents/sales/InvoiceHeader.h"
 #include "documents/sales/InvoiceGrid.h"
 #include "documents/sales/SalesQueries.h"
 #include "platform/db/Transaction.h"
@@ -34,6 +36,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QPointer>
 
 #include <memory>
 
@@ -62,8 +66,12 @@ void TOrderDocumentForm::buildActions()
     make(actZamknijPozycje, QStringLiteral("actZamknijPozycje"), QStringLiteral("Zamknij pozycję"));
     make(actAllVat, QStringLiteral("actAllVat"), QStringLiteral("Pokaż wszystkie stawki vat"));
     actAllVat->setCheckable(true);
-    make(actExport, QStringLiteral("actExport"), QStringLiteral("Export pozycji zamówienia do XLS"));
+    make(actExport, QStringLiteral("actExport"), m_shape.ExportCaption);
     make(actCopyToClipboard, QStringLiteral("actCopyToClipboard"), QStringLiteral("Kopiuj pozycje zamówienia do schowka"));
+    make(actKalkulatorWalut, QStringLiteral("actKalkulatorWalut"), QStringLiteral("Kalkulator walut"));
+    actKalkulatorWalut->setVisible(m_shape.CurrencyConverter);
+    // Offers have no line statuses: nothing to close.
+    actZamknijPozycje->setVisible(m_shape.Statuses);
     actKontrahentEdit->setText(QStringLiteral("Zmień treść pola 'Sprzedawca' do wydruku"));
     actFirmaWdrazajacaEdit->setText(QStringLiteral("Zmień treść pola 'Kontrahent' do wydruku"));
 
@@ -72,7 +80,10 @@ void TOrderDocumentForm::buildActions()
     menuButton->setText(QStringLiteral("Dokumen&t"));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     mnuDokument = new QMenu(menuButton);
-    mnuDokument->addActions({actAllVat, actKontrahentEdit, actFirmaWdrazajacaEdit, actExport, actCopyToClipboard});
+    mnuDokument->addActions({actAllVat, actKontrahentEdit, actFirmaWdrazajacaEdit});
+    if (m_shape.CurrencyConverter)
+        mnuDokument->addAction(actKalkulatorWalut);
+    mnuDokument->addActions({actExport, actCopyToClipboard});
     menuButton->setMenu(mnuDokument);
     PasekDokumentu->addWidget(menuButton);
     connect(mnuDokument, &QMenu::aboutToShow, this, [this] { updateActions(); });
@@ -85,6 +96,7 @@ void TOrderDocumentForm::buildActions()
     connect(actAllVat, &QAction::toggled, this, [this](bool) { ReloadVatRates(); });
     connect(actExport, &QAction::triggered, this, [this] { ExportLines(); });
     connect(actCopyToClipboard, &QAction::triggered, this, [this] { CopyLines(); });
+    connect(actKalkulatorWalut, &QAction::triggered, this, [this] { CurrencyCalculator(); });
     connect(actKontrahentEdit, &QAction::triggered, this, [this] { EditSellerText(); });
     connect(actFirmaWdrazajacaEdit, &QAction::triggered, this, [this] { EditBuyerText(); });
     disconnect(btnZapisz, &QAction::triggered, this, nullptr);
@@ -109,7 +121,7 @@ void TOrderDocumentForm::buildLines()
     GridPozycje->setMinimumHeight(150);
     mdPozycje = new TInvoiceGridModel(this);
     using K = TInvoiceGridColumn::TKind;
-    mdPozycje->SetColumns({
+    QVector<TInvoiceGridColumn> columns{
         {QStringLiteral("LP"), QStringLiteral("Lp"), K::Number, 0, -1, {}, false, false, 36},
         {QStringLiteral("TOWAR"), QStringLiteral("Towar"), K::Text, 0, -1, {}, false, false, 230},
         {QStringLiteral("SYMBOL"), QStringLiteral("Symbol"), K::Text, 0, -1, {}, false, false, 80},
@@ -127,7 +139,17 @@ void TOrderDocumentForm::buildLines()
         {QStringLiteral("UWAGI"), QStringLiteral("Uwagi"), K::Text, 0, -1, {}, true, false, 120},
         {QStringLiteral("B_EKEL"), QStringLiteral("eKel"), K::Check, 0, -1, {}, false, false, 40},
         {QStringLiteral("SYMBOL_PRODUCENTA"), QStringLiteral("Symbol producenta"), K::Text, 0, -1, {}, false, false, 100},
-    });
+    };
+    columns.erase(std::remove_if(columns.begin(), columns.end(),
+                                 [this](const TInvoiceGridColumn& C) {
+                                     if (C.Field == QLatin1String("STATUS") || C.Field == QLatin1String("B_EKEL"))
+                                         return !m_shape.Statuses;
+                                     if (C.Field == QLatin1String("SYMBOL_PRODUCENTA"))
+                                         return !m_shape.ProducerSymbol;
+                                     return false;
+                                 }),
+                  columns.end());
+    mdPozycje->SetColumns(columns);
     mdPozycje->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
         return EditLineCell(Row, Field, Value);
     };
@@ -189,7 +211,7 @@ bool TOrderDocumentForm::LinesLive() const
 
 bool TOrderDocumentForm::lineEditable(int Row) const
 {
-    return mdPozycje->Value(Row, QStringLiteral("X_ZM_STATUS")).toInt() == 1;
+    return !m_shape.Statuses || mdPozycje->Value(Row, QStringLiteral("X_ZM_STATUS")).toInt() == 1;
 }
 
 int TOrderDocumentForm::CurrentLineId() const
@@ -217,9 +239,10 @@ void TOrderDocumentForm::updateActions()
     const bool live = LinesLive();
     const bool any = mdPozycje->rowCount() > 0;
     actDodajTowar->setEnabled(live);
-    actEdytujTowar->setEnabled(live && any && CurrentLineStatus() == 1 && SelectedLineCount() == 1);
+    const bool changeable = !m_shape.Statuses || CurrentLineStatus() == 1;
+    actEdytujTowar->setEnabled(live && any && changeable && SelectedLineCount() == 1);
     actUsunTowar->setEnabled(live && any);
-    actZamknijPozycje->setEnabled(live && any);
+    actZamknijPozycje->setEnabled(live && any && m_shape.Statuses);
     actExport->setEnabled(any);
     actCopyToClipboard->setEnabled(any);
     const bool edit = !ViewMode && QDokument->isOpen();
@@ -229,6 +252,12 @@ void TOrderDocumentForm::updateActions()
     btnKontrahentWybierz->setEnabled(edit);
     btnKontrahentNowy->setEnabled(edit);
     const bool foreign = CurrencyId() != -1;
+    actKalkulatorWalut->setEnabled(live && m_shape.CurrencyConverter);
+    cmbKonto->setEnabled(edit);
+    edtNrOrg->setReadOnly(!edit);
+    edtDataWaznosci->setEnabled(edit);
+    if (memOpis)
+        memOpis->setReadOnly(!edit);
     btnGet->setEnabled(edit && foreign);
     btnGetKC->setEnabled(edit && foreign);
     edtDataKursu->setEnabled(edit && foreign);
@@ -290,24 +319,27 @@ void TOrderDocumentForm::AddLine()
         ShowError(QStringLiteral("Nie wybrano kontrahenta"), this);
         return;
     }
-    bool polish = true;
-    try {
-        polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-        return;
-    }
-    const QVariantMap values{
+    QVariantMap values{
         {QStringLiteral("DocumentId"), DocumentId},
         {QStringLiteral("FirmaId"), CustomerId},
         {QStringLiteral("DocumentDate"), QDokument->field(QStringLiteral("DATA")).asDateTime()},
         {QStringLiteral("Gross"), GrossMode()},
         {QStringLiteral("GoodsId"), 0},
-        {QStringLiteral("Analysis"), AutoMode},
-        {QStringLiteral("Polish"), polish},
     };
-    std::unique_ptr<TBaseForm> picker(
-        ShowSelectTowarDoZamowieniaWlasnegoForm(this, Connection(), QTowary, values, QVat, 0));
+    // The purchase order's picker also takes the analysis (AutoMode) and
+    // whether the supplier is Polish.
+    if (m_shape.Side == kel::orders::TOrderSide::Purchase) {
+        bool polish = true;
+        try {
+            polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
+        } catch (const DbError& e) {
+            ShowError(e.message(), this);
+            return;
+        }
+        values.insert(QStringLiteral("Analysis"), AutoMode);
+        values.insert(QStringLiteral("Polish"), polish);
+    }
+    std::unique_ptr<TBaseForm> picker(m_shape.PickerLauncher(this, Connection(), QTowary, values, QVat, 0));
     const int before = mdPozycje->rowCount();
     RefreshLines();
     RefreshHeader();
@@ -317,7 +349,8 @@ void TOrderDocumentForm::AddLine()
 
 void TOrderDocumentForm::EditLine()
 {
-    if (!LinesLive() || mdPozycje->rowCount() == 0 || SelectedLineCount() != 1 || CurrentLineStatus() != 1)
+    if (!LinesLive() || mdPozycje->rowCount() == 0 || SelectedLineCount() != 1 ||
+        (m_shape.Statuses && CurrentLineStatus() != 1))
         return;
     const int id = CurrentLineId();
     if (id <= 0 || !QTowary->locate(QStringLiteral("ID"), id) || !PostHeader())
@@ -331,15 +364,13 @@ void TOrderDocumentForm::EditLine()
         {QStringLiteral("GoodsId"), goods},
     };
     // The picker, prepared only, lends its lists to the line editor.
-    std::unique_ptr<TBaseForm> picker(
-        ShowSelectTowarDoZamowieniaWlasnegoForm(this, Connection(), QTowary, values, QVat, 2));
-    TEditTowarDoZMWPozycjaForm editor(this, Connection());
-    editor.setWindowTitle(m_shape.Picker.LineDialogCaption);
+    std::unique_ptr<TBaseForm> picker(m_shape.PickerLauncher(this, Connection(), QTowary, values, QVat, 2));
+    std::unique_ptr<TBoundLineForm> owned(kel::orders::NewOrderLineEditor(m_shape.Picker, this, Connection(), CustomerId));
+    TBoundLineForm& editor = *owned;
     try {
         QTowary->locate(QStringLiteral("ID"), id);
         QTowary->edit();
         editor.GoodsId = goods;
-        editor.SupplierId = CustomerId;
         editor.GrossPrices = GrossMode();
         editor.Bind(*QTowary);
         kel::lines::FillVatChoices(editor.cmbVat, *Connection(), QVat->sql(), QVat->paramValues());
@@ -378,7 +409,7 @@ void TOrderDocumentForm::DeleteLine()
 
 void TOrderDocumentForm::CloseLine()
 {
-    if (!LinesLive())
+    if (!LinesLive() || !m_shape.Statuses)
         return;
     const int id = CurrentLineId();
     if (id <= 0)
@@ -446,8 +477,21 @@ void TOrderDocumentForm::EditSellerText()
         polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
     } catch (const DbError&) {
     }
-    if (EditMemoInTable(*Connection(), DocumentId, m_shape.Table, QStringLiteral("SPRZEDAWCA_OPIS"),
-                        QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"), CustomerId, polish ? 0 : 1, this)) {
+    bool changed = false;
+    if (m_shape.Side == kel::orders::TOrderSide::Purchase) {
+        // The supplier sells.
+        changed = EditMemoInTable(*Connection(), DocumentId, m_shape.Table, QStringLiteral("SPRZEDAWCA_OPIS"),
+                                  QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"), CustomerId,
+                                  polish ? 0 : 1, this);
+    } else {
+        // The company sells: its data for the document's account and
+        // currency, the domestic form for a Polish customer.
+        changed = EditMemoInTableEx(*Connection(), DocumentId, m_shape.Table, QStringLiteral("SPRZEDAWCA_OPIS"),
+                                    QStringLiteral("Dane sprzedawcy"), QStringLiteral("Sprzedawca:"),
+                                    QDokument->field(QStringLiteral("X_KONTOBANKOWE")).asInteger(), polish, CurrencyId(), 0,
+                                    this);
+    }
+    if (changed) {
         RefreshHeader();
         SetModified(true);
     }
@@ -457,8 +501,21 @@ void TOrderDocumentForm::EditBuyerText()
 {
     if (ViewMode || !QDokument->isOpen() || !PostHeader())
         return;
-    if (EditMemoInTable(*Connection(), DocumentId, m_shape.Table, QStringLiteral("NABYWCA_OPIS"),
-                        QStringLiteral("Dane nabywcy"), QStringLiteral("Nabywca:"), 0, 0, this)) {
+    bool changed = false;
+    if (m_shape.Side == kel::orders::TOrderSide::Purchase) {
+        changed = EditMemoInTable(*Connection(), DocumentId, m_shape.Table, QStringLiteral("NABYWCA_OPIS"),
+                                  QStringLiteral("Dane nabywcy"), QStringLiteral("Nabywca:"), 0, 0, this);
+    } else {
+        bool polish = true;
+        try {
+            polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
+        } catch (const DbError&) {
+        }
+        changed = EditMemoInTable(*Connection(), DocumentId, m_shape.Table, QStringLiteral("NABYWCA_OPIS"),
+                                  QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), CustomerId,
+                                  polish ? 0 : 1, this);
+    }
+    if (changed) {
         RefreshHeader();
         SetModified(true);
     }
@@ -510,14 +567,49 @@ bool TOrderDocumentForm::CheckDocument()
 
 bool TOrderDocumentForm::ValidateDocument()
 {
+    m_deleteProForma = false;
     if (QTowary->state() != Query::State::Browse && !RunLineOperation([this] { QTowary->post(); }))
         return false;
-    return CheckDocument();
+    if (!CheckDocument())
+        return false;
+    // The pro forma the order was made from goes with the first save that
+    // commits; declining keeps both and the order unsaved.
+    if (ProForma && !ProFormaDeleted && ProForma->InvoiceId > 0) {
+        if (!AskQuestion(kel::orders::ProFormaDeleteQuestion(ProForma->Number), this, true, QStringLiteral("Kel")))
+            return false;
+        m_deleteProForma = true;
+    }
+    return true;
+}
+
+void TOrderDocumentForm::StoreDocument()
+{
+    TBaseDokumentForm::StoreDocument();
+    kel::db::Connection& c = *Connection();
+    if (m_deleteProForma)
+        kel::orders::DeleteProFormaOfOrder(c, ProForma->InvoiceId);
+    if (m_stampModifyDates && m_shape.ModifyDates)
+        kel::orders::StampModifyDates(c, m_shape, DocumentId);
+}
+
+void TOrderDocumentForm::SaveDocument()
+{
+    TBaseDokumentForm::SaveDocument();
+    // Gone with the commit: later saves of this window neither ask nor
+    // delete. A failed save kept it, and the next save asks again.
+    if (SaveSucceeded && m_deleteProForma)
+        ProFormaDeleted = true;
+    m_deleteProForma = false;
 }
 
 void TOrderDocumentForm::btnOKClick()
 {
+    const QPointer<TOrderDocumentForm> self(this);
+    m_stampModifyDates = true;
     btnZapiszClick();
+    if (!self)
+        return;
+    m_stampModifyDates = false;
     if (!SaveSucceeded || !isVisible())
         return;
     RefreshHeader();
@@ -533,6 +625,27 @@ void TOrderDocumentForm::RunPrint(OutputMode Mode)
     PrintMode = Mode;
     PrintOrder();
     PrintMode = OutputMode::Print;
+}
+
+void TOrderDocumentForm::markPrinted(int Result, bool Confirmation)
+{
+    if (Confirmation) {
+        // Confirmed only by a printout, a message or a file that was made:
+        // a failed one leaves the order unconfirmed.
+        if (Result == orPrinted || Result == orMailed || Result == orSaved) {
+            const bool printed = Printed;
+            SetDocumentFlag(m_shape.Table, QStringLiteral("B_POTWIERDZENIE"), DocumentId);
+            Printed = printed;
+        }
+        return;
+    }
+    if (Result == orPrinted) {
+        SetDocumentFlag(m_shape.Table, QStringLiteral("B_PRINTED"), DocumentId);
+        Printed = true;
+    } else if (Result == orMailed) {
+        SetDocumentFlag(m_shape.Table, QStringLiteral("B_EMAILED"), DocumentId);
+        Emailed = true;
+    }
 }
 
 void TOrderDocumentForm::PrintOrder()
@@ -570,7 +683,7 @@ void TOrderDocumentForm::PrintOrder()
     TMirtReports* reports = TMirtReports::Of(this);
     try {
         TMirtPrintDialogForm dialog(owner);
-        dialog.SetReportFileName(kel::reports::GetZMWTemplate(GrossMode()));
+        dialog.SetReportFileName(m_shape.PrintTemplate(GrossMode()));
         dialog.SetMode(PrintMode);
         PrintPanel->Load(c);
         PrintPanel->chkLogo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
@@ -583,26 +696,22 @@ void TOrderDocumentForm::PrintOrder()
         PrintPanel->hide();
         PrintPanel->setParent(this);
         int result = orFailed;
+        const bool confirmation = PrintPanel->chkPotwierdzenie && PrintPanel->chkPotwierdzenie->isChecked();
         if (ok) {
             SetPrintCopies(PrintPanel->Marking(), PrintPanel->edtKopie->value());
             reports->SetOutputMode(mode);
             reports->SetDeferMail(true);
             reports->SetMailCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
             WriteSettingBool(QStringLiteral("LOGO"), PrintPanel->chkLogo->isChecked());
-            result = kel::reports::PrintZMW(*reports, DocumentId, c, GetProfileId(), PrintPanel->Language(),
-                                            PrintPanel->chkLogo->isChecked(), PrintPanel->chkSymbolProducenta->isChecked(),
-                                            PrintPanel->Marking(), PrintPanel->edtKopie->value());
-            if (result == orPrinted) {
-                SetDocumentFlag(m_shape.Table, QStringLiteral("B_PRINTED"), DocumentId);
-                Printed = true;
-            } else if (result == orMailed) {
-                SetDocumentFlag(m_shape.Table, QStringLiteral("B_EMAILED"), DocumentId);
-                Emailed = true;
-            }
+            result = m_shape.Print(*reports, DocumentId, c, GetProfileId(), PrintPanel->Language(),
+                                   PrintPanel->chkLogo->isChecked(), PrintPanel->Flag(), PrintPanel->Marking(),
+                                   PrintPanel->edtKopie->value());
+            markPrinted(result, confirmation);
         }
         // What was collected for one message goes now; the order counts as
-        // sent only when the message really went.
-        if (reports->SendCollectedMail() == orMailed && result == orSaved) {
+        // sent only when the message really went (a confirmation is not the
+        // order's own printout and marks neither).
+        if (reports->SendCollectedMail() == orMailed && result == orSaved && !confirmation) {
             SetDocumentFlag(m_shape.Table, QStringLiteral("B_EMAILED"), DocumentId);
             Emailed = true;
         }
@@ -622,4 +731,30 @@ void TOrderDocumentForm::PrintOrder()
     m_printing = false;
     RefreshHeader();
     RefreshLines();
+}
+
+// ------------------------------------------------------------------ the currency converter
+
+void TOrderDocumentForm::CurrencyCalculator()
+{
+    if (!m_shape.CurrencyConverter || !LinesLive() || !PostHeader())
+        return;
+    int currency = CurrencyId();
+    Decimal rate = QDokument->field(QStringLiteral("KURSWALUTY")).asDecimal();
+    QDate rateDate = QDokument->field(QStringLiteral("DATAKURSU")).asDate();
+    Decimal factor(1);
+    if (ShowKalkulatorWalutForm(currency, rate, rateDate, this, factor, QDokument->field(QStringLiteral("DATA")).asDate()) !=
+        int(mrOk))
+        return;
+    // The header and the prices change together or not at all.
+    RateDateGuard = true;
+    const bool gross = GrossMode();
+    const bool ok = RunLineOperation([&] {
+        kel::orders::SetOrderCurrency(*Connection(), m_shape, DocumentId, currency, rate,
+                                      rateDate.isValid() ? QVariant(rateDate) : QVariant());
+        kel::sales::ConvertLinePrices(*Connection(), m_shape.LinesTable, m_shape.ParentField, DocumentId, gross, factor);
+    });
+    RateDateGuard = false;
+    if (ok)
+        SetModified(true);
 }

@@ -37,6 +37,34 @@ using kel::db::DbError;
 using kel::db::Query;
 using kel::orders::TOrderPickerShape;
 
+TBoundLineForm* kel::orders::NewOrderLineEditor(const TOrderPickerShape& Shape, QWidget* Owner,
+                                               kel::db::Connection* Connection, int CounterpartyId)
+{
+    TBoundLineForm* editor = nullptr;
+    switch (Shape.LineEditor) {
+    case kel::orders::TOrderLineEditor::PurchaseOrder: {
+        auto* e = new TEditTowarDoZMWPozycjaForm(Owner, Connection);
+        e->SupplierId = CounterpartyId;
+        editor = e;
+        break;
+    }
+    case kel::orders::TOrderLineEditor::SalesOrder: {
+        auto* e = new TEditTowarDoZMOPozycjaForm(Owner, Connection);
+        e->CustomerId = CounterpartyId;
+        editor = e;
+        break;
+    }
+    case kel::orders::TOrderLineEditor::Offer: {
+        auto* e = new TEditTowarDoOSPozycjaForm(Owner, Connection);
+        e->CustomerId = CounterpartyId;
+        editor = e;
+        break;
+    }
+    }
+    editor->setWindowTitle(Shape.LineDialogCaption);
+    return editor;
+}
+
 TOrderPickerValues TOrderPickerValues::FromMap(const QVariantMap& V)
 {
     TOrderPickerValues v;
@@ -538,20 +566,7 @@ bool TOrderGoodsPickerForm::insertCurrent(bool WithDialog)
         if (kind == 2)
             set(QStringLiteral("TRESC"), name);
         if (WithDialog) {
-            if (m_shape.Price == kel::orders::TLinePrice::LastPurchase) {
-                auto* e = new TEditTowarDoZMWPozycjaForm(this, &lines.connection());
-                e->SupplierId = m_values.FirmaId;
-                editor.reset(e);
-            } else if (m_shape.DuplicateCheck) {
-                auto* e = new TEditTowarDoZMOPozycjaForm(this, &lines.connection());
-                e->CustomerId = m_values.FirmaId;
-                editor.reset(e);
-            } else {
-                auto* e = new TEditTowarDoOSPozycjaForm(this, &lines.connection());
-                e->CustomerId = m_values.FirmaId;
-                editor.reset(e);
-            }
-            editor->setWindowTitle(m_shape.LineDialogCaption);
+            editor.reset(kel::orders::NewOrderLineEditor(m_shape, this, &lines.connection(), m_values.FirmaId));
             editor->GoodsId = goods;
             editor->GrossPrices = m_values.Gross;
             editor->Bind(lines);

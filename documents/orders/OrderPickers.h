@@ -20,10 +20,19 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
+class TBoundLineForm;
 
 namespace kel::db {
 class Query;
 }
+
+namespace kel::orders {
+// The editor of one line of the shape's document, titled with its caption,
+// for the counterparty (the supplier of a purchase order, the customer of a
+// sales order or an offer).
+TBoundLineForm* NewOrderLineEditor(const TOrderPickerShape& Shape, QWidget* Owner, kel::db::Connection* Connection,
+                                   int CounterpartyId);
+} // namespace kel::orders
 
 // The inputs the document window gives (the launcher's value map).
 struct TOrderPickerValues {

@@ -75,6 +75,8 @@ QString orderStockJoinSql(const TOrderPickerShape& Picker)
 
 QString OrderHeaderSql(const TOrderShape& Shape)
 {
+    if (!Shape.Statuses)
+        return QStringLiteral("SELECT H.*, CAST(NULL AS varchar) AS STATUS FROM %1 H WHERE H.ID = :ID").arg(Shape.Table);
     return QStringLiteral("SELECT H.*, S.NAZWA AS STATUS FROM %1 H LEFT JOIN ZM_STATUS S ON S.ID = H.X_ZM_STATUS "
                           "WHERE H.ID = :ID")
         .arg(Shape.Table);
@@ -82,23 +84,28 @@ QString OrderHeaderSql(const TOrderShape& Shape)
 
 QString OrderLinesSql(const TOrderShape& Shape)
 {
+    // Lines without statuses (offers) all count as waiting ones.
+    const QString status = Shape.Statuses ? QStringLiteral("S.NAZWA AS STATUS, ")
+                                          : QStringLiteral("CAST(NULL AS varchar) AS STATUS, 1 AS X_ZM_STATUS, ");
+    const QString statusJoin =
+        Shape.Statuses ? QStringLiteral("  LEFT JOIN ZM_STATUS S ON S.ID = P.X_ZM_STATUS ") : QString();
     return QStringLiteral(
                "SELECT P.*, CASE WHEN T.B_USLUGA = 2 THEN P.TRESC ELSE T.NAZWA END AS TOWAR, T.SYMBOL, "
                "       T.SYMBOL_PRODUCENTA, T.CENA_ZAKUPU, J.NAZWA AS JEDNOSTKAMIARY, "
                "       COALESCE(W.ID, (SELECT ID FROM WALUTA WHERE NAZWA = 'PLN' ORDER BY ID LIMIT 1)) AS WALUTA_ID, "
                "       COALESCE(W.NAZWA, 'PLN') AS WALUTA, "
                "       CAST(CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS VARCHAR(1)) AS NUMERY, T.B_NUMSER, "
-               "       KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA, S.NAZWA AS STATUS, "
+               "       KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA, %3"
                "       CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC, R.NAZWA AS RABATNAZWA, T.B_USLUGA "
                "  FROM %1 P "
                "  JOIN TOWAR T ON T.ID = P.X_TOWAR "
                "  LEFT JOIN JEDNOSTKAMIARY J ON J.ID = P.X_JEDNOSTKAMIARY "
                "  LEFT JOIN WALUTA W ON W.ID = T.X_WALUTA "
-               "  LEFT JOIN ZM_STATUS S ON S.ID = P.X_ZM_STATUS "
+               "%4"
                "  LEFT JOIN VAT V ON V.ID = P.X_VAT "
                "  LEFT JOIN RABAT R ON R.ID = P.X_RABAT "
                " WHERE P.%2 = :DOC_ID ORDER BY P.LP, P.ID")
-        .arg(Shape.LinesTable, Shape.ParentField);
+        .arg(Shape.LinesTable, Shape.ParentField, status, statusJoin);
 }
 
 QString OrderVatRatesSql(const TOrderShape& Shape)
@@ -114,10 +121,15 @@ QString OrderVatRatesSql(const TOrderShape& Shape)
 
 QString OrderRelatedDocumentsSql(const TOrderShape& Shape)
 {
-    if (Shape.Table != QLatin1String("ZMW"))
-        return QString();
-    return QStringLiteral("SELECT 4 AS TYPDOKUMENTU, F.ID AS X_DOC, CAST(KEL_DOC_NR(4, 0, F.NR) AS VARCHAR(50)) AS NR_DOC "
-                          "  FROM FZ F WHERE F.X_ZMW = :DOC_ID ORDER BY F.NR");
+    if (Shape.Table == QLatin1String("ZMW"))
+        return QStringLiteral("SELECT 4 AS TYPDOKUMENTU, F.ID AS X_DOC, CAST(KEL_DOC_NR(4, 0, F.NR) AS VARCHAR(50)) AS NR_DOC "
+                              "  FROM FZ F WHERE F.X_ZMW = :DOC_ID ORDER BY F.NR");
+    // The sales invoices, receipts, pro forma and advance invoices made
+    // from a sales order or an offer.
+    return QStringLiteral("SELECT 3 AS TYPDOKUMENTU, F.ID AS X_DOC, "
+                          "CAST(KEL_DOC_NR(3, CASE WHEN COALESCE(F.B_PROFORMA, false) THEN 2 ELSE 0 END, F.NR) "
+                          "AS VARCHAR(50)) AS NR_DOC FROM FS F WHERE F.%1 = :DOC_ID ORDER BY F.NR, F.ID")
+        .arg(Shape.ParentField);
 }
 
 int NonPositiveQuantityLines(Connection& C, const TOrderShape& Shape, int DocumentId)
@@ -177,6 +189,30 @@ std::pair<int, int> FirstPaymentForm(Connection& C)
     if (q.eof())
         return {0, 0};
     return {q.field(0).asInteger(), q.field(1).asInteger()};
+}
+
+int PaymentFormDays(Connection& C, int FormId)
+{
+    return db::queryValue(C, QStringLiteral("SELECT COALESCE(DNI, 0) FROM FORMAPLATNOSCI WHERE ID = :F"), {FormId}).toInt();
+}
+
+void StampModifyDates(Connection& C, const TOrderShape& Shape, int DocumentId)
+{
+    execOrderStatement(C, QStringLiteral("UPDATE %1 SET MODIFY_DATE = CURRENT_TIMESTAMP WHERE ID = :ID").arg(Shape.Table),
+                       {DocumentId});
+    execOrderStatement(
+        C, QStringLiteral("UPDATE %1 SET MODIFY_DATE = CURRENT_TIMESTAMP WHERE %2 = :ID").arg(Shape.LinesTable, Shape.ParentField),
+        {DocumentId});
+}
+
+void SetOrderCurrency(Connection& C, const TOrderShape& Shape, int DocumentId, int CurrencyId, const kel::Decimal& Rate,
+                      const QVariant& RateDate)
+{
+    execOrderStatement(C,
+                       QStringLiteral("UPDATE %1 SET X_WALUTA = :W, KURSWALUTY = CAST(:K AS numeric), "
+                                      "DATAKURSU = CAST(:D AS date) WHERE ID = :ID")
+                           .arg(Shape.Table),
+                       {CurrencyId, QVariant::fromValue(Rate), RateDate, DocumentId});
 }
 
 TCounterparty Counterparty(Connection& C, int FirmaId)

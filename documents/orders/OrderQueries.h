@@ -25,8 +25,9 @@ QString OrderLinesSql(const TOrderShape& Shape);
 // The rates valid on :DATA (every rate with :ALL) and those the document's
 // lines (:RECORDID) use, with VATC.
 QString OrderVatRatesSql(const TOrderShape& Shape);
-// The purchase invoices made from a purchase order (x_doc, typdokumentu,
-// nr_doc; :DOC_ID).
+// The documents made from the order (x_doc, typdokumentu, nr_doc;
+// :DOC_ID): the purchase invoices of a purchase order, the sales invoices
+// (pro forma ones by their own prefix) of a sales order or an offer.
 QString OrderRelatedDocumentsSql(const TOrderShape& Shape);
 
 // ---- look-ups and writes on the window's connection (throw DbError)
@@ -46,6 +47,13 @@ kel::Decimal DiscountFraction(db::Connection& C, int DiscountId);
 QDateTime ServerNow(db::Connection& C);
 // The first payment form by name (above -1000) and its days; 0 without one.
 std::pair<int, int> FirstPaymentForm(db::Connection& C);
+// The days of a payment form (0 for none or an unknown form).
+int PaymentFormDays(db::Connection& C, int FormId);
+// The document's currency, rate and rate date (null: none).
+void SetOrderCurrency(db::Connection& C, const TOrderShape& Shape, int DocumentId, int CurrencyId, const kel::Decimal& Rate,
+                      const QVariant& RateDate);
+// MODIFY_DATE of the header and its lines set to the transaction's time.
+void StampModifyDates(db::Connection& C, const TOrderShape& Shape, int DocumentId);
 // The counterparty's FIRMA.FORMA_PLATNOSCI (null: none), X_WALUTA and
 // B_POLSKA.
 struct TCounterparty {

@@ -2,6 +2,7 @@
 #include "documents/orders/OrderQueries.h"
 #include "documents/orders/OrderShape.h"
 
+#include "core/KelException.h"
 #include "core/vornUtils.h"
 
 namespace kel::orders {
@@ -62,6 +63,44 @@ QString OrderExportFileName(const QString& Prefix, const QString& Number)
             ch = QLatin1Char('_');
     }
     return Prefix + name;
+}
+
+namespace {
+TProFormaDeleter& proFormaDeleter()
+{
+    static TProFormaDeleter deleter;
+    return deleter;
+}
+} // namespace
+
+void SetProFormaDeleter(TProFormaDeleter Deleter)
+{
+    proFormaDeleter() = std::move(Deleter);
+}
+
+void DeleteProFormaOfOrder(db::Connection& Tx, int InvoiceId)
+{
+    if (!proFormaDeleter())
+        throw kel::KelException(QStringLiteral("Nie można usunąć faktury proforma: usuwanie dokumentów sprzedaży "
+                                               "nie jest dostępne."));
+    proFormaDeleter()(Tx, InvoiceId);
+}
+
+QString ProFormaDeleteQuestion(const QString& Number)
+{
+    return QStringLiteral("Faktura proforma %1 została przekształcona na zamówienie sprzedaży i zostanie usunięta.\r\n"
+                          " Czy kontynuować operację usunięcia faktury?")
+        .arg(Number);
+}
+
+std::optional<TProFormaOrigin> ProFormaOrigin(const QVariantList& Params)
+{
+    if (Params.size() < 3 || Params.value(0).typeId() != QMetaType::Bool || !Params.value(0).toBool())
+        return std::nullopt;
+    TProFormaOrigin o;
+    o.InvoiceId = Params.value(1).toInt();
+    o.Number = Params.value(2).toString();
+    return o;
 }
 
 } // namespace kel::orders

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -56,5 +57,27 @@ std::optional<kel::Decimal> OrderDiscountNumber(const QString& Text);
 // "ZMW " + the number, every character other than a digit or a Latin
 // letter replaced by "_".
 QString OrderExportFileName(const QString& Prefix, const QString& Number);
+
+// The pro forma invoice a sales order was made from goes with the order's
+// first save: deleted with what hangs on it on the order's transaction
+// (Tx), never committed there, so that it is gone only when the order is
+// committed and stays when the save fails or the window is closed unsaved.
+// The delete engine of sales documents lives among the document lists,
+// which install it (SetProFormaDeleter); tests may install another.
+using TProFormaDeleter = std::function<void(db::Connection& Tx, int InvoiceId)>;
+void SetProFormaDeleter(TProFormaDeleter Deleter);
+// Runs the installed deleter; throws kel::KelException when there is none
+// (the save then fails and keeps everything).
+void DeleteProFormaOfOrder(db::Connection& Tx, int InvoiceId);
+// The question of the first save ("%1" the pro forma's number).
+QString ProFormaDeleteQuestion(const QString& Number);
+
+// Which of the order window's parameters name a pro forma: (true, its id,
+// its number). Anything else (a plain new order, "AUTO") is none.
+struct TProFormaOrigin {
+    int InvoiceId = 0;
+    QString Number;
+};
+std::optional<TProFormaOrigin> ProFormaOrigin(const QVariantList& Params);
 
 } // namespace kel::orders

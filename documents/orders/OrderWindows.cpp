@@ -23,6 +23,8 @@ void registerOrderPicker(const QString& Launcher)
 void RegisterOrderWindows()
 {
     RegisterDocumentWindow(dwtZMW, [](const TDocumentWindowInputs& In) { return new TDokumentZMWForm(In); });
+    RegisterDocumentWindow(dwtZMO, [](const TDocumentWindowInputs& In) { return new TDokumentZMOForm(In); });
+    RegisterDocumentWindow(dwtOS, [](const TDocumentWindowInputs& In) { return new TDokumentOSForm(In); });
     registerOrderPicker<TSelectTowarDoZamowieniaWlasnegoForm>(kel::orders::PurchaseOrderShape().Picker.Launcher);
     registerOrderPicker<TSelectTowarDoZamowieniaObcegoForm>(kel::orders::SalesOrderPickerShape().Launcher);
     registerOrderPicker<TSelectTowarDoOSForm>(kel::orders::OfferPickerShape().Launcher);

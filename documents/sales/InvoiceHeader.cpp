@@ -141,10 +141,18 @@ int AddLeaseBillingLine(Connection& C, int DocumentId, const TActiveLease& Lease
 
 void ConvertLinePrices(Connection& C, int DocumentId, bool Gross, const Decimal& Factor)
 {
-    Query q(C, Gross ? QStringLiteral("UPDATE FS_X_POZYCJA SET CENABRUTTO = CAST(CENABRUTTO * CAST(:F AS numeric) "
-                                      "AS DECIMAL(16,2)) WHERE X_FS = :FS")
-                     : QStringLiteral("UPDATE FS_X_POZYCJA SET CENANETTO = CAST(CENANETTO * CAST(:F AS numeric) "
-                                      "AS DECIMAL(16,2)) WHERE X_FS = :FS"));
+    ConvertLinePrices(C, QStringLiteral("FS_X_POZYCJA"), QStringLiteral("X_FS"), DocumentId, Gross, Factor);
+}
+
+void ConvertLinePrices(Connection& C, const QString& LinesTable, const QString& ParentField, int DocumentId, bool Gross,
+                       const Decimal& Factor)
+{
+    const QString price = Gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO");
+    // The exact product of the price and the factor, cut to grosze by the
+    // server's rounding (halves away from zero).
+    Query q(C, QStringLiteral("UPDATE %1 SET %2 = CAST(%2 * CAST(:F AS numeric) AS DECIMAL(16,2)) WHERE %3 = :D")
+                   .arg(Connection::quoteIdentifier(LinesTable.toLower()), price,
+                        Connection::quoteIdentifier(ParentField.toLower())));
     q.setParams({QVariant::fromValue(Factor), DocumentId});
     q.exec();
 }

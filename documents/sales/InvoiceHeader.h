@@ -91,6 +91,10 @@ int AddLeaseBillingLine(db::Connection& C, int DocumentId, const TActiveLease& L
 // Multiplies every line's price of the invoice's mode by Factor (rounded to
 // grosze): gross prices in gross mode, net prices otherwise.
 void ConvertLinePrices(db::Connection& C, int DocumentId, bool Gross, const Decimal& Factor);
+// The same for the lines of another document: LinesTable's rows whose
+// ParentField is DocumentId (names of the program's own tables, never typed).
+void ConvertLinePrices(db::Connection& C, const QString& LinesTable, const QString& ParentField, int DocumentId,
+                       bool Gross, const Decimal& Factor);
 
 // A discount percent typed into the discount combo: "7.5", "7,5", "7.5%".
 std::optional<Decimal> ParseDiscountText(const QString& Text);

@@ -16,8 +16,6 @@ using kel::xml::FormatXmlDate;
 
 namespace {
 
-std::function<QDateTime()> g_clock;
-
 // The net and tax fields the published structure takes only together,
 // net first.
 struct TPair {
@@ -137,20 +135,13 @@ struct TRegister {
     std::optional<QString> date(int Row, const QString& Field, const QString& Element) const
     {
         const QVariant v = value(Row, Field);
-        if (v.isNull())
-            return std::nullopt;
-        QDate d;
-        if (v.typeId() == QMetaType::QDate)
-            d = v.toDate();
-        else if (v.typeId() == QMetaType::QDateTime)
-            d = v.toDateTime().date();
-        else if (!v.toString().trimmed().isEmpty())
-            d = QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
-        else
-            return std::nullopt;
-        if (!d.isValid())
+        bool ok = true;
+        const std::optional<QDate> d = JpkDate(v, ok);
+        if (!ok)
             invalid(Row, Element, v.toString());
-        return FormatXmlDate(d);
+        if (!d)
+            return std::nullopt;
+        return FormatXmlDate(*d);
     }
 
     QString requiredDate(int Row, const QString& Field, const QString& Element) const
@@ -165,23 +156,10 @@ struct TRegister {
     std::optional<Decimal> amount(int Row, const QString& Field, const QString& Element) const
     {
         const QVariant v = value(Row, Field);
-        if (v.isNull())
-            return std::nullopt;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            return Decimal(v.toLongLong());
-        default:
-            break;
-        }
-        const QString t = v.toString().trimmed();
-        if (t.isEmpty())
-            return std::nullopt;
-        const std::optional<Decimal> d = Decimal::parse(t);
-        if (!d)
-            invalid(Row, Element, t);
+        bool ok = true;
+        const std::optional<Decimal> d = JpkDecimal(v, ok);
+        if (!ok)
+            invalid(Row, Element, v.toString().trimmed());
         return d;
     }
 };
@@ -200,24 +178,6 @@ Decimal taxTotal(const TRegister& R, std::span<const int> Added, std::span<const
                 total -= *a;
     }
     return total;
-}
-
-// The company's tax number and name, checked before any row: a file with
-// a wrong NIP in its header is refused as a whole.
-void checkHeader(const TJpkVat3Header& Header)
-{
-    if (Header.NIP.trimmed().isEmpty())
-        throw TJpkBuildError(QStringLiteral("Firma nie ma numeru NIP, który plik JPK_VAT musi zawierać. Wpisz NIP "
-                                            "firmy w „Ustawieniach administracyjnych”.\nPlik nie został zapisany."));
-    if (!kel::IsValidTaxpayerNip(Header.NIP.trimmed()))
-        throw TJpkBuildError(QStringLiteral("NIP firmy „%1” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z "
-                                            "właściwą cyfrą kontrolną). Popraw NIP firmy w „Ustawieniach "
-                                            "administracyjnych”.\nPlik nie został zapisany.")
-                                 .arg(Header.NIP.trimmed()));
-    if (Header.PelnaNazwa.trimmed().isEmpty())
-        throw TJpkBuildError(QStringLiteral("Firma nie ma pełnej nazwy, którą plik JPK_VAT musi zawierać. Wpisz "
-                                            "nazwę firmy w „Ustawieniach administracyjnych”.\nPlik nie został "
-                                            "zapisany."));
 }
 
 } // namespace
@@ -241,19 +201,9 @@ QString JpkVatZakupSql()
         "SELECT * FROM jpk_vat_zakup(CAST(:OD AS date), CAST(:DO AS date), :FAKTURA, :KOREKTA) ORDER BY lpzakupu");
 }
 
-void SetJpkClock(std::function<QDateTime()> Clock)
-{
-    g_clock = std::move(Clock);
-}
-
-QDateTime JpkNow()
-{
-    return g_clock ? g_clock() : QDateTime::currentDateTime();
-}
-
 kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows& Sales, const TJpkRows& Purchases)
 {
-    checkHeader(Header);
+    CheckJpkCompany(Header.NIP, Header.PelnaNazwa, QStringLiteral("JPK_VAT"));
     kel::xml::XmlDocument document;
     TXMLJPK jpk = NewJpkVat3(document);
 
@@ -329,26 +279,8 @@ kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows&
 
 TJpkRows TJpkVat3Registers::Rows(const QList<QVariantMap>& Rows)
 {
-    return TJpkRows{int(Rows.size()), [&Rows](int Row, const QString& Field) { return Rows.at(Row).value(Field); }};
+    return JpkRowsOf(Rows);
 }
-
-namespace {
-
-QList<QVariantMap> readAll(kel::db::Query& q)
-{
-    QList<QVariantMap> rows;
-    q.open();
-    for (bool more = q.first(); more; more = q.next()) {
-        QVariantMap row;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            row.insert(q.fieldName(c).toLower(), q.field(c).value());
-        rows.append(row);
-    }
-    q.close();
-    return rows;
-}
-
-} // namespace
 
 TJpkVat3Registers ReadJpkVat3Registers(kel::db::Connection& Connection, const QDate& From, const QDate& To,
                                        const TJpkVatFlags& Flags)
@@ -362,12 +294,12 @@ TJpkVat3Registers ReadJpkVat3Registers(kel::db::Connection& Connection, const QD
     sales.setParam(QStringLiteral("KOREKTA"), Flags.SprzedazKorekta);
     sales.setParam(QStringLiteral("ZAKUP_FAKTURA"), Flags.SprzedazZakupFaktura);
     sales.setParam(QStringLiteral("ZAKUP_KOREKTA"), Flags.SprzedazZakupKorekta);
-    r.Sales = readAll(sales);
+    r.Sales = ReadJpkRows(sales);
     kel::db::Query purchases(Connection, JpkVatZakupSql());
     purchases.setParam(QStringLiteral("OD"), From);
     purchases.setParam(QStringLiteral("DO"), To);
     purchases.setParam(QStringLiteral("FAKTURA"), Flags.ZakupFaktura);
     purchases.setParam(QStringLiteral("KOREKTA"), Flags.ZakupKorekta);
-    r.Purchases = readAll(purchases);
+    r.Purchases = ReadJpkRows(purchases);
     return r;
 }

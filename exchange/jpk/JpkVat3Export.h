@@ -5,7 +5,7 @@
 // rows and the header. The window shows the same queries in its grids and
 // hands their rows to BuildJpkVat3.
 
-#include "core/KelException.h"
+#include "exchange/jpk/JpkRows.h"
 #include "exchange/jpk/JpkVatFlags.h"
 #include "exchange/jpk/SchematJPKVat3.h"
 #include "platform/db/Connection.h"
@@ -13,16 +13,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QVariant>
-
-#include <functional>
-
-// A file that cannot be written as the tax office accepts it (a row
-// without a required value, a value that is no number or date): the
-// message names the row's document; nothing is saved.
-class TJpkBuildError : public kel::KelException {
-public:
-    using KelException::KelException;
-};
 
 // The sales register: every column of jpk_vat_sprzedaz and lp, the row's
 // number when the rows are ordered by the first run of digits of the
@@ -33,13 +23,6 @@ QString JpkVatSprzedazSql();
 // The purchase register, ordered by lpzakupu. Parameters :OD, :DO,
 // :FAKTURA, :KOREKTA.
 QString JpkVatZakupSql();
-
-// The rows of one register as a grid or a query holds them: the number of
-// rows and a value by row and (lower-case) column name.
-struct TJpkRows {
-    int Count = 0;
-    std::function<QVariant(int Row, const QString& Field)> Value;
-};
 
 struct TJpkVat3Header {
     int CelZlozenia = 0;
@@ -63,11 +46,6 @@ inline const QString JpkSystemName = QStringLiteral("KEL");
 // party is Polish (column b_polska true) with a NIP that fails the check
 // digit ("brak", no number, passes).
 kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows& Sales, const TJpkRows& Purchases);
-
-// The clock of DataWytworzeniaJPK (the workstation's local time); tests
-// put a fixed one here, an empty function restores the real one.
-void SetJpkClock(std::function<QDateTime()> Clock);
-QDateTime JpkNow();
 
 // Both registers of a period read into memory on Connection (what the
 // window's grids show), for the tests and any caller without a window.

@@ -2,17 +2,24 @@
 
 #include "core/KelException.h"
 #include "platform/db/DbError.h"
+#include "reports/base/ReportGrid.h"
+#include "reports/base/ReportRegistration.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
-#include "ui/launchers/WindowRegistry.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHash>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -89,14 +96,9 @@ void TRaportJPKForm::FormShow()
 
 void TRaportJPKForm::Execute()
 {
-    TReportParams params;
-    params.DateFrom = DataOd.isValid() ? QDateTime(DataOd, QTime(0, 0)) : QDateTime();
-    params.DateTo = DataDo.isValid() ? QDateTime(DataDo, QTime(0, 0)) : QDateTime();
-    // The panel offers a year (or one of its months) and a range of days.
-    params.PeriodKind = int(orAll);
+    TReportParams params = JpkPeriodParams(DataOd, DataDo);
     ShowRaportJPKParamForm(this, windowTitle(), params);
-    DataOd = params.DateFrom.date();
-    DataDo = params.DateTo.date();
+    TakeJpkPeriod(params, DataOd, DataDo);
     FileName = QStringLiteral("JPK%1 %2.xml")
                    .arg(DataOd.toString(QStringLiteral("yyyy-MM-dd")), DataDo.toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -136,6 +138,42 @@ bool TRaportJPKForm::SaveXML(const kel::xml::XmlDocument& Document)
     return true;
 }
 
+TJpkRows TRaportJPKForm::GridRows(const TReportGrid* Grid)
+{
+    // A file reads every column of every row: each column's place is
+    // looked up once, not on each of its values.
+    auto columns = std::make_shared<QHash<QString, int>>();
+    return TJpkRows{Grid->RowCount(), [Grid, columns](int Row, const QString& Field) {
+                        auto at = columns->constFind(Field);
+                        if (at == columns->constEnd())
+                            at = columns->insert(Field, Grid->Model->fieldIndex(Field));
+                        return Grid->Model->value(Row, *at);
+                    }};
+}
+
+void TRaportJPKForm::BuildAndSaveXML(const QString& Unread, const std::function<kel::xml::XmlDocument()>& Build)
+{
+    try {
+        for (const TReportGrid* g : Grids())
+            if (!g->IsOpen())
+                throw kel::KelException(
+                    QStringLiteral("Nie można wykonać tej operacji na zamkniętym zbiorze danych: %1.\nWykonaj raport "
+                                   "ponownie.")
+                        .arg(Unread));
+        kel::xml::XmlDocument document;
+        {
+            // A file of a long period takes a while to build.
+            TWaitCursor wait;
+            document = Build();
+        }
+        SaveXML(document);
+    } catch (const kel::db::DbError& e) {
+        ShowError(e.message(), this);
+    } catch (const kel::KelException& e) {
+        ShowError(e.message(), this);
+    }
+}
+
 TRaportJPKParamForm::TRaportJPKParamForm(QWidget* Owner, const QString& Name)
     : TReportParamDialog(Owner, Name)
 {
@@ -165,11 +203,50 @@ QVariantMap TRaportJPKParamForm::Results() const
     return r;
 }
 
+QGroupBox* TRaportJPKParamForm::AddGroup(const QString& Name, const QString& Caption)
+{
+    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
+    auto* box = new QGroupBox(Caption, pnlTlo);
+    box->setObjectName(Name);
+    new QVBoxLayout(box);
+    tlo->insertWidget(tlo->count() - 1, box);
+    return box;
+}
+
+QCheckBox* TRaportJPKParamForm::AddCheck(QGroupBox* Group, const QString& Name, const QString& Caption)
+{
+    auto* c = new QCheckBox(Caption, Group);
+    c->setObjectName(Name);
+    Group->layout()->addWidget(c);
+    return c;
+}
+
+void TRaportJPKParamForm::FinishGroups()
+{
+    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
+    tlo->insertSpacing(tlo->count() - 1, 8);
+    resize(std::max(width(), 320), sizeHint().height());
+}
+
 void RegisterRaportJPKParamForm()
 {
-    RegisterParamDialog(QStringLiteral("ShowRaportJPKParamForm"), [](const TParamDialogInputs& In) {
-        auto* dialog = new TRaportJPKParamForm(In.Owner);
-        dialog->SetValues(In.Caption, In.Values);
-        return TWindow(dialog, [dialog] { return dialog->Results(); });
-    });
+    RegisterReportParamDialog<TRaportJPKParamForm>("ShowRaportJPKParamForm");
+}
+
+TReportParams JpkPeriodParams(const QDate& DataOd, const QDate& DataDo)
+{
+    TReportParams params;
+    params.DateFrom = DataOd.isValid() ? QDateTime(DataOd, QTime(0, 0)) : QDateTime();
+    params.DateTo = DataDo.isValid() ? QDateTime(DataDo, QTime(0, 0)) : QDateTime();
+    // The panel offers a year (or one of its months) and a range of days.
+    params.PeriodKind = int(orAll);
+    return params;
+}
+
+void TakeJpkPeriod(const TReportParams& Params, QDate& DataOd, QDate& DataDo)
+{
+    if (Params.DateFrom.isValid())
+        DataOd = Params.DateFrom.date();
+    if (Params.DateTo.isValid())
+        DataDo = Params.DateTo.date();
 }

@@ -7,6 +7,7 @@
 // file name and the save step. The plain period dialog of the exports is
 // here too.
 
+#include "exchange/jpk/JpkRows.h"
 #include "exchange/xml/XmlBinding.h"
 #include "reports/base/BaseRaportForm.h"
 #include "reports/base/ReportParamDialog.h"
@@ -16,6 +17,8 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QGroupBox;
 class QToolButton;
 
 // Asks where to save a tax file: FileName comes in as the proposal (a full
@@ -55,6 +58,15 @@ public:
     // user cancelled; XmlError when the file cannot be written.
     bool SaveXML(const kel::xml::XmlDocument& Document);
 
+    // The rows of one of the window's grids as a file's writer reads them.
+    static TJpkRows GridRows(const TReportGrid* Grid);
+    // "Zapisz XML" once the header is complete: when every grid of the
+    // window is open, the file Build writes from them is saved; a grid
+    // left unread (Unread says what: "rejestr nie został odczytany"), a
+    // refused file, a database error or a failed save is shown and nothing
+    // is written.
+    void BuildAndSaveXML(const QString& Unread, const std::function<kel::xml::XmlDocument()>& Build);
+
 protected:
     // "Zapisz XML": the export checks its header and builds its file.
     virtual void actZapiszXMLExecute() {}
@@ -79,7 +91,24 @@ public:
     void SetValues(const QString& Caption, const QVariantMap& Values) override;
     // The panel's start and end (also after Cancel).
     QVariantMap Results() const override;
+
+protected:
+    // A group box of the export's choices below the period, above the
+    // buttons; its items go one under the other.
+    QGroupBox* AddGroup(const QString& Name, const QString& Caption);
+    // A check box at the end of Group.
+    static QCheckBox* AddCheck(QGroupBox* Group, const QString& Name, const QString& Caption);
+    // Room under the last group; the dialog as high as its groups need.
+    void FinishGroups();
 };
 
 // Registers the plain period dialog behind its launcher.
 void RegisterRaportJPKParamForm();
+
+// The launcher's parameters of a JPK dialog holding the period DataOd ..
+// DataDo (null dates: none yet), offered as a year, one of its months or a
+// range of days.
+TReportParams JpkPeriodParams(const QDate& DataOd, const QDate& DataDo);
+// The period the dialog's panel showed, copied back (after Cancel too); a
+// date it did not give leaves its value.
+void TakeJpkPeriod(const TReportParams& Params, QDate& DataOd, QDate& DataDo);

@@ -1,12 +1,11 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 
-#include "core/KelException.h"
 #include "core/MirtSettings.h"
 #include "exchange/jpk/JpkVat3Export.h"
+#include "exchange/jpk/RaportJPKFa.h"
+#include "exchange/jpk/RaportJPKFaParam.h"
 #include "exchange/jpk/RaportJPKVatParam.h"
-#include "platform/db/DbError.h"
 #include "reports/base/ReportRegistration.h"
-#include "ui/MirtDialog.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -74,11 +73,6 @@ QVector<TReportColumn> purchaseColumns()
     // No caption of its own: the field's name is shown.
     c.append({QStringLiteral("podateknaliczony"), QStringLiteral("podateknaliczony"), 2, true});
     return c;
-}
-
-TJpkRows rowsOf(const TReportGrid* Grid)
-{
-    return TJpkRows{Grid->RowCount(), [Grid](int Row, const QString& Field) { return Grid->Value(Row, Field); }};
 }
 
 } // namespace
@@ -209,11 +203,7 @@ void TRaportJPKVat3Form::actZapiszXMLExecute()
 
 void TRaportJPKVat3Form::BuildXML()
 {
-    try {
-        if (!gridSprzedaz->IsOpen() || !gridZakup->IsOpen())
-            throw kel::KelException(
-                QStringLiteral("Nie można wykonać tej operacji na zamkniętym zbiorze danych: rejestr nie został "
-                               "odczytany.\nWykonaj raport ponownie."));
+    BuildAndSaveXML(QStringLiteral("rejestr nie został odczytany"), [this] {
         TJpkVat3Header h;
         h.CelZlozenia = std::max(0, edtCelZlozenia->value());
         h.Created = JpkNow();
@@ -221,17 +211,15 @@ void TRaportJPKVat3Form::BuildXML()
         h.DataDo = edtDataDo->text();
         h.NIP = edtNIP->text();
         h.PelnaNazwa = edtNazwa->text();
-        SaveXML(BuildJpkVat3(h, rowsOf(gridSprzedaz), rowsOf(gridZakup)));
-    } catch (const kel::db::DbError& e) {
-        ShowError(e.message(), this);
-    } catch (const kel::KelException& e) {
-        ShowError(e.message(), this);
-    }
+        return BuildJpkVat3(h, GridRows(gridSprzedaz), GridRows(gridZakup));
+    });
 }
 
 void RegisterJpkWindows()
 {
     RegisterRaportJPKParamForm();
     RegisterRaportJPKVatParamForm();
+    RegisterRaportJPKFaParamForm();
     RegisterReportForm<TRaportJPKVat3Form>("ShowRaportJPKVat3Form");
+    RegisterReportForm<TRaportJPKFaForm>("ShowRaportJPKFaForm");
 }

@@ -46,5 +46,6 @@ protected:
     void FormClose() override;
 };
 
-// Registers the JPK windows and dialogs behind their launchers.
+// Registers the JPK windows and dialogs behind their launchers (the VAT
+// register and the sales invoice files).
 void RegisterJpkWindows();

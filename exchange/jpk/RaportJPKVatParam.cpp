@@ -1,7 +1,7 @@
 #include "exchange/jpk/RaportJPKVatParam.h"
 
+#include "reports/base/ReportRegistration.h"
 #include "ui/launchers/FormLauncher.h"
-#include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -10,33 +10,18 @@
 TRaportJPKVatParamForm::TRaportJPKVatParamForm(QWidget* Owner)
     : TRaportJPKParamForm(Owner, QStringLiteral("RaportJPKVatParamForm"))
 {
-    auto* tlo = qobject_cast<QVBoxLayout*>(pnlTlo->layout());
-    auto group = [&](const QString& Name, const QString& Caption) {
-        auto* box = new QGroupBox(Caption, pnlTlo);
-        box->setObjectName(Name);
-        new QVBoxLayout(box);
-        tlo->insertWidget(tlo->count() - 1, box);
-        return box;
-    };
-    auto check = [](QGroupBox* Group, const QString& Name, const QString& Caption) {
-        auto* c = new QCheckBox(Caption, Group);
-        c->setObjectName(Name);
-        Group->layout()->addWidget(c);
-        return c;
-    };
-    gbSprzedaz = group(QStringLiteral("gbSprzedaz"), QStringLiteral("Sprzedaż"));
-    chkSprzedazFaktura = check(gbSprzedaz, QStringLiteral("chkSprzedazFaktura"), QStringLiteral("Faktury VAT"));
-    chkSprzedazParagon = check(gbSprzedaz, QStringLiteral("chkSprzedazParagon"), QStringLiteral("Paragony"));
-    chkSprzedazKorekta = check(gbSprzedaz, QStringLiteral("chkSprzedazKorekta"), QStringLiteral("Korekty faktur VAT"));
+    gbSprzedaz = AddGroup(QStringLiteral("gbSprzedaz"), QStringLiteral("Sprzedaż"));
+    chkSprzedazFaktura = AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazFaktura"), QStringLiteral("Faktury VAT"));
+    chkSprzedazParagon = AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazParagon"), QStringLiteral("Paragony"));
+    chkSprzedazKorekta = AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazKorekta"), QStringLiteral("Korekty faktur VAT"));
     chkSprzedazZakupFaktura =
-        check(gbSprzedaz, QStringLiteral("chkSprzedazZakupFaktura"), QStringLiteral("Faktury zakupu"));
+        AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazZakupFaktura"), QStringLiteral("Faktury zakupu"));
     chkSprzedazZakupKorekta =
-        check(gbSprzedaz, QStringLiteral("chkSprzedazZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
-    gbZakup = group(QStringLiteral("gbZakup"), QStringLiteral("Zakup"));
-    chkZakupFaktura = check(gbZakup, QStringLiteral("chkZakupFaktura"), QStringLiteral("Faktury zakupu"));
-    chkZakupKorekta = check(gbZakup, QStringLiteral("chkZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
-    tlo->insertSpacing(tlo->count() - 1, 8);
-    resize(std::max(width(), 320), sizeHint().height());
+        AddCheck(gbSprzedaz, QStringLiteral("chkSprzedazZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
+    gbZakup = AddGroup(QStringLiteral("gbZakup"), QStringLiteral("Zakup"));
+    chkZakupFaktura = AddCheck(gbZakup, QStringLiteral("chkZakupFaktura"), QStringLiteral("Faktury zakupu"));
+    chkZakupKorekta = AddCheck(gbZakup, QStringLiteral("chkZakupKorekta"), QStringLiteral("Korekty faktur zakupu"));
+    FinishGroups();
 }
 
 std::array<QCheckBox*, 7> TRaportJPKVatParamForm::boxes() const
@@ -91,29 +76,18 @@ void TRaportJPKVatParamForm::btnOKClick()
 
 void RegisterRaportJPKVatParamForm()
 {
-    RegisterParamDialog(QStringLiteral("ShowRaportJPKVatParamForm"), [](const TParamDialogInputs& In) {
-        auto* dialog = new TRaportJPKVatParamForm(In.Owner);
-        dialog->SetValues(In.Caption, In.Values);
-        return TWindow(dialog, [dialog] { return dialog->Results(); });
-    });
+    RegisterReportParamDialog<TRaportJPKVatParamForm>("ShowRaportJPKVatParamForm");
 }
 
 bool ShowRaportJPKVatParamForm(QWidget* Owner, const QString& Caption, QDate& DataOd, QDate& DataDo,
                                TJpkVatFlags& Flags)
 {
-    TReportParams params;
-    params.DateFrom = DataOd.isValid() ? QDateTime(DataOd, QTime(0, 0)) : QDateTime();
-    params.DateTo = DataDo.isValid() ? QDateTime(DataDo, QTime(0, 0)) : QDateTime();
-    // The panel offers a year (or one of its months) and a range of days.
-    params.PeriodKind = int(orAll);
+    TReportParams params = JpkPeriodParams(DataOd, DataDo);
     const std::array<bool, 7> values = Flags.Values();
     for (size_t i = 0; i < values.size(); ++i)
         params.Values.insert(JpkVatFlagNames[i], values[i]);
     const bool ok = ::ShowRaportJPKVatParamForm(Owner, Caption, params);
-    if (params.DateFrom.isValid())
-        DataOd = params.DateFrom.date();
-    if (params.DateTo.isValid())
-        DataDo = params.DateTo.date();
+    TakeJpkPeriod(params, DataOd, DataDo);
     const std::array<bool*, 7> all = Flags.All();
     for (size_t i = 0; i < all.size(); ++i)
         *all[i] = params.Values.value(JpkVatFlagNames[i], *all[i]).toBool();

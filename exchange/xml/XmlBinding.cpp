@@ -85,10 +85,12 @@ struct Writer {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar ch = text.at(i);
             char32_t code = ch.unicode();
-            QString piece(ch);
+            // The character's text: one unit, or the two of a surrogate
+            // pair (a view, so that no character costs an allocation).
+            QStringView piece = QStringView(text).mid(i, 1);
             if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
                 code = QChar::surrogateToUcs4(ch, text.at(i + 1));
-                piece = text.mid(i, 2);
+                piece = QStringView(text).mid(i, 2);
                 ++i;
             } else if (ch.isSurrogate()) {
                 code = 0xFFFFFFFF;
@@ -312,6 +314,36 @@ void keepNamespaceDeclarations(const QByteArray& xml, QDomDocument& dom)
     }
 }
 
+// Declares the prefix of a namespace of its own on the root, once: the
+// writer then names every element of it with the prefix and repeats no
+// declaration below. A prefix the root already gives another namespace
+// would put the children in the wrong one: refused.
+void declareOnRoot(QDomDocument& dom, const XmlNamespace& Ns)
+{
+    QDomElement root = dom.documentElement();
+    if (root.isNull())
+        throw XmlError(QStringLiteral("Dokument XML nie ma elementu głównego."));
+    auto clash = [&](const QString& Bound) {
+        throw XmlError(QStringLiteral("Przedrostek „%1” oznacza już w dokumencie przestrzeń nazw „%2”, nie „%3”.")
+                           .arg(Ns.Prefix, Bound, Ns.Uri));
+    };
+    if (prefixOf(root) == Ns.Prefix && !namespaceOf(root).isEmpty()) {
+        if (namespaceOf(root) != Ns.Uri)
+            clash(namespaceOf(root));
+        return;
+    }
+    const QDomNamedNodeMap map = root.attributes();
+    for (int i = 0; i < map.count(); ++i) {
+        const QDomAttr a = map.item(i).toAttr();
+        if (isXmlnsAttribute(a) && a.name() != QLatin1String("xmlns") && localNameOf(a) == Ns.Prefix) {
+            if (a.value() != Ns.Uri)
+                clash(a.value());
+            return;
+        }
+    }
+    root.setAttributeNS(XmlnsNamespace, QStringLiteral("xmlns:") + Ns.Prefix, Ns.Uri);
+}
+
 } // namespace
 
 // ---- XmlDocument ----
@@ -435,6 +467,27 @@ XmlNode::XmlNode(const XmlDocument& Document, const QDomElement& Element)
 {
 }
 
+XmlNode::XmlNode(const XmlDocument& Document, const QDomElement& Element, const XmlNamespace& Children)
+    : m_document(Document), m_element(Element), m_ownChildNamespace(true), m_children(Children)
+{
+    // A default namespace for the children would have to be declared on
+    // every child; the bindings name a prefix.
+    if (Children.Prefix.isEmpty() || Children.Uri.isEmpty())
+        throw XmlError(QStringLiteral("Przestrzeń nazw elementów podrzędnych „%1” nie ma przedrostka.").arg(Children.Uri));
+}
+
+QString XmlNode::ChildNamespaceUri() const
+{
+    return m_ownChildNamespace ? m_children.Uri : namespaceOf(m_element);
+}
+
+QString XmlNode::ChildPrefix() const
+{
+    if (m_ownChildNamespace)
+        return m_children.Prefix;
+    return namespaceOf(m_element).isEmpty() ? QString() : prefixOf(m_element);
+}
+
 QString XmlNode::LocalName() const
 {
     return localNameOf(m_element);
@@ -453,7 +506,7 @@ void XmlNode::DeclareNamespace(const QString& Prefix, const QString& Uri)
 
 bool XmlNode::HasChild(const QString& Name) const
 {
-    const QString uri = namespaceOf(m_element);
+    const QString uri = ChildNamespaceUri();
     for (QDomElement e = m_element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         if (localNameOf(e) == Name && namespaceOf(e) == uri)
             return true;
@@ -468,23 +521,25 @@ int XmlNode::ChildElementCount() const
     return count;
 }
 
-QDomElement XmlNode::newChild(const QString& Name) const
+QDomElement XmlNode::NewChildElement(const QString& Name) const
 {
-    const QString uri = namespaceOf(m_element);
-    const QString prefix = uri.isEmpty() ? QString() : prefixOf(m_element);
+    const QString uri = ChildNamespaceUri();
+    const QString prefix = uri.isEmpty() ? QString() : ChildPrefix();
     QDomDocument dom = m_document.Dom();
+    if (m_ownChildNamespace)
+        declareOnRoot(dom, m_children);
     return dom.createElementNS(uri.isEmpty() ? QString() : uri,
                                prefix.isEmpty() ? Name : prefix + QLatin1Char(':') + Name);
 }
 
 QDomElement XmlNode::Child(const QString& Name) const
 {
-    const QString uri = namespaceOf(m_element);
+    const QString uri = ChildNamespaceUri();
     for (QDomElement e = m_element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         if (localNameOf(e) == Name && namespaceOf(e) == uri)
             return e;
     QDomElement parent = m_element;
-    QDomElement child = newChild(Name);
+    QDomElement child = NewChildElement(Name);
     parent.appendChild(child);
     return child;
 }
@@ -651,7 +706,7 @@ QList<QDomElement> collectionItems(const XmlNode& Host, const QString& ItemTag)
 {
     QList<QDomElement> items;
     const QDomElement host = Host.Element();
-    const QString uri = namespaceOf(host);
+    const QString uri = Host.ChildNamespaceUri();
     for (QDomElement e = host.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         if (localNameOf(e) == ItemTag && namespaceOf(e) == uri)
             items << e;
@@ -660,16 +715,21 @@ QList<QDomElement> collectionItems(const XmlNode& Host, const QString& ItemTag)
 
 QDomElement collectionInsert(const XmlNode& Host, const QString& ItemTag, int Index)
 {
-    const QList<QDomElement> items = collectionItems(Host, ItemTag);
-    if (Index > items.size() || Index < -1)
+    if (Index < -1)
         listIndexError(Index);
     QDomElement host = Host.Element();
-    const QString uri = namespaceOf(host);
-    const QString prefix = uri.isEmpty() ? QString() : prefixOf(host);
-    QDomDocument dom = Host.Document().Dom();
-    QDomElement item = dom.createElementNS(uri.isEmpty() ? QString() : uri,
-                                           prefix.isEmpty() ? ItemTag : prefix + QLatin1Char(':') + ItemTag);
-    if (Index < 0 || items.isEmpty())
+    // Add appends without listing the items, so that writing a file of many
+    // rows does not walk the rows already written at every row.
+    if (Index == -1) {
+        QDomElement item = Host.NewChildElement(ItemTag);
+        host.appendChild(item);
+        return item;
+    }
+    const QList<QDomElement> items = collectionItems(Host, ItemTag);
+    if (Index > items.size())
+        listIndexError(Index);
+    QDomElement item = Host.NewChildElement(ItemTag);
+    if (items.isEmpty())
         host.appendChild(item);
     else if (Index < items.size())
         host.insertBefore(item, items.at(Index));

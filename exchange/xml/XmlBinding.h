@@ -11,8 +11,10 @@
 // - reading or writing a child that does not exist creates it, appended at
 //   the end of the parent: the order in a written file is the order in
 //   which the writer first touched the elements;
-// - a new child takes its parent's namespace and prefix; attributes never
-//   have a namespace;
+// - a new child takes its parent's namespace and prefix, unless the
+//   parent's binding class names a namespace of its own for its children
+//   (the type of another schema, XmlNamespace); attributes never have a
+//   namespace;
 // - empty text reads as 0, false or "" (a lenient null); text that is no
 //   number fails with XmlConversionError.
 
@@ -48,6 +50,16 @@ enum class XmlLayout {
 };
 
 class XmlNode;
+
+// A namespace the children of a node are in when it is not the node's own:
+// the children of an element whose type another schema defines (the
+// ministry's shared types under a tax file's IdentyfikatorPodmiotu). The
+// prefix is declared once, on the document's root, when the first such
+// child is created; it may not be empty.
+struct XmlNamespace {
+    QString Prefix;
+    QString Uri;
+};
 
 // A document held in memory. Copies share one document; the document lives
 // as long as any copy of it or any node taken from it.
@@ -105,10 +117,17 @@ QByteArray FormatXmlData(const QByteArray& Xml);
 // inherits its constructor (using XmlNode::XmlNode) and writes its typed
 // one-liners with the accessors below. Any node is rebound as a binding
 // class with TClass(Node.Document(), Node.Element()).
+//
+// A binding class whose children are in a namespace of their own passes it
+// to the third constructor, so that every accessor of the class (and a
+// collection it hosts) looks its children up and creates them there:
+//   TXMLTAdresPolski(const XmlDocument& D, const QDomElement& E)
+//       : XmlNode(D, E, EtdNamespace) {}
 class XmlNode {
 public:
     XmlNode() = default;
     XmlNode(const XmlDocument& Document, const QDomElement& Element);
+    XmlNode(const XmlDocument& Document, const QDomElement& Element, const XmlNamespace& Children);
 
     bool IsNull() const { return m_element.isNull(); }
     QString LocalName() const;
@@ -116,6 +135,10 @@ public:
     QString Prefix() const { return m_element.prefix(); }
     XmlDocument Document() const { return m_document; }
     QDomElement Element() const { return m_element; }
+    // The namespace and prefix of this node's children: its own, or the
+    // one its binding class names.
+    QString ChildNamespaceUri() const;
+    QString ChildPrefix() const;
 
     // Declares a namespace on this element (a root that names namespaces
     // its file uses in attribute values or elements of other bindings).
@@ -126,9 +149,13 @@ public:
     // The number of child elements of any name.
     int ChildElementCount() const;
 
-    // The child element of that local name in this element's namespace,
+    // The child element of that local name in the children's namespace,
     // created (empty, at the end) when there is none.
     QDomElement Child(const QString& Name) const;
+    // A new element of that local name in the children's namespace, not yet
+    // placed in the document (the children's namespace declared on the
+    // root when it is one of its own).
+    QDomElement NewChildElement(const QString& Name) const;
     // A complex child as its binding class.
     template <class TChild>
     TChild ChildNode(const QString& Name) const
@@ -170,16 +197,18 @@ public:
     void SetOwnText(const QString& Value);
 
 private:
-    QDomElement newChild(const QString& Name) const;
     void replaceText(QDomElement Element, const QString& Value) const;
 
     XmlDocument m_document;
     QDomElement m_element;
+    // Set when the children are in a namespace other than the element's.
+    bool m_ownChildNamespace = false;
+    XmlNamespace m_children;
 };
 
 // The items of one repeated element. Two kinds share this class:
 // - a hosted collection sees the child elements of its parent whose local
-//   name is the item tag (in the parent's namespace): the parent's getter
+//   name is the item tag (in the parent's children's namespace): the parent's getter
 //   returns XmlCollection<TItem>(*this, "SprzedazWiersz");
 // - a container collection is an element of its own holding the items
 //   (DOCUMENT_FIELDS, Order-Lines): the parent's getter returns

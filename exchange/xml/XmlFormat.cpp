@@ -15,6 +15,11 @@ QString FormatXmlNumber(const Decimal& Value)
     return Value.normalized().toString();
 }
 
+QString FormatXmlQuantity(const Decimal& Value, int MaxDecimals)
+{
+    return Value.round(MaxDecimals).normalized().toString();
+}
+
 QString FormatXmlDate(const QDate& Value)
 {
     return Value.isValid() ? Value.toString(QStringLiteral("yyyy-MM-dd")) : QString();

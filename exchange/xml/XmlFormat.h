@@ -20,6 +20,10 @@ namespace kel::xml {
 QString FormatXmlAmount(const Decimal& Value, int Decimals = 2);
 // The shortest exact form: 587.50 → "587.5", 2 → "2", no exponent.
 QString FormatXmlNumber(const Decimal& Value);
+// A quantity: rounded half away from zero to at most MaxDecimals places,
+// trailing zeros dropped: 2.500000 → "2.5", 3.000000 → "3", -0.0000001
+// → "0" (never "-0").
+QString FormatXmlQuantity(const Decimal& Value, int MaxDecimals = 6);
 // yyyy-MM-dd; the empty text for a null date.
 QString FormatXmlDate(const QDate& Value);
 // yyyy-MM-ddTHH:mm:ss in local time, no fraction and no zone; empty for null.

@@ -188,6 +188,65 @@ TDocumentDeleteKind PurchaseInvoiceDeleteKind()
     return k;
 }
 
+TDocumentDeleteKind PurchaseCorrectionDeleteKind()
+{
+    TDocumentDeleteKind k;
+    k.Kind = dkKFZ;
+    k.Table = QStringLiteral("KFZ");
+    // The lines have no reference to the header: they go before it.
+    k.LineTables = {QStringLiteral("KFZ_X_POZYCJA")};
+    k.LineColumn = QStringLiteral("X_KFZ");
+    k.IssueLinkTable = QStringLiteral("WZ_X_KFZ");
+    k.ConfirmText = QStringLiteral("Czy chcesz usunąć wybraną korektę faktury zakupu?");
+    k.ConfirmDefaultYes = false;
+    k.LinkedIssuesQuestion = QStringLiteral("Czy usunąć powiązane z korektą dokumenty ZEZ?");
+    k.IssuesQuestion = QStringLiteral("Czy usunąć również wszystkie dokumenty magazynowe\r\nzwiązane z tą fakturą?");
+    k.ErrorText = QStringLiteral("Błąd przy usuwaniu korekty faktury zakupu „%1”");
+    k.AuditRight = Right::DeletePurchaseDocuments;
+    k.AuditGroup = QStringLiteral("Dokumenty zakupu");
+    k.Receivable = false;
+    return k;
+}
+
+TDocumentDeleteKind CorrectionNoteDeleteKind()
+{
+    TDocumentDeleteKind k;
+    k.Kind = dkNK;
+    k.Table = QStringLiteral("NK");
+    k.ConfirmText = QStringLiteral("Czy na pewno chcesz usunąć notę %1?");
+    k.ConfirmDefaultYes = false;
+    k.AuditRight = Right::DeletePurchaseDocuments;
+    k.AuditGroup = QStringLiteral("Dokumenty zakupu");
+    k.Receivable = false;
+    return k;
+}
+
+TDocumentDeleteKind MoneyDocumentDeleteKind(int Kind)
+{
+    TDocumentDeleteKind k;
+    k.Kind = Kind;
+    k.ConfirmDefaultYes = false;
+    k.AuditGroup = QStringLiteral("Dokumenty finansowe");
+    k.Receivable = false;
+    switch (Kind) {
+    case dkKP:
+    case dkKW:
+        k.Table = Kind == dkKP ? QStringLiteral("KP") : QStringLiteral("KW");
+        k.ConfirmText = QStringLiteral("Czy usunąć wybrany dokument?");
+        k.AuditRight = Right::DeleteCashSlips;
+        break;
+    case dkBP:
+    case dkBW:
+        k.Table = Kind == dkBP ? QStringLiteral("BP") : QStringLiteral("BW");
+        k.ConfirmText = QStringLiteral("Czy usunąć dokument \"%1\"?");
+        k.AuditRight = Right::DeleteTransfers;
+        break;
+    default:
+        throw kel::KelException(QStringLiteral("Nieznany rodzaj dokumentu finansowego: %1.").arg(Kind));
+    }
+    return k;
+}
+
 QString TDocumentDeleter::ReceiptSerialNumbersLeftText()
 {
     return QStringLiteral("Nie można usunąć dokumentu %1 ponieważ zostały z niego wydane numery seryjne.");
@@ -294,6 +353,17 @@ QString TDocumentDeleter::DeleteSide(Connection& Tx, int Id, TReceiptSplit Side)
         execOn(Tx, QStringLiteral("UPDATE %1 SET B_FS = FALSE, IDX = 0, NR = NRPAR WHERE ID = :ID").arg(table), {Id});
     }
     return receiptNr;
+}
+
+bool TDocumentDeleter::hasLinkedIssues(Connection& Tx, int Id) const
+{
+    return rowsOf(Tx,
+                  QStringLiteral("SELECT COUNT(*), '' FROM %1 L WHERE L.%2 = :ID")
+                      .arg(ident(m_kind.IssueLinkTable), ident(m_kind.LineColumn)),
+                  {Id})
+               .first()
+               .first
+           > 0;
 }
 
 void TDocumentDeleter::deleteIssues(Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const
@@ -554,11 +624,17 @@ TDocumentDeleteResult TDocumentDeleter::Run(QWidget* Owner, const TDocumentDelet
         const bool separateReceipts = !m_kind.ReceiptsQuestion.isEmpty();
         const bool hasWarehouse =
             !m_kind.IssueLinkTable.isEmpty() || (!m_kind.ReceiptLinkTable.isEmpty() && !separateReceipts);
-        const bool issues = hasWarehouse && AskQuestion(m_kind.IssuesQuestion, Owner, true);
+        bool issues = false;
+        if (hasWarehouse && !m_kind.LinkedIssuesQuestion.isEmpty())
+            issues = hasLinkedIssues(Tx, Row.Id) && AskQuestion(m_kind.LinkedIssuesQuestion, Owner, true)
+                     && AskQuestion(m_kind.IssuesQuestion, Owner, true);
+        else if (hasWarehouse)
+            issues = AskQuestion(m_kind.IssuesQuestion, Owner, true);
         const bool receipts = separateReceipts ? !m_kind.ReceiptLinkTable.isEmpty()
                                                      && AskQuestion(m_kind.ReceiptsQuestion, Owner, true)
                                                : issues;
-        const bool settlements = AskQuestion(m_kind.SettlementsQuestion, Owner, true);
+        const bool settlements =
+            !m_kind.SettlementsQuestion.isEmpty() && AskQuestion(m_kind.SettlementsQuestion, Owner, true);
         TWaitCursor wait;
         outcome = Delete(Tx, Row.Id, issues, receipts, settlements);
     });

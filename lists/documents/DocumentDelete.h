@@ -38,7 +38,13 @@ struct TDocumentDeleteKind {
     std::function<QStringList(kel::db::Connection& Tx, int Id)> Dependents;
     QString ConfirmText;           // "%1" is the displayed number
     bool ConfirmDefaultYes = false;
+    // Asked before IssuesQuestion, and only when the document has goods
+    // issues linked (IssueLinkTable): No keeps them without the issues
+    // question. Empty: the issues question alone, linked issues or not.
+    QString LinkedIssuesQuestion;
     QString IssuesQuestion;
+    // Empty: no question and no settlement step; what the document settled
+    // goes with it by the schema's delete triggers.
     QString SettlementsQuestion;
     QString ErrorText;             // "%1" is NR; the cause follows on the next line
     Right AuditRight = Right::None;
@@ -64,6 +70,16 @@ TDocumentDeleteKind SalesCorrectionDeleteKind();
 // whose serial numbers left stock stay), the payments that pay it alone,
 // its payable, its internal VAT invoice and its lines.
 TDocumentDeleteKind PurchaseInvoiceDeleteKind();
+// The purchase correction of the purchase correction list: its goods
+// issues (ZEZ) after two questions, its lines; its receivable or payable
+// goes with it by the schema.
+TDocumentDeleteKind PurchaseCorrectionDeleteKind();
+// The correction note of the note list: the note alone.
+TDocumentDeleteKind CorrectionNoteDeleteKind();
+// A cash or bank document (KP 7, KW 8, BP 1, BW 2) of the cash and bank
+// lists: the document alone; its settlements and the item it made go by
+// its delete trigger. Throws kel::KelException for any other kind.
+TDocumentDeleteKind MoneyDocumentDeleteKind(int Kind);
 
 struct TDocumentDeleteRow {
     int Id = 0;
@@ -175,6 +191,7 @@ private:
     // The kind's audit entry on C; inside a transaction a failed entry
     // fails the transaction.
     void audit(const QString& Text, kel::db::Connection& C) const;
+    bool hasLinkedIssues(kel::db::Connection& Tx, int Id) const;
     void deleteIssues(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
     void deleteReceipts(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;
     void deleteSettlements(kel::db::Connection& Tx, int Id, TDocumentDeleteOutcome& Out) const;

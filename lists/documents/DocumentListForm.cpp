@@ -235,7 +235,7 @@ void TDocumentListForm::OpenCurrentDocument()
         return;
     // The document window owns the connection from here on; the list is
     // refreshed on its row when the window closes.
-    OpenDocumentEx({.WindowType = m_kind.WindowType,
+    OpenDocumentEx({.WindowType = CurrentWindowType(),
                     .Connection = tx,
                     .DocumentId = id,
                     .Params = CurrentDocumentParams(),
@@ -245,12 +245,17 @@ void TDocumentListForm::OpenCurrentDocument()
 
 void TDocumentListForm::NewDocument()
 {
+    NewDocumentOfType(m_kind.WindowType);
+}
+
+void TDocumentListForm::NewDocumentOfType(int WindowType)
+{
     if (m_kind.RightNew != Right::None && !HasRight(CurrentUserId, m_kind.RightNew, true))
         return;
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx({.WindowType = m_kind.WindowType,
+    OpenDocumentEx({.WindowType = WindowType,
                     .Connection = tx,
                     .NewDocument = true,
                     .Params = NewDocumentParams,
@@ -268,7 +273,7 @@ void TDocumentListForm::OutputCurrentDocument(OutputMode Mode)
     kel::db::Connection* tx = OpenTransaction();
     if (!tx)
         return;
-    OpenDocumentEx({.WindowType = m_kind.WindowType,
+    OpenDocumentEx({.WindowType = CurrentWindowType(),
                     .Connection = tx,
                     .DocumentId = id,
                     .Params = CurrentDocumentParams(),
@@ -284,13 +289,16 @@ void TDocumentListForm::DeleteCurrentDocument()
         return;
     if (m_kind.RightDelete != Right::None && !HasRight(CurrentUserId, m_kind.RightDelete, true))
         return;
+    const std::optional<TDocumentDeleteKind> kind = CurrentDeleteKind();
+    if (!kind)
+        return;
     TDocumentDeleteRow row;
     row.Id = CurrentId();
     row.Nr = CurrentValue(QStringLiteral("nr")).toString();
     row.Numer = CurrentValue(QStringLiteral("numer")).toString();
-    row.HasReceipt = m_kind.Delete->ReceiptSplit && CurrentValue(QStringLiteral("b_pf")).toBool();
+    row.HasReceipt = kind->ReceiptSplit && CurrentValue(QStringLiteral("b_pf")).toBool();
     row.Cancelled = CurrentValue(QStringLiteral("b_anulowano")).toBool();
-    TDocumentDeleter deleter(*m_kind.Delete);
+    TDocumentDeleter deleter(*kind);
     if (ReceiptSplitAsker)
         deleter.AskReceiptSplit = ReceiptSplitAsker;
     switch (deleter.Run(this, row)) {

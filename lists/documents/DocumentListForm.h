@@ -117,6 +117,13 @@ protected:
     // The window parameters the current row's document opens with (by
     // default those of a new document).
     virtual QVariantList CurrentDocumentParams() const { return NewDocumentParams; }
+    // The window type and the delete of the current row's document, for a
+    // list of several kinds (by default the list's own).
+    virtual int CurrentWindowType() const { return m_kind.WindowType; }
+    virtual std::optional<TDocumentDeleteKind> CurrentDeleteKind() const { return m_kind.Delete; }
+    // A new document of a window type the list holds, as NewDocument makes
+    // one of the list's own (its right to create, NewDocumentParams).
+    void NewDocumentOfType(int WindowType);
     // A transaction connection for a document window, or null with the
     // error shown.
     kel::db::Connection* OpenTransaction();

@@ -62,6 +62,44 @@ QString PurchaseInvoiceListSql()
                "ORDER BY EXTRACT(YEAR FROM F.DATA) DESC, F.DATA DESC, F.IDX DESC, F.ID DESC");
 }
 
+QString PurchaseCorrectionListSql()
+{
+    return QStringLiteral(
+               "SELECT K.*, CAST(KEL_DOC_NR(6, 0, K.NR) AS VARCHAR(25)) AS NUMER, "
+               "CASE WHEN K.X_FZ IS NULL THEN NULL ELSE CAST(KEL_DOC_NR(4, 0, F.NR) AS VARCHAR(25)) END AS NUMERFZ, "
+               "D.NAZWAZWYCZAJOWA, D.SYMBOL, D.NIP, W.NAZWA AS WALUTA, GET_PROFIL_SYMBOL(6, K.ID) AS PROFIL_SYMBOL, "
+               "CASE WHEN EXISTS (SELECT 1 FROM ZALACZNIK A WHERE A.X_KFZ = K.ID) THEN 'Z' ELSE '' END AS ZALACZNIK, "
+               "DATE_TRUNC('MONTH', K.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC "
+               "FROM KFZ K JOIN FIRMA D ON D.ID = K.X_FIRMA "
+               "LEFT JOIN FZ F ON F.ID = K.X_FZ "
+               "LEFT JOIN WALUTA W ON W.ID = K.X_WALUTA "
+               "WHERE K.DATA >= :OD AND K.DATA < :DO AND (") + db::FilterTakesAll() + QStringLiteral(
+               "  OR UPPER(COALESCE(K.NR, '')) LIKE '%' || UPPER(:FILTER) || '%' "
+               "  OR UPPER(COALESCE(D.NAZWAZWYCZAJOWA, '')) LIKE '%' || UPPER(:FILTER) || '%' "
+               "  OR UPPER(COALESCE(K.NRORG, '')) LIKE '%' || UPPER(:FILTER) || '%' "
+               "  OR UPPER(COALESCE(K.DOFAKTURY, '')) LIKE '%' || UPPER(:FILTER) || '%' "
+               "  OR COALESCE(SameCyfry(D.NIP), '') LIKE '%' || UPPER(:FILTER) || '%' "
+               "  OR UPPER(COALESCE(F.NR, '')) LIKE '%' || UPPER(:FILTER) || '%') "
+               "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(K.X_FIRMA, :USER_ID)) OR (:USER_ID = 0)) "
+               "ORDER BY EXTRACT(YEAR FROM K.DATA) DESC, K.NRORG, K.ID DESC");
+}
+
+QString CorrectionNoteListSql()
+{
+    return QStringLiteral(
+               "SELECT N.ID, N.NR, N.IDX, N.DATA, CAST(KEL_DOC_NR(21, 0, N.NR) AS VARCHAR(25)) AS NUMER, "
+               "D.NAZWAZWYCZAJOWA, "
+               "CASE WHEN Z.ID IS NOT NULL THEN Z.DOKUMENT ELSE N.DOKUMENT END AS DOKUMENT "
+               "FROM NK N JOIN FIRMA D ON D.ID = N.X_FIRMA "
+               "LEFT JOIN ZOBOWIAZANIE Z ON Z.ID = N.X_ZOBOWIAZANIE "
+               "WHERE (") + db::FilterTakesAll() + QStringLiteral(
+               "  OR UPPER(COALESCE(N.NR, '')) LIKE '%' || UPPER(:FILTER) || '%' "
+               "  OR UPPER(COALESCE(D.NAZWAZWYCZAJOWA, '')) LIKE '%' || UPPER(:FILTER) || '%' "
+               "  OR UPPER(COALESCE(CASE WHEN Z.ID IS NOT NULL THEN Z.DOKUMENT ELSE N.DOKUMENT END, '')) "
+               "     LIKE '%' || UPPER(:FILTER) || '%') "
+               "ORDER BY N.DATA, N.IDX DESC, N.ID");
+}
+
 QString AttachmentOwnerColumn(int OwnerKind)
 {
     switch (OwnerKind) {

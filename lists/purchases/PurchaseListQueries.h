@@ -17,6 +17,17 @@ namespace kel::purchaselists {
 // receipts went into it or when it has no receipt yet.
 QString PurchaseInvoiceListSql();
 
+// The purchase correction list: the document lists' parameters (:OD, :DO
+// half-open, :FILTER, :TYLKO_PRZYPISANI_KONTRAHENCI, :USER_ID); only
+// corrections whose supplier exists, the year's newest first, then by the
+// supplier's number.
+QString PurchaseCorrectionListSql();
+
+// The correction note list: :FILTER only (no period, every customer). The
+// note's text "Wystawione do" is its payable's document text while the
+// payable exists, else the text the note keeps itself.
+QString CorrectionNoteListSql();
+
 // The owner reference column of an attachment owner kind (4 purchase
 // invoice, 6 purchase correction, 24 receivable, 25 payable); empty for
 // any other kind.

@@ -1,6 +1,8 @@
 #include "lists/purchases/PurchaseListWindows.h"
 
 #include "lists/purchases/ListFakturyZakupu.h"
+#include "lists/purchases/ListKFZ.h"
+#include "lists/purchases/ListNK.h"
 #include "lists/purchases/Zalacznik.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -8,6 +10,12 @@ void RegisterPurchaseListWindows()
 {
     RegisterListWindow(QStringLiteral("ShowListFakturyZakupuFloatForm"), [](const TListWindowInputs& In) {
         return TWindow(new TListFakturyZakupuFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));
+    });
+    RegisterListWindow(QStringLiteral("ShowListKFZFloatForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListKFZFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));
+    });
+    RegisterListWindow(QStringLiteral("ShowListNKFloatForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListNKFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));
     });
     RegisterListWindow(QStringLiteral("ShowListZalacznikForm"), [](const TListWindowInputs& In) {
         return TWindow(new TListZalacznikForm(In.Owner, In.Connection, In.Values.value(QStringLiteral("OwnerKind")).toInt(),

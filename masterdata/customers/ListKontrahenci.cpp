@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "ui/DropDownCombo.h"
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
@@ -47,20 +48,6 @@ void showListDbError(const DbError& e, QWidget* Owner)
 {
     ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
-
-// The group filter refreshes its entries before it drops down when groups
-// were added or removed meanwhile.
-class TGroupCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> BeforePopup;
-    void showPopup() override
-    {
-        if (BeforePopup)
-            BeforePopup();
-        QComboBox::showPopup();
-    }
-};
 
 int xUser()
 {
@@ -123,7 +110,9 @@ TListKontrahenciFloatForm::TListKontrahenciFloatForm(QWidget* Owner, TBaseListMo
     auto* groupLabel = new QLabel(QStringLiteral("&Grupa:"), BarManager);
     groupLabel->setContentsMargins(4, 0, 4, 0);
     BarManager->addWidget(groupLabel);
-    auto* groups = new TGroupCombo(BarManager);
+    // The group filter refreshes its entries before it drops down when
+    // groups were added or removed meanwhile.
+    auto* groups = new TDropDownCombo(BarManager);
     groups->BeforePopup = [this] {
         try {
             Query q(QueryConnection(), QStringLiteral("SELECT COUNT(*) FROM GRUPAFIRM"));

@@ -14,17 +14,23 @@ QString GoodsFilterPartsSql()
     return QStringLiteral("string_to_array('%' || regexp_replace(COALESCE(:FILTER, ''), '\\s+', '% %', 'g') || '%', ' ')");
 }
 
-QString GoodsTextFilterSql(const QString& Alias)
+QString FieldsTextFilterSql(const QStringList& Fields)
 {
     const QString parts = GoodsFilterPartsSql();
+    QStringList words;
+    QStringList whole;
+    for (const QString& f : Fields) {
+        words << QStringLiteral("%1 ILIKE ALL (%2)").arg(f, parts);
+        whole << QStringLiteral("UPPER(%1) LIKE UPPER('%' || COALESCE(:FILTER, '') || '%')").arg(f);
+    }
+    return QStringLiteral("(CASE WHEN COALESCE(CAST(:FILTER_WORDS AS boolean), false) THEN (%1) ELSE (%2) END)")
+        .arg(words.join(QStringLiteral(" OR ")), whole.join(QStringLiteral(" OR ")));
+}
+
+QString GoodsTextFilterSql(const QString& Alias)
+{
     const QString a = Alias + QLatin1Char('.');
-    return QStringLiteral(
-               "(CASE WHEN COALESCE(CAST(:FILTER_WORDS AS boolean), false) THEN "
-               "(%1NAZWA ILIKE ALL (%2) OR %1SYMBOL ILIKE ALL (%2) OR %1KODKRESKOWY ILIKE ALL (%2)) "
-               "ELSE (UPPER(%1NAZWA) LIKE UPPER('%' || COALESCE(:FILTER, '') || '%') "
-               "OR UPPER(%1SYMBOL) LIKE UPPER('%' || COALESCE(:FILTER, '') || '%') "
-               "OR UPPER(%1KODKRESKOWY) LIKE UPPER('%' || COALESCE(:FILTER, '') || '%')) END)")
-        .arg(a, parts);
+    return FieldsTextFilterSql({a + QStringLiteral("NAZWA"), a + QStringLiteral("SYMBOL"), a + QStringLiteral("KODKRESKOWY")});
 }
 
 QString GoodsPickerSql(bool MatchedOnly)

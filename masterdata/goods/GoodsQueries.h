@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kel::goods {
 
@@ -21,6 +22,9 @@ namespace kel::goods {
 // spread over the three). Without it the whole text must occur in one of
 // them.
 QString GoodsTextFilterSql(const QString& Alias = QStringLiteral("T"));
+// The same filter over the given columns (expressions of the statement,
+// never the user's text): a row matches when any of them matches.
+QString FieldsTextFilterSql(const QStringList& Fields);
 // The parts of the word filter as a text array: '%a%', '%b%' for "a b".
 QString GoodsFilterPartsSql();
 

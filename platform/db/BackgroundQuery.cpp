@@ -4,11 +4,15 @@
 #include "Query.h"
 #include "SqlText.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <thread>
+
+#include <poll.h>
 
 namespace kel::db {
 
@@ -207,14 +211,45 @@ void BackgroundQuery::cancel()
         return;
     if (m_notifier)
         m_notifier->setEnabled(false);
+    // A cancel request that reaches the server before its session has read
+    // the statement is dropped there, and the statement then runs to its
+    // end. So the request is repeated while the answer does not come, and a
+    // session that still has not answered is given up (the next statement
+    // opens a new one) rather than waited for on the caller's thread.
+    bool busy = true;
     if (PGcancel* k = PQgetCancel(m_session)) {
-        char message[256];
-        PQcancel(k, message, sizeof message);
+        for (int attempt = 1; attempt <= 4 && busy; ++attempt) {
+            char message[256];
+            PQcancel(k, message, sizeof message);
+            busy = !answerWithin(100 * attempt);
+        }
         PQfreeCancel(k);
+    }
+    if (busy) {
+        closeSession();
+        return;
     }
     // The answer of the cancelled statement (its error) is read and dropped.
     while (PGresult* r = PQgetResult(m_session))
         PQclear(r);
+}
+
+bool BackgroundQuery::answerWithin(int Milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (!PQconsumeInput(m_session))
+            return true;  // a broken session answers at once, with its error
+        if (!PQisBusy(m_session))
+            return true;
+        const qint64 left = Milliseconds - clock.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd socket{PQsocket(m_session), POLLIN, 0};
+        if (::poll(&socket, 1, int(left)) < 0 && errno != EINTR)
+            return true;
+    }
 }
 
 void BackgroundQuery::readable()

@@ -72,6 +72,8 @@ private:
     void send(const TStatement& Statement);
     void sessionFailed(const QString& Message);
     void readable();
+    // Whether the running statement answers within the time; reads what came.
+    bool answerWithin(int Milliseconds);
 
     ConnectionSettings m_settings;
     pg_conn* m_session = nullptr;

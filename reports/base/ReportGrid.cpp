@@ -29,6 +29,8 @@ QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
         if (colour.isValid())
             return colour;
     }
+    if (role == Qt::CheckStateRole && index.isValid() && CheckColumns.contains(index.column()))
+        return value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     return kel::db::QueryModel::data(index, role);
 }
 
@@ -419,6 +421,7 @@ void TReportGrid::applyColumns()
     TGridDelegate* delegate = GridDelegate(View);
     const int count = Model->columnCount();
     QVector<bool> listed(count, false);
+    Model->CheckColumns.clear();
     int visual = 0;
     for (const TReportColumn& c : m_columns) {
         const int logical = Model->fieldIndex(c.Field.toLower());
@@ -428,6 +431,10 @@ void TReportGrid::applyColumns()
         Model->setHeader(c.Field.toLower(), c.Caption);
         if (delegate && c.Decimals >= 0)
             delegate->setNumericColumn(logical, c.Decimals, c.Suffix);
+        if (c.CheckBox)
+            Model->CheckColumns.insert(logical);
+        if (delegate)
+            delegate->setCheckColumn(logical, c.CheckBox);
         header->setSectionHidden(logical, false);
         const int from = header->visualIndex(logical);
         if (from != visual)

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <QVector>
@@ -31,6 +32,7 @@ struct TReportColumn {
     bool Count = false;  // the number of rows alone
     QString SumSuffix;   // after the sum (" zł")
     QString Suffix;      // after each number of the column (" %")
+    bool CheckBox = false;  // a truth value shown as a ticked or empty box
     // The band over the column ("I" over "[zł]" and "[dok.]"); adjacent
     // columns of one band share its caption (ui/BandedHeader.h).
     QString Band;
@@ -42,6 +44,8 @@ class TReportQueryModel : public kel::db::QueryModel {
 public:
     using kel::db::QueryModel::QueryModel;
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
+    // The columns shown as check boxes (logical indexes).
+    QSet<int> CheckColumns;
     // The band of each column by its field (lower case).
     QHash<QString, QString> Bands;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -839,6 +839,23 @@ TEST_F(DbLayer, BackgroundQueryAnswersFromTheEventLoop)
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(row, QStringList{QStringLiteral("nowe")});
 
+    // A statement whose cancel is lost (as one that reaches the server before
+    // the statement does): the caller is not held up until it ends, and the
+    // next statement answers on a new session.
+    answered = false;
+    answers = 0;
+    q.start(QStringLiteral("DO $$ DECLARE t timestamptz := clock_timestamp(); BEGIN "
+                           "WHILE clock_timestamp() < t + interval '5 seconds' LOOP "
+                           "BEGIN PERFORM pg_sleep(0.05); EXCEPTION WHEN query_canceled THEN NULL; END; "
+                           "END LOOP; END $$"),
+            {});
+    t.restart();
+    q.start(QStringLiteral("SELECT 'po utraconym'"), {});
+    ASSERT_TRUE(waitAnswered(q, answered));
+    EXPECT_LT(t.elapsed(), 4000) << "the caller waited for a statement that ignores its cancel";
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(row, QStringList{QStringLiteral("po utraconym")});
+
     answered = false;
     q.start(QStringLiteral("SELECT * FROM NIE_MA_TAKIEJ_TABELI"), {});
     ASSERT_TRUE(waitAnswered(q, answered));

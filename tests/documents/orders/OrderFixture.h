@@ -14,15 +14,32 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/orders/DokumentZMW.h"
 #include "documents/sales/InvoiceGrid.h"
+#include "platform/report/ReportRender.h"
+#include "reports/output/MirtReports.h"
+#include "ui/print/MirtPrintDialog.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/ui/framework/FormsFixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <iostream>
 
 namespace kel::ordertest {
+
+// The texts of the messages the recorder took, for failure output.
+inline QStringList recordedTexts()
+{
+    QStringList out;
+    for (const auto& m : kel::test::recorder().messages())
+        out << m.text();
+    return out;
+}
 
 class OrderFixture : public kel::stocktest::StockFixture {
 protected:
@@ -66,14 +83,24 @@ protected:
 
     TDokumentZMWForm* open(int Id, const QVariantList& Params = {})
     {
-        const int n = OpenDocumentEx({.WindowType = dwtZMW,
-                                      .Connection = OpenTransactionConnection(nullptr, true),
+        return openWindow<TDokumentZMWForm>(dwtZMW, Id, Params);
+    }
+
+    // The order window of the type through the document opener, on a new
+    // transaction connection (or Connection, with the document already on
+    // it, as a conversion hands it over).
+    template <class Form>
+    Form* openWindow(int WindowType, int Id, const QVariantList& Params = {}, kel::db::Connection* Connection = nullptr,
+                     bool NewDocument = false)
+    {
+        const int n = OpenDocumentEx({.WindowType = WindowType,
+                                      .Connection = Connection ? Connection : OpenTransactionConnection(nullptr, true),
                                       .DocumentId = Id,
-                                      .NewDocument = Id == 0,
+                                      .NewDocument = NewDocument || Id == 0,
                                       .Params = Params});
         for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
             if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == n)
-                return qobject_cast<TDokumentZMWForm*>(MirtDocumentList().Item(i)->Form.data());
+                return qobject_cast<Form*>(MirtDocumentList().Item(i)->Form.data());
         return nullptr;
     }
 
@@ -83,7 +110,8 @@ protected:
     }
     QVariant header(TOrderDocumentForm* F, const QString& Field)
     {
-        return onWindow(F, QStringLiteral("SELECT %1 FROM ZMW WHERE ID = :ID").arg(Field), {F->DocumentId});
+        return onWindow(F, QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(Field, F->Shape().Table),
+                        {F->DocumentId});
     }
 
     // A line written on the window's transaction as the picker posts one.
@@ -92,10 +120,11 @@ protected:
         int id = 0;
         F->RunLineOperation([&] {
             id = kel::test::insertId(*F->Connection(),
-                                     QStringLiteral("INSERT INTO ZMW_X_POZYCJA (X_ZMW, X_TOWAR, ILOSC, CENANETTO, X_VAT, "
+                                     QStringLiteral("INSERT INTO %1 (%2, X_TOWAR, ILOSC, CENANETTO, X_VAT, "
                                                     "X_JEDNOSTKAMIARY) VALUES (:Z, :T, CAST(:Q AS numeric), "
                                                     "CAST(:P AS numeric), (SELECT X_VAT FROM TOWAR WHERE ID = :T), "
-                                                    "(SELECT X_JEDNOSTKAMIARY FROM TOWAR WHERE ID = :T))"),
+                                                    "(SELECT X_JEDNOSTKAMIARY FROM TOWAR WHERE ID = :T))")
+                                         .arg(F->Shape().LinesTable, F->Shape().ParentField),
                                      {F->DocumentId, GoodsId, Quantity, Price});
         });
         return id;
@@ -124,6 +153,16 @@ protected:
             .toInt();
     }
 
+    // A customer (B_KLIENT) of the short name and tax number.
+    int Customer(const QString& ShortName, const QString& Nip = {})
+    {
+        kel::test::MasterData::Customer cu;
+        cu.name = unique(ShortName);
+        cu.shortName = ShortName;
+        cu.nip = Nip;
+        return md->customer(cu);
+    }
+
     void link(int GoodsId, int SupplierId)
     {
         kel::test::exec(*c, QStringLiteral("INSERT INTO TOWAR_X_DOSTAWCA (X_TOWAR, X_FIRMA) VALUES (:T, :F)"),
@@ -146,8 +185,74 @@ protected:
         CurrentUserId = user;
     }
 
+    // A purchase order of the supplier in the window, with one goods line.
+    TDokumentZMWForm* orderWithLine(const QString& Quantity, int& GoodsId)
+    {
+        TDokumentZMWForm* f = open(0);
+        if (!f)
+            return nullptr;
+        f->SetCustomer(supplier);
+        GoodsId = Goods(QStringLiteral("Wkręt"));
+        addLine(f, GoodsId, Quantity);
+        return f;
+    }
+
     TMirtValues saved;
     int w = 0, supplier = 0, paymentForm = 0;
+};
+
+// Printouts of the order windows go to PDF files of a folder of the test,
+// through the print dialog a test answers.
+class OrderPrintingFixture : public OrderFixture {
+protected:
+    void SetUp() override
+    {
+        OrderFixture::SetUp();
+        SetPrinterProvider([] { return TPrinterChoice{{QStringLiteral("Biuro")}, QStringLiteral("Biuro")}; });
+        kel::reports::SetFolderBrowser([this](QWidget*, const QString&) { return folder.path(); });
+        kel::report::ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
+        kel::report::ReportPrinter().setOutputFileName(folder.filePath(QStringLiteral("druk.pdf")));
+    }
+    void TearDown() override
+    {
+        SetPrinterProvider({});
+        kel::reports::SetFolderBrowser({});
+        kel::reports::SetMailMessageDialog({});
+        kel::reports::SetMailTransport({});
+        kel::report::ReportPrinter().setOutputFileName({});
+        OrderFixture::TearDown();
+    }
+    // The print dialog, when it opens: Prepare ticks its boxes, then OK (or
+    // Cancel).
+    void answerPrintDialog(bool Ok = true, std::function<void(TMirtPrintDialogForm&)> Prepare = {})
+    {
+        QTimer::singleShot(0, [this, Ok, Prepare] {
+            auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            dialogSeen = true;
+            if (Prepare)
+                Prepare(*d);
+            (Ok ? d->btnOK : d->btnCancel)->click();
+        });
+    }
+    void okOnPrintDialog() { answerPrintDialog(true); }
+    QStringList pdfs() const { return QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
+    QString pdfText(const QString& File) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), folder.filePath(File), QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    bool flag(const QString& Table, const QString& Field, int Id)
+    {
+        return kel::test::value(*c, QStringLiteral("SELECT COALESCE(%1, false) FROM %2 WHERE ID = :I").arg(Field, Table),
+                                {Id})
+            .toBool();
+    }
+
+    QTemporaryDir folder;
+    bool dialogSeen = false;
 };
 
 } // namespace kel::ordertest

@@ -43,13 +43,7 @@ using kel::test::recorder;
 using kel::ui::DialogKind;
 using kel::ui::ModalResult;
 
-QStringList recordedTexts()
-{
-    QStringList out;
-    for (const auto& m : recorder().messages())
-        out << m.text();
-    return out;
-}
+using kel::ordertest::recordedTexts;
 
 // A picker that answers Id at once.
 TWindow answeringCustomerPicker(QWidget* Owner, int Id)
@@ -59,20 +53,7 @@ TWindow answeringCustomerPicker(QWidget* Owner, int Id)
     return TWindow(f, [Id] { return QVariantMap{{QStringLiteral("ID"), Id}}; });
 }
 
-class PurchaseOrderWindow : public kel::ordertest::OrderFixture {
-protected:
-    // An order of the supplier in the window, with one goods line.
-    TDokumentZMWForm* orderWithLine(const QString& Quantity, int& Goods)
-    {
-        TDokumentZMWForm* f = open(0);
-        if (!f)
-            return nullptr;
-        f->SetCustomer(supplier);
-        Goods = this->Goods(QStringLiteral("Wkręt"));
-        addLine(f, Goods, Quantity);
-        return f;
-    }
-};
+class PurchaseOrderWindow : public kel::ordertest::OrderFixture {};
 
 TEST_F(PurchaseOrderWindow, ANewOrderLivesInItsWindowsTransactionWithTheCompanysDefaults)
 {
@@ -493,35 +474,8 @@ TEST_F(PurchaseOrderRates, TheCustomsRateComesFromTheLibraryInTheProgramsFolderO
 
 // ------------------------------------------------------------ printing
 
-class PurchaseOrderPrinting : public PurchaseOrderWindow {
+class PurchaseOrderPrinting : public kel::ordertest::OrderPrintingFixture {
 protected:
-    void SetUp() override
-    {
-        PurchaseOrderWindow::SetUp();
-        SetPrinterProvider([] { return TPrinterChoice{{QStringLiteral("Biuro")}, QStringLiteral("Biuro")}; });
-        kel::reports::SetFolderBrowser([this](QWidget*, const QString&) { return folder.path(); });
-        kel::report::ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
-        kel::report::ReportPrinter().setOutputFileName(folder.filePath(QStringLiteral("druk.pdf")));
-    }
-    void TearDown() override
-    {
-        SetPrinterProvider({});
-        kel::reports::SetFolderBrowser({});
-        kel::reports::SetMailMessageDialog({});
-        kel::reports::SetMailTransport({});
-        kel::report::ReportPrinter().setOutputFileName({});
-        PurchaseOrderWindow::TearDown();
-    }
-    // OK on the print dialog when it opens.
-    void okOnPrintDialog()
-    {
-        QTimer::singleShot(0, [this] {
-            auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            dialogSeen = true;
-            d->btnOK->click();
-        });
-    }
     TDokumentZMWForm* savedOrder()
     {
         int goods = 0;
@@ -537,13 +491,7 @@ protected:
         f->btnZapisz->trigger();
         return f->SaveSucceeded ? f : nullptr;
     }
-    bool flag(const QString& Field, int Id)
-    {
-        return kel::test::value(*c, QStringLiteral("SELECT COALESCE(%1, false) FROM ZMW WHERE ID = :I").arg(Field), {Id}).toBool();
-    }
-
-    QTemporaryDir folder;
-    bool dialogSeen = false;
+    bool flag(const QString& Field, int Id) { return OrderPrintingFixture::flag(QStringLiteral("ZMW"), Field, Id); }
 };
 
 TEST_F(PurchaseOrderPrinting, AnOrderToPdfReadsBackWithItsGoodsAndNumber)
@@ -553,12 +501,9 @@ TEST_F(PurchaseOrderPrinting, AnOrderToPdfReadsBackWithItsGoodsAndNumber)
     okOnPrintDialog();
     f->actZapiszPDF->trigger();
     ASSERT_TRUE(dialogSeen);
-    QStringList pdfs = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    ASSERT_FALSE(pdfs.isEmpty()) << recordedTexts().join('|').toStdString();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), folder.filePath(pdfs.first()), QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList files = pdfs();
+    ASSERT_FALSE(files.isEmpty()) << recordedTexts().join('|').toStdString();
+    const QString text = pdfText(files.first());
     EXPECT_TRUE(text.contains(QStringLiteral("Łożysko kulkowe żółte"))) << text.toStdString();
     EXPECT_TRUE(text.contains(header(f, QStringLiteral("NR")).toString())) << text.toStdString();
     // A file is neither a printout nor a message.

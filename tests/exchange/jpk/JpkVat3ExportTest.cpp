@@ -5,6 +5,7 @@
 #include "exchange/jpk/JpkVat3Export.h"
 #include "exchange/xml/XmlBinding.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
+#include "tests/exchange/jpk/JpkTestSupport.h"
 #include "tests/support/CompanyTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
@@ -112,26 +113,6 @@ QVariantMap purchaseRow(int Lp, const QString& Document)
             {"datawplywu", QDate(2017, 2, 6)}};
 }
 
-// Sets the process's locale for one test and takes it back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* Name)
-        : m_old(QLocale()), m_numeric(std::setlocale(LC_NUMERIC, nullptr))
-    {
-        std::setlocale(LC_NUMERIC, Name);
-        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    }
-    ~LocaleScope()
-    {
-        std::setlocale(LC_NUMERIC, m_numeric.c_str());
-        QLocale::setDefault(m_old);
-    }
-
-private:
-    QLocale m_old;
-    std::string m_numeric;
-};
-
 } // namespace
 
 // ---- the file from rows in memory ----
@@ -148,7 +129,7 @@ class JpkVat3Amounts : public ::testing::TestWithParam<AmountCase> {};
 TEST_P(JpkVat3Amounts, AreWrittenWithAPointAndTwoDecimalsUnderACommaLocale)
 {
     const AmountCase& k = GetParam();
-    LocaleScope polish("pl_PL.UTF-8");
+    kel::test::LocaleScope polish("pl_PL.UTF-8");
     TJpkVat3Registers r;
     for (int i = 0; i < k.values.size(); ++i) {
         QVariantMap row = saleRow(i + 1, QStringLiteral("FV %1/2017").arg(i + 1));
@@ -515,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
 // path in KEL_JPK_LOCALE_OUT. Skipped when run on its own.
 TEST(JpkVat3Locale, WriteFileForTheLocaleCheck)
 {
-    const QString out = qEnvironmentVariable("KEL_JPK_LOCALE_OUT");
+    const QString out = qEnvironmentVariable(kel::test::JpkLocaleOut);
     if (out.isEmpty())
         GTEST_SKIP() << "run by SameBytesUnderPolishAndCLocales";
     TJpkVat3Registers r;
@@ -533,25 +514,10 @@ TEST(JpkVat3Locale, WriteFileForTheLocaleCheck)
 
 TEST(JpkVat3Locale, SameBytesUnderPolishAndCLocales)
 {
-    QTemporaryDir dir;
-    QByteArray bytes[2];
-    const char* locales[2] = {"pl_PL.UTF-8", "C"};
-    for (int i = 0; i < 2; ++i) {
-        const QString out = dir.filePath(QStringLiteral("%1.xml").arg(i));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locales[i]));
-        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locales[i]));
-        env.insert(QStringLiteral("KEL_JPK_LOCALE_OUT"), out);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=JpkVat3Locale.WriteFileForTheLocaleCheck")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
-        QFile f(out);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << locales[i];
-        bytes[i] = f.readAll();
-    }
+    QString error;
+    const std::array<QByteArray, 2> bytes =
+        kel::test::FilesUnderPolishAndCLocales(QStringLiteral("JpkVat3Locale.WriteFileForTheLocaleCheck"), error);
+    ASSERT_EQ(error, QString());
     ASSERT_FALSE(bytes[0].isEmpty());
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_TRUE(bytes[0].contains("<tns:K_19>1234.50</tns:K_19>"));

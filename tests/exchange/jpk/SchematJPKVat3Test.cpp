@@ -1,6 +1,7 @@
 // The VAT register file's binding: where elements land, the signed byte of
 // the form variant, one namespace declaration for the whole file.
 #include "exchange/jpk/SchematJPKVat3.h"
+#include "tests/exchange/jpk/JpkTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDomElement>
@@ -9,17 +10,7 @@
 
 using namespace kel::xml;
 
-namespace {
-
-QStringList childNames(const XmlNode& Node)
-{
-    QStringList names;
-    for (QDomElement e = Node.Element().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        names << e.nodeName();
-    return names;
-}
-
-} // namespace
+using kel::test::ChildNames;
 
 TEST(JpkVat3Binding, ChildrenOfTheRootComeInTheOrderOfFirstTouch)
 {
@@ -32,7 +23,7 @@ TEST(JpkVat3Binding, ChildrenOfTheRootComeInTheOrderOfFirstTouch)
     jpk.SprzedazCtrl();
     jpk.ZakupWiersz().Add();
     jpk.ZakupCtrl();
-    EXPECT_EQ(childNames(jpk), QStringList({"tns:Naglowek", "tns:Podmiot1", "tns:SprzedazWiersz", "tns:SprzedazWiersz",
+    EXPECT_EQ(ChildNames(jpk), QStringList({"tns:Naglowek", "tns:Podmiot1", "tns:SprzedazWiersz", "tns:SprzedazWiersz",
                                             "tns:SprzedazCtrl", "tns:ZakupWiersz", "tns:ZakupCtrl"}));
     EXPECT_EQ(jpk.SprzedazWiersz().Count(), 2);
     EXPECT_EQ(jpk.ZakupWiersz().Count(), 1);
@@ -45,7 +36,7 @@ TEST(JpkVat3Binding, ARowAddedAfterTheControlElementLandsAfterIt)
     jpk.SprzedazWiersz().Add().set_LpSprzedazy(QStringLiteral("1"));
     jpk.SprzedazCtrl().set_LiczbaWierszySprzedazy(QStringLiteral("1"));
     jpk.SprzedazWiersz().Add().set_LpSprzedazy(QStringLiteral("2"));
-    EXPECT_EQ(childNames(jpk), QStringList({"tns:SprzedazWiersz", "tns:SprzedazCtrl", "tns:SprzedazWiersz"}));
+    EXPECT_EQ(ChildNames(jpk), QStringList({"tns:SprzedazWiersz", "tns:SprzedazCtrl", "tns:SprzedazWiersz"}));
     EXPECT_EQ(jpk.SprzedazWiersz()[1].LpSprzedazy(), QStringLiteral("2"));
 }
 

@@ -275,6 +275,82 @@ TEST(XmlBinding, ContainerCollectionIsCreatedOnFirstAccess)
     EXPECT_EQ(root.Lines().Item(1).K_10(), QStringLiteral("a"));
 }
 
+namespace {
+
+// A node whose children a type of another schema defines (the shared
+// types under a tax file's company block).
+const XmlNamespace Shared{QStringLiteral("etd"), QStringLiteral("urn:shared")};
+
+class TShared : public XmlNode {
+public:
+    TShared(const XmlDocument& D, const QDomElement& E) : XmlNode(D, E, Shared) {}
+    QString NIP() const { return GetText(QStringLiteral("NIP")); }
+    void set_NIP(const QString& v) { SetText(QStringLiteral("NIP"), v); }
+    bool Flag() const { return GetBool(QStringLiteral("Flag")); }
+    void set_Flag(bool v) { SetBool(QStringLiteral("Flag"), v); }
+    XmlCollection<TRow> Wiersz() const { return XmlCollection<TRow>(*this, QStringLiteral("Wiersz")); }
+};
+
+} // namespace
+
+TEST(XmlBinding, ChildrenInANamespaceOfTheirOwnArePrefixedAndDeclaredOnceOnTheRoot)
+{
+    const QString ns = QStringLiteral("http://jpk.mf.gov.pl/wzor/2016/03/09/03095/");
+    XmlDocument d = XmlDocument::New();
+    TRoot root = d.BindRoot<TRoot>(QStringLiteral("JPK"), ns);
+    root.Naglowek().set_Wariant(1);
+    TShared first = root.ChildNode<TShared>(QStringLiteral("Identyfikator"));
+    first.set_NIP(QStringLiteral("1234563218"));
+    first.set_Flag(false);
+    first.Wiersz().Add().set_K_10(QStringLiteral("1"));
+    root.ChildNode<TShared>(QStringLiteral("Adres")).set_NIP(QStringLiteral("x"));
+    // The holder is in the file's namespace, its children in the other one,
+    // their own children in theirs again: the prefix only where it belongs,
+    // one declaration of each namespace.
+    EXPECT_EQ(text(d), QStringLiteral("<?xml version=\"1.0\"?>\r\n<JPK xmlns=\"%1\" xmlns:etd=\"urn:shared\">"
+                                      "<Naglowek><WariantFormularza>1</WariantFormularza></Naglowek>"
+                                      "<Identyfikator><etd:NIP>1234563218</etd:NIP><etd:Flag>false</etd:Flag>"
+                                      "<etd:Wiersz><etd:K_10>1</etd:K_10></etd:Wiersz></Identyfikator>"
+                                      "<Adres><etd:NIP>x</etd:NIP></Adres></JPK>\r\n")
+                           .arg(ns));
+    EXPECT_EQ(first.ChildNamespaceUri(), QStringLiteral("urn:shared"));
+    EXPECT_EQ(first.NamespaceUri(), ns);
+    EXPECT_EQ(first.Wiersz()[0].NamespaceUri(), QStringLiteral("urn:shared"));
+
+    // Read back, the children are found in their namespace; an element of
+    // the same name in the holder's namespace is not one of them.
+    XmlDocument loaded = XmlDocument::Parse(d.ToBytes());
+    TRoot again = loaded.BindRoot<TRoot>(QStringLiteral("JPK"), ns);
+    EXPECT_EQ(again.ChildNode<TShared>(QStringLiteral("Identyfikator")).NIP(), QStringLiteral("1234563218"));
+    EXPECT_EQ(again.ChildNode<TShared>(QStringLiteral("Identyfikator")).Wiersz().Count(), 1);
+    EXPECT_EQ(loaded.ToBytes(), d.ToBytes());
+    XmlDocument mixed = XmlDocument::Parse("<JPK xmlns=\"" + ns.toUtf8() + "\" xmlns:etd=\"urn:shared\">"
+                                           "<Identyfikator><NIP>zly</NIP><etd:NIP>dobry</etd:NIP></Identyfikator></JPK>");
+    EXPECT_EQ(mixed.BindRoot<TRoot>(QStringLiteral("JPK"), ns).ChildNode<TShared>(QStringLiteral("Identyfikator")).NIP(),
+              QStringLiteral("dobry"));
+}
+
+TEST(XmlBinding, APrefixTheDocumentGivesAnotherNamespaceIsRefused)
+{
+    XmlDocument d = XmlDocument::Parse("<JPK xmlns=\"urn:a\" xmlns:etd=\"urn:other\"><Identyfikator/></JPK>");
+    TShared shared = d.BindRoot<TRoot>(QStringLiteral("JPK"), QStringLiteral("urn:a"))
+                         .ChildNode<TShared>(QStringLiteral("Identyfikator"));
+    try {
+        shared.set_NIP(QStringLiteral("1"));
+        FAIL() << "written";
+    } catch (const XmlError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Przedrostek „etd” oznacza już w dokumencie przestrzeń nazw „urn:other”, "
+                                              "nie „urn:shared”."));
+    }
+    EXPECT_EQ(d.ToBytes(), "<JPK xmlns=\"urn:a\" xmlns:etd=\"urn:other\"><Identyfikator/></JPK>\r\n");
+    // The root's own prefix is taken too.
+    XmlDocument prefixed = XmlDocument::New();
+    TRoot root = prefixed.BindRoot<TRoot>(QStringLiteral("etd:JPK"), QStringLiteral("urn:a"));
+    EXPECT_THROW(root.ChildNode<TShared>(QStringLiteral("Identyfikator")).set_NIP(QStringLiteral("1")), XmlError);
+    // A namespace of its own needs a prefix.
+    EXPECT_THROW(XmlNode(prefixed, root.Element(), XmlNamespace{QString(), QStringLiteral("urn:b")}), XmlError);
+}
+
 TEST(XmlBinding, AttributesAndOwnText)
 {
     XmlDocument d = XmlDocument::Parse("<r typ=\"A\">tekst<a/></r>");
@@ -425,6 +501,23 @@ TEST(XmlFormat, ValuesForTaxFiles)
         else
             EXPECT_FALSE(v.has_value());
     }
+    // Quantities: up to six places, trailing zeros dropped, no exponent and
+    // no "-0" for a cancelling or tiny value.
+    struct Quantity {
+        const char* value;
+        const char* text;
+    };
+    const Quantity quantities[] = {
+        {"2.500000", "2.5"},   {"3.000000", "3"},     {"-0.0000004", "0"}, {"0.0000005", "0.000001"},
+        {"1234567890123456.123456", "1234567890123456.123456"}, {"-1.25", "-1.25"}, {"0.00", "0"},
+    };
+    for (const Quantity& q : quantities) {
+        SCOPED_TRACE(q.value);
+        EXPECT_EQ(FormatXmlQuantity(*Decimal::parse(QString::fromLatin1(q.value))), QString::fromLatin1(q.text));
+    }
+    // A sum that cancels exactly is "0.00" as an amount.
+    EXPECT_EQ(FormatXmlAmount(*Decimal::parse(QStringLiteral("587.50")) - *Decimal::parse(QStringLiteral("587.5"))),
+              QStringLiteral("0.00"));
     EXPECT_EQ(ParseXmlDate(QStringLiteral("2017-01-02")), QDate(2017, 1, 2));
     EXPECT_FALSE(ParseXmlDate(QStringLiteral("2017-1-2")).isValid());
     EXPECT_FALSE(ParseXmlDate(QStringLiteral("2017-02-30")).isValid());

@@ -10,11 +10,13 @@
 #include "core/MirtSettings.h"
 #include "lists/documents/DocumentListForm.h"
 #include "platform/db/QueryModel.h"
+#include "tests/lists/documents/ListOnYear.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+#include "tests/support/TestUser.h"
 #include "ui/OkresPanel.h"
 
 #include <QTableView>
@@ -34,10 +36,8 @@ protected:
     static void SetUpTestSuite()
     {
         dataModule();
-        exec(*DM->MirtConnection,
-             QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN, B_AKTYWNY, IMIE, NAZWISKO) "
-                            "VALUES (:U, 'test_zakupy', true, 'Ewa', 'Zając') ON CONFLICT (ID) DO NOTHING"),
-             {kUser});
+        ensureUser(*DM->MirtConnection, kUser, QStringLiteral("test_zakupy"), QStringLiteral("Ewa"),
+                   QStringLiteral("Zając"));
     }
 
     void SetUp() override
@@ -56,8 +56,7 @@ protected:
     void TearDown() override
     {
         clearYear();
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        LoadPrawaUzytkownika();
+        setUserRights(*c, kUser, {});
         CurrentUserId = -1;
         md.reset();
     }
@@ -76,14 +75,7 @@ protected:
         exec(*c, QStringLiteral("DELETE FROM FZ WHERE DATA >= :A AND DATA < :B"), range);
     }
 
-    void setRights(const QList<int>& Rights)
-    {
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        for (int r : Rights)
-            exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {kUser, r});
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-    }
+    void setRights(const QList<int>& Rights) { setUserRights(*c, kUser, Rights); }
 
     int supplier()
     {
@@ -136,15 +128,7 @@ protected:
     template <class TList>
     std::unique_ptr<TList> show()
     {
-        auto list = std::make_unique<TList>(nullptr, lmBrowse, 0, nullptr);
-        list->show();
-        processEvents();
-        list->OkresPanel->SetCOkresChecked(true);
-        list->OkresPanel->SetCDataOdValue(QDate(kYear, 1, 1));
-        list->OkresPanel->SetCDataDoValue(QDate(kYear, 12, 31));
-        list->OkresPanel->Apply();
-        emit list->OkresPanel->OnChange();
-        return list;
+        return showListOnYear<TList>(kYear);
     }
 
     static bool select(TDocumentListForm& List, int Id)
