@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -155,6 +157,43 @@ TReportGrid* TBaseRaportForm::AddGrid(QWidget* Parent, const QString& Name)
     connect(grid, &TReportGrid::Opened, this, [this] { UpdateActions(); });
     connect(grid, &TReportGrid::Closed, this, [this] { UpdateActions(); });
     return grid;
+}
+
+QAction* TBaseRaportForm::BarSpacer() const
+{
+    return BarManager->actions().value(BarManager->actions().indexOf(actResetuj) + 1);
+}
+
+QLabel* TBaseRaportForm::AddHeadingLabel(const QString& Name)
+{
+    auto* label = new QLabel(ClientArea());
+    label->setObjectName(Name);
+    label->setContentsMargins(6, 4, 6, 4);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    ClientArea()->layout()->addWidget(label);
+    return label;
+}
+
+QLabel* TBaseRaportForm::AddLevelLabel(const QString& Name)
+{
+    auto* label = new QLabel(ClientArea());
+    label->setObjectName(Name);
+    label->setContentsMargins(6, 3, 6, 3);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Button);
+    ClientArea()->layout()->addWidget(label);
+    return label;
+}
+
+void TBaseRaportForm::SetGridMenu(TReportGrid* Grid, QMenu* Menu)
+{
+    Grid->View->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid->View, &QWidget::customContextMenuRequested, this, [this, Grid, Menu](const QPoint& At) {
+        UpdateActions();
+        Menu->popup(Grid->View->viewport()->mapToGlobal(At));
+    });
 }
 
 TReportGrid* TBaseRaportForm::ActiveGrid() const

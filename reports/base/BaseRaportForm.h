@@ -20,6 +20,9 @@
 #include <QList>
 #include <QPointer>
 
+class QLabel;
+class QMenu;
+
 class QAction;
 class QToolBar;
 class QToolButton;
@@ -92,6 +95,15 @@ public:
 protected:
     // A grid of the report on the window's connection, made a child of Parent.
     TReportGrid* AddGrid(QWidget* Parent, const QString& Name);
+    // The bar's action before which a report's own actions stand at the
+    // left of the spacer that pushes "Wykonaj ponownie" to the right.
+    QAction* BarSpacer() const;
+    // Labels added to the window's area: the bold heading, and the strip
+    // with the grid level's caption.
+    QLabel* AddHeadingLabel(const QString& Name);
+    QLabel* AddLevelLabel(const QString& Name);
+    // Menu pops up on Grid's right click, its actions brought up to date.
+    void SetGridMenu(TReportGrid* Grid, QMenu* Menu);
 
     // The report's dialog with its current values; true on OK, with the
     // values taken over. The base shows the plain period dialog.

@@ -41,8 +41,7 @@ TRaportWTForm::TRaportWTForm(QWidget* Owner, int AppWindow, kel::db::Connection*
     actSzczegoly->setObjectName(QStringLiteral("actSzczegoly"));
     actDrukujLikwidacja = new QAction(QStringLiteral("Drukuj jako raport likwidacji"), this);
     actDrukujLikwidacja->setObjectName(QStringLiteral("actDrukujLikwidacja"));
-    // Before the spacer that pushes "Wykonaj ponownie" to the right.
-    QAction* spacer = BarManager->actions().value(BarManager->actions().indexOf(actResetuj) + 1);
+    QAction* spacer = BarSpacer();
     QAction* first = BarManager->actions().value(0);
     BarManager->insertAction(first, actSzczegoly);
     BarManager->insertAction(first, actOdswiez);
@@ -50,19 +49,8 @@ TRaportWTForm::TRaportWTForm(QWidget* Owner, int AppWindow, kel::db::Connection*
     BarManager->insertSeparator(spacer);
     BarManager->insertAction(spacer, actDrukujLikwidacja);
 
-    lblNaglowek = new QLabel(ClientArea());
-    lblNaglowek->setObjectName(QStringLiteral("lblNaglowek"));
-    lblNaglowek->setContentsMargins(6, 4, 6, 4);
-    QFont bold = lblNaglowek->font();
-    bold.setBold(true);
-    lblNaglowek->setFont(bold);
-    ClientArea()->layout()->addWidget(lblNaglowek);
-    lblPoziom = new QLabel(ClientArea());
-    lblPoziom->setObjectName(QStringLiteral("lblPoziom"));
-    lblPoziom->setContentsMargins(6, 3, 6, 3);
-    lblPoziom->setAutoFillBackground(true);
-    lblPoziom->setBackgroundRole(QPalette::Button);
-    ClientArea()->layout()->addWidget(lblPoziom);
+    lblNaglowek = AddHeadingLabel(QStringLiteral("lblNaglowek"));
+    lblPoziom = AddLevelLabel(QStringLiteral("lblPoziom"));
 
     gridRaport = AddGrid(ClientArea(), QStringLiteral("QWT"));
     gridRaport->SetSql(ReportSql());
@@ -102,11 +90,7 @@ TRaportWTForm::TRaportWTForm(QWidget* Owner, int AppWindow, kel::db::Connection*
     pmRaport->addAction(actResetuj);
     pmRaport->addSeparator();
     pmRaport->addAction(actDrukujLikwidacja);
-    gridRaport->View->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gridRaport->View, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-        UpdateActions();
-        pmRaport->popup(gridRaport->View->viewport()->mapToGlobal(At));
-    });
+    SetGridMenu(gridRaport, pmRaport);
     connect(gridRaport, &TReportGrid::RowActivated, this, [this](int Row) { ShowDetail(Row); });
     connect(actSzczegoly, &QAction::triggered, this, [this] { ShowDetail(gridRaport->CurrentRow()); });
     connect(actDrukujLikwidacja, &QAction::triggered, this, [this] { PrintWriteOff(); });

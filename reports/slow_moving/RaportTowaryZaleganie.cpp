@@ -53,19 +53,14 @@ TRaportTowaryZaleganieForm::TRaportTowaryZaleganieForm(QWidget* Owner, int AppWi
     actExport->setText(QStringLiteral("Eksport"));
     actObrotMagazynowy = new QAction(QStringLiteral("Obrót magazynowy"), this);
     actObrotMagazynowy->setObjectName(QStringLiteral("actObrotMagazynowy"));
-    QAction* spacer = BarManager->actions().value(BarManager->actions().indexOf(actResetuj) + 1);
+    QAction* spacer = BarSpacer();
     QAction* first = BarManager->actions().value(0);
     BarManager->insertAction(first, actWykonaj);
     BarManager->insertSeparator(first);
     BarManager->insertSeparator(spacer);
     BarManager->insertAction(spacer, actObrotMagazynowy);
 
-    lblPoziom = new QLabel(ClientArea());
-    lblPoziom->setObjectName(QStringLiteral("lblPoziom"));
-    lblPoziom->setContentsMargins(6, 3, 6, 3);
-    lblPoziom->setAutoFillBackground(true);
-    lblPoziom->setBackgroundRole(QPalette::Button);
-    ClientArea()->layout()->addWidget(lblPoziom);
+    lblPoziom = AddLevelLabel(QStringLiteral("lblPoziom"));
 
     GridReport = AddGrid(ClientArea(), QStringLiteral("GridReport"));
     GridReport->SetSql(ResultSql());
@@ -93,11 +88,7 @@ TRaportTowaryZaleganieForm::TRaportTowaryZaleganieForm(QWidget* Owner, int AppWi
     pmRaport->addAction(actExport);
     pmRaport->addAction(actKopiuj);
     pmRaport->addAction(actResetuj);
-    GridReport->View->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GridReport->View, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-        UpdateActions();
-        pmRaport->popup(GridReport->View->viewport()->mapToGlobal(At));
-    });
+    SetGridMenu(GridReport, pmRaport);
     connect(GridReport, &TReportGrid::RowActivated, this, [this] { ShowStockMovement(); });
     connect(actObrotMagazynowy, &QAction::triggered, this, [this] { ShowStockMovement(); });
     UpdateActions();

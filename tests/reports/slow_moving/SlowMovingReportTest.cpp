@@ -167,7 +167,7 @@ protected:
     int item = 0;
 };
 
-TEST_F(SlowMovingWindow, TheFirstDialogRunsTheReportAndTheRemememberedValuesWinNextTime)
+TEST_F(SlowMovingWindow, TheFirstDialogRunsTheReportAndTheRememberedValuesWinNextTime)
 {
     TRaportTowaryZaleganieForm r(nullptr, 0);
     EXPECT_EQ(r.windowTitle(), QStringLiteral("Zaleganie towarów - ZESTAWIENIA"));
