@@ -52,6 +52,7 @@
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/cash/RaportKasowy.h"
+#include "reports/commissions/CommissionWindows.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/internal_issues/RaportWT.h"
@@ -61,6 +62,7 @@
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
+#include "reports/vatregister/RaportRejestrVAT.h"
 #include "reports/yearly/YearlyReportWindows.h"
 #include "ui/MirtLaunchers.h"
 
@@ -123,6 +125,8 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterVatRegisterWindows();
+    RegisterCommissionWindows();
     RegisterTurnoverReportWindows();
     RegisterYearlyReportWindows();
     RegisterInternalIssuesReportWindows();
