@@ -62,11 +62,7 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_yearly_sales"));
-        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) {
-            kel::db::Query q(c, Sql);
-            q.setParams(Params);
-            q.exec();
-        };
+        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Run(c, Sql, Params); };
         QElapsedTimer fill;
         fill.start();
         run(QStringLiteral("INSERT INTO MAGAZYN (NAZWA, B_AKTYWNY) VALUES ('Główny', TRUE)"));
