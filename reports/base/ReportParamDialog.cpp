@@ -111,6 +111,12 @@ int TReportParamDialog::CustomerId(const QString& ValueName) const
     return c ? c->Id : 0;
 }
 
+QString TReportParamDialog::CustomerName(const QString& ValueName) const
+{
+    const Customer* c = findCustomer(ValueName);
+    return c && c->Id != 0 ? c->Name : QString();
+}
+
 QString TReportParamDialog::CustomerFragment(const QString& ValueName) const
 {
     const Customer* c = findCustomer(ValueName);

@@ -39,6 +39,8 @@ public:
     // Backspace or "." resets it to all customers.
     QLineEdit* AddCustomerField(const QString& Label, const QString& ValueName);
     int CustomerId(const QString& ValueName) const;
+    // The chosen customer's short name (empty for all customers).
+    QString CustomerName(const QString& ValueName) const;
     // ", kontrahent: <short name>" or ", kontrahent: <Wszyscy>".
     QString CustomerFragment(const QString& ValueName) const;
     void SetCustomerId(const QString& ValueName, int Id);
