@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -230,6 +231,36 @@ void TDokumentIWForm::updateActions()
     actPrzelicz->setEnabled(lines && !ViewMode);
     actHistoria->setEnabled(lines);
     actNumerySeryjne->setEnabled(lines && LinesModel->Value(row, QStringLiteral("NUMERY")).toString() == QLatin1String("N"));
+}
+
+bool TDokumentIWForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == GridPozycje && Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(Event);
+        const QString text = key->text();
+        const QModelIndex at = GridPozycje->currentIndex();
+        const bool typedIntoCell = at.isValid() && (LinesModel->flags(at) & Qt::ItemIsEditable);
+        if (!typedIntoCell && !text.isEmpty() && text.at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            SearchBySymbol(text);
+            return true;
+        }
+    }
+    return TWarehouseDocumentForm::eventFilter(Watched, Event);
+}
+
+bool TDokumentIWForm::SearchBySymbol(const QString& Typed)
+{
+    if (!m_searchPause.isValid() || m_searchPause.elapsed() > 1000)
+        m_searched.clear();
+    m_searchPause.restart();
+    m_searched += Typed;
+    for (int r = 0; r < LineCount(); ++r)
+        if (LinesModel->Value(r, QStringLiteral("SYMBOL")).toString().startsWith(m_searched, Qt::CaseInsensitive)) {
+            GridPozycje->setCurrentIndex(LinesModel->index(r, qMax(0, GridPozycje->currentIndex().column())));
+            return true;
+        }
+    return false;
 }
 
 int TDokumentIWForm::CurrentRow() const

@@ -14,6 +14,8 @@
 
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class QCheckBox;
@@ -72,10 +74,16 @@ public:
     // the collector program ran.
     bool ReadCountsFromCollector();
 
+    // Typing in the grid outside a cell that takes a value goes to the
+    // first line whose symbol begins with what was typed (a pause of a
+    // second starts anew); false when no line's symbol does.
+    bool SearchBySymbol(const QString& Typed);
+
     int CurrentRow() const;
     bool RowCorrect(int Row) const;
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void FormShow() override;
     void CheckPostedLine(kel::db::Query& Line) override;
     TScanResult AddScannedGoods(const kel::lines::TScannedGoods&, const kel::Decimal&) override
@@ -96,4 +104,7 @@ private:
     void updateActions();
     void printStocktaking();
     bool linesChanged();
+
+    QString m_searched;
+    QElapsedTimer m_searchPause;
 };

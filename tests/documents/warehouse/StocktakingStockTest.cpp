@@ -215,7 +215,8 @@ TEST_F(StocktakingCollector, CountsOfOneLineAreTakenWithTheirDifferenceAndTheFil
     const int zielona = Goods(QStringLiteral("Zielona"), QStringLiteral("ZIE"));
     Receipt(w, QStringLiteral("2017-05-11 10:00"), herbata, QStringLiteral("4"), QStringLiteral("3.00"));
     Receipt(w, QStringLiteral("2017-05-11 10:00"), zielona, QStringLiteral("4"), QStringLiteral("3.00"));
-    const QString kawaCode = QStringLiteral("590%1").arg(kawa);
+    // A code is a value, whatever it holds.
+    const QString kawaCode = QStringLiteral("59'0%1").arg(kawa);
     const QString shared = QStringLiteral("591%1").arg(herbata);
     barcode(kawa, kawaCode);
     barcode(herbata, shared);

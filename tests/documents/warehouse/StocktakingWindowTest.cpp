@@ -10,6 +10,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -90,6 +91,24 @@ TEST_F(StocktakingWindow, GeneratingTwiceReplacesTheLinesAndTheirSerialRecordsNu
     // With lines the warehouse and the date are fixed.
     EXPECT_FALSE(f->cmbMagazyn->isEnabled());
     EXPECT_FALSE(f->edtData->isEnabled());
+}
+
+TEST_F(StocktakingWindow, KeysTypedOutsideTheCountsFindTheLineBySymbol)
+{
+    const int herbata = Goods(QStringLiteral("Herbata"), QStringLiteral("HER"));
+    const int herbatnik = Goods(QStringLiteral("Herbatnik"), QStringLiteral("HEB"));
+    Receipt(w, QStringLiteral("2017-05-11 10:00"), herbata, QStringLiteral("4"), QStringLiteral("3.00"));
+    Receipt(w, QStringLiteral("2017-05-11 10:00"), herbatnik, QStringLiteral("4"), QStringLiteral("3.00"));
+    TDokumentIWForm* f = openNew(w);
+    ASSERT_TRUE(f);
+    recorder().answer(ModalResult::Yes);
+    recorder().answer(ModalResult::Yes);
+    f->actGenerujExecute();
+    ASSERT_EQ(f->LineCount(), 3);
+    f->GridPozycje->setCurrentIndex(f->LinesModel->index(0, f->LinesModel->ColumnOf(QStringLiteral("Towar"))));
+    QTest::keyClicks(f->GridPozycje, QStringLiteral("heb"));
+    EXPECT_EQ(f->LinesModel->Value(f->GridPozycje->currentIndex().row(), QStringLiteral("X_TOWAR")).toInt(), herbatnik);
+    EXPECT_FALSE(f->SearchBySymbol(QStringLiteral("x")));
 }
 
 TEST_F(StocktakingWindow, TypingTheCountOrTheDifferenceKeepsTheOtherInStep)
