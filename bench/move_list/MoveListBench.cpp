@@ -5,6 +5,7 @@
 // the same statement to its last row (ratio). A measurement, no target.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_move_list [moves]'.
+#include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
 #include "bench/support/PeriodList.h"
 #include "core/MirtGlobals.h"
@@ -23,17 +24,11 @@ namespace {
 // bare read runs it.
 QString statementFor(const QDate& From, const QDate& To)
 {
-    QString sql = MoveListSql();
-    const QList<QPair<QString, QString>> literals = {
+    return kel::bench::WithLiterals(MoveListSql(), kel::bench::TLiterals{
         {QStringLiteral(":X_UZYTKOWNIK"), QStringLiteral("-1")},
         {QStringLiteral(":X_PRAWA"), QStringLiteral("401")},
         {QStringLiteral(":MAGAZYN_ID"), QStringLiteral("0")},
-        {QStringLiteral(":FILTER"), QStringLiteral("'%'")},
-        {QStringLiteral(":OD"), QStringLiteral("TIMESTAMP '%1'").arg(From.toString(Qt::ISODate))},
-        {QStringLiteral(":DO"), QStringLiteral("TIMESTAMP '%1'").arg(To.toString(Qt::ISODate))}};
-    for (const auto& [name, literal] : literals)
-        sql.replace(name, literal);
-    return sql;
+        {QStringLiteral(":FILTER"), QStringLiteral("'%'")}} + kel::bench::PeriodLiterals(From, To));
 }
 
 } // namespace
@@ -59,14 +54,13 @@ int main(int argc, char** argv)
         for (const char* t : filled)
             c.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
         // Every move goes from one warehouse to the next of the five.
-        kel::db::Query mm(c, QStringLiteral(
+        kel::bench::Run(c, QStringLiteral(
             "INSERT INTO MM (DATA, NR, IDX, X_MAGAZYN1, X_MAGAZYN2, X_UZYTKOWNIK, IMIENAZWISKO, CLO) "
             "SELECT TIMESTAMP '2021-01-01 10:00' + (g % 365) * INTERVAL '1 day', g || '/2021', g, "
             "(SELECT MIN(ID) FROM MAGAZYN) + g % 5, (SELECT MIN(ID) FROM MAGAZYN) + (g + 1) % 5, -1, "
             "'Magazynier Żółkiewski', CASE WHEN g % 20 = 0 THEN 3.50 ELSE 0 END "
-            "FROM generate_series(1, :N) g"));
-        mm.setParam(QStringLiteral("N"), moves);
-        mm.exec();
+            "FROM generate_series(1, :N) g"),
+            {moves});
         c.exec(QStringLiteral("INSERT INTO MM_X_TOWAR (X_MM, X_TOWAR, ILOSC, CENANETTO, LP) "
                               "SELECT M.ID, (SELECT MIN(ID) FROM TOWAR) + (M.IDX * 7 + L) % 500, 1 + L, 0, L "
                               "FROM MM M CROSS JOIN generate_series(1, 2) L"));
@@ -78,7 +72,6 @@ int main(int argc, char** argv)
             c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
         for (const char* t : {"MAGAZYN", "MM", "MM_X_TOWAR", "KOSZT"})
             c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
-        CurrentUserId = -1;
 
         const auto month =
             kel::bench::MeasurePeriodList<TListPrzesunieciaFloatForm>(c, statementFor, QDate(2021, 3, 1), QDate(2021, 3, 31));

@@ -6,6 +6,7 @@
 // (ratio). A measurement, no target.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_purchase_invoice_list [invoices]'.
+#include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
 #include "bench/support/PeriodList.h"
 #include "core/MirtDM.h"
@@ -25,8 +26,7 @@ namespace {
 // bare read runs it.
 QString statementFor(const QDate& From, const QDate& To)
 {
-    QString sql = kel::purchaselists::PurchaseInvoiceListSql();
-    const QList<QPair<QString, QString>> literals = {
+    return kel::bench::WithLiterals(kel::purchaselists::PurchaseInvoiceListSql(), kel::bench::TLiterals{
         {QStringLiteral(":TYLKO_PRZYPISANI_KONTRAHENCI"), QStringLiteral("FALSE")},
         {QStringLiteral(":WYBRANY_MAG"), QStringLiteral("FALSE")},
         {QStringLiteral(":MAGAZYN_ID"), QStringLiteral("0")},
@@ -35,12 +35,7 @@ QString statementFor(const QDate& From, const QDate& To)
         {QStringLiteral(":USER_ID"), QStringLiteral("0")},
         {QStringLiteral(":FILTER"), QStringLiteral("'%'")},
         {QStringLiteral(":B_FK"), QStringLiteral("FALSE")},
-        {QStringLiteral(":ALL"), QStringLiteral("TRUE")},
-        {QStringLiteral(":OD"), QStringLiteral("TIMESTAMP '%1'").arg(From.toString(Qt::ISODate))},
-        {QStringLiteral(":DO"), QStringLiteral("TIMESTAMP '%1'").arg(To.toString(Qt::ISODate))}};
-    for (const auto& [name, literal] : literals)
-        sql.replace(name, literal);
-    return sql;
+        {QStringLiteral(":ALL"), QStringLiteral("TRUE")}} + kel::bench::PeriodLiterals(From, To));
 }
 
 } // namespace
