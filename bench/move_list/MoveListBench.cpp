@@ -73,13 +73,8 @@ int main(int argc, char** argv)
         for (const char* t : {"MAGAZYN", "MM", "MM_X_TOWAR", "KOSZT"})
             c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
 
-        const auto month =
-            kel::bench::MeasurePeriodList<TListPrzesunieciaFloatForm>(c, statementFor, QDate(2021, 3, 1), QDate(2021, 3, 31));
-        const auto year =
-            kel::bench::MeasurePeriodList<TListPrzesunieciaFloatForm>(c, statementFor, QDate(2021, 1, 1), QDate(2021, 12, 31));
-        out << "moves: " << moves << "\n";
-        kel::bench::ReportPeriodList(out, "one month", month);
-        kel::bench::ReportPeriodList(out, "whole year", year);
+        kel::bench::MeasureMonthAndYear<TListPrzesunieciaFloatForm>(out, c, statementFor, 2021,
+                                                                    QStringLiteral("moves: %1").arg(moves));
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";
         rc = 1;

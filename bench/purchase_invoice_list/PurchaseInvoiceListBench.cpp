@@ -83,13 +83,8 @@ int main(int argc, char** argv)
         for (const char* t : {"FIRMA", "FZ", "FZ_X_POZYCJA", "PZ", "PZ_X_FZ", "ZOBOWIAZANIE"})
             c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
 
-        const auto month =
-            kel::bench::MeasurePeriodList<TListFakturyZakupuFloatForm>(c, statementFor, QDate(2021, 3, 1), QDate(2021, 3, 31));
-        const auto year =
-            kel::bench::MeasurePeriodList<TListFakturyZakupuFloatForm>(c, statementFor, QDate(2021, 1, 1), QDate(2021, 12, 31));
-        out << "purchase invoices: " << invoices << "\n";
-        kel::bench::ReportPeriodList(out, "one month", month);
-        kel::bench::ReportPeriodList(out, "whole year", year);
+        kel::bench::MeasureMonthAndYear<TListFakturyZakupuFloatForm>(out, c, statementFor, 2021,
+                                                                     QStringLiteral("purchase invoices: %1").arg(invoices));
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";
         rc = 1;

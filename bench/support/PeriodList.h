@@ -63,4 +63,16 @@ inline void ReportPeriodList(QTextStream& Out, const char* Name, const TPeriodLi
         << R.Whole << " ms (ratio " << Ratio(R.Whole, R.Bare) << ")\n";
 }
 
+// The list for March of Year and for the whole year, after a line naming
+// what was filled ("moves: 50000"), a line each.
+template <class Form, class Statement>
+void MeasureMonthAndYear(QTextStream& Out, kel::db::Connection& C, Statement StatementFor, int Year, const QString& Filled)
+{
+    const TPeriodListRun month = MeasurePeriodList<Form>(C, StatementFor, QDate(Year, 3, 1), QDate(Year, 3, 31));
+    const TPeriodListRun year = MeasurePeriodList<Form>(C, StatementFor, QDate(Year, 1, 1), QDate(Year, 12, 31));
+    Out << Filled << "\n";
+    ReportPeriodList(Out, "one month", month);
+    ReportPeriodList(Out, "whole year", year);
+}
+
 } // namespace kel::bench
