@@ -67,18 +67,10 @@ void TDokumentIWForm::buildControls()
     AddRemarksTabs();
 
     // The print dialog's options of a stocktaking.
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
+    QGridLayout* pp = BuildCopiesPanel();
     chkNieskorygowane = new QCheckBox(QStringLiteral("Drukuj również pozycje nieskorygowane"), m_printPanel);
     chkNieskorygowane->setObjectName(QStringLiteral("chkNieskorygowane"));
     pp->addWidget(chkNieskorygowane, 1, 0, 1, 2);
-    m_printPanel->hide();
 
     BindCommonHeader();
     BindCombo(cmbMagazyn, QStringLiteral("X_MAGAZYN"));

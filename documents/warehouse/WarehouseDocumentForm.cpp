@@ -868,7 +868,7 @@ void TWarehouseDocumentForm::ShowLoadedDocument()
     UpdateCaption();
 }
 
-QWidget* TWarehouseDocumentForm::BuildPrintPanel()
+QGridLayout* TWarehouseDocumentForm::BuildCopiesPanel()
 {
     m_printPanel = new QWidget(this);
     m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
@@ -878,10 +878,16 @@ QWidget* TWarehouseDocumentForm::BuildPrintPanel()
     m_copies->setObjectName(QStringLiteral("edtKopie"));
     m_copies->setRange(1, 99);
     pp->addWidget(m_copies, 0, 1);
+    m_printPanel->hide();
+    return pp;
+}
+
+QWidget* TWarehouseDocumentForm::BuildPrintPanel()
+{
+    QGridLayout* pp = BuildCopiesPanel();
     m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
     m_logo->setObjectName(QStringLiteral("chkLogo"));
     pp->addWidget(m_logo, 1, 0, 1, 2);
-    m_printPanel->hide();
     return m_printPanel;
 }
 

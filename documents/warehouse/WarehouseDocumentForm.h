@@ -406,6 +406,9 @@ protected:
     void AddRemarksTabs();
     // A header field follows Combo's choice.
     void BindCombo(QComboBox* Combo, const QString& Field);
+    // The print dialog's panel with its number of copies on the first row of
+    // the layout returned, the window's options below.
+    QGridLayout* BuildCopiesPanel();
     // The copies and logo of the print dialog; the issue adds its own.
     QWidget* BuildPrintPanel();
     // Prints through Print with the chosen output mode, remembers the logo

@@ -4,13 +4,9 @@
 // the window opened through the document opener on its own transaction,
 // the picker and its line editor answered without their modal loops.
 #include "tests/documents/pickers/PickerFixture.h"
-#include "tests/documents/stock/StockFixture.h"
+#include "tests/documents/warehouse/WarehouseWindowFixture.h"
 
-#include "core/MirtRights.h"
 #include "core/MirtSettings.h"
-#include "core/MirtTransactions.h"
-#include "documents/base/DocumentKinds.h"
-#include "documents/base/MirtDocuments.h"
 #include "documents/lines/StocktakingLineEditor.h"
 #include "documents/pickers/StocktakingPicker.h"
 #include "documents/warehouse/DokumentIW.h"
@@ -28,54 +24,15 @@ namespace kel::iwtest {
 
 using kel::pickertest::whenShown;
 
-class StocktakingFixture : public kel::stocktest::StockFixture {
+class StocktakingFixture : public kel::warehousetest::WarehouseWindowFixture<TDokumentIWForm, dwtIW> {
 protected:
     void SetUp() override
     {
-        StockFixture::SetUp();
-        CurrentUserId = -1;
-        WarehouseRightsActive = false;
-        AuditLogActive = true;
-        WriteSettingBool(QStringLiteral("DOCZZ"), false);
+        WarehouseWindowFixture::SetUp();
         WriteSettingBool(QStringLiteral("ELZABKOL"), false);
-        window = std::make_unique<TScopedDocumentWindow>(
-            dwtIW, [](const TDocumentWindowInputs& In) { return new TDokumentIWForm(In); });
         w = Warehouse(QStringLiteral("Sklep"));
         kawa = Goods(QStringLiteral("Kawa"), QStringLiteral("KAW"));
         Receipt(w, QStringLiteral("2017-05-10 10:00"), kawa, QStringLiteral("10"), QStringLiteral("10.00"));
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& m : kel::test::recorder().messages())
-                std::cerr << "message: " << m.text().toStdString() << "\n";
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TBaseDokumentForm*>(top)) {
-                f->CloseMode = 1;
-                f->close();
-            }
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        window.reset();
-        CurrentUserId = -1;
-        StockFixture::TearDown();
-    }
-
-    // Opens a stocktaking through the opener: a new one (Id 0) with the
-    // opening parameters, or an existing one.
-    TDokumentIWForm* open(int Id, const QVariantList& Params = {})
-    {
-        const int r = OpenDocumentEx({.WindowType = dwtIW,
-                                      .Connection = OpenTransactionConnection(nullptr, true),
-                                      .DocumentId = Id,
-                                      .NewDocument = Id == 0,
-                                      .Params = Params});
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
-                return static_cast<TDokumentIWForm*>(MirtDocumentList().Item(i)->Form.data());
-        return nullptr;
     }
 
     // A new stocktaking of Warehouse dated Date (the header posted).
@@ -173,7 +130,6 @@ protected:
         return kel::test::recorder().count() ? kel::test::recorder().last().text() : QString();
     }
 
-    std::unique_ptr<TScopedDocumentWindow> window;
     int w = 0;
     int kawa = 0;
     QString lastRefusal;
