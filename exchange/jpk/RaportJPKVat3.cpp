@@ -2,6 +2,7 @@
 
 #include "exchange/jpk/JpkVat3Export.h"
 #include "exchange/jpk/RaportJPKFa.h"
+#include "exchange/jpk/RaportJPKVat.h"
 #include "exchange/jpk/RaportJPKFaParam.h"
 #include "exchange/jpk/RaportJPKMag.h"
 #include "exchange/jpk/RaportJPKMagParam.h"
@@ -114,4 +115,5 @@ void RegisterJpkWindows()
     RegisterReportForm<TRaportJPKVat3Form>("ShowRaportJPKVat3Form");
     RegisterReportForm<TRaportJPKFaForm>("ShowRaportJPKFaForm");
     RegisterReportForm<TRaportJPKMagForm>("ShowRaportJPKMagForm");
+    RegisterReportForm<TRaportJPKVatForm>("ShowRaportJPKVatForm");
 }
