@@ -5,6 +5,7 @@
 #include "platform/base/Decimal.h"
 #include "platform/db/SqlText.h"
 #include "ui/DocumentGrid.h"
+#include "ui/BandedHeader.h"
 #include "ui/GridLook.h"
 #include "ui/InputDialogs.h"
 
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -45,6 +47,8 @@ QVariant TReportQueryModel::headerData(int section, Qt::Orientation orientation,
     // text flag its saved state could be restored with.
     if (WrapHeader && role == Qt::TextAlignmentRole && orientation == Qt::Horizontal)
         return int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+    if (role == GridBandRole && orientation == Qt::Horizontal)
+        return Bands.value(fieldName(section).toLower());
     return kel::db::QueryModel::headerData(section, orientation, role);
 }
 
@@ -58,6 +62,8 @@ TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const
     layout->setSpacing(0);
     View = new QTableView(this);
     View->setObjectName(Name);
+    // Two rows of captions once a column has a band, one otherwise.
+    View->setHorizontalHeader(new TBandedHeaderView(View));
     Model = new TReportQueryModel(Connection, View);
     View->setModel(Model);
     ApplyGridLook(View);
@@ -79,8 +85,19 @@ TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const
     FooterView->setFixedHeight(23);
     FooterView->setVisible(false);
     layout->addWidget(FooterView);
+    // The fixed columns follow the viewports' sizes.
+    View->viewport()->installEventFilter(this);
+    FooterView->viewport()->installEventFilter(this);
 
-    connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFooterWidths(); });
+    connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Logical, int, int Size) {
+        syncFooterWidths();
+        if (FixedView && !m_syncingWidths && m_fixedShown.contains(Logical) && FixedView->columnWidth(Logical) != Size) {
+            m_syncingWidths = true;
+            FixedView->setColumnWidth(Logical, Size);
+            m_syncingWidths = false;
+        }
+        placeFixedViews();
+    });
     connect(View->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { syncFooterWidths(); });
     connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, FooterView->horizontalScrollBar(),
             &QScrollBar::setValue);
@@ -187,8 +204,12 @@ void TReportGrid::SetColumns(const QVector<TReportColumn>& Columns)
 {
     m_columns = Columns;
     bool sums = false;
-    for (const TReportColumn& c : m_columns)
+    Model->Bands.clear();
+    for (const TReportColumn& c : m_columns) {
         sums = sums || c.Sum;
+        if (!c.Band.isEmpty())
+            Model->Bands.insert(c.Field.toLower(), c.Band);
+    }
     FooterView->setVisible(sums);
     if (m_open)
         applyColumns();
@@ -199,6 +220,122 @@ void TReportGrid::SetHeaderLines(int Lines)
     Model->WrapHeader = Lines > 1;
     QHeaderView* header = View->horizontalHeader();
     header->setMinimumHeight(Lines > 1 ? header->fontMetrics().lineSpacing() * Lines + 8 : 0);
+}
+
+void TReportGrid::SetFixedColumns(int Count)
+{
+    m_fixed = std::max(0, Count);
+    if (m_fixed > 0 && !FixedView) {
+        FixedView = makeFixedView(View);
+        FixedView->setSelectionModel(View->selectionModel());
+        connect(FixedView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+            if (index.isValid())
+                emit RowActivated(index.row());
+        });
+        // What the user does with the fixed columns he does with the grid's.
+        connect(FixedView->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Logical, int, int Size) {
+            // Hiding a column there resizes it to nothing: that is not the user's.
+            if (m_syncingWidths || !m_fixedShown.contains(Logical) || Size <= 0 || View->columnWidth(Logical) == Size)
+                return;
+            m_syncingWidths = true;
+            View->setColumnWidth(Logical, Size);
+            m_syncingWidths = false;
+        });
+        FixedView->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(FixedView, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+            if (View->contextMenuPolicy() == Qt::CustomContextMenu)
+                emit View->customContextMenuRequested(At);
+        });
+        FixedFooterView = makeFixedView(FooterView);
+    }
+    if (FixedView) {
+        FixedView->setVisible(m_fixed > 0);
+        FixedFooterView->setVisible(m_fixed > 0 && !FooterView->isHidden());
+    }
+    applyFixedColumns();
+}
+
+QTableView* TReportGrid::makeFixedView(QTableView* Under)
+{
+    auto* fixed = new QTableView(Under);
+    fixed->setObjectName(Under->objectName() + QStringLiteral("Fixed"));
+    SetGridViewTag(fixed, GridTagNoStore);
+    fixed->setHorizontalHeader(new TBandedHeaderView(fixed));
+    fixed->setModel(Under->model());
+    ApplyGridLook(fixed);
+    fixed->horizontalHeader()->setVisible(!Under->horizontalHeader()->isHidden());
+    fixed->horizontalHeader()->setStretchLastSection(false);
+    fixed->setFocusPolicy(Qt::NoFocus);
+    fixed->setFrameShape(QFrame::NoFrame);
+    fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed->setSelectionMode(Under->selectionMode());
+    fixed->setAutoFillBackground(true);
+    connect(fixed->verticalScrollBar(), &QScrollBar::valueChanged, Under->verticalScrollBar(), &QScrollBar::setValue);
+    connect(Under->verticalScrollBar(), &QScrollBar::valueChanged, fixed->verticalScrollBar(), &QScrollBar::setValue);
+    Under->viewport()->stackUnder(fixed);
+    return fixed;
+}
+
+void TReportGrid::applyFixedColumns()
+{
+    if (!FixedView)
+        return;
+    QVector<int> shown;
+    for (const TReportColumn& c : m_columns) {
+        if (shown.size() >= m_fixed)
+            break;
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (logical >= 0)
+            shown.append(logical);
+    }
+    m_fixedShown.clear();
+    const QScopedValueRollback<bool> quiet(m_syncingWidths, true);
+    for (QTableView* fixed : {FixedView, FixedFooterView}) {
+        QHeaderView* header = fixed->horizontalHeader();
+        const int count = fixed->model()->columnCount();
+        for (int i = 0; i < count; ++i)
+            header->setSectionHidden(i, !shown.contains(i));
+        for (int visual = 0; visual < shown.size(); ++visual) {
+            if (shown[visual] >= count)
+                continue;
+            const int from = header->visualIndex(shown[visual]);
+            if (from != visual)
+                header->moveSection(from, visual);
+            fixed->setColumnWidth(shown[visual], View->columnWidth(shown[visual]));
+        }
+        if (TGridDelegate* mine = GridDelegate(fixed == FixedView ? View : FooterView))
+            if (TGridDelegate* theirs = GridDelegate(fixed))
+                for (int column : shown)
+                    if (mine->isNumericColumn(column))
+                        theirs->setNumericColumn(column);
+    }
+    m_fixedShown = shown;
+    FixedFooterView->setVisible(m_fixed > 0 && !FooterView->isHidden());
+    placeFixedViews();
+}
+
+void TReportGrid::placeFixedViews()
+{
+    if (!FixedView || m_fixed == 0)
+        return;
+    int width = 0;
+    for (const TReportColumn& c : m_columns) {
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (logical >= 0 && !FixedView->isColumnHidden(logical))
+            width += View->columnWidth(logical);
+    }
+    // Nothing to hold while the grid is closed.
+    FixedView->setVisible(width > 0);
+    FixedFooterView->setVisible(width > 0 && !FooterView->isHidden());
+    // Over the grid's own header and cells, left of its scrolled part.
+    const QRect cells = View->viewport()->geometry();
+    const bool header = !View->horizontalHeader()->isHidden();
+    const int top = header ? View->horizontalHeader()->geometry().top() : cells.top();
+    FixedView->horizontalHeader()->setFixedHeight(View->horizontalHeader()->height());
+    FixedView->setGeometry(cells.left(), top, width, cells.bottom() + 1 - top);
+    const QRect footer = FooterView->viewport()->geometry();
+    FixedFooterView->setGeometry(footer.left(), footer.top(), width, footer.height());
 }
 
 void TReportGrid::SetParam(const QString& Name, const QVariant& Value)
@@ -233,6 +370,7 @@ void TReportGrid::Open()
     if (!m_headerState.isEmpty() && m_headerColumns == Model->columnCount())
         View->horizontalHeader()->restoreState(m_headerState);
     updateFooter();
+    applyFixedColumns();
     if (Model->rowCount() > 0 && !View->currentIndex().isValid())
         View->setCurrentIndex(Model->index(0, 0));
     emit Opened();
@@ -355,6 +493,13 @@ void TReportGrid::keepHeaderState()
 
 void TReportGrid::fitColumns()
 {
+    FitColumns();
+    RestoreGridLayout(View);
+    syncFooterWidths();
+}
+
+void TReportGrid::FitColumns()
+{
     QHeaderView* header = View->horizontalHeader();
     // Measured with the last section unstretched: stretched over the width
     // the window had, it would keep that width, and a window made narrower
@@ -372,8 +517,8 @@ void TReportGrid::fitColumns()
     }
     fitFooterTexts();
     header->setStretchLastSection(stretch);
-    RestoreGridLayout(View);
     syncFooterWidths();
+    applyFixedColumns();
 }
 
 void TReportGrid::fitFooterTexts()
@@ -487,6 +632,8 @@ void TReportGrid::syncFooterWidths()
 
 bool TReportGrid::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if ((Watched == View->viewport() || Watched == FooterView->viewport()) && Event->type() == QEvent::Resize)
+        placeFixedViews();
     if (Watched == View && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && CurrentRow() >= 0) {
