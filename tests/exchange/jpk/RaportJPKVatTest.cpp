@@ -9,6 +9,7 @@
 #include "exchange/jpk/RaportJPKVatParam.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
 #include "tests/exchange/jpk/JpkTestSupport.h"
+#include "tests/exchange/jpk/JpkWindowFixture.h"
 #include "tests/reports/base/ReportFixture.h"
 
 #include "core/MirtSettings.h"
@@ -29,22 +30,12 @@ using namespace kel::test;
 
 namespace {
 
-class JpkVatWindow : public RolledBackReportFixture {
+class JpkVatWindow : public JpkWindowFixture {
 protected:
     void SetUp() override
     {
-        RolledBackReportFixture::SetUp();
-        if (IsSkipped())
+        if (!SetUpJpkWindow([] { return QDateTime(QDate(2017, 3, 1), QTime(9, 5, 7)); }))
             return;
-        SetJpkClock([] { return QDateTime(QDate(2017, 3, 1), QTime(9, 5, 7)); });
-        SetJpkFileChooser([this](QString& FileName, const QString&, QWidget*) {
-            proposed << FileName;
-            if (answers.isEmpty())
-                return false;
-            FileName = answers.takeFirst();
-            return true;
-        });
-        SetLastJpkFolder(QString());
         for (const QString& name : JpkVatFlagSettings)
             WriteSettingBool(name, true);
         exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia „Żuraw” & Syn', NIP = '526-000-12-46', "
@@ -52,18 +43,6 @@ protected:
                             "KOD_POCZTOWY = '00-950', MIEJSCOWOSC = 'Warszawa', GMINA = 'Warszawa', "
                             "POWIAT = 'Warszawa', WOJEWODZTWO = 'mazowieckie', POCZTA = 'Warszawa', KOD_KRAJU = 'PL', "
                             "KOD_WALUTY = 'PLN', KOD_URZEDU_SKARBOWEGO = '1471'"));
-    }
-    void TearDown() override
-    {
-        SetJpkFileChooser({});
-        SetJpkClock({});
-        SetLastJpkFolder(QString());
-        RolledBackReportFixture::TearDown();
-    }
-    void registerWindows() override
-    {
-        RegisterBaseReportParamDialog();
-        RegisterJpkWindows();
     }
 
     template <class TForm>
@@ -132,8 +111,6 @@ protected:
     QString lastMessage() { return recorder().count() ? recorder().last().text() : QStringLiteral("<none>"); }
 
     QTemporaryDir dir;
-    QStringList proposed;
-    QStringList answers;
 
 private:
     int m_customer = 0;
