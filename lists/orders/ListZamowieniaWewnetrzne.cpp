@@ -46,7 +46,7 @@ TListZamowieniaFloatForm::TListZamowieniaFloatForm(QWidget* Owner, TBaseListMode
     Grid->AddColumns({
         {"dorealizacji", "Zamówienie do realizacji", true},
         {"numer", "Numer", true},
-        {"data", "Data", true},
+        {"dzien", "Data", true},
         {"nazwazwyczajowa", "Kontrahent", true},
         {"nip", "NIP", false},
         {"firma_adres", "Adres", false},
@@ -54,6 +54,12 @@ TListZamowieniaFloatForm::TListZamowieniaFloatForm(QWidget* Owner, TBaseListMode
         {"imienazwisko", "Wprowadził", true},
     });
     Grid->SetCheckColumn(QStringLiteral("dorealizacji"));
+    // Wide enough for its caption once the list has its columns.
+    connect(QList, &QAbstractItemModel::modelReset, this, [this] {
+        const int column = QList->fieldIndex(QStringLiteral("dorealizacji"));
+        if (column >= 0 && GridListaViewTable->columnWidth(column) < 160)
+            GridListaViewTable->setColumnWidth(column, 160);
+    });
     Grid->SetDocNumberColumn(QStringLiteral("numer"));
     Grid->SetFooter(QStringLiteral("numer"), TDocumentGrid::FooterCount, QStringLiteral(",#0 dokumentów"));
 

@@ -75,7 +75,7 @@ QString OrderListSql(const TOrderListShape& Shape)
 QString InternalOrderListSql()
 {
     return QStringLiteral("SELECT DATE_TRUNC('MONTH', Z.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
-                          "CAST(KEL_DOC_NR(20, 0, Z.NR) AS VARCHAR(30)) AS NUMER, Z.*, "
+                          "CAST(KEL_DOC_NR(20, 0, Z.NR) AS VARCHAR(30)) AS NUMER, Z.*, CAST(Z.DATA AS date) AS DZIEN, "
                           "K.NAZWAZWYCZAJOWA, K.NAZWA, K.FIRMA_ADRES, K.NIP, K.SYMBOL, "
                           "NOT COALESCE(Z.B_ZREALIZOWANE, false) AS DOREALIZACJI "
                           "FROM ZO Z LEFT JOIN FIRMA K ON K.ID = Z.X_FIRMA "

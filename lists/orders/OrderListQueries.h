@@ -45,8 +45,9 @@ QString ProfileSymbolJoin(int Kind, const QString& Alias);
 // with :TYLKO_PRZYPISANI_KONTRAHENCI (every order when :USER_ID is 0).
 // Newest year first, then by index.
 QString OrderListSql(const TOrderListShape& Shape);
-// The internal orders within [:OD, :DO) with B_BIEZACY_MIESIAC, NUMER, the
-// customer's names, address, NIP and symbol and DOREALIZACJI; filter
+// The internal orders within [:OD, :DO) with B_BIEZACY_MIESIAC, NUMER, DZIEN
+// (the date without its time), the customer's names, address, NIP and
+// symbol and DOREALIZACJI; filter
 // :FILTER; newest first.
 QString InternalOrderListSql();
 // The sales orders of the customer :X_FIRMA within [:OD, :DO) whose number

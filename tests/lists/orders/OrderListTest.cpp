@@ -958,4 +958,20 @@ TEST_F(OrderList, TheSalesOrderListLooksTidy)
     EXPECT_FALSE(kel::test::grabToPng(list.get(), QStringLiteral("sales_order_list")).isEmpty());
 }
 
+TEST_F(OrderList, TheInternalOrderListLooksTidy)
+{
+    const int k = customer(QStringLiteral("Oddział Łódź"), QStringLiteral("725-000-11-22"));
+    for (int i = 1; i <= 4; ++i)
+        exec(*c, QStringLiteral("INSERT INTO ZO (IDX, NR, DATA, X_FIRMA, B_ZREALIZOWANE, IMIENAZWISKO) "
+                                "VALUES (:I, :N, CAST(:D AS timestamp), :F, :R, 'Ewa Zając')"),
+             {i, QStringLiteral("%1/2041").arg(i), QStringLiteral("%1-03-0%2 09:30").arg(kYear).arg(i), k, i % 2 == 0});
+    auto list = internal();
+    ASSERT_EQ(list->QList->rowCount(), 4);
+    // The day alone.
+    EXPECT_EQ(list->QList->value(0, QStringLiteral("dzien")).toDate(), QDate(kYear, 3, 4));
+    list->resize(900, 400);
+    kel::test::processEvents(20);
+    EXPECT_FALSE(kel::test::grabToPng(list.get(), QStringLiteral("internal_order_list")).isEmpty());
+}
+
 } // namespace
