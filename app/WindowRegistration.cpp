@@ -52,6 +52,7 @@
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/cash/RaportKasowy.h"
+#include "reports/commissions/CommissionWindows.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/output/MirtReports.h"
@@ -59,6 +60,7 @@
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
+#include "reports/vatregister/RaportRejestrVAT.h"
 #include "ui/MirtLaunchers.h"
 
 void RegisterProgramWindows()
@@ -120,6 +122,8 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterVatRegisterWindows();
+    RegisterCommissionWindows();
     RegisterTurnoverReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();

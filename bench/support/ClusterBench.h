@@ -4,6 +4,7 @@
 // module on a fresh company database of their own.
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
+#include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTextStream>
@@ -36,6 +37,14 @@ inline db::Connection& ConnectFreshCompany(QObject* Owner, const QString& Name)
     DM->ConnectMain(test::createDatabase(Name));
     CurrentUserId = -1;
     return *DM->MirtConnection;
+}
+
+// One statement of a fill, its parameters by position.
+inline void Run(db::Connection& C, const QString& Sql, const QVariantList& Params = {})
+{
+    db::Query q(C, Sql);
+    q.setParams(Params);
+    q.exec();
 }
 
 } // namespace kel::bench

@@ -213,6 +213,7 @@ QString TBaseRaportForm::ExportTitle() const
 bool TBaseRaportForm::ExecuteReport()
 {
     QString error;
+    bool failed = false;
     {
         TRunIndicators indicators(DialogOwner(), windowTitle());
         repaint();
@@ -224,13 +225,17 @@ bool TBaseRaportForm::ExecuteReport()
             LogUserActionOrShowError(ReportAuditRight, ReportAuditGroup(), CurrentUserId, m_audit, main);
         } catch (const kel::db::DbError& e) {
             error = e.message();
+            failed = true;
         } catch (const kel::KelException& e) {
+            // A refusal without a text was told to the user already.
             error = e.message();
+            failed = true;
         }
     }
     UpdateActions();
-    if (!error.isEmpty()) {
-        ShowError(error, this);
+    if (failed) {
+        if (!error.isEmpty())
+            ShowError(error, this);
         return false;
     }
     return true;

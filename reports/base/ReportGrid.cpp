@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -22,6 +23,11 @@
 
 QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
 {
+    if (role == Qt::ForegroundRole && CellForeground && index.isValid()) {
+        const QColor colour = CellForeground(*this, index.row(), index.column());
+        if (colour.isValid())
+            return colour;
+    }
     if (role == Qt::ForegroundRole && RowForeground && index.isValid()) {
         const QColor colour = RowForeground(*this, index.row());
         if (colour.isValid())
@@ -333,9 +339,28 @@ void TReportGrid::fitColumns()
     for (int i = 0; i < header->count(); ++i)
         if (!header->isSectionHidden(i))
             header->resizeSection(i, std::min(std::max(header->sectionSize(i) + 12, 80), 400));
+    fitFooterTexts();
     header->setStretchLastSection(stretch);
     RestoreGridLayout(View);
     syncFooterWidths();
+}
+
+void TReportGrid::fitFooterTexts()
+{
+    // A count with its word ("12 dokumentów") is wider than the numbers or
+    // codes of its column: the column grows to show it whole.
+    QHeaderView* header = View->horizontalHeader();
+    const QFontMetrics metrics(FooterView->font());
+    for (const TReportColumn& c : m_columns) {
+        if (!c.Count && c.CountCaption.isEmpty())
+            continue;
+        const int column = Model->fieldIndex(c.Field.toLower());
+        if (column < 0 || column >= m_footer.size() || column >= header->count() || header->isSectionHidden(column))
+            continue;
+        const int needed = metrics.horizontalAdvance(m_footer[column]) + 16;
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
 }
 
 void TReportGrid::updateFooter()
@@ -405,6 +430,7 @@ void TReportGrid::updateFooter()
         }
         m_footerModel->appendRow(items);
     }
+    fitFooterTexts();
     syncFooterWidths();
 }
 

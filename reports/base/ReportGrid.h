@@ -35,12 +35,14 @@ struct TReportColumn {
     bool CheckBox = false;  // a truth value shown as a ticked or empty box
 };
 
-// The model of a report grid: rows may be drawn in a colour of their own.
+// The model of a report grid: rows, or single cells, may be drawn in a
+// colour of their own (a cell's colour wins over its row's).
 class TReportQueryModel : public kel::db::QueryModel {
     Q_OBJECT
 public:
     using kel::db::QueryModel::QueryModel;
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
+    std::function<QColor(const TReportQueryModel& Model, int Row, int Column)> CellForeground;
     // The columns shown as check boxes (logical indexes).
     QSet<int> CheckColumns;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -110,6 +112,7 @@ private:
     void fitColumns();
     void keepHeaderState();
     void updateFooter();
+    void fitFooterTexts();
     void syncFooterWidths();
     void headerMenu(const QPoint& Pos);
     void applyFilters();

@@ -25,6 +25,9 @@ struct TReportPeriod {
 // either is dropped).
 TReportPeriod HalfOpenPeriod(const QDate& From, const QDate& To);
 TReportPeriod HalfOpenPeriod(const QDateTime& From, const QDateTime& To);
+// The bounds of what the dialog chose: the days From..To, or with
+// WholePeriod every day the program can hold (1900-01-01 to 2999-12-31).
+TReportPeriod ReportPeriodOf(bool WholePeriod, const QDate& From, const QDate& To);
 
 // "<Column> >= :<FromParam> AND <Column> < :<UntilParam>", for the column
 // and parameter names a report writes in its own SQL (program text, never

@@ -35,9 +35,7 @@ QString ListingSql()
 
 TReportPeriod CashReportPeriod(bool WholePeriod, const QDate& From, const QDate& To)
 {
-    if (WholePeriod)
-        return HalfOpenPeriod(QDate(1900, 1, 1), QDate(2999, 12, 31));
-    return HalfOpenPeriod(From, To);
+    return ReportPeriodOf(WholePeriod, From, To);
 }
 
 QVariantMap ListingParams(int DeskId, const TReportPeriod& Period)

@@ -21,7 +21,6 @@
 #include "ui/BaseForm.h"
 #include "ui/MirtDialog.h"
 #include "ui/MirtGridExport.h"
-#include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -40,34 +39,16 @@ QString money(const kel::Decimal& Value) { return FormatNumber(Value, u",#0.00")
 } // namespace
 
 TRaportKasowyForm::TRaportKasowyForm(const TDocumentWindowInputs& In)
-    : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
+    : TDocumentReportForm(In, TitleText())
 {
-    CaptionText = TitleText();
-    setWindowTitle(CaptionText);
-    ViewModeAllowed = false;
-    // A report has nothing to save, number or mail.
-    for (QAction* a : {btnZapisz, btnZmianaNumeru, btnModyfikuj, btnZapiszPDF, btnSendEmail})
-        a->setVisible(false);
-    CaptionStrip->setVisible(false);
-    actDrukuj->setText(QStringLiteral("Drukuj"));
-    actDrukuj->setToolTip(QStringLiteral("Wydrukowanie wykonanego zestawienia"));
-
-    actWykonajPonownie = new QAction(QStringLiteral("Wykonaj ponownie"), this);
-    actWykonajPonownie->setObjectName(QStringLiteral("actWykonajPonownie"));
-    actWykonajPonownie->setToolTip(QStringLiteral("Wykonanie zestawienia dla nowych parametrów"));
-    actEksport = new QAction(QStringLiteral("Eksport do XLS"), this);
-    actEksport->setObjectName(QStringLiteral("actEksport"));
-    actEksport->setToolTip(QStringLiteral("Zapis do pliku wykonanego zestawienia w formacie XLS"));
     actPodglad = new QAction(QStringLiteral("Podgląd wydruku"), this);
     actPodglad->setObjectName(QStringLiteral("actPodglad"));
     actPodglad->setCheckable(true);
-    PasekDokumentu->insertAction(btnDrukuj, actWykonajPonownie);
-    PasekDokumentu->addAction(actEksport);
     PasekDokumentu->addAction(actPodglad);
 
     auto* layout = qobject_cast<QVBoxLayout*>(MainPanel->layout());
     layout->setContentsMargins(4, 4, 4, 4);
-    lblPoziom = new QLabel(MainPanel);
+    lblPoziom = new QLabel(windowTitle(), MainPanel);
     lblPoziom->setObjectName(QStringLiteral("lblPoziom"));
     QFont bold = lblPoziom->font();
     bold.setBold(true);
@@ -102,12 +83,7 @@ TRaportKasowyForm::TRaportKasowyForm(const TDocumentWindowInputs& In)
     row->addStretch(1);
     layout->addWidget(bottom);
 
-    pmGrid = new QMenu(this);
-    actKopiuj = pmGrid->addAction(QStringLiteral("Kopiuj wszystko do schowka"));
-    actResetuj = pmGrid->addAction(QStringLiteral("Resetuj widok listy"));
-    Grid->View->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid->View, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& At) { pmGrid->popup(Grid->View->viewport()->mapToGlobal(At)); });
+    AddGridMenu(Grid->View);
     connect(actKopiuj, &QAction::triggered, this, [this] {
         if (!Grid->IsEmpty())
             CopyGridToClipboardHtml(Grid->View);
@@ -117,7 +93,6 @@ TRaportKasowyForm::TRaportKasowyForm(const TDocumentWindowInputs& In)
         if (!Grid->IsEmpty())
             ExportGridToXls(Grid->View, this, windowTitle(), QString());
     });
-    connect(actWykonajPonownie, &QAction::triggered, this, [this] { AskAndRun(this); });
     resize(980, 620);
     updateActions();
 }
@@ -144,15 +119,6 @@ QString TRaportKasowyForm::PrintTitle() const
         .arg(windowTitle().toUpper(), PeriodCaption(WholePeriod, DateFrom.date(), DateTo.date()), KasaNazwa);
 }
 
-void TRaportKasowyForm::PrepareShow(bool& CanShow)
-{
-    setWindowTitle(CaptionText);
-    TBaseDokumentForm::PrepareShow(CanShow);
-    lblPoziom->setText(windowTitle());
-    // The dialog belongs to the main window: the report is not on screen yet.
-    CanShow = AskAndRun(MainForm() ? MainForm() : parentWidget());
-}
-
 bool TRaportKasowyForm::AskAndRun(QWidget* Owner)
 {
     TReportParams params;
@@ -173,34 +139,24 @@ bool TRaportKasowyForm::AskAndRun(QWidget* Owner)
 
 bool TRaportKasowyForm::Run()
 {
-    QString error;
-    {
-        TWaitCursor wait;
-        QWidget* message = ShowReportWaitMessage(isVisible() ? this : MainForm(), windowTitle(), QString());
-        Grid->View->setUpdatesEnabled(false);
-        try {
-            lblPoziom->setText(LevelCaption());
-            const TReportPeriod period = CashReportPeriod(WholePeriod, DateFrom.date(), DateTo.date());
-            const QVariantMap params = ListingParams(KasaId, period);
-            for (auto it = params.begin(); it != params.end(); ++it)
-                Grid->SetParam(it.key(), it.value());
-            Grid->Open();
-            Data = ReadCashReport(QueryConnection(), KasaId, period);
-            lblStanPoprzedni->setText(money(Data.Opening) + QStringLiteral(" zł"));
-            lblStanObecny->setText(ClosingText() + QStringLiteral(" zł"));
-            kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
-            LogUserActionOrShowError(Right::FinancialReports, ReportAuditGroup(), CurrentUserId,
-                          ReportAuditText(TReportAudit::Range, windowTitle(), QString(), DateFrom.date(),
-                                          DateTo.date(), QString()),
-                          main);
-        } catch (const kel::db::DbError& e) {
-            error = e.message();
-        } catch (const kel::KelException& e) {
-            error = e.message();
-        }
-        Grid->View->setUpdatesEnabled(true);
-        CloseReportWaitMessage(message);
-    }
+    Grid->View->setUpdatesEnabled(false);
+    const QString error = RunUnderWaitMessage([this] {
+        lblPoziom->setText(LevelCaption());
+        const TReportPeriod period = CashReportPeriod(WholePeriod, DateFrom.date(), DateTo.date());
+        const QVariantMap params = ListingParams(KasaId, period);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            Grid->SetParam(it.key(), it.value());
+        Grid->Open();
+        Data = ReadCashReport(QueryConnection(), KasaId, period);
+        lblStanPoprzedni->setText(money(Data.Opening) + QStringLiteral(" zł"));
+        lblStanObecny->setText(ClosingText() + QStringLiteral(" zł"));
+        kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
+        LogUserActionOrShowError(Right::FinancialReports, ReportAuditGroup(), CurrentUserId,
+                                 ReportAuditText(TReportAudit::Range, windowTitle(), QString(), DateFrom.date(),
+                                                 DateTo.date(), QString()),
+                                 main);
+    });
+    Grid->View->setUpdatesEnabled(true);
     updateActions();
     if (!error.isEmpty()) {
         ShowError(error, this);

@@ -5,18 +5,16 @@
 // the period and at its end; printed through its template, or as text on
 // a dot-matrix printer when the workstation prints so.
 
-#include "documents/base/BaseDokument.h"
-#include "documents/base/MirtDocuments.h"
+#include "documents/base/DocumentReportForm.h"
 #include "reports/cash/CashReportQueries.h"
 #include "reports/cash/CashReportText.h"
 
 #include <QDateTime>
 
 class QLabel;
-class QMenu;
 class TReportGrid;
 
-class TRaportKasowyForm : public TBaseDokumentForm {
+class TRaportKasowyForm : public TDocumentReportForm {
     Q_OBJECT
 public:
     explicit TRaportKasowyForm(const TDocumentWindowInputs& In);
@@ -27,12 +25,7 @@ public:
     QLabel* lblPoziom = nullptr;          // the grid level's caption
     QLabel* lblStanPoprzedni = nullptr;   // opening balance
     QLabel* lblStanObecny = nullptr;      // closing balance
-    QAction* actWykonajPonownie = nullptr;
-    QAction* actEksport = nullptr;
     QAction* actPodglad = nullptr;        // "Podgląd wydruku" (toggle)
-    QAction* actKopiuj = nullptr;
-    QAction* actResetuj = nullptr;
-    QMenu* pmGrid = nullptr;
 
     // The parameters of the last run.
     QDateTime DateFrom;
@@ -47,11 +40,9 @@ public:
     QString ClosingText() const;
     QString LevelCaption() const;
 
-    void PrepareShow(bool& CanShow) override;
     void PrintDocument() override;
 
-    // Asks the parameters (owned by Owner) and runs on OK.
-    bool AskAndRun(QWidget* Owner);
+    bool AskAndRun(QWidget* Owner) override;
     // Runs with the current parameters; false after the error box.
     bool Run();
     // The report variable TITLE and the dot-matrix text of the last run.

@@ -26,6 +26,7 @@ const QString Master0 = esc({0x1B, 0x21, 0x00});
 const QString Master4 = esc({0x1B, 0x21, 0x04});
 const QString Master5 = esc({0x1B, 0x21, 0x05});
 const QString Master8 = esc({0x1B, 0x21, 0x08});
+const QString FormFeed = esc({0x0C});
 
 QString PlaceItems(const QString& Control, int Width, const QList<Item>& Items)
 {
@@ -185,7 +186,9 @@ TRawTextJob::~TRawTextJob()
 
 void TRawTextJob::Line(const QString& Text)
 {
-    if (m_ok && !m_printer->WriteLine(PrinterBytes(Text)))
+    if (!m_ok)
+        return;
+    if (Text == FormFeed ? !m_printer->NewPage() : !m_printer->WriteLine(PrinterBytes(Text)))
         m_ok = false;
 }
 

@@ -42,6 +42,9 @@ extern const QString Master0;   // ESC ! 00: normal pitch
 extern const QString Master4;   // ESC ! 04: condensed, ordinary lines
 extern const QString Master5;   // ESC ! 05: condensed elite, tables
 extern const QString Master8;   // ESC ! 08: emphasized
+// A line that is only this goes to the printer as a form feed alone, with
+// no line end after it: a printout of several pages breaks its pages so.
+extern const QString FormFeed;
 
 // The room a positioned line starts from.
 constexpr int LineRoom = 145;

@@ -19,7 +19,7 @@
 #include "reports/cash/CashReportText.h"
 #include "reports/cash/RaportKasowy.h"
 #include "reports/cash/RaportKasowyParam.h"
-#include "tests/reports/base/ReportFixture.h"
+#include "tests/reports/base/PrintingReportFixture.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/print/MirtPrintDialog.h"
 #include "tests/reports/rawtext/Golden.h"
@@ -270,18 +270,13 @@ TEST(CashReportText, TheGoldenPrintoutHasTwoDigitNumbersRightAlignedAndLinesCutT
 
 // ---- the dialog and the window
 
-class CashReportWindow : public ReportFixture {
+class CashReportWindow : public PrintingReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        PrintingReportFixture::SetUp();
         if (IsSkipped())
             return;
-        FloatingWindows = true;
-        MirtValues.DIGLA = false;
-        kel::report::SetReportTemplatesFolder(QString());
-        kel::report::SetReportPreviewHook([this](const kel::report::PreviewRequest&) { ++previews; });
-        kel::report::ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
         deskName = QStringLiteral("Kasa „Sklep” %1").arg(++counter);
         desk = value(QStringLiteral("INSERT INTO KASA (NAZWA, X_WALUTA) VALUES (:N, -1) RETURNING ID"), {deskName}).toInt();
         firma = md().customer({.name = QStringLiteral("Żabka Sp. z o.o.")});
@@ -290,12 +285,7 @@ protected:
     {
         for (TRaportKasowyForm* w : windows)
             delete w;
-        if (DM && DM->RAWPrinter)
-            DM->RAWPrinter->SetSpooler(nullptr);
-        kel::report::SetReportPreviewHook(nullptr);
-        kel::report::ReportPrinter().setOutputFileName({});
-        MirtValues.DIGLA = false;
-        ReportFixture::TearDown();
+        PrintingReportFixture::TearDown();
     }
     void registerWindows() override { RegisterCashReportWindows(); }
 
@@ -325,7 +315,6 @@ protected:
     static inline int counter = 0;
     int desk = 0;
     int firma = 0;
-    int previews = 0;
     QString deskName;
     std::vector<QPointer<TRaportKasowyForm>> windows;
 };
