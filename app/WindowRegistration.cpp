@@ -55,12 +55,16 @@
 #include "reports/commissions/CommissionWindows.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
+#include "reports/internal_issues/RaportWT.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
+#include "reports/receivables/RaportNaleznosci.h"
+#include "reports/slow_moving/RaportTowaryZaleganie.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "reports/vatregister/RaportRejestrVAT.h"
+#include "reports/yearly/YearlyReportWindows.h"
 #include "ui/MirtLaunchers.h"
 
 void RegisterProgramWindows()
@@ -122,9 +126,13 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterReceivablesReportWindows();
     RegisterVatRegisterWindows();
     RegisterCommissionWindows();
     RegisterTurnoverReportWindows();
+    RegisterYearlyReportWindows();
+    RegisterInternalIssuesReportWindows();
+    RegisterSlowMovingReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
