@@ -2,11 +2,10 @@
 
 #include "platform/db/QueryModel.h"
 #include "ui/DocumentGrid.h"
+#include "ui/GridOverlay.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
@@ -16,51 +15,6 @@ const QColor kPreviewColour(Qt::red);
 
 } // namespace
 
-class TRowPreviewOverlay : public QWidget {
-public:
-    TRowPreviewOverlay(QWidget* Viewport, TRowPreview* Preview)
-        : QWidget(Viewport)
-        , m_preview(Preview)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        resize(Viewport->size());
-        Viewport->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Watched == parentWidget() && Event->type() == QEvent::Resize)
-            resize(parentWidget()->size());
-        return false;
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QTableView* v = m_preview->m_view;
-        const int top = v->rowAt(0);
-        if (top < 0)
-            return;
-        int bottom = v->rowAt(height() - 1);
-        if (bottom < 0)
-            bottom = m_preview->m_model->rowCount() - 1;
-        const int line = m_preview->LineHeight();
-        QPainter p(this);
-        p.setPen(kPreviewColour);
-        for (int r = top; r <= bottom; ++r) {
-            const QString text = m_preview->Text(r);
-            if (text.isEmpty())
-                continue;
-            const int y = v->rowViewportPosition(r) + v->rowHeight(r) - line;
-            p.drawText(QRect(6, y, width() - 12, line), Qt::AlignVCenter | Qt::AlignLeft, text);
-        }
-    }
-
-private:
-    TRowPreview* m_preview;
-};
-
 TRowPreview::TRowPreview(QTableView* View, kel::db::QueryModel* Model, TDocumentGridDelegate* Delegate,
                          const QString& Field, QObject* Parent)
     : QObject(Parent)
@@ -68,8 +22,7 @@ TRowPreview::TRowPreview(QTableView* View, kel::db::QueryModel* Model, TDocument
     , m_model(Model)
     , m_field(Field)
 {
-    m_overlay = new TRowPreviewOverlay(View->viewport(), this);
-    m_overlay->show();
+    m_overlay = new TGridOverlay(View, [this](QPainter& P, int First, int Last) { paintLines(P, First, Last); });
     Delegate->CellMargins = [this](const QModelIndex& Index) {
         return Text(Index.row()).isEmpty() ? QMargins() : QMargins(0, 0, 0, LineHeight());
     };
@@ -82,9 +35,20 @@ TRowPreview::TRowPreview(QTableView* View, kel::db::QueryModel* Model, TDocument
     connect(Model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int First, int Last) { applyHeights(First, Last); });
     connect(Model, &QAbstractItemModel::layoutChanged, this, [this] { applyHeights(0, m_model->rowCount() - 1); });
-    const auto repaint = [this] { m_overlay->update(); };
-    connect(View->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+void TRowPreview::paintLines(QPainter& P, int First, int Last) const
+{
+    const int line = LineHeight();
+    const int width = m_overlay->width();
+    P.setPen(kPreviewColour);
+    for (int r = First; r <= Last; ++r) {
+        const QString text = Text(r);
+        if (text.isEmpty())
+            continue;
+        const int y = m_view->rowViewportPosition(r) + m_view->rowHeight(r) - line;
+        P.drawText(QRect(6, y, width - 12, line), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
 }
 
 QString TRowPreview::Text(int Row) const

@@ -8,8 +8,9 @@
 #include <QObject>
 #include <QString>
 
+class QPainter;
 class QTableView;
-class QWidget;
+class TGridOverlay;
 class TDocumentGridDelegate;
 
 namespace kel::db {
@@ -28,10 +29,10 @@ public:
 
 private:
     void applyHeights(int First, int Last);
+    void paintLines(QPainter& P, int First, int Last) const;
 
     QTableView* m_view;
     kel::db::QueryModel* m_model;
     QString m_field;
-    QWidget* m_overlay = nullptr;
-    friend class TRowPreviewOverlay;
+    TGridOverlay* m_overlay = nullptr;
 };
