@@ -118,19 +118,14 @@ void TListOSFloatForm::FormShow()
     TOrderListForm::FormShow();
     // The rights of the actions the base does not know; without one an
     // action is disabled and loses its handler.
-    const struct {
-        ::Right Right;
-        QAction* Action;
-    } rights[] = {
+    DisableActionsWithoutRights({
         {Right::ModifySalesOffers, actDrukujDokument},
         {Right::CreateSalesDocuments, actGenerujFS},
         {Right::CreateSalesDocuments, actGenerujFSProforma},
         {Right::CreateSalesDocuments, actGenerujFSZaliczka},
         {Right::CreateSalesOrders, actGenerujZMO},
         {Right::CreatePurchaseOrders, actGenerujZMW},
-    };
-    for (const auto& r : rights)
-        DisableActionWithoutRight(CurrentUserId, r.Right, r.Action);
+    });
     UpdateActions();
 }
 

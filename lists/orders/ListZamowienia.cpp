@@ -175,19 +175,14 @@ QString TListZamowieniaObceFloatForm::WebShopLibraryPath() const
 void TListZamowieniaObceFloatForm::FormShow()
 {
     TStatusOrderListForm::FormShow();
-    const struct {
-        ::Right Right;
-        QAction* Action;
-    } rights[] = {
+    DisableActionsWithoutRights({
         {Right::CreateSalesDocuments, actGenerujFS},
         {Right::CreateSalesDocuments, actGenerujFSProForma},
         {Right::CreateSalesDocuments, actGenerujFSZaliczka},
         {Right::CreatePurchaseOrders, actGenerujZMW},
         {Right::ModifySalesOrders, actZamknijZamowienie},
         {Right::CreateSalesOrders, actNoweZamowienie},
-    };
-    for (const auto& r : rights)
-        DisableActionWithoutRight(CurrentUserId, r.Right, r.Action);
+    });
     actImportOSCOrder->setVisible(QFile::exists(WebShopLibraryPath()));
     UpdateActions();
 }
@@ -337,16 +332,11 @@ TListZamowieniaWlasneFloatForm::TListZamowieniaWlasneFloatForm(QWidget* Owner, T
 void TListZamowieniaWlasneFloatForm::FormShow()
 {
     TStatusOrderListForm::FormShow();
-    const struct {
-        ::Right Right;
-        QAction* Action;
-    } rights[] = {
+    DisableActionsWithoutRights({
         {Right::CreatePurchaseDocuments, actGenerujFZ},
         {Right::CreateSalesOrders, actGenerujZMO},
         {Right::ModifyPurchaseOrders, actZamknijZamowienie},
-    };
-    for (const auto& r : rights)
-        DisableActionWithoutRight(CurrentUserId, r.Right, r.Action);
+    });
     UpdateActions();
 }
 

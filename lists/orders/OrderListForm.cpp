@@ -27,6 +27,12 @@ bool TOrderListForm::HasRows() const
     return ListOpen() && QList->rowCount() > 0 && CurrentId() != 0;
 }
 
+void TOrderListForm::DisableActionsWithoutRights(std::initializer_list<std::pair<::Right, QAction*>> Actions)
+{
+    for (const auto& [right, action] : Actions)
+        DisableActionWithoutRight(CurrentUserId, right, action);
+}
+
 void TOrderListForm::ConvertCurrent(kel::conversions::TConversion Conversion)
 {
     if (!HasRows())

@@ -14,7 +14,9 @@
 #include <QList>
 #include <QPair>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 class TOrderListForm : public TDocumentListForm {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
 
 protected:
     bool HasRows() const;
+    // Applied when the window is shown: an action whose right the user
+    // lacks is disabled and loses its handler.
+    static void DisableActionsWithoutRights(std::initializer_list<std::pair<::Right, QAction*>> Actions);
     // Conversion of the current row on a new transaction connection, which
     // the new document's window takes over: closing it unsaved leaves
     // nothing. The list is refreshed on the row.

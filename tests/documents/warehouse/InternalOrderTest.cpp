@@ -7,6 +7,7 @@
 #include "documents/warehouse/InternalOrderLines.h"
 #include "tests/documents/pickers/PickerFixture.h"
 #include "tests/documents/stock/StockFixture.h"
+#include "tests/documents/warehouse/OpenedWindow.h"
 
 #include "core/MirtDocumentOpener.h"
 #include "core/MirtRights.h"
@@ -125,15 +126,7 @@ protected:
 
     TDokumentZOForm* open(int Id, const QVariantList& Params = {})
     {
-        const int r = OpenDocumentEx({.WindowType = dwtZO,
-                                      .Connection = OpenTransactionConnection(nullptr, true),
-                                      .DocumentId = Id,
-                                      .NewDocument = Id == 0,
-                                      .Params = Params});
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
-                return static_cast<TDokumentZOForm*>(MirtDocumentList().Item(i)->Form.data());
-        return nullptr;
+        return kel::warehousetest::openThroughOpener<TDokumentZOForm>(dwtZO, Id, Params);
     }
 
     // A committed order of the customer, sent from BIURO-1.
