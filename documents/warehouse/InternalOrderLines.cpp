@@ -12,21 +12,11 @@
 
 using kel::Decimal;
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 using kel::db::queryValue;
 
 namespace kel::warehouse {
-
-namespace {
-
-void runOrderStatement(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
-}
-
-} // namespace
 
 QString InternalOrderHeaderSql()
 {
@@ -46,10 +36,10 @@ QString InternalOrderLinesSql()
 
 void ResetQuantitiesToIssue(Connection& C, int OrderId)
 {
-    runOrderStatement(C,
-                      QStringLiteral("UPDATE ZO_X_TOWAR SET ILOSCDOWYDANIA = 0 "
-                                     "WHERE X_ZO = :ZO AND ILOSCDOWYDANIA IS DISTINCT FROM 0"),
-                      {OrderId});
+    execStatement(C,
+                  QStringLiteral("UPDATE ZO_X_TOWAR SET ILOSCDOWYDANIA = 0 "
+                                 "WHERE X_ZO = :ZO AND ILOSCDOWYDANIA IS DISTINCT FROM 0"),
+                  {OrderId});
 }
 
 void RenumberInternalOrderLines(Connection& C, int OrderId)
@@ -59,7 +49,7 @@ void RenumberInternalOrderLines(Connection& C, int OrderId)
 
 void DeleteInternalOrderLine(Connection& C, int LineId)
 {
-    runOrderStatement(C, QStringLiteral("DELETE FROM ZO_X_TOWAR WHERE ID = :ID"), {LineId});
+    execStatement(C, QStringLiteral("DELETE FROM ZO_X_TOWAR WHERE ID = :ID"), {LineId});
 }
 
 int FirstIssueOfOrder(Connection& C, int OrderId)
@@ -81,11 +71,11 @@ QString FirstIssueOfOrderCaption(Connection& C, int OrderId)
 
 void InsertInternalOrderAlarm(Connection& C, int OrderId, int IssueId, const QString& Host, TInternalOrderAlarm Type)
 {
-    runOrderStatement(C,
-                      QStringLiteral("INSERT INTO ZO_ALARM (X_ZO, X_WZ, HOST, TYP, HOST_SRC) "
-                                     "VALUES (:ZO, :WZ, :HOST, :TYP, :SRC)"),
-                      {OrderId, Type == zaRealised ? QVariant(IssueId) : QVariant(QMetaType(QMetaType::Int)), Host,
-                       int(Type), GetLocalComputerName()});
+    execStatement(C,
+                  QStringLiteral("INSERT INTO ZO_ALARM (X_ZO, X_WZ, HOST, TYP, HOST_SRC) "
+                                 "VALUES (:ZO, :WZ, :HOST, :TYP, :SRC)"),
+                  {OrderId, Type == zaRealised ? QVariant(IssueId) : QVariant(QMetaType(QMetaType::Int)), Host,
+                   int(Type), GetLocalComputerName()});
 }
 
 // ---------------------------------------------------------------- realisation
@@ -118,7 +108,7 @@ void TInternalOrderRealisation::CheckShortage(TStockShortage& Shortage)
 
 void TInternalOrderRealisation::StopTracking()
 {
-    runOrderStatement(m_main, QStringLiteral("UPDATE ZO SET B_DOREALIZACJI = false WHERE ID = :ZO"), {m_order});
+    execStatement(m_main, QStringLiteral("UPDATE ZO SET B_DOREALIZACJI = false WHERE ID = :ZO"), {m_order});
 }
 
 bool TInternalOrderRealisation::AllIssued()
@@ -152,16 +142,16 @@ int TInternalOrderRealisation::MakeIssue(Connection& Tx, int Warehouse)
     const int issue = header.field(0).asInteger();
     // What the warehouse holds caps each line; a line with nothing to
     // issue comes as 0 for the user to see.
-    runOrderStatement(Tx,
-                      QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY) "
-                                     "SELECT :WZ, L.X_TOWAR, GREATEST(LEAST(COALESCE(L.ILOSCDOWYDANIA, 0), "
-                                     "       COALESCE(CAST(S.ILOSC AS numeric(15, 3)), 0)), 0), L.X_JEDNOSTKAMIARY "
-                                     "FROM ZO_X_TOWAR L LEFT JOIN TOWAR_X_MAGAZYN S ON S.X_TOWAR = L.X_TOWAR "
-                                     "  AND S.X_MAGAZYN = L.X_MAGAZYN "
-                                     "WHERE L.X_ZO = :ZO AND L.X_MAGAZYN = :M AND L.X_TOWAR IS NOT NULL "
-                                     "ORDER BY L.LP, L.ID"),
-                      {issue, m_order, Warehouse});
-    runOrderStatement(Tx, QStringLiteral("INSERT INTO WZ_X_ZO (X_WZ, X_ZO) VALUES (:WZ, :ZO)"), {issue, m_order});
+    execStatement(Tx,
+                  QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC, X_JEDNOSTKAMIARY) "
+                                 "SELECT :WZ, L.X_TOWAR, GREATEST(LEAST(COALESCE(L.ILOSCDOWYDANIA, 0), "
+                                 "       COALESCE(CAST(S.ILOSC AS numeric(15, 3)), 0)), 0), L.X_JEDNOSTKAMIARY "
+                                 "FROM ZO_X_TOWAR L LEFT JOIN TOWAR_X_MAGAZYN S ON S.X_TOWAR = L.X_TOWAR "
+                                 "  AND S.X_MAGAZYN = L.X_MAGAZYN "
+                                 "WHERE L.X_ZO = :ZO AND L.X_MAGAZYN = :M AND L.X_TOWAR IS NOT NULL "
+                                 "ORDER BY L.LP, L.ID"),
+                  {issue, m_order, Warehouse});
+    execStatement(Tx, QStringLiteral("INSERT INTO WZ_X_ZO (X_WZ, X_ZO) VALUES (:WZ, :ZO)"), {issue, m_order});
     queryValue(Tx, QStringLiteral("SELECT POZYCJE_WZ(:WZ)"), {issue});
     step.release();
     return issue;
@@ -176,10 +166,10 @@ bool TInternalOrderRealisation::IssueSaved(int IssueId)
 void TInternalOrderRealisation::Finish(int LastSavedIssue, const QString& SourceHost)
 {
     kel::db::TransactionGuard tx(m_main);
-    runOrderStatement(m_main,
-                      QStringLiteral("UPDATE ZO SET B_ZREALIZOWANE = SPRAWDZ_REALIZACJE_ZAMOWIENIA(ID), "
-                                     "B_DOREALIZACJI = true WHERE ID = :ZO"),
-                      {m_order});
+    execStatement(m_main,
+                  QStringLiteral("UPDATE ZO SET B_ZREALIZOWANE = SPRAWDZ_REALIZACJE_ZAMOWIENIA(ID), "
+                                 "B_DOREALIZACJI = true WHERE ID = :ZO"),
+                  {m_order});
     queryValue(m_main, QStringLiteral("SELECT ZO_REALIZACJA(:ZO)"), {m_order});
     InsertInternalOrderAlarm(m_main, m_order, LastSavedIssue, SourceHost, zaRealised);
     tx.commit();
