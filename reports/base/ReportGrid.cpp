@@ -220,6 +220,8 @@ void TReportGrid::SetHeaderLines(int Lines)
     Model->WrapHeader = Lines > 1;
     QHeaderView* header = View->horizontalHeader();
     header->setMinimumHeight(Lines > 1 ? header->fontMetrics().lineSpacing() * Lines + 8 : 0);
+}
+
 void TReportGrid::SetFixedColumns(int Count)
 {
     m_fixed = std::max(0, Count);
