@@ -61,6 +61,7 @@
 #include "reports/receivables/RaportNaleznosci.h"
 #include "reports/slow_moving/RaportTowaryZaleganie.h"
 #include "reports/sql/SqlReportWindows.h"
+#include "reports/stock/StockDayReports.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "reports/vatregister/RaportRejestrVAT.h"
@@ -133,6 +134,7 @@ void RegisterProgramWindows()
     RegisterYearlyReportWindows();
     RegisterInternalIssuesReportWindows();
     RegisterSlowMovingReportWindows();
+    RegisterStockDayReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
