@@ -62,6 +62,7 @@
 #include "reports/slow_moving/RaportTowaryZaleganie.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/stock/StockDayReports.h"
+#include "reports/origins/OriginReports.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "reports/vatregister/RaportRejestrVAT.h"
@@ -135,6 +136,7 @@ void RegisterProgramWindows()
     RegisterInternalIssuesReportWindows();
     RegisterSlowMovingReportWindows();
     RegisterStockDayReportWindows();
+    RegisterOriginReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
