@@ -63,6 +63,7 @@
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/stock/StockDayReports.h"
 #include "reports/origins/OriginReports.h"
+#include "reports/declarations/DeclarationReports.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "reports/vatregister/RaportRejestrVAT.h"
@@ -137,6 +138,7 @@ void RegisterProgramWindows()
     RegisterSlowMovingReportWindows();
     RegisterStockDayReportWindows();
     RegisterOriginReportWindows();
+    RegisterDeclarationReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();
