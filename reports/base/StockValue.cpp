@@ -15,14 +15,22 @@ QString StockPurchaseValueCtes()
         "             COALESCE(K.CENAZAKUPU, 0) + CLO_MM_POZYCJA(X.ID) "
         "        FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM "
         "        JOIN KOSZT K ON K.WYD_TYP = 9 AND K.X_WYD_X_TOWAR = X.ID), "
+        // What issues and moves drew from each source before each bound, in
+        // one pass over the cost rows (a layer a move brought in is drawn
+        // from through its own cost row, X_KOSZT_MM).
+        "G AS (SELECT DISTINCT N.GRANICA FROM N), "
+        "C AS (SELECT G.GRANICA, K.TYPDOKUMENTU AS TYP, "
+        "             CASE WHEN K.TYPDOKUMENTU = 9 THEN K.X_KOSZT_MM ELSE K.X_DOKUMENT_X_TOWAR END AS ZRODLO, "
+        "             SUM(K.ILOSC) AS ILOSC "
+        "        FROM KOSZT K JOIN G ON K.DATA < G.GRANICA "
+        "       WHERE K.TYPDOKUMENTU IN (9, 10, 14) "
+        "       GROUP BY 1, 2, 3), "
         // What was left in each source at the bound.
         "R AS (SELECT N.X_TOWAR, N.X_MAGAZYN, N.STRONA, N.STAN, Z.TYP, Z.ID, Z.MMID, Z.DATA, Z.CENA, "
-        "             COALESCE(Z.ILOSC, 0) - COALESCE(( "
-        "                 SELECT SUM(K.ILOSC) FROM KOSZT K "
-        "                  WHERE K.DATA < N.GRANICA "
-        "                    AND CASE WHEN Z.TYP = 9 THEN K.X_KOSZT_MM = Z.MMID AND K.TYPDOKUMENTU = 9 "
-        "                             ELSE K.TYPDOKUMENTU = Z.TYP AND K.X_DOKUMENT_X_TOWAR = Z.ID END), 0) AS RESZTA "
+        "             COALESCE(Z.ILOSC, 0) - COALESCE(C.ILOSC, 0) AS RESZTA "
         "        FROM N JOIN Z ON Z.X_TOWAR = N.X_TOWAR AND Z.X_MAGAZYN = N.X_MAGAZYN AND Z.DATA < N.GRANICA "
+        "        LEFT JOIN C ON C.GRANICA = N.GRANICA AND C.TYP = Z.TYP "
+        "                   AND C.ZRODLO = CASE WHEN Z.TYP = 9 THEN Z.MMID ELSE Z.ID END "
         "       WHERE Z.DATA IS NOT NULL AND N.STAN > 0), "
         // Newest first: what the newer sources already cover.
         "W AS (SELECT R.*, "
@@ -37,4 +45,14 @@ QString StockPurchaseValueCtes()
         "                            ELSE 0 END) "
         "                   + GREATEST(MAX(W.STAN) - SUM(W.RESZTA), 0) * MAX(W.CENA_NAJNOWSZA), 3) AS WARTOSC "
         "        FROM W GROUP BY W.X_TOWAR, W.X_MAGAZYN, W.STRONA)");
+}
+
+QString CostLayerSourceColumns(const QString& Alias)
+{
+    return QStringLiteral(
+               "CASE WHEN %1.TYPDOKUMENTU = 9 THEN KEL_TYPZRODLAWYDANIA_MM(%1.X_DOKUMENT_X_TOWAR) "
+               "     ELSE %1.TYPDOKUMENTU END AS ZTYP, "
+               "CASE WHEN %1.TYPDOKUMENTU = 9 THEN KEL_ZRODLOWYDANIA_MM(%1.X_DOKUMENT_X_TOWAR) "
+               "     ELSE %1.X_DOKUMENT_X_TOWAR END AS ZID")
+        .arg(Alias);
 }
