@@ -19,8 +19,15 @@
 //
 // Its last CTE is V: X_TOWAR, X_MAGAZYN, STRONA, WARTOSC (rounded to three
 // places), one row per stock of N that has a value. Z, R and W are its
-// working sets; the caller uses none of these names for its own CTEs.
+// working sets, with G and C; the caller uses none of these names for its
+// own CTEs.
 
 #include <QString>
 
 QString StockPurchaseValueCtes();
+
+// The source a cost layer (KOSZT row, alias Alias) first came on: ZTYP, the
+// kind of that line (10 receipt, 14 stock-taking; 0 none), and ZID, its
+// id. A layer brought by a move is followed back through the moves to the
+// line it first came in on.
+QString CostLayerSourceColumns(const QString& Alias);

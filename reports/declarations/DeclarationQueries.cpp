@@ -1,5 +1,7 @@
 #include "reports/declarations/DeclarationQueries.h"
 
+#include "reports/base/StockValue.h"
+
 namespace kel::declarations {
 
 namespace {
@@ -37,11 +39,7 @@ QString GoodsDeclarationSql()
         "            WHERE COALESCE(P.TYP_PRZYJECIA, 0) = 0 AND %1 AND %2), "
         // The issue layers of the period to foreign customers, each with the
         // receipt line it first came on.
-        "K AS (SELECT K.ILOSC, "
-        "             CASE WHEN K.TYPDOKUMENTU = 9 THEN KEL_TYPZRODLAWYDANIA_MM(K.X_DOKUMENT_X_TOWAR) "
-        "                  ELSE K.TYPDOKUMENTU END AS ZTYP, "
-        "             CASE WHEN K.TYPDOKUMENTU = 9 THEN KEL_ZRODLOWYDANIA_MM(K.X_DOKUMENT_X_TOWAR) "
-        "                  ELSE K.X_DOKUMENT_X_TOWAR END AS ZID "
+        "K AS (SELECT K.ILOSC, %4 "
         "        FROM KOSZT K JOIN WZ_X_TOWAR WX ON WX.ID = K.X_WYD_X_TOWAR JOIN WZ W ON W.ID = WX.X_WZ "
         "        JOIN FIRMA F ON F.ID = W.X_FIRMA "
         "       WHERE K.WYD_TYP = 11 AND K.TYPDOKUMENTU IN (9, 10) AND %1 AND %3), "
@@ -55,7 +53,8 @@ QString GoodsDeclarationSql()
         " WHERE R.RESZTA > 0 "
         " GROUP BY G.ID, G.NAZWA "
         " ORDER BY G.NAZWA, G.ID")
-        .arg(foreign(QStringLiteral("F")), inPeriod(QStringLiteral("P.DATA")), inPeriod(QStringLiteral("W.DATA")));
+        .arg(foreign(QStringLiteral("F")), inPeriod(QStringLiteral("P.DATA")), inPeriod(QStringLiteral("W.DATA")),
+             CostLayerSourceColumns(QStringLiteral("K")));
 }
 
 QString BatteriesDeclarationSql()

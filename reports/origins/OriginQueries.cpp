@@ -2,6 +2,7 @@
 
 #include "reports/base/ReportGrid.h"
 #include "reports/base/ReportPeriod.h"
+#include "reports/base/StockValue.h"
 
 #include <cstdlib>
 
@@ -24,11 +25,7 @@ QString domestic(const QString& Alias)
 QString issueRows()
 {
     return QStringLiteral(
-        "WITH K AS (SELECT K.ILOSC, K.DATA, K.X_WYD_X_TOWAR, "
-        "                  CASE WHEN K.TYPDOKUMENTU = 9 THEN KEL_TYPZRODLAWYDANIA_MM(K.X_DOKUMENT_X_TOWAR) "
-        "                       ELSE K.TYPDOKUMENTU END AS ZTYP, "
-        "                  CASE WHEN K.TYPDOKUMENTU = 9 THEN KEL_ZRODLOWYDANIA_MM(K.X_DOKUMENT_X_TOWAR) "
-        "                       ELSE K.X_DOKUMENT_X_TOWAR END AS ZID "
+        "WITH K AS (SELECT K.ILOSC, K.DATA, K.X_WYD_X_TOWAR, %3 "
         "             FROM KOSZT K "
         "            WHERE K.WYD_TYP = 11 AND K.TYPDOKUMENTU IN (9, 10) "
         "              AND K.DATA >= CAST(:OD AS timestamp) AND K.DATA < CAST(:DO AS timestamp)), "
@@ -44,7 +41,7 @@ QString issueRows()
         "       WHERE (CAST(:WSZYSTKIE_GRUPY AS boolean) OR R.X_GRUPA = CAST(:ID_GRUPA_TOWAROW AS integer)) "
         "         AND (CAST(:PRZYJECIE_ALL AS boolean) OR R.B_PRZYJECIE_KRAJ = CAST(:B_PRZYJECIE AS integer)) "
         "         AND (CAST(:WYDANIE_ALL AS boolean) OR R.B_WYDANIE_KRAJ = CAST(:B_WYDANIE AS integer))) ")
-        .arg(domestic(QStringLiteral("FP")), domestic(QStringLiteral("FW")));
+        .arg(domestic(QStringLiteral("FP")), domestic(QStringLiteral("FW")), CostLayerSourceColumns(QStringLiteral("K")));
 }
 
 // The receipt lines of the period (sales returns left out) with the
