@@ -60,6 +60,7 @@ TStockDayReportForm::TStockDayReportForm(QWidget* Owner, int AppWindow, kel::db:
     gridRaport->SetParam(QStringLiteral("FILTER"), QString());
 
     pmRaport = new QMenu(this);
+    pmRaport->addAction(actWykonaj);
     pmRaport->addAction(actWykonajPonownie);
     pmRaport->addSeparator();
     pmRaport->addAction(actZrodloZakupu);
