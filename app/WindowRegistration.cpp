@@ -25,10 +25,12 @@
 #include "lists/cashbank/CashBankListWindows.h"
 #include "lists/demands/DemandListWindows.h"
 #include "lists/documents/SelectDocument.h"
+#include "lists/links/LinkWindows.h"
 #include "lists/orders/OrderListWindows.h"
 #include "lists/purchases/PurchaseListWindows.h"
 #include "lists/receivables/ReceivablesListWindows.h"
 #include "lists/search/SearchWindows.h"
+#include "lists/stockhistory/StockHistoryWindows.h"
 #include "lists/sales/SalesListWindows.h"
 #include "lists/warehouse/WarehouseListWindows.h"
 #include "lists/workdocs/WorkDocumentWindows.h"
@@ -93,6 +95,8 @@ void RegisterProgramWindows()
     RegisterWarehouseListWindows();
     RegisterCashBankListWindows();
     RegisterSearchWindows();
+    RegisterLinkWindows();
+    RegisterStockHistoryWindows();
     // Document windows open through the document opener from here on.
     InstallDocumentOpener();
     RegisterStockWindows();

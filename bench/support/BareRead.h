@@ -4,7 +4,10 @@
 // a tax file's benchmark reads every value too, as its file does.
 #include "platform/db/Connection.h"
 
+#include <QDate>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -38,6 +41,26 @@ inline TBareRead BareRead(kel::db::Connection& C, const QString& Sql, bool Every
     }
     out.Ms = t.elapsed();
     return out;
+}
+
+// The parameters of a list's statement, each with the literal a bare read
+// writes in its place.
+using TLiterals = QList<QPair<QString, QString>>;
+
+// Sql with each parameter replaced by its literal, in the order given: a
+// name that another one begins with comes after it (":ALL_MAG", ":ALL").
+inline QString WithLiterals(QString Sql, const TLiterals& Literals)
+{
+    for (const auto& [name, literal] : Literals)
+        Sql.replace(name, literal);
+    return Sql;
+}
+
+// The period's :OD and :DO as timestamps.
+inline TLiterals PeriodLiterals(const QDate& From, const QDate& To)
+{
+    return {{QStringLiteral(":OD"), QStringLiteral("TIMESTAMP '%1'").arg(From.toString(Qt::ISODate))},
+            {QStringLiteral(":DO"), QStringLiteral("TIMESTAMP '%1'").arg(To.toString(Qt::ISODate))}};
 }
 
 } // namespace kel::bench

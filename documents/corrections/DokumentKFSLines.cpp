@@ -121,8 +121,12 @@ void TDokumentKFSForm::buildActions()
         }
     });
     connect(actDokumentyMagazynowe, &QAction::triggered, this, [this] {
-        const Decimal value = QDokument->isOpen() ? QDokument->field(QStringLiteral("WARTOSCBRUTTO")).asDecimal() : Decimal();
-        ShowListPZxKFSForm(DocumentId, value, this);
+        // A link names the correction row: the header goes first.
+        if (!ViewMode && QDokument->isOpen() && !PostHeader())
+            return;
+        // The list's value is whether it may only be viewed.
+        if (ShowListPZxKFSForm(DocumentId, Decimal(ViewMode ? 1 : 0), Connection(), this) && !ViewMode)
+            SetModified(true);
     });
     connect(actDodajPozycje, &QAction::triggered, this, [this] { AddLine(); });
     connect(actEdytujPozycje, &QAction::triggered, this, [this] { EditLine(); });

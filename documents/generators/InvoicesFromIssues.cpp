@@ -356,9 +356,10 @@ int insertHeaderFromPZ(Connection& C, int PzId, int BankAccount, int MmId, int P
     return fs;
 }
 
-void copyReceiptLines(Connection& C, int PzId, int FsId, bool UseSpecialPrice)
+// One invoice line per receipt line at Price (an expression over the
+// goods T and the invoice's customer F).
+void copyReceiptLines(Connection& C, int PzId, int FsId, const QString& price)
 {
-    const QString price = UseSpecialPrice ? specialPrice(InBaseCurrency) : QStringLiteral("0.00");
     Query q(C, QStringLiteral("INSERT INTO FS_X_POZYCJA (LP, X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, CENANETTO, ILOSC, "
                               "                          X_MAGAZYN) "
                               "SELECT COALESCE(X.LP, row_number() OVER (ORDER BY X.LP, X.ID)), FS.ID, X.X_TOWAR, "
@@ -491,7 +492,9 @@ int CreateFSHeaderFromPZ(Connection& C, int PzId, int BankAccount, int MmId, int
 
 bool CopyPZLinesToFS(Connection& C, int PzId, int FsId, bool UseSpecialPrice, QWidget* Owner)
 {
-    return stepUnderSavepoint(Owner, C, [&] { copyReceiptLines(C, PzId, FsId, UseSpecialPrice); });
+    return stepUnderSavepoint(Owner, C, [&] {
+        copyReceiptLines(C, PzId, FsId, UseSpecialPrice ? specialPrice(InBaseCurrency) : QStringLiteral("0.00"));
+    });
 }
 
 int CreateFSHeaderFromMM(Connection& C, int MmId, int BankAccount, int User, QWidget* Owner)
@@ -519,7 +522,9 @@ int CreateFSForMove(Connection& C, int MmId, QWidget* Owner)
         if (pz > 0) {
             fs = insertHeaderFromPZ(C, pz, MirtValues.KONTOBANKOWE_DEFAULT, MmId, MirtValues.X_FORMAPLATNOSCI,
                                     CurrentUserId);
-            copyReceiptLines(C, pz, fs, false);
+            // The goods the move's receipt brought go to its customer at
+            // the prices of the customer's level.
+            copyReceiptLines(C, pz, fs, CustomerPrice);
         } else {
             fs = insertHeaderFromMM(C, MmId, MirtValues.KONTOBANKOWE_DEFAULT, CurrentUserId);
             copyMoveLines(C, MmId, fs);

@@ -91,7 +91,8 @@ int CreateFSHeaderFromMM(kel::db::Connection& Connection, int MmId, int BankAcco
 bool CopyMMLinesToFS(kel::db::Connection& Connection, int MmId, int FsId, QWidget* Owner = nullptr);
 
 // The invoice of a move as its list action writes it: from the receipt the
-// move has (without special prices), else from the move itself; then the
+// move has (its customer, the lines at the customer's level prices), else
+// from the move itself (no customer, prices 0.00); then the
 // audit entry "Wystawienie faktury VAT z "<number of the move>"". The
 // invoice's id, or 0; the caller opens it.
 int CreateFSForMove(kel::db::Connection& Connection, int MmId, QWidget* Owner = nullptr);

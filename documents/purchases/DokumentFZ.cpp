@@ -453,7 +453,11 @@ void TDokumentFZForm::OnHeaderActionAttachments()
 
 void TDokumentFZForm::OnHeaderActionRelatedDocuments()
 {
-    kel::purchases::ShowWarehouseDocuments(this, DocumentId, ViewMode);
+    // A link names the invoice row: the header goes first.
+    if (!ViewMode && QDokument->isOpen() && !PostHeader())
+        return;
+    if (kel::purchases::ShowWarehouseDocuments(this, *Connection(), DocumentId, ViewMode))
+        takeActionChange();
 }
 
 // An action changed the invoice in the window's transaction: show it and

@@ -544,8 +544,12 @@ void TDokumentKFZForm::OnAttachments()
 
 void TDokumentKFZForm::OnWarehouseDocuments()
 {
+    // A link names the correction row: the header goes first.
+    if (!ViewMode && QDokument->isOpen() && !PostHeader())
+        return;
     // The list's value is whether it may only be viewed.
-    ShowListWZxKFZForm(DocumentId, Decimal(ViewMode ? 1 : 0), this);
+    if (ShowListWZxKFZForm(DocumentId, Decimal(ViewMode ? 1 : 0), Connection(), this) && !ViewMode)
+        SetModified(true);
 }
 
 // ------------------------------------------------------------------ showing

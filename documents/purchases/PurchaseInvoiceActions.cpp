@@ -254,10 +254,10 @@ void ShowAttachments(QWidget* Owner, int InvoiceId, bool IsNew)
     ShowListZalacznikForm(dkFZ, InvoiceId, Owner, nullptr);
 }
 
-void ShowWarehouseDocuments(QWidget* Owner, int InvoiceId, bool ViewMode)
+bool ShowWarehouseDocuments(QWidget* Owner, Connection& C, int InvoiceId, bool ViewMode)
 {
     // The list's value is whether it may only be viewed.
-    ShowListZyskFakturyForm(InvoiceId, kel::Decimal(ViewMode ? 1 : 0), Owner);
+    return ShowListZyskFakturyForm(InvoiceId, kel::Decimal(ViewMode ? 1 : 0), &C, Owner);
 }
 
 // ---------------------------------------------------------------- number

@@ -78,8 +78,9 @@ bool DeletePackaging(QWidget* Owner, db::Connection& Connection, int InvoiceId, 
 // connection (nothing for a new invoice).
 void ShowAttachments(QWidget* Owner, int InvoiceId, bool IsNew);
 // "Powiązane dokumenty": the warehouse documents of the invoice, read-only
-// while the window only views it.
-void ShowWarehouseDocuments(QWidget* Owner, int InvoiceId, bool ViewMode);
+// while the window only views it, linked on the invoice window's
+// connection. True when a link changed: the invoice is then changed.
+bool ShowWarehouseDocuments(QWidget* Owner, db::Connection& Connection, int InvoiceId, bool ViewMode);
 
 // "Zmień numer": the number dialog for the header's NR; an invoice that
 // was saved needs right 203. On OK IDX

@@ -95,6 +95,7 @@ public:
     QAction* LinkIssueAction() const { return actPodepnijWydanie; }
     QAction* IssueGoodsAction() const { return actWydajTowar; }
     QAction* PurchaseDocumentAction() const { return actDokumentZakupu; }
+    QAction* WarehouseDocumentsAction() const { return actDokumentyMagazynowe; }
     QAction* ConvertProFormaAction() const { return actPrzeksztalc; }
     QAction* ParkAction() const { return actOdloz; }
     QAction* ReceiptPrintAction() const { return actPrintPF; }
@@ -177,6 +178,12 @@ public:
     void ShowLineSerialNumbers(int Row);
     // "Podepnij pozycje wydania do pozycji faktury" for the current line.
     void LinkIssueLines();
+    // "Dokument zakupu dla wydanego towaru": the cost history of the
+    // current goods line's purchase source.
+    void ShowLinePurchaseSource();
+    // "Dokumenty magazynowe": the invoice's issues and receipts, linked on
+    // the window's connection.
+    void ShowWarehouseDocuments();
     void ExportLines();
     void PrintLines();
 

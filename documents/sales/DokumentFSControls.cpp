@@ -414,12 +414,10 @@ void TDokumentFSForm::buildActions()
     connect(actUwagiZTowarow, &QAction::triggered, this, [this] { NotesFromGoods(); });
     connect(actPodepnijWydanie, &QAction::triggered, this, [this] { LinkIssueLines(); });
     connect(actPrzeksztalc, &QAction::triggered, this, [this] { ConvertProForma(); });
-    for (QAction* later : {actCenySprzedazy, actDokumentZakupu, actDokumentyMagazynowe, actWydajTowar, actOdloz})
-        connect(later, &QAction::triggered, this, [this, later] {
-            if (later == actDokumentZakupu && !HasRight(CurrentUserId, Right::ViewWarehouseDocuments, true))
-                return;
-            ShowInfo(WindowNotAvailableMessage(), this);
-        });
+    connect(actDokumentZakupu, &QAction::triggered, this, [this] { ShowLinePurchaseSource(); });
+    connect(actDokumentyMagazynowe, &QAction::triggered, this, [this] { ShowWarehouseDocuments(); });
+    for (QAction* later : {actCenySprzedazy, actWydajTowar, actOdloz})
+        connect(later, &QAction::triggered, this, [this] { ShowInfo(WindowNotAvailableMessage(), this); });
     connect(actNumerySeryjne, &QAction::triggered, this, [this] {
         const int row = GridPozycje->currentIndex().row();
         const int goods = mdPozycje->Value(row, QStringLiteral("X_TOWAR")).toInt();

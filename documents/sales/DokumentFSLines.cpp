@@ -450,6 +450,44 @@ void TDokumentFSForm::LinkIssueLines()
     }
 }
 
+void TDokumentFSForm::ShowLinePurchaseSource()
+{
+    if (!HasRight(CurrentUserId, Right::ViewWarehouseDocuments, true))
+        return;
+    const QVector<int> selected = SelectedLineIds();
+    if (selected.size() != 1)
+        return;
+    const int row = mdPozycje->RowOfId(selected.first());
+    if (row < 0 || mdPozycje->Value(row, QStringLiteral("B_USLUGA")).toInt() != 0)
+        return;
+    try {
+        const kel::sales::TLineCostSource source = kel::sales::LineCostSource(*Connection(), selected.first());
+        if (source.Kind <= 0 || source.Line <= 0) {
+            ShowInfo(QStringLiteral("Towar z tej pozycji nie został jeszcze wydany z magazynu."), this);
+            return;
+        }
+        ShowListKosztForm(this, NumberText, source.Line, source.Kind);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+void TDokumentFSForm::ShowWarehouseDocuments()
+{
+    // A link names the invoice row: the header goes first.
+    if (!ViewMode && QDokument->isOpen() && !PostHeader())
+        return;
+    if (!ShowListKosztyFakturyForm(DocumentId, ViewMode, Connection(), this) || ViewMode)
+        return;
+    SetModified(true);
+    RefreshRelatedDocuments();
+    RefreshLines();
+    RefreshHeader();
+    // The save no longer issues the goods itself.
+    StockDocsEdited = true;
+    RefreshIssueState();
+}
+
 void TDokumentFSForm::ExportLines()
 {
     ExportGridToXls(GridPozycje, this, QStringLiteral("Pozycje ") + CaptionText, QString());

@@ -405,6 +405,26 @@ TLineIssue FirstLineIssue(Connection& C, int InvoiceId, int LineId)
     return out;
 }
 
+TLineCostSource LineCostSource(Connection& C, int LineId)
+{
+    Query q(C, QStringLiteral("SELECT P.KOSZT_TYPDOKUMENTU, P.KOSZT_IDDOKUMENTU, K.TYPDOKUMENTU, K.X_DOKUMENT_X_TOWAR "
+                              "  FROM FS_X_POZYCJA P LEFT JOIN KOSZT K ON K.ID = KOSZT_WYDANIA_FS_POZYCJA(P.ID) "
+                              " WHERE P.ID = :L"));
+    q.setParam(QStringLiteral("L"), LineId);
+    q.open();
+    TLineCostSource out;
+    if (q.isEmpty())
+        return out;
+    if (q.field(0).asInteger() > 0 && q.field(1).asInteger() > 0) {
+        out.Kind = q.field(0).asInteger();
+        out.Line = q.field(1).asInteger();
+    } else {
+        out.Kind = q.field(2).asInteger();
+        out.Line = q.field(3).asInteger();
+    }
+    return out;
+}
+
 // ---- writes
 
 TProFormaNumber NextProFormaNumber(Connection& C, const QDate& Date)

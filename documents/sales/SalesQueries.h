@@ -141,6 +141,14 @@ struct TLineIssue {
     int SourceLine = 0;
 };
 TLineIssue FirstLineIssue(kel::db::Connection& Connection, int InvoiceId, int LineId);
+// Where the goods of an invoice line were bought: the line's own cost
+// source, else the source of the first cost row of the issue lines that
+// gave out its goods. Kind and Line 0 when the goods were not issued.
+struct TLineCostSource {
+    int Kind = 0;
+    int Line = 0;
+};
+TLineCostSource LineCostSource(kel::db::Connection& Connection, int LineId);
 
 // ---- writes
 

@@ -754,9 +754,10 @@ void TDokumentWZForm::actPozycjaSprzedazyExecute()
 void TDokumentWZForm::actDokumentExecute()
 {
     const Decimal value = QDokument->field(QStringLiteral("WARTOSCMAG")).asDecimal();
-    if (ShowListWZXDocsForm(DocumentId, value, Connection(), this)) {
+    if (ShowListWZXDocsForm(DocumentId, value, Connection(), this, ViewMode)) {
         RefreshRelatedDocuments();
-        SetModified(true);
+        if (!ViewMode)
+            SetModified(true);
     }
 }
 

@@ -266,15 +266,12 @@ QString IssueDeleteRefusal(Connection& C, int WzId)
     return QString();
 }
 
-namespace {
-
-// The issue's row first, under the connection's lock timeout: a window of
-// another workstation that holds it is waited for only that long.
-void lockIssue(Connection& Tx, int WzId)
+void LockWarehouseDocument(Connection& Tx, const QString& Table, int Id)
 {
     try {
-        Query lock(Tx, QStringLiteral("SELECT ID FROM WZ WHERE ID = :ID FOR UPDATE"));
-        lock.setParam(QStringLiteral("ID"), WzId);
+        Query lock(Tx, QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID FOR UPDATE")
+                           .arg(Connection::quoteIdentifier(Table.toLower())));
+        lock.setParam(QStringLiteral("ID"), Id);
         lock.open();
         if (lock.isEmpty())
             throw kel::KelException(QStringLiteral("Dokument został już usunięty na innym stanowisku."));
@@ -283,6 +280,13 @@ void lockIssue(Connection& Tx, int WzId)
             throw kel::KelException(EditedElsewhereText());
         throw;
     }
+}
+
+namespace {
+
+void lockIssue(Connection& Tx, int WzId)
+{
+    LockWarehouseDocument(Tx, QStringLiteral("WZ"), WzId);
 }
 
 } // namespace

@@ -62,6 +62,13 @@ void DeleteIssue(kel::db::Connection& Tx, int WzId);
 // history). False, and nothing changed, when it already is of that kind.
 bool ChangeIssueKind(kel::db::Connection& Tx, int WzId, int NewKind);
 
+// Locks the row Id of a warehouse document table (WZ, PZ, MM, IW; a name
+// of the program's, never the user's) on Tx, an open transaction, under the
+// connection's lock timeout: a window of another workstation that holds it
+// is waited for only that long. Throws KelException when the row is gone
+// or held ("Dokument jest edytowany na innym stanowisku.").
+void LockWarehouseDocument(kel::db::Connection& Tx, const QString& Table, int Id);
+
 // The question of the list's delete.
 QString IssueDeleteQuestion();
 QString IssueMoveRefusalText();

@@ -4,17 +4,12 @@
 // goods receipt belongs to and the goods issues it gives back, with the
 // linking and unlinking of the document. Everything runs on the receipt
 // window's connection, so a link made to a receipt not saved yet is saved
-// or dropped with it.
+// or dropped with it. A receipt belongs to one document: a second link is
+// refused before any picker opens.
 
-#include "masterdata/common/MasterListForm.h"
+#include "lists/links/WarehouseDocLinks.h"
 
-#include <functional>
-
-class QLabel;
-class QMenu;
-
-// The documents a receipt can be linked to, with their link tables.
-enum class TReceiptLinkKind { Invoice, Receipt, PurchaseInvoice, SalesCorrection, PurchaseCorrection };
+using TReceiptLinkKind = TLinkedDocumentKind;
 
 // The receipt's links to sales and purchase documents (IleSprzedazZakupDoPz).
 int ReceiptLinkCount(kel::db::Connection& C, int PzId);
@@ -23,42 +18,12 @@ int ReceiptLinkCount(kel::db::Connection& C, int PzId);
 // Empty when linked; the duplicate text when the pair is linked already
 // (here or by another workstation); any other failure throws DbError.
 QString LinkReceipt(kel::db::Connection& C, int PzId, TReceiptLinkKind Kind, int DocumentId);
-// Removes the link row Xid of a row of kind TypDokumentu (3, 4, 5, 6);
-// goods issues (11) are no link of this list and are refused.
-void UnlinkReceipt(kel::db::Connection& C, int TypDokumentu, int Xid);
 
-class TListPZXDocsForm : public TMasterListForm {
+class TListPZXDocsForm : public kel::links::TWarehouseDocLinksForm {
     Q_OBJECT
 public:
     TListPZXDocsForm(QWidget* Owner, kel::db::Connection* Connection, int PzId, bool ReadOnly);
 
-    QLabel* lblNumer = nullptr;
-    QLabel* lblKontrahent = nullptr;
-    QLabel* lblData = nullptr;
-    QMenu* pmPodepnij = nullptr;
-    QAction* actPodepnij = nullptr;
-    QAction* actOdepnij = nullptr;
-    QAction* actOtworz = nullptr;
-
-    // The picker of each kind: the chosen id, 0 when cancelled. By default
-    // the pickers' launchers; tests answer through it.
-    std::function<int(QWidget* Owner, TReceiptLinkKind Kind)> PickDocument;
-
-    void Link(TReceiptLinkKind Kind);
-    void Unlink();
-    void OpenDocument();
-
-    bool Linked() const { return m_linked; }
-    void UpdateActions() override;
-
 protected:
-    void FormShow() override;
-
-private:
-    void loadHeader();
-
-    int m_pz = 0;
-    bool m_readOnly = false;
-    bool m_linked = false;
-    QString m_number;
+    bool MayLink() override;
 };

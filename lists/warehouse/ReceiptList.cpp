@@ -1,5 +1,7 @@
 #include "lists/warehouse/ReceiptList.h"
 
+#include "lists/warehouse/IssueList.h"
+
 #include "core/KelException.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -126,17 +128,7 @@ QString ReceiptMoveRefusal(Connection& C, int PzId)
 
 void DeleteReceipt(Connection& Tx, int PzId)
 {
-    try {
-        Query lock(Tx, QStringLiteral("SELECT ID FROM PZ WHERE ID = :ID FOR UPDATE"));
-        lock.setParam(QStringLiteral("ID"), PzId);
-        lock.open();
-        if (lock.isEmpty())
-            throw kel::KelException(QStringLiteral("Dokument został już usunięty na innym stanowisku."));
-    } catch (const kel::db::DbError& e) {
-        if (e.sqlState() == QLatin1String("55P03"))
-            throw kel::KelException(QStringLiteral("Dokument jest edytowany na innym stanowisku."));
-        throw;
-    }
+    LockWarehouseDocument(Tx, QStringLiteral("PZ"), PzId);
     Query q(Tx, QStringLiteral("DELETE FROM PZ WHERE ID = :ID"));
     q.setParam(QStringLiteral("ID"), PzId);
     q.exec();

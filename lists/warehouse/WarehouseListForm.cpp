@@ -49,18 +49,22 @@ TWarehouseListForm::TWarehouseListForm(QWidget* Owner, TBaseListMode Mode, int A
     btnWszystkieMagazyny->setObjectName(QStringLiteral("btnWszystkieMagazyny"));
     btnWszystkieMagazyny->setText(QStringLiteral("Wszystkie magazyny"));
     btnWszystkieMagazyny->setCheckable(true);
-    auto* lblTyp = new QLabel(KindLabel, BarFilters);
-    lblTyp->setContentsMargins(4, 0, 4, 0);
     cmbTyp = new QComboBox(BarFilters);
-    lblTyp->setBuddy(cmbTyp);
     QAction* first = BarFilters->actions().value(0);
     BarFilters->insertWidget(first, lblMagazyn);
     BarFilters->insertWidget(first, cmbMagazyn);
     BarFilters->insertWidget(first, btnWszystkieMagazyny);
     BarFilters->insertSeparator(first);
-    BarFilters->insertWidget(first, lblTyp);
-    BarFilters->insertWidget(first, cmbTyp);
-    BarFilters->insertSeparator(first);
+    if (KindLabel.isEmpty()) {
+        cmbTyp->hide();
+    } else {
+        auto* lblTyp = new QLabel(KindLabel, BarFilters);
+        lblTyp->setContentsMargins(4, 0, 4, 0);
+        lblTyp->setBuddy(cmbTyp);
+        BarFilters->insertWidget(first, lblTyp);
+        BarFilters->insertWidget(first, cmbTyp);
+        BarFilters->insertSeparator(first);
+    }
 
     connect(cmbTyp, &QComboBox::currentIndexChanged, this, [this] { KindChanged(); });
     connect(cmbMagazyn, &QComboBox::currentIndexChanged, this, &TWarehouseListForm::warehouseChanged);
@@ -145,13 +149,21 @@ int TWarehouseListForm::NewDocumentWarehouse() const
     const bool empty = !ListOpen() || QList->rowCount() == 0;
     if ((combo != 0 && comboActive) || empty)
         return comboActive && combo > 0 ? combo : GetCurrentWarehouse();
-    const int row = CurrentValue(QStringLiteral("x_magazyn")).toInt();
-    return CurrentValue(QStringLiteral("b_aktywny")).toBool() && row > 0 ? row : GetCurrentWarehouse();
+    const int row = CurrentValue(m_rowWarehouse).toInt();
+    return CurrentValue(m_rowActive).toBool() && row > 0 ? row : GetCurrentWarehouse();
+}
+
+void TWarehouseListForm::SetRowWarehouseFields(const QString& Warehouse, const QString& Active)
+{
+    m_rowWarehouse = Warehouse;
+    m_rowActive = Active;
 }
 
 QString TWarehouseListForm::PrintTitle() const
 {
-    return cmbTyp->currentText() + QStringLiteral(" za okres:\r\nod ") +
+    // A list of one kind is titled by its caption's first part.
+    const QString name = cmbTyp->count() > 0 ? cmbTyp->currentText() : windowTitle().section(QStringLiteral(" - "), 0, 0);
+    return name + QStringLiteral(" za okres:\r\nod ") +
            ShortDateText(OkresPanel->PeriodStart().date()) + QStringLiteral(" do ") +
            ShortDateText(OkresPanel->PeriodEnd().date());
 }
@@ -208,4 +220,25 @@ int TWarehouseListForm::OpenWarehouseDocument(int WindowType, kel::db::Connectio
     request.DocumentId = DocumentId;
     request.Connection = Tx;
     return OpenDocumentWindow(request);
+}
+
+int TWarehouseListForm::OpenCurrentDocument(int WindowType, bool Modal)
+{
+    const int id = CurrentId();
+    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
+        return 0;
+    kel::db::Connection* tx = NewTransaction();
+    if (!tx)
+        return 0;
+    return OpenWarehouseDocument(WindowType, tx, id, false, {}, Modal);
+}
+
+void TWarehouseListForm::UpdateDocumentActions()
+{
+    const bool rows = ListOpen() && QList->rowCount() > 0;
+    const auto has = [](::Right Right) { return HasRight(CurrentUserId, Right, false); };
+    actDodaj->setEnabled(CanAdd() && has(Right::CreateWarehouseDocuments));
+    actUsun->setEnabled(rows && has(Right::DeleteWarehouseDocuments));
+    actEdytuj->setEnabled(rows);
+    actDrukujDokument->setEnabled(rows && has(Right::ModifyWarehouseDocuments));
 }

@@ -15,6 +15,7 @@ class QToolButton;
 class TWarehouseListForm : public TDocumentListForm {
     Q_OBJECT
 public:
+    // KindLabel empty: a list of one kind, without the kind combo on its bar.
     TWarehouseListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection,
                        TDocumentListKind Kind, const QString& KindLabel);
 
@@ -29,6 +30,9 @@ public:
     int NewDocumentWarehouse() const;
     // The list printout's title.
     QString PrintTitle() const;
+    // The row's warehouse and its active flag that NewDocumentWarehouse
+    // reads (by default "x_magazyn" and "b_aktywny").
+    void SetRowWarehouseFields(const QString& Warehouse, const QString& Active);
 
 protected:
     void LoadSettings() override;
@@ -50,9 +54,18 @@ protected:
     // new document was not saved.
     int OpenWarehouseDocument(int WindowType, kel::db::Connection* Tx, int DocumentId, bool IsNew,
                               const QVariantList& Params, bool Modal, bool OwnsConnection = true);
+    // Opens the current row's document on a transaction of its own; 0 when
+    // there is no row or no connection.
+    int OpenCurrentDocument(int WindowType, bool Modal);
+    // New, delete, open and print of a warehouse document by the user's
+    // rights and whether the list has rows.
+    void UpdateDocumentActions();
 
 private:
     void warehouseChanged();
     void allWarehousesToggled(bool On);
     bool warehouseActive(int Index) const;
+
+    QString m_rowWarehouse = QStringLiteral("x_magazyn");
+    QString m_rowActive = QStringLiteral("b_aktywny");
 };

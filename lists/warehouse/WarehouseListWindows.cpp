@@ -3,6 +3,7 @@
 #include "documents/generators/IssueInvoiceRoutines.h"
 #include "lists/warehouse/IssueList.h"
 #include "lists/warehouse/ListPZXDocs.h"
+#include "lists/warehouse/ListPrzesuniecia.h"
 #include "lists/warehouse/ListPrzyjeciaZewnetrzne.h"
 #include "lists/warehouse/ListWZKarton.h"
 #include "lists/warehouse/ListWydaniaZewnetrzne.h"
@@ -38,6 +39,12 @@ void RegisterWarehouseListWindows()
     });
     RegisterListWindow(QStringLiteral("ShowListPrzyjeciaZewnetrzneFloatForm"), [](const TListWindowInputs& In) {
         return TWindow(new TListPrzyjeciaZewnetrzneFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));
+    });
+    RegisterListWindow(QStringLiteral("ShowListPrzesunieciaFloatForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListPrzesunieciaFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));
+    });
+    RegisterListWindow(QStringLiteral("ShowListInwentaryzacjeFloatForm"), [](const TListWindowInputs& In) {
+        return TWindow(new TListInwentaryzacjeFloatForm(In.Owner, In.Mode, In.AppWindow, In.Connection));
     });
     const auto picker = [](TSelectDokumentMagazynowyForm* Form) {
         return TWindow(Form, [Form] {

@@ -68,6 +68,7 @@ QString TMasterGridDelegate::CellText(const QModelIndex& Index) const
     const QVariant v = Index.data(Qt::DisplayRole);
     switch (lookOf(Index)) {
     case TColumnLook::Check:
+    case TColumnLook::Check3:
     case TColumnLook::Colour:
         return QString();
     case TColumnLook::Percent0:
@@ -99,6 +100,13 @@ void TMasterGridDelegate::initStyleOption(QStyleOptionViewItem* Option, const QM
         const bool on = v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
         Option->features |= QStyleOptionViewItem::HasCheckIndicator;
         Option->checkState = on ? Qt::Checked : Qt::Unchecked;
+        Option->text.clear();
+        return;
+    }
+    if (look == TColumnLook::Check3) {
+        const int state = Index.data(Qt::DisplayRole).toInt();
+        Option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        Option->checkState = state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
         Option->text.clear();
         return;
     }

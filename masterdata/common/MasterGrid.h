@@ -14,6 +14,7 @@
 enum class TColumnLook {
     Text,      // as the common grid look shows the value
     Check,     // a flag as a check box
+    Check3,    // 0, 1 or 2 as an unchecked, checked or grayed check box
     Percent0,  // "23 %"
     Percent2,  // "2,50 %"
     Decimal3,  // "1,250" (weights)

@@ -9,6 +9,7 @@
 #include "core/MirtRights.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,6 +61,26 @@ void TMasterListForm::ApplyColumns()
             header->resizeSection(index, std::max(header->sectionSize(index), header->sectionSizeHint(index) + 8));
     }
     m_sized = true;
+}
+
+void TMasterListForm::HideFilterBox()
+{
+    for (QAction* a : BarManager->actions()) {
+        QWidget* w = BarManager->widgetForAction(a);
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (a == actBackspace || w == edtZnajdz || (label && label->buddy() == edtZnajdz))
+            a->setVisible(false);
+    }
+}
+
+void TMasterListForm::OpenOnDoubleClick(const std::function<void()>& Open, QTableView* View)
+{
+    QTableView* view = View ? View : GridListaViewTable;
+    disconnect(view, &QAbstractItemView::doubleClicked, this, nullptr);
+    connect(view, &QAbstractItemView::doubleClicked, this, [Open](const QModelIndex& Index) {
+        if (Index.isValid())
+            Open();
+    });
 }
 
 void TMasterListForm::FormShow()

@@ -53,6 +53,14 @@ public:
     // The id of the row EditRow last held (0 when none was stored).
     int RowId() const;
 
+    // For a list without a text filter: the bar's "Filtruj:" box, its label
+    // and its clear button are hidden.
+    void HideFilterBox();
+    // A double click on View (the list's grid when null) runs Open instead
+    // of what the list's mode does with it (a picker's OK, a browsing
+    // list's edit): for the small modal lists whose OK means something else.
+    void OpenOnDoubleClick(const std::function<void()>& Open, QTableView* View = nullptr);
+
     // Runs Sql (a DELETE with the parameter :ID) for the current row on the
     // list's connection and reloads the list. A refusal of the server (the
     // row is used) is shown with its own text; false then.

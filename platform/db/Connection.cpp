@@ -22,12 +22,14 @@ namespace {
 constexpr int kClientCheckIntervalMs = 5000;
 } // namespace
 
-DbError::DbError(const QString& message, const QString& sqlState, const QString& statement, bool connectionLost)
+DbError::DbError(const QString& message, const QString& sqlState, const QString& statement, bool connectionLost,
+                 const QString& constraint)
     : std::runtime_error(message.toStdString())
     , m_message(message)
     , m_sqlState(sqlState)
     , m_statement(statement)
     , m_connectionLost(connectionLost)
+    , m_constraint(constraint)
 {
 }
 
@@ -294,8 +296,12 @@ void Connection::execWithParams(const QString& sql, const QVariantList& values)
         return;
     }
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    DbError failure(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(),
-                    state ? QString::fromLatin1(state) : QString(), sql);
+    const QString code = state ? QString::fromLatin1(state) : QString();
+    QString text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    // A lock wait that ran out reads as the Qt driver's statements tell it.
+    if (code == QLatin1String("55P03"))
+        text = LockNotAvailableMessage() + (text.isEmpty() ? QString() : QStringLiteral("\r\n") + text);
+    DbError failure(text, code, sql, false, QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME)));
     PQclear(r);
     if (PQstatus(c) == CONNECTION_BAD)
         throw connectionError(failure.message(), sql);

@@ -121,7 +121,8 @@ ResultTable runSingleStatement(Connection& connection, const QString& sql, const
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const QString state = QString::fromUtf8(result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr);
         const bool lost = PQstatus(c) == CONNECTION_BAD;
-        throw DbError(errorText(result.get(), c), lost && state.isEmpty() ? QStringLiteral("08006") : state, sql, lost);
+        throw DbError(errorText(result.get(), c), lost && state.isEmpty() ? QStringLiteral("08006") : state, sql, lost,
+                      QString::fromUtf8(result ? PQresultErrorField(result.get(), PG_DIAG_CONSTRAINT_NAME) : nullptr));
     }
     ResultTable table;
     table.m_result = std::move(result);

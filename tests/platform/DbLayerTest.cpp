@@ -1,6 +1,7 @@
 #include "platform/db/IdNameList.h"
 #include "platform/db/BackgroundQuery.h"
 #include "platform/db/Query.h"
+#include "platform/db/SingleStatement.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/ScriptProcessor.h"
 #include "tests/support/TestDatabase.h"
@@ -124,6 +125,28 @@ TEST_F(DbLayer, StatementErrorsCarryServerMessageAndSqlState)
     Query q(*conn, QStringLiteral("SELECT COUNT(*) AS N FROM T_PROBA"));
     q.open();
     EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 1);
+}
+
+// A refused row names the key it broke when the statement goes through
+// libpq directly, whatever language the server's messages are in.
+TEST_F(DbLayer, AUniqueKeyRefusalNamesItsConstraintOnTheDirectPaths)
+{
+    conn->exec(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ('dwa')"));
+    const auto constraintOf = [](const std::function<void()>& Statement) {
+        try {
+            Statement();
+        } catch (const DbError& e) {
+            return e.sqlState() + QLatin1Char(' ') + e.constraint();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(constraintOf([&] { conn->execWithParams(QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ($1)"), {QStringLiteral("dwa")}); }),
+              QStringLiteral("23505 t_proba_nazwa_key"));
+    EXPECT_EQ(constraintOf([&] { kel::db::runSingleStatement(*conn, QStringLiteral("INSERT INTO T_PROBA (NAZWA) VALUES ($1)"),
+                                                             {QStringLiteral("dwa")}); }),
+              QStringLiteral("23505 t_proba_nazwa_key"));
+    // Other failures name none.
+    EXPECT_EQ(constraintOf([&] { conn->execWithParams(QStringLiteral("SELECT 1 / $1::int"), {0}); }), QStringLiteral("22012 "));
 }
 
 TEST_F(DbLayer, CloneIsASeparateSessionAndDoesNotSeeUncommittedRows)

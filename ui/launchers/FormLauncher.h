@@ -109,13 +109,17 @@ void ShowDokumentLukiForm(QWidget* Owner);
 
 void ShowListRozliczeniaNaleznosciForm(QWidget* Owner, int ReceivableId);
 void ShowListRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId);
-// The window's result flag; false for a zero id.
+// The warehouse documents of an invoice or correction, linked on the
+// document window's connection; Flag and Value: the document is only viewed
+// (Value nonzero). True when a link changed, which the caller saves with the
+// document; false for a zero id.
 bool ShowListKosztyFakturyForm(int InvoiceId, bool Flag, kel::db::Connection* Connection, QWidget* Owner);
-void ShowListZyskFakturyForm(int InvoiceId, const kel::Decimal& Value, QWidget* Owner);
-void ShowListWZxKFZForm(int CorrectionId, const kel::Decimal& Value, QWidget* Owner);
-void ShowListPZxKFSForm(int CorrectionId, const kel::Decimal& Value, QWidget* Owner);
-// True on OK; false for a zero id.
-bool ShowListWZXDocsForm(int WzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
+bool ShowListZyskFakturyForm(int InvoiceId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
+bool ShowListWZxKFZForm(int CorrectionId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
+bool ShowListPZxKFSForm(int CorrectionId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner);
+// True on "Zapisz"; false for a zero id. ReadOnly: the issue is only viewed.
+bool ShowListWZXDocsForm(int WzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner,
+                         bool ReadOnly = false);
 // ReadOnly: the receipt is only viewed; the list neither links nor unlinks.
 bool ShowListPZXDocsForm(int PzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner,
                          bool ReadOnly = false);

@@ -373,40 +373,51 @@ static bool run_ShowListKosztyFakturyForm(const TLaunchArgs& a)
     return ShowListKosztyFakturyForm(a.Id, false, a.Connection, a.Owner);
 }
 
-void ShowListZyskFakturyForm(int InvoiceId, const kel::Decimal& Value, QWidget* Owner)
+bool ShowListZyskFakturyForm(int InvoiceId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner)
 {
     if (InvoiceId == 0)
-        return;
-    showRecordList("ShowListZyskFakturyForm", Owner,
-                   {{QStringLiteral("InvoiceId"), InvoiceId}, {QStringLiteral("Value"), decimalValue(Value)}});
+        return false;
+    return showRecordList("ShowListZyskFakturyForm", Owner,
+                          {{QStringLiteral("InvoiceId"), InvoiceId}, {QStringLiteral("Value"), decimalValue(Value)}},
+                          Connection)
+        .Results.value(QStringLiteral("FLAG"))
+        .toBool();
 }
 static bool run_ShowListZyskFakturyForm(const TLaunchArgs& a)
 {
-    ShowListZyskFakturyForm(a.Id, kel::Decimal(), a.Owner);
-    return true;
+    return ShowListZyskFakturyForm(a.Id, kel::Decimal(), a.Connection, a.Owner);
 }
 
-// The warehouse documents of a correction.
+// The warehouse documents of a correction, on the correction window's
+// connection; true when a link changed.
 #define KEL_CORRECTION_LIST(Name)                                                                                   \
-    void Name(int CorrectionId, const kel::Decimal& Value, QWidget* Owner)                                         \
+    bool Name(int CorrectionId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner)         \
     {                                                                                                              \
-        showRecordList(#Name, Owner,                                                                               \
-                       {{QStringLiteral("CorrectionId"), CorrectionId}, {QStringLiteral("Value"), decimalValue(Value)}}); \
+        if (CorrectionId == 0)                                                                                     \
+            return false;                                                                                          \
+        return showRecordList(#Name, Owner,                                                                        \
+                              {{QStringLiteral("CorrectionId"), CorrectionId},                                     \
+                               {QStringLiteral("Value"), decimalValue(Value)}},                                    \
+                              Connection)                                                                          \
+            .Results.value(QStringLiteral("FLAG"))                                                                 \
+            .toBool();                                                                                             \
     }                                                                                                              \
     static bool run_##Name(const TLaunchArgs& a)                                                                    \
     {                                                                                                              \
-        Name(a.Id, kel::Decimal(), a.Owner);                                                                       \
-        return true;                                                                                               \
+        return Name(a.Id, kel::Decimal(), a.Connection, a.Owner);                                                  \
     }
 KEL_CORRECTION_LIST(ShowListWZxKFZForm)
 KEL_CORRECTION_LIST(ShowListPZxKFSForm)
 
-bool ShowListWZXDocsForm(int WzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner)
+bool ShowListWZXDocsForm(int WzId, const kel::Decimal& Value, kel::db::Connection* Connection, QWidget* Owner,
+                         bool ReadOnly)
 {
     if (WzId == 0)
         return false;
     return showRecordList("ShowListWZXDocsForm", Owner,
-                          {{QStringLiteral("WzId"), WzId}, {QStringLiteral("Value"), decimalValue(Value)}}, Connection)
+                          {{QStringLiteral("WzId"), WzId}, {QStringLiteral("Value"), decimalValue(Value)},
+                           {QStringLiteral("ReadOnly"), ReadOnly}},
+                          Connection)
         .Ok();
 }
 static bool run_ShowListWZXDocsForm(const TLaunchArgs& a)
@@ -782,11 +793,11 @@ const TLauncherRow kListRows[] = {
     recordList("ShowListKosztyFakturyForm", "Dokumenty magazynowe do faktury", "TListKosztyFakturyForm",
                &run_ShowListKosztyFakturyForm, TConnectionRule::Callers, true),
     recordList("ShowListZyskFakturyForm", "Dokumenty magazynowe do faktury", "TListZyskFakturyForm",
-               &run_ShowListZyskFakturyForm, TConnectionRule::Main, true),
+               &run_ShowListZyskFakturyForm, TConnectionRule::Callers, true),
     recordList("ShowListWZxKFZForm", "Dokumenty magazynowe do korekty zakupu", "TListWZxKFZForm",
-               &run_ShowListWZxKFZForm),
+               &run_ShowListWZxKFZForm, TConnectionRule::Callers, true),
     recordList("ShowListPZxKFSForm", "Dokumenty magazynowe do korekty sprzedaży", "TListPZxKFSForm",
-               &run_ShowListPZxKFSForm),
+               &run_ShowListPZxKFSForm, TConnectionRule::Callers, true),
     recordList("ShowListWZXDocsForm", "Dokumenty podpięte do dokumentu WZ", "TListWZXDocsForm",
                &run_ShowListWZXDocsForm, TConnectionRule::Callers, true, lmSelect),
     recordList("ShowListPZXDocsForm", "Dokumenty podpięte do dokumentu PZ", "TListPZXDocsForm",

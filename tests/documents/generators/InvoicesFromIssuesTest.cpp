@@ -489,9 +489,9 @@ TEST_F(ReceiptAndMoveInvoices, AReceiptIsInvoicedToItsCustomerAtSpecialPricesOrN
     EXPECT_EQ(recorder().count(DialogKind::Error), 1u);
 }
 
-// The list action: a move with a receipt is invoiced from the receipt,
-// one without from the move itself; both are linked to the move and
-// leave their audit entry.
+// The list action: a move with a receipt is invoiced from the receipt at
+// its customer's prices, one without from the move itself at 0.00; both are
+// linked to the move and leave their audit entry.
 TEST_F(ReceiptAndMoveInvoices, AMoveIsInvoicedFromItsReceiptOrItselfWithTheAuditEntry)
 {
     AuditLogActive = true;
@@ -509,7 +509,9 @@ TEST_F(ReceiptAndMoveInvoices, AMoveIsInvoicedFromItsReceiptOrItselfWithTheAudit
     exec(QStringLiteral("INSERT INTO MM_X_PZ (X_MM, X_PZ) VALUES (:M, :P)"), {received, pz});
     const int fromReceipt = CreateFSForMove(*tx, received);
     ASSERT_GT(fromReceipt, 0);
-    EXPECT_EQ(Lines(fromReceipt), QStringLiteral("1 A 2@0.00 23% szt M2; 2 P 3@0.00 23% szt M2"));
+    // The receipt's customer pays the prices of its level (A at level one,
+    // P at its promotional price).
+    EXPECT_EQ(Lines(fromReceipt), QStringLiteral("1 A 2@9.00 23% szt M2; 2 P 3@5.00 23% szt M2"));
     EXPECT_EQ(count(QStringLiteral("SELECT X_FIRMA FROM FS WHERE ID = :F"), {fromReceipt}), levelOne);
     AuditLogActive = false;
 

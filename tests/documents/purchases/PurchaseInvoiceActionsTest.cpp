@@ -562,7 +562,7 @@ TEST_F(PurchaseActions, AttachmentsAndWarehouseDocumentsSayTheyAreNotAvailableYe
     pu::ShowAttachments(window(), fz, true);
     EXPECT_EQ(recorder().count(), 0u) << "nothing for a new invoice";
     pu::ShowAttachments(window(), fz, false);
-    pu::ShowWarehouseDocuments(window(), fz, true);
+    pu::ShowWarehouseDocuments(window(), tx(), fz, true);
     ASSERT_EQ(recorder().count(), 2u);
     for (const auto& m : recorder().messages())
         EXPECT_EQ(m.text(), QStringLiteral("To okno nie jest jeszcze dostępne w tej wersji programu."));

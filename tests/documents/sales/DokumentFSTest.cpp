@@ -4,12 +4,14 @@
 #include "tests/documents/sales/SalesFixture.h"
 
 #include "ui/DecimalEdit.h"
+#include "ui/launchers/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -19,7 +21,14 @@ using kel::test::recorder;
 using kel::ui::DialogKind;
 using kel::ui::ModalResult;
 
-class SalesInvoiceWindow : public SalesFixture {};
+class SalesInvoiceWindow : public SalesFixture {
+protected:
+    static void selectLine(TDokumentFSForm* F, int Row)
+    {
+        F->LinesGrid()->setCurrentIndex(F->LinesModel()->index(Row, 0));
+        F->LinesGrid()->selectRow(Row);
+    }
+};
 
 TEST_F(SalesInvoiceWindow, ANewInvoiceClosedUnsavedLeavesNoRowAndUsesNoNumber)
 {
@@ -205,9 +214,85 @@ TEST_F(SalesInvoiceWindow, ThePurchaseDocumentOfALineNeedsTheWarehouseDocumentsR
                     {user});
     LoadPrawaUzytkownika();
     recorder().clear();
+    selectLine(f, 0);
     f->PurchaseDocumentAction()->trigger();
     ASSERT_EQ(recorder().count(), 1u);
-    EXPECT_FALSE(recorder().last().text().contains(QStringLiteral("Dostęp do wykazu dokumentów magazynowych")));
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Towar z tej pozycji nie został jeszcze wydany z magazynu."));
+}
+
+// "Dokument zakupu dla wydanego towaru" opens the cost history of where the
+// line's goods came from: the line's own source, else the source of the
+// first layer its issue took.
+TEST_F(SalesInvoiceWindow, ThePurchaseDocumentOfAnIssuedLineIsItsSourcesHistory)
+{
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the line's own source" : "its issue's layer");
+        const int goods = Goods();
+        const int source = Receipt(w, QStringLiteral("2030-01-02 08:00"), goods, QStringLiteral("5"), QStringLiteral("2.00"));
+        const int fs = committedInvoice({goods});
+        const int line = kel::test::value(*c, QStringLiteral("SELECT ID FROM FS_X_POZYCJA WHERE X_FS = :F"), {fs}).toInt();
+        if (own) {
+            kel::test::exec(*c, QStringLiteral("UPDATE FS_X_POZYCJA SET KOSZT_TYPDOKUMENTU = 10, KOSZT_IDDOKUMENTU = :S "
+                                               "WHERE ID = :L"),
+                            {source, line});
+        } else {
+            const int wz = IssueHeader(w, QStringLiteral("2030-01-03 08:00"));
+            md->issueLine(wz, goods, QStringLiteral("1"));
+            Settle();
+            kel::test::exec(*c, QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) VALUES (:W, :F)"), {wz, fs});
+        }
+        QVariantMap asked;
+        TScopedWindow stub(QStringLiteral("ShowListKosztForm"), TListWindowFactory([&](const TListWindowInputs& In) {
+                               asked = In.Values;
+                               return TWindow();
+                           }));
+        TDokumentFSForm* f = open(fs);
+        ASSERT_NE(f, nullptr);
+        recorder().clear();
+        selectLine(f, 0);
+        f->PurchaseDocumentAction()->trigger();
+        EXPECT_EQ(recorder().count(), 0u);
+        EXPECT_EQ(asked.value(QStringLiteral("Kind")).toInt(), 10);
+        EXPECT_EQ(asked.value(QStringLiteral("LineId")).toInt(), source);
+        EXPECT_EQ(asked.value(QStringLiteral("Title")).toString(), f->NumberText);
+        closeWindows();
+    }
+}
+
+// "Dokumenty magazynowe" lists the invoice's documents on the window's own
+// connection, read-only while the invoice is only viewed; a link changed
+// there is a change of the invoice.
+TEST_F(SalesInvoiceWindow, TheWarehouseDocumentsListWorksOnTheWindowsTransaction)
+{
+    const int fs = committedInvoice({Goods()});
+    const struct {
+        bool edit;
+        bool changed;
+        bool modified;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QStringLiteral("edit %1 changed %2").arg(k.edit).arg(k.changed).toStdString());
+        TListWindowInputs asked;
+        TScopedWindow stub(QStringLiteral("ShowListKosztyFakturyForm"), TListWindowFactory([&](const TListWindowInputs& In) {
+                               asked = In;
+                               auto* list = new TBaseForm(In.Owner);
+                               QTimer::singleShot(0, list, [list] { list->close(); });
+                               const bool changed = k.changed;
+                               return TWindow(list, [changed] { return QVariantMap{{QStringLiteral("FLAG"), changed}}; });
+                           }));
+        TDokumentFSForm* f = open(fs);
+        ASSERT_NE(f, nullptr);
+        if (k.edit)
+            f->btnModyfikuj->trigger();
+        ASSERT_EQ(f->ViewMode, !k.edit);
+        ASSERT_FALSE(f->Modified);
+        f->WarehouseDocumentsAction()->trigger();
+        EXPECT_EQ(asked.Connection, f->Connection());
+        EXPECT_EQ(asked.Values.value(QStringLiteral("InvoiceId")).toInt(), fs);
+        EXPECT_EQ(asked.Values.value(QStringLiteral("Flag")).toBool(), !k.edit);
+        EXPECT_EQ(f->Modified, k.modified);
+        closeWindows();
+    }
 }
 
 TEST_F(SalesInvoiceWindow, TheExtraItemsGridFollowsTheCompanySetting)

@@ -75,6 +75,7 @@ TEST_F(ListPZXDocs, AReturnedIssueOpensButIsNotUnlinked)
     const int pz = receipt(2, QStringLiteral("2030-02-01 10:00"), QStringLiteral("Z/1"), 4);
     const int wz = issue(0, QStringLiteral("2030-01-20 10:00"), QStringLiteral("W/1"), 1);
     exec(*c, QStringLiteral("INSERT INTO ZZ_X_WZ (X_WZ, X_PZ) VALUES (:W, :P)"), {wz, pz});
+    InstallDocumentOpener();
     QList<TDocumentWindowInputs> opened;
     TScopedDocumentWindow stub(11, [&](const TDocumentWindowInputs& In) {
         opened << In;

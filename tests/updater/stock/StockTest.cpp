@@ -91,6 +91,35 @@ TEST_F(Stock, MoveNotesBothWarehousesAndShiftsTheStock)
     EXPECT_EQ(stock(*conn, magC, goods), QStringLiteral("1.000"));
 }
 
+// A move of substitutes carries them on an internal issue out of the
+// source and a receipt into the target: deleting the move takes both, and
+// with them the stock they moved.
+TEST_F(Stock, ADeletedMoveTakesTheIssueAndReceiptOfItsSubstitutes)
+{
+    const int goods = makeGoods(*conn, QStringLiteral("Z1"));
+    const int substitute = makeGoods(*conn, QStringLiteral("Z2"));
+    receiptLine(*conn, receipt(*conn, m.magA, QStringLiteral("2021-03-01 10:00")), goods, QStringLiteral("5"));
+    const int mm = insertId(*conn, QStringLiteral("INSERT INTO MM (DATA, NR, X_MAGAZYN1, X_MAGAZYN2, B_ZAMIENNIK) "
+                                                  "VALUES ('2021-03-05 09:00', 'M/2', :A, :B, true)"),
+                            {m.magA, m.magB});
+    const int wz = issue(*conn, m.magA, QStringLiteral("2021-03-05 09:00"));
+    issueLine(*conn, wz, goods, QStringLiteral("2"));
+    const int pz = receipt(*conn, m.magB, QStringLiteral("2021-03-05 09:00"));
+    receiptLine(*conn, pz, substitute, QStringLiteral("2"));
+    exec(*conn, QStringLiteral("INSERT INTO MM_X_WZ (X_MM, X_WZ) VALUES (:M, :W)"), {mm, wz});
+    exec(*conn, QStringLiteral("INSERT INTO MM_X_PZ (X_MM, X_PZ) VALUES (:M, :P)"), {mm, pz});
+    recompute(*conn);
+    EXPECT_EQ(stock(*conn, m.magA, goods), QStringLiteral("3.000"));
+    EXPECT_EQ(stock(*conn, m.magB, substitute), QStringLiteral("2.000"));
+
+    exec(*conn, QStringLiteral("DELETE FROM MM WHERE ID = :M"), {mm});
+    recompute(*conn);
+    EXPECT_EQ(value(*conn, QStringLiteral("SELECT COUNT(*) FROM WZ WHERE ID = :W"), {wz}).toInt(), 0);
+    EXPECT_EQ(value(*conn, QStringLiteral("SELECT COUNT(*) FROM PZ WHERE ID = :P"), {pz}).toInt(), 0);
+    EXPECT_EQ(stock(*conn, m.magA, goods), QStringLiteral("5.000"));
+    EXPECT_EQ(stock(*conn, m.magB, substitute), QStringLiteral("0.000"));
+}
+
 // Documents before MIRT.MAGAZYNSTART_DATA do not count; the opening stock
 // always does and keeps its third decimal.
 TEST_F(Stock, StartDateExcludesOlderDocumentsAndOpeningStockCounts)
