@@ -5,6 +5,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/DocumentLinesModel.h"
+#include "documents/warehouse/InternalOrderLines.h"
 #include "documents/warehouse/IssueLines.h"
 #include "documents/warehouse/MoveLines.h"
 #include "documents/warehouse/ReceiptLines.h"
@@ -91,13 +92,20 @@ TWarehouseKind TWarehouseKind::Move()
 
 TWarehouseKind TWarehouseKind::Stocktaking()
 {
-    // A stocktaking asks nothing about printing after its first save.
-    TWarehouseKind k{QStringLiteral("TDokumentIWForm"), 14, QStringLiteral("IW"), kel::warehouse::StocktakingHeaderSql(),
-                     QStringLiteral("IW_X_TOWAR"), kel::warehouse::StocktakingLinesSql(),
-                     columns("DATA X_MAGAZYN UWAGI"),
-                     columns("X_TOWAR ILOSC CENANETTO STAN STANPO LP ILOSC_DOSTAWY DATA_WAZNOSCI")};
-    k.PrintQuestion.clear();
-    return k;
+    return {QStringLiteral("TDokumentIWForm"), 14, QStringLiteral("IW"), kel::warehouse::StocktakingHeaderSql(),
+            QStringLiteral("IW_X_TOWAR"), kel::warehouse::StocktakingLinesSql(), columns("DATA X_MAGAZYN UWAGI"),
+            columns("X_TOWAR ILOSC CENANETTO STAN STANPO LP ILOSC_DOSTAWY DATA_WAZNOSCI"),
+            // A stocktaking asks nothing about printing after its first save.
+            QString()};
+}
+
+TWarehouseKind TWarehouseKind::InternalOrder()
+{
+    return {QStringLiteral("TDokumentZOForm"), 20, QStringLiteral("ZO"), kel::warehouse::InternalOrderHeaderSql(),
+            QStringLiteral("ZO_X_TOWAR"), kel::warehouse::InternalOrderLinesSql(), columns("DATA X_FIRMA UWAGI"),
+            columns("X_TOWAR ILOSC ILOSCDOWYDANIA X_JEDNOSTKAMIARY X_MAGAZYN"),
+            // A new order is sent on to the warehouse, not printed.
+            QString()};
 }
 
 TWarehouseDocumentForm::TWarehouseDocumentForm(const TDocumentWindowInputs& In, const TWarehouseKind& K)
@@ -915,7 +923,6 @@ void TWarehouseDocumentForm::LoadPrintAndScannerOptions(bool ScannerAllowed)
 void TWarehouseDocumentForm::ShowCommonHeader()
 {
     edtData->setDateTime(QDokument->field(QStringLiteral("DATA")).asDateTime());
-    // A stocktaking has nobody who received the goods.
     if (edtOdebral)
         edtOdebral->setText(QDokument->field(QStringLiteral("ODEBRAL")).asString());
     const QString remarks = QDokument->field(QStringLiteral("UWAGI")).asString();

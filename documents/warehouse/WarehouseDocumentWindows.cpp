@@ -6,6 +6,7 @@
 #include "documents/warehouse/DokumentMM.h"
 #include "documents/warehouse/DokumentPZ.h"
 #include "documents/warehouse/DokumentWZ.h"
+#include "documents/warehouse/DokumentZO.h"
 
 void RegisterWarehouseDocumentWindows()
 {
@@ -13,4 +14,5 @@ void RegisterWarehouseDocumentWindows()
     RegisterDocumentWindow(dwtMM, [](const TDocumentWindowInputs& In) { return new TDokumentMMForm(In); });
     RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
     RegisterDocumentWindow(dwtIW, [](const TDocumentWindowInputs& In) { return new TDokumentIWForm(In); });
+    RegisterDocumentWindow(dwtZO, [](const TDocumentWindowInputs& In) { return new TDokumentZOForm(In); });
 }

@@ -5,10 +5,10 @@
 // its window type during the test, opened through the document opener on its
 // own transaction, and every document window closed after the test.
 #include "tests/documents/stock/StockFixture.h"
+#include "tests/documents/warehouse/OpenedWindow.h"
 
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
-#include "core/MirtTransactions.h"
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 
@@ -55,15 +55,7 @@ protected:
     // opening parameters, or an existing one.
     Form* open(int Id, const QVariantList& Params = {})
     {
-        const int r = OpenDocumentEx({.WindowType = WindowType,
-                                      .Connection = OpenTransactionConnection(nullptr, true),
-                                      .DocumentId = Id,
-                                      .NewDocument = Id == 0,
-                                      .Params = Params});
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
-                return static_cast<Form*>(MirtDocumentList().Item(i)->Form.data());
-        return nullptr;
+        return openThroughOpener<Form>(WindowType, Id, Params);
     }
 
     std::unique_ptr<TScopedDocumentWindow> window;
