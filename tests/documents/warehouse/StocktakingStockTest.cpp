@@ -2,6 +2,7 @@
 // recalculation after a back-dated document, two workstations generating
 // at once, the report of its changes and the counts of a data collector.
 #include "tests/documents/warehouse/StocktakingFixture.h"
+#include "tests/documents/warehouse/CollectorSimulator.h"
 
 #include "documents/warehouse/RaportIW.h"
 #include "documents/warehouse/StocktakingLines.h"
@@ -176,37 +177,19 @@ protected:
     void SetUp() override
     {
         StocktakingStock::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        WriteSettingBool(QStringLiteral("ELZABKOL"), true);
-        WriteSettingString(QStringLiteral("ELZABKAT"), folder.path());
-        WriteSettingString(QStringLiteral("ELZABPROG"), QString());
-        WriteSettingInt(QStringLiteral("ELZABCZAS"), 300);
+        ASSERT_TRUE(collector.install());
     }
     void TearDown() override
     {
         WriteSettingBool(QStringLiteral("ELZABKOL"), false);
         StocktakingStock::TearDown();
     }
-    // The transfer program: writes Codes as kody.txt, then runs Tail.
-    void program(const QByteArray& Codes, const QString& Tail = {})
-    {
-        QFile data(QDir(folder.path()).filePath(QStringLiteral("dane")));
-        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(Codes);
-        data.close();
-        QFile f(QDir(folder.path()).filePath(QStringLiteral("ciph8000")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = /i ] || exit 3\ncp dane kody.txt\n%1\n").arg(Tail).toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
-    bool fileLeft() const { return QFile::exists(QDir(folder.path()).filePath(QStringLiteral("kody.txt"))); }
     void barcode(int Goods, const QString& Code)
     {
         kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET KODKRESKOWY = :K WHERE ID = :T"), {Code, Goods});
     }
 
-    QTemporaryDir folder;
+    kel::warehousetest::CollectorSimulator collector;
 };
 
 TEST_F(StocktakingCollector, CountsOfOneLineAreTakenWithTheirDifferenceAndTheFileIsGone)
@@ -232,7 +215,7 @@ TEST_F(StocktakingCollector, CountsOfOneLineAreTakenWithTheirDifferenceAndTheFil
     f->actGenerujExecute();
     ASSERT_EQ(f->LineCount(), 3);
     ASSERT_TRUE(f->CollectorButtonShown());
-    program(kawaCode.toLatin1() + "\t8.5\r\n" + shared.toLatin1() + "\t1\r\n" + "nieznany\t3\r\n");
+    collector.program(kawaCode.toLatin1() + "\t8.5\r\n" + shared.toLatin1() + "\t1\r\n" + "nieznany\t3\r\n");
     recorder().clear();
     f->btnWczytajZKolektora->click();
     EXPECT_EQ(recorder().messages().front().text(), QStringLiteral("Uruchom funkcję transmisji dokumentu w terminalu."));
@@ -242,7 +225,7 @@ TEST_F(StocktakingCollector, CountsOfOneLineAreTakenWithTheirDifferenceAndTheFil
                  {f->DocumentId}),
               QStringLiteral("8.5/-1.5 4/0 4/0"));
     EXPECT_TRUE(f->Modified);
-    EXPECT_FALSE(fileLeft());
+    EXPECT_FALSE(collector.fileLeft());
 }
 
 TEST_F(StocktakingCollector, AHangingProgramOrARefusedCountLeavesNoFileAndNoCount)
@@ -263,7 +246,7 @@ TEST_F(StocktakingCollector, AHangingProgramOrARefusedCountLeavesNoFileAndNoCoun
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.Name);
-        program(code.toLatin1() + '\t' + QByteArray(t.Quantity) + '\n', QString::fromLatin1(t.Tail));
+        collector.program(code.toLatin1() + '\t' + QByteArray(t.Quantity) + '\n', QString::fromLatin1(t.Tail));
         WriteSettingInt(QStringLiteral("ELZABCZAS"), t.Limit);
         TDokumentIWForm* f = openNew(w);
         ASSERT_TRUE(f);
@@ -277,7 +260,7 @@ TEST_F(StocktakingCollector, AHangingProgramOrARefusedCountLeavesNoFileAndNoCoun
             EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
         }
         EXPECT_EQ(lines(*f), QStringLiteral("%1:10/10/0").arg(kawa));
-        EXPECT_FALSE(fileLeft());
+        EXPECT_FALSE(collector.fileLeft());
         // The window's transaction goes on.
         EXPECT_TRUE(f->SaveStocktaking()) << lastMessage().toStdString();
         discard(f);
