@@ -6,6 +6,7 @@
 #include "documents/corrections/DokumentKFS.h"
 #include "documents/demands/DemandWindows.h"
 #include "documents/generators/IssueInvoiceRoutines.h"
+#include "documents/leases/DokumentDZ.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/orders/DokumentZMW.h"
@@ -56,6 +57,7 @@
 #include "reports/cash/RaportKasowy.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
+#include "reports/leases/RaportDzierzawy.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
 #include "reports/sql/SqlReportWindows.h"
@@ -104,6 +106,7 @@ void RegisterProgramWindows()
     RegisterCorrectionWindows();
     RegisterOrderWindows();
     RegisterProductionWindows();
+    RegisterLeaseWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();
@@ -125,6 +128,7 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterLeaseReportWindows();
     RegisterVatRegisterWindows();
     RegisterTurnoverReportWindows();
     RegisterDemandWindows();

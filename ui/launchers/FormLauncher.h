@@ -177,6 +177,7 @@ void OpenRejestrKasowy(QWidget* Owner);
 void OpenRejestrVAT2011(QWidget* Owner);
 void OpenRaportFirmyRocznie(QWidget* Owner);
 void OpenRaportTowaryRocznie(QWidget* Owner);
+void OpenRaportDzierzawy(QWidget* Owner);
 
 // ---- record editors on their own transaction connection
 // Id 0: a new record, whose placeholder row the launcher inserts on the

@@ -152,6 +152,51 @@ TEST_F(Leases, AnInvoiceOpensTheLeaseAndEveryProofGrowsItAndItsIssue)
     EXPECT_EQ(recorder().count(), 0u);
 }
 
+// While a lease has its issue, the issue follows the lease: a quantity
+// changed, a goods item added or removed, the customer changed; a deleted
+// lease takes its lines, issue and links with it. Service goods on a lease
+// are never issued.
+TEST_F(Leases, TheLeasesIssueFollowsItsLinesAndCustomerAndGoesWithIt)
+{
+    const int fs = Sale({{sold, QStringLiteral("3")}});
+    int wz = -1;
+    const int dz = CreateDZFromFS(fs, *tx, wz);
+    ASSERT_GT(CreateDDFromFS(fs, *tx, wz), 0);
+    ASSERT_EQ(IssueLines(wz), QStringLiteral("1 PAL 6"));
+    const int palletLine = count(QStringLiteral("SELECT ID FROM DZ_X_POZYCJA WHERE X_DZ = :D AND X_TOWAR = :T"), {dz, pallet});
+    const int service = md->goods({.name = QStringLiteral("Usługa mycia"), .symbol = QStringLiteral("USL"), .kind = 1});
+    const int other = md->customer({.name = QStringLiteral("Następca")});
+    struct Step {
+        const char* What;
+        QString Sql;
+        QVariantList Params;
+        const char* Issue;
+    };
+    const Step steps[] = {
+        {"a quantity typed", QStringLiteral("UPDATE DZ_X_POZYCJA SET ILOSC = 4.5 WHERE ID = :I"), {palletLine}, "1 PAL 4.5"},
+        {"a goods item added", QStringLiteral("INSERT INTO DZ_X_POZYCJA (X_DZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:D, :T, 2, 0.30)"),
+         {dz, box}, "1 PAL 4.5, 2 BOX 2"},
+        {"a service added", QStringLiteral("INSERT INTO DZ_X_POZYCJA (X_DZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:D, :T, 1, 5)"),
+         {dz, service}, "1 PAL 4.5, 2 BOX 2"},
+        {"a goods item removed", QStringLiteral("DELETE FROM DZ_X_POZYCJA WHERE ID = :I"), {palletLine}, "2 BOX 2"},
+    };
+    for (const Step& st : steps) {
+        exec(st.Sql, st.Params);
+        EXPECT_EQ(IssueLines(wz), QString::fromUtf8(st.Issue)) << st.What;
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', X_WZ = :W, X_TOWAR, CENANETTO) FROM WZ_X_TOWAR WHERE X_WZ = :W AND X_TOWAR = :T"),
+                   {wz, box}),
+              QStringLiteral("t|%1|0.3000").arg(box));
+    exec(QStringLiteral("UPDATE DZ SET X_FIRMA = :F WHERE ID = :D"), {other, dz});
+    EXPECT_EQ(count(QStringLiteral("SELECT X_FIRMA FROM WZ WHERE ID = :W"), {wz}), other);
+
+    exec(QStringLiteral("DELETE FROM DZ WHERE ID = :D"), {dz});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA WHERE X_DZ = :D"), {dz}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ WHERE ID = :W"), {wz}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_DZ WHERE X_DZ = :D OR X_WZ = :W"), {dz, wz}), 0);
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+}
+
 // A deleted proof line gives back what it moved, so what the lease holds
 // stays what its proofs handed over less what they took back; a whole
 // proof deleted gives back all its lines.
