@@ -49,17 +49,15 @@ const QString kProofAuditGroup = QStringLiteral("Dokumenty sprzedaży");
 } // namespace
 
 TDokumentDDForm::TDokumentDDForm(const TDocumentWindowInputs& In)
-    : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
+    : TLeaseDocumentForm(In, dkDD, QStringLiteral("DD"))
 {
     setObjectName(QStringLiteral("DokumentDDForm"));
-    Params = In.Params;
-    Kind = dkDD;
-    NumberingTable = QStringLiteral("DD");
-    CaptionText = QStringLiteral("DD");
     SetHeaderQuery(kel::leases::ProofHeaderSql(), QStringLiteral("DD"));
     WorkDocumentHeaderColumns = {QStringLiteral("DATA"), QStringLiteral("X_FIRMA"), QStringLiteral("ODEBRAL")};
     buildWindow();
+    // A proof goes to PDF or mail through the print dialog, after its save.
     btnSendEmail->setVisible(false);
+    btnZapiszPDF->setVisible(false);
     disconnect(actDrukuj, &QAction::triggered, this, nullptr);
     connect(actDrukuj, &QAction::triggered, this, [this] { PrintCommand(); });
     resize(820, 580);
@@ -72,8 +70,8 @@ QTableView* TDokumentDDForm::buildGrid(const QString& Name, TInvoiceGridModel*& 
     using C = TInvoiceGridColumn;
     Model = new TInvoiceGridModel(this);
     Model->SetColumns({
-        {.Field = QStringLiteral("NAZWA"), .Caption = QStringLiteral("Towar"), .Width = 220},
-        {.Field = QStringLiteral("SYMBOL"), .Caption = QStringLiteral("Symbol"), .Width = 90},
+        {.Field = QStringLiteral("NAZWA"), .Caption = QStringLiteral("Towar"), .Width = 180},
+        {.Field = QStringLiteral("SYMBOL"), .Caption = QStringLiteral("Symbol"), .Width = 80},
         {.Field = QStringLiteral("ILOSC"), .Caption = QStringLiteral("Ilość"), .Kind = C::TKind::Number, .Decimals = 3,
          .Editable = true, .Width = 70},
     });
@@ -102,7 +100,10 @@ void TDokumentDDForm::buildWindow()
     lblNaglowek->setObjectName(QStringLiteral("lblNaglowek"));
     QFont big = lblNaglowek->font();
     big.setBold(true);
-    big.setPointSize(big.pointSize() + 3);
+    if (big.pointSize() > 0)
+        big.setPointSize(big.pointSize() + 3);
+    else
+        big.setPixelSize(big.pixelSize() + 4);
     lblNaglowek->setFont(big);
     layout->addWidget(lblNaglowek);
 
@@ -116,7 +117,6 @@ void TDokumentDDForm::buildWindow()
         })),
         Span(4, Row{Stretch(1, KEL_FIELD(edtKontrahent).with([](QLineEdit* E) {
                         E->setMinimumWidth(360);
-                        E->setReadOnly(true);
                     })),
                     KEL_FIELD(btnWybierzKontrahenta).text(QStringLiteral("...")).with([](QToolButton* B) {
                         B->setToolTip(QStringLiteral("Wybierz kontrahenta"));
@@ -197,28 +197,21 @@ void TDokumentDDForm::buildWindow()
     PrintPanel->hide();
 
     InstallDateGuard(edtData);
-    edtKontrahent->installEventFilter(this);
-    connect(btnKontrahent, &QPushButton::clicked, this, [this] { ChooseCustomer(); });
-    connect(btnWybierzKontrahenta, &QToolButton::clicked, this, [this] { ChooseCustomer(); });
-    connect(btnNowyKontrahent, &QToolButton::clicked, this, [this] { NewCustomer(); });
-    auto* ctrlK = new QAction(this);
-    ctrlK->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    addAction(ctrlK);
-    connect(ctrlK, &QAction::triggered, this, [this] { ChooseCustomer(); });
+    WireCustomerControls();
     connect(actDodajWydano, &QAction::triggered, this, [this] { AddLine(true); });
     connect(actDodajPrzyjeto, &QAction::triggered, this, [this] { AddLine(false); });
     connect(actUsunWydano, &QAction::triggered, this, [this] { DeleteLine(true); });
     connect(actUsunPrzyjeto, &QAction::triggered, this, [this] { DeleteLine(false); });
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& V) {
-        if (!quiet())
+        if (!Quiet())
             QDokument->setValue(QStringLiteral("DATA"), V);
     });
     connect(edtOdebral, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (!quiet())
+        if (!Quiet())
             QDokument->setValue(QStringLiteral("ODEBRAL"), Text);
     });
     connect(edtWystawil, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (!quiet())
+        if (!Quiet())
             QDokument->setValue(QStringLiteral("IMIENAZWISKO"), Text);
     });
 }
@@ -228,59 +221,17 @@ void TDokumentDDForm::buildWindow()
 void TDokumentDDForm::LoadDocument(int Id)
 {
     m_loading = true;
-    TBaseDokumentForm::LoadDocument(Id);
-    Kind = dkDD;
-    ModifyAllowed = HasRight(CurrentUserId, Right::ModifySalesDocuments, false);
-    if (IsNew && Id < 1)
-        insertNewRow();
-    OpenHeader();
-    if (!IsNew)
-        NumberText = QDokument->field(QStringLiteral("NR")).asString();
-    Idx = QDokument->field(QStringLiteral("IDX")).asInteger();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
+    LoadLeaseHeader(Id, {});
     RefreshLines();
     showHeader();
-    updateCaption();
+    UpdateCaption();
     m_loading = false;
 }
 
-void TDokumentDDForm::insertNewRow()
+void TDokumentDDForm::UpdateCaption()
 {
-    kel::db::Connection& c = *Connection();
-    DocumentId = InsertHeaderRow(QStringLiteral("DD"), {{QStringLiteral("IDX"), Idx},
-                                                         {QStringLiteral("NR"), NumberText},
-                                                         {QStringLiteral("DATA"), kel::warehouse::ServerNow(c).toDateTime()},
-                                                         {QStringLiteral("X_UZYTKOWNIK"), CurrentUserId},
-                                                         {QStringLiteral("IMIENAZWISKO"), CurrentUserName.left(85)}});
-}
-
-void TDokumentDDForm::PrepareShow(bool& CanShow)
-{
-    TBaseDokumentForm::PrepareShow(CanShow);
-    showHeader();
-    updateCaption();
-    btnModyfikuj->setVisible(ViewMode && ModifyAllowed);
-    updateActions();
-}
-
-bool TDokumentDDForm::quiet() const
-{
-    return m_loading || ViewMode || !QDokument->isOpen();
-}
-
-void TDokumentDDForm::updateCaption()
-{
-    CaptionText = QStringLiteral("DD ") + NumberText;
-    setWindowTitle(CaptionText);
+    TLeaseDocumentForm::UpdateCaption();
     lblNaglowek->setText(CaptionText);
-    SetCaptionStripText(QStringLiteral("DD"));
-}
-
-void TDokumentDDForm::AssignNumber(bool Force)
-{
-    TBaseDokumentForm::AssignNumber(Force);
-    updateCaption();
 }
 
 void TDokumentDDForm::showHeader()
@@ -293,99 +244,17 @@ void TDokumentDDForm::showHeader()
     edtData->setDateTime(r.field(QStringLiteral("DATA")).asDateTime());
     edtOdebral->setText(r.field(QStringLiteral("ODEBRAL")).asString());
     edtWystawil->setText(r.field(QStringLiteral("IMIENAZWISKO")).asString());
-    showCustomer();
-    edtKontrahent->setToolTip(r.field(QStringLiteral("NABYWCA_OPIS")).asString());
     m_loading = was;
 }
 
-void TDokumentDDForm::showCustomer()
+void TDokumentDDForm::UpdateActions()
 {
-    if (CustomerId == 0) {
-        edtKontrahent->clear();
-        return;
-    }
-    try {
-        Query q(*Connection(), QStringLiteral("SELECT * FROM firma WHERE id = :dostawca_id"));
-        q.setParams({CustomerId});
-        q.open();
-        edtKontrahent->setText(q.isEmpty() ? QString() : q.field(QStringLiteral("NAZWAZWYCZAJOWA")).asString());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kProofKel);
-    }
-}
-
-void TDokumentDDForm::updateActions()
-{
+    TLeaseDocumentForm::UpdateActions();
     const bool edit = !ViewMode;
     actDodajWydano->setEnabled(edit);
     actDodajPrzyjeto->setEnabled(edit);
     actUsunWydano->setEnabled(edit && mdWydano->rowCount() > 0);
     actUsunPrzyjeto->setEnabled(edit && mdPrzyjeto->rowCount() > 0);
-    btnKontrahent->setEnabled(edit);
-    btnWybierzKontrahenta->setEnabled(edit);
-    btnNowyKontrahent->setVisible(IsNew);
-    btnNowyKontrahent->setEnabled(edit);
-}
-
-void TDokumentDDForm::EnterEditMode()
-{
-    TBaseDokumentForm::EnterEditMode();
-    updateActions();
-}
-
-void TDokumentDDForm::EnterViewMode()
-{
-    TBaseDokumentForm::EnterViewMode();
-    updateActions();
-}
-
-// ---------------------------------------------------------------- customer
-
-void TDokumentDDForm::ChooseCustomer(const QString& Filter)
-{
-    if (ViewMode)
-        return;
-    int id = CustomerId;
-    if (!ShowSelectKontrahentForm(id, this, Filter, 0) || id == 0)
-        return;
-    SetCustomer(id);
-    QString address;
-    GetCustomerAddressText(CustomerId, *Connection(), address);
-    edtKontrahent->setToolTip(address);
-}
-
-void TDokumentDDForm::NewCustomer()
-{
-    if (ViewMode || !IsNew)
-        return;
-    int id = 0;
-    if (ShowEditKlientForm(id, {.Owner = this}) && id > 0) {
-        SetCustomer(id);
-        QString address;
-        GetCustomerAddressText(CustomerId, *Connection(), address);
-        edtKontrahent->setToolTip(address);
-    }
-}
-
-void TDokumentDDForm::ApplyCustomerDefaults()
-{
-    TBaseDokumentForm::ApplyCustomerDefaults();
-    if (CustomerChanged)
-        SetModified(true);
-    showCustomer();
-}
-
-bool TDokumentDDForm::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            ChooseCustomer(text);
-            return true;
-        }
-    }
-    return TBaseDokumentForm::eventFilter(Watched, Event);
 }
 
 // ---------------------------------------------------------------- lines
@@ -408,7 +277,7 @@ void TDokumentDDForm::RefreshLines()
         if (model->rowCount() > 0)
             grid->setCurrentIndex(model->index(row >= 0 ? row : model->rowCount() - 1, 0));
     }
-    updateActions();
+    UpdateActions();
 }
 
 void TDokumentDDForm::AddLine(bool Issued)
@@ -481,23 +350,6 @@ bool TDokumentDDForm::WriteQuantity(bool Issued, int Row, const QVariant& Value)
 }
 
 // ---------------------------------------------------------------- saving
-
-bool TDokumentDDForm::ValidateDocument()
-{
-    PostActiveEditor();
-    if (CustomerId == 0) {
-        ShowError(QStringLiteral("Nie wybrano kontrahenta"), this, kProofKel);
-        return false;
-    }
-    return true;
-}
-
-void TDokumentDDForm::SaveDocument()
-{
-    TBaseDokumentForm::SaveDocument();
-    updateCaption();
-    updateActions();
-}
 
 bool TDokumentDDForm::SaveProof()
 {

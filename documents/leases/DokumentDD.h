@@ -8,21 +8,19 @@
 // through the database. A proof is marked printed only by a printout that
 // went through, so a saved proof never printed prints without asking.
 
-#include "documents/base/BaseDokument.h"
-#include "documents/base/MirtDocuments.h"
+#include "documents/leases/LeaseDocumentForm.h"
 
 class QAction;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 class QTableView;
 class QToolButton;
 class TInvoiceGridModel;
 
-class TDokumentDDForm : public TBaseDokumentForm {
+class TDokumentDDForm : public TLeaseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentDDForm(const TDocumentWindowInputs& In);
@@ -30,10 +28,6 @@ public:
 
     // ---- header
     QLabel* lblNaglowek = nullptr;          // "DD" and the number
-    QPushButton* btnKontrahent = nullptr;   // "Kontrahent\r\n[K]"
-    QLineEdit* edtKontrahent = nullptr;
-    QToolButton* btnWybierzKontrahenta = nullptr;
-    QToolButton* btnNowyKontrahent = nullptr;
     QDateTimeEdit* edtData = nullptr;
     QLineEdit* edtOdebral = nullptr;
     QLineEdit* edtWystawil = nullptr;
@@ -53,20 +47,11 @@ public:
 
     // ---- the base's steps
     void LoadDocument(int Id) override;
-    void PrepareShow(bool& CanShow) override;
-    void AssignNumber(bool Force) override;
-    void ApplyCustomerDefaults() override;
-    void EnterEditMode() override;
-    void EnterViewMode() override;
-    bool CanModify() override { return ModifyAllowed; }
-    bool ValidateDocument() override;
+    bool ValidateDocument() override { return CheckCustomer(); }
     void StoreDocument() override;
-    void SaveDocument() override;
     void PrintDocument() override;
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
 
-    void ChooseCustomer(const QString& Filter = QString());
-    void NewCustomer();
     // Numbered and committed; true when it went through.
     bool SaveProof();
     // The print command: the printed question (right 103) or refusal, the
@@ -81,18 +66,13 @@ public:
     void RefreshLines();
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // The caption also heads the window.
+    void UpdateCaption() override;
+    void UpdateActions() override;
 
 private:
     void buildWindow();
     QTableView* buildGrid(const QString& Name, TInvoiceGridModel*& Model, bool Issued);
-    void insertNewRow();
     void showHeader();
-    void showCustomer();
-    void updateCaption();
-    void updateActions();
-    bool quiet() const;
     int output(OutputMode Mode, bool Logo, int Copies);
-
-    bool m_loading = false;
 };

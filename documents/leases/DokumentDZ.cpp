@@ -50,13 +50,9 @@ const QString kLeaseAuditGroup = QStringLiteral("Dokumenty sprzedaży");
 } // namespace
 
 TDokumentDZForm::TDokumentDZForm(const TDocumentWindowInputs& In)
-    : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
+    : TLeaseDocumentForm(In, dkDZ, QStringLiteral("DZ"))
 {
     setObjectName(QStringLiteral("DokumentDZForm"));
-    Params = In.Params;
-    Kind = dkDZ;
-    NumberingTable = QStringLiteral("DZ");
-    CaptionText = QStringLiteral("DZ");
     SetHeaderQuery(kel::leases::LeaseHeaderSql(), QStringLiteral("DZ"));
     QTowary = new Query(*Connection(), kel::leases::LeaseLinesSql());
     QTowary->setUpdateTable(QStringLiteral("DZ_X_POZYCJA"));
@@ -102,7 +98,7 @@ void TDokumentDZForm::buildHeader()
     header->setObjectName(QStringLiteral("pnlNaglowek"));
     header->setProperty("documentPanel", true);
     Grid{
-        Span(1, 2, KEL_FIELD(btnKontrahent).text(QStringLiteral("Kontrahent\r\n[K]")).with([](QPushButton* B) {
+        Span(1, 2, KEL_FIELD(btnKontrahent).with([](QPushButton* B) {
             B->setText(QStringLiteral("Kontrahent\n[K]"));
             B->setMinimumHeight(44);
         })),
@@ -136,28 +132,21 @@ void TDokumentDZForm::buildHeader()
         .attachTo(header);
     static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(header);
     InstallDateGuard(edtData);
-    edtKontrahent->installEventFilter(this);
-    connect(btnKontrahent, &QPushButton::clicked, this, [this] { ChooseCustomer(); });
-    connect(btnWybierzKontrahenta, &QToolButton::clicked, this, [this] { ChooseCustomer(); });
-    connect(btnNowyKontrahent, &QToolButton::clicked, this, [this] { NewCustomer(); });
-    auto* ctrlK = new QAction(this);
-    ctrlK->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    addAction(ctrlK);
-    connect(ctrlK, &QAction::triggered, this, [this] { ChooseCustomer(); });
+    WireCustomerControls();
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& V) {
-        if (!quiet())
+        if (!Quiet())
             QDokument->setValue(QStringLiteral("DATA"), V);
     });
     connect(chkAktywna, &QCheckBox::toggled, this, [this](bool On) {
-        if (!quiet())
+        if (!Quiet())
             QDokument->setValue(QStringLiteral("B_AKTYWNA"), On);
     });
     connect(edtWystawil, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (!quiet())
+        if (!Quiet())
             QDokument->setValue(QStringLiteral("IMIENAZWISKO"), Text);
     });
     connect(memUwagi, &QPlainTextEdit::textChanged, this, [this] {
-        if (!quiet())
+        if (!Quiet())
             QDokument->setValue(QStringLiteral("UWAGI"), memUwagi->toPlainText());
     });
 }
@@ -233,61 +222,11 @@ void TDokumentDZForm::buildLines()
 void TDokumentDZForm::LoadDocument(int Id)
 {
     m_loading = true;
-    TBaseDokumentForm::LoadDocument(Id);
-    Kind = dkDZ;
-    ModifyAllowed = HasRight(CurrentUserId, Right::ModifySalesDocuments, false);
-    if (IsNew && Id < 1)
-        insertNewRow();
-    OpenHeader();
-    if (!IsNew)
-        NumberText = QDokument->field(QStringLiteral("NR")).asString();
-    Idx = QDokument->field(QStringLiteral("IDX")).asInteger();
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
-    SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
+    LoadLeaseHeader(Id, {{QStringLiteral("B_AKTYWNA"), true}});
     RefreshLines();
     showHeader();
-    updateCaption();
+    UpdateCaption();
     m_loading = false;
-}
-
-// The new lease's row lives in this window's transaction until the first
-// save; the database gives it its billing goods at once.
-void TDokumentDZForm::insertNewRow()
-{
-    kel::db::Connection& c = *Connection();
-    DocumentId = InsertHeaderRow(QStringLiteral("DZ"), {{QStringLiteral("IDX"), Idx},
-                                                         {QStringLiteral("NR"), NumberText},
-                                                         {QStringLiteral("DATA"), kel::warehouse::ServerNow(c).toDateTime()},
-                                                         {QStringLiteral("X_UZYTKOWNIK"), CurrentUserId},
-                                                         {QStringLiteral("IMIENAZWISKO"), CurrentUserName.left(85)},
-                                                         {QStringLiteral("B_AKTYWNA"), true}});
-}
-
-void TDokumentDZForm::PrepareShow(bool& CanShow)
-{
-    TBaseDokumentForm::PrepareShow(CanShow);
-    showHeader();
-    updateCaption();
-    btnModyfikuj->setVisible(ViewMode && ModifyAllowed);
-    updateActions();
-}
-
-bool TDokumentDZForm::quiet() const
-{
-    return m_loading || ViewMode || !QDokument->isOpen();
-}
-
-void TDokumentDZForm::updateCaption()
-{
-    CaptionText = QStringLiteral("DZ ") + NumberText;
-    setWindowTitle(CaptionText);
-    SetCaptionStripText(QStringLiteral("DZ"));
-}
-
-void TDokumentDZForm::AssignNumber(bool Force)
-{
-    TBaseDokumentForm::AssignNumber(Force);
-    updateCaption();
 }
 
 void TDokumentDZForm::showHeader()
@@ -302,118 +241,29 @@ void TDokumentDZForm::showHeader()
     edtWystawil->setText(r.field(QStringLiteral("IMIENAZWISKO")).asString());
     if (memUwagi->toPlainText() != r.field(QStringLiteral("UWAGI")).asString())
         memUwagi->setPlainText(r.field(QStringLiteral("UWAGI")).asString());
-    showCustomer();
-    edtKontrahent->setToolTip(r.field(QStringLiteral("NABYWCA_OPIS")).asString());
     m_loading = was;
 }
 
-void TDokumentDZForm::showCustomer()
+void TDokumentDZForm::UpdateActions()
 {
-    if (CustomerId == 0) {
-        edtKontrahent->clear();
-        return;
-    }
-    try {
-        Query q(*Connection(), QStringLiteral("SELECT * FROM firma WHERE id = :dostawca_id"));
-        q.setParams({CustomerId});
-        q.open();
-        edtKontrahent->setText(q.isEmpty() ? QString() : q.field(QStringLiteral("NAZWAZWYCZAJOWA")).asString());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kLeaseKel);
-    }
-}
-
-void TDokumentDZForm::updateActions()
-{
+    TLeaseDocumentForm::UpdateActions();
     const bool edit = !ViewMode;
     const bool rows = mdPozycje->rowCount() > 0;
     actDodajPozycje->setEnabled(edit);
     actZmienPozycje->setEnabled(edit && rows);
     actUsunPozycje->setEnabled(edit && rows);
-    btnKontrahent->setEnabled(edit);
-    btnWybierzKontrahenta->setEnabled(edit);
-    btnNowyKontrahent->setVisible(IsNew);
-    btnNowyKontrahent->setEnabled(edit);
-    edtKontrahent->setReadOnly(true);
 }
 
-void TDokumentDZForm::EnterEditMode()
+bool TDokumentDZForm::KeepNewCustomer()
 {
-    TBaseDokumentForm::EnterEditMode();
-    updateActions();
-}
-
-void TDokumentDZForm::EnterViewMode()
-{
-    TBaseDokumentForm::EnterViewMode();
-    updateActions();
-}
-
-// ---------------------------------------------------------------- customer
-
-void TDokumentDZForm::ChooseCustomer(const QString& Filter)
-{
-    if (ViewMode)
-        return;
-    QString filter = Filter;
-    for (;;) {
-        int id = CustomerId;
-        if (!ShowSelectKontrahentForm(id, this, filter, 0) || id == 0)
-            return;
-        SetCustomer(id);
-        if (!IsNew || CustomerId == 0)
-            break;
-        int others = 0;
-        try {
-            others = kel::leases::CustomerLeaseCount(*Connection(), CustomerId, DocumentId);
-        } catch (const DbError& e) {
-            ShowError(e.message(), this, kLeaseKel);
-            return;
-        }
-        if (others == 0 || AskQuestion(SecondLeaseQuestion(), this, false, kLeaseKel))
-            break;
-        // No: the customer is taken back and the picker opens again.
-        SetCustomer(0);
-        filter.clear();
+    int others = 0;
+    try {
+        others = kel::leases::CustomerLeaseCount(*Connection(), CustomerId, DocumentId);
+    } catch (const DbError& e) {
+        ShowError(DocumentErrorText(e), this, kLeaseKel);
+        return false;
     }
-    QString address;
-    GetCustomerAddressText(CustomerId, *Connection(), address);
-    edtKontrahent->setToolTip(address);
-}
-
-void TDokumentDZForm::NewCustomer()
-{
-    if (ViewMode || !IsNew)
-        return;
-    int id = 0;
-    if (ShowEditKlientForm(id, {.Owner = this}) && id > 0) {
-        SetCustomer(id);
-        QString address;
-        GetCustomerAddressText(CustomerId, *Connection(), address);
-        edtKontrahent->setToolTip(address);
-    }
-}
-
-void TDokumentDZForm::ApplyCustomerDefaults()
-{
-    TBaseDokumentForm::ApplyCustomerDefaults();
-    if (CustomerChanged)
-        SetModified(true);
-    showCustomer();
-}
-
-bool TDokumentDZForm::eventFilter(QObject* Watched, QEvent* Event)
-{
-    // A character typed into the customer field starts the picker with it.
-    if (Watched == edtKontrahent && Event->type() == QEvent::KeyPress && !ViewMode) {
-        const auto* key = static_cast<QKeyEvent*>(Event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            ChooseCustomer(text);
-            return true;
-        }
-    }
-    return TBaseDokumentForm::eventFilter(Watched, Event);
+    return others == 0 || AskQuestion(SecondLeaseQuestion(), this, false, kLeaseKel);
 }
 
 // ---------------------------------------------------------------- lines
@@ -435,7 +285,7 @@ void TDokumentDZForm::RefreshLines(int KeepId)
     const int row = KeepId > 0 ? mdPozycje->RowOfId(KeepId) : -1;
     if (mdPozycje->rowCount() > 0)
         GridPozycje->setCurrentIndex(mdPozycje->index(row >= 0 ? row : 0, 0));
-    updateActions();
+    UpdateActions();
 }
 
 void TDokumentDZForm::AddLine()
@@ -559,29 +409,16 @@ void TDokumentDZForm::ChangeNumber()
     if (ViewMode)
         return;
     if (ChangeHeaderNumber(0))
-        updateCaption();
+        UpdateCaption();
 }
 
 // ---------------------------------------------------------------- saving
 
-bool TDokumentDZForm::CheckLease()
-{
-    PostActiveEditor();
-    if (CustomerId == 0) {
-        ShowError(NoCustomerText(), this, kLeaseKel);
-        return false;
-    }
-    return true;
-}
-
 void TDokumentDZForm::SaveDocument()
 {
     m_firstSave = IsNew;
-    TBaseDokumentForm::SaveDocument();
+    TLeaseDocumentForm::SaveDocument();
     m_firstSave = false;
-    // A failed save gives the number back.
-    updateCaption();
-    updateActions();
 }
 
 bool TDokumentDZForm::SaveLease()

@@ -8,8 +8,7 @@
 // number, issue or proof. Later line changes reach the lease's issue
 // through the database at once; no save writes another issue.
 
-#include "documents/base/BaseDokument.h"
-#include "documents/base/MirtDocuments.h"
+#include "documents/leases/LeaseDocumentForm.h"
 
 class QAction;
 class QCheckBox;
@@ -17,12 +16,11 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QTableView;
 class QToolButton;
 class TInvoiceGridModel;
 
-class TDokumentDZForm : public TBaseDokumentForm {
+class TDokumentDZForm : public TLeaseDocumentForm {
     Q_OBJECT
 public:
     explicit TDokumentDZForm(const TDocumentWindowInputs& In);
@@ -34,13 +32,8 @@ public:
                               "Czy na pewno chcesz założyć dla niego następną dzierżawę?");
     }
     static QString DeleteLineQuestion() { return QStringLiteral("Czy chcesz usunąć pozycję z dzierżawy?"); }
-    static QString NoCustomerText() { return QStringLiteral("Nie wybrano kontrahenta"); }
 
-    // ---- header
-    QPushButton* btnKontrahent = nullptr;   // "Kontrahent\r\n[K]"
-    QLineEdit* edtKontrahent = nullptr;
-    QToolButton* btnWybierzKontrahenta = nullptr;
-    QToolButton* btnNowyKontrahent = nullptr;
+    // ---- header (the customer's controls are the base's)
     QDateTimeEdit* edtData = nullptr;
     QCheckBox* chkAktywna = nullptr;
     QLineEdit* edtWystawil = nullptr;
@@ -59,24 +52,11 @@ public:
 
     // ---- the base's steps
     void LoadDocument(int Id) override;
-    void PrepareShow(bool& CanShow) override;
-    void AssignNumber(bool Force) override;
-    void ApplyCustomerDefaults() override;
-    void EnterEditMode() override;
-    void EnterViewMode() override;
-    bool CanModify() override { return ModifyAllowed; }
-    bool ValidateDocument() override { return CheckLease(); }
+    bool ValidateDocument() override { return CheckCustomer(); }
     void StoreDocument() override;
     void SaveDocument() override;
     void GetWorkDocumentDataSets(kel::db::Query*& Header, kel::db::Query*& Lines) override;
 
-    // The customer picker (Filter: a key typed into the customer field);
-    // for a new lease, a customer with a lease already is asked about and
-    // No clears the customer and opens the picker again.
-    void ChooseCustomer(const QString& Filter = QString());
-    void NewCustomer();
-    // Save's check: the customer is chosen (told otherwise).
-    bool CheckLease();
     // The lease saved: numbered, and on its first save its goods issued.
     // True when committed.
     bool SaveLease();
@@ -93,19 +73,16 @@ public:
     void ChangeNumber();
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // For a new lease, a customer with a lease already is asked about; No
+    // clears the customer and opens the picker again.
+    bool KeepNewCustomer() override;
+    void UpdateActions() override;
 
 private:
     void buildHeader();
     void buildLines();
-    void insertNewRow();
     void showHeader();
-    void showCustomer();
-    void updateCaption();
-    void updateActions();
-    bool quiet() const;
 
-    bool m_loading = false;
     // Whether the save in progress began on a lease never saved.
     bool m_firstSave = false;
 };

@@ -111,11 +111,26 @@ bool TEditOkresDZForm::Load()
         if (amount >= 0)
             look->setNumericColumn(amount, 2);
     }
+    showProposedRange();
+    return true;
+}
+
+void TEditOkresDZForm::showProposedRange()
+{
+    OkresPanel->SetRememberValues(rvNone);
     OkresPanel->SetCOkresChecked(true);
     OkresPanel->SetCDataOdValue(m_from);
     OkresPanel->SetCDataDoValue(m_to);
     OkresPanel->SetRange(QDateTime(m_from, QTime(0, 0)), QDateTime(m_to, QTime(0, 0)));
-    return true;
+}
+
+void TEditOkresDZForm::FormShow()
+{
+    TBaseModalForm::FormShow();
+    // The common look makes every period panel remember its dates; this
+    // one shows the period proposed for this billing and keeps nothing.
+    showProposedRange();
+    OkresPanel->SetButtonVisible(false);
 }
 
 QDate TEditOkresDZForm::DateFrom() const

@@ -46,9 +46,13 @@ public:
     void OpenLease();
 
 protected:
+    void FormShow() override;
     void btnOKClick() override;
 
 private:
+    // The proposed range in the panel, which remembers nothing.
+    void showProposedRange();
+
     int m_dzId = 0;
     int m_billingGoods = 0;
     QDate m_from;

@@ -384,14 +384,35 @@ TEST_F(LeaseWindows, AProofToPdfShowsItsNumberAndGoods)
     kel::reports::SetFolderBrowser({});
 }
 
+// The installed dialog is what the invoices' lease lines ask: OK hands
+// back the period chosen in it.
+TEST_F(LeaseWindows, TheInvoicesPeriodQuestionUsesTheDialog)
+{
+    const int dz = savedLease({{pallet, QStringLiteral("2")}});
+    kel::pickertest::whenShown<TEditOkresDZForm>([&](TEditOkresDZForm& d) {
+        EXPECT_EQ(d.LeaseId(), dz);
+        d.OkresPanel->edtDataDo->setDate(d.DateFrom().addDays(9));
+        d.btnOK->click();
+    });
+    QDate from, to;
+    kel::db::TransactionGuard tx(*c);
+    const kel::Decimal charge = EditLeasePeriod(dz, *c, from, to, true, nullptr);
+    tx.rollback();
+    EXPECT_EQ(to, from.addDays(9));
+    // Two pallets at 0.50 a day for ten days.
+    EXPECT_EQ(charge, kel::Decimal::parse(u"10.00").value());
+}
+
 // The period dialog: the lease, the proposed range in the panel, no
 // earlier billings for a lease never billed, and "Otwórz dzierżawę" asking
 // the opener for the lease window on a transaction of its own.
 TEST_F(LeaseWindows, ThePeriodDialogShowsTheLeaseTheRangeAndOpensTheLease)
 {
     const int dz = savedLease({{pallet, QStringLiteral("2")}});
+    // A period chosen before is no default here: the dialog shows what is proposed.
     TEditOkresDZForm dialog(nullptr, c, dz, QDate(2031, 3, 1), QDate(2031, 3, 31));
     ASSERT_TRUE(dialog.Load());
+    showActive(&dialog);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Okres dzierżawy"));
     EXPECT_EQ(dialog.lblKontrahent->text(), unique(QStringLiteral("Dzierżawca")));
     EXPECT_FALSE(dialog.lblNumer->text().isEmpty());
@@ -422,25 +443,48 @@ TEST_F(LeaseWindows, ThePeriodDialogShowsTheLeaseTheRangeAndOpensTheLease)
     EXPECT_TRUE(recording.Seen.OwnsConnection);
     EXPECT_TRUE(recording.InTransaction);
     EXPECT_NE(recording.Seen.Connection, c);
+    dialog.reject();
 }
 
-// The installed dialog is what the invoices' lease lines ask: OK hands
-// back the period chosen in it.
-TEST_F(LeaseWindows, TheInvoicesPeriodQuestionUsesTheDialog)
+} // namespace
+
+namespace {
+
+// The lease, its proof and the period dialog as a user sees them.
+TEST_F(LeaseWindows, TheWindowsLookRight)
 {
-    const int dz = savedLease({{pallet, QStringLiteral("2")}});
-    kel::pickertest::whenShown<TEditOkresDZForm>([&](TEditOkresDZForm& d) {
-        EXPECT_EQ(d.LeaseId(), dz);
-        d.OkresPanel->edtDataDo->setDate(d.DateFrom().addDays(9));
-        d.btnOK->click();
-    });
-    QDate from, to;
-    kel::db::TransactionGuard tx(*c);
-    const kel::Decimal charge = EditLeasePeriod(dz, *c, from, to, true, nullptr);
-    tx.rollback();
-    EXPECT_EQ(to, from.addDays(9));
-    // Two pallets at 0.50 a day for ten days.
-    EXPECT_EQ(charge, kel::Decimal::parse(u"10.00").value());
+    Receipt(w, QStringLiteral("2017-05-10 10:00"), pallet, QStringLiteral("20"), QStringLiteral("30.00"));
+    const int dz = savedLease({{pallet, QStringLiteral("8")}, {crate, QStringLiteral("3")}});
+    TDokumentDZForm* f = lease(dz);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    f->btnModyfikujClick();
+    f->edtWystawil->setText(QStringLiteral("Łucja Świątek"));
+    kel::test::processEvents(20);
+    EXPECT_FALSE(kel::test::grabToPng(f, QStringLiteral("lease_window")).isEmpty());
+    const int dd = proofOf(dz);
+    closeWindows();
+
+    TDokumentDDForm* p = proof(dd);
+    ASSERT_NE(p, nullptr);
+    showActive(p);
+    p->btnModyfikujClick();
+    kel::test::exec(*p->Connection(), QStringLiteral("INSERT INTO DD_X_TOWAR (X_DD, X_TOWARP, ILOSCP) VALUES (:D, :T, 0)"),
+                    {dd, crate});
+    p->RefreshLines();
+    ASSERT_EQ(p->mdPrzyjeto->rowCount(), 1);
+    EXPECT_TRUE(p->WriteQuantity(false, 0, QStringLiteral("2")));
+    p->edtOdebral->setText(QStringLiteral("Józef Żółć"));
+    kel::test::processEvents(20);
+    EXPECT_FALSE(kel::test::grabToPng(p, QStringLiteral("lease_proof_window")).isEmpty());
+    closeWindows();
+
+    TEditOkresDZForm dialog(nullptr, c, dz, QDate(2031, 3, 1), QDate(2031, 3, 31));
+    ASSERT_TRUE(dialog.Load());
+    showActive(&dialog);
+    kel::test::processEvents(20);
+    EXPECT_FALSE(kel::test::grabToPng(&dialog, QStringLiteral("lease_period_dialog")).isEmpty());
+    dialog.reject();
 }
 
 } // namespace

@@ -86,6 +86,8 @@ TEST_F(LeaseReport, GroupsDatesAndTheActiveBoxChooseTheRows)
         EXPECT_EQ(mine, t.Rows) << "all groups " << t.AllGroups << ", active only " << t.ActiveOnly;
     }
     EXPECT_TRUE(r->actDrukuj->isEnabled());
+    kel::test::processEvents(20);
+    EXPECT_FALSE(kel::test::grabToPng(r, QStringLiteral("lease_report")).isEmpty());
     EXPECT_EQ(r->PrintTitle(),
               QStringLiteral("Towary/opakowania w dzierżawie na dzień ") + ShortDateText(ServerDate(*DM)));
 }
