@@ -98,26 +98,11 @@ void TDokumentDZForm::buildHeader()
     header->setObjectName(QStringLiteral("pnlNaglowek"));
     header->setProperty("documentPanel", true);
     Grid{
-        Span(1, 2, KEL_FIELD(btnKontrahent).with([](QPushButton* B) {
-            B->setText(QStringLiteral("Kontrahent\n[K]"));
-            B->setMinimumHeight(44);
-        })),
-        Span(4, Row{Stretch(1, KEL_FIELD(edtKontrahent).with([](QLineEdit* E) {
-                        E->setMinimumWidth(360);
-                    })),
-                    KEL_FIELD(btnWybierzKontrahenta).text(QStringLiteral("...")).with([](QToolButton* B) {
-                        B->setToolTip(QStringLiteral("Wybierz kontrahenta"));
-                    }),
-                    KEL_FIELD(btnNowyKontrahent).text(QStringLiteral("+")).with([](QToolButton* B) {
-                        B->setToolTip(QStringLiteral("Nowy kontrahent"));
-                    })}
-                    .spacing(2)),
+        CustomerButtonCell(),
+        CustomerNameCell(4),
         br,
         "Data założenia:",
-        KEL_FIELD(edtData).with([](QDateTimeEdit* E) {
-            E->setCalendarPopup(true);
-            E->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-        }),
+        KEL_FIELD(edtData).with(SetUpDateTimeEditor),
         Align(Qt::AlignRight, "Aktywna:"),
         KEL_FIELD(chkAktywna),
         br,

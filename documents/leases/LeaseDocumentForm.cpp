@@ -11,6 +11,7 @@
 #include "ui/launchers/FormLauncher.h"
 
 #include <QAction>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,34 @@ TLeaseDocumentForm::TLeaseDocumentForm(const TDocumentWindowInputs& In, int Docu
     Kind = DocumentKind;
     NumberingTable = Table;
     CaptionText = Table;
+}
+
+kel::layout::Item TLeaseDocumentForm::CustomerButtonCell()
+{
+    using namespace kel::layout;
+    return Span(1, 2, KEL_FIELD(btnKontrahent).with([](QPushButton* B) {
+        B->setText(QStringLiteral("Kontrahent\n[K]"));
+        B->setMinimumHeight(44);
+    }));
+}
+
+kel::layout::Item TLeaseDocumentForm::CustomerNameCell(int Columns)
+{
+    using namespace kel::layout;
+    return Span(Columns, Row{Stretch(1, KEL_FIELD(edtKontrahent).with([](QLineEdit* E) { E->setMinimumWidth(360); })),
+                             KEL_FIELD(btnWybierzKontrahenta).text(QStringLiteral("...")).with([](QToolButton* B) {
+                                 B->setToolTip(QStringLiteral("Wybierz kontrahenta"));
+                             }),
+                             KEL_FIELD(btnNowyKontrahent).text(QStringLiteral("+")).with([](QToolButton* B) {
+                                 B->setToolTip(QStringLiteral("Nowy kontrahent"));
+                             })}
+                             .spacing(2));
+}
+
+void TLeaseDocumentForm::SetUpDateTimeEditor(QDateTimeEdit* Editor)
+{
+    Editor->setCalendarPopup(true);
+    Editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 void TLeaseDocumentForm::WireCustomerControls()

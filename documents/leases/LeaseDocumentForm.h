@@ -9,7 +9,9 @@
 
 #include "documents/base/BaseDokument.h"
 #include "documents/base/MirtDocuments.h"
+#include "ui/LayoutBuilder.h"
 
+class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -40,6 +42,12 @@ public:
 protected:
     TLeaseDocumentForm(const TDocumentWindowInputs& In, int DocumentKind, const QString& Table);
 
+    // The customer's cells of a header grid: the button over two rows and
+    // the name with its two buttons over Columns columns.
+    kel::layout::Item CustomerButtonCell();
+    kel::layout::Item CustomerNameCell(int Columns);
+    // A header's date and time editor.
+    static void SetUpDateTimeEditor(QDateTimeEdit* Editor);
     // The customer's controls react once the header is laid out.
     void WireCustomerControls();
     // The base load, right 103, a new document's row (the common columns
