@@ -21,6 +21,7 @@
 #include "ui/print/MirtPrintDialog.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -203,6 +206,55 @@ TEST_F(LeaseWindows, AFailingIssueLeavesNoNumberIssueOrProof)
     EXPECT_EQ(mainInt(QStringLiteral("SELECT COUNT(*) FROM DZ WHERE IDX > 0")), numbered);
     EXPECT_EQ(mainInt(QStringLiteral("SELECT COUNT(*) FROM WZ")), issues);
     EXPECT_EQ(mainInt(QStringLiteral("SELECT COUNT(*) FROM DD")), proofs);
+}
+
+// Two workstations: two new leases saved while both windows are open get
+// consecutive numbers, each its own issue and proof, and neither save
+// waits on the other's open window. A line another workstation holds
+// stops a typed change at the lock limit with the message, changing
+// nothing.
+TEST_F(LeaseWindows, TwoWorkstationsNumberLeasesApartAndAHeldLineEndsAtTheLockLimit)
+{
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    struct PutBack {
+        ~PutBack() { WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30); }
+    } putBack;
+    TDokumentDZForm* a = lease();
+    TDokumentDZForm* b = lease();
+    ASSERT_TRUE(a && b);
+    recorder().answer(ModalResult::Yes);
+    recorder().answer(ModalResult::Yes);
+    a->SetCustomer(customer);
+    b->SetCustomer(customer);
+    addLine(a, pallet, QStringLiteral("2"), QStringLiteral("0.40"));
+    addLine(b, crate, QStringLiteral("5"), QStringLiteral("0.20"));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(b->SaveLease());
+    ASSERT_TRUE(a->SaveLease());
+    EXPECT_LT(t.elapsed(), 2000) << "no save waited on the other window";
+    const int da = a->DocumentId, db = b->DocumentId;
+    EXPECT_EQ(mainInt(QStringLiteral("SELECT (SELECT IDX FROM DZ WHERE ID = :A) - (SELECT IDX FROM DZ WHERE ID = :B)"), {da, db}), 1);
+    EXPECT_EQ(issueLines(*c, da), QStringLiteral("PAL 2"));
+    EXPECT_EQ(issueLines(*c, db), QStringLiteral("SKR 5"));
+    EXPECT_NE(proofOf(da), proofOf(db));
+    EXPECT_EQ(mainInt(QStringLiteral("SELECT COUNT(DISTINCT NR) FROM DD WHERE ID IN (:A, :B)"), {proofOf(da), proofOf(db)}), 2);
+
+    // Another workstation holds a's line.
+    if (a->ViewMode)
+        a->btnModyfikujClick();
+    auto other = std::unique_ptr<kel::db::Connection>(OpenTransactionConnection(nullptr, true));
+    kel::test::exec(*other, QStringLiteral("UPDATE DZ_X_POZYCJA SET ILOSC = ILOSC WHERE X_DZ = :D"), {da});
+    recorder().clear();
+    t.restart();
+    EXPECT_FALSE(a->WriteLineCell(0, QStringLiteral("ILOSC"), QStringLiteral("7")));
+    EXPECT_LT(t.elapsed(), 5000);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::EditedElsewhereMessage());
+    other.reset();  // its transaction ends unsaved
+    EXPECT_EQ(issueLines(*a->Connection(), da), QStringLiteral("PAL 2"));
+    EXPECT_TRUE(a->WriteLineCell(0, QStringLiteral("ILOSC"), QStringLiteral("7")));
+    EXPECT_EQ(issueLines(*a->Connection(), da), QStringLiteral("PAL 7"));
 }
 
 // The currency column: the goods' own, "PLN" for goods without one.
