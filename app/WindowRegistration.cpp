@@ -55,15 +55,20 @@
 #include "masterdata/vat/VatWindows.h"
 #include "masterdata/warehouses/WarehouseWindows.h"
 #include "reports/cash/RaportKasowy.h"
+#include "reports/commissions/CommissionWindows.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
 #include "reports/leases/RaportDzierzawy.h"
+#include "reports/internal_issues/RaportWT.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
+#include "reports/receivables/RaportNaleznosci.h"
+#include "reports/slow_moving/RaportTowaryZaleganie.h"
 #include "reports/sql/SqlReportWindows.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "reports/vatregister/RaportRejestrVAT.h"
+#include "reports/yearly/YearlyReportWindows.h"
 #include "ui/MirtLaunchers.h"
 
 void RegisterProgramWindows()
@@ -129,8 +134,13 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterCashReportWindows();
     RegisterLeaseReportWindows();
+    RegisterReceivablesReportWindows();
     RegisterVatRegisterWindows();
+    RegisterCommissionWindows();
     RegisterTurnoverReportWindows();
+    RegisterYearlyReportWindows();
+    RegisterInternalIssuesReportWindows();
+    RegisterSlowMovingReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();

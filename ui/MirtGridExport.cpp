@@ -3,6 +3,7 @@
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
+#include "ui/BandedHeader.h"
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "platform/report/GridReport.h"
@@ -18,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <QVector>
 
 #include <algorithm>
 #include <xlsxwriter.h>
@@ -147,9 +149,27 @@ bool WriteGridToXlsx(QTableView* Grid, const QString& Path, const QString& Sheet
     };
 
     const QList<int> columns = visibleColumns(Grid);
+    // With bands the captions take two rows: a band over its columns'
+    // captions, a column without a band over both rows.
+    const QList<TGridBand> bands = GridBands(Grid, columns);
+    const int head = bands.isEmpty() ? 1 : 2;
+    QVector<bool> banded(columns.size(), false);
+    for (const TGridBand& b : bands) {
+        const QByteArray caption = b.Caption.toUtf8();
+        if (b.Count > 1)
+            worksheet_merge_range(worksheet, 0, lxw_col_t(b.First), 0, lxw_col_t(b.First + b.Count - 1),
+                                  caption.constData(), bold);
+        else
+            worksheet_write_string(worksheet, 0, lxw_col_t(b.First), caption.constData(), bold);
+        for (int c = b.First; c < b.First + b.Count; ++c)
+            banded[c] = true;
+    }
     for (int c = 0; c < columns.size(); ++c) {
         const QByteArray caption = headerText(Grid, columns[c]).toUtf8();
-        worksheet_write_string(worksheet, 0, lxw_col_t(c), caption.constData(), bold);
+        if (head == 2 && !banded[c])
+            worksheet_merge_range(worksheet, 0, lxw_col_t(c), 1, lxw_col_t(c), caption.constData(), bold);
+        else
+            worksheet_write_string(worksheet, lxw_row_t(head - 1), lxw_col_t(c), caption.constData(), bold);
         worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
                              std::max(8.0, Grid->columnWidth(columns[c]) / 7.0), nullptr);
     }
@@ -160,11 +180,11 @@ bool WriteGridToXlsx(QTableView* Grid, const QString& Path, const QString& Sheet
             double value = 0;
             int decimals = 0;
             if (numericCell(Grid, index, value, decimals)) {
-                worksheet_write_number(worksheet, lxw_row_t(r + 1), lxw_col_t(c), value, numberFormat(decimals));
+                worksheet_write_number(worksheet, lxw_row_t(r + head), lxw_col_t(c), value, numberFormat(decimals));
             } else {
                 const QByteArray cell = GridCellText(Grid, r, columns[c]).toUtf8();
                 if (!cell.isEmpty())
-                    worksheet_write_string(worksheet, lxw_row_t(r + 1), lxw_col_t(c), cell.constData(), text);
+                    worksheet_write_string(worksheet, lxw_row_t(r + head), lxw_col_t(c), cell.constData(), text);
             }
         }
     }
@@ -206,11 +226,39 @@ void BuildGridClipboardTable(QTableView* Grid, QString& Plain, QByteArray& Html)
 {
     FetchAllRows(Grid->model());
     const QList<int> columns = visibleColumns(Grid);
-    QString html = QStringLiteral("<table border=1 style=\"font-family: arial; font-size: 8pt;\"><tr>");
+    QString html = QStringLiteral("<table border=1 style=\"font-family: arial; font-size: 8pt;\">");
     Plain.clear();
-    for (int c : columns) {
-        const QString caption = headerText(Grid, c);
-        html += QStringLiteral("<td><b>") + htmlText(caption) + QStringLiteral("</b></td>");
+    const QList<TGridBand> bands = GridBands(Grid, columns);
+    QVector<bool> banded(columns.size(), false);
+    if (!bands.isEmpty()) {
+        // The band row: each band over its columns, a column without one
+        // over both rows of captions.
+        QStringList plainBands(columns.size());
+        for (const TGridBand& b : bands) {
+            plainBands[b.First] = b.Caption;
+            for (int c = b.First; c < b.First + b.Count; ++c)
+                banded[c] = true;
+        }
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < columns.size(); ++c) {
+            if (!banded[c]) {
+                html += QStringLiteral("<td rowspan=2><b>") + htmlText(headerText(Grid, columns[c])) +
+                        QStringLiteral("</b></td>");
+                continue;
+            }
+            for (const TGridBand& b : bands)
+                if (b.First == c)
+                    html += QStringLiteral("<td colspan=%1><b>").arg(b.Count) + htmlText(b.Caption) +
+                            QStringLiteral("</b></td>");
+        }
+        html += QStringLiteral("</tr>");
+        Plain += plainBands.join(QLatin1Char('\t')) + QStringLiteral("\t\r\n");
+    }
+    html += QStringLiteral("<tr>");
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString caption = headerText(Grid, columns[i]);
+        if (bands.isEmpty() || banded[i])
+            html += QStringLiteral("<td><b>") + htmlText(caption) + QStringLiteral("</b></td>");
         Plain += caption + QLatin1Char('\t');
     }
     html += QStringLiteral("</tr>");
@@ -299,9 +347,13 @@ kel::report::GridReportSpec gridReportSpec(QTableView* Grid, const QString& Titl
     GridReportSpec spec;
     spec.title = Title;
     spec.printDate = PrintDate;
+    const QList<TGridBand> bands = GridBands(Grid, columns);
+    // A banded grid is a wide one (months side by side): it goes across the page.
+    spec.landscape = !bands.isEmpty();
     for (int c : columns) {
         GridReportColumn column;
         column.caption = headerText(Grid, c);
+        column.band = model->headerData(c, Qt::Horizontal, GridBandRole).toString();
         column.width = std::max(1, Grid->horizontalHeader()->sectionSize(c));
         Qt::Alignment align = Qt::AlignLeft;
         if (delegate && delegate->isNumericColumn(c)) {

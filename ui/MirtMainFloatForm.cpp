@@ -452,6 +452,8 @@ void TMirtMainFloatForm::buildReportsMenu()
         {"Magazyn", "Termin ważności towarów", "ShowRaportDataWaznosciForm", false},
         {"Magazyn", "Towary/opakowania wydane w dzierżawę", "OpenRaportDzierzawy", false},
         {"Finanse", "Prowizje", "ShowRaportProwizjaForm", false},
+        {"Finanse", "Prowizja marża", "ShowRaportProwizjaZyskForm", false},
+        {"Finanse", "Prowizje handlowców", "OpenRaportProwizje", false},
         {"Finanse", "Należności kontrahentów na dzień", "ShowRaportNaleznosciForm", true},
         {"Finanse", "Wiekowanie należności kontrahentów na dzień", "ShowRaportNaleznosciWForm", false},
         {"Finanse", "Zobowiązania wobec kontrahentów na dzień", "ShowRaportZobowiazaniaForm", true},
@@ -645,6 +647,8 @@ void TMirtMainFloatForm::ApplyMenuRights()
         {Right::FinancialReports, "Należności kontrahentów na dzień"},
         {Right::FinancialReports, "Zobowiązania wobec kontrahentów na dzień"},
         {Right::Commissions, "Prowizje"},
+        {Right::Commissions, "Prowizja marża"},
+        {Right::Commissions, "Prowizje handlowców"},
     };
     for (const Rep& r : reports)
         removeWithoutRight(r.right, Action(QString::fromUtf8(r.caption)));

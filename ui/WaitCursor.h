@@ -8,11 +8,12 @@
 
 class TWaitCursor {
 public:
-    TWaitCursor()
+    // Shape: the hourglass, or the busy cursor of a report's query.
+    explicit TWaitCursor(Qt::CursorShape Shape = Qt::WaitCursor)
         : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
     {
         if (m_active)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(Shape);
     }
     ~TWaitCursor()
     {

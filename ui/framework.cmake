@@ -6,6 +6,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 add_library(kel_ui_framework STATIC
   ${CMAKE_CURRENT_LIST_DIR}/GridLook.h ${CMAKE_CURRENT_LIST_DIR}/GridLook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BandedHeader.h ${CMAKE_CURRENT_LIST_DIR}/BandedHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MirtGridLayout.h ${CMAKE_CURRENT_LIST_DIR}/MirtGridLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecimalEdit.h ${CMAKE_CURRENT_LIST_DIR}/DecimalEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateGuard.h ${CMAKE_CURRENT_LIST_DIR}/DateGuard.cpp

@@ -13,6 +13,7 @@
 #include "bench/CompanyBench.h"
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
+#include "bench/support/SalesMonthFill.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "platform/db/Query.h"
@@ -53,88 +54,10 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_goods_turnover"));
-        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) {
-            kel::db::Query q(c, Sql);
-            q.setParams(Params);
-            q.exec();
-        };
         QElapsedTimer fill;
         fill.start();
-        run(QStringLiteral("INSERT INTO MAGAZYN (NAZWA, B_AKTYWNY) VALUES ('Główny', TRUE)"));
-        run(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP) "
-                           "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 4, '0') || ' Łódź', lpad(g::text, 10, '7') "
-                           "FROM generate_series(1, 500) g"));
-        run(QStringLiteral("INSERT INTO GRUPATOWAROW (NAZWA) SELECT 'Grupa ' || lpad(g::text, 2, '0') "
-                           "FROM generate_series(1, 20) g"));
-        run(QStringLiteral("INSERT INTO TOWAR (NAZWA, SYMBOL, B_USLUGA) "
-                           "SELECT 'Towar handlowy ' || lpad(g::text, 5, '0') || ' żółty', 'T' || lpad(g::text, 5, '0'), 0 "
-                           "FROM generate_series(1, CAST(:N AS integer)) g"),
-            {goods});
-        run(QStringLiteral("CREATE TEMP TABLE BT AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N "
-                           "FROM TOWAR WHERE NAZWA LIKE 'Towar handlowy %'"));
-        run(QStringLiteral("CREATE TEMP TABLE BF AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N "
-                           "FROM FIRMA WHERE NAZWA LIKE 'Odbiorca %'"));
-        run(QStringLiteral("INSERT INTO TOWAR_X_GRUPATOWAROW (X_TOWAR, X_GRUPATOWAROW, B_GLOWNA) "
-                           "SELECT T.ID, (SELECT MIN(ID) FROM GRUPATOWAROW WHERE NAZWA LIKE 'Grupa %') + T.N % 20, TRUE "
-                           "FROM BT T"));
-
-        // The documents go in as rows with their user triggers off: what is
-        // measured is the report, not the saving of what it reads.
-        const char* filled[] = {"PZ", "PZ_X_TOWAR", "FS", "FS_X_POZYCJA", "WZ", "WZ_X_TOWAR", "WZ_X_FS", "KOSZT"};
-        for (const char* t : filled)
-            run(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
-        const QString warehouse = QStringLiteral("(SELECT ID FROM MAGAZYN WHERE NAZWA = 'Główny')");
-        // Two receipts at two prices for every goods item.
-        run(QStringLiteral("INSERT INTO PZ (DATA, NR, IDX, X_MAGAZYN, TYP_PRZYJECIA, X_UZYTKOWNIK) "
-                           "SELECT TIMESTAMP '2030-01-05 08:00' + g * INTERVAL '1 day', 'P/' || g, g, %1, 0, -1 "
-                           "FROM generate_series(1, 2) g")
-                .arg(warehouse));
-        run(QStringLiteral("INSERT INTO PZ_X_TOWAR (X_PZ, X_TOWAR, ILOSC, CENANETTO, LP) "
-                           "SELECT P.ID, T.ID, 10000, 4 + P.IDX + T.N % 7, T.N + 1 FROM PZ P CROSS JOIN BT T"));
-        // The invoices of the month and of the month before, their lines,
-        // and an issue for each, linked to it.
-        run(QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, NR, IDX, X_FIRMA, KURSWALUTY, X_UZYTKOWNIK, "
-                           "B_PROFORMA, B_ZALICZKA) "
-                           "SELECT CASE WHEN g <= B THEN TIMESTAMP '2030-02-01 09:00' + g * (INTERVAL '27 days' / B) "
-                           "            ELSE TIMESTAMP '2030-03-01 09:00' + (g - B) * (INTERVAL '30 days' / N) END, "
-                           "TRUE, FALSE, 'F/' || g, g, (SELECT ID FROM BF WHERE N = g % 500), 1, -1, FALSE, FALSE "
-                           "FROM (SELECT CAST(:B AS integer) AS B, CAST(:N AS integer) AS N) P, "
-                           "generate_series(1, P.B + P.N) g"),
-            {before, invoices});
-        run(QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, LP, X_TOWAR, ILOSC, CENANETTO, CENABRUTTO, VAT, "
-                           "WARTOSCNETTO, WARTOSCBRUTTO, X_VAT) "
-                           "SELECT F.ID, L, T.ID, Q.Q, 15 + T.N % 9, (15 + T.N % 9) * 1.23, 0.23, "
-                           "Q.Q * (15 + T.N % 9), round(Q.Q * (15 + T.N % 9) * 1.23, 2), 1 "
-                           "FROM FS F CROSS JOIN generate_series(1, %1) L "
-                           "JOIN BT T ON T.N = (F.IDX * 7 + L * 13) % CAST(:G AS integer) "
-                           "CROSS JOIN LATERAL (SELECT 1 + (F.IDX + L) % 4 AS Q) Q")
-                .arg(perInvoice),
-            {goods});
-        run(QStringLiteral("INSERT INTO WZ (DATA, NR, IDX, X_FIRMA, X_MAGAZYN, TYP_WYDANIA, X_UZYTKOWNIK) "
-                           "SELECT F.DATA, 'W/' || F.IDX, F.IDX, F.X_FIRMA, %1, 0, -1 FROM FS F WHERE F.NR LIKE 'F/%'")
-                .arg(warehouse));
-        run(QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) "
-                           "SELECT W.ID, F.ID FROM WZ W JOIN FS F ON F.NR = 'F/' || W.IDX WHERE W.NR LIKE 'W/%'"));
-        run(QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC, LP, X_FS_X_POZYCJA) "
-                           "SELECT L.X_WZ, P.X_TOWAR, P.ILOSC, P.LP, P.ID "
-                           "FROM WZ_X_FS L JOIN FS_X_POZYCJA P ON P.X_FS = L.X_FS"));
-        // One cost row per issue line, two for every third (one unit from
-        // the earlier receipt, the rest from the later).
-        run(QStringLiteral(
-            "INSERT INTO KOSZT (X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, CENAZAKUPU, KOSZT, X_TOWAR, "
-            "WYD_TYP, DATA) "
-            "SELECT X.ID, 10, R.ID, S.Q, R.CENANETTO, S.Q * R.CENANETTO, X.X_TOWAR, 11, W.DATA "
-            "FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ "
-            "CROSS JOIN LATERAL (SELECT 1 AS K, CASE WHEN X.ID % 3 = 0 AND X.ILOSC > 1 THEN 1 ELSE X.ILOSC END AS Q "
-            "                    UNION ALL "
-            "                    SELECT 2, X.ILOSC - 1 WHERE X.ID % 3 = 0 AND X.ILOSC > 1) S "
-            "JOIN PZ P ON P.IDX = S.K AND P.NR LIKE 'P/%' "
-            "JOIN PZ_X_TOWAR R ON R.X_PZ = P.ID AND R.X_TOWAR = X.X_TOWAR"));
-        for (const char* t : filled)
-            run(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
-        for (const char* t : {"TOWAR", "TOWAR_X_GRUPATOWAROW", "FIRMA", "PZ", "PZ_X_TOWAR", "FS", "FS_X_POZYCJA", "WZ",
-                              "WZ_X_TOWAR", "WZ_X_FS", "KOSZT"})
-            run(QStringLiteral("ANALYZE %1").arg(QLatin1String(t)));
+        kel::bench::FillSalesMonth(c, {.Goods = goods, .Customers = 500, .Invoices = invoices, .Before = before,
+                                       .PerInvoice = perInvoice});
         const int inMonth = kel::bench::scalar(
             c, QStringLiteral("SELECT COUNT(*) FROM FS_X_POZYCJA P JOIN FS F ON F.ID = P.X_FS "
                               "WHERE F.DATA >= '2030-03-01' AND F.DATA < '2030-04-01'"));

@@ -35,16 +35,10 @@ QString quoted(const QString& Text)
 // written in, as the bare read runs it.
 QString statementFor(const QDate& From, const QDate& To, const QString& Filter)
 {
-    QString sql = kel::offers::OfferListSql();
-    const QList<QPair<QString, QString>> literals = {
+    return kel::bench::WithLiterals(kel::offers::OfferListSql(), kel::bench::TLiterals{
         {QStringLiteral(":TYLKO_PRZYPISANI_KONTRAHENCI"), QStringLiteral("FALSE")},
         {QStringLiteral(":USER_ID"), QStringLiteral("0")},
-        {QStringLiteral(":FILTER"), quoted(Filter)},
-        {QStringLiteral(":OD"), QStringLiteral("TIMESTAMP '%1'").arg(From.toString(Qt::ISODate))},
-        {QStringLiteral(":DO"), QStringLiteral("TIMESTAMP '%1'").arg(To.toString(Qt::ISODate))}};
-    for (const auto& [name, literal] : literals)
-        sql.replace(name, literal);
-    return sql;
+        {QStringLiteral(":FILTER"), quoted(Filter)}} + kel::bench::PeriodLiterals(From, To));
 }
 
 } // namespace

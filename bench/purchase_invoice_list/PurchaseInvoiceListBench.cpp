@@ -8,7 +8,7 @@
 // --test-template && build/bin/bench_purchase_invoice_list [invoices]'.
 #include "bench/support/BareRead.h"
 #include "bench/support/ClusterBench.h"
-#include "bench/support/FirstPaint.h"
+#include "bench/support/PeriodList.h"
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtSettings.h"
@@ -16,11 +16,8 @@
 #include "lists/purchases/PurchaseListQueries.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
-#include "ui/OkresPanel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTableView>
 #include <QTextStream>
 
 namespace {
@@ -29,8 +26,7 @@ namespace {
 // bare read runs it.
 QString statementFor(const QDate& From, const QDate& To)
 {
-    QString sql = kel::purchaselists::PurchaseInvoiceListSql();
-    const QList<QPair<QString, QString>> literals = {
+    return kel::bench::WithLiterals(kel::purchaselists::PurchaseInvoiceListSql(), kel::bench::TLiterals{
         {QStringLiteral(":TYLKO_PRZYPISANI_KONTRAHENCI"), QStringLiteral("FALSE")},
         {QStringLiteral(":WYBRANY_MAG"), QStringLiteral("FALSE")},
         {QStringLiteral(":MAGAZYN_ID"), QStringLiteral("0")},
@@ -39,45 +35,7 @@ QString statementFor(const QDate& From, const QDate& To)
         {QStringLiteral(":USER_ID"), QStringLiteral("0")},
         {QStringLiteral(":FILTER"), QStringLiteral("'%'")},
         {QStringLiteral(":B_FK"), QStringLiteral("FALSE")},
-        {QStringLiteral(":ALL"), QStringLiteral("TRUE")},
-        {QStringLiteral(":OD"), QStringLiteral("TIMESTAMP '%1'").arg(From.toString(Qt::ISODate))},
-        {QStringLiteral(":DO"), QStringLiteral("TIMESTAMP '%1'").arg(To.toString(Qt::ISODate))}};
-    for (const auto& [name, literal] : literals)
-        sql.replace(name, literal);
-    return sql;
-}
-
-struct TRun {
-    qint64 FirstPaint = 0;
-    qint64 Whole = 0;
-    qint64 Bare = 0;
-    int Rows = 0;
-    int Listed = 0;
-};
-
-TRun measure(kel::db::Connection& C, const QDate& From, const QDate& Last)
-{
-    TRun run;
-    QElapsedTimer t;
-    const kel::bench::TBareRead bare = kel::bench::BareRead(C, statementFor(From, Last.addDays(1)));
-    run.Rows = bare.Rows;
-    run.Bare = bare.Ms;
-    // The period panel keeps the last period chosen: each run sets its own.
-    DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
-    t.start();
-    TListFakturyZakupuFloatForm form(nullptr, lmBrowse, 0, nullptr);
-    form.resize(1200, 700);
-    form.OkresPanel->SetCOkresChecked(true);
-    form.OkresPanel->SetCDataOdValue(From);
-    form.OkresPanel->SetCDataDoValue(Last);
-    QWidget& viewport = *form.GridListaViewTable->viewport();
-    run.FirstPaint = kel::bench::ShowUntilFirstPaint(form, viewport, t);
-    while (!form.QList->complete())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    run.Whole = t.elapsed();
-    run.Listed = form.QList->totalRowCount();
-    form.hide();
-    return run;
+        {QStringLiteral(":ALL"), QStringLiteral("TRUE")}} + kel::bench::PeriodLiterals(From, To));
 }
 
 } // namespace
@@ -125,14 +83,8 @@ int main(int argc, char** argv)
         for (const char* t : {"FIRMA", "FZ", "FZ_X_POZYCJA", "PZ", "PZ_X_FZ", "ZOBOWIAZANIE"})
             c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
 
-        const TRun month = measure(c, QDate(2021, 3, 1), QDate(2021, 3, 31));
-        const TRun year = measure(c, QDate(2021, 1, 1), QDate(2021, 12, 31));
-        out << "purchase invoices: " << invoices << "\n";
-        for (const auto& [name, r] : {std::pair<const char*, const TRun&>{"one month", month}, {"whole year", year}}) {
-            out << name << ": " << r.Rows << " rows (" << r.Listed << " listed); bare read " << r.Bare << " ms; first paint " << r.FirstPaint
-                << " ms (ratio " << kel::bench::Ratio(r.FirstPaint, r.Bare) << "); whole answer " << r.Whole << " ms (ratio "
-                << kel::bench::Ratio(r.Whole, r.Bare) << ")\n";
-        }
+        kel::bench::MeasureMonthAndYear<TListFakturyZakupuFloatForm>(out, c, statementFor, 2021,
+                                                                     QStringLiteral("purchase invoices: %1").arg(invoices));
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << "\n";
         rc = 1;

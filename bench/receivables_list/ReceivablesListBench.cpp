@@ -45,18 +45,10 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_receivables"));
-        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) {
-            kel::db::Query q(c, Sql);
-            q.setParams(Params);
-            q.exec();
-        };
+        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Run(c, Sql, Params); };
         QElapsedTimer fill;
         fill.start();
-        run(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES, MIASTO) "
-                           "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
-                           "lpad(g::text, 10, '7'), 'ul. Polna ' || g, 'Łódź' FROM generate_series(1, :N) g"),
-            {customers});
-        run(QStringLiteral("CREATE TEMP TABLE BF AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N FROM FIRMA"));
+        kel::bench::FillCustomers(c, customers);
         run(QStringLiteral("INSERT INTO FS (DATA, B_FS, B_PF, NR, IDX, X_FIRMA, WARTOSCBRUTTO, KURSWALUTY, X_FORMAPLATNOSCI) "
                            "SELECT TIMESTAMP '2041-01-01' + (g % 300) * INTERVAL '1 day', TRUE, FALSE, g || '/2041', g, "
                            "(SELECT ID FROM BF WHERE N = g % :C), 0, 1, 0 FROM generate_series(1, :N) g"),

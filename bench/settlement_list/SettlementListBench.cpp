@@ -40,8 +40,7 @@ qint64 bareRead(kel::db::Connection& C, const QString& Sql, const TSettlementLis
 
 void ratio(QTextStream& Out, const char* Name, qint64 Paint, qint64 Bare)
 {
-    Out << Name << ": first paint / bare read = " << QString::number(double(Paint) / double(std::max<qint64>(Bare, 1)), 'f', 2)
-        << "\n";
+    Out << Name << ": first paint / bare read = " << kel::bench::Ratio(Paint, Bare) << "\n";
 }
 
 } // namespace
@@ -61,18 +60,10 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_settlements"));
-        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) {
-            kel::db::Query q(c, Sql);
-            q.setParams(Params);
-            q.exec();
-        };
+        const auto run = [&](const QString& Sql, const QVariantList& Params = {}) { kel::bench::Run(c, Sql, Params); };
         QElapsedTimer fill;
         fill.start();
-        run(QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES, MIASTO) "
-                           "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
-                           "lpad(g::text, 10, '7'), 'ul. Polna ' || g, 'Łódź' FROM generate_series(1, :N) g"),
-            {customers});
-        run(QStringLiteral("CREATE TEMP TABLE BF AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N FROM FIRMA"));
+        kel::bench::FillCustomers(c, customers);
         run(QStringLiteral("DELETE FROM NALEZNOSC"));
         // Items entered by hand over two years, each paid in parts, some
         // late; a quarter of the last parts still open.

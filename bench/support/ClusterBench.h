@@ -4,6 +4,7 @@
 // module on a fresh company database of their own.
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
+#include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTextStream>
@@ -36,6 +37,26 @@ inline db::Connection& ConnectFreshCompany(QObject* Owner, const QString& Name)
     DM->ConnectMain(test::createDatabase(Name));
     CurrentUserId = -1;
     return *DM->MirtConnection;
+}
+
+// One statement of a fill, its parameters by position.
+inline void Run(db::Connection& C, const QString& Sql, const QVariantList& Params = {})
+{
+    db::Query q(C, Sql);
+    q.setParams(Params);
+    q.exec();
+}
+
+// Count customers ("Klient 00001 Łódź" and so on) and the temporary table
+// BF (ID, N) that numbers every customer from 0, for the rows a benchmark
+// spreads over them (SELECT ID FROM BF WHERE N = g % :C).
+inline void FillCustomers(db::Connection& C, int Count)
+{
+    Run(C, QStringLiteral("INSERT INTO FIRMA (NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES, MIASTO) "
+                          "SELECT 'Odbiorca ' || g, 'Klient ' || lpad(g::text, 5, '0') || ' Łódź', "
+                          "lpad(g::text, 10, '7'), 'ul. Polna ' || g, 'Łódź' FROM generate_series(1, :N) g"),
+        {Count});
+    Run(C, QStringLiteral("CREATE TEMP TABLE BF AS SELECT ID, row_number() OVER (ORDER BY ID) - 1 AS N FROM FIRMA"));
 }
 
 } // namespace kel::bench

@@ -5,6 +5,7 @@
 // writing of the file from their rows and the company header. The window
 // shows the same queries in its grids and hands their rows to BuildJpkFa.
 
+#include "exchange/jpk/JpkCompanyHeader.h"
 #include "exchange/jpk/JpkRows.h"
 #include "exchange/jpk/SchematJPKFa1.h"
 #include "platform/db/Connection.h"
@@ -43,27 +44,9 @@ QString JpkFaSql();
 QString JpkPozycjeFaSql();
 
 // The company block and the header values of the file, as the window's
-// header edits hold them.
-struct TJpkFaHeader {
-    int CelZlozenia = 1;  // 1: the first submission; 2: a correction
-    QString DataOd;       // yyyy-MM-dd
-    QString DataDo;
-    QString KodWaluty;    // DomyslnyKodWaluty
-    QString KodUrzedu;
-    QString NIP;          // digits
-    QString PelnaNazwa;
-    QString REGON;
-    QString KodKraju;
-    QString Wojewodztwo;
-    QString Powiat;
-    QString Gmina;
-    QString Ulica;
-    QString NrDomu;
-    QString NrLokalu;
-    QString Miejscowosc;
-    QString KodPocztowy;
-    QString Poczta;
-    // The currencies and conversions the rows were read with.
+// header edits hold them, and the currencies and conversions the rows were
+// read with.
+struct TJpkFaHeader : TJpkCompanyHeader {
     bool Wszystkie = true;
     bool PLN = true;
     bool VatPLN = true;

@@ -113,20 +113,7 @@ TRaportJPKFaForm::TRaportJPKFaForm(QWidget* Owner, int AppWindow, kel::db::Conne
 
     pnlHeader = new QWidget(ClientArea());
     pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
-    using namespace kel::layout;
-    Form{
-        "Firma:", Span(3, KEL_FIELD(edtNazwa)), "NIP:", KEL_FIELD(edtNIP), "Regon:", KEL_FIELD(edtRegon), br,
-        "Ulica:", Span(3, KEL_FIELD(edtUlica)), "Nr domu:", KEL_FIELD(edtNrDomu), "Nr lokalu:", KEL_FIELD(edtNrLokalu), br,
-        "Kod pocztowy:", KEL_FIELD(edtKodPocztowy), "Miejscowość:", KEL_FIELD(edtMiejscowosc), "Poczta:",
-        KEL_FIELD(edtPoczta), "Kod kraju:", KEL_FIELD(edtKodKraju), br,
-        "Gmina:", KEL_FIELD(edtGmina), "Powiat:", KEL_FIELD(edtPowiat), "Wojewodztwo:", KEL_FIELD(edtWojewodztwo),
-        "Kod urzędu:", KEL_FIELD(edtKodUrzeduSkarbowego), br,
-        "Data od:", KEL_FIELD(edtDataOd), "Data do:", KEL_FIELD(edtDataDo), "Kod waluty:", KEL_FIELD(edtWaluta),
-        "Cel złożenia:", KEL_FIELD(cmbCelZlozenia).with([](QComboBox* C) {
-            C->addItems({QStringLiteral("złożenie po raz pierwszy"), QStringLiteral("złożenie korekty")});
-            C->setCurrentIndex(0);
-        }),
-    }.margins(8, 6, 8, 6).attachTo(pnlHeader);
+    m_header.Layout().margins(8, 6, 8, 6).attachTo(pnlHeader);
     edtNazwa->setToolTip(QStringLiteral("Nazwa pełna podmiotu"));
     ClientArea()->layout()->addWidget(pnlHeader);
 
@@ -142,21 +129,7 @@ TRaportJPKFaForm::TRaportJPKFaForm(QWidget* Owner, int AppWindow, kel::db::Conne
     pcJPKFa->addTab(gridPozycjeFA, QStringLiteral("Pozycje"));
     ClientArea()->layout()->addWidget(pcJPKFa);
 
-    // Street and flat number may be empty: the file leaves them out.
-    RequiredFields().Add(QString(), QStringLiteral("Nazwa pełna podmiotu"), edtNazwa);
-    RequiredFields().Add(QString(), QStringLiteral("Data od"), edtDataOd);
-    RequiredFields().Add(QString(), QStringLiteral("Data do"), edtDataDo);
-    RequiredFields().Add(QString(), QStringLiteral("Kod waluty"), edtWaluta);
-    RequiredFields().Add(QString(), QStringLiteral("Kod urzędu skarbowego"), edtKodUrzeduSkarbowego);
-    RequiredFields().Add(QString(), QStringLiteral("NIP"), edtNIP);
-    RequiredFields().Add(QString(), QStringLiteral("Kod kraju"), edtKodKraju);
-    RequiredFields().Add(QString(), QStringLiteral("Nr domu"), edtNrDomu);
-    RequiredFields().Add(QString(), QStringLiteral("Kod pocztowy"), edtKodPocztowy);
-    RequiredFields().Add(QString(), QStringLiteral("Miejscowość"), edtMiejscowosc);
-    RequiredFields().Add(QString(), QStringLiteral("Województwo"), edtWojewodztwo);
-    RequiredFields().Add(QString(), QStringLiteral("Gmina"), edtGmina);
-    RequiredFields().Add(QString(), QStringLiteral("Powiat"), edtPowiat);
-    RequiredFields().Add(QString(), QStringLiteral("Poczta"), edtPoczta);
+    m_header.Require(RequiredFields());
 }
 
 TReportGrid* TRaportJPKFaForm::ActiveGrid() const
@@ -173,28 +146,8 @@ void TRaportJPKFaForm::FormShow()
     Params.VatPLN = ReadSettingBool(JpkFaSettingVatPln, true);
     Params.Faktura = ReadSettingBool(JpkFaSettingFaktura, true);
     Params.Korekta = ReadSettingBool(JpkFaSettingKorekta, true);
-    const QList<QPair<QLineEdit*, const char*>> company = {
-        {edtNazwa, "nazwa"},
-        {edtNIP, "nipcyfry"},
-        {edtRegon, "regon"},
-        {edtUlica, "ulica"},
-        {edtNrDomu, "nr_domu"},
-        {edtNrLokalu, "nr_lokalu"},
-        {edtKodPocztowy, "kod_pocztowy"},
-        {edtMiejscowosc, "miejscowosc"},
-        {edtGmina, "gmina"},
-        {edtPowiat, "powiat"},
-        {edtWojewodztwo, "wojewodztwo"},
-        {edtPoczta, "poczta"},
-        {edtKodKraju, "kod_kraju"},
-        {edtKodUrzeduSkarbowego, "kod_urzedu_skarbowego"},
-    };
-    if (QPodmiot->isOpen() && QPodmiot->first())
-        for (const auto& [edit, field] : company)
-            edit->setText(QPodmiot->field(QString::fromLatin1(field)).asString());
-    for (QLineEdit* e : {edtNazwa, edtNIP, edtRegon, edtUlica, edtNrDomu, edtNrLokalu, edtKodPocztowy, edtMiejscowosc,
-                         edtGmina, edtPowiat, edtWojewodztwo, edtPoczta, edtKodKraju, edtKodUrzeduSkarbowego, edtDataOd,
-                         edtDataDo, edtWaluta})
+    m_header.FillCompany(*QPodmiot, false);
+    for (QLineEdit* e : m_header.LineEdits())
         e->setReadOnly(true);
     pcJPKFa->setCurrentIndex(0);
 }
@@ -257,24 +210,7 @@ void TRaportJPKFaForm::BuildXML()
 {
     BuildAndSaveXML(QStringLiteral("faktury nie zostały odczytane"), [this] {
         TJpkFaHeader h;
-        h.CelZlozenia = cmbCelZlozenia->currentIndex() == 0 ? 1 : 2;
-        h.DataOd = edtDataOd->text();
-        h.DataDo = edtDataDo->text();
-        h.KodWaluty = edtWaluta->text();
-        h.KodUrzedu = edtKodUrzeduSkarbowego->text();
-        h.NIP = edtNIP->text();
-        h.PelnaNazwa = edtNazwa->text();
-        h.REGON = edtRegon->text();
-        h.KodKraju = edtKodKraju->text();
-        h.Wojewodztwo = edtWojewodztwo->text();
-        h.Powiat = edtPowiat->text();
-        h.Gmina = edtGmina->text();
-        h.Ulica = edtUlica->text();
-        h.NrDomu = edtNrDomu->text();
-        h.NrLokalu = edtNrLokalu->text();
-        h.Miejscowosc = edtMiejscowosc->text();
-        h.KodPocztowy = edtKodPocztowy->text();
-        h.Poczta = edtPoczta->text();
+        m_header.ReadInto(h);
         h.Wszystkie = m_read.Wszystkie;
         h.PLN = m_read.PLN;
         h.VatPLN = m_read.VatPLN;

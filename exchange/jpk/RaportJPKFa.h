@@ -8,6 +8,7 @@
 // written when it closes).
 
 #include "exchange/jpk/JpkFaExport.h"
+#include "exchange/jpk/JpkHeaderEdits.h"
 #include "exchange/jpk/RaportJPK.h"
 
 class QComboBox;
@@ -61,6 +62,9 @@ protected:
     void FormClose() override;
 
 private:
+    TJpkHeaderEdits m_header{cmbCelZlozenia, edtDataOd, edtDataDo, edtWaluta, "edtWaluta", edtKodUrzeduSkarbowego,
+                             edtNIP, edtNazwa, edtRegon, edtKodKraju, edtWojewodztwo, edtPowiat, edtGmina, edtUlica,
+                             edtNrDomu, edtNrLokalu, edtMiejscowosc, edtKodPocztowy, edtPoczta};
     // The choices the grids were last read with.
     TJpkFaParams m_read;
 };

@@ -4,6 +4,8 @@
 #include "exchange/jpk/JpkVat3Export.h"
 #include "exchange/jpk/RaportJPKFa.h"
 #include "exchange/jpk/RaportJPKFaParam.h"
+#include "exchange/jpk/RaportJPKMag.h"
+#include "exchange/jpk/RaportJPKMagParam.h"
 #include "exchange/jpk/RaportJPKVatParam.h"
 #include "reports/base/ReportRegistration.h"
 
@@ -220,6 +222,8 @@ void RegisterJpkWindows()
     RegisterRaportJPKParamForm();
     RegisterRaportJPKVatParamForm();
     RegisterRaportJPKFaParamForm();
+    RegisterRaportJPKMagParamForm();
     RegisterReportForm<TRaportJPKVat3Form>("ShowRaportJPKVat3Form");
     RegisterReportForm<TRaportJPKFaForm>("ShowRaportJPKFaForm");
+    RegisterReportForm<TRaportJPKMagForm>("ShowRaportJPKMagForm");
 }

@@ -47,5 +47,5 @@ protected:
 };
 
 // Registers the JPK windows and dialogs behind their launchers (the VAT
-// register and the sales invoice files).
+// register, the sales invoice and the warehouse files).
 void RegisterJpkWindows();

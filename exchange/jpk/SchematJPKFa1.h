@@ -16,6 +16,7 @@
 // bindings meet in one program.
 
 #include "exchange/jpk/SchematEtd2016.h"
+#include "exchange/jpk/SchematJPK2016.h"
 #include "exchange/xml/XmlBinding.h"
 
 namespace SchematJPKFa1 {
@@ -27,56 +28,16 @@ inline const QString JpkFa1RootTag = QStringLiteral("JPK");
 
 using ::TXMLTAdresPolski;
 using ::TXMLTIdentyfikatorOsobyNiefizycznej;
-
-// The form code: own text "JPK_FA" and two attributes.
-class TXMLKodFormularza : public kel::xml::XmlNode {
-public:
-    using XmlNode::XmlNode;
-    QString KodSystemowy() const { return GetAttribute(QStringLiteral("kodSystemowy")); }
-    QString WersjaSchemy() const { return GetAttribute(QStringLiteral("wersjaSchemy")); }
-    QString Text() const { return GetOwnText(); }
-    void set_KodSystemowy(const QString& Value) { SetAttribute(QStringLiteral("kodSystemowy"), Value); }
-    void set_WersjaSchemy(const QString& Value) { SetAttribute(QStringLiteral("wersjaSchemy"), Value); }
-    void set_Text(const QString& Value) { SetOwnText(Value); }
-};
-
-// The header type; the form variant and the purpose are signed bytes
-// (empty text reads 0).
-class TXMLTNaglowek : public kel::xml::XmlNode {
-public:
-    using XmlNode::XmlNode;
-    TXMLKodFormularza KodFormularza() const { return ChildNode<TXMLKodFormularza>(QStringLiteral("KodFormularza")); }
-    qint8 WariantFormularza() const { return GetInt8(QStringLiteral("WariantFormularza")); }
-    qint8 CelZlozenia() const { return GetInt8(QStringLiteral("CelZlozenia")); }
-    QString DataWytworzeniaJPK() const { return GetText(QStringLiteral("DataWytworzeniaJPK")); }
-    QString DataOd() const { return GetText(QStringLiteral("DataOd")); }
-    QString DataDo() const { return GetText(QStringLiteral("DataDo")); }
-    QString DomyslnyKodWaluty() const { return GetText(QStringLiteral("DomyslnyKodWaluty")); }
-    QString KodUrzedu() const { return GetText(QStringLiteral("KodUrzedu")); }
-    void set_WariantFormularza(qint8 Value) { SetInt8(QStringLiteral("WariantFormularza"), Value); }
-    void set_CelZlozenia(qint8 Value) { SetInt8(QStringLiteral("CelZlozenia"), Value); }
-    void set_DataWytworzeniaJPK(const QString& Value) { SetText(QStringLiteral("DataWytworzeniaJPK"), Value); }
-    void set_DataOd(const QString& Value) { SetText(QStringLiteral("DataOd"), Value); }
-    void set_DataDo(const QString& Value) { SetText(QStringLiteral("DataDo"), Value); }
-    void set_DomyslnyKodWaluty(const QString& Value) { SetText(QStringLiteral("DomyslnyKodWaluty"), Value); }
-    void set_KodUrzedu(const QString& Value) { SetText(QStringLiteral("KodUrzedu"), Value); }
-};
+// The form code ("JPK_FA"), the header type and the company block of the
+// structures of 2016-03-09.
+using SchematJPK2016::TXMLKodFormularza;
+using SchematJPK2016::TXMLPodmiot1;
+using SchematJPK2016::TXMLTNaglowek;
 
 // The file's header: the header type, extended by nothing.
 class TXMLNaglowek : public TXMLTNaglowek {
 public:
     using TXMLTNaglowek::TXMLTNaglowek;
-};
-
-// The company that files.
-class TXMLPodmiot1 : public kel::xml::XmlNode {
-public:
-    using XmlNode::XmlNode;
-    TXMLTIdentyfikatorOsobyNiefizycznej IdentyfikatorPodmiotu() const
-    {
-        return ChildNode<TXMLTIdentyfikatorOsobyNiefizycznej>(QStringLiteral("IdentyfikatorPodmiotu"));
-    }
-    TXMLTAdresPolski AdresPodmiotu() const { return ChildNode<TXMLTAdresPolski>(QStringLiteral("AdresPodmiotu")); }
 };
 
 // One invoice: amounts and dates are text the writer formats; the flags

@@ -1,14 +1,18 @@
 #include "lists/receivables/ListOpenItems.h"
 
+#include "core/KelException.h"
 #include "core/MirtDM.h"
+#include "core/MirtDMRoutines.h"
 #include "core/MirtDocumentOpener.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
+#include "lists/receivables/AdvanceInvoice.h"
 #include "lists/receivables/CustomerBands.h"
 #include "lists/receivables/ListOrder.h"
+#include "lists/receivables/OpenItemPrints.h"
 #include "lists/receivables/OpenTargetWindow.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
@@ -20,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -106,15 +109,10 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
     LabelSuma->setObjectName(QStringLiteral("LabelSuma"));
     LabelSuma->setContentsMargins(6, 2, 6, 2);
     PanelDetailBase->layout()->addWidget(LabelSuma);
-    PrintPanel = new QWidget(this);
-    PrintPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* printLayout = new QHBoxLayout(PrintPanel);
-    printLayout->addWidget(new QLabel(QStringLiteral("Saldo na dzień:"), PrintPanel));
-    edtSaldoData = new QDateEdit(QDate::currentDate(), PrintPanel);
-    edtSaldoData->setObjectName(QStringLiteral("edtSaldoData"));
-    edtSaldoData->setCalendarPopup(true);
-    printLayout->addWidget(edtSaldoData);
-    PrintPanel->hide();
+    // The balance date is set to the server's day each time it is asked for.
+    const TSaldoPanel saldo = CreateSaldoPanel(this, QDate());
+    PrintPanel = saldo.Panel;
+    edtSaldoData = saldo.Date;
 
     // The grid.
     const QString full = kel::openitems::FullAmountField(Side);
@@ -270,7 +268,8 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
             if (ListOpen() && QList->rowCount() > 0)
                 ShowListWezwanieForm(currentCustomer(), this);
         });
-        actPotwierdzenieSald = laterAction("actPotwierdzenieSald", QStringLiteral("Potwierdzenie salda"));
+        actPotwierdzenieSald = action("actPotwierdzenieSald", QStringLiteral("Potwierdzenie salda"),
+                                      &TOpenItemsListForm::PrintBalance);
         actZalacznik = new TListAction(QStringLiteral("Załącznik"), this);
         actZalacznik->setObjectName(QStringLiteral("actZalacznik"));
         connect(actZalacznik, &QAction::triggered, this, [this] {
@@ -280,13 +279,10 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
         });
         actFakturaZaliczkowa = new TListAction(QStringLiteral("Utwórz fakturę zaliczkową"), this);
         actFakturaZaliczkowa->setObjectName(QStringLiteral("actFakturaZaliczkowa"));
-        connect(actFakturaZaliczkowa, &QAction::triggered, this, [this] {
-            if (!ListOpen() || QList->rowCount() == 0 || !HasRight(CurrentUserId, Right::CreateSalesDocuments, true))
-                return;
-            ShowInfo(WindowNotAvailableMessage(), this);
-        });
+        connect(actFakturaZaliczkowa, &QAction::triggered, this, &TOpenItemsListForm::CreateAdvanceInvoice);
     } else {
-        actDrukujZobowiazanie = laterAction("actDrukujZobowiazanie", QStringLiteral("Drukuj zobowiązanie"));
+        actDrukujZobowiazanie = action("actDrukujZobowiazanie", QStringLiteral("Drukuj zobowiązanie"),
+                                       &TOpenItemsListForm::PrintPayableRow);
         actNK = new TListAction(QStringLiteral("Noty korygujące"), this);
         actNK->setObjectName(QStringLiteral("actNK"));
         connect(actNK, &QAction::triggered, this, [this] { ShowListNKFloatForm(this, false, 1, 550); });
@@ -331,14 +327,6 @@ QAction* TOpenItemsListForm::action(const char* Name, const QString& Caption, vo
     auto* a = new TListAction(Caption, this);
     a->setObjectName(QString::fromLatin1(Name));
     connect(a, &QAction::triggered, this, Slot);
-    return a;
-}
-
-QAction* TOpenItemsListForm::laterAction(const char* Name, const QString& Caption)
-{
-    auto* a = new TListAction(Caption, this);
-    a->setObjectName(QString::fromLatin1(Name));
-    connect(a, &QAction::triggered, this, [this] { ShowInfo(WindowNotAvailableMessage(), this); });
     return a;
 }
 
@@ -558,7 +546,8 @@ void TOpenItemsListForm::UpdateActions()
         actZalacznik->setVisible(handEntered);
         actFakturaZaliczkowa->setEnabled(rows);
     } else {
-        actDrukujZobowiazanie->setEnabled(rows && has(m_rights.Open));
+        // A receivable offered for offsetting is no payable to print.
+        actDrukujZobowiazanie->setEnabled(rows && has(m_rights.Open) && side == 0);
     }
     actDrukuj->setEnabled(has(m_rights.ListPrint));
     actExport->setEnabled(has(m_rights.ListPrint));
@@ -735,6 +724,75 @@ void TOpenItemsListForm::OpenAttachments(int Row)
         return;
     ShowListZalacznikForm(QList->value(Row, QStringLiteral("typdok")).toInt(), QList->value(Row, QStringLiteral("id")).toInt(),
                           this, nullptr);
+}
+
+QVector<int> TOpenItemsListForm::chosenRows() const
+{
+    QVector<int> rows;
+    if (const QItemSelectionModel* s = GridListaViewTable->selectionModel())
+        for (const QModelIndex& i : s->selectedRows())
+            rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    // The current row stands for the choice when nothing is selected.
+    if (rows.isEmpty() && GridListaViewTable->currentIndex().isValid())
+        rows.append(GridListaViewTable->currentIndex().row());
+    return rows;
+}
+
+void TOpenItemsListForm::CreateAdvanceInvoice()
+{
+    if (!ListOpen() || QList->rowCount() == 0 || !HasRight(CurrentUserId, Right::CreateSalesDocuments, true))
+        return;
+    QVector<kel::openitems::TAdvancePayment> rows;
+    for (int r : chosenRows())
+        rows.append({QList->value(r, QStringLiteral("typdokumentu")).toInt(),
+                     QList->value(r, QStringLiteral("x_firma")).toInt(),
+                     kel::Decimal::parse(QList->value(r, QStringLiteral("kwota")).toString()).value_or(kel::Decimal()),
+                     QList->value(r, QStringLiteral("x_waluta")).toInt()});
+    kel::openitems::TAdvanceInvoice invoice;
+    try {
+        invoice = kel::openitems::CheckAdvancePayments(rows);
+    } catch (const kel::KelException& e) {
+        ShowError(e.message(), this, QStringLiteral("Kel"), 400, 180);
+        return;
+    }
+    int id = 0;
+    RunOnNewTransaction(
+        this,
+        [&](kel::db::Connection& Tx) {
+            id = kel::openitems::InsertAdvanceInvoice(Tx, invoice);
+            return true;
+        },
+        [&](kel::db::Connection* Tx) {
+            // The invoice window takes the transaction over: it numbers the
+            // invoice at its first save, and closing it unsaved drops it.
+            TOpenDocumentRequest r;
+            r.Owner = this;
+            r.WindowType = dwtFS;
+            r.Connection = Tx;
+            r.OwnsConnection = true;
+            r.DocumentId = id;
+            r.NewDocument = true;
+            r.Params = {37};
+            r.RefreshQueries = {GridListaViewTable};
+            r.Modal = false;
+            OpenDocumentWindow(r);
+        });
+}
+
+void TOpenItemsListForm::PrintBalance()
+{
+    const QDate today = DM ? ServerDate(*DM) : QDate::currentDate();
+    PrintBalanceConfirmation(this, {PrintPanel, edtSaldoData}, today,
+                             ListOpen() && QList->rowCount() > 0 ? currentCustomer() : 0);
+}
+
+void TOpenItemsListForm::PrintPayableRow()
+{
+    if (!ListOpen() || QList->rowCount() == 0 || CurrentId() == 0 ||
+        CurrentValue(QStringLiteral("nalzobtyp")).toInt() != 0 || !HasRight(CurrentUserId, m_rights.Open, true))
+        return;
+    PrintPayable(this, CurrentId(), currentKind(), CurrentValue(QStringLiteral("x_dokument")).toInt());
 }
 
 TListNaleznosciFloatForm::TListNaleznosciFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWindow,

@@ -77,6 +77,13 @@ public:
     void EditRemarks(bool Receivable);
     void NewFromItem();
     void OpenAttachments(int Row);
+    // "Utwórz fakturę zaliczkową": an advance invoice of the chosen KP and
+    // BP rows, opened unsaved in the invoice window on its own transaction.
+    void CreateAdvanceInvoice();
+    // "Potwierdzenie salda" of the row's customer, on the server's day.
+    void PrintBalance();
+    // "Drukuj zobowiązanie" of the row.
+    void PrintPayableRow();
 
     void UpdateActions() override;
     void SetFilterParams(const QString& Text) override;
@@ -92,7 +99,8 @@ private:
         Right New, Open, Delete, ListPrint, Settle, Offset;
     };
     QAction* action(const char* Name, const QString& Caption, void (TOpenItemsListForm::*Slot)());
-    QAction* laterAction(const char* Name, const QString& Caption);
+    // The chosen rows in their order (the current one when none is selected).
+    QVector<int> chosenRows() const;
     void filtersChanged();
     // The workstation setting that remembers the offset switch.
     QString SettingName() const;

@@ -10,7 +10,7 @@
 
 using kel::openitems::TOpenTarget;
 
-bool OpenTargetWindow(QWidget* Owner, const TOpenTarget& Target)
+bool OpenTargetWindow(QWidget* Owner, const TOpenTarget& Target, std::optional<OutputMode> Action)
 {
     switch (Target.Kind) {
     case TOpenTarget::Nothing:
@@ -40,6 +40,7 @@ bool OpenTargetWindow(QWidget* Owner, const TOpenTarget& Target)
         request.NewDocument = false;
         request.DocumentId = Target.DocumentId;
         request.Connection = tx;
+        request.Action = Action;
         OpenDocumentWindow(request);
         return true;
     }

@@ -6,10 +6,15 @@
 // own that the window owns, the document through the opener by its kind,
 // or an interest note through its launcher.
 
+#include "core/OutputMode.h"
 #include "lists/receivables/OpenItems.h"
+
+#include <optional>
 
 class QWidget;
 
 // False when nothing opened: the target names nothing, or the connection
-// of a document window failed (the error has been shown).
-bool OpenTargetWindow(QWidget* Owner, const kel::openitems::TOpenTarget& Target);
+// of a document window failed (the error has been shown). With an Action
+// a document window runs that output instead of showing itself.
+bool OpenTargetWindow(QWidget* Owner, const kel::openitems::TOpenTarget& Target,
+                      std::optional<OutputMode> Action = std::nullopt);

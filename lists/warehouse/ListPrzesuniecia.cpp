@@ -64,11 +64,6 @@ void fillPopup(QMenu* Menu, TBaseListForm& List, std::initializer_list<QAction*>
                       List.actDebugModeIdentyfikator});
 }
 
-bool hasRight(Right R)
-{
-    return HasRight(CurrentUserId, R, false);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- moves
@@ -130,12 +125,9 @@ void TListPrzesunieciaFloatForm::UpdateActions()
     TDocumentListForm::UpdateActions();
     if (!actFaktura)
         return;
-    const bool rows = ListOpen() && QList->rowCount() > 0;
-    actDodaj->setEnabled(CanAdd() && hasRight(Right::CreateWarehouseDocuments));
-    actUsun->setEnabled(rows && hasRight(Right::DeleteWarehouseDocuments));
-    actEdytuj->setEnabled(rows);
-    actDrukujDokument->setEnabled(rows && hasRight(Right::ModifyWarehouseDocuments));
-    actFaktura->setEnabled(rows && hasRight(Right::CreateSalesDocuments));
+    UpdateDocumentActions();
+    actFaktura->setEnabled(ListOpen() && QList->rowCount() > 0 &&
+                           HasRight(CurrentUserId, Right::CreateSalesDocuments, false));
 }
 
 void TListPrzesunieciaFloatForm::NewMove()
@@ -151,13 +143,7 @@ void TListPrzesunieciaFloatForm::NewMove()
 
 void TListPrzesunieciaFloatForm::OpenMove()
 {
-    const int id = CurrentId();
-    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
-        return;
-    kel::db::Connection* tx = NewTransaction();
-    if (!tx)
-        return;
-    OpenWarehouseDocument(dwtMM, tx, id, false, {}, false);
+    OpenCurrentDocument(dwtMM, false);
 }
 
 void TListPrzesunieciaFloatForm::InvoiceFromMove()
@@ -245,11 +231,7 @@ void TListInwentaryzacjeFloatForm::UpdateActions()
     TDocumentListForm::UpdateActions();
     if (!actEdytuj)
         return;
-    const bool rows = ListOpen() && QList->rowCount() > 0;
-    actDodaj->setEnabled(CanAdd() && hasRight(Right::CreateWarehouseDocuments));
-    actUsun->setEnabled(rows && hasRight(Right::DeleteWarehouseDocuments));
-    actEdytuj->setEnabled(rows);
-    actDrukujDokument->setEnabled(rows && hasRight(Right::ModifyWarehouseDocuments));
+    UpdateDocumentActions();
 }
 
 void TListInwentaryzacjeFloatForm::NewStocktaking()
@@ -266,14 +248,11 @@ void TListInwentaryzacjeFloatForm::NewStocktaking()
 
 void TListInwentaryzacjeFloatForm::OpenStocktaking()
 {
+    // The window runs modally: the list shows what it saved.
     const int id = CurrentId();
-    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
-        return;
-    kel::db::Connection* tx = NewTransaction();
-    if (!tx)
-        return;
-    OpenWarehouseDocument(dwtIW, tx, id, false, {}, true);
-    RefreshList(id);
+    OpenCurrentDocument(dwtIW, true);
+    if (id != 0 && ListOpen())
+        RefreshList(id);
 }
 
 void TListInwentaryzacjeFloatForm::DeleteStocktaking()

@@ -173,15 +173,12 @@ void TListPrzyjeciaZewnetrzneFloatForm::UpdateActions()
         return;
     const bool rows = ListOpen() && QList->rowCount() > 0;
     const auto has = [](::Right Right) { return HasRight(CurrentUserId, Right, false); };
-    actDodaj->setEnabled(CanAdd() && has(Right::CreateWarehouseDocuments));
-    actUsun->setEnabled(rows && has(Right::DeleteWarehouseDocuments));
-    actEdytuj->setEnabled(rows);
+    UpdateDocumentActions();
     actFakturaZakupu->setEnabled(rows && has(Right::CreatePurchaseDocuments)
                                  && CurrentValue(QStringLiteral("typ_przyjecia")).toInt() == 0
                                  && CurrentValue(QStringLiteral("b_fz")).toBool());
     actKorekta->setVisible(CurrentKind() == 0);
     actKorekta->setEnabled(rows && has(Right::CreateWarehouseDocuments));
-    actDrukujDokument->setEnabled(rows && has(Right::ModifyWarehouseDocuments));
     actWydania->setEnabled(rows);
     UpdatePopupActions();
 }
@@ -199,13 +196,7 @@ void TListPrzyjeciaZewnetrzneFloatForm::UpdatePopupActions()
 
 void TListPrzyjeciaZewnetrzneFloatForm::OpenReceipt()
 {
-    const int id = CurrentId();
-    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
-        return;
-    kel::db::Connection* tx = NewTransaction();
-    if (!tx)
-        return;
-    OpenWarehouseDocument(10, tx, id, false, {}, false, true);
+    OpenCurrentDocument(10, false);
 }
 
 void TListPrzyjeciaZewnetrzneFloatForm::NewReceipt()

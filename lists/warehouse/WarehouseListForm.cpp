@@ -221,3 +221,24 @@ int TWarehouseListForm::OpenWarehouseDocument(int WindowType, kel::db::Connectio
     request.Connection = Tx;
     return OpenDocumentWindow(request);
 }
+
+int TWarehouseListForm::OpenCurrentDocument(int WindowType, bool Modal)
+{
+    const int id = CurrentId();
+    if (!ListOpen() || QList->rowCount() == 0 || id == 0)
+        return 0;
+    kel::db::Connection* tx = NewTransaction();
+    if (!tx)
+        return 0;
+    return OpenWarehouseDocument(WindowType, tx, id, false, {}, Modal);
+}
+
+void TWarehouseListForm::UpdateDocumentActions()
+{
+    const bool rows = ListOpen() && QList->rowCount() > 0;
+    const auto has = [](::Right Right) { return HasRight(CurrentUserId, Right, false); };
+    actDodaj->setEnabled(CanAdd() && has(Right::CreateWarehouseDocuments));
+    actUsun->setEnabled(rows && has(Right::DeleteWarehouseDocuments));
+    actEdytuj->setEnabled(rows);
+    actDrukujDokument->setEnabled(rows && has(Right::ModifyWarehouseDocuments));
+}

@@ -54,6 +54,12 @@ protected:
     // new document was not saved.
     int OpenWarehouseDocument(int WindowType, kel::db::Connection* Tx, int DocumentId, bool IsNew,
                               const QVariantList& Params, bool Modal, bool OwnsConnection = true);
+    // Opens the current row's document on a transaction of its own; 0 when
+    // there is no row or no connection.
+    int OpenCurrentDocument(int WindowType, bool Modal);
+    // New, delete, open and print of a warehouse document by the user's
+    // rights and whether the list has rows.
+    void UpdateDocumentActions();
 
 private:
     void warehouseChanged();

@@ -8,7 +8,7 @@ std::unique_ptr<Report> BuildGridReport(const GridReportSpec& spec)
 {
     auto report = std::make_unique<Report>();
     Page* page = report->addPage(QStringLiteral("Strona"));
-    page->setSize({210, 297});
+    page->setSize(spec.landscape ? QSizeF(297, 210) : QSizeF(210, 297));
     page->setMargins({10, 10, 10, 10});
     const double width = page->contentWidth();
 
@@ -60,10 +60,32 @@ std::unique_ptr<Report> BuildGridReport(const GridReportSpec& spec)
         return m;
     };
 
+    bool banded = false;
+    for (const GridReportColumn& c : spec.columns)
+        banded = banded || !c.band.isEmpty();
     Band* header = page->addBand(BandKind::ColumnHeader, QStringLiteral("GridColumnHeader"));
-    header->setHeight(rowHeight);
-    for (int c = 0; c < spec.columns.size(); ++c)
-        cellMemo(header, c, caption, HAlign::Left)->setLiteral(spec.columns[c].caption);
+    header->setHeight(banded ? rowHeight * 2 : rowHeight);
+    for (int c = 0; c < spec.columns.size(); ++c) {
+        const QString& band = spec.columns[c].band;
+        Memo* m = cellMemo(header, c, caption, HAlign::Left);
+        m->setLiteral(spec.columns[c].caption);
+        if (!banded)
+            continue;
+        if (band.isEmpty()) {
+            m->setGeometry(lefts[c], 0, widths[c], rowHeight * 2);
+            continue;
+        }
+        m->setGeometry(lefts[c], rowHeight, widths[c], rowHeight);
+        // The band's caption once, over its run of columns.
+        if (c > 0 && spec.columns[c - 1].band == band)
+            continue;
+        int last = c;
+        while (last + 1 < spec.columns.size() && spec.columns[last + 1].band == band)
+            ++last;
+        Memo* b = cellMemo(header, c, caption, HAlign::Center);
+        b->setGeometry(lefts[c], 0, lefts[last] + widths[last] - lefts[c], rowHeight);
+        b->setLiteral(band);
+    }
 
     QStringList fields;
     for (int c = 0; c < spec.columns.size(); ++c)

@@ -2,7 +2,8 @@
 
 // The printout of a list grid, built on the engine at run time: on A4 the
 // title block (the company's header, an empty line and the list's title)
-// on the first page, the column captions on every page, one row per grid
+// on the first page, the column captions (under their bands, when the
+// columns have any) on every page, one row per grid
 // row, an optional footer row, and the page footer "Data wykonania: …"
 // and "str. N/M" in a fixed-pitch font.
 
@@ -21,6 +22,9 @@ struct GridReportColumn {
     QString caption;
     double width = 1;  // relative: the columns share the page's width
     HAlign align = HAlign::Left;
+    // The band over the column: adjacent columns of one band text share a
+    // caption above their own; empty: the column's caption fills both rows.
+    QString band;
 };
 
 struct GridReportSpec {
@@ -29,6 +33,7 @@ struct GridReportSpec {
     std::vector<QStringList> rows;  // the texts of the cells, column by column
     QStringList footer;             // the footer row's texts; empty: none
     QDate printDate;
+    bool landscape = false;         // A4 across
 };
 
 // The report with its dataset "Grid" (fields c0, c1, ...) bound.

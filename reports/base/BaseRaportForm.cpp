@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +33,10 @@ QString ReportAuditText(TReportAudit Pattern, const QString& Caption, const QStr
         return QStringLiteral("%1 [%2 - %3]").arg(Caption, ShortDateText(From), ShortDateText(To));
     case TReportAudit::Period:
         return QStringLiteral("%1 [%2]").arg(Caption, PeriodText);
+    case TReportAudit::Day:
+        return QStringLiteral("%1 [%2]").arg(Caption, ShortDateText(From));
+    case TReportAudit::DayAfterComma:
+        return QStringLiteral("%1, [%2]").arg(Caption, ShortDateText(From));
     }
     return Caption;
 }
@@ -157,6 +163,43 @@ TReportGrid* TBaseRaportForm::AddGrid(QWidget* Parent, const QString& Name)
     return grid;
 }
 
+QAction* TBaseRaportForm::BarSpacer() const
+{
+    return BarManager->actions().value(BarManager->actions().indexOf(actResetuj) + 1);
+}
+
+QLabel* TBaseRaportForm::AddHeadingLabel(const QString& Name)
+{
+    auto* label = new QLabel(ClientArea());
+    label->setObjectName(Name);
+    label->setContentsMargins(6, 4, 6, 4);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    ClientArea()->layout()->addWidget(label);
+    return label;
+}
+
+QLabel* TBaseRaportForm::AddLevelLabel(const QString& Name)
+{
+    auto* label = new QLabel(ClientArea());
+    label->setObjectName(Name);
+    label->setContentsMargins(6, 3, 6, 3);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Button);
+    ClientArea()->layout()->addWidget(label);
+    return label;
+}
+
+void TBaseRaportForm::SetGridMenu(TReportGrid* Grid, QMenu* Menu)
+{
+    Grid->View->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid->View, &QWidget::customContextMenuRequested, this, [this, Grid, Menu](const QPoint& At) {
+        UpdateActions();
+        Menu->popup(Grid->View->viewport()->mapToGlobal(At));
+    });
+}
+
 TReportGrid* TBaseRaportForm::ActiveGrid() const
 {
     for (TReportGrid* grid : m_grids)
@@ -213,24 +256,31 @@ QString TBaseRaportForm::ExportTitle() const
 bool TBaseRaportForm::ExecuteReport()
 {
     QString error;
+    bool failed = false;
     {
         TRunIndicators indicators(DialogOwner(), windowTitle());
         repaint();
         try {
             RunQueries();
-            kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
-            m_audit = ReportAuditText(AuditPattern(), windowTitle(), Heading(), DateFrom.date(), DateTo.date(),
-                                      PeriodText());
-            LogUserActionOrShowError(ReportAuditRight, ReportAuditGroup(), CurrentUserId, m_audit, main);
+            if (AuditsRun()) {
+                kel::db::Connection& main = DM && DM->MirtConnection ? *DM->MirtConnection : QueryConnection();
+                m_audit = ReportAuditText(AuditPattern(), windowTitle(), Heading(), DateFrom.date(), DateTo.date(),
+                                          PeriodText());
+                LogUserActionOrShowError(ReportAuditRight, ReportAuditGroup(), CurrentUserId, m_audit, main);
+            }
         } catch (const kel::db::DbError& e) {
             error = e.message();
+            failed = true;
         } catch (const kel::KelException& e) {
+            // A refusal without a text was told to the user already.
             error = e.message();
+            failed = true;
         }
     }
     UpdateActions();
-    if (!error.isEmpty()) {
-        ShowError(error, this);
+    if (failed) {
+        if (!error.isEmpty())
+            ShowError(error, this);
         return false;
     }
     return true;

@@ -20,6 +20,9 @@
 #include <QList>
 #include <QPointer>
 
+class QLabel;
+class QMenu;
+
 class QAction;
 class QToolBar;
 class QToolButton;
@@ -30,6 +33,8 @@ enum class TReportAudit {
     Heading,  // "<caption>, <heading>"
     Range,    // "<caption> [<start> - <end>]" (short dates)
     Period,   // "<caption> [<period text>]"
+    Day,      // "<caption> [<day>]" (the short date of the start)
+    DayAfterComma,  // "<caption>, [<day>]"
 };
 QString ReportAuditText(TReportAudit Pattern, const QString& Caption, const QString& Heading, const QDate& From,
                         const QDate& To, const QString& PeriodText);
@@ -92,6 +97,15 @@ public:
 protected:
     // A grid of the report on the window's connection, made a child of Parent.
     TReportGrid* AddGrid(QWidget* Parent, const QString& Name);
+    // The bar's action before which a report's own actions stand at the
+    // left of the spacer that pushes "Wykonaj ponownie" to the right.
+    QAction* BarSpacer() const;
+    // Labels added to the window's area: the bold heading, and the strip
+    // with the grid level's caption.
+    QLabel* AddHeadingLabel(const QString& Name);
+    QLabel* AddLevelLabel(const QString& Name);
+    // Menu pops up on Grid's right click, its actions brought up to date.
+    void SetGridMenu(TReportGrid* Grid, QMenu* Menu);
 
     // The report's dialog with its current values; true on OK, with the
     // values taken over. The base shows the plain period dialog.
@@ -101,6 +115,8 @@ protected:
     // The heading's pieces after the period text (", magazyn: ...").
     virtual QString HeadingFragments() const { return QString(); }
     virtual TReportAudit AuditPattern() const { return TReportAudit::Range; }
+    // Whether a run writes its audit entry (a report may write none).
+    virtual bool AuditsRun() const { return true; }
     // Enables the grid actions from the grids' rows.
     virtual void UpdateActions();
     // Whether the report asks for its parameters by itself once it is on

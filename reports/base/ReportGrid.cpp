@@ -4,6 +4,8 @@
 #include "core/MirtUtils.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/SqlText.h"
+#include "ui/DocumentGrid.h"
+#include "ui/BandedHeader.h"
 #include "ui/GridLook.h"
 #include "ui/InputDialogs.h"
 
@@ -13,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -23,6 +26,11 @@
 
 QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
 {
+    if (role == Qt::ForegroundRole && CellForeground && index.isValid()) {
+        const QColor colour = CellForeground(*this, index.row(), index.column());
+        if (colour.isValid())
+            return colour;
+    }
     if (role == Qt::ForegroundRole && RowForeground && index.isValid()) {
         const QColor colour = RowForeground(*this, index.row());
         if (colour.isValid())
@@ -31,6 +39,17 @@ QVariant TReportQueryModel::data(const QModelIndex& index, int role) const
     if (role == Qt::CheckStateRole && index.isValid() && CheckColumns.contains(index.column()))
         return value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     return kel::db::QueryModel::data(index, role);
+}
+
+QVariant TReportQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // The wrap goes with each caption: the header's own alignment holds no
+    // text flag its saved state could be restored with.
+    if (WrapHeader && role == Qt::TextAlignmentRole && orientation == Qt::Horizontal)
+        return int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+    if (role == GridBandRole && orientation == Qt::Horizontal)
+        return Bands.value(fieldName(section).toLower());
+    return kel::db::QueryModel::headerData(section, orientation, role);
 }
 
 TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const QString& Name)
@@ -43,6 +62,8 @@ TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const
     layout->setSpacing(0);
     View = new QTableView(this);
     View->setObjectName(Name);
+    // Two rows of captions once a column has a band, one otherwise.
+    View->setHorizontalHeader(new TBandedHeaderView(View));
     Model = new TReportQueryModel(Connection, View);
     View->setModel(Model);
     ApplyGridLook(View);
@@ -64,8 +85,19 @@ TReportGrid::TReportGrid(QWidget* Parent, kel::db::Connection& Connection, const
     FooterView->setFixedHeight(23);
     FooterView->setVisible(false);
     layout->addWidget(FooterView);
+    // The fixed columns follow the viewports' sizes.
+    View->viewport()->installEventFilter(this);
+    FooterView->viewport()->installEventFilter(this);
 
-    connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFooterWidths(); });
+    connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Logical, int, int Size) {
+        syncFooterWidths();
+        if (FixedView && !m_syncingWidths && m_fixedShown.contains(Logical) && FixedView->columnWidth(Logical) != Size) {
+            m_syncingWidths = true;
+            FixedView->setColumnWidth(Logical, Size);
+            m_syncingWidths = false;
+        }
+        placeFixedViews();
+    });
     connect(View->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { syncFooterWidths(); });
     connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, FooterView->horizontalScrollBar(),
             &QScrollBar::setValue);
@@ -172,11 +204,138 @@ void TReportGrid::SetColumns(const QVector<TReportColumn>& Columns)
 {
     m_columns = Columns;
     bool sums = false;
-    for (const TReportColumn& c : m_columns)
+    Model->Bands.clear();
+    for (const TReportColumn& c : m_columns) {
         sums = sums || c.Sum;
+        if (!c.Band.isEmpty())
+            Model->Bands.insert(c.Field.toLower(), c.Band);
+    }
     FooterView->setVisible(sums);
     if (m_open)
         applyColumns();
+}
+
+void TReportGrid::SetHeaderLines(int Lines)
+{
+    Model->WrapHeader = Lines > 1;
+    QHeaderView* header = View->horizontalHeader();
+    header->setMinimumHeight(Lines > 1 ? header->fontMetrics().lineSpacing() * Lines + 8 : 0);
+}
+
+void TReportGrid::SetFixedColumns(int Count)
+{
+    m_fixed = std::max(0, Count);
+    if (m_fixed > 0 && !FixedView) {
+        FixedView = makeFixedView(View);
+        FixedView->setSelectionModel(View->selectionModel());
+        connect(FixedView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+            if (index.isValid())
+                emit RowActivated(index.row());
+        });
+        // What the user does with the fixed columns he does with the grid's.
+        connect(FixedView->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Logical, int, int Size) {
+            // Hiding a column there resizes it to nothing: that is not the user's.
+            if (m_syncingWidths || !m_fixedShown.contains(Logical) || Size <= 0 || View->columnWidth(Logical) == Size)
+                return;
+            m_syncingWidths = true;
+            View->setColumnWidth(Logical, Size);
+            m_syncingWidths = false;
+        });
+        FixedView->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(FixedView, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+            if (View->contextMenuPolicy() == Qt::CustomContextMenu)
+                emit View->customContextMenuRequested(At);
+        });
+        FixedFooterView = makeFixedView(FooterView);
+    }
+    if (FixedView) {
+        FixedView->setVisible(m_fixed > 0);
+        FixedFooterView->setVisible(m_fixed > 0 && !FooterView->isHidden());
+    }
+    applyFixedColumns();
+}
+
+QTableView* TReportGrid::makeFixedView(QTableView* Under)
+{
+    auto* fixed = new QTableView(Under);
+    fixed->setObjectName(Under->objectName() + QStringLiteral("Fixed"));
+    SetGridViewTag(fixed, GridTagNoStore);
+    fixed->setHorizontalHeader(new TBandedHeaderView(fixed));
+    fixed->setModel(Under->model());
+    ApplyGridLook(fixed);
+    fixed->horizontalHeader()->setVisible(!Under->horizontalHeader()->isHidden());
+    fixed->horizontalHeader()->setStretchLastSection(false);
+    fixed->setFocusPolicy(Qt::NoFocus);
+    fixed->setFrameShape(QFrame::NoFrame);
+    fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed->setSelectionMode(Under->selectionMode());
+    fixed->setAutoFillBackground(true);
+    connect(fixed->verticalScrollBar(), &QScrollBar::valueChanged, Under->verticalScrollBar(), &QScrollBar::setValue);
+    connect(Under->verticalScrollBar(), &QScrollBar::valueChanged, fixed->verticalScrollBar(), &QScrollBar::setValue);
+    Under->viewport()->stackUnder(fixed);
+    return fixed;
+}
+
+void TReportGrid::applyFixedColumns()
+{
+    if (!FixedView)
+        return;
+    QVector<int> shown;
+    for (const TReportColumn& c : m_columns) {
+        if (shown.size() >= m_fixed)
+            break;
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (logical >= 0)
+            shown.append(logical);
+    }
+    m_fixedShown.clear();
+    const QScopedValueRollback<bool> quiet(m_syncingWidths, true);
+    for (QTableView* fixed : {FixedView, FixedFooterView}) {
+        QHeaderView* header = fixed->horizontalHeader();
+        const int count = fixed->model()->columnCount();
+        for (int i = 0; i < count; ++i)
+            header->setSectionHidden(i, !shown.contains(i));
+        for (int visual = 0; visual < shown.size(); ++visual) {
+            if (shown[visual] >= count)
+                continue;
+            const int from = header->visualIndex(shown[visual]);
+            if (from != visual)
+                header->moveSection(from, visual);
+            fixed->setColumnWidth(shown[visual], View->columnWidth(shown[visual]));
+        }
+        if (TGridDelegate* mine = GridDelegate(fixed == FixedView ? View : FooterView))
+            if (TGridDelegate* theirs = GridDelegate(fixed))
+                for (int column : shown)
+                    if (mine->isNumericColumn(column))
+                        theirs->setNumericColumn(column);
+    }
+    m_fixedShown = shown;
+    FixedFooterView->setVisible(m_fixed > 0 && !FooterView->isHidden());
+    placeFixedViews();
+}
+
+void TReportGrid::placeFixedViews()
+{
+    if (!FixedView || m_fixed == 0)
+        return;
+    int width = 0;
+    for (const TReportColumn& c : m_columns) {
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (logical >= 0 && !FixedView->isColumnHidden(logical))
+            width += View->columnWidth(logical);
+    }
+    // Nothing to hold while the grid is closed.
+    FixedView->setVisible(width > 0);
+    FixedFooterView->setVisible(width > 0 && !FooterView->isHidden());
+    // Over the grid's own header and cells, left of its scrolled part.
+    const QRect cells = View->viewport()->geometry();
+    const bool header = !View->horizontalHeader()->isHidden();
+    const int top = header ? View->horizontalHeader()->geometry().top() : cells.top();
+    FixedView->horizontalHeader()->setFixedHeight(View->horizontalHeader()->height());
+    FixedView->setGeometry(cells.left(), top, width, cells.bottom() + 1 - top);
+    const QRect footer = FooterView->viewport()->geometry();
+    FixedFooterView->setGeometry(footer.left(), footer.top(), width, footer.height());
 }
 
 void TReportGrid::SetParam(const QString& Name, const QVariant& Value)
@@ -211,6 +370,7 @@ void TReportGrid::Open()
     if (!m_headerState.isEmpty() && m_headerColumns == Model->columnCount())
         View->horizontalHeader()->restoreState(m_headerState);
     updateFooter();
+    applyFixedColumns();
     if (Model->rowCount() > 0 && !View->currentIndex().isValid())
         View->setCurrentIndex(Model->index(0, 0));
     emit Opened();
@@ -278,6 +438,15 @@ void TReportGrid::applyColumns()
     QHeaderView* header = View->horizontalHeader();
     TGridDelegate* delegate = GridDelegate(View);
     const int count = Model->columnCount();
+    // Without columns of its own the grid's columns are laid out by the
+    // report (a document grid over the view): the header stays as it is.
+    if (m_columns.isEmpty()) {
+        if (!m_layoutRestored) {
+            m_layoutRestored = true;
+            QTimer::singleShot(0, this, [this] { fitColumns(); });
+        }
+        return;
+    }
     QVector<bool> listed(count, false);
     Model->CheckColumns.clear();
     int visual = 0;
@@ -324,6 +493,13 @@ void TReportGrid::keepHeaderState()
 
 void TReportGrid::fitColumns()
 {
+    FitColumns();
+    RestoreGridLayout(View);
+    syncFooterWidths();
+}
+
+void TReportGrid::FitColumns()
+{
     QHeaderView* header = View->horizontalHeader();
     // Measured with the last section unstretched: stretched over the width
     // the window had, it would keep that width, and a window made narrower
@@ -334,10 +510,15 @@ void TReportGrid::fitColumns()
     for (int i = 0; i < header->count(); ++i)
         if (!header->isSectionHidden(i))
             header->resizeSection(i, std::min(std::max(header->sectionSize(i) + 12, 80), 400));
+    for (const TReportColumn& c : m_columns) {
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (c.Width > 0 && logical >= 0)
+            header->resizeSection(logical, c.Width);
+    }
     fitFooterTexts();
     header->setStretchLastSection(stretch);
-    RestoreGridLayout(View);
     syncFooterWidths();
+    applyFixedColumns();
 }
 
 void TReportGrid::fitFooterTexts()
@@ -347,7 +528,7 @@ void TReportGrid::fitFooterTexts()
     QHeaderView* header = View->horizontalHeader();
     const QFontMetrics metrics(FooterView->font());
     for (const TReportColumn& c : m_columns) {
-        if (!c.Count && c.CountCaption.isEmpty())
+        if (!c.Count && c.CountCaption.isEmpty() && c.CountFormat.isEmpty())
             continue;
         const int column = Model->fieldIndex(c.Field.toLower());
         if (column < 0 || column >= m_footer.size() || column >= header->count() || header->isSectionHidden(column))
@@ -368,11 +549,13 @@ void TReportGrid::updateFooter()
     QHash<int, kel::Decimal> sums;
     QHash<int, QString> counts;
     for (const TReportColumn& c : m_columns) {
-        if ((c.Count || !c.CountCaption.isEmpty()) && count > 0) {
+        if ((c.Count || !c.CountCaption.isEmpty() || !c.CountFormat.isEmpty()) && count > 0) {
             const int column = Model->fieldIndex(c.Field.toLower());
             if (column >= 0) {
                 m_footer[column] = FormatDecimalGrouped(kel::Decimal(Model->rowCount()), 0);
-                if (!c.CountCaption.isEmpty())
+                if (!c.CountFormat.isEmpty())
+                    m_footer[column] = FormatDisplayValue(kel::Decimal(Model->rowCount()), c.CountFormat);
+                else if (!c.CountCaption.isEmpty())
                     m_footer[column] += QLatin1Char(' ') + c.CountCaption;
                 counts.insert(column, m_footer[column]);
                 any = true;
@@ -449,6 +632,8 @@ void TReportGrid::syncFooterWidths()
 
 bool TReportGrid::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if ((Watched == View->viewport() || Watched == FooterView->viewport()) && Event->type() == QEvent::Resize)
+        placeFixedViews();
     if (Watched == View && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && CurrentRow() >= 0) {

@@ -32,18 +32,34 @@ struct TReportColumn {
     bool Count = false;  // the number of rows alone
     QString SumSuffix;   // after the sum (" zł")
     QString Suffix;      // after each number of the column (" %")
+    // The footer shows the number of rows in this display format
+    // ("razem ,#0"); empty: as CountCaption says.
+    QString CountFormat;
+    // The column's width, in pixels, while no layout of the user's is
+    // stored; 0: as wide as its caption and values.
+    int Width = 0;
     bool CheckBox = false;  // a truth value shown as a ticked or empty box
+    // The band over the column ("I" over "[zł]" and "[dok.]"); adjacent
+    // columns of one band share its caption (ui/BandedHeader.h).
+    QString Band;
 };
 
-// The model of a report grid: rows may be drawn in a colour of their own.
+// The model of a report grid: rows, or single cells, may be drawn in a
+// colour of their own (a cell's colour wins over its row's).
 class TReportQueryModel : public kel::db::QueryModel {
     Q_OBJECT
 public:
     using kel::db::QueryModel::QueryModel;
     std::function<QColor(const TReportQueryModel& Model, int Row)> RowForeground;
+    // The captions wrap within their columns.
+    bool WrapHeader = false;
+    std::function<QColor(const TReportQueryModel& Model, int Row, int Column)> CellForeground;
     // The columns shown as check boxes (logical indexes).
     QSet<int> CheckColumns;
+    // The band of each column by its field (lower case).
+    QHash<QString, QString> Bands;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 };
 
 class TReportGrid : public QWidget {
@@ -55,13 +71,26 @@ public:
     QTableView* View = nullptr;
     QTableView* FooterView = nullptr;
     TReportQueryModel* Model = nullptr;
+    // The view of the fixed columns over the left of View (and of the
+    // footer), while SetFixedColumns holds some.
+    QTableView* FixedView = nullptr;
+    QTableView* FixedFooterView = nullptr;
 
     void SetSql(const QString& Sql) { m_sql = Sql; }
     const QString& Sql() const { return m_sql; }
+    // The columns shown, in this order (the other fields hidden). A grid
+    // given none leaves its header to the report that lays it out; any
+    // column with a band gives the grid a header of two rows.
     void SetColumns(const QVector<TReportColumn>& Columns);
     const QVector<TReportColumn>& Columns() const { return m_columns; }
+    // The first Count columns stay at the left while the others scroll
+    // under them (0: none).
+    void SetFixedColumns(int Count);
+    int FixedColumns() const { return m_fixed; }
     void SetParam(const QString& Name, const QVariant& Value);
     QVariant Param(const QString& Name) const;
+    // Captions wrapped on up to Lines lines (a header as tall as that).
+    void SetHeaderLines(int Lines);
 
     // Runs the query with the parameters; a failure (DbError) leaves the
     // grid closed and empty and reaches the caller.
@@ -91,6 +120,9 @@ public:
     // The column filter dialog for Field, as the header's menu opens it.
     void ChooseColumnFilter(const QString& Field);
 
+    // Fits the widths of the shown columns to their captions and values.
+    void FitColumns();
+
     // The footer's texts by logical column of the model (empty where no sum).
     QStringList FooterTexts() const;
     // The sum of a column (0 when empty).
@@ -114,6 +146,10 @@ private:
     void syncFooterWidths();
     void headerMenu(const QPoint& Pos);
     void applyFilters();
+    void installBandedHeaders();
+    QTableView* makeFixedView(QTableView* Under);
+    void applyFixedColumns();
+    void placeFixedViews();
 
     kel::db::Connection* m_connection;
     QString m_sql;
@@ -127,4 +163,7 @@ private:
     int m_headerColumns = 0;
     QHash<QString, QStringList> m_filters;     // by field, lower case
     QHash<QString, QString> m_filterMenus;     // field -> dialog caption
+    int m_fixed = 0;
+    QVector<int> m_fixedShown;   // the model columns the fixed view shows
+    bool m_syncingWidths = false; // a width copied between the views is not copied back
 };

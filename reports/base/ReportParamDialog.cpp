@@ -111,6 +111,12 @@ int TReportParamDialog::CustomerId(const QString& ValueName) const
     return c ? c->Id : 0;
 }
 
+QString TReportParamDialog::CustomerName(const QString& ValueName) const
+{
+    const Customer* c = findCustomer(ValueName);
+    return c && c->Id != 0 ? c->Name : QString();
+}
+
 QString TReportParamDialog::CustomerFragment(const QString& ValueName) const
 {
     const Customer* c = findCustomer(ValueName);
@@ -169,20 +175,24 @@ bool TReportParamDialog::eventFilter(QObject* Watched, QEvent* Event)
     return TBaseRaportParamForm::eventFilter(Watched, Event);
 }
 
+void FillReportLookup(kel::db::Connection& Connection, QComboBox* Combo, const QString& Sql, const QString& AllCaption)
+{
+    const int keep = Combo->currentIndex() >= 0 ? Combo->currentData().toInt() : 0;
+    QSignalBlocker block(Combo);
+    Combo->clear();
+    Combo->addItem(AllCaption, 0);
+    kel::db::Query q(Connection, Sql);
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        Combo->addItem(q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("ID")).asInteger());
+    const int index = Combo->findData(keep);
+    Combo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
 void TReportParamDialog::OpenLookups()
 {
-    for (const Lookup& l : m_lookups) {
-        const int keep = l.Combo->currentIndex() >= 0 ? l.Combo->currentData().toInt() : 0;
-        QSignalBlocker block(l.Combo);
-        l.Combo->clear();
-        l.Combo->addItem(l.AllCaption, 0);
-        kel::db::Query q(QueryConnection(), l.Sql);
-        q.open();
-        for (bool more = q.first(); more; more = q.next())
-            l.Combo->addItem(q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("ID")).asInteger());
-        const int index = l.Combo->findData(keep);
-        l.Combo->setCurrentIndex(index >= 0 ? index : 0);
-    }
+    for (const Lookup& l : m_lookups)
+        FillReportLookup(QueryConnection(), l.Combo, l.Sql, l.AllCaption);
     UpdateOkButton();
 }
 
@@ -200,6 +210,17 @@ void TReportParamDialog::SetValues(const QString& Caption, const QVariantMap& Va
         SetLookupId(l.ValueName, Values.value(l.ValueName, 0).toInt());
     for (const Customer& c : m_customers)
         SetCustomerId(c.ValueName, Values.value(c.ValueName, 0).toInt());
+}
+
+QVariantMap TReportParamDialog::PeriodValues(const QVariantMap& Values)
+{
+    QVariantMap period;
+    for (const char* name : {"DateFrom", "DateTo", "PeriodKind"}) {
+        const QString key = QString::fromLatin1(name);
+        if (Values.contains(key))
+            period.insert(key, Values.value(key));
+    }
+    return period;
 }
 
 QVariantMap TReportParamDialog::Results() const

@@ -39,6 +39,8 @@ public:
     // Backspace or "." resets it to all customers.
     QLineEdit* AddCustomerField(const QString& Label, const QString& ValueName);
     int CustomerId(const QString& ValueName) const;
+    // The chosen customer's short name (empty for all customers).
+    QString CustomerName(const QString& ValueName) const;
     // ", kontrahent: <short name>" or ", kontrahent: <Wszyscy>".
     QString CustomerFragment(const QString& ValueName) const;
     void SetCustomerId(const QString& ValueName, int Id);
@@ -54,6 +56,9 @@ public:
     // The report's current values (DateFrom, DateTo, PeriodKind and the
     // lookups' identifiers by their names).
     virtual void SetValues(const QString& Caption, const QVariantMap& Values);
+    // The period of Values alone (DateFrom, DateTo, PeriodKind), for a
+    // dialog whose other values come from what it remembers.
+    static QVariantMap PeriodValues(const QVariantMap& Values);
     // What OK hands back: DateFrom, DateTo, PeriodKind, WholePeriod, and
     // per lookup its identifier and "<name>Fragment".
     virtual QVariantMap Results() const;
@@ -85,6 +90,11 @@ private:
     QVector<Customer> m_customers;
     QFormLayout* m_fields = nullptr;
 };
+
+// Fills a lookup combo: the "all" row (identifier 0) captioned AllCaption,
+// then the rows (ID, NAZWA) of Sql; the chosen identifier stays chosen
+// when it is still listed, else "all". No signal is sent while filling.
+void FillReportLookup(kel::db::Connection& Connection, QComboBox* Combo, const QString& Sql, const QString& AllCaption);
 
 // Registers the plain period dialog behind ShowBaseRaportParamForm.
 void RegisterBaseReportParamDialog();

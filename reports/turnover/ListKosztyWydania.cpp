@@ -104,3 +104,11 @@ QVariantMap TListKosztyWydaniaDoFakturyForm::Params() const
 {
     return TTurnoverQueries::InvoiceIssueCostsParams(m_invoice);
 }
+
+void ShowInvoiceIssueCosts(QWidget* Owner, kel::db::Connection* Connection, int InvoiceId, const QString& Number)
+{
+    TListKosztyWydaniaDoFakturyForm list(Owner, Connection);
+    list.setWindowTitle(QStringLiteral("Koszty wydania towarów do faktury ") + Number);
+    list.SetInvoice(InvoiceId);
+    list.ShowModal();
+}

@@ -64,3 +64,7 @@ protected:
 private:
     int m_invoice = 0;
 };
+
+// The issue lines of a sales invoice captioned "Koszty wydania towarów do
+// faktury <number>", modal, as a report row opens them.
+void ShowInvoiceIssueCosts(QWidget* Owner, kel::db::Connection* Connection, int InvoiceId, const QString& Number);

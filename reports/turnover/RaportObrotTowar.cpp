@@ -8,6 +8,8 @@
 #include "platform/db/DbError.h"
 #include "reports/base/ReportRegistration.h"
 #include "reports/turnover/ListKosztyWydania.h"
+#include "reports/turnover/ProfitabilityColumns.h"
+#include "reports/turnover/RaportObrotKontrahent.h"
 #include "reports/turnover/RaportObrotTowarDetail.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
@@ -67,19 +69,18 @@ TRaportObrotTowarowParamForm::TRaportObrotTowarowParamForm(QWidget* Owner)
     : TReportParamDialog(Owner, QStringLiteral("RaportObrotTowarowParamForm"))
 {
     cmbMagazyn = AddLookup(QStringLiteral("Magazyn:"), WarehouseValue(),
-                           QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE ID > 0 ORDER BY NAZWA, ID"),
+                           TTurnoverQueries::WarehousesSql(),
                            QStringLiteral("<Wszystkie>"), QStringLiteral("magazyn: "), QStringLiteral("wszystkie magazyny"));
     cmbMagazyn->setObjectName(QStringLiteral("cmbMagazyn"));
     cmbHandlowiec = AddLookup(QStringLiteral("Handlowiec:"), SalespersonValue(),
-                              QStringLiteral("SELECT ID, NAZWISKOIMIE AS NAZWA FROM V_UZYTKOWNIK WHERE ID <> 0 "
-                                             "ORDER BY NAZWISKOIMIE, ID"),
+                              TTurnoverQueries::SalespeopleSql(),
                               QStringLiteral("<Wszyscy>"), QStringLiteral(", handlowiec: "),
                               QStringLiteral(", wszyscy handlowcy"));
     cmbHandlowiec->setObjectName(QStringLiteral("cmbHandlowiec"));
     edtKontrahent = AddCustomerField(QStringLiteral("Kontrahent:"), CustomerValue());
     edtKontrahent->setObjectName(QStringLiteral("edtKontrahent"));
     cmbGrupaFirm = AddLookup(QStringLiteral("Grupa firm:"), CustomerGroupValue(),
-                             QStringLiteral("SELECT ID, NAZWA FROM GRUPAFIRM WHERE ID > 0 ORDER BY ID"),
+                             TTurnoverQueries::CustomerGroupsByIdSql(),
                              QStringLiteral("<Wszystkie>"), QStringLiteral(", grupa firm: "),
                              QStringLiteral(", wszystkie grupy"));
     cmbGrupaFirm->setObjectName(QStringLiteral("cmbGrupaFirm"));
@@ -107,13 +108,7 @@ void TRaportObrotTowarowParamForm::boxToggled(QCheckBox* Box, bool On)
 
 void TRaportObrotTowarowParamForm::SetValues(const QString& Caption, const QVariantMap& Values)
 {
-    QVariantMap period;
-    for (const char* name : {"DateFrom", "DateTo", "PeriodKind"}) {
-        const QString key = QString::fromLatin1(name);
-        if (Values.contains(key))
-            period.insert(key, Values.value(key));
-    }
-    TReportParamDialog::SetValues(Caption, period);
+    TReportParamDialog::SetValues(Caption, PeriodValues(Values));
     ChkKontrahent->setChecked(false);
     ChkGrupaFirm->setChecked(false);
 }
@@ -221,12 +216,7 @@ TRaportObrotTowarForm::TRaportObrotTowarForm(QWidget* Owner, int AppWindow, kel:
     BarManager->insertAction(spacer, actWydaniaCenyZakupu);
     BarManager->insertAction(spacer, actObrotMagazynowy);
 
-    lblHeading = new QLabel(ClientArea());
-    lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    lblHeading->setContentsMargins(6, 4, 6, 4);
-    QFont bold = lblHeading->font();
-    bold.setBold(true);
-    lblHeading->setFont(bold);
+    lblHeading = ReportHeadingLabel(ClientArea());
     ClientArea()->layout()->addWidget(lblHeading);
 
     pnlViews = new QStackedWidget(ClientArea());
@@ -250,14 +240,7 @@ TRaportObrotTowarForm::TRaportObrotTowarForm(QWidget* Owner, int AppWindow, kel:
         m_grids[size_t(i)] = addView(TTurnoverView(i));
 
     // Goods that went out at no cost are red, but for the row the user is on.
-    TReportGrid* sales = Grid(TTurnoverView::SalesByGoods);
-    sales->Model->RowForeground = [this, sales](const TReportQueryModel& Model, int Row) {
-        if (!m_costs || Model.value(Row, QStringLiteral("kosztzero")).toInt() == 0)
-            return QColor();
-        if (sales->View->selectionModel() && sales->View->selectionModel()->isRowSelected(Row, QModelIndex()))
-            return QColor();
-        return QColor(Qt::red);
-    };
+    ShowIncompleteCostsInRed(*Grid(TTurnoverView::SalesByGoods), [this] { return m_costs; });
 
     connect(cmbDetail, &QComboBox::currentIndexChanged, this, [this](int Index) {
         pnlViews->setCurrentIndex(Index);
@@ -280,11 +263,7 @@ TReportGrid* TRaportObrotTowarForm::addView(TTurnoverView View)
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* level = new QLabel(page);
-    level->setObjectName(QStringLiteral("lblLevel%1").arg(int(View)));
-    level->setContentsMargins(6, 3, 6, 3);
-    level->setAutoFillBackground(true);
-    level->setBackgroundRole(QPalette::Button);
+    QLabel* level = ReportLevelLabel(page, QStringLiteral("lblLevel%1").arg(int(View)));
     m_levels[size_t(View)] = level;
     layout->addWidget(level);
 
@@ -305,8 +284,7 @@ TReportGrid* TRaportObrotTowarForm::addView(TTurnoverView View)
         columns.append({QStringLiteral("ILOSC"), QStringLiteral("Ilość"), 3, !group});
         columns.append({QStringLiteral("WARTOSCNETTO"), QStringLiteral("Obrót netto"), 2, true});
         columns.append({QStringLiteral("KOSZT"), QStringLiteral("Koszt"), 2, true});
-        columns.append({.Field = QStringLiteral("ZYSK"), .Caption = QStringLiteral("Narzut"), .Decimals = 2,
-                        .Suffix = QStringLiteral(" %")});
+        columns.append(MarkupColumn());
         columns.append({QStringLiteral("ZYSK2"), QStringLiteral("Zysk"), 2, true});
     } else {
         columns.append({QStringLiteral("ILOSC"), QStringLiteral("Ilość"), 3});
@@ -328,15 +306,8 @@ void TRaportObrotTowarForm::applyCostRight()
 {
     if (m_costs)
         return;
-    static const QStringList costFields = {QStringLiteral("KOSZT"), QStringLiteral("ZYSK"), QStringLiteral("ZYSK2"),
-                                           QStringLiteral("KOSZTZERO")};
-    for (TTurnoverView view : {TTurnoverView::SalesByGoods, TTurnoverView::SalesByGroup}) {
-        QVector<TReportColumn> kept;
-        for (const TReportColumn& c : Grid(view)->Columns())
-            if (!costFields.contains(c.Field, Qt::CaseInsensitive))
-                kept.append(c);
-        Grid(view)->SetColumns(kept);
-    }
+    for (TTurnoverView view : {TTurnoverView::SalesByGoods, TTurnoverView::SalesByGroup})
+        RemoveCostColumns(*Grid(view));
 }
 
 void TRaportObrotTowarForm::FormShow()
@@ -550,4 +521,5 @@ void RegisterTurnoverReportWindows()
         form->Execute(TTurnoverDetailArgs::FromValues(In.Values));
         return TWindow(form);
     });
+    RegisterProfitabilityReportWindows();
 }

@@ -7,13 +7,11 @@
 
 namespace {
 
+// The pieces the family shares.
+using TQ = TTurnoverQueries;
+
 // The pieces every statement is made of. Parameters are cast where they
 // are read, so that the server never has to guess their types.
-
-QString periodOf(const QString& Column)
-{
-    return QStringLiteral("%1 >= CAST(:OD AS timestamp) AND %1 < CAST(:DO AS timestamp)").arg(Column);
-}
 
 QString customerOf(const QString& Column)
 {
@@ -53,16 +51,6 @@ QString textOf(const QString& Goods)
         .arg(Goods);
 }
 
-QString rate(const QString& Document)
-{
-    return QStringLiteral("COALESCE(%1.KURSWALUTY, 1)").arg(Document);
-}
-
-QString notProformaNorAdvance(const QString& Invoice)
-{
-    return QStringLiteral("NOT COALESCE(%1.B_PROFORMA, false) AND NOT COALESCE(%1.B_ZALICZKA, false)").arg(Invoice);
-}
-
 // ---- the views
 
 // The sold rows of V_FS_POZYCJA summed per goods item, with its cost in
@@ -73,7 +61,7 @@ QString notProformaNorAdvance(const QString& Invoice)
 // KEL_KOSZT_GRUPAFIRM_TOWAR, KEL_KOSZT_TOWARU_ZERO) give it.
 QString salesGoodsCte()
 {
-    const QString end = TTurnoverQueries::CostFunctionEnd();
+    const QString end = TQ::CostFunctionEnd();
     return QStringLiteral(
                "S AS (SELECT V.X_TOWAR, SUM(V.ILOSC) AS ILOSC, SUM(V.WARTOSCNETTO) AS WARTOSCNETTO "
                "        FROM V_FS_POZYCJA V JOIN TOWAR T ON T.ID = V.X_TOWAR "
@@ -97,17 +85,10 @@ QString salesGoodsCte()
                "        FROM S JOIN TOWAR T ON T.ID = S.X_TOWAR "
                "        LEFT JOIN C ON C.X_TOWAR = S.X_TOWAR "
                "        LEFT JOIN Z ON Z.X_TOWAR = S.X_TOWAR)")
-        .arg(periodOf(QStringLiteral("V.DATA")), customerOf(QStringLiteral("V.X_FIRMA")), textOf(QStringLiteral("T")),
+        .arg(TQ::PeriodOf(QStringLiteral("V.DATA")), customerOf(QStringLiteral("V.X_FIRMA")),
+             textOf(QStringLiteral("T")),
              salespersonOf(QStringLiteral("V.X_UZYTKOWNIK"), QStringLiteral("V.X_FIRMA"), QStringLiteral("V.X_TOWAR")),
              end);
-}
-
-// Markup and profit of summed net value N and cost K.
-QString marginColumns(const QString& Net, const QString& Cost)
-{
-    return QStringLiteral("CAST(round((%1 - %2) * 100 / NULLIF(%2, 0), 2) AS numeric(16,2)) AS ZYSK, "
-                          "CAST(round(%1 - %2, 2) AS numeric(16,2)) AS ZYSK2")
-        .arg(Net, Cost);
 }
 
 QString salesByGoods()
@@ -117,7 +98,7 @@ QString salesByGoods()
                           "       CAST(round(G.WARTOSCNETTO, 2) AS numeric(16,2)) AS WARTOSCNETTO, G.KOSZT, %2, "
                           "       G.KOSZTZERO "
                           "  FROM G ORDER BY G.NAZWA, G.SYMBOL, G.ID")
-        .arg(salesGoodsCte(), marginColumns(QStringLiteral("G.WARTOSCNETTO"), QStringLiteral("G.KOSZT")));
+        .arg(salesGoodsCte(), TQ::MarkupAndProfit(QStringLiteral("G.WARTOSCNETTO"), QStringLiteral("G.KOSZT")));
 }
 
 QString salesByGroup()
@@ -129,7 +110,7 @@ QString salesByGroup()
                           "SELECT R.ID, R.GRUPA, R.ILOSC, CAST(round(R.WARTOSCNETTO, 2) AS numeric(16,2)) AS WARTOSCNETTO, "
                           "       R.KOSZT, %2 "
                           "  FROM R ORDER BY R.GRUPA, R.ID")
-        .arg(salesGoodsCte(), marginColumns(QStringLiteral("R.WARTOSCNETTO"), QStringLiteral("R.KOSZT")));
+        .arg(salesGoodsCte(), TQ::MarkupAndProfit(QStringLiteral("R.WARTOSCNETTO"), QStringLiteral("R.KOSZT")));
 }
 
 // The lines L (X_TOWAR, ILOSC, WARTOSC) of one of the other views, summed
@@ -182,10 +163,11 @@ QString purchaseLines()
                "SELECT X.X_TOWAR, X.ILOSC, 0 "
                "  FROM PZ_X_TOWAR X JOIN PZ P ON P.ID = X.X_PZ "
                " WHERE %9 AND %10 AND %11 AND %12")
-        .arg(rate(QStringLiteral("F")), periodOf(QStringLiteral("F.DATA")), customerOf(QStringLiteral("F.X_FIRMA")),
-             issuerOf(QStringLiteral("F.X_UZYTKOWNIK")), rate(QStringLiteral("K")), periodOf(QStringLiteral("K.DATA")),
+        .arg(TQ::Rate(QStringLiteral("F")), TQ::PeriodOf(QStringLiteral("F.DATA")),
+             customerOf(QStringLiteral("F.X_FIRMA")), issuerOf(QStringLiteral("F.X_UZYTKOWNIK")),
+             TQ::Rate(QStringLiteral("K")), TQ::PeriodOf(QStringLiteral("K.DATA")),
              customerOf(QStringLiteral("K.X_FIRMA")), issuerOf(QStringLiteral("K.X_UZYTKOWNIK")),
-             periodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")))
+             TQ::PeriodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")))
         .arg(issuerOf(QStringLiteral("P.X_UZYTKOWNIK")), receiptsForInvoicesOnly(QStringLiteral("X"), QStringLiteral("P")));
 }
 
@@ -194,7 +176,7 @@ QString receiptLines()
     return QStringLiteral("SELECT X.X_TOWAR, X.ILOSC, COALESCE(round(X.ILOSC * X.CENANETTO, 2), 0) AS WARTOSC "
                           "  FROM PZ_X_TOWAR X JOIN PZ P ON P.ID = X.X_PZ "
                           " WHERE P.TYP_PRZYJECIA = 0 AND %1 AND %2 AND %3 AND %4")
-        .arg(periodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")),
+        .arg(TQ::PeriodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")),
              issuerOf(QStringLiteral("P.X_UZYTKOWNIK")), warehouseOf(QStringLiteral("P.X_MAGAZYN")));
 }
 
@@ -203,7 +185,7 @@ QString issueLines()
     return QStringLiteral("SELECT X.X_TOWAR, X.ILOSC, WARTOSC_WZ_X_TOWAR(X.ID) AS WARTOSC "
                           "  FROM WZ_X_TOWAR X JOIN WZ W ON W.ID = X.X_WZ "
                           " WHERE W.TYP_WYDANIA IN (0, 3, 4, 5) AND %1 AND %2 AND %3 AND %4")
-        .arg(periodOf(QStringLiteral("W.DATA")), customerOf(QStringLiteral("W.X_FIRMA")),
+        .arg(TQ::PeriodOf(QStringLiteral("W.DATA")), customerOf(QStringLiteral("W.X_FIRMA")),
              salespersonOf(QStringLiteral("W.X_UZYTKOWNIK"), QStringLiteral("W.X_FIRMA"), QStringLiteral("X.X_TOWAR")),
              warehouseOf(QStringLiteral("W.X_MAGAZYN")));
 }
@@ -218,11 +200,6 @@ QString firstCostPrice(const QString& Line)
         .arg(Line);
 }
 
-QString invoiceNumber(const QString& Invoice)
-{
-    return QStringLiteral("KEL_DOC_NR(3, CASE WHEN COALESCE(%1.B_FS, false) THEN 0 ELSE 1 END, %1.NR)").arg(Invoice);
-}
-
 // The name a line shows: its own text for goods of kind 2.
 QString lineText(const QString& Goods, const QString& Line)
 {
@@ -235,7 +212,7 @@ QString lineText(const QString& Goods, const QString& Line)
 // item or the group.
 QString salesDetail(const std::function<QString(const QString&)>& Goods)
 {
-    const QString fs = invoiceNumber(QStringLiteral("F"));
+    const QString fs = TQ::InvoiceNumber(QStringLiteral("F"));
     return QStringLiteral(
                // invoice lines
                "SELECT %1 AS NR, F.DATA, F.X_FIRMA, L.LP, %2 AS TRESC, T.SYMBOL, L.ILOSC, "
@@ -251,13 +228,13 @@ QString salesDetail(const std::function<QString(const QString&)>& Goods)
                "  FROM KFS_X_POZYCJA KL JOIN KFS K ON K.ID = KL.X_KFS JOIN TOWAR T ON T.ID = KL.X_TOWAR "
                "  LEFT JOIN FS F ON F.ID = K.X_FS "
                " WHERE %4 AND %11 AND %12 AND %13 AND %14 ")
-        .arg(fs, lineText(QStringLiteral("T"), QStringLiteral("L")), rate(QStringLiteral("F")),
-             notProformaNorAdvance(QStringLiteral("F")), periodOf(QStringLiteral("F.DATA")),
+        .arg(fs, lineText(QStringLiteral("T"), QStringLiteral("L")), TQ::Rate(QStringLiteral("F")),
+             TQ::NotProformaNorAdvance(QStringLiteral("F")), TQ::PeriodOf(QStringLiteral("F.DATA")),
              customerOf(QStringLiteral("F.X_FIRMA")),
              salespersonOf(QStringLiteral("F.X_UZYTKOWNIK"), QStringLiteral("F.X_FIRMA"), QStringLiteral("L.X_TOWAR")),
              Goods(QStringLiteral("L.X_TOWAR")), lineText(QStringLiteral("T"), QStringLiteral("KL")),
-             rate(QStringLiteral("K")))
-        .arg(periodOf(QStringLiteral("K.DATA")), customerOf(QStringLiteral("K.X_FIRMA")),
+             TQ::Rate(QStringLiteral("K")))
+        .arg(TQ::PeriodOf(QStringLiteral("K.DATA")), customerOf(QStringLiteral("K.X_FIRMA")),
              salespersonOf(QStringLiteral("K.X_UZYTKOWNIK"), QStringLiteral("K.X_FIRMA"), QStringLiteral("KL.X_TOWAR")),
              Goods(QStringLiteral("KL.X_TOWAR")))
         + QStringLiteral(
@@ -279,12 +256,12 @@ QString salesDetail(const std::function<QString(const QString&)>& Goods)
                "   AND EXISTS (SELECT 1 FROM WZ_X_TOWAR W2 JOIN WZ Z2 ON Z2.ID = W2.X_WZ "
                "                WHERE W2.X_TOWAR = W.X_TOWAR AND Z2.TYP_WYDANIA = 0) "
                "   AND %9 AND %10 AND %11 AND %12")
-              .arg(fs, rate(QStringLiteral("F")), notProformaNorAdvance(QStringLiteral("F")),
-                   periodOf(QStringLiteral("F.DATA")), customerOf(QStringLiteral("F.X_FIRMA")),
+              .arg(fs, TQ::Rate(QStringLiteral("F")), TQ::NotProformaNorAdvance(QStringLiteral("F")),
+                   TQ::PeriodOf(QStringLiteral("F.DATA")), customerOf(QStringLiteral("F.X_FIRMA")),
                    salespersonOf(QStringLiteral("F.X_UZYTKOWNIK"), QStringLiteral("F.X_FIRMA"),
                                  QStringLiteral("W.X_TOWAR")),
                    Goods(QStringLiteral("W.X_TOWAR")), firstCostPrice(QStringLiteral("W")),
-                   periodOf(QStringLiteral("Z.DATA")), customerOf(QStringLiteral("Z.X_FIRMA")))
+                   TQ::PeriodOf(QStringLiteral("Z.DATA")), customerOf(QStringLiteral("Z.X_FIRMA")))
               .arg(salespersonOf(QStringLiteral("Z.X_UZYTKOWNIK"), QStringLiteral("Z.X_FIRMA"),
                                  QStringLiteral("W.X_TOWAR")),
                    Goods(QStringLiteral("W.X_TOWAR")));
@@ -311,11 +288,12 @@ QString purchaseDetail(const std::function<QString(const QString&)>& Goods)
                "       X.CENANETTO, round(X.ILOSC * X.CENANETTO, 2), 10, P.ID "
                "  FROM PZ_X_TOWAR X JOIN PZ P ON P.ID = X.X_PZ JOIN TOWAR T ON T.ID = X.X_TOWAR "
                " WHERE %11 AND %12 ")
-        .arg(rate(QStringLiteral("F")), periodOf(QStringLiteral("F.DATA")), customerOf(QStringLiteral("F.X_FIRMA")),
-             issuerOf(QStringLiteral("F.X_UZYTKOWNIK")), Goods(QStringLiteral("X.X_TOWAR")), rate(QStringLiteral("K")),
-             periodOf(QStringLiteral("K.DATA")), customerOf(QStringLiteral("K.X_FIRMA")),
+        .arg(TQ::Rate(QStringLiteral("F")), TQ::PeriodOf(QStringLiteral("F.DATA")),
+             customerOf(QStringLiteral("F.X_FIRMA")), issuerOf(QStringLiteral("F.X_UZYTKOWNIK")),
+             Goods(QStringLiteral("X.X_TOWAR")), TQ::Rate(QStringLiteral("K")),
+             TQ::PeriodOf(QStringLiteral("K.DATA")), customerOf(QStringLiteral("K.X_FIRMA")),
              issuerOf(QStringLiteral("K.X_UZYTKOWNIK")), Goods(QStringLiteral("X.X_TOWAR")))
-        .arg(periodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")))
+        .arg(TQ::PeriodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")))
         + QStringLiteral("AND %1 AND %2 AND %3")
               .arg(issuerOf(QStringLiteral("P.X_UZYTKOWNIK")),
                    receiptsForInvoicesOnly(QStringLiteral("X"), QStringLiteral("P")), Goods(QStringLiteral("X.X_TOWAR")));
@@ -328,7 +306,7 @@ QString receiptDetail(const std::function<QString(const QString&)>& Goods)
                "       X.CENANETTO, round(X.ILOSC * X.CENANETTO, 2) AS WARTOSCNETTO, 10 AS TYP, P.ID "
                "  FROM PZ_X_TOWAR X JOIN PZ P ON P.ID = X.X_PZ JOIN TOWAR T ON T.ID = X.X_TOWAR "
                " WHERE P.TYP_PRZYJECIA = 0 AND %1 AND %2 AND %3 AND %4")
-        .arg(periodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")),
+        .arg(TQ::PeriodOf(QStringLiteral("P.DATA")), customerOf(QStringLiteral("P.X_FIRMA")),
              issuerOf(QStringLiteral("P.X_UZYTKOWNIK")), Goods(QStringLiteral("X.X_TOWAR")));
 }
 
@@ -339,15 +317,10 @@ QString issueDetail(const std::function<QString(const QString&)>& Goods)
                "       %1 AS CENANETTO, WARTOSC_WZ_X_TOWAR(W.ID) AS WARTOSCNETTO, 11 AS TYP, Z.ID "
                "  FROM WZ_X_TOWAR W JOIN WZ Z ON Z.ID = W.X_WZ JOIN TOWAR T ON T.ID = W.X_TOWAR "
                " WHERE Z.TYP_WYDANIA = 0 AND %2 AND %3 AND %4 AND %5")
-        .arg(firstCostPrice(QStringLiteral("W")), periodOf(QStringLiteral("Z.DATA")),
+        .arg(firstCostPrice(QStringLiteral("W")), TQ::PeriodOf(QStringLiteral("Z.DATA")),
              customerOf(QStringLiteral("Z.X_FIRMA")),
              salespersonOf(QStringLiteral("Z.X_UZYTKOWNIK"), QStringLiteral("Z.X_FIRMA"), QStringLiteral("W.X_TOWAR")),
              Goods(QStringLiteral("W.X_TOWAR")));
-}
-
-QString customerShortName(const QString& Customer)
-{
-    return QStringLiteral("COALESCE(NULLIF(%1.NAZWAZWYCZAJOWA, ''), %1.NAZWA)").arg(Customer);
 }
 
 // The issue lines W of issues Z chosen by Where, with their prices.
@@ -361,10 +334,42 @@ QString issueCosts(const QString& Where)
                           "  LEFT JOIN JEDNOSTKAMIARY J ON J.ID = COALESCE(W.X_JEDNOSTKAMIARY, T.X_JEDNOSTKAMIARY) "
                           " WHERE %2 "
                           " ORDER BY W.LP, Z.DATA, Z.ID, W.ID")
-        .arg(customerShortName(QStringLiteral("F")), Where);
+        .arg(TQ::CustomerShortName(QStringLiteral("F")), Where);
 }
 
 } // namespace
+
+QString TTurnoverQueries::PeriodOf(const QString& Column)
+{
+    return QStringLiteral("%1 >= CAST(:OD AS timestamp) AND %1 < CAST(:DO AS timestamp)").arg(Column);
+}
+
+QString TTurnoverQueries::Rate(const QString& Document)
+{
+    return QStringLiteral("COALESCE(%1.KURSWALUTY, 1)").arg(Document);
+}
+
+QString TTurnoverQueries::NotProformaNorAdvance(const QString& Invoice)
+{
+    return QStringLiteral("NOT COALESCE(%1.B_PROFORMA, false) AND NOT COALESCE(%1.B_ZALICZKA, false)").arg(Invoice);
+}
+
+QString TTurnoverQueries::MarkupAndProfit(const QString& Net, const QString& Cost)
+{
+    return QStringLiteral("CAST(round((%1 - %2) * 100 / NULLIF(%2, 0), 2) AS numeric(16,2)) AS ZYSK, "
+                          "CAST(round(%1 - %2, 2) AS numeric(16,2)) AS ZYSK2")
+        .arg(Net, Cost);
+}
+
+QString TTurnoverQueries::InvoiceNumber(const QString& Invoice)
+{
+    return QStringLiteral("KEL_DOC_NR(3, CASE WHEN COALESCE(%1.B_FS, false) THEN 0 ELSE 1 END, %1.NR)").arg(Invoice);
+}
+
+QString TTurnoverQueries::CustomerShortName(const QString& Customer)
+{
+    return QStringLiteral("COALESCE(NULLIF(%1.NAZWAZWYCZAJOWA, ''), %1.NAZWA)").arg(Customer);
+}
 
 QString TTurnoverQueries::CostFunctionEnd(const QString& UntilParam)
 {
@@ -456,7 +461,7 @@ QString TTurnoverQueries::DetailSql(TTurnoverKind Kind, bool GroupMode)
                           "       CAST(D.WARTOSCNETTO AS numeric(16,2)) AS WARTOSCNETTO, D.TYP, D.ID "
                           "  FROM D LEFT JOIN FIRMA F ON F.ID = D.X_FIRMA "
                           " ORDER BY D.DATA, D.TYP, D.ID, D.LP")
-        .arg(lines, customerShortName(QStringLiteral("F")));
+        .arg(lines, CustomerShortName(QStringLiteral("F")));
 }
 
 QVariantMap TTurnoverQueries::DetailParams(const TTurnoverFilter& Filter, int Id)
@@ -468,7 +473,7 @@ QVariantMap TTurnoverQueries::DetailParams(const TTurnoverFilter& Filter, int Id
 
 QString TTurnoverQueries::GoodsIssueCostsSql()
 {
-    return issueCosts(QStringLiteral("W.X_TOWAR = CAST(:TOWAR_ID AS integer) AND %1").arg(periodOf(QStringLiteral("Z.DATA"))));
+    return issueCosts(QStringLiteral("W.X_TOWAR = CAST(:TOWAR_ID AS integer) AND %1").arg(PeriodOf(QStringLiteral("Z.DATA"))));
 }
 
 QVariantMap TTurnoverQueries::GoodsIssueCostsParams(int GoodsId, const QDate& From, const QDate& To)
@@ -485,4 +490,19 @@ QString TTurnoverQueries::InvoiceIssueCostsSql()
 QVariantMap TTurnoverQueries::InvoiceIssueCostsParams(int InvoiceId)
 {
     return {{QStringLiteral("FS_ID"), InvoiceId}};
+}
+
+QString TTurnoverQueries::WarehousesSql()
+{
+    return QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE ID > 0 ORDER BY NAZWA, ID");
+}
+
+QString TTurnoverQueries::SalespeopleSql()
+{
+    return QStringLiteral("SELECT ID, NAZWISKOIMIE AS NAZWA FROM V_UZYTKOWNIK WHERE ID <> 0 ORDER BY NAZWISKOIMIE, ID");
+}
+
+QString TTurnoverQueries::CustomerGroupsByIdSql()
+{
+    return QStringLiteral("SELECT ID, NAZWA FROM GRUPAFIRM WHERE ID > 0 ORDER BY ID");
 }

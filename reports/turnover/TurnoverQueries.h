@@ -85,4 +85,26 @@ public:
     // The end of the period as the cost functions take it (KEL_KOSZT_*):
     // the last day at 23:59:59, computed from the half-open end parameter.
     static QString CostFunctionEnd(const QString& UntilParam = QStringLiteral("DO"));
+
+    // Pieces the family's statements share (program text around the
+    // column or alias named).
+    // "<Column> >= :OD AND <Column> < :DO", the half-open period.
+    static QString PeriodOf(const QString& Column);
+    // A document's exchange rate, 1 when left empty.
+    static QString Rate(const QString& Document);
+    static QString NotProformaNorAdvance(const QString& Invoice);
+    // ZYSK, the markup in per cent of the cost (Null when the cost is 0 or
+    // Null), and ZYSK2, the profit, of a net value and a cost.
+    static QString MarkupAndProfit(const QString& Net, const QString& Cost);
+    // The printed number of an invoice (or of a receipt).
+    static QString InvoiceNumber(const QString& Invoice);
+    // The customer's short name, its name when it has none.
+    static QString CustomerShortName(const QString& Customer);
+
+    // The rows (ID, NAZWA) of the family's lookup combos: warehouses by
+    // name, users as "surname first name" by that text, customer groups by
+    // identifier.
+    static QString WarehousesSql();
+    static QString SalespeopleSql();
+    static QString CustomerGroupsByIdSql();
 };

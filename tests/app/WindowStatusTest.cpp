@@ -179,7 +179,7 @@ TEST(WindowStatus, ThePrintedStatesAreTheRegistrations)
     EXPECT_TRUE(lines.contains(QStringLiteral("ShowEditKlientForm\tTEditKlientForm\tregistered")));
     EXPECT_TRUE(lines.contains(QStringLiteral("ShowAuditingForm\tTAuditingForm\tregistered")));
     EXPECT_TRUE(lines.contains(QStringLiteral("OpenDocument(3)\tTDokumentFSForm\tregistered")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("ShowListInwentaryzacjeFloatForm\tTListInwentaryzacjeFloatForm\tnot available")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ShowEditUwagiNaleznoscForm\tTEditUwagiNaleznoscForm\tnot available")));
     // The reports through the opener take their window type's class.
     EXPECT_TRUE(lines.contains(QStringLiteral("OpenRejestrKasowy\tTRaportKasowyForm\tregistered")));
     QStringList names;

@@ -31,6 +31,15 @@ size_t MessageRecorder::count(ui::DialogKind kind) const
     return n;
 }
 
+QStringList MessageRecorder::shownTexts() const
+{
+    QStringList out;
+    for (const auto& m : m_messages)
+        if (m.kind() != ui::DialogKind::Question)
+            out << m.text();
+    return out;
+}
+
 const RecordedMessage& MessageRecorder::last() const
 {
     static RecordedMessage none;

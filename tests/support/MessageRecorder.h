@@ -4,6 +4,7 @@
 #include "ui/MessageSink.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     size_t count() const { return m_messages.size(); }
     size_t count(ui::DialogKind kind) const;
     const RecordedMessage& last() const;
+    // The texts of every message shown that was not a question, in order.
+    QStringList shownTexts() const;
     size_t pendingAnswers() const { return m_answers.size(); }
 
     ui::DialogAnswer show(const ui::DialogRequest& request) override;

@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,12 +46,17 @@ public:
         requests.push_back({R.WindowType, R.DocumentId, R.NewDocument, R.Modal, R.PrintAtOnce, R.OwnsConnection,
                             R.Connection && R.Connection->inTransaction(), R.LoadWorkDocument, R.WorkDocumentFile,
                             R.Params, R.Owner, R.Action});
+        if (onRequest)
+            onRequest(R);
         if (R.OwnsConnection)
             delete R.Connection;
         return int(requests.size());
     }
 
     std::vector<Request> requests;
+    // Looks at a request while its connection is still open (what a window
+    // would read on it).
+    std::function<void(const TOpenDocumentRequest&)> onRequest;
 
 private:
     TDocumentOpener* m_previous;

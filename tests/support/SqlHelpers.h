@@ -89,8 +89,11 @@ inline int insertId(db::Connection& c, const QString& sql, NamedParams params)
 }
 
 // True once the session whose backend id `pid` holds (0 until it has
-// connected) waits on a lock, as seen from `probe`; false when it has not
-// waited within `timeoutMs`. Two-session tests use it to know that the second
+// connected) waits on a lock another session holds, as seen from `probe`;
+// false when it has not waited within `timeoutMs`. The server's own short
+// waits (a table's extension while other sessions write, under load) show
+// as lock waits in pg_stat_activity too and end by themselves, so only a
+// wait with a blocking session counts. Two-session tests use it to know that the second
 // session really queued behind the first before the first commits.
 inline bool waitsOnLock(db::Connection& probe, const std::atomic<int>& pid, int timeoutMs = 20000)
 {
@@ -98,8 +101,7 @@ inline bool waitsOnLock(db::Connection& probe, const std::atomic<int>& pid, int 
     do {
         if (const int p = pid.load();
             p != 0
-            && value(probe, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P AND wait_event_type = 'Lock'"),
-                     {p}).toInt() > 0)
+            && value(probe, QStringLiteral("SELECT cardinality(pg_blocking_pids(:P))"), {p}).toInt() > 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < until);

@@ -147,6 +147,7 @@ void ShowRaportMagazynyForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportDataWaznosciForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportTowaryZaleganieForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportProwizjaForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportProwizjaZyskForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportTowarWydaniaPrzyjeciaForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportTowarPrzyjeciaForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportBilansMagazynForm(QWidget* Owner, bool Modal, int AppWindow);
@@ -178,6 +179,7 @@ void OpenRejestrVAT2011(QWidget* Owner);
 void OpenRaportFirmyRocznie(QWidget* Owner);
 void OpenRaportTowaryRocznie(QWidget* Owner);
 void OpenRaportDzierzawy(QWidget* Owner);
+void OpenRaportProwizje(QWidget* Owner);
 
 // ---- record editors on their own transaction connection
 // Id 0: a new record, whose placeholder row the launcher inserts on the

@@ -548,6 +548,7 @@ KEL_REPORT(ShowRaportMagazynyForm)
 KEL_REPORT(ShowRaportDataWaznosciForm)
 KEL_REPORT(ShowRaportTowaryZaleganieForm)
 KEL_REPORT(ShowRaportProwizjaForm)
+KEL_REPORT(ShowRaportProwizjaZyskForm)
 KEL_REPORT(ShowRaportTowarWydaniaPrzyjeciaForm)
 KEL_REPORT(ShowRaportTowarPrzyjeciaForm)
 KEL_REPORT(ShowRaportBilansMagazynForm)
@@ -623,6 +624,7 @@ void OpenRejestrVAT2011(QWidget* Owner) { openReportDocument("OpenRejestrVAT2011
 void OpenRaportFirmyRocznie(QWidget* Owner) { openReportDocument("OpenRaportFirmyRocznie", Owner, {}); }
 void OpenRaportTowaryRocznie(QWidget* Owner) { openReportDocument("OpenRaportTowaryRocznie", Owner, {}); }
 void OpenRaportDzierzawy(QWidget* Owner) { openReportDocument("OpenRaportDzierzawy", Owner, {}); }
+void OpenRaportProwizje(QWidget* Owner) { openReportDocument("OpenRaportProwizje", Owner, {}); }
 #define KEL_RUN_OWNER(Name)                                                                                         \
     static bool run_##Name(const TLaunchArgs& a)                                                                    \
     {                                                                                                              \
@@ -634,6 +636,7 @@ KEL_RUN_OWNER(OpenRejestrVAT2011)
 KEL_RUN_OWNER(OpenRaportFirmyRocznie)
 KEL_RUN_OWNER(OpenRaportTowaryRocznie)
 KEL_RUN_OWNER(OpenRaportDzierzawy)
+KEL_RUN_OWNER(OpenRaportProwizje)
 
 // ---- the rows
 
@@ -836,6 +839,8 @@ const TLauncherRow kListRows[] = {
     reportRow("ShowRaportTowaryZaleganieForm", "Zaleganie towarów - ZESTAWIENIA", "TRaportTowaryZaleganieForm",
               &run_ShowRaportTowaryZaleganieForm),
     reportRow("ShowRaportProwizjaForm", "Prowizje", "TRaportProwizjaForm", &run_ShowRaportProwizjaForm),
+    reportRow("ShowRaportProwizjaZyskForm", "Prowizja marża", "TRaportProwizjaZyskForm",
+              &run_ShowRaportProwizjaZyskForm, 1),
     reportRow("ShowRaportTowarWydaniaPrzyjeciaForm", "Raport ilości i wagi wydanego towaru - ZESTAWIENIA",
               "TRaportTowarWydaniaPrzyjeciaForm", &run_ShowRaportTowarWydaniaPrzyjeciaForm, 1),
     reportRow("ShowRaportTowarPrzyjeciaForm", "Raport ilości i wagi przyjętego towaru - ZESTAWIENIA",
@@ -876,6 +881,7 @@ const TLauncherRow kListRows[] = {
     documentRow("OpenRaportFirmyRocznie", Right::TurnoverSummaryReports, 29, "Roczna sprzedaż dla kontrahentów", &run_OpenRaportFirmyRocznie),
     documentRow("OpenRaportTowaryRocznie", Right::TurnoverSummaryReports, 30, "Roczna sprzedaż wg grup towarów", &run_OpenRaportTowaryRocznie),
     documentRow("OpenRaportDzierzawy", Right::ViewSummaries, 35, "Towary/opakowania wydane w dzierżawę", &run_OpenRaportDzierzawy),
+    documentRow("OpenRaportProwizje", Right::Commissions, 27, "Prowizje handlowców", &run_OpenRaportProwizje),
 };
 #undef L
 #undef LW

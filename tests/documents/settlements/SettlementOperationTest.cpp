@@ -313,9 +313,7 @@ TEST_F(SettlementOperation, TwoWorkstationsNeverSettleOneReceivableTwice)
                 // Holds on until the second has given up.
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
                 while (std::chrono::steady_clock::now() < until &&
-                       value(*probe, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P "
-                                                    "AND wait_event_type = 'Lock'"),
-                             {secondPid.load()})
+                       value(*probe, QStringLiteral("SELECT cardinality(pg_blocking_pids(:P))"), {secondPid.load()})
                                .toInt() != 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 a->exec(QStringLiteral("ROLLBACK"));

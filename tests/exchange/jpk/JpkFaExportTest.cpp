@@ -37,21 +37,7 @@ TJpkFaHeader header()
     TJpkFaHeader h;
     h.DataOd = QStringLiteral("2017-01-01");
     h.DataDo = QStringLiteral("2017-01-31");
-    h.KodWaluty = QStringLiteral("PLN");
-    h.KodUrzedu = QStringLiteral("1471");
-    h.NIP = QStringLiteral("5260001246");
-    h.PelnaNazwa = QStringLiteral("Przedsiębiorstwo Źródło Sp. z o.o.");
-    h.REGON = QStringLiteral("012345678");
-    h.KodKraju = QStringLiteral("PL");
-    h.Wojewodztwo = QStringLiteral("mazowieckie");
-    h.Powiat = QStringLiteral("Warszawa");
-    h.Gmina = QStringLiteral("Warszawa");
-    h.Ulica = QStringLiteral("Krótka");
-    h.NrDomu = QStringLiteral("2");
-    h.NrLokalu = QStringLiteral("5");
-    h.Miejscowosc = QStringLiteral("Warszawa");
-    h.KodPocztowy = QStringLiteral("00-950");
-    h.Poczta = QStringLiteral("Warszawa");
+    kel::test::FillJpkTestCompany(h);
     return h;
 }
 
@@ -108,45 +94,29 @@ struct Rows {
 };
 
 // A fixed time stamp for the files of this test.
-class FixedClock {
-public:
-    FixedClock() { SetJpkClock([] { return QDateTime(QDate(2017, 2, 1), QTime(9, 5, 7)); }); }
-    ~FixedClock() { SetJpkClock({}); }
-};
+const QDateTime stamp(QDate(2017, 2, 1), QTime(9, 5, 7));
 
 QByteArray fileOf(const Rows& R, const TJpkFaHeader& H = header())
 {
-    FixedClock clock;
+    kel::test::JpkFixedClock clock(stamp);
     return BuildJpkFa(H, JpkRowsOf(R.Invoices), JpkRowsOf(R.Lines)).ToBytes(XmlLayout::Indented);
 }
 
 // The message of the refusal, or "built" when the file was written.
 QString refusalOf(const Rows& R, const TJpkFaHeader& H = header())
 {
-    try {
-        fileOf(R, H);
-        return QStringLiteral("built");
-    } catch (const TJpkBuildError& e) {
-        return e.message();
-    }
+    return kel::test::JpkRefusalOf([&] { fileOf(R, H); });
 }
 
-QList<QDomElement> children(const QDomElement& Of, const QString& Name = {})
-{
-    QList<QDomElement> list;
-    for (QDomElement e = Of.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (Name.isEmpty() || e.localName() == Name)
-            list << e;
-    return list;
-}
+using kel::test::ChildElements;
 
 // Each element Tag under the root as "typ|name=text;..." of its children.
 QStringList rowsOf(const QByteArray& File, const QString& Tag)
 {
     QStringList rows;
-    for (const QDomElement& e : children(XmlDocument::Parse(File).Dom().documentElement(), Tag)) {
+    for (const QDomElement& e : ChildElements(XmlDocument::Parse(File).Dom().documentElement(), Tag)) {
         QStringList fields;
-        for (const QDomElement& f : children(e))
+        for (const QDomElement& f : ChildElements(e))
             fields << f.localName() + QLatin1Char('=') + f.text();
         rows << e.attribute(QStringLiteral("typ"), QStringLiteral("<no typ>")) + QLatin1Char('|')
                     + fields.join(QLatin1Char(';'));
@@ -156,10 +126,10 @@ QStringList rowsOf(const QByteArray& File, const QString& Tag)
 
 QString childText(const QByteArray& File, const QString& Parent, const QString& Child)
 {
-    const QList<QDomElement> p = children(XmlDocument::Parse(File).Dom().documentElement(), Parent);
+    const QList<QDomElement> p = ChildElements(XmlDocument::Parse(File).Dom().documentElement(), Parent);
     if (p.isEmpty())
         return QStringLiteral("<none>");
-    const QList<QDomElement> c = children(p.first(), Child);
+    const QList<QDomElement> c = ChildElements(p.first(), Child);
     return c.isEmpty() ? QStringLiteral("<none>") : c.first().text();
 }
 
@@ -177,7 +147,7 @@ TEST(JpkFaFile, HeaderCompanyInvoiceAndLineFollowThePublishedStructure)
     const QByteArray file = fileOf(Rows());
     EXPECT_EQ(schemaErrors(file), QString());
     QStringList root;
-    for (const QDomElement& e : children(XmlDocument::Parse(file).Dom().documentElement()))
+    for (const QDomElement& e : ChildElements(XmlDocument::Parse(file).Dom().documentElement()))
         root << e.localName();
     EXPECT_EQ(root, QStringList({"Naglowek", "Podmiot1", "Faktura", "FakturaCtrl", "StawkiPodatku", "FakturaWiersz",
                                  "FakturaWierszCtrl"}));
@@ -620,17 +590,12 @@ protected:
         H.Wszystkie = Params.Wszystkie;
         H.PLN = Params.PLN;
         H.VatPLN = Params.VatPLN;
-        FixedClock clock;
+        kel::test::JpkFixedClock clock(stamp);
         return BuildJpkFa(H, JpkRowsOf(r.Invoices), JpkRowsOf(r.Lines)).ToBytes(XmlLayout::Indented);
     }
     QString refusal(const TJpkFaParams& Params, const TJpkFaHeader& H = header())
     {
-        try {
-            january(Params, H);
-            return QStringLiteral("built");
-        } catch (const TJpkBuildError& e) {
-            return e.message();
-        }
+        return kel::test::JpkRefusalOf([&] { january(Params, H); });
     }
 
     int m_home = 0;

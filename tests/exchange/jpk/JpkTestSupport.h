@@ -1,12 +1,17 @@
 #pragma once
 
 // What the tax file tests share besides the schema check: the names of a
-// node's child elements in file order, the process's locale set for one
-// test, and a file written by this test program in child processes under
-// the Polish and the C locale, to compare their bytes.
+// node's child elements in file order, the company block of the files
+// written from rows in memory, a fixed clock, a build's refusal, the window
+// a launcher opened, the process's locale set for one test, and a file
+// written by this test program in child processes under the Polish and the
+// C locale, to compare their bytes.
 
+#include "exchange/jpk/JpkCompanyHeader.h"
+#include "exchange/jpk/JpkRows.h"
 #include "exchange/xml/XmlBinding.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDomElement>
 #include <QFile>
@@ -17,6 +22,7 @@
 
 #include <array>
 #include <clocale>
+#include <functional>
 #include <string>
 
 namespace kel::test {
@@ -28,6 +34,69 @@ inline QStringList ChildNames(const kel::xml::XmlNode& Node)
     for (QDomElement e = Node.Element().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         names << e.nodeName();
     return names;
+}
+
+// The child elements of Of in file order, only those of the local name
+// Name when one is given.
+inline QList<QDomElement> ChildElements(const QDomElement& Of, const QString& Name = {})
+{
+    QList<QDomElement> list;
+    for (QDomElement e = Of.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (Name.isEmpty() || e.localName() == Name)
+            list << e;
+    return list;
+}
+
+// The company of the files written from rows in memory, its address and
+// tax office, the currency PLN; the period stays the test's.
+inline void FillJpkTestCompany(TJpkCompanyHeader& H)
+{
+    H.KodWaluty = QStringLiteral("PLN");
+    H.KodUrzedu = QStringLiteral("1471");
+    H.NIP = QStringLiteral("5260001246");
+    H.PelnaNazwa = QStringLiteral("Przedsiębiorstwo Źródło Sp. z o.o.");
+    H.REGON = QStringLiteral("012345678");
+    H.KodKraju = QStringLiteral("PL");
+    H.Wojewodztwo = QStringLiteral("mazowieckie");
+    H.Powiat = QStringLiteral("Warszawa");
+    H.Gmina = QStringLiteral("Warszawa");
+    H.Ulica = QStringLiteral("Krótka");
+    H.NrDomu = QStringLiteral("2");
+    H.NrLokalu = QStringLiteral("5");
+    H.Miejscowosc = QStringLiteral("Warszawa");
+    H.KodPocztowy = QStringLiteral("00-950");
+    H.Poczta = QStringLiteral("Warszawa");
+}
+
+// The files' time stamp fixed at At while it lives.
+class JpkFixedClock {
+public:
+    explicit JpkFixedClock(const QDateTime& At) { SetJpkClock([At] { return At; }); }
+    ~JpkFixedClock() { SetJpkClock({}); }
+};
+
+// The message of the refusal Build throws, or "built" when it wrote its
+// file.
+inline QString JpkRefusalOf(const std::function<void()>& Build)
+{
+    try {
+        Build();
+        return QStringLiteral("built");
+    } catch (const TJpkBuildError& e) {
+        return e.message();
+    }
+}
+
+// The last visible top-level window of type T (a window a launcher
+// opened), or null.
+template <class T>
+T* VisibleTopLevel()
+{
+    T* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            found = t;
+    return found;
 }
 
 // Sets the process's numeric locale (and Qt's default to Polish) for one

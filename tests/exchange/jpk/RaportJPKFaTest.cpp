@@ -9,6 +9,7 @@
 #include "exchange/jpk/RaportJPKFaParam.h"
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
+#include "tests/exchange/jpk/JpkTestSupport.h"
 #include "tests/reports/base/ReportFixture.h"
 
 #include "core/MirtSettings.h"
@@ -474,12 +475,7 @@ TEST_F(JpkFaWindow, TheMenuLauncherOpensTheWindowBesideTheMainWindow)
 {
     ShowRaportJPKFaForm(nullptr, false, 1);
     TRaportJPKFaForm* f = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* j = qobject_cast<TRaportJPKFaForm*>(w); j && j->isVisible())
-                f = j;
-        return f != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (f = kel::test::VisibleTopLevel<TRaportJPKFaForm>()) != nullptr; }));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("JPK FA"));
     // The window runs only from its own button.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

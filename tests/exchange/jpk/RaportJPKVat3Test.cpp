@@ -6,6 +6,7 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "exchange/jpk/RaportJPKVatParam.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
+#include "tests/exchange/jpk/JpkTestSupport.h"
 #include "tests/reports/base/ReportFixture.h"
 
 #include "core/MirtSettings.h"
@@ -367,12 +368,7 @@ TEST_F(JpkVat3Window, TheMenuLauncherOpensTheWindowBesideTheMainWindow)
 {
     ShowRaportJPKVat3Form(nullptr, false, 1);
     TRaportJPKVat3Form* f = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* j = qobject_cast<TRaportJPKVat3Form*>(w); j && j->isVisible())
-                f = j;
-        return f != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (f = kel::test::VisibleTopLevel<TRaportJPKVat3Form>()) != nullptr; }));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("JPK VAT"));
     EXPECT_FALSE(dialogs.pending());
     EXPECT_EQ(recorder().count(), 0u);

@@ -87,15 +87,6 @@ protected:
             return next;
         };
     }
-
-    QStringList boxes() const
-    {
-        QStringList out;
-        for (const auto& m : recorder().messages())
-            if (m.kind() != DialogKind::Question)
-                out << m.text();
-        return out;
-    }
 };
 
 TEST_F(Links, TheInvoicesListOpensEachRowByItsKindAndDetachesOnTheInvoiceWindowsTransaction)
@@ -156,9 +147,9 @@ TEST_F(Links, APurchaseCorrectionLinksEachKindInItsTableAndTellsADuplicate)
     answerPicks(mine, {std::pair{10, pz}, std::pair{11, wz}, std::pair{11, wz}});
     mine.Attach();
     mine.Attach();
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+    EXPECT_TRUE(recorder().shownTexts().isEmpty()) << recorder().shownTexts().join('|').toStdString();
     mine.Attach();
-    EXPECT_EQ(boxes(), QStringList{duplicate});
+    EXPECT_EQ(recorder().shownTexts(), QStringList{duplicate});
     EXPECT_TRUE(mine.Changed());
     EXPECT_EQ(count(*first, QStringLiteral("PZ_X_KFZ"), QStringLiteral("X_PZ = :P AND X_KFZ = :K"), {pz, kfz}), 1);
     EXPECT_EQ(count(*first, QStringLiteral("WZ_X_KFZ"), QStringLiteral("X_WZ = :W AND X_KFZ = :K"), {wz, kfz}), 1);
@@ -168,9 +159,9 @@ TEST_F(Links, APurchaseCorrectionLinksEachKindInItsTableAndTellsADuplicate)
     recorder().clear();
     answerPicks(theirs, {std::pair{11, wz}, std::pair{11, other}});
     theirs.Attach();
-    EXPECT_EQ(boxes(), QStringList{duplicate});
+    EXPECT_EQ(recorder().shownTexts(), QStringList{duplicate});
     theirs.Attach();
-    EXPECT_EQ(boxes(), QStringList{duplicate}) << "the refusal left the other workstation's transaction usable";
+    EXPECT_EQ(recorder().shownTexts(), QStringList{duplicate}) << "the refusal left the other workstation's transaction usable";
     ASSERT_TRUE(CommitTransaction(*second));
     EXPECT_EQ(count(*c, QStringLiteral("WZ_X_KFZ"), QStringLiteral("X_KFZ = :K"), {kfz}), 2);
 }
@@ -393,7 +384,7 @@ TEST_F(Links, TheIssuesListLinksItsDocumentsAndNeverDetachesAReturn)
         EXPECT_TRUE(list.btnOK->isEnabled());
         EXPECT_EQ(count(*tx, QString::fromLatin1(k.table), QStringLiteral("X_WZ = :W"), {wz}), 1);
         list.Link(k.kind);
-        EXPECT_EQ(boxes(), QStringList{QString::fromUtf8(k.duplicate)});
+        EXPECT_EQ(recorder().shownTexts(), QStringList{QString::fromUtf8(k.duplicate)});
         EXPECT_EQ(count(*tx, QString::fromLatin1(k.table), QStringLiteral("X_WZ = :W"), {wz}), 1);
     }
     EXPECT_EQ(list.QList->rowCount(), 4);

@@ -15,6 +15,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/RecordingOpener.h"
+#include "tests/support/TestUser.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
@@ -55,9 +56,7 @@ protected:
         kel::test::dataModule();
         recorder().clear();
         c = DM->MirtConnection;
-        exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN, B_AKTYWNY) VALUES (:U, 'test_naleznosci', true) "
-                                "ON CONFLICT (ID) DO NOTHING"),
-             {kUser});
+        kel::test::ensureUser(*c, kUser, QStringLiteral("test_naleznosci"), QStringLiteral("Jan"), QStringLiteral("Test"));
         CurrentUserId = kUser;
         setRights({331, 332, 333, 334, 335, 351, 352, 353, 354, 355, 306});
         WriteSettingBool(QStringLiteral("NALKO"), false);
@@ -116,25 +115,12 @@ protected:
         CurrentUserId = -1;
     }
 
-    void setRights(const QList<int>& Rights)
-    {
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        for (int r : Rights)
-            exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {kUser, r});
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-    }
+    void setRights(const QList<int>& Rights) { kel::test::setUserRights(*c, kUser, Rights); }
 
-    // The window shown offscreen on the test's customer group.
     template <class List>
     std::unique_ptr<List> show()
     {
-        auto list = std::make_unique<List>(nullptr, lmBrowse, 0, nullptr);
-        list->show();
-        kel::test::processEvents();
-        list->cbGrupa->setCurrentIndex(list->cbGrupa->findData(group));
-        kel::test::processEvents();
-        return list;
+        return kel::test::showOnGroup<List>(group);
     }
 
     void select(TOpenItemsListForm& List, int Id, int NalZobTyp)

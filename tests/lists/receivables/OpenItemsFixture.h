@@ -8,10 +8,13 @@
 #include "core/MirtDM.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/SqlHelpers.h"
+#include "ui/BaseListForm.h"
 
 #include <QDate>
 
+#include <memory>
 #include <optional>
 
 namespace kel::test {
@@ -122,5 +125,17 @@ public:
     MasterData md;
     QList<int> customers;
 };
+
+// A receivables or payables list shown offscreen on one customer group.
+template <class List>
+std::unique_ptr<List> showOnGroup(int Group)
+{
+    auto list = std::make_unique<List>(nullptr, lmBrowse, 0, nullptr);
+    list->show();
+    processEvents();
+    list->cbGrupa->setCurrentIndex(list->cbGrupa->findData(Group));
+    processEvents();
+    return list;
+}
 
 } // namespace kel::test

@@ -19,7 +19,6 @@ using kel::test::exec;
 using kel::test::insertId;
 using kel::test::recorder;
 using kel::test::value;
-using kel::ui::DialogKind;
 using kel::ui::ModalResult;
 
 namespace kel::warehouselisttest {
@@ -88,15 +87,6 @@ protected:
         auto list = std::make_unique<TListInwentaryzacjeFloatForm>(nullptr, lmBrowse, 0, nullptr);
         showOverAllDates(*list);
         return list;
-    }
-
-    QStringList errors() const
-    {
-        QStringList out;
-        for (const auto& m : recorder().messages())
-            if (m.kind() != DialogKind::Question)
-                out << m.text();
-        return out;
     }
 };
 
@@ -192,7 +182,7 @@ TEST_F(MoveList, TheMoveInvoiceTakesTheReceiptsCustomerAndIsGoneWithItsAuditEntr
         EXPECT_FALSE(opener.requests[0].Modal);
         EXPECT_EQ(opener.seen, withReceipt ? QStringLiteral("%1 2@7.50").arg(buyer) : QStringLiteral("0 2@0.00"));
         EXPECT_EQ(opener.audited, 1);
-        EXPECT_TRUE(errors().isEmpty()) << errors().join('|').toStdString();
+        EXPECT_TRUE(recorder().shownTexts().isEmpty()) << recorder().shownTexts().join('|').toStdString();
         // The window was closed without saving.
         EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM MM_X_FS WHERE X_MM = :M"), {mm}).toInt(), 0);
         EXPECT_EQ(auditEntries(QStringLiteral("Wystawienie faktury VAT z%")), 0);
@@ -265,7 +255,7 @@ TEST_F(MoveList, TheDeletesRefuseIssuedGoodsAndAMissingWarehouseRight)
         const QString table = k.stocktaking ? QStringLiteral("IW") : QStringLiteral("MM");
         EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = :I").arg(table), {id}).toInt() == 0,
                   k.deleted);
-        const QStringList shown = errors();
+        const QStringList shown = recorder().shownTexts();
         if (k.box == 0) {
             EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
         } else {
@@ -305,7 +295,7 @@ TEST_F(MoveList, AMoveHeldByAnotherWorkstationIsNotDeletedAfterTheLockTimeout)
     list->DeleteMove();
     RollbackTransaction(*other);
     WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
-    EXPECT_EQ(errors(), QStringList{EditedElsewhereText()});
+    EXPECT_EQ(recorder().shownTexts(), QStringList{EditedElsewhereText()});
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM MM_X_TOWAR WHERE X_MM = :M"), {mm}).toInt(), 1);
     EXPECT_EQ(auditEntries(QStringLiteral("Usunięcie dokumentu%")), 0);
 }

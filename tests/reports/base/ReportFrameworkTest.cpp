@@ -1,6 +1,7 @@
 // The report window pattern on a small report of the test tree, the
 // lookup dialog, the audit texts and the half-open period.
 
+#include "core/KelException.h"
 #include "reports/base/BaseRaportForm.h"
 #include "reports/base/ReportGrid.h"
 #include "reports/base/ReportPeriod.h"
@@ -58,6 +59,8 @@ public:
     void RunQueries() override
     {
         ++runs;
+        if (refuse)
+            throw kel::KelException(QString());
         for (QWidget* child : DialogOwner()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             waitMessage = child;  // the newest child: the wait message
         cursorDuringRun = QGuiApplication::overrideCursor() != nullptr;
@@ -82,6 +85,7 @@ public:
     TReportGrid* first = nullptr;
     TReportGrid* second = nullptr;
     bool fail = false;
+    bool refuse = false;  // a refusal the report told the user itself
     int runs = 0;
     bool cursorDuringRun = false;
     QPointer<QWidget> waitMessage;
@@ -199,6 +203,20 @@ TEST_F(ReportWindow, AFailingQueryLeavesNoWaitMessageTheDefaultCursorAndAnEmptyG
     EXPECT_TRUE(report.first->IsEmpty());
     ASSERT_EQ(recorder().count(kel::ui::DialogKind::Error), 1u);
     EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("no_such_table"), Qt::CaseInsensitive));
+}
+
+// A run the report refused after telling the user why fails without a
+// second message and without an audit entry.
+TEST_F(ReportWindow, ARefusedRunFailsWithoutAMessageOrAudit)
+{
+    TTestReport report;
+    open(report, true);
+    const QString audit = lastAudit();
+    report.refuse = true;
+    recorder().clear();
+    EXPECT_FALSE(report.ExecuteReport());
+    EXPECT_EQ(recorder().count(kel::ui::DialogKind::Error), 0u);
+    EXPECT_EQ(lastAudit(), audit);
 }
 
 TEST_F(ReportWindow, ExportPrintAndCopyActOnTheGridOnTop)

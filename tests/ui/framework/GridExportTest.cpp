@@ -1,5 +1,6 @@
 #include "ui/MirtGridExport.h"
 #include "tests/support/MessageRecorder.h"
+#include "ui/BandedHeader.h"
 #include "ui/GridLook.h"
 
 #include <QApplication>
@@ -62,7 +63,120 @@ QVector<QStringList> readBack(const QString& path)
     return rows;
 }
 
+// Months side by side: a name without a band, then two months of a value
+// and a count each.
+struct BandedGrid {
+    QStandardItemModel model{0, 5};
+    QTableView view;
+    BandedGrid()
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("Nazwa"), QStringLiteral("[zł]"), QStringLiteral("[dok.]"),
+                                         QStringLiteral("[zł]"), QStringLiteral("[dok.]")});
+        for (int c = 1; c < 5; ++c)
+            model.setHeaderData(c, Qt::Horizontal, c < 3 ? QStringLiteral("I") : QStringLiteral("Łuty"), GridBandRole);
+        model.appendRow({new QStandardItem(QStringLiteral("Żuraw")), new QStandardItem(QStringLiteral("12.50")),
+                         new QStandardItem(QStringLiteral("1")), new QStandardItem(QStringLiteral("3.00")),
+                         new QStandardItem(QStringLiteral("2"))});
+        view.setHorizontalHeader(new TBandedHeaderView(&view));
+        view.setModel(&model);
+        ApplyGridLook(&view);
+    }
+};
+
+// The XML of the .xlsx file's first sheet.
+QString sheetXml(const QString& path)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.waitForFinished(30000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
 } // namespace
+
+TEST(GridBands, RunsOfEqualBandsInViewOrder)
+{
+    BandedGrid g;
+    EXPECT_TRUE(GridHasBands(&g.model));
+    const QList<TGridBand> bands = GridBands(&g.view, {0, 1, 2, 3, 4});
+    ASSERT_EQ(bands.size(), 2);
+    EXPECT_EQ(bands[0].Caption, QStringLiteral("I"));
+    EXPECT_EQ(bands[0].First, 1);
+    EXPECT_EQ(bands[0].Count, 2);
+    EXPECT_EQ(bands[1].First, 3);
+    // A column moved between two of its band's splits the band.
+    const QList<TGridBand> split = GridBands(&g.view, {0, 1, 3, 2, 4});
+    EXPECT_EQ(split.size(), 4);
+    EXPECT_TRUE(GridBands(&g.view, {0}).isEmpty());
+    QStandardItemModel plain(1, 2);
+    EXPECT_FALSE(GridHasBands(&plain));
+}
+
+TEST(GridBands, TheExportAndTheClipboardPutTheBandsOverTheCaptions)
+{
+    recorder().clear();
+    BandedGrid g;
+    QTemporaryDir dir;
+    SetGridExportFileChooser([&](QString& name, QWidget*) {
+        name = dir.filePath(QStringLiteral("rok"));
+        return true;
+    });
+    QWidget form;
+    ExportGridToXls(&g.view, &form, QStringLiteral("Rok"), QStringLiteral("Rok"));
+    SetGridExportFileChooser(nullptr);
+    const QString path = dir.filePath(QStringLiteral("rok.xlsx"));
+    const auto rows = readBack(path);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Nazwa"), QStringLiteral("I"), QString(), QStringLiteral("Łuty")}))
+        << "the reader drops the empty cells at a row's end";
+    EXPECT_EQ(rows[1].mid(1), (QStringList{QStringLiteral("[zł]"), QStringLiteral("[dok.]"), QStringLiteral("[zł]"),
+                                           QStringLiteral("[dok.]")}));
+    EXPECT_EQ(rows[2][0], QStringLiteral("Żuraw"));
+    const QString sheet = sheetXml(path);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:A2\"/>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"B1:C1\"/>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"D1:E1\"/>")));
+
+    CopyGridToClipboardHtml(&g.view);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QString html = QString::fromUtf8(data->data(ClipboardHtmlFormat));
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><td rowspan=2><b>Nazwa</b></td><td colspan=2><b>I</b></td>"
+                                             "<td colspan=2><b>Łuty</b></td></tr>"
+                                             "<tr><td><b>[zł]</b></td><td><b>[dok.]</b></td><td><b>[zł]</b></td>"
+                                             "<td><b>[dok.]</b></td></tr>")))
+        << html.toStdString();
+    EXPECT_TRUE(data->text().startsWith(QStringLiteral("\tI\t\tŁuty\t\t\r\nNazwa\t[zł]\t[dok.]\t[zł]\t[dok.]\t\r\n")))
+        << data->text().toStdString();
+}
+
+TEST(GridBands, TheBandedPrintoutGoesAcrossThePageWithTheBands)
+{
+    BandedGrid g;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("rok.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(RenderGridPrintout(&g.view, printer, QStringLiteral("Rok"), QDate(2017, 10, 26)), 1);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString facts = QString::fromUtf8(info.readAllStandardOutput());
+    const QString size = facts.section(QStringLiteral("Page size:"), 1, 1).section(u'\n', 0, 0).simplified();
+    const double width = size.section(u' ', 0, 0).toDouble();
+    const double height = size.section(u' ', 2, 2).toDouble();
+    EXPECT_GT(width, height) << size.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString bandLine = out.section(QStringLiteral("Łuty"), 0, 0).section(u'\n', -1);
+    EXPECT_TRUE(bandLine.contains(QStringLiteral("I"))) << out.toStdString();
+    EXPECT_TRUE(out.section(QStringLiteral("Łuty"), 1).contains(QStringLiteral("[dok.]")))
+        << "the captions under the bands";
+    EXPECT_TRUE(out.contains(QStringLiteral("Żuraw")));
+}
 
 TEST(ClipboardHtml, HeaderOffsetsPointIntoTheText)
 {

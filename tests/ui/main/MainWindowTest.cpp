@@ -198,6 +198,8 @@ TEST_F(MainWindowTest, ActionsAreDisabledAndEmptySubmenusHidden)
     EXPECT_TRUE(f->Action(QStringLiteral("Termin ważności towarów")));
     EXPECT_TRUE(visibleMenu(f, QStringLiteral("Finanse")));
     EXPECT_FALSE(f->Action(QStringLiteral("Prowizje")));
+    EXPECT_FALSE(f->Action(QStringLiteral("Prowizja marża")));
+    EXPECT_FALSE(f->Action(QStringLiteral("Prowizje handlowców")));
     // "Rejestry" keeps its JPK submenu, which needs no right.
     EXPECT_TRUE(visibleMenu(f, QStringLiteral("Rejestry")));
     EXPECT_FALSE(f->Action(QStringLiteral("Auditing")));

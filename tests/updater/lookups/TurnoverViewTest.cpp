@@ -69,7 +69,7 @@ TEST_F(Turnover, ViewColumnsKeepTheirOrder)
     EXPECT_EQ(text(c(), QStringLiteral("SELECT string_agg(column_name, ',' ORDER BY ordinal_position) "
                                        "FROM information_schema.columns "
                                        "WHERE table_schema = current_schema() AND table_name = 'v_fs_pozycja'")),
-              QStringLiteral("ilosc,wartoscnetto,wartoscbrutto,x_towar,data,x_firma,x_uzytkownik"));
+              QStringLiteral("ilosc,wartoscnetto,wartoscbrutto,x_towar,data,x_firma,x_uzytkownik,rodzaj,x_dokument"));
 }
 
 TEST_F(Turnover, ViewRowsOfEverySource)
