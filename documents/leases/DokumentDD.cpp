@@ -107,9 +107,7 @@ void TDokumentDDForm::buildWindow()
     lblNaglowek->setFont(big);
     layout->addWidget(lblNaglowek);
 
-    auto* header = new QWidget(MainPanel);
-    header->setObjectName(QStringLiteral("pnlNaglowek"));
-    header->setProperty("documentPanel", true);
+    QWidget* header = NewHeaderPanel();
     Grid{
         CustomerButtonCell(),
         CustomerNameCell(4),
@@ -187,18 +185,9 @@ void TDokumentDDForm::buildWindow()
     connect(actDodajPrzyjeto, &QAction::triggered, this, [this] { AddLine(false); });
     connect(actUsunWydano, &QAction::triggered, this, [this] { DeleteLine(true); });
     connect(actUsunPrzyjeto, &QAction::triggered, this, [this] { DeleteLine(false); });
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& V) {
-        if (!Quiet())
-            QDokument->setValue(QStringLiteral("DATA"), V);
-    });
-    connect(edtOdebral, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (!Quiet())
-            QDokument->setValue(QStringLiteral("ODEBRAL"), Text);
-    });
-    connect(edtWystawil, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (!Quiet())
-            QDokument->setValue(QStringLiteral("IMIENAZWISKO"), Text);
-    });
+    BindHeaderColumn(edtData, QStringLiteral("DATA"));
+    BindHeaderColumn(edtOdebral, QStringLiteral("ODEBRAL"));
+    BindHeaderColumn(edtWystawil, QStringLiteral("IMIENAZWISKO"));
 }
 
 // ---------------------------------------------------------------- loading

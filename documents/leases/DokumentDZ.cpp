@@ -94,9 +94,7 @@ TDokumentDZForm::~TDokumentDZForm()
 void TDokumentDZForm::buildHeader()
 {
     using namespace kel::layout;
-    auto* header = new QWidget(MainPanel);
-    header->setObjectName(QStringLiteral("pnlNaglowek"));
-    header->setProperty("documentPanel", true);
+    QWidget* header = NewHeaderPanel();
     Grid{
         CustomerButtonCell(),
         CustomerNameCell(4),
@@ -118,18 +116,12 @@ void TDokumentDZForm::buildHeader()
     static_cast<QVBoxLayout*>(MainPanel->layout())->addWidget(header);
     InstallDateGuard(edtData);
     WireCustomerControls();
-    connect(edtData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& V) {
-        if (!Quiet())
-            QDokument->setValue(QStringLiteral("DATA"), V);
-    });
+    BindHeaderColumn(edtData, QStringLiteral("DATA"));
     connect(chkAktywna, &QCheckBox::toggled, this, [this](bool On) {
         if (!Quiet())
             QDokument->setValue(QStringLiteral("B_AKTYWNA"), On);
     });
-    connect(edtWystawil, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (!Quiet())
-            QDokument->setValue(QStringLiteral("IMIENAZWISKO"), Text);
-    });
+    BindHeaderColumn(edtWystawil, QStringLiteral("IMIENAZWISKO"));
     connect(memUwagi, &QPlainTextEdit::textChanged, this, [this] {
         if (!Quiet())
             QDokument->setValue(QStringLiteral("UWAGI"), memUwagi->toPlainText());

@@ -107,6 +107,30 @@ bool TLeaseDocumentForm::Quiet() const
     return m_loading || ViewMode || !QDokument->isOpen();
 }
 
+QWidget* TLeaseDocumentForm::NewHeaderPanel()
+{
+    auto* header = new QWidget(MainPanel);
+    header->setObjectName(QStringLiteral("pnlNaglowek"));
+    header->setProperty("documentPanel", true);
+    return header;
+}
+
+void TLeaseDocumentForm::BindHeaderColumn(QLineEdit* Editor, const QString& Column)
+{
+    connect(Editor, &QLineEdit::textChanged, this, [this, Column](const QString& Text) {
+        if (!Quiet())
+            QDokument->setValue(Column, Text);
+    });
+}
+
+void TLeaseDocumentForm::BindHeaderColumn(QDateTimeEdit* Editor, const QString& Column)
+{
+    connect(Editor, &QDateTimeEdit::dateTimeChanged, this, [this, Column](const QDateTime& Value) {
+        if (!Quiet())
+            QDokument->setValue(Column, Value);
+    });
+}
+
 void TLeaseDocumentForm::UpdateCaption()
 {
     CaptionText = m_table + QLatin1Char(' ') + NumberText;

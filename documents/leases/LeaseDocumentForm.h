@@ -46,6 +46,8 @@ protected:
     // the name with its two buttons over Columns columns.
     kel::layout::Item CustomerButtonCell();
     kel::layout::Item CustomerNameCell(int Columns);
+    // The header's panel on the main panel, for the window to lay out.
+    QWidget* NewHeaderPanel();
     // A header's date and time editor.
     static void SetUpDateTimeEditor(QDateTimeEdit* Editor);
     // The customer's controls react once the header is laid out.
@@ -64,6 +66,9 @@ protected:
     // A customer just chosen for a new document: whether to keep it.
     virtual bool KeepNewCustomer() { return true; }
     bool Quiet() const;
+    // A header editor writes its column as the user changes it.
+    void BindHeaderColumn(QLineEdit* Editor, const QString& Column);
+    void BindHeaderColumn(QDateTimeEdit* Editor, const QString& Column);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     bool m_loading = false;
