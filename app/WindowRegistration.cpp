@@ -65,6 +65,9 @@
 #include "reports/receivables/RaportNaleznosci.h"
 #include "reports/slow_moving/RaportTowaryZaleganie.h"
 #include "reports/sql/SqlReportWindows.h"
+#include "reports/stock/StockDayReports.h"
+#include "reports/origins/OriginReports.h"
+#include "reports/declarations/DeclarationReports.h"
 #include "reports/turnover/RaportObrotTowar.h"
 #include "reports/warehouse_value/WarehouseValueReports.h"
 #include "reports/vatregister/RaportRejestrVAT.h"
@@ -141,6 +144,9 @@ void RegisterProgramWindows()
     RegisterYearlyReportWindows();
     RegisterInternalIssuesReportWindows();
     RegisterSlowMovingReportWindows();
+    RegisterStockDayReportWindows();
+    RegisterOriginReportWindows();
+    RegisterDeclarationReportWindows();
     RegisterDemandWindows();
     RegisterDemandListWindows();
     RegisterJpkWindows();

@@ -36,6 +36,12 @@ QString lookedUpHostName()
     return canonical;
 }
 
+QString& givenComputerName()
+{
+    static QString name;
+    return name;
+}
+
 } // namespace
 
 ENetIDException::ENetIDException(const QString& message)
@@ -57,10 +63,17 @@ QString NetIDErrorText()
 // routine itself, so the two cannot keep calling each other.
 QString GetLocalComputerName()
 {
+    if (!givenComputerName().isEmpty())
+        return givenComputerName();
     QString name = systemComputerName();
     if (name.isEmpty())
         name = lookedUpHostName();
     return name;
+}
+
+void SetLocalComputerName(const QString& Name)
+{
+    givenComputerName() = Name.trimmed();
 }
 
 QString GetNetHostName()

@@ -17,8 +17,11 @@ public:
 QString NetIDErrorText();
 
 // The computer's own name; when the system gives none, the host lookup's.
-// Empty when both fail.
+// Empty when both fail. A name set by SetLocalComputerName wins over both.
 QString GetLocalComputerName();
+// The name this process answers as its own from here on; empty gives the
+// system's back. Tests play several workstations in one process with it.
+void SetLocalComputerName(const QString& Name);
 
 // The official (canonical) name that the host lookup gives for this
 // computer's name; when the lookup fails, the computer's own name. Empty when

@@ -42,6 +42,8 @@ documents/purchases/PurchaseQueries.cpp
 documents/warehouse/WarehouseQueries.cpp
 documents/warehouse/IssueLines.cpp
 documents/warehouse/ReceiptLines.cpp
+documents/warehouse/InternalOrderLines.cpp
+lists/orders/OrderListQueries.cpp
 masterdata/customers/CustomerLogic.cpp
 masterdata/customers/CustomerPrices.cpp
 masterdata/customers/CustomerQueries.cpp

@@ -814,9 +814,13 @@ void TMirtMainFloatForm::tmrZOTimer()
             if (AskQuestion(QStringLiteral("Realizacja zamówienia %1 dla:\n\n%2\n\nCzy chcesz otworzyć dokument wydania?")
                                 .arg(QStringLiteral("nr %1").arg(order), customer),
                             this, true, QStringLiteral("REALIZACJA ZAMÓWIENIA"), 400, 200, false, false,
-                            QStringLiteral("Zapamiętaj odpowiedź"), QString(), false, true, false))
+                            QStringLiteral("Zapamiętaj odpowiedź"), QString(), false, true, false) &&
+                issue > 0)
                 openDocument(11, issue, {});
             else
+                // Also when the run saved no issue (all had been issued
+                // before, or every issue was abandoned): the issues list
+                // rather than an empty new issue.
                 launch(QStringLiteral("ShowListWydaniaZewnetrzneFloatForm"), 750);
         }
     }

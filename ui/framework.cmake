@@ -19,6 +19,7 @@ add_library(kel_ui_framework STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BaseRaportParamForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseRaportParamForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseListForm.h ${CMAKE_CURRENT_LIST_DIR}/BaseListForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentGrid.h ${CMAKE_CURRENT_LIST_DIR}/DocumentGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GridOverlay.h ${CMAKE_CURRENT_LIST_DIR}/GridOverlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OkresPanel.h ${CMAKE_CURRENT_LIST_DIR}/OkresPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vornWait.h ${CMAKE_CURRENT_LIST_DIR}/vornWait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputDialogs.h ${CMAKE_CURRENT_LIST_DIR}/InputDialogs.cpp

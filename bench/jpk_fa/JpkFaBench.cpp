@@ -39,13 +39,7 @@ int main(int argc, char** argv)
     int rc = 0;
     kel::bench::TKeptMessages messages;
     try {
-        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_jpk_fa"));
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-        LoadPrawaMagazyn();
-        RegisterJpkWindows();
-        // A refused file's message is kept, not shown modally.
-        kel::ui::setMessageSink(&messages);
+        kel::db::Connection& c = kel::bench::ConnectJpkBenchCompany(&app, QStringLiteral("bench_jpk_fa"), messages);
         kel::bench::FillSalesInvoices(c, invoices, lines);
         // A company the file's header takes, customers with valid NIPs.
         kel::bench::SetJpkBenchCompany(c);

@@ -126,13 +126,7 @@ int main(int argc, char** argv)
     int rc = 0;
     kel::bench::TKeptMessages messages;
     try {
-        kel::db::Connection& c = kel::bench::ConnectFreshCompany(&app, QStringLiteral("bench_jpk_mag"));
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-        LoadPrawaMagazyn();
-        RegisterJpkWindows();
-        // A refused file's message is kept, not shown modally.
-        kel::ui::setMessageSink(&messages);
+        kel::db::Connection& c = kel::bench::ConnectJpkBenchCompany(&app, QStringLiteral("bench_jpk_mag"), messages);
         fillDocuments(c, documents);
         kel::bench::SetJpkBenchCompany(c);
         const QDate from(2020, 1, 1), to(2020, 12, 31);

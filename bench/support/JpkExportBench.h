@@ -3,7 +3,11 @@
 // one export driven through its window, from "Wykonaj" in its dialog
 // through the window's queries into its grids to the file written, and the
 // figures printed with their ratios to the bare read of the same rows.
+#include "bench/support/ClusterBench.h"
+#include "bench/support/KeptMessages.h"
+#include "core/MirtRights.h"
 #include "exchange/jpk/RaportJPK.h"
+#include "exchange/jpk/RaportJPKVat3.h"
 #include "platform/db/Connection.h"
 #include "ui/OkresPanel.h"
 
@@ -20,6 +24,20 @@
 #include <functional>
 
 namespace kel::bench {
+
+// A fresh company database for a JPK benchmark, with the rights loaded and
+// the JPK windows registered; a refused file's message goes to Messages
+// instead of a modal box.
+inline kel::db::Connection& ConnectJpkBenchCompany(QObject* Owner, const QString& Name, TKeptMessages& Messages)
+{
+    kel::db::Connection& c = ConnectFreshCompany(Owner, Name);
+    LoadPrawa();
+    LoadPrawaUzytkownika();
+    LoadPrawaMagazyn();
+    RegisterJpkWindows();
+    kel::ui::setMessageSink(&Messages);
+    return c;
+}
 
 // The company row every JPK header needs, with a valid NIP.
 inline void SetJpkBenchCompany(kel::db::Connection& C)

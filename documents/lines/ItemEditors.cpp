@@ -333,8 +333,13 @@ void TEditTowarDoPZPozycjaForm::FormShow()
     const bool expiry = !NoExpiryDate && Binding().attached() && Binding().bind(edtDataWaznosci, QStringLiteral("DATA_WAZNOSCI"));
     lblDataWaznosci->setVisible(expiry);
     edtDataWaznosci->setVisible(expiry);
-    m_mayEditPrices = HasRight(CurrentUserId, Right::EditPriceLists, false);
+    m_mayEditPrices = !NoPrice && HasRight(CurrentUserId, Right::EditPriceLists, false);
     grpCenaSprzedazy->setVisible(m_mayEditPrices);
+    if (NoPrice) {
+        edtCenaNetto->hide();
+        lblCenaNetto->hide();
+        btnCenaOstatniegoZakupu->hide();
+    }
     adjustSize();
 }
 

@@ -160,6 +160,9 @@ public:
     int GoodsId = 0;
     // The expiry date is not asked for (an internal order takes none).
     bool NoExpiryDate = false;
+    // No price is asked for or changed (an internal order has none): the
+    // price, the last purchase price and the sale price section stay hidden.
+    bool NoPrice = false;
 
     QPushButton* btnCenaOstatniegoZakupu = nullptr;
     QLabel* lblDataWaznosci = nullptr;

@@ -98,13 +98,12 @@ QString receiptReturnListSql()
 }
 
 // The receipt line editor as the picker shows it: a returned batch keeps
-// its price, an internal order has none. Set after the editor's own
-// showing, which enables the price editors again.
+// its price. Set after the editor's own showing, which enables the price
+// editors again.
 class TPickedReceiptLineEditor : public TEditTowarDoPZPozycjaForm {
 public:
     using TEditTowarDoPZPozycjaForm::TEditTowarDoPZPozycjaForm;
     bool FixedPrice = false;
-    bool NoPrice = false;
 
 protected:
     void FormShow() override
@@ -112,10 +111,6 @@ protected:
         TEditTowarDoPZPozycjaForm::FormShow();
         if (FixedPrice)
             edtCenaNetto->setEnabled(false);
-        if (NoPrice) {
-            edtCenaNetto->hide();
-            lblCenaNetto->hide();
-        }
     }
 };
 

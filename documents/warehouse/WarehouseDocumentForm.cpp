@@ -5,6 +5,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/DocumentDateChecks.h"
 #include "documents/warehouse/DocumentLinesModel.h"
+#include "documents/warehouse/InternalOrderLines.h"
 #include "documents/warehouse/IssueLines.h"
 #include "documents/warehouse/MoveLines.h"
 #include "documents/warehouse/ReceiptLines.h"
@@ -88,6 +89,15 @@ TWarehouseKind TWarehouseKind::Move()
             columns("X_TOWAR ILOSC ILOSC_ZAMIENNIK X_JEDNOSTKAMIARY CENANETTO LP")};
 }
 
+TWarehouseKind TWarehouseKind::InternalOrder()
+{
+    return {QStringLiteral("TDokumentZOForm"), 20, QStringLiteral("ZO"), kel::warehouse::InternalOrderHeaderSql(),
+            QStringLiteral("ZO_X_TOWAR"), kel::warehouse::InternalOrderLinesSql(), columns("DATA X_FIRMA UWAGI"),
+            columns("X_TOWAR ILOSC ILOSCDOWYDANIA X_JEDNOSTKAMIARY X_MAGAZYN"),
+            // A new order is sent on to the warehouse, not printed.
+            QString()};
+}
+
 TWarehouseDocumentForm::TWarehouseDocumentForm(const TDocumentWindowInputs& In, const TWarehouseKind& K)
     : TBaseDokumentForm(In.Owner, In.Connection, In.Modal)
 {
@@ -152,7 +162,7 @@ void TWarehouseDocumentForm::btnOKClick()
     SaveDocument();
     if (!SaveSucceeded)
         return;
-    if (wasNew && AskQuestion(PrintQuestion, this, true, QStringLiteral("Kel")))
+    if (wasNew && !PrintQuestion.isEmpty() && AskQuestion(PrintQuestion, this, true, QStringLiteral("Kel")))
         PrintSavedDocument();
     if (!isVisible() && !ShownModally())
         return;
@@ -896,7 +906,8 @@ void TWarehouseDocumentForm::LoadPrintAndScannerOptions(bool ScannerAllowed)
 void TWarehouseDocumentForm::ShowCommonHeader()
 {
     edtData->setDateTime(QDokument->field(QStringLiteral("DATA")).asDateTime());
-    edtOdebral->setText(QDokument->field(QStringLiteral("ODEBRAL")).asString());
+    if (edtOdebral)
+        edtOdebral->setText(QDokument->field(QStringLiteral("ODEBRAL")).asString());
     const QString remarks = QDokument->field(QStringLiteral("UWAGI")).asString();
     if (memUwagi->toPlainText() != remarks)
         memUwagi->setPlainText(remarks);
@@ -905,7 +916,9 @@ void TWarehouseDocumentForm::ShowCommonHeader()
 
 void TWarehouseDocumentForm::BindCommonHeader()
 {
-    connect(edtOdebral, &QLineEdit::textEdited, this, [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
+    if (edtOdebral)
+        connect(edtOdebral, &QLineEdit::textEdited, this,
+                [this](const QString& T) { SetHeaderValue(QStringLiteral("ODEBRAL"), T); });
     connect(edtData, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& V) { SetHeaderValue(QStringLiteral("DATA"), V); });
     connect(memUwagi, &QPlainTextEdit::textChanged, this,

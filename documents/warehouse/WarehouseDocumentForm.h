@@ -69,6 +69,7 @@ struct TWarehouseKind {
     static TWarehouseKind Issue();
     static TWarehouseKind Receipt();
     static TWarehouseKind Move();
+    static TWarehouseKind InternalOrder();
 };
 
 class TWarehouseDocumentForm : public TBaseDokumentForm {
@@ -126,7 +127,8 @@ public:
     kel::lines::TScannerPanel* pnlCzytnikKodow = nullptr;
     kel::lines::TScannerInput* Scanner = nullptr;
     QToolButton* btnWczytajZKolektora = nullptr;
-    // Asked after the first save of a new document; Yes prints it.
+    // Asked after the first save of a new document; Yes prints it. Empty:
+    // not asked.
     QString PrintQuestion;
 
     // Whether this window still owes its audit entry.
@@ -415,7 +417,9 @@ protected:
     void LoadPrintAndScannerOptions(bool ScannerAllowed);
 
     // The date, received-by, remarks and issued-by fields: shown from the
-    // header (while the window fills itself in) and written back to it.
+    // header (while the window fills itself in) and written back to it; a
+    // window without one of them (the internal order has no received-by)
+    // leaves it out.
     void ShowCommonHeader();
     void BindCommonHeader();
     // Writes Value into Field of the header while the user edits it (never

@@ -5,10 +5,12 @@
 #include "documents/warehouse/DokumentMM.h"
 #include "documents/warehouse/DokumentPZ.h"
 #include "documents/warehouse/DokumentWZ.h"
+#include "documents/warehouse/DokumentZO.h"
 
 void RegisterWarehouseDocumentWindows()
 {
     RegisterDocumentWindow(dwtPZ, [](const TDocumentWindowInputs& In) { return new TDokumentPZForm(In); });
     RegisterDocumentWindow(dwtMM, [](const TDocumentWindowInputs& In) { return new TDokumentMMForm(In); });
     RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
+    RegisterDocumentWindow(dwtZO, [](const TDocumentWindowInputs& In) { return new TDokumentZOForm(In); });
 }

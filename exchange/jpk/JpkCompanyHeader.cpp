@@ -70,6 +70,10 @@ void CheckJpkFirstSubmission(int CelZlozenia, const TJpkForm& Form)
 TJpkCheckedHeader CheckJpkCompanyHeader(const TJpkCompanyHeader& H, const TJpkForm& Form)
 {
     TJpkCheckedHeader c;
+    if (H.CelZlozenia != 1 && H.CelZlozenia != 2)
+        headerInvalid(QStringLiteral("Cel złożenia"), QString::number(H.CelZlozenia),
+                      QStringLiteral("plik przyjmuje cel 1 (złożenie po raz pierwszy) albo 2 (złożenie korekty)"), Form);
+    c.CelZlozenia = H.CelZlozenia;
     CheckJpkCompany(H.NIP, H.PelnaNazwa, Form.Kod);
     c.NIP = H.NIP.trimmed();
     c.PelnaNazwa = *headerToken(QStringLiteral("Nazwa pełna podmiotu"), H.PelnaNazwa, 240, Form);
@@ -97,7 +101,11 @@ TJpkCheckedHeader CheckJpkCompanyHeader(const TJpkCompanyHeader& H, const TJpkFo
     c.KodKraju = H.KodKraju.trimmed();
     if (c.KodKraju.isEmpty())
         headerMissing(QStringLiteral("Kod kraju"), Form);
-    if (c.KodKraju != QLatin1String("PL"))
+    if (Form.AnyCountry) {
+        if (!IsJpkCountryCode(c.KodKraju))
+            headerInvalid(QStringLiteral("Kod kraju"), c.KodKraju,
+                          QStringLiteral("plik przyjmuje dwuliterowy kod kraju z wykazu krajów (np. PL, DE)"), Form);
+    } else if (c.KodKraju != QLatin1String("PL"))
         headerInvalid(QStringLiteral("Kod kraju"), c.KodKraju,
                       QStringLiteral("plik przyjmuje tylko adres firmy w Polsce (kod kraju PL)"), Form);
     if (const QString regon = QString(H.REGON).remove(QLatin1Char(' ')).remove(QLatin1Char('-')); !regon.isEmpty()) {
@@ -125,32 +133,10 @@ void WriteJpkNaglowek(SchematJPK2016::TXMLTNaglowek Naglowek, const TJpkCheckedH
     kod.set_WersjaSchemy(Form.WersjaSchemy);
     kod.set_Text(Form.Kod);
     Naglowek.set_WariantFormularza(Form.Wariant);
-    Naglowek.set_CelZlozenia(1);
+    Naglowek.set_CelZlozenia(qint8(Header.CelZlozenia));
     Naglowek.set_DataWytworzeniaJPK(kel::xml::FormatXmlDateTime(JpkNow()));
     Naglowek.set_DataOd(Header.DataOd);
     Naglowek.set_DataDo(Header.DataDo);
     Naglowek.set_DomyslnyKodWaluty(Header.KodWaluty);
     Naglowek.set_KodUrzedu(Header.KodUrzedu);
-}
-
-void WriteJpkPodmiot1(SchematJPK2016::TXMLPodmiot1 Podmiot, const TJpkCheckedHeader& Header)
-{
-    TXMLTIdentyfikatorOsobyNiefizycznej id = Podmiot.IdentyfikatorPodmiotu();
-    id.set_NIP(Header.NIP);
-    id.set_PelnaNazwa(Header.PelnaNazwa);
-    if (Header.REGON)
-        id.set_REGON(*Header.REGON);
-    TXMLTAdresPolski adres = Podmiot.AdresPodmiotu();
-    adres.set_KodKraju(Header.KodKraju);
-    adres.set_Wojewodztwo(Header.Wojewodztwo);
-    adres.set_Powiat(Header.Powiat);
-    adres.set_Gmina(Header.Gmina);
-    if (Header.Ulica)
-        adres.set_Ulica(*Header.Ulica);
-    adres.set_NrDomu(Header.NrDomu);
-    if (Header.NrLokalu)
-        adres.set_NrLokalu(*Header.NrLokalu);
-    adres.set_Miejscowosc(Header.Miejscowosc);
-    adres.set_KodPocztowy(Header.KodPocztowy);
-    adres.set_Poczta(Header.Poczta);
 }

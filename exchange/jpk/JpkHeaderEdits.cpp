@@ -31,7 +31,8 @@ kel::layout::Form TJpkHeaderEdits::Layout(std::vector<kel::layout::Item> Extra) 
     return Form(std::move(items));
 }
 
-void TJpkHeaderEdits::Require(TRequiredFields& Fields, const std::vector<std::pair<QString, QLineEdit*>>& Extra) const
+void TJpkHeaderEdits::Require(TRequiredFields& Fields, const std::vector<std::pair<QString, QLineEdit*>>& Extra,
+                              bool WithStreetAndFlat) const
 {
     const std::pair<QString, QLineEdit*> before[] = {
         {QStringLiteral("Nazwa pełna podmiotu"), Nazwa}, {QStringLiteral("Data od"), DataOd},
@@ -49,8 +50,13 @@ void TJpkHeaderEdits::Require(TRequiredFields& Fields, const std::vector<std::pa
         Fields.Add(QString(), caption, edit);
     for (const auto& [caption, edit] : Extra)
         Fields.Add(QString(), caption, edit);
-    for (const auto& [caption, edit] : after)
+    for (const auto& [caption, edit] : after) {
+        if (WithStreetAndFlat && edit == NrDomu)
+            Fields.Add(QString(), QStringLiteral("Ulica"), Ulica);
         Fields.Add(QString(), caption, edit);
+        if (WithStreetAndFlat && edit == NrDomu)
+            Fields.Add(QString(), QStringLiteral("Nr lokalu"), NrLokalu);
+    }
 }
 
 QList<QLineEdit*> TJpkHeaderEdits::LineEdits() const

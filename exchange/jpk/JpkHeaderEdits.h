@@ -1,9 +1,10 @@
 #pragma once
 
 // The header edits of the windows of the files of the structures of
-// 2016-03-09 ("JPK FA", "JPK MAG"): laid out the same in both windows, the
-// same required fields, the company block filled from the company row and
-// the header's values read from the edits for the file. It refers to the
+// 2016-03-09 ("JPK FA", "JPK MAG") and of the second VAT variant
+// ("JPK-Vat"): laid out the same in every window, the same required
+// fields, the company block filled from the company row and the header's
+// values read from the edits for the file. It refers to the
 // window's own members, which its layout fills.
 
 #include "exchange/jpk/JpkCompanyHeader.h"
@@ -48,9 +49,11 @@ struct TJpkHeaderEdits {
     // The required edits in the order they are checked: the name, the
     // period, the currency code, the tax office, the NIP, the country,
     // then Extra (the window's own), then the house number and the rest of
-    // the address. Street and flat number may be empty: the file leaves
-    // them out.
-    void Require(TRequiredFields& Fields, const std::vector<std::pair<QString, QLineEdit*>>& Extra = {}) const;
+    // the address. Street and flat number may be empty (the file leaves
+    // them out) unless WithStreetAndFlat: then the street comes before the
+    // house number and the flat number after it.
+    void Require(TRequiredFields& Fields, const std::vector<std::pair<QString, QLineEdit*>>& Extra = {},
+                 bool WithStreetAndFlat = false) const;
     // The edits of the company block and the header, the purpose aside.
     QList<QLineEdit*> LineEdits() const;
 

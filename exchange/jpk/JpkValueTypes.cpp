@@ -61,6 +61,23 @@ const char* const euCountries[] = {
     "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", "GB", "IC", "XI", "XJ", "MC",
 };
 
+const char* const countries[] = {
+    "AF", "AX", "AL", "DZ", "AD", "AO", "AI", "AQ", "AG", "AN", "SA", "AR", "AM", "AW", "AU", "AT", "AZ", "BS",
+    "BH", "BD", "BB", "BE", "BZ", "BJ", "BM", "BT", "BY", "BO", "BA", "BW", "BR", "BN", "IO", "BG", "BF", "BI",
+    "XC", "CL", "CN", "HR", "CY", "TD", "ME", "DK", "DM", "DO", "DJ", "EG", "EC", "ER", "EE", "ET", "FK", "FJ",
+    "PH", "FI", "FR", "TF", "GA", "GM", "GH", "GI", "GR", "GD", "GL", "GE", "GU", "GG", "GY", "GF", "GP", "GT",
+    "GN", "GQ", "GW", "HT", "ES", "HN", "HK", "IN", "ID", "IQ", "IR", "IE", "IS", "IL", "JM", "JP", "YE", "JE",
+    "JO", "KY", "KH", "CM", "CA", "QA", "KZ", "KE", "KG", "KI", "CO", "KM", "CG", "CD", "KP", "XK", "CR", "CU",
+    "KW", "LA", "LS", "LB", "LR", "LY", "LI", "LT", "LV", "LU", "MK", "MG", "YT", "MO", "MW", "MV", "MY", "ML",
+    "MT", "MP", "MA", "MQ", "MR", "MU", "MX", "XL", "FM", "UM", "MD", "MC", "MN", "MS", "MZ", "MM", "NA", "NR",
+    "NP", "NL", "DE", "NE", "NG", "NI", "NU", "NF", "NO", "NC", "NZ", "PS", "OM", "PK", "PW", "PA", "PG", "PY",
+    "PE", "PN", "PF", "PL", "GS", "PT", "PR", "CF", "CZ", "KR", "ZA", "RE", "RU", "RO", "RW", "EH", "BL", "KN",
+    "LC", "MF", "VC", "SV", "WS", "AS", "SM", "SN", "RS", "SC", "SL", "SG", "SK", "SI", "SO", "LK", "PM", "US",
+    "SZ", "SD", "SR", "SJ", "SH", "SY", "CH", "SE", "TJ", "TH", "TW", "TZ", "TG", "TK", "TO", "TT", "TN", "TR",
+    "TM", "TV", "UG", "UA", "UY", "UZ", "VU", "WF", "VA", "HU", "VE", "GB", "VN", "IT", "TL", "CI", "BV", "CX",
+    "IM", "CK", "VI", "VG", "HM", "CC", "MH", "FO", "SB", "ST", "TC", "ZM", "CV", "ZW", "AE",
+};
+
 QStringList listOf(const char* const* Codes, size_t Count)
 {
     QStringList list;
@@ -94,6 +111,12 @@ const QStringList& JpkEuCountryCodes()
     return list;
 }
 
+const QStringList& JpkCountryCodes()
+{
+    static const QStringList list = listOf(countries, std::size(countries));
+    return list;
+}
+
 bool IsJpkTaxOfficeCode(const QString& Code)
 {
     static const QSet<QString> set = setOf(JpkTaxOfficeCodes());
@@ -109,6 +132,12 @@ bool IsJpkCurrencyCode(const QString& Code)
 bool IsJpkEuCountryCode(const QString& Code)
 {
     static const QSet<QString> set = setOf(JpkEuCountryCodes());
+    return set.contains(Code);
+}
+
+bool IsJpkCountryCode(const QString& Code)
+{
+    static const QSet<QString> set = setOf(JpkCountryCodes());
     return set.contains(Code);
 }
 

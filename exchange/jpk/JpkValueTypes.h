@@ -1,8 +1,8 @@
 #pragma once
 
 // The simple types of the published JPK schemas that a tax file's writer
-// checks before it writes a value: the tax office, currency and EU country
-// codes, tokens, NIPs and dates. A value outside its type would make the
+// checks before it writes a value: the tax office, currency, country and EU
+// country codes, tokens, NIPs and dates. A value outside its type would make the
 // tax office refuse the whole file, so the writers refuse it first, naming
 // it. The code lists are those of the ministry's shared sets (etd of
 // 2016-01-25, kck of 2013-05-23), the same as in schemas/.
@@ -22,6 +22,9 @@ bool IsJpkCurrencyCode(const QString& Code);
 // The EU member states' VAT prefixes (kck:MSCountryCode_Type; Greece EL).
 const QStringList& JpkEuCountryCodes();
 bool IsJpkEuCountryCode(const QString& Code);
+// The countries of the ministry's list (etd:TKodKraju).
+const QStringList& JpkCountryCodes();
+bool IsJpkCountryCode(const QString& Code);
 
 // The text as an element of a token type holds it: no white space at either
 // end, each run of white space inside one blank.

@@ -7,6 +7,7 @@
 
 #include "exchange/jpk/JpkRows.h"
 #include "exchange/jpk/JpkVatFlags.h"
+#include "exchange/jpk/JpkVatRegister.h"
 #include "exchange/jpk/SchematJPKVat3.h"
 #include "platform/db/Connection.h"
 
@@ -20,9 +21,7 @@
 // numbers in the function's order), ordered by lp. Parameters :OD, :DO
 // (dates), :FAKTURA, :PARAGON, :KOREKTA, :ZAKUP_FAKTURA, :ZAKUP_KOREKTA.
 QString JpkVatSprzedazSql();
-// The purchase register, ordered by lpzakupu. Parameters :OD, :DO,
-// :FAKTURA, :KOREKTA.
-QString JpkVatZakupSql();
+// The purchase register: JpkVatZakupSql() (JpkVatRegister.h).
 
 struct TJpkVat3Header {
     int CelZlozenia = 0;
@@ -49,10 +48,6 @@ kel::xml::XmlDocument BuildJpkVat3(const TJpkVat3Header& Header, const TJpkRows&
 
 // Both registers of a period read into memory on Connection (what the
 // window's grids show), for the tests and any caller without a window.
-struct TJpkVat3Registers {
-    QList<QVariantMap> Sales;
-    QList<QVariantMap> Purchases;
-    static TJpkRows Rows(const QList<QVariantMap>& Rows);
-};
+using TJpkVat3Registers = TJpkVatRegisters;
 TJpkVat3Registers ReadJpkVat3Registers(kel::db::Connection& Connection, const QDate& From, const QDate& To,
                                        const TJpkVatFlags& Flags);

@@ -6,14 +6,12 @@
 // are remembered per workstation (read when the window is shown, written
 // when it closes).
 
-#include "exchange/jpk/JpkVatFlags.h"
-#include "exchange/jpk/RaportJPK.h"
+#include "exchange/jpk/RaportJPKVatRegisters.h"
 
 class QLineEdit;
 class QSpinBox;
-class QTabWidget;
 
-class TRaportJPKVat3Form : public TRaportJPKForm {
+class TRaportJPKVat3Form : public TRaportJPKVatRegistersForm {
     Q_OBJECT
 public:
     TRaportJPKVat3Form(QWidget* Owner, int AppWindow, kel::db::Connection* Connection = nullptr);
@@ -24,11 +22,6 @@ public:
     QLineEdit* edtDataDo = nullptr;
     QLineEdit* edtNazwa = nullptr;
     QLineEdit* edtNIP = nullptr;
-    QTabWidget* pcJPKVat = nullptr;
-    TReportGrid* gridSprzedaz = nullptr;  // the sales register
-    TReportGrid* gridZakup = nullptr;     // the purchase register
-
-    TJpkVatFlags Flags;
 
     // The dialog, then (on "Wykonaj") the file name, the header dates and
     // both registers.
@@ -37,13 +30,9 @@ public:
     // header; any error is shown and nothing is saved.
     void BuildXML();
 
-    TReportGrid* ActiveGrid() const override;
-
 protected:
     void actZapiszXMLExecute() override;
-    void RunQueries() override;
     void FormShow() override;
-    void FormClose() override;
 };
 
 // Registers the JPK windows and dialogs behind their launchers (the VAT

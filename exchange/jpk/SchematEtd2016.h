@@ -29,14 +29,11 @@ public:
     void set_REGON(const QString& Value) { SetText(QStringLiteral("REGON"), Value); }
 };
 
-// A Polish address: country PL, the administrative units, street (optional),
-// house and flat (optional) number, town, postal code and post office.
-class TXMLTAdresPolski : public kel::xml::XmlNode {
+// The ten parts of an address in the order of the published address
+// types, their children in the namespace the node is made with.
+class TXMLAdresNode : public kel::xml::XmlNode {
 public:
-    TXMLTAdresPolski(const kel::xml::XmlDocument& Document, const QDomElement& Element)
-        : XmlNode(Document, Element, EtdNamespace)
-    {
-    }
+    using XmlNode::XmlNode;
     QString KodKraju() const { return GetText(QStringLiteral("KodKraju")); }
     QString Wojewodztwo() const { return GetText(QStringLiteral("Wojewodztwo")); }
     QString Powiat() const { return GetText(QStringLiteral("Powiat")); }
@@ -57,4 +54,14 @@ public:
     void set_Miejscowosc(const QString& Value) { SetText(QStringLiteral("Miejscowosc"), Value); }
     void set_KodPocztowy(const QString& Value) { SetText(QStringLiteral("KodPocztowy"), Value); }
     void set_Poczta(const QString& Value) { SetText(QStringLiteral("Poczta"), Value); }
+};
+
+// A Polish address: country PL, the administrative units, street (optional),
+// house and flat (optional) number, town, postal code and post office.
+class TXMLTAdresPolski : public TXMLAdresNode {
+public:
+    TXMLTAdresPolski(const kel::xml::XmlDocument& Document, const QDomElement& Element)
+        : TXMLAdresNode(Document, Element, EtdNamespace)
+    {
+    }
 };

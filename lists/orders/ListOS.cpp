@@ -41,7 +41,7 @@ TDocumentListKind offerListKind()
 } // namespace
 
 TListOSFloatForm::TListOSFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection)
-    : TDocumentListForm(Owner, Mode, AppWindow, Connection, offerListKind())
+    : TOrderListForm(Owner, Mode, AppWindow, Connection, offerListKind())
 {
     setObjectName(QStringLiteral("ListOSFloatForm"));
     setWindowTitle(QStringLiteral("Oferty sprzedaży"));
@@ -115,33 +115,23 @@ TListOSFloatForm::TListOSFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWi
 
 void TListOSFloatForm::FormShow()
 {
-    TDocumentListForm::FormShow();
+    TOrderListForm::FormShow();
     // The rights of the actions the base does not know; without one an
     // action is disabled and loses its handler.
-    const struct {
-        ::Right Right;
-        QAction* Action;
-    } rights[] = {
+    DisableActionsWithoutRights({
         {Right::ModifySalesOffers, actDrukujDokument},
         {Right::CreateSalesDocuments, actGenerujFS},
         {Right::CreateSalesDocuments, actGenerujFSProforma},
         {Right::CreateSalesDocuments, actGenerujFSZaliczka},
         {Right::CreateSalesOrders, actGenerujZMO},
         {Right::CreatePurchaseOrders, actGenerujZMW},
-    };
-    for (const auto& r : rights)
-        DisableActionWithoutRight(CurrentUserId, r.Right, r.Action);
+    });
     UpdateActions();
-}
-
-bool TListOSFloatForm::hasRows() const
-{
-    return ListOpen() && QList->rowCount() > 0 && CurrentId() != 0;
 }
 
 void TListOSFloatForm::UpdateActions()
 {
-    TDocumentListForm::UpdateActions();
+    TOrderListForm::UpdateActions();
     if (!actGenerujFS)
         return;
     const bool rows = ListOpen() && QList->rowCount() > 0;
@@ -166,16 +156,16 @@ void TListOSFloatForm::UpdatePopupActions()
 
 void TListOSFloatForm::OutputCurrentDocument(OutputMode Mode)
 {
-    if (!hasRows())
+    if (!HasRows())
         return;
     if (!HasRight(CurrentUserId, Right::ModifySalesOffers, true))
         return;
-    TDocumentListForm::OutputCurrentDocument(Mode);
+    TOrderListForm::OutputCurrentDocument(Mode);
 }
 
 void TListOSFloatForm::DeleteOffer()
 {
-    if (!hasRows())
+    if (!HasRows())
         return;
     const int id = CurrentId();
     if (!AskQuestion(QStringLiteral("Czy chcesz usunąć dokument „%1”?").arg(CurrentValue(QStringLiteral("numer")).toString()),
@@ -188,82 +178,47 @@ void TListOSFloatForm::DeleteOffer()
     if (!DM->ExecSQLParamsOn(QStringLiteral("DELETE FROM OS WHERE ID = :ID"), {id}, *DM->MirtConnection, QString(), true,
                              this))
         return;
-    keepPlaceAfterDelete(row);
-}
-
-void TListOSFloatForm::keepPlaceAfterDelete(int Row)
-{
-    TWaitCursor wait;
-    RefreshList();
-    const int rows = QList->rowCount();
-    if (rows > 0) {
-        const int at = std::clamp(Row, 0, rows - 1);
-        GridListaViewTable->setCurrentIndex(QList->index(at, std::max(0, GridListaViewTable->currentIndex().column())));
-    }
-    UpdateActions();
+    KeepPlaceAfterDelete(row);
 }
 
 void TListOSFloatForm::MakeInvoice()
 {
-    convert(TConversion::FSFromOS);
+    ConvertCurrent(TConversion::FSFromOS);
 }
 
 void TListOSFloatForm::MakeProForma()
 {
-    convert(TConversion::ProFormaFromOS);
+    ConvertCurrent(TConversion::ProFormaFromOS);
 }
 
 void TListOSFloatForm::MakeAdvanceInvoice()
 {
-    convert(TConversion::AdvanceFSFromOS);
+    ConvertCurrent(TConversion::AdvanceFSFromOS);
 }
 
 void TListOSFloatForm::MakeSalesOrder()
 {
-    if (hasRows() && anotherOrder(QStringLiteral("ZMO"),
+    if (HasRows() && anotherOrder(QStringLiteral("ZMO"),
                                   QStringLiteral("Dla oferty sprzedaży %1 zostało już wystawione zamówienie sprzedaży %2.\r\n"
                                                  "Czy utworzyć kolejne zamówienie sprzedaży?")))
-        convert(TConversion::ZMOFromOS);
+        ConvertCurrent(TConversion::ZMOFromOS);
 }
 
 void TListOSFloatForm::MakePurchaseOrder()
 {
-    if (hasRows() && anotherOrder(QStringLiteral("ZMW"),
+    if (HasRows() && anotherOrder(QStringLiteral("ZMW"),
                                   QStringLiteral("Dla oferty sprzedaży %1 zostało już wystawione zamówienie zakupu %2.\r\n"
                                                  "Czy utworzyć kolejne zamówienie zakupu?")))
-        convert(TConversion::ZMWFromOS);
+        ConvertCurrent(TConversion::ZMWFromOS);
 }
 
 bool TListOSFloatForm::anotherOrder(const QString& Table, const QString& Question)
 {
-    QString made;
+    std::optional<QString> made;
     try {
         made = kel::offers::OrdersMadeFromOffer(QueryConnection(), Table, CurrentId());
     } catch (const kel::db::DbError& e) {
         DM->ShowExecError(e);
-        return false;
     }
-    if (made.isEmpty())
-        return true;
-    return AskQuestion(Question.arg(CurrentValue(QStringLiteral("nr")).toString(), made), this, true);
-}
-
-void TListOSFloatForm::convert(TConversion Conversion)
-{
-    if (!hasRows())
-        return;
-    const int offer = CurrentId();
-    kel::db::Connection* tx = OpenTransaction();
-    if (!tx)
-        return;
-    // The new document lives uncommitted on its own connection, which its
-    // window takes over: closing the window unsaved leaves nothing.
-    const int id = kel::conversions::ConvertDocument(Conversion, offer, *tx, this);
-    if (id <= 0) {
-        RollbackTransaction(*tx);
-        delete tx;
-        return;
-    }
-    kel::conversions::OpenConvertedDocument(Conversion, id, tx, this, {GridListaViewTable});
-    RefreshList(offer);
+    return AnotherOrder(made, Question);
 }

@@ -6,10 +6,9 @@
 // a purchase order, each opened at once in its window as a new document
 // not yet saved.
 
-#include "documents/conversions/DocumentConversions.h"
-#include "lists/documents/DocumentListForm.h"
+#include "lists/orders/OrderListForm.h"
 
-class TListOSFloatForm : public TDocumentListForm {
+class TListOSFloatForm : public TOrderListForm {
     Q_OBJECT
 public:
     TListOSFloatForm(QWidget* Owner, TBaseListMode Mode, int AppWindow, kel::db::Connection* Connection);
@@ -40,11 +39,8 @@ protected:
     void FormShow() override;
 
 private:
-    void convert(kel::conversions::TConversion Conversion);
     // The question before a second order of the kind (Table "ZMO" or
     // "ZMW"; Question with the offer's number and the orders' numbers);
     // true when there is none yet or the user wants another.
     bool anotherOrder(const QString& Table, const QString& Question);
-    bool hasRows() const;
-    void keepPlaceAfterDelete(int Row);
 };

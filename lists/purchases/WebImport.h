@@ -10,11 +10,5 @@
 
 class QWidget;
 
-// Loads the library by its absolute path and calls its ShowForm with a
-// fresh connection of its own (cloned from the main one, no transaction
-// started), the owner's top window and the logged-in user. Whatever the
-// library leaves uncommitted is rolled back when it returns, and the
-// connection is closed; the library is unloaded in every case. A library
-// that cannot be loaded or lacks ShowForm is told in an error box "Kel".
-// True when ShowForm was called.
+// RunLibraryImport (lists/documents) of the library's ShowForm.
 bool RunWebImport(const QString& LibraryPath, QWidget* Owner);

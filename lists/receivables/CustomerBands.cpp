@@ -2,78 +2,13 @@
 
 #include "platform/db/QueryModel.h"
 #include "ui/DocumentGrid.h"
+#include "ui/GridOverlay.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
-
-class TBandOverlay : public QWidget {
-public:
-    TBandOverlay(QWidget* Viewport, TCustomerBands* Bands)
-        : QWidget(Viewport)
-        , m_bands(Bands)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        resize(Viewport->size());
-        Viewport->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Watched == parentWidget() && Event->type() == QEvent::Resize)
-            resize(parentWidget()->size());
-        return false;
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QTableView* v = m_bands->m_view;
-        const auto& groups = m_bands->m_groups;
-        if (groups.isEmpty())
-            return;
-        int top = v->rowAt(0);
-        int bottom = v->rowAt(height() - 1);
-        if (top < 0)
-            return;
-        if (bottom < 0)
-            bottom = m_bands->m_model->rowCount() - 1;
-        const int h = m_bands->BandHeight();
-        QPainter p(this);
-        const QColor band = palette().color(QPalette::AlternateBase).darker(106);
-        const int sumColumn = m_bands->m_model->fieldIndex(m_bands->m_sumField);
-        for (int g = m_bands->GroupOf(top); g >= 0 && g < groups.size() && groups[g].First <= bottom; ++g) {
-            const auto& group = groups[g];
-            const int y = v->rowViewportPosition(group.First);
-            QRect head(0, y, width(), h);
-            p.fillRect(head, band);
-            p.setPen(palette().color(QPalette::Mid));
-            p.drawLine(head.bottomLeft(), head.bottomRight());
-            p.setPen(palette().color(QPalette::Text));
-            QFont bold = font();
-            bold.setBold(true);
-            p.setFont(bold);
-            p.drawText(head.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, m_bands->CaptionText(g));
-            p.setFont(font());
-            if (m_bands->Collapsed(group.First) || sumColumn < 0 || v->isColumnHidden(sumColumn))
-                continue;
-            const int ly = v->rowViewportPosition(group.Last) + v->rowHeight(group.Last) - h;
-            QRect foot(0, ly, width(), h);
-            p.fillRect(foot, palette().color(QPalette::Base).darker(103));
-            QRect cell(v->columnViewportPosition(sumColumn), ly, v->columnWidth(sumColumn), h);
-            p.setPen(palette().color(QPalette::Text));
-            p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignVCenter | Qt::AlignRight, m_bands->SumText(g));
-        }
-    }
-
-private:
-    TCustomerBands* m_bands;
-};
 
 TCustomerBands::TCustomerBands(QTableView* View, kel::db::QueryModel* Model, const QString& GroupField,
                                const QString& CaptionField, const QString& SumField, const QString& SumFormat,
@@ -86,13 +21,42 @@ TCustomerBands::TCustomerBands(QTableView* View, kel::db::QueryModel* Model, con
     , m_sumField(SumField)
     , m_sumFormat(SumFormat)
 {
-    m_overlay = new TBandOverlay(View->viewport(), this);
-    m_overlay->show();
-    const auto repaint = [this] { m_overlay->update(); };
-    connect(View->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, repaint);
-    connect(View->horizontalHeader(), &QHeaderView::sectionMoved, this, repaint);
+    m_overlay = new TGridOverlay(View, [this](QPainter& P, int First, int Last) { paintBands(P, First, Last); });
+}
+
+void TCustomerBands::paintBands(QPainter& P, int First, int Last) const
+{
+    if (m_groups.isEmpty())
+        return;
+    QTableView* v = m_view;
+    const QPalette palette = m_overlay->palette();
+    const QFont font = m_overlay->font();
+    const int width = m_overlay->width();
+    const int h = BandHeight();
+    const QColor band = palette.color(QPalette::AlternateBase).darker(106);
+    const int sumColumn = m_model->fieldIndex(m_sumField);
+    for (int g = GroupOf(First); g >= 0 && g < m_groups.size() && m_groups[g].First <= Last; ++g) {
+        const auto& group = m_groups[g];
+        const int y = v->rowViewportPosition(group.First);
+        QRect head(0, y, width, h);
+        P.fillRect(head, band);
+        P.setPen(palette.color(QPalette::Mid));
+        P.drawLine(head.bottomLeft(), head.bottomRight());
+        P.setPen(palette.color(QPalette::Text));
+        QFont bold = font;
+        bold.setBold(true);
+        P.setFont(bold);
+        P.drawText(head.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, CaptionText(g));
+        P.setFont(font);
+        if (Collapsed(group.First) || sumColumn < 0 || v->isColumnHidden(sumColumn))
+            continue;
+        const int ly = v->rowViewportPosition(group.Last) + v->rowHeight(group.Last) - h;
+        QRect foot(0, ly, width, h);
+        P.fillRect(foot, palette.color(QPalette::Base).darker(103));
+        QRect cell(v->columnViewportPosition(sumColumn), ly, v->columnWidth(sumColumn), h);
+        P.setPen(palette.color(QPalette::Text));
+        P.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignVCenter | Qt::AlignRight, SumText(g));
+    }
 }
 
 int TCustomerBands::rowHeight() const { return m_view->verticalHeader()->defaultSectionSize(); }

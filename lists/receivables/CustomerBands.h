@@ -18,9 +18,10 @@
 #include <QVector>
 
 class QModelIndex;
+class QPainter;
 class QPoint;
 class QTableView;
-class QWidget;
+class TGridOverlay;
 
 namespace kel::db {
 class QueryModel;
@@ -60,6 +61,7 @@ public:
 
 private:
     void applyHeights();
+    void paintBands(QPainter& P, int First, int Last) const;
     int rowHeight() const;
 
     QTableView* m_view;
@@ -71,6 +73,5 @@ private:
     QVector<TGroup> m_groups;
     QVector<int> m_groupOfRow;
     QSet<int> m_collapsed;  // customers whose group is closed
-    QWidget* m_overlay = nullptr;
-    friend class TBandOverlay;
+    TGridOverlay* m_overlay = nullptr;
 };

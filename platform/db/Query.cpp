@@ -662,4 +662,11 @@ QVariant queryValue(Connection& connection, const QString& sql, const QVariantLi
     return q.isEmpty() ? QVariant() : q.field(0).value();
 }
 
+void execStatement(Connection& connection, const QString& sql, const QVariantList& params)
+{
+    Query q(connection, sql);
+    q.setParams(params);
+    q.exec();
+}
+
 } // namespace kel::db

@@ -196,5 +196,8 @@ QVariant bindableValue(const QVariant& value);
 // The first column of the first row Sql answers with Params bound; an
 // empty answer gives a null value. Errors throw, as Query does.
 QVariant queryValue(Connection& connection, const QString& sql, const QVariantList& params = {});
+// Runs Sql (a statement without an answer) with Params bound. Errors
+// throw, as Query does.
+void execStatement(Connection& connection, const QString& sql, const QVariantList& params = {});
 
 } // namespace kel::db

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QTableView>
 #include <QToolBar>
@@ -55,18 +54,9 @@ TRaportSprzedazTowarowParamForm::TRaportSprzedazTowarowParamForm(QWidget* Owner)
     AddLookup(QStringLiteral("Profil działalności:"), ProfileIdValue(),
               QStringLiteral("SELECT ID, NAZWA FROM PROFIL ORDER BY NAZWA, ID"), QStringLiteral("< wszystkie >"),
               QString(), QString());
-    lstMagazyny = new QListWidget(FieldsLayout()->parentWidget());
-    lstMagazyny->setObjectName(QStringLiteral("lstMagazyny"));
+    lstMagazyny = new TWarehouseCheckList(FieldsLayout()->parentWidget());
     lstMagazyny->setMinimumHeight(120);
-    lstMagazyny->setContextMenuPolicy(Qt::CustomContextMenu);
     FieldsLayout()->addRow(new QLabel(QStringLiteral("Magazyny:"), FieldsLayout()->parentWidget()), lstMagazyny);
-    pmMagazyny = new QMenu(this);
-    actZaznacz = pmMagazyny->addAction(QStringLiteral("Zaznacz wszystkie magazyny"));
-    actOdznacz = pmMagazyny->addAction(QStringLiteral("Odznacz wszystkie magazyny"));
-    connect(actZaznacz, &QAction::triggered, this, [this] { checkAll(true); });
-    connect(actOdznacz, &QAction::triggered, this, [this] { checkAll(false); });
-    connect(lstMagazyny, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& At) { pmMagazyny->popup(lstMagazyny->viewport()->mapToGlobal(At)); });
     resize(400, 380);
 }
 
@@ -75,30 +65,12 @@ void TRaportSprzedazTowarowParamForm::SetValues(const QString& Caption, const QV
     QVariantMap values = Values;
     values.insert(ProfileIdValue(), Values.value(kProfileId, 0));
     TReportParamDialog::SetValues(Caption, values);
-    lstMagazyny->clear();
-    kel::db::Query q(QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE ID > 0 ORDER BY NAZWA, ID"));
-    q.open();
-    for (bool more = q.first(); more; more = q.next()) {
-        auto* item = new QListWidgetItem(q.field(QStringLiteral("NAZWA")).asString(), lstMagazyny);
-        item->setData(Qt::UserRole, q.field(QStringLiteral("ID")).asInteger());
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
-}
-
-void TRaportSprzedazTowarowParamForm::checkAll(bool Checked)
-{
-    for (int i = 0; i < lstMagazyny->count(); ++i)
-        lstMagazyny->item(i)->setCheckState(Checked ? Qt::Checked : Qt::Unchecked);
+    lstMagazyny->Fill(QueryConnection(), QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE ID > 0 ORDER BY NAZWA, ID"));
 }
 
 TIntegerDynArray TRaportSprzedazTowarowParamForm::CheckedWarehouses() const
 {
-    TIntegerDynArray ids;
-    for (int i = 0; i < lstMagazyny->count(); ++i)
-        if (lstMagazyny->item(i)->checkState() == Qt::Checked)
-            ids.append(lstMagazyny->item(i)->data(Qt::UserRole).toInt());
-    return ids;
+    return lstMagazyny->CheckedIds();
 }
 
 void TRaportSprzedazTowarowParamForm::LoadSettings()
@@ -109,10 +81,7 @@ void TRaportSprzedazTowarowParamForm::LoadSettings()
         return;
     TIntegerDynArray ids;
     IntArrayParse(stored, QLatin1Char(','), ids);
-    for (int i = 0; i < lstMagazyny->count(); ++i) {
-        QListWidgetItem* item = lstMagazyny->item(i);
-        item->setCheckState(ids.contains(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
-    }
+    lstMagazyny->SetCheckedIds(ids);
 }
 
 void TRaportSprzedazTowarowParamForm::SaveSettings()

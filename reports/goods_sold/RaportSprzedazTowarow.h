@@ -8,9 +8,9 @@
 #include "core/vornIntegerDynArray.h"
 #include "reports/base/BaseRaportForm.h"
 #include "reports/base/ReportParamDialog.h"
+#include "reports/base/WarehouseCheckList.h"
 
 class QLineEdit;
-class QListWidget;
 class QMenu;
 
 class TRaportSprzedazTowarowParamForm : public TReportParamDialog {
@@ -18,10 +18,7 @@ class TRaportSprzedazTowarowParamForm : public TReportParamDialog {
 public:
     explicit TRaportSprzedazTowarowParamForm(QWidget* Owner);
 
-    QListWidget* lstMagazyny = nullptr;
-    QMenu* pmMagazyny = nullptr;
-    QAction* actZaznacz = nullptr;
-    QAction* actOdznacz = nullptr;
+    TWarehouseCheckList* lstMagazyny = nullptr;
 
     // Values: the period, "ProfileId" and "WarehouseIds"; the list is
     // filled with every warehouse checked.
@@ -40,7 +37,6 @@ protected:
     void btnOKClick() override;
 
 private:
-    void checkAll(bool Checked);
     TIntegerDynArray m_ids;
 };
 

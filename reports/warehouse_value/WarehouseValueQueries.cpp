@@ -1,5 +1,7 @@
 #include "reports/warehouse_value/WarehouseValueQueries.h"
 
+#include "reports/base/StockValue.h"
+
 QString DocumentValuesSql()
 {
     return QStringLiteral(
@@ -23,16 +25,10 @@ QString DocumentValuesSql()
 
 QString WarehouseBalanceSql()
 {
-    // Quantities of both bounds come from one pass over the movements.
-    // The purchase-cost value of a stock is that of the newest price
-    // sources still holding goods at the moment (receipts, surplus lines of
-    // stock-takings and the layers that transfers brought in, less what
-    // issues drew from them up to it), taken newest first until they cover
-    // the stock, the oldest one taken only in part; a stock beyond every
-    // source is valued at the newest price. It is computed for every goods
-    // item and warehouse in one set, as KEL_KOSZT_ZAKUPU computes it for one.
-    // A bound is exclusive (midnight after the period): the sources are
-    // those dated before it.
+    // Quantities of both bounds come from one pass over the movements;
+    // both are valued in one set at purchase cost (StockPurchaseValueCtes,
+    // as KEL_KOSZT_ZAKUPU values one stock). A bound is exclusive (midnight
+    // after the period): the sources are those dated before it.
     return QStringLiteral(
         "WITH B AS (SELECT CAST(:OD AS timestamp) AS OTW, CAST(:DO AS timestamp) AS ZAM, "
         "                  COALESCE(CAST(:MAGAZYNSTART AS timestamp), "
@@ -51,39 +47,8 @@ QString WarehouseBalanceSql()
         "        FROM H CROSS JOIN B WHERE H.ILOSC_OTW <> 0 "
         "      UNION ALL "
         "      SELECT H.X_TOWAR, H.X_MAGAZYN, 1, H.ILOSC_ZAM, B.ZAM "
-        "        FROM H CROSS JOIN B WHERE H.ILOSC_ZAM <> 0), "
-        "Z AS (SELECT 10 AS TYP, X.ID, 0 AS MMID, P.DATA, X.X_TOWAR, P.X_MAGAZYN, X.ILOSC, "
-        "             COALESCE(X.CENANETTO, 0) AS CENA "
-        "        FROM PZ_X_TOWAR X JOIN PZ P ON P.ID = X.X_PZ "
-        "      UNION ALL "
-        "      SELECT 14, X.ID, 0, I.DATA, X.X_TOWAR, I.X_MAGAZYN, X.ILOSC, COALESCE(X.CENANETTO, 0) "
-        "        FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW WHERE X.ILOSC > 0 "
-        "      UNION ALL "
-        "      SELECT 9, X.ID, K.ID, M.DATA, X.X_TOWAR, M.X_MAGAZYN2, K.ILOSC, "
-        "             COALESCE(K.CENAZAKUPU, 0) + CLO_MM_POZYCJA(X.ID) "
-        "        FROM MM_X_TOWAR X JOIN MM M ON M.ID = X.X_MM "
-        "        JOIN KOSZT K ON K.WYD_TYP = 9 AND K.X_WYD_X_TOWAR = X.ID), "
-        // What was left in each source at the bound.
-        "R AS (SELECT N.X_TOWAR, N.X_MAGAZYN, N.STRONA, N.STAN, Z.TYP, Z.ID, Z.MMID, Z.DATA, Z.CENA, "
-        "             COALESCE(Z.ILOSC, 0) - COALESCE(( "
-        "                 SELECT SUM(K.ILOSC) FROM KOSZT K "
-        "                  WHERE K.DATA < N.GRANICA "
-        "                    AND CASE WHEN Z.TYP = 9 THEN K.X_KOSZT_MM = Z.MMID AND K.TYPDOKUMENTU = 9 "
-        "                             ELSE K.TYPDOKUMENTU = Z.TYP AND K.X_DOKUMENT_X_TOWAR = Z.ID END), 0) AS RESZTA "
-        "        FROM N JOIN Z ON Z.X_TOWAR = N.X_TOWAR AND Z.X_MAGAZYN = N.X_MAGAZYN AND Z.DATA < N.GRANICA "
-        "       WHERE Z.DATA IS NOT NULL AND N.STAN > 0), "
-        "W AS (SELECT R.*, "
-        "             COALESCE(SUM(R.RESZTA) OVER (PARTITION BY R.X_TOWAR, R.X_MAGAZYN, R.STRONA "
-        "                 ORDER BY R.DATA DESC, R.ID, R.TYP DESC, R.MMID DESC "
-        "                 ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS PRZED, "
-        "             first_value(R.CENA) OVER (PARTITION BY R.X_TOWAR, R.X_MAGAZYN, R.STRONA "
-        "                 ORDER BY R.DATA DESC, R.ID, R.TYP DESC, R.MMID DESC) AS CENA_NAJNOWSZA "
-        "        FROM R WHERE R.RESZTA > 0), "
-        "V AS (SELECT W.X_TOWAR, W.X_MAGAZYN, W.STRONA, "
-        "             round(SUM(CASE WHEN W.PRZED < W.STAN THEN round(W.CENA * LEAST(W.RESZTA, W.STAN - W.PRZED), 2) "
-        "                            ELSE 0 END) "
-        "                   + GREATEST(MAX(W.STAN) - SUM(W.RESZTA), 0) * MAX(W.CENA_NAJNOWSZA), 3) AS WARTOSC "
-        "        FROM W GROUP BY W.X_TOWAR, W.X_MAGAZYN, W.STRONA), "
+        "        FROM H CROSS JOIN B WHERE H.ILOSC_ZAM <> 0), ")
+        + StockPurchaseValueCtes() + QStringLiteral(", "
         // A stock not above zero, or without any source left, is worth 0.
         "S AS (SELECT N.X_MAGAZYN, SUM(COALESCE(V.WARTOSC, 0)) FILTER (WHERE N.STRONA = 0) AS OTWARCIE, "
         "             SUM(COALESCE(V.WARTOSC, 0)) FILTER (WHERE N.STRONA = 1) AS ZAMKNIECIE "

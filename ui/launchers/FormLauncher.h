@@ -160,6 +160,7 @@ void ShowRaportBaterieForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportJPKVat3Form(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportJPKFaForm(QWidget* Owner, bool Modal, int AppWindow);
 void ShowRaportJPKMagForm(QWidget* Owner, bool Modal, int AppWindow);
+void ShowRaportJPKVatForm(QWidget* Owner, bool Modal, int AppWindow);
 
 // Reports opened from other reports. ExecuteArgs go to the detail window's
 // Execute unchanged.

@@ -561,6 +561,7 @@ KEL_REPORT(ShowRaportBaterieForm)
 KEL_REPORT(ShowRaportJPKVat3Form)
 KEL_REPORT(ShowRaportJPKFaForm)
 KEL_REPORT(ShowRaportJPKMagForm)
+KEL_REPORT(ShowRaportJPKVatForm)
 
 void ShowRaportObrotTowarDetailForm(QWidget* Owner, bool Modal, const QVariantMap& ExecuteArgs)
 {
@@ -864,6 +865,7 @@ const TLauncherRow kListRows[] = {
     reportRow("ShowRaportJPKVat3Form", "JPK VAT", "TRaportJPKVat3Form", &run_ShowRaportJPKVat3Form, 1),
     reportRow("ShowRaportJPKFaForm", "JPK FA", "TRaportJPKFaForm", &run_ShowRaportJPKFaForm, 1),
     reportRow("ShowRaportJPKMagForm", "JPK MAG", "TRaportJPKMagForm", &run_ShowRaportJPKMagForm, 1),
+    reportRow("ShowRaportJPKVatForm", "JPK-Vat", "TRaportJPKVatForm", &run_ShowRaportJPKVatForm, 1),
     reportRow("ShowRaportObrotTowarDetailForm", "", "TRaportObrotTowarDetailForm",
               &run_ShowRaportObrotTowarDetailForm, 1),
     TLauncherRow{.Name = "ShowRaportTowarWydaniaPrzyjecia_DokumentyForm", .Kind = K::Report, .Shape = 'B',

@@ -5,6 +5,7 @@
 // and lines written straight into that transaction.
 #include "tests/documents/pickers/PickerFixture.h"
 #include "tests/documents/stock/StockFixture.h"
+#include "tests/documents/warehouse/OpenedWindow.h"
 
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
@@ -61,15 +62,7 @@ protected:
     // opening parameters, or an existing one.
     TDokumentWZForm* open(int Id, const QVariantList& Params = {})
     {
-        const int r = OpenDocumentEx({.WindowType = dwtWZ,
-                                      .Connection = OpenTransactionConnection(nullptr, true),
-                                      .DocumentId = Id,
-                                      .NewDocument = Id == 0,
-                                      .Params = Params});
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
-                return static_cast<TDokumentWZForm*>(MirtDocumentList().Item(i)->Form.data());
-        return nullptr;
+        return kel::warehousetest::openThroughOpener<TDokumentWZForm>(dwtWZ, Id, Params);
     }
 
     // A line written into the window's transaction, then shown.

@@ -5,6 +5,7 @@
 // own transaction, lines written straight into that transaction.
 #include "tests/documents/pickers/PickerFixture.h"
 #include "tests/documents/stock/StockFixture.h"
+#include "tests/documents/warehouse/OpenedWindow.h"
 
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
@@ -67,15 +68,7 @@ protected:
     // parameters, or an existing one.
     TDokumentMMForm* open(int Id, const QVariantList& Params = {})
     {
-        const int r = OpenDocumentEx({.WindowType = dwtMM,
-                                      .Connection = OpenTransactionConnection(nullptr, true),
-                                      .DocumentId = Id,
-                                      .NewDocument = Id == 0,
-                                      .Params = Params});
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
-                return static_cast<TDokumentMMForm*>(MirtDocumentList().Item(i)->Form.data());
-        return nullptr;
+        return kel::warehousetest::openThroughOpener<TDokumentMMForm>(dwtMM, Id, Params);
     }
 
     // Closes a window without saving and frees it with its connection, so

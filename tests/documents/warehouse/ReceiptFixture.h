@@ -6,6 +6,7 @@
 // picker writes them.
 #include "tests/documents/pickers/PickerFixture.h"
 #include "tests/documents/stock/StockFixture.h"
+#include "tests/documents/warehouse/OpenedWindow.h"
 
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
@@ -61,15 +62,7 @@ protected:
     // opening parameters, or an existing one.
     TDokumentPZForm* open(int Id, const QVariantList& Params = {})
     {
-        const int r = OpenDocumentEx({.WindowType = dwtPZ,
-                                      .Connection = OpenTransactionConnection(nullptr, true),
-                                      .DocumentId = Id,
-                                      .NewDocument = Id == 0,
-                                      .Params = Params});
-        for (int i = MirtDocumentList().Count() - 1; i >= 0; --i)
-            if (MirtDocumentList().Item(i)->Form && MirtDocumentList().Item(i)->Form->WindowNumber == r)
-                return static_cast<TDokumentPZForm*>(MirtDocumentList().Item(i)->Form.data());
-        return nullptr;
+        return kel::warehousetest::openThroughOpener<TDokumentPZForm>(dwtPZ, Id, Params);
     }
 
     // A line written into the window's transaction, then shown.

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the tax file tests share besides the schema check: the names of a
-// node's child elements in file order, the company block of the files
+// node's child elements in file order, a file's register rows, texts and
+// root children, the company block of the files
 // written from rows in memory, a fixed clock, a build's refusal, the window
 // a launcher opened, the process's locale set for one test, and a file
 // written by this test program in child processes under the Polish and the
@@ -45,6 +46,45 @@ inline QList<QDomElement> ChildElements(const QDomElement& Of, const QString& Na
         if (Name.isEmpty() || e.localName() == Name)
             list << e;
     return list;
+}
+
+// Each child Tag of File's root as "element=text;..." of its own children
+// (local names), in file order: a register's rows, its control element.
+inline QStringList RegisterRows(const QByteArray& File, const QString& Tag)
+{
+    QStringList rows;
+    const QDomDocument dom = kel::xml::XmlDocument::Parse(File).Dom();
+    for (const QDomElement& e : ChildElements(dom.documentElement(), Tag)) {
+        QStringList fields;
+        for (const QDomElement& f : ChildElements(e))
+            fields << f.localName() + QLatin1Char('=') + f.text();
+        rows << fields.join(QLatin1Char(';'));
+    }
+    return rows;
+}
+
+// The text of the element Child of the root's child Parent (local names),
+// "<none>" when either is missing.
+inline QString ChildText(const QByteArray& File, const QString& Parent, const QString& Child)
+{
+    const QDomDocument dom = kel::xml::XmlDocument::Parse(File).Dom();
+    const QList<QDomElement> p = ChildElements(dom.documentElement(), Parent);
+    if (p.isEmpty())
+        return QStringLiteral("<none>");
+    const QList<QDomElement> c = ChildElements(p.first(), Child);
+    return c.isEmpty() ? QStringLiteral("<none>") : c.first().text();
+}
+
+// The local names of the root's children in file order, a run of one name
+// (a register's rows) listed once.
+inline QStringList RootChildren(const QByteArray& File)
+{
+    QStringList names;
+    const QDomDocument dom = kel::xml::XmlDocument::Parse(File).Dom();
+    for (const QDomElement& e : ChildElements(dom.documentElement()))
+        if (names.isEmpty() || names.last() != e.localName())
+            names << e.localName();
+    return names;
 }
 
 // The company of the files written from rows in memory, its address and

@@ -48,6 +48,7 @@ TEST(JpkValueTypes, CodeListsAreThoseOfTheSchemas)
     EXPECT_EQ(JpkCurrencyCodes(), enumeration(QStringLiteral("KodyCechKrajow_2013.xsd"), QStringLiteral("currCode_Type")));
     EXPECT_EQ(JpkEuCountryCodes(),
               enumeration(QStringLiteral("KodyCechKrajow_2013.xsd"), QStringLiteral("MSCountryCode_Type")));
+    EXPECT_EQ(JpkCountryCodes(), enumeration(QStringLiteral("DefinicjeTypy_2016.xsd"), QStringLiteral("TKodKraju")));
     EXPECT_EQ(JpkTaxOfficeCodes().size(), 400);
     EXPECT_TRUE(IsJpkTaxOfficeCode(QStringLiteral("1471")));
     EXPECT_FALSE(IsJpkTaxOfficeCode(QStringLiteral("1499")));
@@ -56,6 +57,8 @@ TEST(JpkValueTypes, CodeListsAreThoseOfTheSchemas)
     EXPECT_FALSE(IsJpkCurrencyCode(QStringLiteral("pln")));
     EXPECT_TRUE(IsJpkEuCountryCode(QStringLiteral("EL")));
     EXPECT_FALSE(IsJpkEuCountryCode(QStringLiteral("GR")));
+    EXPECT_TRUE(IsJpkCountryCode(QStringLiteral("GR")));
+    EXPECT_FALSE(IsJpkCountryCode(QStringLiteral("EL")));
 }
 
 struct NipCase {

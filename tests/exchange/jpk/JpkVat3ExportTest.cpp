@@ -25,6 +25,9 @@
 #include <vector>
 
 using namespace kel::xml;
+using kel::test::ChildText;
+using kel::test::RegisterRows;
+using kel::test::RootChildren;
 
 namespace {
 
@@ -44,49 +47,6 @@ QByteArray fileOf(const TJpkVat3Registers& r, const TJpkVat3Header& h = header()
 {
     return BuildJpkVat3(h, TJpkVat3Registers::Rows(r.Sales), TJpkVat3Registers::Rows(r.Purchases))
         .ToBytes(XmlLayout::Indented);
-}
-
-// Each sales or purchase row of a file as "element=text;..." of its
-// children, in file order.
-QStringList rowsOf(const QByteArray& File, const QString& Tag)
-{
-    QStringList rows;
-    const TXMLJPK jpk = XmlDocument::Parse(File).BindRoot<TXMLJPK>(JpkVat3RootTag, JpkVat3Namespace);
-    for (QDomElement e = jpk.Element().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.localName() != Tag)
-            continue;
-        QStringList fields;
-        for (QDomElement f = e.firstChildElement(); !f.isNull(); f = f.nextSiblingElement())
-            fields << f.localName() + QLatin1Char('=') + f.text();
-        rows << fields.join(QLatin1Char(';'));
-    }
-    return rows;
-}
-
-QString childText(const QByteArray& File, const QString& Parent, const QString& Child)
-{
-    const QDomDocument dom = XmlDocument::Parse(File).Dom();
-    auto child = [](const QDomElement& Of, const QString& Name) {
-        for (QDomElement e = Of.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            if (e.localName() == Name)
-                return e;
-        return QDomElement();
-    };
-    const QDomElement p = child(dom.documentElement(), Parent);
-    if (p.isNull())
-        return QStringLiteral("<none>");
-    const QDomElement c = child(p, Child);
-    return c.isNull() ? QStringLiteral("<none>") : c.text();
-}
-
-QStringList rootChildren(const QByteArray& File)
-{
-    QStringList names;
-    const QDomDocument dom = XmlDocument::Parse(File).Dom();
-    for (QDomElement e = dom.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (names.isEmpty() || names.last() != e.localName())
-            names << e.localName();
-    return names;
 }
 
 // ---- rows held in memory ----
@@ -142,13 +102,13 @@ TEST_P(JpkVat3Amounts, AreWrittenWithAPointAndTwoDecimalsUnderACommaLocale)
         r.Sales << row;
     }
     const QByteArray file = fileOf(r);
-    const QString first = rowsOf(file, QStringLiteral("SprzedazWiersz")).value(0);
+    const QString first = RegisterRows(file, QStringLiteral("SprzedazWiersz")).value(0);
     const qsizetype at = first.indexOf(QStringLiteral("K_20="));
     EXPECT_EQ(at < 0 ? QStringLiteral("<none>") : first.mid(at + 5).section(QLatin1Char(';'), 0, 0),
               QString::fromUtf8(k.k20));
-    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")),
+    EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")),
               QString::fromUtf8(k.total));
-    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("LiczbaWierszySprzedazy")),
+    EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("LiczbaWierszySprzedazy")),
               QString::number(k.values.size()));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
 }
@@ -185,25 +145,25 @@ TEST(JpkVat3File, HeaderAndOptionalDatesFollowThePublishedStructure)
     h.CelZlozenia = 1;
     const QByteArray file = fileOf(r, h);
 
-    EXPECT_EQ(rootChildren(file), QStringList({"Naglowek", "Podmiot1", "SprzedazWiersz", "SprzedazCtrl", "ZakupWiersz",
+    EXPECT_EQ(RootChildren(file), QStringList({"Naglowek", "Podmiot1", "SprzedazWiersz", "SprzedazCtrl", "ZakupWiersz",
                                                "ZakupCtrl"}));
     EXPECT_TRUE(file.contains("<tns:KodFormularza kodSystemowy=\"JPK_VAT (3)\" wersjaSchemy=\"1-1\">JPK_VAT</tns:KodFormularza>"));
-    EXPECT_EQ(childText(file, QStringLiteral("Naglowek"), QStringLiteral("WariantFormularza")), QStringLiteral("3"));
-    EXPECT_EQ(childText(file, QStringLiteral("Naglowek"), QStringLiteral("CelZlozenia")), QStringLiteral("1"));
-    EXPECT_EQ(childText(file, QStringLiteral("Naglowek"), QStringLiteral("DataWytworzeniaJPK")),
+    EXPECT_EQ(ChildText(file, QStringLiteral("Naglowek"), QStringLiteral("WariantFormularza")), QStringLiteral("3"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("Naglowek"), QStringLiteral("CelZlozenia")), QStringLiteral("1"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("Naglowek"), QStringLiteral("DataWytworzeniaJPK")),
               QStringLiteral("2017-03-01T09:05:07"));
-    EXPECT_EQ(childText(file, QStringLiteral("Naglowek"), QStringLiteral("NazwaSystemu")), QStringLiteral("KEL"));
-    EXPECT_EQ(childText(file, QStringLiteral("Podmiot1"), QStringLiteral("Email")), QStringLiteral("<none>"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("Naglowek"), QStringLiteral("NazwaSystemu")), QStringLiteral("KEL"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("Podmiot1"), QStringLiteral("Email")), QStringLiteral("<none>"));
     EXPECT_FALSE(file.contains("Email"));
-    EXPECT_EQ(rowsOf(file, QStringLiteral("SprzedazWiersz")),
+    EXPECT_EQ(RegisterRows(file, QStringLiteral("SprzedazWiersz")),
               QStringList({"LpSprzedazy=1;NrKontrahenta=1234563218;NazwaKontrahenta=Odbiorca;"
                            "AdresKontrahenta=ul. Długa 1 00-001 Łódź;DowodSprzedazy=FV 1/2017;"
                            "DataWystawienia=2017-02-10;K_10=0.00"}));
-    EXPECT_EQ(rowsOf(file, QStringLiteral("ZakupWiersz")),
+    EXPECT_EQ(RegisterRows(file, QStringLiteral("ZakupWiersz")),
               QStringList({"LpZakupu=1;NrDostawcy=DE123456789;NazwaDostawcy=Lieferant GmbH;"
                            "AdresDostawcy=Hauptstraße 5 Berlin;DowodZakupu=EU-1;DataZakupu=2017-02-02;"
                            "K_45=450.00;K_46=103.50"}));
-    EXPECT_EQ(childText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("103.50"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("103.50"));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
 }
 
@@ -330,12 +290,12 @@ TEST(JpkVat3File, ARegisterOfEveryKindOfRowIsValidAndItsTotalsArePublishedSums)
     }
     const QByteArray file = fileOf(r);
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
-    EXPECT_EQ(rowsOf(file, QStringLiteral("SprzedazWiersz")), expectedSales);
-    EXPECT_EQ(rowsOf(file, QStringLiteral("ZakupWiersz")), expectedPurchases);
+    EXPECT_EQ(RegisterRows(file, QStringLiteral("SprzedazWiersz")), expectedSales);
+    EXPECT_EQ(RegisterRows(file, QStringLiteral("ZakupWiersz")), expectedPurchases);
     // 23 + 4 + 1 + 103.50 + 2.30 + 46 + 13.80 + 20.70 + 6.90 - 2.30 + 1.87 + 96.60 + 3 + 2 - 1.50 - 0.50
-    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("320.37"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("320.37"));
     // 230 + 103.50 - 4.60 + 1 + 2 - 3 + 4
-    EXPECT_EQ(childText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("332.90"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("332.90"));
 }
 
 // The last field of each register is written in its place, and the total
@@ -352,12 +312,12 @@ TEST(JpkVat3File, TheLastFieldOfEachRegisterIsWrittenAndCounted)
     purchase.insert(QStringLiteral("k_50"), QStringLiteral("7.00"));
     r.Purchases << purchase;
     const QByteArray file = fileOf(r);
-    EXPECT_TRUE(rowsOf(file, QStringLiteral("SprzedazWiersz")).value(0).endsWith(
+    EXPECT_TRUE(RegisterRows(file, QStringLiteral("SprzedazWiersz")).value(0).endsWith(
         QStringLiteral("DataSprzedazy=2017-02-09;K_19=100.00;K_20=23.00;K_39=12.00")));
-    EXPECT_TRUE(rowsOf(file, QStringLiteral("ZakupWiersz")).value(0).endsWith(
+    EXPECT_TRUE(RegisterRows(file, QStringLiteral("ZakupWiersz")).value(0).endsWith(
         QStringLiteral("DataWplywu=2017-02-06;K_50=7.00")));
-    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("11.00"));
-    EXPECT_EQ(childText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("7.00"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("11.00"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("7.00"));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
 }
 
@@ -417,7 +377,7 @@ TEST_P(JpkVat3CompanyNip, IsCheckedBeforeTheFileIsWritten)
     try {
         const QByteArray file = fileOf(r, h);
         EXPECT_STREQ(k.message, "");
-        EXPECT_EQ(childText(file, QStringLiteral("Podmiot1"), QStringLiteral("NIP")), QString::fromLatin1(k.nip));
+        EXPECT_EQ(ChildText(file, QStringLiteral("Podmiot1"), QStringLiteral("NIP")), QString::fromLatin1(k.nip));
         EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
     } catch (const TJpkBuildError& e) {
         EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
@@ -564,14 +524,14 @@ TEST_F(JpkVat3Registers, SalesAreNumberedByTheFirstRunOfDigitsOfTheirNumber)
     const TJpkVat3Registers r = february();
     const QByteArray file = fileOf(r);
     QStringList seen;
-    for (const QString& row : rowsOf(file, QStringLiteral("SprzedazWiersz")))
+    for (const QString& row : RegisterRows(file, QStringLiteral("SprzedazWiersz")))
         seen << row.section(QLatin1Char(';'), 0, 0) + QLatin1Char(' ') + row.section(QLatin1Char(';'), 4, 4);
     EXPECT_EQ(seen, QStringList({"LpSprzedazy=1 DowodSprzedazy=FV 3/2017", "LpSprzedazy=2 DowodSprzedazy=FV 12/2017",
                                  "LpSprzedazy=3 DowodSprzedazy=FV 100/2017",
                                  "LpSprzedazy=4 DowodSprzedazy=1234567890123456789012345",
                                  "LpSprzedazy=5 DowodSprzedazy=FV/BEZ-NUMERU"}));
-    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("LiczbaWierszySprzedazy")), QStringLiteral("5"));
-    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("11.50"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("LiczbaWierszySprzedazy")), QStringLiteral("5"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("11.50"));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
 }
 
@@ -582,7 +542,7 @@ TEST_F(JpkVat3Registers, AZeroAmountIsWrittenAndANullOneLeftOut)
     line(invoice(QStringLiteral("FV 1/2017"), k), QStringLiteral("0.00"), zw);
     line(invoice(QStringLiteral("FV 2/2017"), k), QStringLiteral("10.00"));
     const QByteArray file = fileOf(february());
-    const QStringList rows = rowsOf(file, QStringLiteral("SprzedazWiersz"));
+    const QStringList rows = RegisterRows(file, QStringLiteral("SprzedazWiersz"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].endsWith(QStringLiteral("DataSprzedazy=2017-02-10;K_10=0.00"))) << rows[0].toStdString();
     EXPECT_FALSE(rows[1].contains(QStringLiteral("K_10"))) << rows[1].toStdString();
@@ -594,7 +554,7 @@ TEST_F(JpkVat3Registers, AnEmptyPeriodWritesNeitherRegisterBlockAndIsValid)
 {
     line(invoice(QStringLiteral("FV 1/2017"), customer(), QStringLiteral("2017-03-01 00:00")), QStringLiteral("10.00"));
     const QByteArray file = fileOf(february());
-    EXPECT_EQ(rootChildren(file), QStringList({"Naglowek", "Podmiot1"}));
+    EXPECT_EQ(RootChildren(file), QStringList({"Naglowek", "Podmiot1"}));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
 }
 
@@ -603,7 +563,7 @@ TEST_F(JpkVat3Registers, NamesKeepPolishLettersAndMarkupCharacters)
     const QString name = QStringLiteral("Zakład „Łąka” & <Syn> \"Ćma\" 'Ęł'");
     line(invoice(QStringLiteral("FV 1/2017"), customer(name)), QStringLiteral("10.00"));
     const QByteArray file = fileOf(february());
-    const QStringList rows = rowsOf(file, QStringLiteral("SprzedazWiersz"));
+    const QStringList rows = RegisterRows(file, QStringLiteral("SprzedazWiersz"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].contains(QStringLiteral("NazwaKontrahenta=") + name + QLatin1Char(';'))) << rows[0].toStdString();
     EXPECT_TRUE(rows[0].contains(QStringLiteral("AdresKontrahenta=ul. Długa 1 00-001 Łódź;")));
@@ -697,7 +657,7 @@ TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
     const QByteArray file = fileOf(r);
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
     QStringList sales;
-    for (const QString& row : rowsOf(file, QStringLiteral("SprzedazWiersz")))
+    for (const QString& row : RegisterRows(file, QStringLiteral("SprzedazWiersz")))
         sales << row.section(QLatin1Char(';'), 1, 1) + QLatin1Char(' ') + row.section(QLatin1Char(';'), 4, 4) + u' '
                      + row.section(QLatin1Char(';'), 7);
     EXPECT_EQ(sales, QStringList({
@@ -713,13 +673,13 @@ TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
                          "NrKontrahenta=DE999999999 DowodSprzedazy=EU-8K K_23=-450.00;K_24=-103.50",
                      }));
     // 5 + 8 + 23 + 92 + 2.30 + 0.80 - 23 + 103.50 - 103.50
-    EXPECT_EQ(childText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("108.10"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("108.10"));
     QStringList purchases;
-    for (const QString& row : rowsOf(file, QStringLiteral("ZakupWiersz")))
+    for (const QString& row : RegisterRows(file, QStringLiteral("ZakupWiersz")))
         purchases << row.section(QLatin1Char(';'), 4, 4) + u' ' + row.section(QLatin1Char(';'), 7);
     EXPECT_EQ(purchases, QStringList({"DowodZakupu=EU-8 K_45=450.00;K_46=103.50", "DowodZakupu=FZ 9/2017 K_45=100.00;K_46=23.00",
                                       "DowodZakupu=EU-8K K_45=-450.00;K_46=-103.50"}));
-    EXPECT_EQ(childText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("23.00"));
+    EXPECT_EQ(ChildText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("23.00"));
 }
 
 // Two workstations export at once: each numbers its rows from 1, whatever

@@ -10,6 +10,7 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
 #include "tests/exchange/jpk/JpkTestSupport.h"
+#include "tests/exchange/jpk/JpkWindowFixture.h"
 #include "tests/reports/base/ReportFixture.h"
 
 #include "core/MirtSettings.h"
@@ -34,21 +35,12 @@ using namespace kel::test;
 
 namespace {
 
-class JpkFaWindow : public RolledBackReportFixture {
+class JpkFaWindow : public JpkWindowFixture {
 protected:
     void SetUp() override
     {
-        RolledBackReportFixture::SetUp();
-        if (IsSkipped())
+        if (!SetUpJpkWindow([] { return QDateTime(QDate(2017, 2, 1), QTime(9, 5, 7)); }))
             return;
-        SetJpkClock([] { return QDateTime(QDate(2017, 2, 1), QTime(9, 5, 7)); });
-        SetJpkFileChooser([this](QString& FileName, const QString&, QWidget*) {
-            proposed << FileName;
-            if (answers.isEmpty())
-                return false;
-            FileName = answers.takeFirst();
-            return true;
-        });
         for (const QString& name : {JpkFaSettingWszystkie, JpkFaSettingPln, JpkFaSettingVatPln, JpkFaSettingFaktura,
                                     JpkFaSettingKorekta})
             WriteSettingBool(name, true);
@@ -62,17 +54,6 @@ protected:
         euro = value(QStringLiteral("SELECT ID FROM WALUTA WHERE NAZWA = 'EUR'")).toInt();
         if (!euro)
             euro = md().currency(QStringLiteral("EUR"), QStringLiteral("€"));
-    }
-    void TearDown() override
-    {
-        SetJpkFileChooser({});
-        SetJpkClock({});
-        RolledBackReportFixture::TearDown();
-    }
-    void registerWindows() override
-    {
-        RegisterBaseReportParamDialog();
-        RegisterJpkWindows();
     }
 
     // Runs the window's report for January 2017 with Prepare applied to
@@ -111,8 +92,6 @@ protected:
 
     int euro = 0;
     int customer = 0;
-    QStringList proposed;
-    QStringList answers;
 };
 
 // The seven values of a dialog's result as "W<wszystkie> <id> '<symbol>' <pln><vat><fa><kor>".

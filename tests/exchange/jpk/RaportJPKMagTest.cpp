@@ -9,6 +9,7 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
 #include "tests/exchange/jpk/JpkTestSupport.h"
+#include "tests/exchange/jpk/JpkWindowFixture.h"
 #include "tests/reports/base/ReportFixture.h"
 #include "tests/updater/jpk/JpkMagDocuments.h"
 
@@ -30,39 +31,18 @@ using namespace kel::test;
 
 namespace {
 
-class JpkMagWindow : public RolledBackReportFixture {
+class JpkMagWindow : public JpkWindowFixture {
 protected:
     void SetUp() override
     {
-        RolledBackReportFixture::SetUp();
-        if (IsSkipped())
+        if (!SetUpJpkWindow([this] { return QDateTime(QDate(2017, 3, 1), QTime(9, 5, second)); }))
             return;
-        SetJpkClock([this] { return QDateTime(QDate(2017, 3, 1), QTime(9, 5, second)); });
-        SetJpkFileChooser([this](QString& FileName, const QString&, QWidget*) {
-            proposed << FileName;
-            if (answers.isEmpty())
-                return false;
-            FileName = answers.takeFirst();
-            return true;
-        });
         exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia „Żuraw” & Syn', NIP = '526-000-12-46', "
                             "REGON = '012345678', ULICA = 'Krótka', NR_DOMU = '2', NR_LOKALU = '5', "
                             "KOD_POCZTOWY = '00-950', MIEJSCOWOSC = 'Warszawa', GMINA = 'Warszawa', "
                             "POWIAT = 'Warszawa', WOJEWODZTWO = 'mazowieckie', POCZTA = 'Warszawa', KOD_KRAJU = 'PL', "
                             "KOD_WALUTY = 'PLN', KOD_URZEDU_SKARBOWEGO = '1471'"));
         docs = AddJpkMagDocuments(main());
-    }
-    void TearDown() override
-    {
-        SetJpkFileChooser({});
-        SetJpkClock({});
-        SetLastJpkFolder(QString());
-        RolledBackReportFixture::TearDown();
-    }
-    void registerWindows() override
-    {
-        RegisterBaseReportParamDialog();
-        RegisterJpkWindows();
     }
 
     // Runs the window's report for February 2017 with the warehouse
@@ -107,8 +87,6 @@ protected:
     JpkMagDocuments docs;
     int second = 7;
     QTemporaryDir dir;
-    QStringList proposed;
-    QStringList answers;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "exchange/jpk/RaportJPKVatParam.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
 #include "tests/exchange/jpk/JpkTestSupport.h"
+#include "tests/exchange/jpk/JpkWindowFixture.h"
 #include "tests/reports/base/ReportFixture.h"
 
 #include "core/MirtSettings.h"
@@ -25,36 +26,15 @@ using namespace kel::test;
 
 namespace {
 
-class JpkVat3Window : public RolledBackReportFixture {
+class JpkVat3Window : public JpkWindowFixture {
 protected:
     void SetUp() override
     {
-        RolledBackReportFixture::SetUp();
-        if (IsSkipped())
+        if (!SetUpJpkWindow([] { return QDateTime(QDate(2017, 3, 1), QTime(9, 5, 7)); }))
             return;
-        SetJpkClock([] { return QDateTime(QDate(2017, 3, 1), QTime(9, 5, 7)); });
-        SetJpkFileChooser([this](QString& FileName, const QString& Filters, QWidget*) {
-            proposed << FileName;
-            filters = Filters;
-            if (answers.isEmpty())
-                return false;
-            FileName = answers.takeFirst();
-            return true;
-        });
         for (const QString& name : JpkVatFlagSettings)
             WriteSettingBool(name, true);
         exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Hurtownia „Żuraw” & Syn', NIP = '123-456-32-18'"));
-    }
-    void TearDown() override
-    {
-        SetJpkFileChooser({});
-        SetJpkClock({});
-        RolledBackReportFixture::TearDown();
-    }
-    void registerWindows() override
-    {
-        RegisterBaseReportParamDialog();
-        RegisterJpkWindows();
     }
 
     // Runs the window's report for February 2017 with Prepare applied to
@@ -77,9 +57,6 @@ protected:
                          {.goods = md().goods(), .netPrice = QStringLiteral("100.00")});
     }
 
-    QStringList proposed;
-    QString filters;
-    QStringList answers;
 };
 
 TRaportJPKVatParamForm& vatDialog(TReportParamDialog& D)

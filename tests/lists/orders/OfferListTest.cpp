@@ -16,6 +16,7 @@
 #include "documents/base/MirtDocuments.h"
 #include "documents/orders/DokumentZMW.h"
 #include "platform/db/QueryModel.h"
+#include "tests/lists/orders/OrderListFixture.h"
 #include "tests/lists/sales/SalesListFixture.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
@@ -44,101 +45,15 @@ using kel::ui::ModalResult;
 
 namespace {
 
-constexpr int kUser = 961;
-constexpr int kYear = 2041;
-
 // Every right the list's actions ask for.
 const QList<int> kAllRights{int(Right::ViewSalesOffers),      int(Right::CreateSalesOffers),
                             int(Right::ModifySalesOffers),    int(Right::DeleteSalesOffers),
                             int(Right::PrintSalesOfferLists), int(Right::CreateSalesDocuments),
                             int(Right::CreateSalesOrders),    int(Right::CreatePurchaseOrders)};
 
-QStringList recordedTexts()
-{
-    QStringList out;
-    for (const auto& m : recorder().messages())
-        out << m.text();
-    return out;
-}
-
-class OfferList : public ::testing::Test {
+class OfferList : public kel::ordertest::OrderListFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        kel::test::dataModule();
-        exec(*DM->MirtConnection,
-             QStringLiteral("INSERT INTO UZYTKOWNIK (ID, LOGIN, B_AKTYWNY, IMIE, NAZWISKO) "
-                            "VALUES (:U, 'test_oferty', true, 'Ewa', 'Zając') ON CONFLICT (ID) DO NOTHING"),
-             {kUser});
-    }
-
-    void SetUp() override
-    {
-        recorder().clear();
-        c = DM->MirtConnection;
-        md.emplace(*c);
-        CurrentUserId = kUser;
-        FloatingWindows = true;
-        // Documents made by conversions open through the document opener.
-        InstallDocumentOpener();
-        setRights(kAllRights);
-        clearYear();
-        DeleteRegKey(TBaseListForm::ListsKey());
-        DeleteRegKey(QStringLiteral("\\Software\\VORN\\KEL\\OkresPanel"));
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& m : recorder().messages())
-                std::cerr << "message: " << m.text().toStdString() << "\n";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TBaseDokumentForm*>(w)) {
-                f->CloseMode = 1;
-                f->close();
-            }
-        kel::test::processEvents(10);
-        clearYear();
-        exec(*c, QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_UZYTKOWNIK = :U"), {kUser});
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        LoadPrawaUzytkownika();
-        CurrentUserId = -1;
-        md.reset();
-    }
-
-    void clearYear()
-    {
-        const QVariantList span{QDate(kYear, 1, 1), QDate(kYear + 1, 1, 1)};
-        for (const char* table : {"ZMO", "ZMW"})
-            exec(*c, QStringLiteral("DELETE FROM %1 WHERE X_OS IN (SELECT ID FROM OS WHERE DATA >= :A AND DATA < :B)")
-                         .arg(QLatin1String(table)),
-                 span);
-        exec(*c, QStringLiteral("DELETE FROM FS WHERE DATA >= :A AND DATA < :B"), span);
-        exec(*c, QStringLiteral("DELETE FROM OS WHERE DATA >= :A AND DATA < :B"), span);
-    }
-
-    void setRights(const QList<int>& Rights)
-    {
-        exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        for (int r : Rights) {
-            exec(*c, QStringLiteral("INSERT INTO PRAWA (ID, WARTOSC, GRUPA) VALUES (:R, 'Prawo', 'Z') "
-                                    "ON CONFLICT (ID) DO NOTHING"),
-                 {r});
-            exec(*c, QStringLiteral("INSERT INTO UZYTKOWNIK_X_PRAWA (X_UZYTKOWNIK, X_PRAWA) VALUES (:U, :R)"), {kUser, r});
-        }
-        LoadPrawa();
-        LoadPrawaUzytkownika();
-    }
-
-    int customer(const QString& Name, const QString& Nip = {}, const QString& Street = {})
-    {
-        kel::test::MasterData::Customer cu;
-        cu.name = Name + QStringLiteral(" sp. z o.o.");
-        cu.shortName = Name;
-        cu.nip = Nip;
-        cu.street = Street;
-        return md->customer(cu);
-    }
+    QList<int> AllRights() const override { return kAllRights; }
 
     // A committed offer of the test year with one line of 10.00 net.
     int offer(int Customer, const QString& Nr)
@@ -158,19 +73,6 @@ protected:
         return id;
     }
 
-    // A document list shown offscreen on the test year (the period panel
-    // takes its remembered values at the first show, so the year is chosen
-    // after it, as the user would).
-    static void showOnTestYear(TDocumentListForm& List)
-    {
-        List.show();
-        kel::test::processEvents();
-        List.OkresPanel->SetCOkresChecked(true);
-        List.OkresPanel->SetCDataOdValue(QDate(kYear, 1, 1));
-        List.OkresPanel->SetCDataDoValue(QDate(kYear, 12, 31));
-        List.OkresPanel->Apply();
-        emit List.OkresPanel->OnChange();
-    }
     std::unique_ptr<TListOSFloatForm> show()
     {
         auto list = std::make_unique<TListOSFloatForm>(nullptr, lmBrowse, 0, nullptr);
@@ -178,38 +80,11 @@ protected:
         waitComplete(*list);
         return list;
     }
-    static void waitComplete(TListOSFloatForm& L)
-    {
-        for (int i = 0; i < 2000 && !L.QList->complete(); ++i)
-            kel::test::processEvents(5);
-        while (L.QList->canFetchMore(QModelIndex()))
-            L.QList->fetchMore(QModelIndex());
-    }
-    static bool select(TListOSFloatForm& L, int Id)
-    {
-        const int row = L.QList->findRow(QStringLiteral("id"), Id);
-        if (row < 0)
-            return false;
-        L.GridListaViewTable->setCurrentIndex(L.QList->index(row, L.QList->fieldIndex(QStringLiteral("numer"))));
-        L.UpdateActions();
-        return true;
-    }
-    static QStringList numbers(TListOSFloatForm& L)
-    {
-        QStringList out;
-        for (int r = 0; r < L.QList->rowCount(); ++r)
-            out << L.QList->value(r, QStringLiteral("numer")).toString();
-        return out;
-    }
     int madeFrom(const QString& Table, int Offer)
     {
         return value(*c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE X_OS = :O").arg(Table), {Offer}).toInt();
     }
 
-    kel::db::Connection* c = nullptr;
-    std::optional<kel::test::MasterData> md;
-    int serial = 0;
-    int goods = 0;
 };
 
 TEST_F(OfferList, TheFilterFindsNumberShortNameAddressAndTaxNumberDigits)

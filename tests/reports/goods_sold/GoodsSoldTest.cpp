@@ -111,7 +111,7 @@ TEST_F(GoodsSold, NoWarehouseCheckedGivesAnEmptyReport)
 {
     fixture();
     TRaportSprzedazTowarowForm report(nullptr, 0);
-    run(report, [](TRaportSprzedazTowarowParamForm& d) { d.actOdznacz->trigger(); });
+    run(report, [](TRaportSprzedazTowarowParamForm& d) { d.lstMagazyny->actOdznacz->trigger(); });
     EXPECT_TRUE(report.WarehouseIds.isEmpty());
     EXPECT_TRUE(report.gridRaport->IsOpen());
     EXPECT_EQ(report.gridRaport->RowCount(), 0);
