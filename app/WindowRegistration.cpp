@@ -6,6 +6,7 @@
 #include "documents/corrections/DokumentKFS.h"
 #include "documents/demands/DemandWindows.h"
 #include "documents/generators/IssueInvoiceRoutines.h"
+#include "documents/leases/DokumentDZ.h"
 #include "documents/lines/EditNumerySeryjne.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/orders/DokumentZMW.h"
@@ -57,6 +58,7 @@
 #include "reports/commissions/CommissionWindows.h"
 #include "reports/customers/KlientHistoria.h"
 #include "reports/goods_sold/RaportSprzedazTowarow.h"
+#include "reports/leases/RaportDzierzawy.h"
 #include "reports/internal_issues/RaportWT.h"
 #include "reports/output/MirtReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
@@ -112,6 +114,7 @@ void RegisterProgramWindows()
     RegisterCorrectionWindows();
     RegisterOrderWindows();
     RegisterProductionWindows();
+    RegisterLeaseWindows();
     RegisterLineWindows();
     RegisterCashBankWindows();
     RegisterReceivablesWindows();
@@ -133,6 +136,7 @@ void RegisterProgramWindows()
     RegisterCustomerHistoryWindows();
     RegisterHistoryWindows();
     RegisterCashReportWindows();
+    RegisterLeaseReportWindows();
     RegisterReceivablesReportWindows();
     RegisterVatRegisterWindows();
     RegisterCommissionWindows();

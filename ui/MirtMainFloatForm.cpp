@@ -450,6 +450,7 @@ void TMirtMainFloatForm::buildReportsMenu()
         {"Magazyn", "Zaleganie towarów", "ShowRaportTowaryZaleganieForm", false},
         {"Magazyn", "Rozchód wewnętrzny towarów", "ShowRaportWTForm", false},
         {"Magazyn", "Termin ważności towarów", "ShowRaportDataWaznosciForm", false},
+        {"Magazyn", "Towary/opakowania wydane w dzierżawę", "OpenRaportDzierzawy", false},
         {"Finanse", "Prowizje", "ShowRaportProwizjaForm", false},
         {"Finanse", "Prowizja marża", "ShowRaportProwizjaZyskForm", false},
         {"Finanse", "Prowizje handlowców", "OpenRaportProwizje", false},

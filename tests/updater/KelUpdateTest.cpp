@@ -100,12 +100,12 @@ TEST(KelUpdatePercent, HalvesGoToTheEvenNeighbour)
         EXPECT_EQ(ProgressPercentText(c.step, c.total), QString::fromLatin1(c.text)) << c.step << "/" << c.total;
 }
 
-TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20180115AndRunsTheOddScriptInVersionOrder)
+TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20180121AndRunsTheOddScriptInVersionOrder)
 {
     TDM::reset();
     int last = 0;
-    EXPECT_FALSE(updater::CheckUpdate(20180115, last));
-    EXPECT_EQ(last, 20180115);
+    EXPECT_FALSE(updater::CheckUpdate(20180121, last));
+    EXPECT_EQ(last, 20180121);
 
     // The one script out of order stands after a newer one in the
     // catalogue, yet a database just older than it runs it first.
@@ -133,10 +133,10 @@ TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20180115AndRunsTheOddScriptInVersionO
 TEST_F(KelUpdate, DatabaseAtTheLastVersionHasNothingPending)
 {
     // The catalogue compiled into the library.
-    test::createMirt(*conn, 20180115);
+    test::createMirt(*conn, 20180121);
     int last = 0;
     EXPECT_FALSE(updater::CheckUpdate(version(), last));
-    EXPECT_EQ(last, 20180115);
+    EXPECT_EQ(last, 20180121);
     // Nothing pending: nothing shown, the lock taken and given back.
     test::WindowWatcher watcher(QStringLiteral("KelUpdateFinishForm"));
     EXPECT_EQ(updater::UpdateKel(conn.get(), 0, nullptr), 1);

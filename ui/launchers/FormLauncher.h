@@ -179,6 +179,7 @@ void OpenRejestrKasowy(QWidget* Owner);
 void OpenRejestrVAT2011(QWidget* Owner);
 void OpenRaportFirmyRocznie(QWidget* Owner);
 void OpenRaportTowaryRocznie(QWidget* Owner);
+void OpenRaportDzierzawy(QWidget* Owner);
 void OpenRaportProwizje(QWidget* Owner);
 
 // ---- record editors on their own transaction connection

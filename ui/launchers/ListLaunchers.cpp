@@ -624,6 +624,7 @@ void OpenRejestrKasowy(QWidget* Owner) { openReportDocument("OpenRejestrKasowy",
 void OpenRejestrVAT2011(QWidget* Owner) { openReportDocument("OpenRejestrVAT2011", Owner, {2011}); }
 void OpenRaportFirmyRocznie(QWidget* Owner) { openReportDocument("OpenRaportFirmyRocznie", Owner, {}); }
 void OpenRaportTowaryRocznie(QWidget* Owner) { openReportDocument("OpenRaportTowaryRocznie", Owner, {}); }
+void OpenRaportDzierzawy(QWidget* Owner) { openReportDocument("OpenRaportDzierzawy", Owner, {}); }
 void OpenRaportProwizje(QWidget* Owner) { openReportDocument("OpenRaportProwizje", Owner, {}); }
 #define KEL_RUN_OWNER(Name)                                                                                         \
     static bool run_##Name(const TLaunchArgs& a)                                                                    \
@@ -635,6 +636,7 @@ KEL_RUN_OWNER(OpenRejestrKasowy)
 KEL_RUN_OWNER(OpenRejestrVAT2011)
 KEL_RUN_OWNER(OpenRaportFirmyRocznie)
 KEL_RUN_OWNER(OpenRaportTowaryRocznie)
+KEL_RUN_OWNER(OpenRaportDzierzawy)
 KEL_RUN_OWNER(OpenRaportProwizje)
 
 // ---- the rows
@@ -880,6 +882,7 @@ const TLauncherRow kListRows[] = {
     documentRow("OpenRejestrVAT2011", Right::AccountingRegisters, 31, "Rejestr VAT", &run_OpenRejestrVAT2011),
     documentRow("OpenRaportFirmyRocznie", Right::TurnoverSummaryReports, 29, "Roczna sprzedaż dla kontrahentów", &run_OpenRaportFirmyRocznie),
     documentRow("OpenRaportTowaryRocznie", Right::TurnoverSummaryReports, 30, "Roczna sprzedaż wg grup towarów", &run_OpenRaportTowaryRocznie),
+    documentRow("OpenRaportDzierzawy", Right::ViewSummaries, 35, "Towary/opakowania wydane w dzierżawę", &run_OpenRaportDzierzawy),
     documentRow("OpenRaportProwizje", Right::Commissions, 27, "Prowizje handlowców", &run_OpenRaportProwizje),
 };
 #undef L

@@ -9,6 +9,7 @@
 #include "core/MirtUtils.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace kel::gentest;
@@ -149,6 +150,97 @@ TEST_F(Leases, AnInvoiceOpensTheLeaseAndEveryProofGrowsItAndItsIssue)
     EXPECT_EQ(LeaseLines(dz), QStringLiteral("PAL 12@0.50, BOX 2@0.20, CRT 2@1.10"));
     EXPECT_EQ(IssueLines(wz), QStringLiteral("1 PAL 12, 2 BOX 2, 3 CRT 2"));
     EXPECT_EQ(recorder().count(), 0u);
+}
+
+// While a lease has its issue, the issue follows the lease: a quantity
+// changed, a goods item added or removed, the customer changed; a deleted
+// lease takes its lines, issue and links with it. Service goods on a lease
+// are never issued.
+TEST_F(Leases, TheLeasesIssueFollowsItsLinesAndCustomerAndGoesWithIt)
+{
+    const int fs = Sale({{sold, QStringLiteral("3")}});
+    int wz = -1;
+    const int dz = CreateDZFromFS(fs, *tx, wz);
+    ASSERT_GT(CreateDDFromFS(fs, *tx, wz), 0);
+    ASSERT_EQ(IssueLines(wz), QStringLiteral("1 PAL 6"));
+    const int palletLine = count(QStringLiteral("SELECT ID FROM DZ_X_POZYCJA WHERE X_DZ = :D AND X_TOWAR = :T"), {dz, pallet});
+    const int service = md->goods({.name = QStringLiteral("Usługa mycia"), .symbol = QStringLiteral("USL"), .kind = 1});
+    const int other = md->customer({.name = QStringLiteral("Następca")});
+    struct Step {
+        const char* What;
+        QString Sql;
+        QVariantList Params;
+        const char* Issue;
+    };
+    const Step steps[] = {
+        {"a quantity typed", QStringLiteral("UPDATE DZ_X_POZYCJA SET ILOSC = 4.5 WHERE ID = :I"), {palletLine}, "1 PAL 4.5"},
+        {"a goods item added", QStringLiteral("INSERT INTO DZ_X_POZYCJA (X_DZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:D, :T, 2, 0.30)"),
+         {dz, box}, "1 PAL 4.5, 2 BOX 2"},
+        {"a service added", QStringLiteral("INSERT INTO DZ_X_POZYCJA (X_DZ, X_TOWAR, ILOSC, CENANETTO) VALUES (:D, :T, 1, 5)"),
+         {dz, service}, "1 PAL 4.5, 2 BOX 2"},
+        {"a goods item removed", QStringLiteral("DELETE FROM DZ_X_POZYCJA WHERE ID = :I"), {palletLine}, "2 BOX 2"},
+    };
+    for (const Step& st : steps) {
+        exec(st.Sql, st.Params);
+        EXPECT_EQ(IssueLines(wz), QString::fromUtf8(st.Issue)) << st.What;
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', X_WZ = :W, X_TOWAR, CENANETTO) FROM WZ_X_TOWAR WHERE X_WZ = :W AND X_TOWAR = :T"),
+                   {wz, box}),
+              QStringLiteral("t|%1|0.3000").arg(box));
+    exec(QStringLiteral("UPDATE DZ SET X_FIRMA = :F WHERE ID = :D"), {other, dz});
+    EXPECT_EQ(count(QStringLiteral("SELECT X_FIRMA FROM WZ WHERE ID = :W"), {wz}), other);
+
+    exec(QStringLiteral("DELETE FROM DZ WHERE ID = :D"), {dz});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DZ_X_POZYCJA WHERE X_DZ = :D"), {dz}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ WHERE ID = :W"), {wz}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_DZ WHERE X_DZ = :D OR X_WZ = :W"), {dz, wz}), 0);
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+}
+
+// A deleted proof line gives back what it moved, so what the lease holds
+// stays what its proofs handed over less what they took back; a whole
+// proof deleted gives back all its lines.
+TEST_F(Leases, ADeletedProofLineGivesBackWhatItMoved)
+{
+    const int fs = Sale({{sold, QStringLiteral("3")}, {piece, QStringLiteral("4")}});
+    int wz = -1;
+    const int dz = CreateDZFromFS(fs, *tx, wz);
+    const int dd = CreateDDFromFS(fs, *tx, wz);
+    ASSERT_GT(dd, 0);
+    ASSERT_EQ(LeaseLines(dz), QStringLiteral("PAL 6@0.50, BOX 2@0.20"));
+    const auto row = [&](const char* Column, int Goods) {
+        return count(QStringLiteral("SELECT ID FROM DD_X_TOWAR WHERE X_DD = :D AND %1 = :T").arg(QLatin1String(Column)),
+                     {dd, Goods});
+    };
+    exec(QStringLiteral("UPDATE DD_X_TOWAR SET ILOSCP = 5 WHERE ID = :I"), {row("X_TOWARP", pallet)});
+    ASSERT_EQ(LeaseLines(dz), QStringLiteral("PAL 1@0.50, BOX 2@0.20"));
+    struct Step {
+        const char* What;
+        std::function<void()> Delete;
+        const char* Lease;
+        const char* Issue;
+    };
+    const Step steps[] = {
+        {"the return line", [&] { exec(QStringLiteral("DELETE FROM DD_X_TOWAR WHERE ID = :I"), {row("X_TOWARP", pallet)}); },
+         "PAL 6@0.50, BOX 2@0.20", "1 PAL 6, 2 BOX 2"},
+        {"a hand-over line", [&] { exec(QStringLiteral("DELETE FROM DD_X_TOWAR WHERE ID = :I"), {row("X_TOWARW", pallet)}); },
+         "PAL 0@0.50, BOX 2@0.20", "1 PAL 0, 2 BOX 2"},
+        {"the whole proof", [&] { exec(QStringLiteral("DELETE FROM DD WHERE ID = :D"), {dd}); },
+         "PAL 0@0.50, BOX 0@0.20", "1 PAL 0, 2 BOX 0"},
+    };
+    for (const Step& s : steps) {
+        s.Delete();
+        EXPECT_EQ(LeaseLines(dz), QString::fromUtf8(s.Lease)) << s.What;
+        EXPECT_EQ(IssueLines(wz), QString::fromUtf8(s.Issue)) << s.What;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DD_X_TOWAR WHERE X_DD = :D"), {dd}), 0);
+
+    // A proof outside any lease moves nothing when its line goes.
+    const int loose = kel::test::insertId(*tx, QStringLiteral("INSERT INTO DD (IDX, NR, DATA, X_FIRMA) "
+                                                              "VALUES (0, 'x', LOCALTIMESTAMP, :F)"), {customer});
+    exec(QStringLiteral("INSERT INTO DD_X_TOWAR (X_DD, X_TOWARW, ILOSCW) VALUES (:D, :T, 3)"), {loose, box});
+    exec(QStringLiteral("DELETE FROM DD WHERE ID = :D"), {loose});
+    EXPECT_EQ(LeaseLines(dz), QStringLiteral("PAL 0@0.50, BOX 0@0.20"));
 }
 
 TEST_F(Leases, NothingIsMadeForAMissingInvoiceOrAnIssueOutsideALease)

@@ -7,6 +7,7 @@
 
 #include "core/MirtDocumentOpener.h"
 #include "core/MirtTransactions.h"
+#include "documents/base/BaseDokument.h"
 #include "documents/base/MirtDocuments.h"
 
 #include <QVariantList>
