@@ -173,17 +173,6 @@ void TDocumentGridDelegate::initStyleOption(QStyleOptionViewItem* option, const 
         CellLook(option, index);
 }
 
-void TDocumentGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    if (!CellMargins) {
-        TGridDelegate::paint(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem inner(option);
-    inner.rect = option.rect.marginsRemoved(CellMargins(index));
-    TGridDelegate::paint(painter, inner, index);
-}
-
 // ---- footer ----
 
 TColumnFooter::TColumnFooter(QTableView* View, std::function<TCells()> Cells, QWidget* Parent)

@@ -87,13 +87,9 @@ public:
     void ClearColumns() { m_check.clear(); }
     bool IsCheckColumn(int Column) const { return m_check.contains(Column); }
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // A list's own look of a cell (colour, indent), applied last.
     std::function<void(QStyleOptionViewItem*, const QModelIndex&)> CellLook;
-    // Room a list keeps free inside a cell for what it paints over the
-    // rows itself (group captions and sums); none when unset.
-    std::function<QMargins(const QModelIndex&)> CellMargins;
 
 private:
     QHash<int, bool> m_check;

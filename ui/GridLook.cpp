@@ -52,6 +52,17 @@ TGridDelegate::TGridDelegate(QObject* parent)
 {
 }
 
+void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!CellMargins) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem inner(option);
+    inner.rect = option.rect.marginsRemoved(CellMargins(index));
+    QStyledItemDelegate::paint(painter, inner, index);
+}
+
 void TGridDelegate::setNumericColumn(int column, int decimals)
 {
     m_numeric.insert(column, decimals);

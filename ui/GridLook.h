@@ -7,9 +7,12 @@
 // GridCellText, so a spreadsheet holds what the user saw.
 
 #include <QHash>
+#include <QMargins>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QVariant>
+
+#include <functional>
 
 class QAbstractItemModel;
 class QTableView;
@@ -24,6 +27,11 @@ public:
     explicit TGridDelegate(QObject* parent = nullptr);
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Room a list keeps free inside a cell for what it paints over the
+    // rows itself (group captions and sums); none when unset.
+    std::function<QMargins(const QModelIndex&)> CellMargins;
 
     // Column shows a number with the given decimals (-1: as the value has
     // them), followed by Suffix when it has a value (" %").

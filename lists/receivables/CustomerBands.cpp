@@ -18,10 +18,15 @@ TCustomerBands::TCustomerBands(QTableView* View, kel::db::QueryModel* Model, con
     , m_model(Model)
     , m_groupField(GroupField)
     , m_captionField(CaptionField)
-    , m_sumField(SumField)
-    , m_sumFormat(SumFormat)
 {
+    AddSum(SumField, SumFormat);
     m_overlay = new TGridOverlay(View, [this](QPainter& P, int First, int Last) { paintBands(P, First, Last); });
+}
+
+void TCustomerBands::AddSum(const QString& Field, const QString& Format)
+{
+    if (!Field.isEmpty())
+        m_sums.append({Field, Format});
 }
 
 void TCustomerBands::paintBands(QPainter& P, int First, int Last) const
@@ -34,7 +39,13 @@ void TCustomerBands::paintBands(QPainter& P, int First, int Last) const
     const int width = m_overlay->width();
     const int h = BandHeight();
     const QColor band = palette.color(QPalette::AlternateBase).darker(106);
-    const int sumColumn = m_model->fieldIndex(m_sumField);
+    // The sums whose columns are shown.
+    QVector<QPair<int, int>> shown;  // sum, column
+    for (int s = 0; s < m_sums.size(); ++s) {
+        const int column = m_model->fieldIndex(m_sums[s].Field);
+        if (column >= 0 && !v->isColumnHidden(column))
+            shown.append({s, column});
+    }
     for (int g = GroupOf(First); g >= 0 && g < m_groups.size() && m_groups[g].First <= Last; ++g) {
         const auto& group = m_groups[g];
         const int y = v->rowViewportPosition(group.First);
@@ -48,14 +59,21 @@ void TCustomerBands::paintBands(QPainter& P, int First, int Last) const
         P.setFont(bold);
         P.drawText(head.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, CaptionText(g));
         P.setFont(font);
-        if (Collapsed(group.First) || sumColumn < 0 || v->isColumnHidden(sumColumn))
+        if (Collapsed(group.First) || shown.isEmpty())
             continue;
         const int ly = v->rowViewportPosition(group.Last) + v->rowHeight(group.Last) - h;
         QRect foot(0, ly, width, h);
         P.fillRect(foot, palette.color(QPalette::Base).darker(103));
-        QRect cell(v->columnViewportPosition(sumColumn), ly, v->columnWidth(sumColumn), h);
         P.setPen(palette.color(QPalette::Text));
-        P.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignVCenter | Qt::AlignRight, SumText(g));
+        for (const auto& [sum, column] : shown) {
+            QRect cell(v->columnViewportPosition(column), ly, v->columnWidth(column), h);
+            // A sum wider than its column reaches left, over the cells before it.
+            const QString text = SumText(g, sum);
+            const int need = P.fontMetrics().horizontalAdvance(text) + 7;
+            if (need > cell.width())
+                cell.setLeft(cell.right() - need);
+            P.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignVCenter | Qt::AlignRight, text);
+        }
     }
 }
 
@@ -70,23 +88,29 @@ void TCustomerBands::Rebuild()
     const int rows = m_model->rowCount();
     const int groupColumn = m_model->fieldIndex(m_groupField);
     const int captionColumn = m_model->fieldIndex(m_captionField);
-    const int sumColumn = m_model->fieldIndex(m_sumField);
+    QVector<int> sumColumns;
+    for (const TSum& s : m_sums)
+        sumColumns.append(m_model->fieldIndex(s.Field));
     if (groupColumn >= 0) {
         m_groupOfRow.resize(rows);
         for (int r = 0; r < rows; ++r) {
-            const int customer = m_model->value(r, groupColumn).toInt();
-            if (m_groups.isEmpty() || m_groups.last().Customer != customer) {
+            const QString key = m_model->value(r, groupColumn).toString();
+            if (m_groups.isEmpty() || m_groups.last().Key != key) {
                 TGroup g;
                 g.First = r;
-                g.Customer = customer;
+                g.Key = key;
                 g.Name = captionColumn >= 0 ? m_model->value(r, captionColumn).toString() : QString();
+                g.Sums.resize(sumColumns.size());
                 m_groups.append(g);
             }
             TGroup& g = m_groups.last();
             g.Last = r;
-            if (sumColumn >= 0)
-                if (const auto v = kel::Decimal::parse(m_model->value(r, sumColumn).toString()))
-                    g.Sum = g.Sum + *v;
+            for (int s = 0; s < sumColumns.size(); ++s)
+                if (sumColumns[s] >= 0)
+                    if (const auto v = kel::Decimal::parse(m_model->value(r, sumColumns[s]).toString()))
+                        g.Sums[s] = g.Sums[s] + *v;
+            if (!g.Sums.isEmpty())
+                g.Sum = g.Sums.first();
             m_groupOfRow[r] = int(m_groups.size()) - 1;
         }
     }
@@ -99,7 +123,7 @@ void TCustomerBands::applyHeights()
     const int base = rowHeight();
     const int band = BandHeight();
     for (const TGroup& g : m_groups) {
-        const bool closed = m_collapsed.contains(g.Customer);
+        const bool closed = m_collapsed.contains(g.Key);
         for (int r = g.First + 1; r <= g.Last; ++r)
             if (m_view->isRowHidden(r) != closed)
                 m_view->setRowHidden(r, closed);
@@ -123,7 +147,7 @@ void TCustomerBands::applyHeights()
 bool TCustomerBands::Collapsed(int Row) const
 {
     const int g = GroupOf(Row);
-    return g >= 0 && m_collapsed.contains(m_groups[g].Customer);
+    return g >= 0 && m_collapsed.contains(m_groups[g].Key);
 }
 
 void TCustomerBands::Toggle(int Row)
@@ -131,9 +155,9 @@ void TCustomerBands::Toggle(int Row)
     const int g = GroupOf(Row);
     if (g < 0)
         return;
-    const int customer = m_groups[g].Customer;
-    if (!m_collapsed.remove(customer))
-        m_collapsed.insert(customer);
+    const QString key = m_groups[g].Key;
+    if (!m_collapsed.remove(key))
+        m_collapsed.insert(key);
     applyHeights();
 }
 
@@ -154,20 +178,22 @@ QMargins TCustomerBands::Margins(const QModelIndex& Index) const
     const TGroup& group = m_groups[g];
     const int band = BandHeight();
     const int top = Index.row() == group.First ? band : 0;
-    const int bottom = Index.row() == group.Last && !m_collapsed.contains(group.Customer) ? band : 0;
+    const int bottom = Index.row() == group.Last && !m_collapsed.contains(group.Key) ? band : 0;
     return QMargins(0, top, 0, bottom);
 }
 
-QString TCustomerBands::SumText(int Group) const
+QString TCustomerBands::SumText(int Group, int Sum) const
 {
-    return FormatDisplayValue(m_groups.value(Group).Sum, m_sumFormat);
+    if (Sum < 0 || Sum >= m_sums.size())
+        return QString();
+    return FormatDisplayValue(m_groups.value(Group).Sums.value(Sum), m_sums[Sum].Format);
 }
 
 QString TCustomerBands::CaptionText(int Group) const
 {
     const TGroup& g = m_groups[Group];
     const int count = g.Last - g.First + 1;
-    return QStringLiteral("%1 Kontrahent: %2 (%3)")
-        .arg(m_collapsed.contains(g.Customer) ? QStringLiteral("\u25B8") : QStringLiteral("\u25BE"), g.Name)
+    return QStringLiteral("%1 %2 %3 (%4)")
+        .arg(m_collapsed.contains(g.Key) ? QStringLiteral("\u25B8") : QStringLiteral("\u25BE"), m_caption, g.Name)
         .arg(count);
 }

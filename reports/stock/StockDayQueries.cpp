@@ -54,7 +54,8 @@ QString StockAtDaySql()
         "  FROM S JOIN TOWAR T ON T.ID = S.X_TOWAR "
         "  LEFT JOIN JEDNOSTKAMIARY J ON J.ID = T.X_JEDNOSTKAMIARY "
         " WHERE ") + filterCondition() + QStringLiteral(
-        " ORDER BY T.NAZWA, T.SYMBOL, T.ID");
+        // By group first: the grid bands each group's run of rows.
+        " ORDER BY 2 NULLS FIRST, T.NAZWA, T.SYMBOL, T.ID");
 }
 
 QString ExpiryStockSql()

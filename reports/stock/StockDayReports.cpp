@@ -2,10 +2,12 @@
 
 #include "core/Login.h"
 #include "core/MirtUtils.h"
+#include "lists/receivables/CustomerBands.h"
 #include "platform/db/DbError.h"
 #include "reports/base/ReportRegistration.h"
 #include "reports/stock/StockDayParams.h"
 #include "reports/stock/StockDayQueries.h"
+#include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
@@ -14,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -193,7 +196,32 @@ TRaportMagazynyForm::TRaportMagazynyForm(QWidget* Owner, int AppWindow, kel::db:
                             {QStringLiteral("CECHA1"), attributes.value(0)},
                             {QStringLiteral("CECHA2"), attributes.value(1)},
                             {QStringLiteral("CECHA3"), attributes.value(2)}});
+    // The export, the printout and the footer keep reading the plain rows;
+    // the bands are painted over the view alone.
+    GroupBands = new TCustomerBands(gridRaport->View, gridRaport->Model, QStringLiteral("GRUPA"),
+                                    QStringLiteral("GRUPA"), QStringLiteral("ILOSC"), QStringLiteral("Ilość: ,#0.000"),
+                                    this);
+    GroupBands->SetCaption(QStringLiteral("Grupa:"));
+    GroupBands->AddSum(QStringLiteral("WARTOSC"), QStringLiteral("Wartość netto: ,#0.00 zł"));
+    if (TGridDelegate* delegate = GridDelegate(gridRaport->View))
+        delegate->CellMargins = [this](const QModelIndex& Index) { return GroupBands->Margins(Index); };
+    connect(gridRaport->Model, &QAbstractItemModel::modelReset, this, [this] { GroupBands->Rebuild(); });
+    gridRaport->View->viewport()->installEventFilter(this);
     UpdateActions();
+}
+
+bool TRaportMagazynyForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (GroupBands && Watched == gridRaport->View->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
+        // A double click on a group's band opens or closes it and opens no
+        // purchase sources.
+        const int row = GroupBands->HeaderRowAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
+        if (row >= 0) {
+            GroupBands->Toggle(row);
+            return true;
+        }
+    }
+    return TStockDayReportForm::eventFilter(Watched, Event);
 }
 
 bool TRaportMagazynyForm::ShowDialog(QWidget* Owner, TReportParams& Params)

@@ -15,6 +15,7 @@
 
 class QLineEdit;
 class QMenu;
+class TCustomerBands;
 
 class TStockDayReportForm : public TBaseRaportForm {
     Q_OBJECT
@@ -66,7 +67,13 @@ class TRaportMagazynyForm : public TStockDayReportForm {
 public:
     TRaportMagazynyForm(QWidget* Owner, int AppWindow, kel::db::Connection* Connection = nullptr);
 
+    // The rows of each goods group under a band with its name, closed by
+    // its sums "Ilość: " and "Wartość netto: … zł"; a double click on the
+    // band closes or opens the group.
+    TCustomerBands* GroupBands = nullptr;
+
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     bool ShowDialog(QWidget* Owner, TReportParams& Params) override;
     void BindOwn() override;
     void RunQueries() override;

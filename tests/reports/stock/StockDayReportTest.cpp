@@ -9,10 +9,14 @@
 
 #include "core/Login.h"
 #include "core/MirtSettings.h"
+#include "lists/receivables/CustomerBands.h"
+#include "ui/MirtGridExport.h"
 #include "ui/launchers/WindowRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -141,6 +145,95 @@ TEST_F(StockDay, TheDayEndsAtMidnightAndTwoWarehousesAreSummedAtTheirPurchaseVal
     report.WarehouseIds = {other};
     report.actWykonaj->trigger();
     EXPECT_EQ(texts(g), QStringList{QStringLiteral("A 5.000 7.50")});
+}
+
+// The rows come by goods group, each group under a band with its name and
+// closed by its quantity and value; closing a group hides its rows on
+// screen alone: the footer, the export and the printout keep every row.
+TEST_F(StockDay, EachGoodsGroupIsBandedWithItsQuantityAndValue)
+{
+    const int paints = goodsGroup(QStringLiteral("Farby"));
+    const int tools = goodsGroup(QStringLiteral("Narzędzia"));
+    const int paint = goods(QStringLiteral("F1"), QStringLiteral("Farba"));
+    const int glue = goods(QStringLiteral("K1"), QStringLiteral("Klej"));
+    const int hammer = goods(QStringLiteral("M1"), QStringLiteral("Młotek"));
+    const int chisel = goods(QStringLiteral("D1"), QStringLiteral("Dłuto"));
+    const int screw = goods(QStringLiteral("S1"), QStringLiteral("Śruba"));
+    inGroup(paint, paints, true);
+    inGroup(glue, paints, true);
+    inGroup(hammer, tools, true);
+    inGroup(chisel, tools, true);
+    receipt(paint, QStringLiteral("2"), QStringLiteral("10.00"), QStringLiteral("2031-03-01 08:00"));
+    receipt(glue, QStringLiteral("3"), QStringLiteral("2.50"), QStringLiteral("2031-03-01 08:00"));
+    receipt(hammer, QStringLiteral("100"), QStringLiteral("12.25"), QStringLiteral("2031-03-01 08:00"));
+    issue(chisel, QStringLiteral("1"), QStringLiteral("2031-03-02 08:00"));
+    receipt(screw, QStringLiteral("100"), QStringLiteral("0.10"), QStringLiteral("2031-03-01 08:00"));
+    allocate();
+
+    TRaportMagazynyForm report(nullptr, 0);
+    run(report, QDate(2031, 3, 31), {warehouse});
+    const TReportGrid& g = *report.gridRaport;
+    // Goods without a group first, then the groups by name, each by goods name.
+    EXPECT_EQ(texts(g), (QStringList{QStringLiteral("S1 100.000 10.00"), QStringLiteral("F1 2.000 20.00"),
+                                     QStringLiteral("K1 3.000 7.50"), QStringLiteral("D1 -1.000 0.00"),
+                                     QStringLiteral("M1 100.000 1225.00")}));
+    TCustomerBands& bands = *report.GroupBands;
+    ASSERT_EQ(bands.Groups().size(), 3);
+    struct Expected {
+        int first, last;
+        QString caption, quantity, value;
+    };
+    const QVector<Expected> expected = {
+        {0, 0, QStringLiteral("\u25BE Grupa:  (1)"), QStringLiteral("Ilość: 100,000"),
+         QStringLiteral("Wartość netto: 10,00 zł")},
+        {1, 2, QStringLiteral("\u25BE Grupa: Farby (2)"), QStringLiteral("Ilość: 5,000"),
+         QStringLiteral("Wartość netto: 27,50 zł")},
+        {3, 4, QStringLiteral("\u25BE Grupa: Narzędzia (2)"), QStringLiteral("Ilość: 99,000"),
+         QStringLiteral("Wartość netto: 1\u00a0225,00 zł")},
+    };
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bands.Groups()[i].First, expected[i].first);
+        EXPECT_EQ(bands.Groups()[i].Last, expected[i].last);
+        EXPECT_EQ(bands.CaptionText(i), expected[i].caption);
+        EXPECT_EQ(bands.SumText(i, 0), expected[i].quantity);
+        EXPECT_EQ(bands.SumText(i, 1), expected[i].value);
+    }
+    // A group's first row leaves room above its cells for the name band,
+    // its last row below them for the sums.
+    const int band = bands.BandHeight();
+    EXPECT_EQ(bands.Margins(g.Model->index(1, 0)), QMargins(0, band, 0, 0));
+    EXPECT_EQ(bands.Margins(g.Model->index(2, 0)), QMargins(0, 0, 0, band));
+    EXPECT_EQ(bands.Margins(g.Model->index(0, 0)), QMargins(0, band, 0, band));
+    grabToPng(&report, QStringLiteral("RaportMagazynyFormGrupy"));
+
+    // A double click on the band closes the group and opens nothing.
+    g.View->scrollToTop();
+    const QPoint onBand(g.View->columnViewportPosition(1) + 4, g.View->rowViewportPosition(1) + band / 2);
+    ASSERT_EQ(bands.HeaderRowAt(onBand), 1);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(onBand), g.View->viewport()->mapToGlobal(QPointF(onBand)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    int activated = 0;
+    QObject::connect(&g, &TReportGrid::RowActivated, &report, [&] { ++activated; });
+    QApplication::sendEvent(g.View->viewport(), &dbl);
+    EXPECT_TRUE(bands.Collapsed(1));
+    EXPECT_TRUE(g.View->isRowHidden(2));
+    EXPECT_FALSE(g.View->isRowHidden(1));
+    EXPECT_EQ(activated, 0);
+    EXPECT_EQ(g.FooterText(QStringLiteral("ILOSC")), QStringLiteral("204,000"));
+    QString plain;
+    QByteArray html;
+    BuildGridClipboardTable(g.View, plain, html);
+    const QStringList lines = plain.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << plain.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Farby\tKlej\tK1\t"))) << lines[3].toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("Grupa:")));
+
+    // The filter's run keeps the group closed and its sums follow the rows shown.
+    report.edtFiltr->setText(QStringLiteral("Klej"));
+    ASSERT_EQ(bands.Groups().size(), 1);
+    EXPECT_EQ(bands.SumText(0, 0), QStringLiteral("Ilość: 3,000"));
+    EXPECT_TRUE(bands.Collapsed(0));
 }
 
 // The filter matches name, group or symbol as typed, keeping the row and
