@@ -499,11 +499,15 @@ struct TIssueTable {
     const char* LineTable;
     const char* HeaderTable;
     const char* HeaderColumn;
+    // The quantity a line takes from its batch: a stocktaking line's
+    // difference is negative when it takes, and the batch row holds what
+    // was taken, as the database's own allocation writes it.
+    const char* TakenQuantity = "X.ILOSC";
 };
 const TIssueTable kIssueTables[] = {
     {clkIssue, "WZ_X_TOWAR", "WZ", "X_WZ"},
     {clkMove, "MM_X_TOWAR", "MM", "X_MM"},
-    {clkStocktaking, "IW_X_TOWAR", "IW", "X_IW"},
+    {clkStocktaking, "IW_X_TOWAR", "IW", "X_IW", "(-X.ILOSC)"},
     {clkReceipt, "PZ_X_TOWAR", "PZ", "X_PZ"},
 };
 
@@ -543,13 +547,14 @@ int WriteChosenCostLots(Connection& C, bool DeliveryChoice, int IssueKind, const
     // they stand in this transaction, so the row cannot disagree with them.
     Query ins(C, QStringLiteral("INSERT INTO KOSZT (WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, "
                                 "CENAZAKUPU, KOSZT, X_TOWAR, DATA) "
-                                "SELECT :T, X.ID, G.ZT, G.ZL, X.ILOSC, G.C, round(X.ILOSC * G.C, 2), X.X_TOWAR, H.DATA "
+                                "SELECT :T, X.ID, G.ZT, G.ZL, %4, G.C, round(%4 * G.C, 2), X.X_TOWAR, H.DATA "
                                 "FROM unnest(CAST(:L AS integer[]), CAST(:ZT AS integer[]), CAST(:ZL AS integer[]), "
                                 "            CAST(:C AS numeric[])) WITH ORDINALITY AS G(L, ZT, ZL, C, NR) "
                                 "JOIN %1 X ON X.ID = G.L JOIN %2 H ON H.ID = X.%3 ORDER BY G.NR")
                      .arg(C.quoteIdentifier(QString::fromLatin1(table->LineTable).toLower()),
                           C.quoteIdentifier(QString::fromLatin1(table->HeaderTable).toLower()),
-                          C.quoteIdentifier(QString::fromLatin1(table->HeaderColumn).toLower())));
+                          C.quoteIdentifier(QString::fromLatin1(table->HeaderColumn).toLower()),
+                          QString::fromLatin1(table->TakenQuantity)));
     ins.setParams({IssueKind, array(lines), array(kinds), array(sources), array(prices)});
     return ins.exec();
 }

@@ -9,6 +9,7 @@
 #include "documents/warehouse/IssueLines.h"
 #include "documents/warehouse/MoveLines.h"
 #include "documents/warehouse/ReceiptLines.h"
+#include "documents/warehouse/StocktakingLines.h"
 #include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/MirtGlobals.h"
@@ -89,6 +90,15 @@ TWarehouseKind TWarehouseKind::Move()
             columns("X_TOWAR ILOSC ILOSC_ZAMIENNIK X_JEDNOSTKAMIARY CENANETTO LP")};
 }
 
+TWarehouseKind TWarehouseKind::Stocktaking()
+{
+    return {QStringLiteral("TDokumentIWForm"), 14, QStringLiteral("IW"), kel::warehouse::StocktakingHeaderSql(),
+            QStringLiteral("IW_X_TOWAR"), kel::warehouse::StocktakingLinesSql(), columns("DATA X_MAGAZYN UWAGI"),
+            columns("X_TOWAR ILOSC CENANETTO STAN STANPO LP ILOSC_DOSTAWY DATA_WAZNOSCI"),
+            // A stocktaking asks nothing about printing after its first save.
+            QString()};
+}
+
 TWarehouseKind TWarehouseKind::InternalOrder()
 {
     return {QStringLiteral("TDokumentZOForm"), 20, QStringLiteral("ZO"), kel::warehouse::InternalOrderHeaderSql(),
@@ -152,7 +162,8 @@ void TWarehouseDocumentForm::SaveDocument()
         return;
     ReloadHeader();
     ReloadLines(QTowary);
-    Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
+    // A stocktaking keeps no printed mark.
+    Printed = QDokument->hasField(QStringLiteral("B_PRINTED")) && QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     DocumentSaved();
 }
 
@@ -865,7 +876,7 @@ void TWarehouseDocumentForm::ShowLoadedDocument()
     UpdateCaption();
 }
 
-QWidget* TWarehouseDocumentForm::BuildPrintPanel()
+QGridLayout* TWarehouseDocumentForm::BuildCopiesPanel()
 {
     m_printPanel = new QWidget(this);
     m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
@@ -875,10 +886,16 @@ QWidget* TWarehouseDocumentForm::BuildPrintPanel()
     m_copies->setObjectName(QStringLiteral("edtKopie"));
     m_copies->setRange(1, 99);
     pp->addWidget(m_copies, 0, 1);
+    m_printPanel->hide();
+    return pp;
+}
+
+QWidget* TWarehouseDocumentForm::BuildPrintPanel()
+{
+    QGridLayout* pp = BuildCopiesPanel();
     m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
     m_logo->setObjectName(QStringLiteral("chkLogo"));
     pp->addWidget(m_logo, 1, 0, 1, 2);
-    m_printPanel->hide();
     return m_printPanel;
 }
 

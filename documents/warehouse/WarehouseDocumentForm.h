@@ -69,6 +69,7 @@ struct TWarehouseKind {
     static TWarehouseKind Issue();
     static TWarehouseKind Receipt();
     static TWarehouseKind Move();
+    static TWarehouseKind Stocktaking();
     static TWarehouseKind InternalOrder();
 };
 
@@ -406,6 +407,9 @@ protected:
     void AddRemarksTabs();
     // A header field follows Combo's choice.
     void BindCombo(QComboBox* Combo, const QString& Field);
+    // The print dialog's panel with its number of copies on the first row of
+    // the layout returned, the window's options below.
+    QGridLayout* BuildCopiesPanel();
     // The copies and logo of the print dialog; the issue adds its own.
     QWidget* BuildPrintPanel();
     // Prints through Print with the chosen output mode, remembers the logo

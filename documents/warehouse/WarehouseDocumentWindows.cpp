@@ -2,6 +2,7 @@
 
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/warehouse/DokumentIW.h"
 #include "documents/warehouse/DokumentMM.h"
 #include "documents/warehouse/DokumentPZ.h"
 #include "documents/warehouse/DokumentWZ.h"
@@ -12,5 +13,6 @@ void RegisterWarehouseDocumentWindows()
     RegisterDocumentWindow(dwtPZ, [](const TDocumentWindowInputs& In) { return new TDokumentPZForm(In); });
     RegisterDocumentWindow(dwtMM, [](const TDocumentWindowInputs& In) { return new TDokumentMMForm(In); });
     RegisterDocumentWindow(dwtWZ, [](const TDocumentWindowInputs& In) { return new TDokumentWZForm(In); });
+    RegisterDocumentWindow(dwtIW, [](const TDocumentWindowInputs& In) { return new TDokumentIWForm(In); });
     RegisterDocumentWindow(dwtZO, [](const TDocumentWindowInputs& In) { return new TDokumentZOForm(In); });
 }

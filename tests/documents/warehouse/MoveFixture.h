@@ -4,14 +4,9 @@
 // into the source, the window opened through the document opener on its
 // own transaction, lines written straight into that transaction.
 #include "tests/documents/pickers/PickerFixture.h"
-#include "tests/documents/stock/StockFixture.h"
-#include "tests/documents/warehouse/OpenedWindow.h"
+#include "tests/documents/warehouse/WarehouseWindowFixture.h"
 
-#include "core/MirtRights.h"
 #include "core/MirtSettings.h"
-#include "core/MirtTransactions.h"
-#include "documents/base/DocumentKinds.h"
-#include "documents/base/MirtDocuments.h"
 #include "documents/warehouse/DokumentMM.h"
 #include "platform/db/Query.h"
 
@@ -26,49 +21,19 @@ namespace kel::movetest {
 
 using kel::pickertest::whenShown;
 
-class MoveFixture : public kel::stocktest::StockFixture {
+class MoveFixture : public kel::warehousetest::WarehouseWindowFixture<TDokumentMMForm, dwtMM> {
 protected:
     void SetUp() override
     {
-        StockFixture::SetUp();
-        CurrentUserId = -1;
-        WarehouseRightsActive = false;
-        AuditLogActive = true;
-        WriteSettingBool(QStringLiteral("DOCZZ"), false);
+        WarehouseWindowFixture::SetUp();
         WriteSettingBool(QStringLiteral("MMZAMIEN"), false);
         WriteSettingBool(QStringLiteral("MM_ZEROWE"), false);
         WriteSettingBool(QStringLiteral("ZEROWE"), false);
-        window = std::make_unique<TScopedDocumentWindow>(
-            dwtMM, [](const TDocumentWindowInputs& In) { return new TDokumentMMForm(In); });
         from = Warehouse(QStringLiteral("Źródło"));
         to = Warehouse(QStringLiteral("Cel"));
         kawa = Goods(QStringLiteral("Kawa"));
         kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET CLO_STAWKA = 10 WHERE ID = :T"), {kawa});
         lot = Receipt(from, QStringLiteral("2017-05-10 10:00"), kawa, QStringLiteral("10"), QStringLiteral("10.00"));
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const auto& m : kel::test::recorder().messages())
-                std::cerr << "message: " << m.text().toStdString() << "\n";
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TBaseDokumentForm*>(top)) {
-                f->CloseMode = 1;
-                f->close();
-            }
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        window.reset();
-        CurrentUserId = -1;
-        StockFixture::TearDown();
-    }
-
-    // Opens the move through the opener: a new one (Id 0) with the opening
-    // parameters, or an existing one.
-    TDokumentMMForm* open(int Id, const QVariantList& Params = {})
-    {
-        return kel::warehousetest::openThroughOpener<TDokumentMMForm>(dwtMM, Id, Params);
     }
 
     // Closes a window without saving and frees it with its connection, so
@@ -122,7 +87,6 @@ protected:
         return mm;
     }
 
-    std::unique_ptr<TScopedDocumentWindow> window;
     int from = 0;
     int to = 0;
     int kawa = 0;

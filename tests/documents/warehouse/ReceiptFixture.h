@@ -5,14 +5,9 @@
 // transaction, and lines written into that transaction as the receipt
 // picker writes them.
 #include "tests/documents/pickers/PickerFixture.h"
-#include "tests/documents/stock/StockFixture.h"
-#include "tests/documents/warehouse/OpenedWindow.h"
+#include "tests/documents/warehouse/WarehouseWindowFixture.h"
 
-#include "core/MirtRights.h"
 #include "core/MirtSettings.h"
-#include "core/MirtTransactions.h"
-#include "documents/base/DocumentKinds.h"
-#include "documents/base/MirtDocuments.h"
 #include "documents/warehouse/DokumentPZ.h"
 #include "platform/db/Query.h"
 
@@ -25,44 +20,19 @@ namespace kel::receipttest {
 
 using kel::pickertest::whenShown;
 
-class ReceiptFixture : public kel::stocktest::StockFixture {
+class ReceiptFixture : public kel::warehousetest::WarehouseWindowFixture<TDokumentPZForm, dwtPZ> {
 protected:
     void SetUp() override
     {
-        StockFixture::SetUp();
-        CurrentUserId = -1;
-        WarehouseRightsActive = false;
-        AuditLogActive = true;
-        WriteSettingBool(QStringLiteral("DOCZZ"), false);
-        window = std::make_unique<TScopedDocumentWindow>(
-            dwtPZ, [](const TDocumentWindowInputs& In) { return new TDokumentPZForm(In); });
+        WarehouseWindowFixture::SetUp();
         w = Warehouse();
         supplier = Supplier(QStringLiteral("Dostawca"));
     }
 
     void TearDown() override
     {
-        if (HasFailure())
-            for (const auto& m : kel::test::recorder().messages())
-                std::cerr << "message: " << m.text().toStdString() << "\n";
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TBaseDokumentForm*>(top)) {
-                f->CloseMode = 1;
-                f->close();
-            }
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        window.reset();
-        CurrentUserId = -1;
         WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), MainLockTimeoutMs);
-        StockFixture::TearDown();
-    }
-
-    // Opens the receipt through the opener: a new one (Id 0) with the
-    // opening parameters, or an existing one.
-    TDokumentPZForm* open(int Id, const QVariantList& Params = {})
-    {
-        return kel::warehousetest::openThroughOpener<TDokumentPZForm>(dwtPZ, Id, Params);
+        WarehouseWindowFixture::TearDown();
     }
 
     // A line written into the window's transaction, then shown.
@@ -114,7 +84,6 @@ protected:
         return kel::test::value(*c, Sql, Params).toInt();
     }
 
-    std::unique_ptr<TScopedDocumentWindow> window;
     int w = 0;
     int supplier = 0;
     int lastWzLine = 0;

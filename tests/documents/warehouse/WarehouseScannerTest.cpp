@@ -3,6 +3,7 @@
 // reader's quantity, the batch check of the issue and the move, the lines'
 // numbers, and the collector's file through a stand-in transfer program.
 #include "tests/documents/pickers/PickerFixture.h"
+#include "tests/documents/warehouse/CollectorSimulator.h"
 #include "tests/documents/stock/StockFixture.h"
 
 #include "core/MirtRights.h"
@@ -396,11 +397,7 @@ protected:
     void SetUp() override
     {
         WarehouseScanner::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        WriteSettingBool(QStringLiteral("ELZABKOL"), true);
-        WriteSettingString(QStringLiteral("ELZABKAT"), folder.path());
-        WriteSettingString(QStringLiteral("ELZABPROG"), QString());
-        WriteSettingInt(QStringLiteral("ELZABCZAS"), 300);
+        ASSERT_TRUE(collector.install());
     }
     void TearDown() override
     {
@@ -408,22 +405,8 @@ protected:
         WriteSettingBool(QStringLiteral("ELZABKOL"), false);
         WarehouseScanner::TearDown();
     }
-    // The transfer program in ELZABKAT: writes Codes as kody.txt, then runs Tail.
-    void program(const QByteArray& Codes, const QString& Tail = {})
-    {
-        QFile data(QDir(folder.path()).filePath(QStringLiteral("dane")));
-        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(Codes);
-        data.close();
-        QFile f(QDir(folder.path()).filePath(QStringLiteral("ciph8000")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = /i ] || exit 3\ncp dane kody.txt\n%1\n").arg(Tail).toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
-    bool fileLeft() const { return QFile::exists(QDir(folder.path()).filePath(QStringLiteral("kody.txt"))); }
 
-    QTemporaryDir folder;
+    kel::warehousetest::CollectorSimulator collector;
 };
 
 TEST_F(WarehouseCollector, TheFilesQuantitiesAreReadWithAPointOrACommaWhateverTheLocale)
@@ -431,7 +414,7 @@ TEST_F(WarehouseCollector, TheFilesQuantitiesAreReadWithAPointOrACommaWhateverTh
     for (const QLocale& locale : {QLocale(QLocale::Polish, QLocale::Poland), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        program(kawaCode.toLatin1() + "\t2.5\r\n" + "bez tabulatora\r\n" + kawaPack.toLatin1() + "\t\r\n" +
+        collector.program(kawaCode.toLatin1() + "\t2.5\r\n" + "bez tabulatora\r\n" + kawaPack.toLatin1() + "\t\r\n" +
                 herbataCode.toLatin1() + "\t1,5\r\n");
         TWarehouseDocumentForm* f = open(kReceipt);
         ASSERT_TRUE(f);
@@ -444,7 +427,7 @@ TEST_F(WarehouseCollector, TheFilesQuantitiesAreReadWithAPointOrACommaWhateverTh
         // 2.5, then the pack's 6 for a record without a quantity.
         EXPECT_EQ(lines(f, kReceipt), QStringLiteral("%1:8.5 %2:1.5").arg(kawa).arg(herbata));
         EXPECT_EQ(lines(f, kReceipt, "LP::text"), QStringLiteral("1 2"));
-        EXPECT_FALSE(fileLeft());
+        EXPECT_FALSE(collector.fileLeft());
         f->CloseMode = 1;
         f->close();
         QApplication::processEvents();
@@ -456,7 +439,7 @@ TEST_F(WarehouseCollector, ALineTheWindowRefusesEndsTheImportAndTheFileIsGone)
     // Four pieces of tea where three are in stock: the issue's quantity
     // check refuses that line; what came before stays, what follows is not
     // read.
-    program(kawaCode.toLatin1() + "\t2\n" + herbataCode.toLatin1() + "\t4\n" + kawaCode.toLatin1() + "\t1\n");
+    collector.program(kawaCode.toLatin1() + "\t2\n" + herbataCode.toLatin1() + "\t4\n" + kawaCode.toLatin1() + "\t1\n");
     TWarehouseDocumentForm* f = open(kIssue);
     ASSERT_TRUE(f);
     recorder().clear();
@@ -465,12 +448,12 @@ TEST_F(WarehouseCollector, ALineTheWindowRefusesEndsTheImportAndTheFileIsGone)
     ASSERT_EQ(recorder().count(), 2u);
     EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Dostępna ilość towaru na magazynie:    3,000"));
-    EXPECT_FALSE(fileLeft());
+    EXPECT_FALSE(collector.fileLeft());
 }
 
 TEST_F(WarehouseCollector, AHangingProgramIsEndedAtItsLimitAndNothingIsRead)
 {
-    program(kawaCode.toLatin1() + "\t2\n", QStringLiteral("sleep 30"));
+    collector.program(kawaCode.toLatin1() + "\t2\n", QStringLiteral("sleep 30"));
     WriteSettingInt(QStringLiteral("ELZABCZAS"), 1);
     TWarehouseDocumentForm* f = open(kMove);
     ASSERT_TRUE(f);
@@ -479,12 +462,12 @@ TEST_F(WarehouseCollector, AHangingProgramIsEndedAtItsLimitAndNothingIsRead)
     EXPECT_EQ(recorder().last().text(),
               QStringLiteral("Program kolektora danych nie zakończył pracy w ciągu 1 s i został przerwany."));
     EXPECT_EQ(f->LineCount(), 0);
-    EXPECT_FALSE(fileLeft());
+    EXPECT_FALSE(collector.fileLeft());
 }
 
 TEST_F(WarehouseCollector, TheMoveAsksForItsWarehousesBeforeTheTransfer)
 {
-    program(kawaCode.toLatin1() + "\t2\n");
+    collector.program(kawaCode.toLatin1() + "\t2\n");
     TDokumentMMForm* f = static_cast<TDokumentMMForm*>(open(kMove));
     ASSERT_TRUE(f);
     f->cmbMagazyn2->setCurrentIndex(f->cmbMagazyn2->findData(w));
