@@ -13,12 +13,24 @@ base=${KEL_TEST_PORT_BASE:-56900}
 base=$((base + 90))
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-hold='import socket, subprocess, sys
+# The port held is the first one from the base that can be bound: another
+# run on this machine may already use the base itself. It is printed
+# first, and the search of the cluster starts at it.
+hold='import os, socket, subprocess, sys
+port = int(sys.argv[1])
 s = socket.socket()
-s.bind(("127.0.0.1", int(sys.argv[1])))
-sys.exit(subprocess.call(sys.argv[2:]))'
+while True:
+    try:
+        s.bind(("127.0.0.1", port))
+        break
+    except OSError:
+        port += 1
+        if port > int(sys.argv[1]) + 40:
+            raise
+print("held: %d" % port, flush=True)
+sys.exit(subprocess.call(sys.argv[2:], env=dict(os.environ, KEL_TEST_PORT_BASE=str(port))))'
 out=$(PGOPTIONS='-c search_path=x,public' PGDATABASE=nowhere PGHOST=/nonexistent PGUSER=nobody \
-  PGSERVICE=none KEL_TEST_PORT_BASE=$base \
+  PGSERVICE=none \
   python3 -c "$hold" "$base" bash "$top/bench/with-cluster.sh" bash -c '
     env | grep "^PG" | sed "s/^/left: /"
     echo "port: $KEL_TEST_PGPORT"
@@ -30,8 +42,9 @@ out=$(PGOPTIONS='-c search_path=x,public' PGDATABASE=nowhere PGHOST=/nonexistent
 echo "$out"
 left=$(grep '^left: ' <<<"$out" || true)
 [ -z "$left" ] || fail "PG variables reached the program: $left"
+held=$(sed -n 's/^held: //p' <<<"$out")
 port=$(sed -n 's/^port: //p' <<<"$out")
-[ -n "$port" ] && [ "$port" -gt "$base" ] && [ "$port" -lt $((base + 50)) ] \
-  || fail "port $port is not searched from KEL_TEST_PORT_BASE $base past the bound port"
+[ -n "$held" ] && [ -n "$port" ] && [ "$port" -gt "$held" ] && [ "$port" -lt $((held + 50)) ] \
+  || fail "port $port is not searched from KEL_TEST_PORT_BASE $held past the bound port"
 grep -qx 'search_path: "$user", public' <<<"$out" || fail "the server's search_path is not its default"
 echo "ok"
