@@ -3,7 +3,8 @@
 // the grid (target under 0.3 s), until the whole list is read (under 1 s),
 // from the end of the typing pause of a filter keystroke to the repaint
 // (under 0.3 s) and to ticking every warehouse, with a bare read of the
-// list's statement beside the whole read. Then a bulk edit of 10,000
+// list's statement beside the whole read and the read again with a
+// feature column shown. Then a bulk edit of 10,000
 // goods (prices and a group) in one transaction (under 5 s). Exits with 1
 // when a target is missed. Run it with bench/with-cluster.sh bash -c
 // 'build/bin/kel_build_company_db --test-template && build/bin/bench_goods_list [goods]'.
@@ -128,6 +129,19 @@ int main(int argc, char** argv)
             return ms;
         }();
 
+        // Feature columns start hidden and cost the read nothing then; one
+        // shown reads the list again with its values.
+        qint64 withFeature = -1;
+        if (!form.Features().isEmpty()) {
+            const QString field = form.Features().front().Field;
+            t.restart();
+            form.SetColumnShown(field, true);
+            while (!form.QList->complete())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            withFeature = t.elapsed();
+            form.SetColumnShown(field, false);
+        }
+
         const qint64 filter = kel::bench::FilterToRepaint(*form.edtZnajdz, *form.tmrFilter, viewport, QStringLiteral("4711"));
         const int filtered = form.QList->totalRowCount();
         form.edtZnajdz->clear();
@@ -172,6 +186,8 @@ int main(int argc, char** argv)
         met &= kel::bench::Report(out, "whole list read", whole, 1000, QStringLiteral("(%1 rows)").arg(read));
         out << "bare read of the same statement: " << bare << " ms (whole list read / bare read "
             << kel::bench::Ratio(whole, bare) << ")\n";
+        if (withFeature >= 0)
+            out << "whole list read again with one feature column shown: " << withFeature << " ms\n";
         met &= kel::bench::Report(out, "filter keystroke to repaint", filter, 300,
                                   QStringLiteral("after the typing pause (%1 rows)").arg(filtered));
         out << "every warehouse ticked: " << allWarehouses << " ms\n";
