@@ -7,6 +7,7 @@
 
 using kel::Decimal;
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 
 namespace kel::warehouse {
@@ -27,13 +28,6 @@ Decimal decimalOf(const QVariant& V)
         return Decimal();
     const auto d = Decimal::parse(V.toString());
     return d ? *d : Decimal();
-}
-
-void exec(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
 }
 
 }  // namespace
@@ -98,16 +92,16 @@ QString ReceiptValueRefusal(Connection& C, const TReceiptValueInput& In)
 
 void SyncReturnCostRow(Connection& C, int ReceiptLineId)
 {
-    exec(C,
-         QStringLiteral("UPDATE KOSZT K SET ILOSC = L.ILOSC, KOSZT = round(L.ILOSC * K.CENAZAKUPU, 2) "
-                        "FROM PZ_X_TOWAR L WHERE L.ID = :L AND K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 "
-                        "AND K.X_WYD_X_TOWAR = L.ID AND K.ILOSC IS DISTINCT FROM L.ILOSC"),
-         {ReceiptLineId});
+    execStatement(C,
+                  QStringLiteral("UPDATE KOSZT K SET ILOSC = L.ILOSC, KOSZT = round(L.ILOSC * K.CENAZAKUPU, 2) "
+                                 "FROM PZ_X_TOWAR L WHERE L.ID = :L AND K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 "
+                                 "AND K.X_WYD_X_TOWAR = L.ID AND K.ILOSC IS DISTINCT FROM L.ILOSC"),
+                  {ReceiptLineId});
 }
 
 void RenumberReceiptLines(Connection& C, int PzId)
 {
-    exec(C, QStringLiteral("SELECT POZYCJE_PZ(:PZ)"), {PzId});
+    execStatement(C, QStringLiteral("SELECT POZYCJE_PZ(:PZ)"), {PzId});
 }
 
 int ReceiptLineCount(Connection& C, int PzId)
@@ -139,19 +133,19 @@ void LinkReturnedIssue(Connection& C, int PzId, int WzId, bool Return)
 {
     if (WzId <= 0)
         return;
-    exec(C,
-         QStringLiteral("INSERT INTO ZZ_X_WZ (X_PZ, X_WZ) SELECT :PZ, :WZ "
-                        "WHERE NOT EXISTS (SELECT 1 FROM ZZ_X_WZ WHERE X_PZ = :PZ1 AND X_WZ = :WZ1)"),
-         {PzId, WzId, PzId, WzId});
+    execStatement(C,
+                  QStringLiteral("INSERT INTO ZZ_X_WZ (X_PZ, X_WZ) SELECT :PZ, :WZ "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM ZZ_X_WZ WHERE X_PZ = :PZ1 AND X_WZ = :WZ1)"),
+                  {PzId, WzId, PzId, WzId});
     if (!Return)
         return;
     // The returned goods belong to the invoice they were sold with.
-    exec(C,
-         QStringLiteral("INSERT INTO PZ_X_FS (X_PZ, X_FS) "
-                        "SELECT :PZ, (SELECT X.X_FS FROM WZ_X_FS X WHERE X.X_WZ = :WZ ORDER BY X.X_FS LIMIT 1) "
-                        "WHERE NOT EXISTS (SELECT 1 FROM PZ_X_FS WHERE X_PZ = :PZ1) "
-                        "AND EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = :WZ1)"),
-         {PzId, WzId, PzId, WzId});
+    execStatement(C,
+                  QStringLiteral("INSERT INTO PZ_X_FS (X_PZ, X_FS) "
+                                 "SELECT :PZ, (SELECT X.X_FS FROM WZ_X_FS X WHERE X.X_WZ = :WZ ORDER BY X.X_FS LIMIT 1) "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM PZ_X_FS WHERE X_PZ = :PZ1) "
+                                 "AND EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = :WZ1)"),
+                  {PzId, WzId, PzId, WzId});
 }
 
 }  // namespace kel::warehouse
