@@ -9,18 +9,11 @@ using kel::Decimal;
 using kel::db::Connection;
 using kel::db::execStatement;
 using kel::db::Query;
+using kel::db::queryValue;
 
 namespace kel::warehouse {
 
 namespace {
-
-QVariant scalar(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
 
 Decimal decimalOf(const QVariant& V)
 {
@@ -106,27 +99,27 @@ void RenumberReceiptLines(Connection& C, int PzId)
 
 int ReceiptLineCount(Connection& C, int PzId)
 {
-    return scalar(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ"), {PzId}).toInt();
+    return queryValue(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ"), {PzId}).toInt();
 }
 
 int ReceiptLinesWithoutQuantity(Connection& C, int PzId)
 {
-    return scalar(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ AND COALESCE(ILOSC, 0) <= 0"), {PzId})
+    return queryValue(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ AND COALESCE(ILOSC, 0) <= 0"), {PzId})
         .toInt();
 }
 
 bool ReceiptLineSerialsIssued(Connection& C, int LineId)
 {
-    return scalar(C,
-                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM NUMERSERYJNYHIST H JOIN NUMERSERYJNY N ON N.ID = H.X_NUMERSERYJNY "
-                                 "WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA = :L AND N.X_MAGAZYN IS NULL)"),
-                  {LineId})
+    return queryValue(C,
+                      QStringLiteral("SELECT EXISTS (SELECT 1 FROM NUMERSERYJNYHIST H JOIN NUMERSERYJNY N ON N.ID = H.X_NUMERSERYJNY "
+                                     "WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA = :L AND N.X_MAGAZYN IS NULL)"),
+                      {LineId})
         .toBool();
 }
 
 Decimal GoodsTotalStock(Connection& C, int GoodsId)
 {
-    return decimalOf(scalar(C, QStringLiteral("SELECT SUM(ILOSC) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :T"), {GoodsId}));
+    return decimalOf(queryValue(C, QStringLiteral("SELECT SUM(ILOSC) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :T"), {GoodsId}));
 }
 
 void LinkReturnedIssue(Connection& C, int PzId, int WzId, bool Return)
