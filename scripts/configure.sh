@@ -2,11 +2,12 @@
 # configures the build folder as RelWithDebInfo: the product at -O2 with
 # full debug information (CMake's own flags for the build type), or, with
 # KEL_LINE_TABLES=1 (CI sets it), with line tables only (-g1), which takes
-# about a tenth less processor time to compile and still names the file and
-# line of each frame of a crash. The flags are passed on every run, since
-# CMake keeps a cached value otherwise: a folder configured once for CI
-# would silently stay so for a developer's next build, and the other way
-# round. A change of flags recompiles the whole product, so it is said.
+# about a quarter less processor time to compile the product and still
+# names the file and line of each frame of a crash. The flags are passed on
+# every run, since CMake keeps a cached value otherwise: a folder configured
+# once for CI would silently stay so for a developer's next build, and the
+# other way round. A change of flags recompiles the whole product, so it is
+# said.
 kel_configure() {
   local source=$1 build=$2 flags="-O2 -g -DNDEBUG" before=""
   [ "${KEL_LINE_TABLES:-0}" = 1 ] && flags="-O2 -g1 -DNDEBUG"
