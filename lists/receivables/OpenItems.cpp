@@ -123,7 +123,15 @@ QString ListSql(TSide Side)
 
     const QString full = FullAmountField(Side).toUpper();
     return QStringLiteral(
-               "WITH OWN_SIDE AS (%1) "
+               "WITH OWN_SIDE AS (%1), "
+               "ITEMS AS (%3), "
+               // The customers of the list's items that the filter text
+               // finds by their own fields: each customer is tested once,
+               // not once per item. Read only when there is a filter.
+               "FOUND_CUSTOMERS AS (SELECT F.ID FROM FIRMA F WHERE F.ID IN (SELECT X_FIRMA FROM ITEMS) "
+               "  AND (F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
+               "  OR (COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '')) ILIKE '%' || :FILTER || '%' "
+               "  OR F.SYMBOL ILIKE '%' || :FILTER || '%' OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%')) "
                "SELECT U.TYPDOK, U.ID, U.NALZOBTYP, U.NR, U.DOKUMENT, U.UWAGI, U.PELNA AS %2, U.KWOTA, "
                "U.X_DOKUMENT, U.TYPDOKUMENTU, U.X_FIRMA, U.TERMINPLATNOSCI, U.DATA, U.B_ROZLICZ_ISTNIEJACYM, "
                "U.X_WALUTA, "
@@ -140,7 +148,7 @@ QString ListSql(TSide Side)
                "SameCyfry(F.NIP) AS NIP_CYFRY, W.SYMBOL AS WALUTA, "
                "D.FORMAPLATNOSCI, D.KF, D.FAKTURA_GRUPOWANIE, "
                "CASE WHEN ZN.X_NALEZNOSC IS NOT NULL OR ZZ.X_ZOBOWIAZANIE IS NOT NULL THEN 'Z' ELSE '' END AS ZALACZNIK "
-               "FROM (%3) U "
+               "FROM ITEMS U "
                "LEFT JOIN FIRMA F ON F.ID = U.X_FIRMA "
                // Items without a currency are in the home currency.
                "LEFT JOIN WALUTA W ON W.ID = CASE WHEN COALESCE(U.X_WALUTA, 0) = 0 THEN -1 ELSE U.X_WALUTA END "
@@ -175,11 +183,9 @@ QString ListSql(TSide Side)
                "  WHEN 5 THEN CASE WHEN SO.X_DOKUMENT IS NOT NULL%7 THEN %8 END "
                "  WHEN 6 THEN CASE WHEN ZO.X_DOKUMENT IS NOT NULL%9 THEN KZZ.NRORG END END AS varchar) "
                "  AS FAKTURA_GRUPOWANIE) D "
-               "WHERE (COALESCE(:FILTER, '') = '' OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
-               "  OR F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
-               "  OR (COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '')) ILIKE '%' || :FILTER || '%' "
-               "  OR F.SYMBOL ILIKE '%' || :FILTER || '%' OR U.UWAGI ILIKE '%' || :FILTER || '%' "
-               "  OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%' "
+               "WHERE (COALESCE(:FILTER, '') = '' OR U.X_FIRMA IN (SELECT ID FROM FOUND_CUSTOMERS) "
+               "  OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
+               "  OR U.UWAGI ILIKE '%' || :FILTER || '%' "
                "  OR TO_CHAR(U.PELNA, 'FM99999999999999D00') ILIKE '%' || :FILTER || '%') "
                "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(U.X_FIRMA, :GRUPA_ID)) "
                "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(U.X_FIRMA, :USER_ID)) OR :USER_ID = 0)")

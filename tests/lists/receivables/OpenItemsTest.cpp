@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <optional>
 
 using kel::openitems::TListFilter;
@@ -162,6 +163,36 @@ TEST_F(OpenItems, EachListShowsItsOwnItemsAndWhatMayBeOffsetAgainstThem)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(rows(k.side, k.filter), k.expected);
+    }
+}
+
+TEST_F(OpenItems, TheFilterFindsAnItemByEachOfItsCustomersFieldsAndItsOwn)
+{
+    exec(*c, QStringLiteral("UPDATE FIRMA SET SYMBOL = 'SYM-B7', NIP = '521-301-72-28' WHERE ID = :F"), {beta});
+    exec(*c, QStringLiteral("UPDATE ZOBOWIAZANIE SET UWAGI = 'pilne do zapłaty' WHERE DOKUMENT = 'FZ-A' AND X_FIRMA = :F"),
+         {alfa});
+    // The payables list without the switch: FZ-A of Alfa and FZ-B of Beta.
+    struct Case {
+        const char* name;
+        const char* text;
+        std::set<QString> documents;
+    };
+    const Case cases[] = {
+        {"the customer's name, any case", "BETA test", {QStringLiteral("FZ-B")}},
+        {"the customer's symbol", "sym-b", {QStringLiteral("FZ-B")}},
+        {"the digits of the customer's NIP", "5213017", {QStringLiteral("FZ-B")}},
+        {"the NIP as written is not searched, only its digits", "521-301", {}},
+        {"the street of both customers", "długa", {QStringLiteral("FZ-A"), QStringLiteral("FZ-B")}},
+        {"the item's remarks", "PILNE", {QStringLiteral("FZ-A")}},
+        {"the item's document", "fz-a", {QStringLiteral("FZ-A")}},
+        {"nothing", "zzz", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::set<QString> found;
+        for (const auto& [document, row] : rows(TSide::Payables, {.Text = QString::fromUtf8(k.text)}))
+            found.insert(document);
+        EXPECT_EQ(found, k.documents);
     }
 }
 
