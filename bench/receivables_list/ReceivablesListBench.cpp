@@ -16,6 +16,7 @@
 #include "lists/receivables/ListOpenItems.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
@@ -133,6 +137,40 @@ int main(int argc, char** argv)
                                       QStringLiteral("after the typing pause (%1 rows)").arg(list.QList->rowCount()));
             out.flush();
         }
+        // The bare read of the list's statement with the window's parameters:
+        // every row and every field fetched to the workstation, nothing shown
+        // (the server's and the network's share of the opening), after the
+        // windows so that it warms nothing they measure.
+        const auto bareRead = [&](const kel::openitems::TListFilter& Filter) {
+            const QVariantMap p = kel::openitems::ListParams(kel::openitems::TSide::Receivables, Filter);
+            // As the list's model reads: one prepared statement, the values
+            // converted as they are asked for.
+            const kel::db::ParsedSql parsed = kel::db::parseParameters(kel::openitems::ListSql(kel::openitems::TSide::Receivables));
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q(c.database());
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            q.prepare(parsed.text);
+            for (const QString& name : parsed.names)
+                q.addBindValue(kel::db::bindableValue(p.value(name)));
+            if (!q.exec())
+                throw std::runtime_error(q.lastError().text().toStdString());
+            int rows = 0;
+            const int fields = q.record().count();
+            for (; q.next(); ++rows)
+                for (int f = 0; f < fields; ++f)
+                    (void)q.value(f);
+            return std::pair<qint64, int>(t.elapsed(), rows);
+        };
+        for (int round = 0; round < 2; ++round) {
+            const auto [all, allRows] = bareRead({});
+            kel::openitems::TListFilter filtered;
+            filtered.Text = QStringLiteral("Klient 0012");
+            const auto [some, someRows] = bareRead(filtered);
+            out << "bare read of the list's statement: " << all << " ms (" << allRows << " rows), filtered: " << some
+                << " ms (" << someRows << " rows)\n";
+        }
+        out.flush();
         if (!met)
             rc = 1;
     } catch (const std::exception& e) {
