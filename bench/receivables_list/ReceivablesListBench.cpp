@@ -1,9 +1,10 @@
 // Opens the receivables list over 20,000 open items of 2,000 customers (or
 // the numbers given): invoices with their receivables, corrections, items
 // entered by hand and cash receipts waiting to be assigned, and reports the
-// time to the first paint of the grid with the totals label filled (target
-// under 0.3 s; the list reads its whole answer at once, so that is also the
-// whole list, under 1 s), the offset switch on, and from the end of the
+// time to the first paint of the grid and to the totals label filled (each
+// under 0.3 s; the label's sums come from the server on a session of their
+// own; the list reads its whole answer at once, so the first paint is also
+// the whole list, under 1 s), the offset switch on, and from the end of the
 // typing pause of a filter keystroke to the repaint (under 0.3 s), cold
 // (the first opening) and twice warm; exits with 1 when a target is missed.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
@@ -30,6 +31,8 @@
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
+
+#include <algorithm>
 
 int main(int argc, char** argv)
 {
@@ -117,11 +120,19 @@ int main(int argc, char** argv)
             TListNaleznosciFloatForm list(nullptr, lmBrowse, 0, nullptr);
             QWidget& viewport = *list.GridListaViewTable->viewport();
             const qint64 painted = kel::bench::ShowUntilFirstPaint(list, viewport, started);
+            // The label's figures come from a session of their own: the
+            // first paint may precede them.
+            const QString labelAtPaint = list.LabelSuma->text();
+            while (list.TotalsPending())
+                app.processEvents(QEventLoop::AllEvents, 1);
+            const qint64 totalsIn = std::max(painted, started.elapsed());
             while (!list.QList->complete())
                 app.processEvents(QEventLoop::AllEvents, 5);
             const qint64 whole = started.elapsed();
             met &= kel::bench::Report(out, "  first paint with the totals", painted, 300,
-                                      QStringLiteral("(%1 rows; %2)").arg(list.QList->rowCount()).arg(list.LabelSuma->text()));
+                                      QStringLiteral("(%1 rows; %2)").arg(list.QList->rowCount()).arg(labelAtPaint));
+            met &= kel::bench::Report(out, "  totals in the label", totalsIn, 300,
+                                      QStringLiteral("(%1)").arg(list.LabelSuma->text()));
             met &= kel::bench::Report(out, "  whole list read", whole, 1000);
 
             QElapsedTimer offset;
@@ -133,8 +144,15 @@ int main(int argc, char** argv)
 
             const qint64 filter =
                 kel::bench::FilterToRepaint(*list.edtZnajdz, *list.tmrFilter, viewport, QStringLiteral("Klient 0012"));
+            QElapsedTimer filterTotals;
+            filterTotals.start();
+            while (list.TotalsPending())
+                app.processEvents(QEventLoop::AllEvents, 1);
             met &= kel::bench::Report(out, "  filter keystroke to repaint", filter, 300,
-                                      QStringLiteral("after the typing pause (%1 rows)").arg(list.QList->rowCount()));
+                                      QStringLiteral("after the typing pause (%1 rows; the totals %2 ms later: %3)")
+                                          .arg(list.QList->rowCount())
+                                          .arg(filterTotals.elapsed())
+                                          .arg(list.LabelSuma->text()));
             out.flush();
         }
         // The bare read of the list's statement with the window's parameters:

@@ -8,6 +8,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
 namespace kel::openitems {
 
 namespace {
@@ -215,10 +219,34 @@ QVariantMap ListParams(TSide Side, const TListFilter& Filter)
 
 QString TotalsSql(TSide Side)
 {
-    return QStringLiteral("SELECT SUM(VSR.KWOTA) AS KWOTA, VSR.WALUTA FROM (%1) VSR "
-                          "GROUP BY VSR.WALUTA ORDER BY MIN(CASE WHEN COALESCE(VSR.X_WALUTA, 0) = 0 THEN -1 "
-                          "ELSE VSR.X_WALUTA END), VSR.WALUTA")
+    // Items without a currency count as the home currency (-1) in the order.
+    return QStringLiteral("SELECT CAST(json_agg(json_build_array(CAST(T.KWOTA AS text), T.WALUTA) "
+                          "ORDER BY T.KOLEJNOSC, T.WALUTA) AS text) FROM ("
+                          "SELECT SUM(VSR.KWOTA) AS KWOTA, VSR.WALUTA, "
+                          "MIN(CASE WHEN COALESCE(VSR.X_WALUTA, 0) = 0 THEN -1 ELSE VSR.X_WALUTA END) AS KOLEJNOSC "
+                          "FROM (%1) VSR GROUP BY VSR.WALUTA) T")
         .arg(ListSql(Side));
+}
+
+std::optional<QVector<TCurrencyTotal>> ParseTotals(const QString& Field)
+{
+    QVector<TCurrencyTotal> totals;
+    if (Field.isEmpty())
+        return totals;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(Field.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    for (const QJsonValue& pair : document.array()) {
+        const QJsonArray a = pair.toArray();
+        if (a.size() != 2 || !a[0].isString() || !(a[1].isString() || a[1].isNull()))
+            return std::nullopt;
+        const std::optional<kel::Decimal> sum = kel::Decimal::parse(a[0].toString());
+        if (!sum)
+            return std::nullopt;
+        totals.append({*sum, a[1].toString()});
+    }
+    return totals;
 }
 
 QVector<TCurrencyTotal> ReadTotals(kel::db::Connection& Connection, TSide Side, const QVariantMap& Params)
@@ -229,10 +257,10 @@ QVector<TCurrencyTotal> ReadTotals(kel::db::Connection& Connection, TSide Side, 
         if (names.contains(it.key().toUpper()))
             q.setParam(it.key(), it.value());
     q.open();
-    QVector<TCurrencyTotal> totals;
-    for (bool more = q.first(); more; more = q.next())
-        totals.append({q.field(0).asDecimal(), q.field(1).asString()});
-    return totals;
+    const std::optional<QVector<TCurrencyTotal>> totals = ParseTotals(q.isEmpty() ? QString() : q.field(0).asString());
+    if (!totals)
+        throw kel::db::DbError(QStringLiteral("Nieprawidłowa odpowiedź serwera z sumami listy."));
+    return *totals;
 }
 
 QString TotalsText(const QVector<TCurrencyTotal>& Totals, QChar DecimalSeparator)

@@ -234,6 +234,22 @@ TEST_F(OpenItems, TotalsArePerCurrencyAndOffsettingNetsThem)
               QStringLiteral("razem -5,00; "));
 }
 
+TEST(OpenItemTotals, TheServersAnswerIsReadExactlyOrRefused)
+{
+    using kel::openitems::ParseTotals;
+    using kel::openitems::TCurrencyTotal;
+    const auto dec = [](const char* s) { return kel::Decimal::parse(QString::fromLatin1(s)).value(); };
+    // No rows: no totals.
+    EXPECT_EQ(ParseTotals(QString()), QVector<TCurrencyTotal>{});
+    // Sums as texts keep every digit; a currency without a symbol is empty.
+    EXPECT_EQ(ParseTotals(QStringLiteral("[[\"123456789012345.67\", \"zł\"], [\"-0.10\", null]]")),
+              (QVector<TCurrencyTotal>{{dec("123456789012345.67"), QStringLiteral("zł")}, {dec("-0.10"), QString()}}));
+    for (const char* bad : {"nie JSON", "{}", "[[1, \"zł\"]]", "[[\"1,5\", \"zł\"]]", "[[\"1\"]]", "[[\"1\", 2]]"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseTotals(QString::fromLatin1(bad)).has_value());
+    }
+}
+
 TEST_F(OpenItems, OnlyHandEnteredItemsAreDeletedFromTheTableOfTheRowAndAudited)
 {
     CurrentUserId = -1;
