@@ -526,10 +526,9 @@ void TOpenItemsListForm::updateTotals()
         LabelSuma->setText(QStringLiteral("razem "));
         return;
     }
-    // The rows are all at hand: they are summed here rather than asked of
-    // the server a second time (the sums are those of TotalsSql). Summed
-    // over the whole answer: the grid's range filters narrow the rows
-    // shown, not the totals.
+    // The rows are all at hand when the server cannot sum them (the sums
+    // are those of TotalsSql). Summed over the whole answer: the grid's
+    // range filters narrow the rows shown, not the totals.
     struct TSum {
         int Currency;
         kel::openitems::TCurrencyTotal Total;
