@@ -5,6 +5,7 @@
 #include <QStringList>
 
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 
 namespace kel::documents {
@@ -14,13 +15,6 @@ namespace {
 QString quotedTable(const QString& Table)
 {
     return Connection::quoteIdentifier(Table.trimmed().toLower());
-}
-
-void run(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
 }
 
 } // namespace
@@ -79,11 +73,11 @@ int ClaimDocumentSaveCount(Connection& C, const QString& Table, int DocumentId)
 
 void SetDocumentMark(Connection& C, const QString& Table, const QString& Field, int DocumentId, bool Value)
 {
-    run(C,
-        QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = :ID")
-            .arg(quotedTable(Table), Connection::quoteIdentifier(Field.trimmed().toLower()),
-                 Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE")),
-        {DocumentId});
+    execStatement(C,
+                  QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = :ID")
+                      .arg(quotedTable(Table), Connection::quoteIdentifier(Field.trimmed().toLower()),
+                           Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE")),
+                  {DocumentId});
 }
 
 void MarkDocumentDuplicate(Connection& C, const QString& Table, int DocumentId, int UserId, const QDate& Date)
@@ -119,12 +113,12 @@ QVariant CustomerGross(Connection& C, int CustomerId)
 
 void FillCustomerProfile(Connection& C, int CustomerId, int ProfileId)
 {
-    run(C, QStringLiteral("UPDATE FIRMA SET X_PROFIL = :P WHERE X_PROFIL IS NULL AND ID = :F"), {ProfileId, CustomerId});
+    execStatement(C, QStringLiteral("UPDATE FIRMA SET X_PROFIL = :P WHERE X_PROFIL IS NULL AND ID = :F"), {ProfileId, CustomerId});
 }
 
 void FillCustomerGross(Connection& C, int CustomerId, bool Gross)
 {
-    run(C, QStringLiteral("UPDATE FIRMA SET B_BRUTTO = :B WHERE B_BRUTTO IS NULL AND ID = :F"), {Gross, CustomerId});
+    execStatement(C, QStringLiteral("UPDATE FIRMA SET B_BRUTTO = :B WHERE B_BRUTTO IS NULL AND ID = :F"), {Gross, CustomerId});
 }
 
 bool InvoiceIsProForma(Connection& C, int InvoiceId)

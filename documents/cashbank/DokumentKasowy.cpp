@@ -224,29 +224,12 @@ void TDokumentKasowyForm::buildControls()
     PasekDokumentu->addWidget(btnDokument);
 
     // The print panel lives in the window and is lent to the print dialog.
-    PrintPanel = new QWidget(this);
-    PrintPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* print = new QVBoxLayout(PrintPanel);
-    auto* copies = new QHBoxLayout();
-    edtKopie = new QSpinBox(PrintPanel);
-    edtKopie->setObjectName(QStringLiteral("edtKopie"));
-    edtKopie->setRange(1, 99);
-    edtKopie->setValue(1);
-    auto* copiesLabel = new QLabel(QStringLiteral("Liczba kopii:"), PrintPanel);
-    copiesLabel->setBuddy(edtKopie);
-    copies->addWidget(copiesLabel);
-    copies->addWidget(edtKopie);
-    copies->addStretch(1);
-    print->addLayout(copies);
-    chkLogo = new QCheckBox(QStringLiteral("Logo na dokumencie"), PrintPanel);
-    chkLogo->setObjectName(QStringLiteral("chkLogo"));
-    print->addWidget(chkLogo);
+    PrintPanel = new kel::documents::TDocumentPrintPanel(this);
     if (m_kind.Cash) {
         chkDwaNaStronie = new QCheckBox(QStringLiteral("Dwa wydruki na jednej stronie"), PrintPanel);
         chkDwaNaStronie->setObjectName(QStringLiteral("chkDwaNaStronie"));
-        print->addWidget(chkDwaNaStronie);
+        PrintPanel->AddOption(chkDwaNaStronie);
     }
-    PrintPanel->hide();
 
     // Reactions to what the user does (never to what loading fills in).
     connect(edtData, &QDateEdit::dateChanged, this, [this](const QDate& d) {
@@ -714,30 +697,23 @@ void TDokumentKasowyForm::PrintDocument()
     dialog.SetExportMenu(true);
     dialog.SetReportFileName(templateName(two));
     dialog.SetMode(TMirtReports::Of(this)->GetOutputMode() == OutputMode::Mail ? OutputMode::Mail : OutputMode::Print);
-    chkLogo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
+    PrintPanel->LoadLogo();
     if (chkDwaNaStronie) {
         chkDwaNaStronie->setChecked(two);
         connect(chkDwaNaStronie, &QCheckBox::toggled, &dialog,
                 [this, &dialog](bool on) { dialog.SetReportFileName(templateName(on)); });
     }
-    QLayout* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
-    layout->addWidget(PrintPanel);
-    PrintPanel->show();
-    dialog.DetailPanel->show();
-    const bool ok = dialog.ShowModal() == mrOk;
-    // The panel goes back to the window before the dialog is freed.
-    PrintPanel->hide();
-    PrintPanel->setParent(this);
+    // The panel goes back to the window, hidden, before the dialog is freed.
+    const bool ok = dialog.ShowModalWithPanel(PrintPanel) == mrOk;
     if (chkDwaNaStronie)
         disconnect(chkDwaNaStronie, &QCheckBox::toggled, &dialog, nullptr);
     if (!ok)
         return;
-    const bool logo = chkLogo->isChecked();
     const bool twoOnPage = chkDwaNaStronie && chkDwaNaStronie->isChecked();
-    WriteSettingBool(QStringLiteral("LOGO"), logo);
+    PrintPanel->SaveLogo();
     if (chkDwaNaStronie)
         WriteSettingBool(twoOnPageSetting(), twoOnPage);
-    if (output(dialog.Mode(), twoOnPage, logo, edtKopie->value()) == orPrinted)
+    if (output(dialog.Mode(), twoOnPage, PrintPanel->Logo(), PrintPanel->Copies()) == orPrinted)
         SetDocumentFlag(m_kind.table(), QStringLiteral("B_PRINTED"), DocumentId);
 }
 

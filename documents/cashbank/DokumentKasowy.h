@@ -13,6 +13,7 @@
 
 #include "core/OutputMode.h"
 #include "documents/base/BaseDokument.h"
+#include "documents/base/DocumentPrintPanel.h"
 #include "documents/cashbank/CashBankDocuments.h"
 #include "documents/base/MirtDocuments.h"
 
@@ -58,9 +59,7 @@ public:
     QAction* actKontrahentOpis = nullptr;  // cash documents only
 
     // The print panel shown inside the print dialog.
-    QWidget* PrintPanel = nullptr;
-    QSpinBox* edtKopie = nullptr;
-    QCheckBox* chkLogo = nullptr;
+    kel::documents::TDocumentPrintPanel* PrintPanel = nullptr;
     QCheckBox* chkDwaNaStronie = nullptr;  // KP and KW only
 
     bool AmountLocked() const { return m_amountLocked; }

@@ -14,17 +14,11 @@ namespace kel::corrections {
 
 using kel::Decimal;
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 using kel::db::queryValue;
 
 namespace {
-
-void runStatement(Connection& C, const QString& Sql, const QVariantList& Params = {})
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
-}
 
 using TNamedValues = QVector<QPair<QString, QVariant>>;
 
@@ -141,12 +135,12 @@ QString HandLinkedReceiptMessage()
 
 QVector<TReturnCandidate> ReturnCandidates(Connection& C, int KfsId, int RenewedReceipt)
 {
-    runStatement(C, QStringLiteral("DROP SEQUENCE IF EXISTS TMP_LP_SEQ"));
-    runStatement(C, QStringLiteral("CREATE TEMP SEQUENCE TMP_LP_SEQ START 1"));
-    runStatement(C, QStringLiteral("DROP TABLE IF EXISTS TMP_TOWARY_DO_ZZ"));
+    execStatement(C, QStringLiteral("DROP SEQUENCE IF EXISTS TMP_LP_SEQ"));
+    execStatement(C, QStringLiteral("CREATE TEMP SEQUENCE TMP_LP_SEQ START 1"));
+    execStatement(C, QStringLiteral("DROP TABLE IF EXISTS TMP_TOWARY_DO_ZZ"));
     // Both ids are integers the program holds, never typed text.
-    runStatement(C, QStringLiteral("CREATE TEMP TABLE TMP_TOWARY_DO_ZZ AS ") +
-                        QString::fromLatin1(CandidateSql).arg(KfsId).arg(std::max(0, RenewedReceipt)));
+    execStatement(C, QStringLiteral("CREATE TEMP TABLE TMP_TOWARY_DO_ZZ AS ") +
+                         QString::fromLatin1(CandidateSql).arg(KfsId).arg(std::max(0, RenewedReceipt)));
     Query q(C, QStringLiteral("SELECT * FROM TMP_TOWARY_DO_ZZ ORDER BY LP"));
     q.open();
     QVector<TReturnCandidate> rows;
@@ -157,8 +151,8 @@ QVector<TReturnCandidate> ReturnCandidates(Connection& C, int KfsId, int Renewed
 
 void SetSplitQuantity(Connection& C, int Lp, const Decimal& Quantity)
 {
-    runStatement(C, QStringLiteral("UPDATE TMP_TOWARY_DO_ZZ SET KOREKTA_ILOSCI = CAST(:Q AS numeric) WHERE LP = :LP"),
-                 {Quantity.toString(), Lp});
+    execStatement(C, QStringLiteral("UPDATE TMP_TOWARY_DO_ZZ SET KOREKTA_ILOSCI = CAST(:Q AS numeric) WHERE LP = :LP"),
+                  {Quantity.toString(), Lp});
 }
 
 Decimal SplitSum(Connection& C, int LineId)
@@ -255,15 +249,15 @@ int WriteCorrectionReturn(Connection& C, int KfsId, const TReturnPlan& Plan, int
         // The old lines give their pieces, cost rows and history back
         // before they go, so that they can be written again.
         const QString lines = QStringLiteral("(SELECT L.ID FROM PZ_X_TOWAR L WHERE L.X_PZ = :PZ)");
-        runStatement(C, QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR IN ") + lines, {receipt});
-        runStatement(C,
-                     QStringLiteral("UPDATE NUMERSERYJNY SET X_MAGAZYN = NULL WHERE ID IN (SELECT H.X_NUMERSERYJNY "
-                                    "FROM NUMERSERYJNYHIST H WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA IN ") +
-                         lines + QLatin1Char(')'),
-                     {receipt});
-        runStatement(C, QStringLiteral("DELETE FROM NUMERSERYJNYHIST WHERE TYPDOKUMENTU = 10 AND X_POZYCJA IN ") + lines,
-                     {receipt});
-        runStatement(C, QStringLiteral("DELETE FROM PZ_X_TOWAR WHERE X_PZ = :PZ"), {receipt});
+        execStatement(C, QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR IN ") + lines, {receipt});
+        execStatement(C,
+                      QStringLiteral("UPDATE NUMERSERYJNY SET X_MAGAZYN = NULL WHERE ID IN (SELECT H.X_NUMERSERYJNY "
+                                     "FROM NUMERSERYJNYHIST H WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA IN ") +
+                          lines + QLatin1Char(')'),
+                      {receipt});
+        execStatement(C, QStringLiteral("DELETE FROM NUMERSERYJNYHIST WHERE TYPDOKUMENTU = 10 AND X_POZYCJA IN ") + lines,
+                      {receipt});
+        execStatement(C, QStringLiteral("DELETE FROM PZ_X_TOWAR WHERE X_PZ = :PZ"), {receipt});
     } else if (!Plan.Parts.isEmpty()) {
         // Numbered in the correction date's year under the series lock,
         // which the save took with its other series.
@@ -279,7 +273,7 @@ int WriteCorrectionReturn(Connection& C, int KfsId, const TReturnPlan& Plan, int
                       Plan.Parts.first().Row.IssueId});
         pz.open();
         receipt = pz.field(0).asInteger();
-        runStatement(C, QStringLiteral("INSERT INTO PZ_X_KFS (X_PZ, X_KFS) VALUES (:P, :K)"), {receipt, KfsId});
+        execStatement(C, QStringLiteral("INSERT INTO PZ_X_KFS (X_PZ, X_KFS) VALUES (:P, :K)"), {receipt, KfsId});
     }
     if (receipt > 0 && !Plan.Parts.isEmpty())
         AddReturnedLotLines(C, receipt, Plan.Parts, 1, warehouse, true);
@@ -290,10 +284,10 @@ int WriteCorrectionReturn(Connection& C, int KfsId, const TReturnPlan& Plan, int
             ids << id;
             changes << change;
         }
-        runStatement(C,
-                     QStringLiteral("UPDATE KFS_X_POZYCJA P SET ILOSC = S.Q FROM unnest(CAST(:IDS AS integer[]), "
-                                    "CAST(:QS AS numeric[])) AS S(ID, Q) WHERE P.ID = S.ID AND P.X_KFS = :K"),
-                     {intArray(ids), decimalArray(changes), KfsId});
+        execStatement(C,
+                      QStringLiteral("UPDATE KFS_X_POZYCJA P SET ILOSC = S.Q FROM unnest(CAST(:IDS AS integer[]), "
+                                     "CAST(:QS AS numeric[])) AS S(ID, Q) WHERE P.ID = S.ID AND P.X_KFS = :K"),
+                      {intArray(ids), decimalArray(changes), KfsId});
     }
     if (receipt > 0)
         LogUserAction(Right::CreateWarehouseDocuments, QStringLiteral("Dokumenty magazynowe"), UserId,
@@ -375,11 +369,11 @@ void AddReturnedLotLines(Connection& C, int ReceiptId, const QVector<TReturnPart
                          "JOIN S ON S.X_POZYCJA = P.WXID AND S.N > P.OD AND S.N <= P.OD + FLOOR(P.ILOSC) "
                          "ORDER BY P.LP, S.N"),
                  withReceipt);
-    runStatement(C,
-                 QStringLiteral("UPDATE NUMERSERYJNY SET X_MAGAZYN = :M WHERE ID IN (SELECT H.X_NUMERSERYJNY "
-                                "FROM NUMERSERYJNYHIST H JOIN PZ_X_TOWAR L ON L.ID = H.X_POZYCJA "
-                                "WHERE H.TYPDOKUMENTU = 10 AND L.X_PZ = :PZ)"),
-                 {WarehouseId, ReceiptId});
+    execStatement(C,
+                  QStringLiteral("UPDATE NUMERSERYJNY SET X_MAGAZYN = :M WHERE ID IN (SELECT H.X_NUMERSERYJNY "
+                                 "FROM NUMERSERYJNYHIST H JOIN PZ_X_TOWAR L ON L.ID = H.X_POZYCJA "
+                                 "WHERE H.TYPDOKUMENTU = 10 AND L.X_PZ = :PZ)"),
+                  {WarehouseId, ReceiptId});
     // 4. a line returned from several batches costs what all its parts
     // cost, and its purchase price is that cost per piece.
     if (WriteCost)

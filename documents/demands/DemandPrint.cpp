@@ -2,35 +2,25 @@
 
 #include "core/KelException.h"
 #include "core/MirtDM.h"
+#include "documents/base/DocumentPrintPanel.h"
 #include "platform/db/DbError.h"
 #include "reports/money/MoneyReports.h"
 #include "reports/output/MirtReports.h"
 #include "ui/MirtDialog.h"
 #include "ui/print/MirtPrintDialog.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QSpinBox>
 
 namespace kel::demands {
 
 QWidget* CreateCopiesPanel(QWidget* Window, QSpinBox** Copies)
 {
-    auto* panel = new QWidget(Window);
-    panel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* label = new QLabel(QStringLiteral("Liczba kopii:"), panel);
-    auto* spin = new QSpinBox(panel);
-    spin->setObjectName(QStringLiteral("edtKopie"));
-    spin->setRange(1, 99);
-    spin->setValue(1);
-    label->setBuddy(spin);
-    layout->addWidget(label);
-    layout->addWidget(spin);
-    layout->addStretch(1);
-    panel->hide();
-    *Copies = spin;
+    kel::documents::TPrintPanelShape shape;
+    shape.Arrange = kel::documents::TPrintPanelShape::Arrangement::Row;
+    shape.Logo = false;
+    shape.Margin = 4;
+    auto* panel = new kel::documents::TDocumentPrintPanel(Window, shape);
+    *Copies = panel->edtKopie;
     return panel;
 }
 

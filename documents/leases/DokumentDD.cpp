@@ -160,24 +160,7 @@ void TDokumentDDForm::buildWindow()
     layout->addLayout(grids, 1);
 
     // The print panel lives in the window and is lent to the print dialog.
-    PrintPanel = new QWidget(this);
-    PrintPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* print = new QVBoxLayout(PrintPanel);
-    auto* copies = new QHBoxLayout();
-    edtKopie = new QSpinBox(PrintPanel);
-    edtKopie->setObjectName(QStringLiteral("edtKopie"));
-    edtKopie->setRange(1, 99);
-    edtKopie->setValue(1);
-    auto* copiesLabel = new QLabel(QStringLiteral("Liczba kopii:"), PrintPanel);
-    copiesLabel->setBuddy(edtKopie);
-    copies->addWidget(copiesLabel);
-    copies->addWidget(edtKopie);
-    copies->addStretch(1);
-    print->addLayout(copies);
-    chkLogo = new QCheckBox(QStringLiteral("Logo na dokumencie"), PrintPanel);
-    chkLogo->setObjectName(QStringLiteral("chkLogo"));
-    print->addWidget(chkLogo);
-    PrintPanel->hide();
+    PrintPanel = new kel::documents::TDocumentPrintPanel(this);
 
     InstallDateGuard(edtData);
     WireCustomerControls();
@@ -390,19 +373,12 @@ void TDokumentDDForm::PrintDocument()
     dialog.SetExportMenu(true);
     dialog.SetReportFileName(kel::reports::GetDDTemplate());
     dialog.SetMode(OutputMode::Print);
-    chkLogo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
-    QLayout* layout = dialog.DetailPanel->layout() ? dialog.DetailPanel->layout() : new QVBoxLayout(dialog.DetailPanel);
-    layout->addWidget(PrintPanel);
-    PrintPanel->show();
-    dialog.DetailPanel->show();
-    const bool ok = dialog.ShowModal() == mrOk;
-    // The panel goes back to the window before the dialog is freed.
-    PrintPanel->hide();
-    PrintPanel->setParent(this);
+    PrintPanel->LoadLogo();
+    // The panel goes back to the window, hidden, before the dialog is freed.
+    const bool ok = dialog.ShowModalWithPanel(PrintPanel) == mrOk;
     if (!ok)
         return;
-    const bool logo = chkLogo->isChecked();
-    WriteSettingBool(QStringLiteral("LOGO"), logo);
-    if (output(dialog.Mode(), logo, edtKopie->value()) == orPrinted)
+    PrintPanel->SaveLogo();
+    if (output(dialog.Mode(), PrintPanel->Logo(), PrintPanel->Copies()) == orPrinted)
         SetDocumentFlag(QStringLiteral("DD"), QStringLiteral("B_PRINTED"), DocumentId);
 }

@@ -8,6 +8,7 @@
 // through the database. A proof is marked printed only by a printout that
 // went through, so a saved proof never printed prints without asking.
 
+#include "documents/base/DocumentPrintPanel.h"
 #include "documents/leases/LeaseDocumentForm.h"
 
 class QAction;
@@ -41,9 +42,7 @@ public:
     QAction* actDodajPrzyjeto = nullptr;
     QAction* actUsunPrzyjeto = nullptr;
     // ---- print panel
-    QWidget* PrintPanel = nullptr;
-    QSpinBox* edtKopie = nullptr;
-    QCheckBox* chkLogo = nullptr;
+    kel::documents::TDocumentPrintPanel* PrintPanel = nullptr;
 
     // ---- the base's steps
     void LoadDocument(int Id) override;

@@ -5,18 +5,12 @@
 #include "platform/db/Query.h"
 
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 
 namespace kel::orders {
 
 namespace {
-
-void execOrderStatement(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
-}
 
 // The conditions every order picker puts on the goods T, with the stock
 // ST.ILOSC and the producer PR.WARTOSC joined. ProducerOnAll: the supplier
@@ -150,13 +144,13 @@ int LineCount(Connection& C, const TOrderShape& Shape, int DocumentId)
 
 void CloseOrderLine(Connection& C, const TOrderShape& Shape, int LineId)
 {
-    execOrderStatement(C, QStringLiteral("SELECT ZAMKNIJ_%1(:ID)").arg(Shape.LinesTable), {LineId});
+    execStatement(C, QStringLiteral("SELECT ZAMKNIJ_%1(:ID)").arg(Shape.LinesTable), {LineId});
 }
 
 void DeleteOrderLine(Connection& C, const TOrderShape& Shape, int DocumentId, int LineId)
 {
-    execOrderStatement(C, QStringLiteral("DELETE FROM %1 WHERE ID = :ID AND %2 = :D").arg(Shape.LinesTable, Shape.ParentField),
-                       {LineId, DocumentId});
+    execStatement(C, QStringLiteral("DELETE FROM %1 WHERE ID = :ID AND %2 = :D").arg(Shape.LinesTable, Shape.ParentField),
+                  {LineId, DocumentId});
 }
 
 int SameGoodsLines(Connection& C, const TOrderPickerShape& Picker, int DocumentId, int GoodsId, const QString& Text,
@@ -198,9 +192,9 @@ int PaymentFormDays(Connection& C, int FormId)
 
 void StampModifyDates(Connection& C, const TOrderShape& Shape, int DocumentId)
 {
-    execOrderStatement(C, QStringLiteral("UPDATE %1 SET MODIFY_DATE = CURRENT_TIMESTAMP WHERE ID = :ID").arg(Shape.Table),
-                       {DocumentId});
-    execOrderStatement(
+    execStatement(C, QStringLiteral("UPDATE %1 SET MODIFY_DATE = CURRENT_TIMESTAMP WHERE ID = :ID").arg(Shape.Table),
+                  {DocumentId});
+    execStatement(
         C, QStringLiteral("UPDATE %1 SET MODIFY_DATE = CURRENT_TIMESTAMP WHERE %2 = :ID").arg(Shape.LinesTable, Shape.ParentField),
         {DocumentId});
 }
@@ -208,11 +202,11 @@ void StampModifyDates(Connection& C, const TOrderShape& Shape, int DocumentId)
 void SetOrderCurrency(Connection& C, const TOrderShape& Shape, int DocumentId, int CurrencyId, const kel::Decimal& Rate,
                       const QVariant& RateDate)
 {
-    execOrderStatement(C,
-                       QStringLiteral("UPDATE %1 SET X_WALUTA = :W, KURSWALUTY = CAST(:K AS numeric), "
-                                      "DATAKURSU = CAST(:D AS date) WHERE ID = :ID")
-                           .arg(Shape.Table),
-                       {CurrencyId, QVariant::fromValue(Rate), RateDate, DocumentId});
+    execStatement(C,
+                  QStringLiteral("UPDATE %1 SET X_WALUTA = :W, KURSWALUTY = CAST(:K AS numeric), "
+                                 "DATAKURSU = CAST(:D AS date) WHERE ID = :ID")
+                      .arg(Shape.Table),
+                  {CurrencyId, QVariant::fromValue(Rate), RateDate, DocumentId});
 }
 
 TCounterparty Counterparty(Connection& C, int FirmaId)

@@ -386,7 +386,7 @@ void TDokumentFZForm::OnHeaderActionPrintPayable()
     if (!QDokument->isOpen())
         return;
     if (!PayablePrintPanel)
-        PayablePrintPanel = new kel::purchases::TPayablePrintPanel(this);
+        PayablePrintPanel = new kel::documents::TDocumentPrintPanel(this);
     kel::purchases::PrintInvoicePayable(this, *Connection(), DocumentId, PayablePrintPanel);
 }
 

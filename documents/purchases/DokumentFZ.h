@@ -39,8 +39,10 @@ class TInvoiceGridModel;
 namespace kel::lines {
 class TDocumentScanner;
 }
+namespace kel::documents {
+class TDocumentPrintPanel;
+}
 namespace kel::purchases {
-class TPayablePrintPanel;
 class TPurchaseInvoiceSave;
 class TPurchaseInvoiceWindowDialogs;
 enum class TPurchaseSaveFocus;
@@ -261,7 +263,7 @@ private:
     kel::lines::TDocumentScanner* DocumentScanner = nullptr;
     bool ScanRefused = false;
     // The payable print's options, kept between prints.
-    kel::purchases::TPayablePrintPanel* PayablePrintPanel = nullptr;
+    kel::documents::TDocumentPrintPanel* PayablePrintPanel = nullptr;
     // The save under way (between ValidateDocument and the commit).
     std::unique_ptr<kel::purchases::TPurchaseInvoiceWindowDialogs> m_saveDialogs;
     std::unique_ptr<kel::purchases::TPurchaseInvoiceSave> m_save;

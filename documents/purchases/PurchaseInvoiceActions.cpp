@@ -25,12 +25,6 @@
 #include "ui/print/MemoLaunchers.h"
 #include "ui/print/MirtPrintDialog.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QSpinBox>
-#include <QVBoxLayout>
-
 #include <memory>
 
 using kel::db::Connection;
@@ -68,29 +62,7 @@ bool runStep(QWidget* Owner, Connection& C, Step&& step)
 
 // ---------------------------------------------------------------- payable print
 
-TPayablePrintPanel::TPayablePrintPanel(QWidget* Parent)
-    : QWidget(Parent)
-{
-    setObjectName(QStringLiteral("PrintPanel"));
-    auto* layout = new QVBoxLayout(this);
-    auto* copies = new QHBoxLayout;
-    edtKopie = new QSpinBox(this);
-    edtKopie->setObjectName(QStringLiteral("edtKopie"));
-    edtKopie->setRange(1, 99);
-    edtKopie->setValue(1);
-    auto* label = new QLabel(QStringLiteral("Liczba kopii:"), this);
-    label->setBuddy(edtKopie);
-    copies->addWidget(label);
-    copies->addWidget(edtKopie);
-    copies->addStretch();
-    layout->addLayout(copies);
-    chkLogo = new QCheckBox(QStringLiteral("Logo na dokumencie"), this);
-    chkLogo->setObjectName(QStringLiteral("chkLogo"));
-    layout->addWidget(chkLogo);
-    hide();
-}
-
-void PrintInvoicePayable(QWidget* Owner, Connection& C, int InvoiceId, TPayablePrintPanel* Panel)
+void PrintInvoicePayable(QWidget* Owner, Connection& C, int InvoiceId, kel::documents::TDocumentPrintPanel* Panel)
 {
     QList<int> payables;
     if (!runStep(Owner, C, [&] { payables = InvoicePayables(C, InvoiceId); }))
@@ -103,12 +75,12 @@ void PrintInvoicePayable(QWidget* Owner, Connection& C, int InvoiceId, TPayableP
         ShowInfo(QStringLiteral("Dla tego dokumentu istnieje kilka zobowiązań"), Owner, kCaption);
         return;
     }
-    std::unique_ptr<TPayablePrintPanel> own;
+    std::unique_ptr<kel::documents::TDocumentPrintPanel> own;
     if (!Panel) {
-        own = std::make_unique<TPayablePrintPanel>(Owner);
+        own = std::make_unique<kel::documents::TDocumentPrintPanel>(Owner);
         Panel = own.get();
     }
-    Panel->chkLogo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
+    Panel->LoadLogo();
     TMirtPrintDialogForm dialog(Owner);
     // PDF and e-mail as for every payable printout.
     dialog.SetExportMenu(true);
@@ -116,11 +88,11 @@ void PrintInvoicePayable(QWidget* Owner, Connection& C, int InvoiceId, TPayableP
     // The panel comes back to its window, hidden, before the dialog is freed.
     if (dialog.ShowModalWithPanel(Panel) != mrOk)
         return;
-    const bool logo = Panel->chkLogo->isChecked();
-    WriteSettingBool(QStringLiteral("LOGO"), logo);
+    const bool logo = Panel->Logo();
+    Panel->SaveLogo();
     TMirtReports* out = TMirtReports::Of(Owner);
     out->SetOutputMode(dialog.Mode());
-    const int copies = Panel->edtKopie->value();
+    const int copies = Panel->Copies();
     runStep(Owner, C, [&] { kel::reports::money::PrintZobowiazanie(*out, payables.front(), C, logo, copies); });
 }
 

@@ -10,6 +10,7 @@
 // messages once and answers whether the window must take a change (refresh
 // what it shows and mark itself modified).
 
+#include "documents/base/DocumentPrintPanel.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -17,32 +18,20 @@
 
 #include <optional>
 
-class QCheckBox;
-class QSpinBox;
-
 namespace kel::db {
 class Query;
 }
 
 namespace kel::purchases {
 
-// The options the payable's print dialog shows below its own: "Liczba
-// kopii:" (1 at first) and "Logo na dokumencie" (the workstation's LOGO).
-// The window keeps one; the dialog borrows it and hands it back hidden.
-class TPayablePrintPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPayablePrintPanel(QWidget* Parent);
-    QSpinBox* edtKopie = nullptr;
-    QCheckBox* chkLogo = nullptr;
-};
-
 // "Drukuj zobowiązanie": the invoice's one payable through the print
 // dialog (read on the window's connection, so a payable the open
-// transaction made prints too). No payable or several: the user is told.
-// Without a Panel a panel of its own is used.
+// transaction made prints too), with the copies and the logo (the
+// workstation's LOGO) of Panel, which the window keeps between prints. No
+// payable or several: the user is told. Without a Panel a panel of its own
+// is used.
 void PrintInvoicePayable(QWidget* Owner, db::Connection& Connection, int InvoiceId,
-                         TPayablePrintPanel* Panel = nullptr);
+                         kel::documents::TDocumentPrintPanel* Panel = nullptr);
 
 // Whether the invoice has an internal VAT invoice ("Usuń fakturę
 // wewnętrzną" is offered only then); a failed read is shown and answers

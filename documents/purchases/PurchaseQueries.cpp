@@ -5,20 +5,10 @@
 #include "platform/db/Query.h"
 
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 
 namespace kel::purchases {
-
-namespace {
-
-void exec(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
-}
-
-} // namespace
 
 QString PurchaseAuditGroup()
 {
@@ -49,7 +39,7 @@ bool DeleteInternalInvoice(Connection& C, int InternalInvoiceId)
     header.open();
     const bool deleted = header.recordCount() > 0;
     // Lines left by a header deleted before are removed too.
-    exec(C, QStringLiteral("DELETE FROM FZW_X_POZYCJA WHERE X_FZW = :ID"), {InternalInvoiceId});
+    execStatement(C, QStringLiteral("DELETE FROM FZW_X_POZYCJA WHERE X_FZW = :ID"), {InternalInvoiceId});
     return deleted;
 }
 
@@ -64,10 +54,10 @@ void AddInvoicePackaging(Connection& C, int InvoiceId, const QList<int>& Packagi
 {
     if (PackagingIds.isEmpty())
         return;
-    exec(C,
-         QStringLiteral("INSERT INTO DOKUMENT_X_OPAKOWANIE (X_FZ, X_OPAKOWANIE, ILOSC, WAGA) "
-                        "SELECT :FZ, ID, 1, 0 FROM OPAKOWANIE WHERE ID = ANY(CAST(:IDS AS integer[])) ORDER BY ID"),
-         {InvoiceId, QVariant::fromValue(PackagingIds)});
+    execStatement(C,
+                  QStringLiteral("INSERT INTO DOKUMENT_X_OPAKOWANIE (X_FZ, X_OPAKOWANIE, ILOSC, WAGA) "
+                                 "SELECT :FZ, ID, 1, 0 FROM OPAKOWANIE WHERE ID = ANY(CAST(:IDS AS integer[])) ORDER BY ID"),
+                  {InvoiceId, QVariant::fromValue(PackagingIds)});
 }
 
 bool DeleteInvoicePackaging(Connection& C, int InvoiceId, int RowId)

@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 
 namespace kel::purchases {
@@ -26,13 +27,6 @@ int count(Connection& C, const QString& Sql, const QVariantList& Params)
     int n = 0;
     read(C, [&] { n = kel::db::queryValue(C, Sql, Params).toInt(); });
     return n;
-}
-
-void exec(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
 }
 
 } // namespace
@@ -171,13 +165,13 @@ int ServerYear(Connection& C)
 
 void SetPayableDateToIssueDate(Connection& C, int FzId)
 {
-    exec(C, QStringLiteral("UPDATE FZ SET DATA_ZOBOWIAZANIA = DATAWYSTAWIENIA WHERE ID = :FZ"), {FzId});
+    execStatement(C, QStringLiteral("UPDATE FZ SET DATA_ZOBOWIAZANIA = DATAWYSTAWIENIA WHERE ID = :FZ"), {FzId});
 }
 
 void RestoreEntryDate(Connection& C, int FzId, const QDateTime& EntryDate)
 {
-    exec(C, QStringLiteral("UPDATE FZ SET DATA = :D WHERE ID = :FZ AND DATA IS DISTINCT FROM :D2"),
-         {EntryDate, FzId, EntryDate});
+    execStatement(C, QStringLiteral("UPDATE FZ SET DATA = :D WHERE ID = :FZ AND DATA IS DISTINCT FROM :D2"),
+                  {EntryDate, FzId, EntryDate});
 }
 
 QString OriginalNumberTakenText()

@@ -167,19 +167,10 @@ TEditOpenItemForm::TEditOpenItemForm(QWidget* Owner, kel::db::Connection* Connec
     grid->setColumnStretch(3, 1);
 
     // The options the print dialog shows.
-    PrintPanel = new QWidget(this);
-    PrintPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QHBoxLayout(PrintPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), PrintPanel));
-    edtKopie = new QSpinBox(PrintPanel);
-    edtKopie->setObjectName(QStringLiteral("edtKopie"));
-    edtKopie->setRange(1, 99);
-    edtKopie->setValue(1);
-    pp->addWidget(edtKopie);
-    chkLogo = new QCheckBox(QStringLiteral("Logo na dokumencie"), PrintPanel);
-    chkLogo->setObjectName(QStringLiteral("chkLogo"));
-    pp->addWidget(chkLogo);
-    PrintPanel->hide();
+    kel::documents::TPrintPanelShape printShape;
+    printShape.Arrange = kel::documents::TPrintPanelShape::Arrangement::Row;
+    printShape.SpaceAfter = false;
+    PrintPanel = new kel::documents::TDocumentPrintPanel(this, printShape);
 
     BindField(edtDokument, QStringLiteral("DOKUMENT"));
     BindField(edtData, QStringLiteral("DATA"));
@@ -514,8 +505,8 @@ void TEditZobowiazanieForm::PrintPayable()
     TMirtReports* out = TMirtReports::Of(this);
     out->SetOutputMode(dialog.Mode());
     try {
-        kel::reports::money::PrintZobowiazanie(*out, RecordId(), *DM->MirtConnection, chkLogo->isChecked(),
-                                               edtKopie->value());
+        kel::reports::money::PrintZobowiazanie(*out, RecordId(), *DM->MirtConnection, PrintPanel->Logo(),
+                                               PrintPanel->Copies());
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Kel"));
     } catch (const kel::KelException& e) {

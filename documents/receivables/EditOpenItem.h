@@ -7,6 +7,7 @@
 // without OK. A negative amount typed into a new item makes it an item of
 // the other side.
 
+#include "documents/base/DocumentPrintPanel.h"
 #include "documents/receivables/OpenItems.h"
 #include "ui/BaseEditForm.h"
 
@@ -57,9 +58,7 @@ public:
     QToolButton* btnDokument = nullptr;  // "Dokument": "Załącznik"
     QAction* actZalacznik = nullptr;
     // The print panel the print dialog shows (payables).
-    QWidget* PrintPanel = nullptr;
-    QSpinBox* edtKopie = nullptr;
-    QCheckBox* chkLogo = nullptr;
+    kel::documents::TDocumentPrintPanel* PrintPanel = nullptr;
 
     // The customer picker (by the button, Ctrl+K, or a key typed in the
     // field as its filter).

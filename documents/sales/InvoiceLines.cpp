@@ -6,6 +6,7 @@
 #include <QVariant>
 
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
 
 namespace kel::sales {
@@ -17,13 +18,6 @@ Decimal decimalOf(const QVariant& V)
     if (V.isNull())
         return Decimal();
     return Decimal::parse(V.toString()).value_or(Decimal());
-}
-
-void runStatement(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
 }
 
 QVariant ids(const QVector<int>& Ids)
@@ -118,7 +112,7 @@ int TInvoiceLines::FirstLineOfGoods(int GoodsId)
 
 void TInvoiceLines::IncreaseQuantity(int LineId, const Decimal& By)
 {
-    runStatement(m_c, QStringLiteral("UPDATE FS_X_POZYCJA SET ILOSC = COALESCE(ILOSC, 0) + CAST(:Q AS numeric) WHERE ID = :ID"),
+    execStatement(m_c, QStringLiteral("UPDATE FS_X_POZYCJA SET ILOSC = COALESCE(ILOSC, 0) + CAST(:Q AS numeric) WHERE ID = :ID"),
          {QVariant::fromValue(By), LineId});
 }
 
@@ -150,7 +144,7 @@ bool TInvoiceLines::DeleteLines(const QVector<int>& LineIds)
 {
     if (LineIds.isEmpty() || LineWithAdvance(LineIds) > 0)
         return false;
-    runStatement(m_c, QStringLiteral("DELETE FROM FS_X_POZYCJA WHERE X_FS = :FS AND ID = ANY(CAST(:IDS AS integer[]))"),
+    execStatement(m_c, QStringLiteral("DELETE FROM FS_X_POZYCJA WHERE X_FS = :FS AND ID = ANY(CAST(:IDS AS integer[]))"),
          {m_invoice, ids(LineIds)});
     return true;
 }
@@ -160,7 +154,7 @@ void TInvoiceLines::MergeSalesOrder(int OrderId, bool Gross)
     const QString price = priceColumn(Gross);
     // One order line of goods, price and discount adds to the first such
     // invoice line only; several order lines alike add up.
-    runStatement(m_c,
+    execStatement(m_c,
          QStringLiteral("WITH S AS (SELECT Z.X_TOWAR, COALESCE(Z.%1, 0) AS CENA, COALESCE(Z.RABAT, 0) AS R, "
                         "                  SUM(COALESCE(Z.ILOSC, 0)) AS Q "
                         "             FROM ZMO_X_POZYCJA Z WHERE Z.X_ZMO = :ZMO GROUP BY 1, 2, 3), "
@@ -171,7 +165,7 @@ void TInvoiceLines::MergeSalesOrder(int OrderId, bool Gross)
                         "UPDATE FS_X_POZYCJA P SET ILOSC = COALESCE(P.ILOSC, 0) + T.Q FROM T WHERE P.ID = T.ID")
              .arg(price),
          {OrderId, m_invoice});
-    runStatement(m_c,
+    execStatement(m_c,
          QStringLiteral("INSERT INTO FS_X_POZYCJA (X_FS, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, ILOSC, %1, X_RABAT, TRESC, "
                         "                          X_ZMO_X_POZYCJA, LP) "
                         "SELECT :FS, Z.X_TOWAR, Z.X_JEDNOSTKAMIARY, Z.X_VAT, Z.ILOSC, COALESCE(Z.%1, 0), Z.X_RABAT, Z.TRESC, "
@@ -190,7 +184,7 @@ void TInvoiceLines::AddPackaging(const QVector<int>& PackagingIds)
 {
     if (PackagingIds.isEmpty())
         return;
-    runStatement(m_c,
+    execStatement(m_c,
          QStringLiteral("INSERT INTO DOKUMENT_X_OPAKOWANIE (X_FS, X_OPAKOWANIE, ILOSC, WAGA) "
                         "SELECT :FS, ID, 1, 0 FROM OPAKOWANIE WHERE ID = ANY(CAST(:IDS AS integer[])) ORDER BY ID"),
          {m_invoice, ids(PackagingIds)});
@@ -198,12 +192,12 @@ void TInvoiceLines::AddPackaging(const QVector<int>& PackagingIds)
 
 void TInvoiceLines::DeletePackaging(int RowId)
 {
-    runStatement(m_c, QStringLiteral("DELETE FROM DOKUMENT_X_OPAKOWANIE WHERE ID = :ID AND X_FS = :FS"), {RowId, m_invoice});
+    execStatement(m_c, QStringLiteral("DELETE FROM DOKUMENT_X_OPAKOWANIE WHERE ID = :ID AND X_FS = :FS"), {RowId, m_invoice});
 }
 
 void TInvoiceLines::DeleteExtraItem(int ItemId)
 {
-    runStatement(m_c, QStringLiteral("DELETE FROM FS_X_POZYCJADODATKOWA WHERE ID = :ID AND X_FS = :FS"), {ItemId, m_invoice});
+    execStatement(m_c, QStringLiteral("DELETE FROM FS_X_POZYCJADODATKOWA WHERE ID = :ID AND X_FS = :FS"), {ItemId, m_invoice});
 }
 
 void TInvoiceLines::BulkUpdate(const QVector<int>& LineIds, const Decimal& NetPrice, int VatId)
@@ -211,11 +205,11 @@ void TInvoiceLines::BulkUpdate(const QVector<int>& LineIds, const Decimal& NetPr
     if (LineIds.isEmpty())
         return;
     if (NetPrice > Decimal())
-        runStatement(m_c, QStringLiteral("UPDATE FS_X_POZYCJA SET CENANETTO = CAST(:C AS numeric) "
+        execStatement(m_c, QStringLiteral("UPDATE FS_X_POZYCJA SET CENANETTO = CAST(:C AS numeric) "
                                  "WHERE X_FS = :FS AND ID = ANY(CAST(:IDS AS integer[]))"),
              {QVariant::fromValue(NetPrice), m_invoice, ids(LineIds)});
     if (VatId != 0)
-        runStatement(m_c, QStringLiteral("UPDATE FS_X_POZYCJA SET X_VAT = :V WHERE X_FS = :FS AND ID = ANY(CAST(:IDS AS integer[]))"),
+        execStatement(m_c, QStringLiteral("UPDATE FS_X_POZYCJA SET X_VAT = :V WHERE X_FS = :FS AND ID = ANY(CAST(:IDS AS integer[]))"),
              {VatId, m_invoice, ids(LineIds)});
 }
 
@@ -223,7 +217,7 @@ void TInvoiceLines::CompletePrices(int CustomerId)
 {
     // A line without a special-price row keeps its discount: the row is
     // where the default discount comes from.
-    runStatement(m_c,
+    execStatement(m_c,
          QStringLiteral("UPDATE FS_X_POZYCJA P "
                         "   SET CENANETTO = COALESCE((SELECT C.CENASPECJALNA FROM FIRMA_X_CENA C "
                         "                              WHERE C.X_FIRMA = :F AND C.X_TOWAR = P.X_TOWAR "
@@ -233,7 +227,7 @@ void TInvoiceLines::CompletePrices(int CustomerId)
                         "                            ORDER BY C.ID LIMIT 1), P.X_RABAT) "
                         " WHERE P.X_FS = :FS AND COALESCE(P.CENANETTO, 0) = 0"),
          {CustomerId, m_invoice});
-    runStatement(m_c,
+    execStatement(m_c,
          QStringLiteral("UPDATE FS_X_POZYCJA P "
                         "   SET CENANETTO = COALESCE(CASE WHEN T.B_CENA_PROMOCYJNA THEN T.CENA_PROMOCYJNA "
                         "                                 WHEN L.D = 0 THEN T.CENA "

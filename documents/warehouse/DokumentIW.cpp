@@ -67,10 +67,10 @@ void TDokumentIWForm::buildControls()
     AddRemarksTabs();
 
     // The print dialog's options of a stocktaking.
-    QGridLayout* pp = BuildCopiesPanel();
+    BuildPrintPanel(false);
     chkNieskorygowane = new QCheckBox(QStringLiteral("Drukuj również pozycje nieskorygowane"), m_printPanel);
     chkNieskorygowane->setObjectName(QStringLiteral("chkNieskorygowane"));
-    pp->addWidget(chkNieskorygowane, 1, 0, 1, 2);
+    m_printPanel->AddOption(chkNieskorygowane);
 
     BindCommonHeader();
     BindCombo(cmbMagazyn, QStringLiteral("X_MAGAZYN"));
@@ -541,5 +541,5 @@ void TDokumentIWForm::printStocktaking()
     TMirtReports* reports = TMirtReports::Of(this);
     reports->SetOutputMode(*mode);
     kel::reports::PrintIW(*reports, DocumentId, *Connection(), ProfileId, chkNieskorygowane->isChecked(),
-                          m_copies->value());
+                          m_printPanel->Copies());
 }

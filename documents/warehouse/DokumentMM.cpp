@@ -611,6 +611,6 @@ void TDokumentMMForm::actDrukujMMExecute()
 void TDokumentMMForm::printMove()
 {
     PrintDocument(kel::reports::GetMMTemplate(Substitute()), QStringLiteral("MM"), [&](TMirtReports& Reports) {
-        return kel::reports::PrintMM(Reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), m_copies->value());
+        return kel::reports::PrintMM(Reports, DocumentId, *Connection(), ProfileId, m_printPanel->Logo(), m_printPanel->Copies());
     });
 }

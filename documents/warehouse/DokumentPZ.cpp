@@ -575,7 +575,7 @@ void TDokumentPZForm::printReceipt()
 {
     const int kind = ReceiptPrintKind(TypPrzyjecia);
     PrintDocument(kel::reports::GetPZTemplate(kind), QStringLiteral("PZ"), [&](TMirtReports& Reports) {
-        return kel::reports::PrintPZ(Reports, DocumentId, *Connection(), ProfileId, m_logo->isChecked(), kind,
-                                     m_copies->value());
+        return kel::reports::PrintPZ(Reports, DocumentId, *Connection(), ProfileId, m_printPanel->Logo(), kind,
+                                     m_printPanel->Copies());
     });
 }

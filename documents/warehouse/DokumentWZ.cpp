@@ -146,13 +146,13 @@ void TDokumentWZForm::buildControls()
     memUwagiTransport->hide();
 
     // The print options shown inside the print dialog.
-    auto* pp = static_cast<QGridLayout*>(BuildPrintPanel()->layout());
+    BuildPrintPanel();
     m_transport = new QCheckBox(QStringLiteral("Drukuj dokument transportowy"), m_printPanel);
     m_transport->setObjectName(QStringLiteral("chkTransport"));
     m_barcode = new QCheckBox(QStringLiteral("Kod kreskowy w osobnej kolumnie"), m_printPanel);
     m_barcode->setObjectName(QStringLiteral("chkKodKreskowy"));
-    pp->addWidget(m_transport, 2, 0, 1, 2);
-    pp->addWidget(m_barcode, 3, 0, 1, 2);
+    m_printPanel->AddOption(m_transport);
+    m_printPanel->AddOption(m_barcode);
 
     // The header follows the editors.
     BindCommonHeader();
@@ -842,10 +842,10 @@ void TDokumentWZForm::printIssue()
         m_transport->setChecked(false);
     PrintDocument(kel::reports::GetWZTemplate(kind, grouped), QStringLiteral("WZ"), [&](TMirtReports& Reports) {
         int result = kel::reports::PrintWZ(Reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
-                                           m_logo->isChecked(), kind, m_copies->value());
+                                           m_printPanel->Logo(), kind, m_printPanel->Copies());
         if (TypWydania == istWZE && m_transport->isChecked())
             result = kel::reports::PrintWZ(Reports, DocumentId, *Connection(), ProfileId, m_barcode->isChecked(), -1,
-                                           m_logo->isChecked(), IssueTransportPrintKind, m_copies->value());
+                                           m_printPanel->Logo(), IssueTransportPrintKind, m_printPanel->Copies());
         return result;
     });
 }

@@ -98,7 +98,7 @@ void TDokumentZOForm::buildControls()
 
     // Only the number of copies goes to the print dialog.
     BuildPrintPanel();
-    m_logo->hide();
+    m_printPanel->chkLogo->hide();
 
     BindCommonHeader();
     OnLineDoubleClick([this] {
@@ -489,5 +489,5 @@ void TDokumentZOForm::actDrukujExecute()
         return;
     TMirtReports* reports = TMirtReports::Of(this);
     reports->SetOutputMode(*mode);
-    kel::reports::PrintZO(*reports, DocumentId, *Connection(), m_copies->value());
+    kel::reports::PrintZO(*reports, DocumentId, *Connection(), m_printPanel->Copies());
 }

@@ -7,19 +7,13 @@
 
 using kel::Decimal;
 using kel::db::Connection;
+using kel::db::execStatement;
 using kel::db::Query;
+using kel::db::queryValue;
 
 namespace kel::warehouse {
 
 namespace {
-
-QVariant scalar(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
 
 Decimal decimalOf(const QVariant& V)
 {
@@ -27,13 +21,6 @@ Decimal decimalOf(const QVariant& V)
         return Decimal();
     const auto d = Decimal::parse(V.toString());
     return d ? *d : Decimal();
-}
-
-void exec(Connection& C, const QString& Sql, const QVariantList& Params)
-{
-    Query q(C, Sql);
-    q.setParams(Params);
-    q.exec();
 }
 
 }  // namespace
@@ -98,60 +85,60 @@ QString ReceiptValueRefusal(Connection& C, const TReceiptValueInput& In)
 
 void SyncReturnCostRow(Connection& C, int ReceiptLineId)
 {
-    exec(C,
-         QStringLiteral("UPDATE KOSZT K SET ILOSC = L.ILOSC, KOSZT = round(L.ILOSC * K.CENAZAKUPU, 2) "
-                        "FROM PZ_X_TOWAR L WHERE L.ID = :L AND K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 "
-                        "AND K.X_WYD_X_TOWAR = L.ID AND K.ILOSC IS DISTINCT FROM L.ILOSC"),
-         {ReceiptLineId});
+    execStatement(C,
+                  QStringLiteral("UPDATE KOSZT K SET ILOSC = L.ILOSC, KOSZT = round(L.ILOSC * K.CENAZAKUPU, 2) "
+                                 "FROM PZ_X_TOWAR L WHERE L.ID = :L AND K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 "
+                                 "AND K.X_WYD_X_TOWAR = L.ID AND K.ILOSC IS DISTINCT FROM L.ILOSC"),
+                  {ReceiptLineId});
 }
 
 void RenumberReceiptLines(Connection& C, int PzId)
 {
-    exec(C, QStringLiteral("SELECT POZYCJE_PZ(:PZ)"), {PzId});
+    execStatement(C, QStringLiteral("SELECT POZYCJE_PZ(:PZ)"), {PzId});
 }
 
 int ReceiptLineCount(Connection& C, int PzId)
 {
-    return scalar(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ"), {PzId}).toInt();
+    return queryValue(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ"), {PzId}).toInt();
 }
 
 int ReceiptLinesWithoutQuantity(Connection& C, int PzId)
 {
-    return scalar(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ AND COALESCE(ILOSC, 0) <= 0"), {PzId})
+    return queryValue(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_TOWAR WHERE X_PZ = :PZ AND COALESCE(ILOSC, 0) <= 0"), {PzId})
         .toInt();
 }
 
 bool ReceiptLineSerialsIssued(Connection& C, int LineId)
 {
-    return scalar(C,
-                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM NUMERSERYJNYHIST H JOIN NUMERSERYJNY N ON N.ID = H.X_NUMERSERYJNY "
-                                 "WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA = :L AND N.X_MAGAZYN IS NULL)"),
-                  {LineId})
+    return queryValue(C,
+                      QStringLiteral("SELECT EXISTS (SELECT 1 FROM NUMERSERYJNYHIST H JOIN NUMERSERYJNY N ON N.ID = H.X_NUMERSERYJNY "
+                                     "WHERE H.TYPDOKUMENTU = 10 AND H.X_POZYCJA = :L AND N.X_MAGAZYN IS NULL)"),
+                      {LineId})
         .toBool();
 }
 
 Decimal GoodsTotalStock(Connection& C, int GoodsId)
 {
-    return decimalOf(scalar(C, QStringLiteral("SELECT SUM(ILOSC) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :T"), {GoodsId}));
+    return decimalOf(queryValue(C, QStringLiteral("SELECT SUM(ILOSC) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :T"), {GoodsId}));
 }
 
 void LinkReturnedIssue(Connection& C, int PzId, int WzId, bool Return)
 {
     if (WzId <= 0)
         return;
-    exec(C,
-         QStringLiteral("INSERT INTO ZZ_X_WZ (X_PZ, X_WZ) SELECT :PZ, :WZ "
-                        "WHERE NOT EXISTS (SELECT 1 FROM ZZ_X_WZ WHERE X_PZ = :PZ1 AND X_WZ = :WZ1)"),
-         {PzId, WzId, PzId, WzId});
+    execStatement(C,
+                  QStringLiteral("INSERT INTO ZZ_X_WZ (X_PZ, X_WZ) SELECT :PZ, :WZ "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM ZZ_X_WZ WHERE X_PZ = :PZ1 AND X_WZ = :WZ1)"),
+                  {PzId, WzId, PzId, WzId});
     if (!Return)
         return;
     // The returned goods belong to the invoice they were sold with.
-    exec(C,
-         QStringLiteral("INSERT INTO PZ_X_FS (X_PZ, X_FS) "
-                        "SELECT :PZ, (SELECT X.X_FS FROM WZ_X_FS X WHERE X.X_WZ = :WZ ORDER BY X.X_FS LIMIT 1) "
-                        "WHERE NOT EXISTS (SELECT 1 FROM PZ_X_FS WHERE X_PZ = :PZ1) "
-                        "AND EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = :WZ1)"),
-         {PzId, WzId, PzId, WzId});
+    execStatement(C,
+                  QStringLiteral("INSERT INTO PZ_X_FS (X_PZ, X_FS) "
+                                 "SELECT :PZ, (SELECT X.X_FS FROM WZ_X_FS X WHERE X.X_WZ = :WZ ORDER BY X.X_FS LIMIT 1) "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM PZ_X_FS WHERE X_PZ = :PZ1) "
+                                 "AND EXISTS (SELECT 1 FROM WZ_X_FS X WHERE X.X_WZ = :WZ1)"),
+                  {PzId, WzId, PzId, WzId});
 }
 
 }  // namespace kel::warehouse

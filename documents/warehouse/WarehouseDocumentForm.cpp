@@ -876,26 +876,12 @@ void TWarehouseDocumentForm::ShowLoadedDocument()
     UpdateCaption();
 }
 
-QGridLayout* TWarehouseDocumentForm::BuildCopiesPanel()
+kel::documents::TDocumentPrintPanel* TWarehouseDocumentForm::BuildPrintPanel(bool Logo)
 {
-    m_printPanel = new QWidget(this);
-    m_printPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* pp = new QGridLayout(m_printPanel);
-    pp->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), m_printPanel), 0, 0);
-    m_copies = new QSpinBox(m_printPanel);
-    m_copies->setObjectName(QStringLiteral("edtKopie"));
-    m_copies->setRange(1, 99);
-    pp->addWidget(m_copies, 0, 1);
-    m_printPanel->hide();
-    return pp;
-}
-
-QWidget* TWarehouseDocumentForm::BuildPrintPanel()
-{
-    QGridLayout* pp = BuildCopiesPanel();
-    m_logo = new QCheckBox(QStringLiteral("Logo na dokumencie"), m_printPanel);
-    m_logo->setObjectName(QStringLiteral("chkLogo"));
-    pp->addWidget(m_logo, 1, 0, 1, 2);
+    kel::documents::TPrintPanelShape shape;
+    shape.Arrange = kel::documents::TPrintPanelShape::Arrangement::Grid;
+    shape.Logo = Logo;
+    m_printPanel = new kel::documents::TDocumentPrintPanel(this, shape);
     return m_printPanel;
 }
 
@@ -907,14 +893,14 @@ void TWarehouseDocumentForm::PrintDocument(const QString& Template, const QStrin
         return;
     TMirtReports* reports = TMirtReports::Of(this);
     reports->SetOutputMode(*mode);
-    WriteSettingBool(QStringLiteral("LOGO"), m_logo->isChecked());
+    m_printPanel->SaveLogo();
     if (Print(*reports) == 0)
         SetDocumentFlag(Table, QStringLiteral("B_PRINTED"), DocumentId);
 }
 
 void TWarehouseDocumentForm::LoadPrintAndScannerOptions(bool ScannerAllowed)
 {
-    m_logo->setChecked(ReadSettingBool(QStringLiteral("LOGO"), false));
+    m_printPanel->LoadLogo();
     // The toggle follows CZYTKOD and lays the window out once.
     DocumentScanner->Load(ScannerAllowed);
     ShowCollectorButton();

@@ -16,6 +16,7 @@
 
 #include "core/OutputMode.h"
 #include "documents/base/BaseDokument.h"
+#include "documents/base/DocumentPrintPanel.h"
 
 #include "documents/lines/BarcodeScanner.h"
 #include "documents/warehouse/DocumentLinesModel.h"
@@ -407,11 +408,9 @@ protected:
     void AddRemarksTabs();
     // A header field follows Combo's choice.
     void BindCombo(QComboBox* Combo, const QString& Field);
-    // The print dialog's panel with its number of copies on the first row of
-    // the layout returned, the window's options below.
-    QGridLayout* BuildCopiesPanel();
-    // The copies and logo of the print dialog; the issue adds its own.
-    QWidget* BuildPrintPanel();
+    // The print dialog's panel: its number of copies, the logo unless
+    // Logo is false, the window's own options added below.
+    kel::documents::TDocumentPrintPanel* BuildPrintPanel(bool Logo = true);
     // Prints through Print with the chosen output mode, remembers the logo
     // setting and marks the document printed in Table when Print returns 0.
     void PrintDocument(const QString& Template, const QString& Table,
@@ -535,9 +534,7 @@ protected:
     static inline const QString kKel = QStringLiteral("Kel");
     // True while the window writes its own controls (changes are not the user's).
     bool m_filling = false;
-    QWidget* m_printPanel = nullptr;
-    QSpinBox* m_copies = nullptr;
-    QCheckBox* m_logo = nullptr;
+    kel::documents::TDocumentPrintPanel* m_printPanel = nullptr;
 
 private:
     bool editPrintedText(const QString& Caption, const QString& Label, const QString& Field, bool OwnCompany);

@@ -66,18 +66,11 @@ TRaportWTForm::TRaportWTForm(QWidget* Owner, int AppWindow, kel::db::Connection*
 
     // The copies of the write-off printout: hidden until the print dialog
     // borrows it.
-    PrintPanel = new QWidget(this);
-    PrintPanel->setObjectName(QStringLiteral("PrintPanel"));
-    auto* copies = new QHBoxLayout(PrintPanel);
-    copies->setContentsMargins(0, 0, 0, 0);
-    copies->addWidget(new QLabel(QStringLiteral("Liczba kopii:"), PrintPanel));
-    edtKopie = new QSpinBox(PrintPanel);
-    edtKopie->setObjectName(QStringLiteral("edtKopie"));
-    edtKopie->setRange(1, 99);
-    edtKopie->setValue(1);
-    copies->addWidget(edtKopie);
-    copies->addStretch(1);
-    PrintPanel->setVisible(false);
+    kel::documents::TPrintPanelShape printShape;
+    printShape.Arrange = kel::documents::TPrintPanelShape::Arrangement::Row;
+    printShape.Logo = false;
+    printShape.Margin = 0;
+    PrintPanel = new kel::documents::TDocumentPrintPanel(this, printShape);
 
     pmRaport = new QMenu(this);
     pmRaport->addAction(actWykonajPonownie);
@@ -194,7 +187,7 @@ void TRaportWTForm::PrintWriteOff()
             return;
         TMirtReports* reports = TMirtReports::Of(this);
         reports->SetOutputMode(dialog.Mode());
-        kel::reports::PrintRaportStrat(*reports, CustomerId, CustomerId ? CustomerName : QString(), edtKopie->value(),
+        kel::reports::PrintRaportStrat(*reports, CustomerId, CustomerId ? CustomerName : QString(), PrintPanel->Copies(),
                                        DateTo.date(), DateFrom.date(), typeName, IssueTypeId);
     } catch (const kel::db::DbError& e) {
         ShowError(e.message(), this);

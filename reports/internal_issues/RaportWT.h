@@ -7,6 +7,7 @@
 // ("Drukuj jako raport likwidacji") through the print dialog, with the
 // number of copies on the report's own panel lent to it.
 
+#include "documents/base/DocumentPrintPanel.h"
 #include "reports/base/BaseRaportForm.h"
 #include "reports/internal_issues/InternalIssuesQueries.h"
 
@@ -26,8 +27,7 @@ public:
     QAction* actDrukujLikwidacja = nullptr;
     QMenu* pmRaport = nullptr;
     // Lent to the print dialog for the write-off printout.
-    QWidget* PrintPanel = nullptr;
-    QSpinBox* edtKopie = nullptr;       // "Liczba kopii:"
+    kel::documents::TDocumentPrintPanel* PrintPanel = nullptr;  // "Liczba kopii:"
 
     // The report's parameters as the dialog returned them.
     int IssueTypeId = 0;

@@ -11,6 +11,7 @@
 #include "reports/money/MoneyReports.h"
 #include "reports/rawtext/RawDocumentPrintouts.h"
 #include "ui/DecimalEdit.h"
+#include "tests/support/Offscreen.h"
 #include "ui/print/MirtPrintDialog.h"
 
 #include <QCheckBox>
@@ -349,6 +350,7 @@ TEST_F(CashBank, AReprintNeedsTheModifyRight)
         ASSERT_TRUE(d);
         dialogShown = true;
         EXPECT_TRUE(d->findChild<QCheckBox*>(QStringLiteral("chkDwaNaStronie")));
+        kel::test::grabToPng(d, QStringLiteral("CashReceiptPrintDialog"));
         d->btnCancel->click();
     });
     recorder().answer(ModalResult::Yes);

@@ -177,7 +177,7 @@ TEST_F(PurchaseActions, TheOnePayablePrintsToPdfFromTheWindowsTransaction)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZOBOWIAZANIE WHERE TYPDOKUMENTU = 4 AND X_DOKUMENT = :F"), {fz}),
               0)
         << "not visible outside the window's transaction";
-    pu::TPayablePrintPanel panel(window());
+    kel::documents::TDocumentPrintPanel panel(window());
     bool dialogShown = false;
     whenModal([&] {
         auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());

@@ -4,6 +4,7 @@
 #include "tests/documents/warehouse/IssueFixture.h"
 
 #include "documents/warehouse/IssueLines.h"
+#include "tests/support/Offscreen.h"
 #include "ui/print/MirtPrintDialog.h"
 
 #include <QAction>
@@ -287,6 +288,7 @@ TEST_F(IssueSave, PrintingFromTheQuestionAfterTheFirstSaveDoesNotAskAgain)
     bool dialogShown = false;
     kel::issuetest::whenShown<TMirtPrintDialogForm>([&](TMirtPrintDialogForm& d) {
         dialogShown = true;
+        kel::test::grabToPng(&d, QStringLiteral("GoodsIssuePrintDialog"));
         d.reject();
     });
     f->btnOKClick();

@@ -281,6 +281,7 @@ TEST_F(ReceiptWindow, AFirstSaveOffersPrintingWithTheSubtypesTemplate)
         QString report;
         whenShown<TMirtPrintDialogForm>([&](TMirtPrintDialogForm& d) {
             report = d.ReportFileName();
+            kel::test::grabToPng(&d, QStringLiteral("GoodsReceiptPrintDialog_%1").arg(t.Subtype));
             d.reject();
         });
         f->btnOKClick();

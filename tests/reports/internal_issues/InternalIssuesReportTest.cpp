@@ -279,7 +279,7 @@ TEST_F(InternalIssues, TheWriteOffPrintoutTakesTheCopiesFromTheReportsPanelAndCa
     whenModal([&] {
         auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        r.edtKopie->setValue(2);
+        r.PrintPanel->edtKopie->setValue(2);
         d->btnPdf->trigger();
     });
     r.actDrukujLikwidacja->trigger();
