@@ -5,6 +5,7 @@
 
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
+#include "tests/support/SqlHelpers.h"
 #include "core/vornNetId.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace kel;
@@ -313,20 +315,16 @@ TEST_F(KelUpdate, LockIsTestedAndTakenInOneStep)
     other->exec(QStringLiteral("SELECT * FROM MIRT FOR UPDATE"));
 
     bool taken = true;
+    std::atomic<int> takerPid{0};
     std::thread taker([&] {
         db::Connection mine(settings);
         mine.open();
+        takerPid = mine.backendPid();
         taken = updater::UpdateLock(mine, 1);
     });
-    // Let the taker reach the row and wait there.
-    bool waited = false;
-    for (int i = 0; i < 500 && !waited; ++i) {
-        waited = test::scalar(*conn, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                                    "AND wait_event_type = 'Lock'")).toInt() > 0;
-        if (!waited)
-            test::processEvents(10);
-    }
-    EXPECT_TRUE(waited);
+    // Let the taker reach the row and wait there: blocked by the holder's
+    // session, not merely some lock wait elsewhere in the database.
+    EXPECT_TRUE(test::waitsOnLock(*conn, takerPid));
     other->exec(QStringLiteral("UPDATE MIRT SET AKTUALIZACJA='KASA-3', AKTUALIZACJA_SID=pg_backend_pid()"));
     other->exec(QStringLiteral("COMMIT"));
     taker.join();

@@ -10,7 +10,7 @@ namespace {
 
 class SettlementItems : public SettlementTest {};
 
-QStringList shown(const QList<TSettlementRow>& rows)
+QStringList shownRows(const QList<TSettlementRow>& rows)
 {
     QStringList out;
     for (const TSettlementRow& r : rows)
@@ -46,7 +46,7 @@ TEST_F(SettlementItems, OnlyWhatCanBeSettledNowLatestDueFirst)
                                 {open});
 
     const QList<TSettlementRow> payables = LoadSettlementRows(*c, TSettlementSide::Payables, customer);
-    EXPECT_EQ(shown(payables), (QStringList{QStringLiteral("FS otwarta -40.00"),
+    EXPECT_EQ(shownRows(payables), (QStringList{QStringLiteral("FS otwarta -40.00"),
                                             QStringLiteral("FZ do istniejącego, część 30.00"),
                                             QStringLiteral("FZ otwarta 100.00"), kwOpen + QStringLiteral(" -25.00")}));
     ASSERT_EQ(payables.size(), 4);
@@ -55,7 +55,7 @@ TEST_F(SettlementItems, OnlyWhatCanBeSettledNowLatestDueFirst)
     EXPECT_EQ(payables[0].Kind, 3);
 
     const QList<TSettlementRow> receivables = LoadSettlementRows(*c, TSettlementSide::Receivables, customer);
-    EXPECT_EQ(shown(receivables), (QStringList{QStringLiteral("FS otwarta 40.00"),
+    EXPECT_EQ(shownRows(receivables), (QStringList{QStringLiteral("FS otwarta 40.00"),
                                                QStringLiteral("FZ do istniejącego, część -30.00"),
                                                QStringLiteral("FZ otwarta -100.00"),
                                                kwOpen + QStringLiteral(" 25.00")}));

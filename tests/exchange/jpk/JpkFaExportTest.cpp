@@ -32,7 +32,7 @@ namespace {
 
 const QString notSaved = QStringLiteral("\nPlik nie został zapisany.");
 
-TJpkFaHeader header()
+TJpkFaHeader faHeader()
 {
     TJpkFaHeader h;
     h.DataOd = QStringLiteral("2017-01-01");
@@ -72,7 +72,7 @@ QVariantMap invoiceRow(const QString& Number = QStringLiteral("FS 1/01/2017"))
             {"waluta", QStringLiteral("PLN")}};
 }
 
-QVariantMap lineRow(const QString& Number = QStringLiteral("FS 1/01/2017"))
+QVariantMap faLineRow(const QString& Number = QStringLiteral("FS 1/01/2017"))
 {
     return {{"p_2b", Number},
             {"p_7", QStringLiteral("Towar")},
@@ -88,24 +88,24 @@ QVariantMap lineRow(const QString& Number = QStringLiteral("FS 1/01/2017"))
             {"waluta", QStringLiteral("PLN")}};
 }
 
-struct Rows {
+struct FaRows {
     QList<QVariantMap> Invoices{invoiceRow()};
-    QList<QVariantMap> Lines{lineRow()};
+    QList<QVariantMap> Lines{faLineRow()};
 };
 
 // A fixed time stamp for the files of this test.
-const QDateTime stamp(QDate(2017, 2, 1), QTime(9, 5, 7));
+const QDateTime faStamp(QDate(2017, 2, 1), QTime(9, 5, 7));
 
-QByteArray fileOf(const Rows& R, const TJpkFaHeader& H = header())
+QByteArray faFileOf(const FaRows& R, const TJpkFaHeader& H = faHeader())
 {
-    kel::test::JpkFixedClock clock(stamp);
+    kel::test::JpkFixedClock clock(faStamp);
     return BuildJpkFa(H, JpkRowsOf(R.Invoices), JpkRowsOf(R.Lines)).ToBytes(XmlLayout::Indented);
 }
 
 // The message of the refusal, or "built" when the file was written.
-QString refusalOf(const Rows& R, const TJpkFaHeader& H = header())
+QString faRefusalOf(const FaRows& R, const TJpkFaHeader& H = faHeader())
 {
-    return kel::test::JpkRefusalOf([&] { fileOf(R, H); });
+    return kel::test::JpkRefusalOf([&] { faFileOf(R, H); });
 }
 
 using kel::test::ChildElements;
@@ -133,7 +133,7 @@ QString childText(const QByteArray& File, const QString& Parent, const QString& 
     return c.isEmpty() ? QStringLiteral("<none>") : c.first().text();
 }
 
-QString schemaErrors(const QByteArray& File)
+QString faSchemaErrors(const QByteArray& File)
 {
     return kel::test::SchemaErrors(File, QStringLiteral("JPK_FA1.xsd"));
 }
@@ -144,8 +144,8 @@ QString schemaErrors(const QByteArray& File)
 
 TEST(JpkFaFile, HeaderCompanyInvoiceAndLineFollowThePublishedStructure)
 {
-    const QByteArray file = fileOf(Rows());
-    EXPECT_EQ(schemaErrors(file), QString());
+    const QByteArray file = faFileOf(FaRows());
+    EXPECT_EQ(faSchemaErrors(file), QString());
     QStringList root;
     for (const QDomElement& e : ChildElements(XmlDocument::Parse(file).Dom().documentElement()))
         root << e.localName();
@@ -179,7 +179,7 @@ TEST(JpkFaFile, HeaderCompanyInvoiceAndLineFollowThePublishedStructure)
 // The invoice's amounts: each rate's net and tax together or absent (a
 // missing half written 0.00), two places with a point, and the control
 // total the exact sum of P_15.
-struct AmountCase {
+struct FaAmountCase {
     const char* name;
     QVariantMap fields;    // set on the first invoice
     QVariantMap second;    // a second invoice with these, when not empty
@@ -187,13 +187,13 @@ struct AmountCase {
     const char* total;     // WartoscFaktur
 };
 
-class JpkFaAmounts : public ::testing::TestWithParam<AmountCase> {};
+class JpkFaAmounts : public ::testing::TestWithParam<FaAmountCase> {};
 
 TEST_P(JpkFaAmounts, AreWrittenWithAPointAndTwoPlacesUnderACommaLocale)
 {
-    const AmountCase& k = GetParam();
+    const FaAmountCase& k = GetParam();
     kel::test::LocaleScope polish("pl_PL.UTF-8");
-    Rows r;
+    FaRows r;
     for (auto i = k.fields.begin(); i != k.fields.end(); ++i)
         r.Invoices[0].insert(i.key(), i.value());
     if (!k.second.isEmpty()) {
@@ -202,7 +202,7 @@ TEST_P(JpkFaAmounts, AreWrittenWithAPointAndTwoPlacesUnderACommaLocale)
             second.insert(i.key(), i.value());
         r.Invoices << second;
     }
-    const QByteArray file = fileOf(r);
+    const QByteArray file = faFileOf(r);
     QStringList amounts;
     for (const QString& field : rowsOf(file, QStringLiteral("Faktura")).value(0).split(QLatin1Char(';')))
         if (field.startsWith(QLatin1String("P_13")) || field.startsWith(QLatin1String("P_14"))
@@ -213,24 +213,24 @@ TEST_P(JpkFaAmounts, AreWrittenWithAPointAndTwoPlacesUnderACommaLocale)
               QString::fromLatin1(k.total));
     EXPECT_EQ(childText(file, QStringLiteral("FakturaCtrl"), QStringLiteral("LiczbaFaktur")),
               QString::number(k.second.isEmpty() ? 1 : 2));
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(faSchemaErrors(file), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkFaAmounts,
     ::testing::Values(
-        AmountCase{"OneDecimal",
+        FaAmountCase{"OneDecimal",
                    {{"p_13_1", "587.5"}, {"p_14_1", "135.13"}, {"p_15", "722.63"}},
                    {},
                    "P_13_1=587.50;P_14_1=135.13;P_15=722.63",
                    "722.63"},
-        AmountCase{"IntegerFromTheDriver",
+        FaAmountCase{"IntegerFromTheDriver",
                    {{"p_13_1", qlonglong(7)}, {"p_14_1", 0}, {"p_15", qlonglong(7)}},
                    {},
                    "P_13_1=7.00;P_14_1=0.00;P_15=7.00",
                    "7.00"},
         // A rate the invoice does not have is no pair at all.
-        AmountCase{"EveryRateAndExemptAndZero",
+        FaAmountCase{"EveryRateAndExemptAndZero",
                    {{"p_13_2", "50.00"}, {"p_14_2", "4.00"}, {"p_13_3", "20.00"}, {"p_14_3", "1.00"},
                     {"p_13_4", "10.00"}, {"p_14_4", "0.40"}, {"p_13_6", "3.00"}, {"p_13_7", "7.00"},
                     {"p_15", "218.40"}},
@@ -238,24 +238,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "P_13_1=100.00;P_14_1=23.00;P_13_2=50.00;P_14_2=4.00;P_13_3=20.00;P_14_3=1.00;P_13_4=10.00;"
                    "P_14_4=0.40;P_13_6=3.00;P_13_7=7.00;P_15=218.40",
                    "218.40"},
-        AmountCase{"NullTaxOfARateIsZero",
+        FaAmountCase{"NullTaxOfARateIsZero",
                    {{"p_13_2", "50.00"}, {"p_14_2", QVariant()}, {"p_15", "173.00"}},
                    {},
                    "P_13_1=100.00;P_14_1=23.00;P_13_2=50.00;P_14_2=0.00;P_15=173.00",
                    "173.00"},
-        AmountCase{"NullNetOfARateIsZero",
+        FaAmountCase{"NullNetOfARateIsZero",
                    {{"p_13_1", QVariant()}, {"p_15", "23.00"}},
                    {},
                    "P_13_1=0.00;P_14_1=23.00;P_15=23.00",
                    "23.00"},
-        AmountCase{"ACorrectionCancellingTheInvoiceSumsToZero",
+        FaAmountCase{"ACorrectionCancellingTheInvoiceSumsToZero",
                    {},
                    {{"p_13_1", "-100.00"}, {"p_14_1", "-23.00"}, {"p_15", "-123.00"}, {"rodzajfaktury", "KOREKTA"},
                     {"przyczynakorekty", "zwrot towaru"}, {"nrfakorygowanej", "FS 1/01/2017"},
                     {"okresfakorygowanej", "2017-01-10"}},
                    "P_13_1=100.00;P_14_1=23.00;P_15=123.00",
                    "0.00"},
-        AmountCase{"ManyInvoicesAddUpExactly",
+        FaAmountCase{"ManyInvoicesAddUpExactly",
                    {{"p_13_1", "0.08"}, {"p_14_1", "0.02"}, {"p_15", "0.10"}},
                    {{"p_13_1", "0.16"}, {"p_14_1", "0.04"}, {"p_15", "0.20"}},
                    "P_13_1=0.08;P_14_1=0.02;P_15=0.10",
@@ -267,24 +267,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JpkFaFile, QuantitiesKeepTheirPlacesAndTheLinesTotalIsTheirNetSum)
 {
     kel::test::LocaleScope polish("pl_PL.UTF-8");
-    Rows r;
+    FaRows r;
     r.Lines.clear();
     const char* quantities[][2] = {{"2.500000", "2.5"}, {"0.333333", "0.333333"}, {"-1.000000", "-1"},
                                    {"12", "12"}, {"0.1234567", "0.123457"}};
     QStringList expected;
     for (const auto& [in, out] : quantities) {
-        QVariantMap line = lineRow();
+        QVariantMap line = faLineRow();
         line.insert(QStringLiteral("p_8b"), QString::fromLatin1(in));
         line.insert(QStringLiteral("p_11"), QStringLiteral("10.05"));
         r.Lines << line;
         expected << QString::fromLatin1(out);
     }
     // A line without a price or quantity leaves them out and counts as 0.
-    QVariantMap bare = lineRow();
+    QVariantMap bare = faLineRow();
     for (const char* f : {"p_8a", "p_8b", "p_9a", "p_9b", "p_10", "p_11", "p_11a"})
         bare.insert(QString::fromLatin1(f), QVariant());
     r.Lines << bare;
-    const QByteArray file = fileOf(r);
+    const QByteArray file = faFileOf(r);
     QStringList seen;
     const QStringList lines = rowsOf(file, QStringLiteral("FakturaWiersz"));
     for (const QString& l : lines.mid(0, 5))
@@ -295,7 +295,7 @@ TEST(JpkFaFile, QuantitiesKeepTheirPlacesAndTheLinesTotalIsTheirNetSum)
               QStringLiteral("6"));
     EXPECT_EQ(childText(file, QStringLiteral("FakturaWierszCtrl"), QStringLiteral("WartoscWierszyFaktur")),
               QStringLiteral("50.25"));
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(faSchemaErrors(file), QString());
 }
 
 // Optional texts and groups: a buyer abroad without a Polish NIP, the
@@ -303,7 +303,7 @@ TEST(JpkFaFile, QuantitiesKeepTheirPlacesAndTheLinesTotalIsTheirNetSum)
 // groups whole, and blank optional values of the company left out.
 TEST(JpkFaFile, OptionalValuesAndGroupsAreWrittenWholeOrLeftOut)
 {
-    Rows r;
+    FaRows r;
     QVariantMap& f = r.Invoices[0];
     f.insert(QStringLiteral("p_3b"), QStringLiteral("  "));
     f.insert(QStringLiteral("p_4a"), QStringLiteral("PL"));
@@ -322,12 +322,12 @@ TEST(JpkFaFile, OptionalValuesAndGroupsAreWrittenWholeOrLeftOut)
     f.insert(QStringLiteral("rodzajfaktury"), QStringLiteral("ZAL"));
     f.insert(QStringLiteral("zalzaplata"), QStringLiteral("61.5"));
     f.insert(QStringLiteral("zalpodatek"), QVariant());
-    TJpkFaHeader h = header();
+    TJpkFaHeader h = faHeader();
     h.Ulica.clear();
     h.NrLokalu = QStringLiteral(" ");
     h.REGON.clear();
-    const QByteArray file = fileOf(r, h);
-    EXPECT_EQ(schemaErrors(file), QString());
+    const QByteArray file = faFileOf(r, h);
+    EXPECT_EQ(faSchemaErrors(file), QString());
     EXPECT_EQ(rowsOf(file, QStringLiteral("Faktura")),
               QStringList({"G|P_1=2017-01-10;P_2A=FS 1/01/2017;P_3A=Odbiorca;"
                            "P_3C=Przedsiębiorstwo Źródło Sp. z o.o.;P_3D=ul. Krótka 2/5, 00-950 Warszawa;"
@@ -344,7 +344,7 @@ TEST(JpkFaFile, OptionalValuesAndGroupsAreWrittenWholeOrLeftOut)
 
 TEST(JpkFaFile, ACorrectionCarriesItsReasonTheCorrectedNumberAndPeriod)
 {
-    Rows r;
+    FaRows r;
     QVariantMap& f = r.Invoices[0];
     f.insert(QStringLiteral("p_2a"), QStringLiteral("KFS 1/01/2017"));
     f.insert(QStringLiteral("rodzajfaktury"), QStringLiteral("KOREKTA"));
@@ -352,8 +352,8 @@ TEST(JpkFaFile, ACorrectionCarriesItsReasonTheCorrectedNumberAndPeriod)
     f.insert(QStringLiteral("nrfakorygowanej"), QStringLiteral("FS 9/12/2016"));
     f.insert(QStringLiteral("okresfakorygowanej"), QStringLiteral("2016-12-09"));
     r.Lines[0].insert(QStringLiteral("p_2b"), QStringLiteral("KFS 1/01/2017"));
-    const QByteArray file = fileOf(r);
-    EXPECT_EQ(schemaErrors(file), QString());
+    const QByteArray file = faFileOf(r);
+    EXPECT_EQ(faSchemaErrors(file), QString());
     EXPECT_TRUE(rowsOf(file, QStringLiteral("Faktura"))
                     .value(0)
                     .endsWith(QStringLiteral("RodzajFaktury=KOREKTA;PrzyczynaKorekty=zwrot towaru;"
@@ -362,24 +362,24 @@ TEST(JpkFaFile, ACorrectionCarriesItsReasonTheCorrectedNumberAndPeriod)
 
 // A value the tax office would refuse stops the file before anything is
 // written, naming the field or the document.
-struct RefusalCase {
+struct FaRefusalCase {
     const char* name;
-    std::function<void(Rows&, TJpkFaHeader&)> change;
+    std::function<void(FaRows&, TJpkFaHeader&)> change;
     const char* message;  // without the closing "Plik nie został zapisany."
 };
 
-class JpkFaRefusals : public ::testing::TestWithParam<RefusalCase> {};
+class JpkFaRefusals : public ::testing::TestWithParam<FaRefusalCase> {};
 
 TEST_P(JpkFaRefusals, StopTheFileNamingWhatIsWrong)
 {
-    const RefusalCase& k = GetParam();
-    Rows r;
-    TJpkFaHeader h = header();
+    const FaRefusalCase& k = GetParam();
+    FaRows r;
+    TJpkFaHeader h = faHeader();
     k.change(r, h);
-    EXPECT_EQ(refusalOf(r, h), QString::fromUtf8(k.message) + notSaved);
+    EXPECT_EQ(faRefusalOf(r, h), QString::fromUtf8(k.message) + notSaved);
 }
 
-void set(QVariantMap& Row, const char* Field, const QVariant& Value)
+void faSet(QVariantMap& Row, const char* Field, const QVariant& Value)
 {
     Row.insert(QString::fromLatin1(Field), Value);
 }
@@ -387,124 +387,124 @@ void set(QVariantMap& Row, const char* Field, const QVariant& Value)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkFaRefusals,
     ::testing::Values(
-        RefusalCase{"PurposeCorrection", [](Rows&, TJpkFaHeader& h) { h.CelZlozenia = 2; },
+        FaRefusalCase{"PurposeCorrection", [](FaRows&, TJpkFaHeader& h) { h.CelZlozenia = 2; },
                     "Plik JPK_FA(1) składa się tylko z celem „złożenie po raz pierwszy”: jego struktura nie ma celu "
                     "„złożenie korekty”. Wybierz w polu „Cel złożenia” pozycję „złożenie po raz pierwszy”."},
-        RefusalCase{"NoInvoice", [](Rows& r, TJpkFaHeader&) { r.Invoices.clear(); },
+        FaRefusalCase{"NoInvoice", [](FaRows& r, TJpkFaHeader&) { r.Invoices.clear(); },
                     "W wybranym okresie nie ma faktur ani korekt, a plik JPK_FA musi zawierać co najmniej jedną "
                     "fakturę."},
-        RefusalCase{"NoLine", [](Rows& r, TJpkFaHeader&) { r.Lines.clear(); },
+        FaRefusalCase{"NoLine", [](FaRows& r, TJpkFaHeader&) { r.Lines.clear(); },
                     "Faktury wybranego okresu nie mają pozycji, a plik JPK_FA musi zawierać co najmniej jeden wiersz "
                     "faktury."},
-        RefusalCase{"CompanyNipCheckDigit", [](Rows&, TJpkFaHeader& h) { h.NIP = QStringLiteral("1234567890"); },
+        FaRefusalCase{"CompanyNipCheckDigit", [](FaRows&, TJpkFaHeader& h) { h.NIP = QStringLiteral("1234567890"); },
                     "NIP firmy „1234567890” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą "
                     "kontrolną). Popraw NIP firmy w „Ustawieniach administracyjnych”."},
-        RefusalCase{"NoTaxOffice", [](Rows&, TJpkFaHeader& h) { h.KodUrzedu = QStringLiteral(" "); },
+        FaRefusalCase{"NoTaxOffice", [](FaRows&, TJpkFaHeader& h) { h.KodUrzedu = QStringLiteral(" "); },
                     "W nagłówku pliku brakuje wartości „Kod urzędu skarbowego”, którą plik JPK_FA musi zawierać. "
                     "Uzupełnij dane firmy w „Ustawieniach administracyjnych”."},
-        RefusalCase{"UnknownTaxOffice", [](Rows&, TJpkFaHeader& h) { h.KodUrzedu = QStringLiteral("1499"); },
+        FaRefusalCase{"UnknownTaxOffice", [](FaRows&, TJpkFaHeader& h) { h.KodUrzedu = QStringLiteral("1499"); },
                     "Wartość „1499” w polu „Kod urzędu skarbowego” nagłówka nie może być zapisana w pliku JPK_FA: "
                     "plik przyjmuje tylko czterocyfrowy kod urzędu skarbowego z wykazu Ministerstwa Finansów."},
-        RefusalCase{"CurrencySymbolInsteadOfCode", [](Rows&, TJpkFaHeader& h) { h.KodWaluty = QStringLiteral("zł"); },
+        FaRefusalCase{"CurrencySymbolInsteadOfCode", [](FaRows&, TJpkFaHeader& h) { h.KodWaluty = QStringLiteral("zł"); },
                     "Wartość „zł” w polu „Kod waluty” nagłówka nie może być zapisana w pliku JPK_FA: plik przyjmuje "
                     "trzyliterowy kod waluty ISO 4217 (np. PLN, EUR); wpisz taki kod jako symbol waluty w słowniku "
                     "walut."},
-        RefusalCase{"AddressAbroad", [](Rows&, TJpkFaHeader& h) { h.KodKraju = QStringLiteral("DE"); },
+        FaRefusalCase{"AddressAbroad", [](FaRows&, TJpkFaHeader& h) { h.KodKraju = QStringLiteral("DE"); },
                     "Wartość „DE” w polu „Kod kraju” nagłówka nie może być zapisana w pliku JPK_FA: plik przyjmuje "
                     "tylko adres firmy w Polsce (kod kraju PL)."},
-        RefusalCase{"PeriodBackwards", [](Rows&, TJpkFaHeader& h) { h.DataDo = QStringLiteral("2016-12-31"); },
+        FaRefusalCase{"PeriodBackwards", [](FaRows&, TJpkFaHeader& h) { h.DataDo = QStringLiteral("2016-12-31"); },
                     "Wartość „2016-12-31” w polu „Data do” nagłówka nie może być zapisana w pliku JPK_FA: okres "
                     "kończy się przed „Data od” 2017-01-01."},
-        RefusalCase{"DateOutsideTheType", [](Rows&, TJpkFaHeader& h) { h.DataOd = QStringLiteral("1899-12-01"); },
+        FaRefusalCase{"DateOutsideTheType", [](FaRows&, TJpkFaHeader& h) { h.DataOd = QStringLiteral("1899-12-01"); },
                     "Wartość „1899-12-01” w polu „Data od” nagłówka nie może być zapisana w pliku JPK_FA: plik "
                     "przyjmuje daty w postaci RRRR-MM-DD od 1900-01-01 do 2030-12-31."},
-        RefusalCase{"RegonOfTenDigits", [](Rows&, TJpkFaHeader& h) { h.REGON = QStringLiteral("0123456789"); },
+        FaRefusalCase{"RegonOfTenDigits", [](FaRows&, TJpkFaHeader& h) { h.REGON = QStringLiteral("0123456789"); },
                     "Wartość „0123456789” w polu „Regon” nagłówka nie może być zapisana w pliku JPK_FA: REGON ma 9 "
                     "albo 14 cyfr."},
-        RefusalCase{"NoHouseNumber", [](Rows&, TJpkFaHeader& h) { h.NrDomu.clear(); },
+        FaRefusalCase{"NoHouseNumber", [](FaRows&, TJpkFaHeader& h) { h.NrDomu.clear(); },
                     "W nagłówku pliku brakuje wartości „Nr domu”, którą plik JPK_FA musi zawierać. Uzupełnij dane "
                     "firmy w „Ustawieniach administracyjnych”."},
-        RefusalCase{"PostCodeTooLong", [](Rows&, TJpkFaHeader& h) { h.KodPocztowy = QStringLiteral("00-950 123"); },
+        FaRefusalCase{"PostCodeTooLong", [](FaRows&, TJpkFaHeader& h) { h.KodPocztowy = QStringLiteral("00-950 123"); },
                     "Wartość „00-950 123” w polu „Kod pocztowy” nagłówka nie może być zapisana w pliku JPK_FA: plik "
                     "przyjmuje w tym polu najwyżej 8 znaków."},
-        RefusalCase{"NoIssueDate", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_1", QVariant()); },
+        FaRefusalCase{"NoIssueDate", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_1", QVariant()); },
                     "Dokument „FS 1/01/2017” nie ma wartości P_1, którą plik JPK_FA musi zawierać."},
-        RefusalCase{"NoGross", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_15", QVariant()); },
+        FaRefusalCase{"NoGross", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_15", QVariant()); },
                     "Dokument „FS 1/01/2017” nie ma wartości P_15, którą plik JPK_FA musi zawierać."},
-        RefusalCase{"NoNumber", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_2a", QStringLiteral(" ")); },
+        FaRefusalCase{"NoNumber", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_2a", QStringLiteral(" ")); },
                     "Dokument „wiersz 1” nie ma wartości P_2A, którą plik JPK_FA musi zawierać."},
-        RefusalCase{"NoSellerName", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_3c", QVariant()); },
+        FaRefusalCase{"NoSellerName", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_3c", QVariant()); },
                     "Dokument „FS 1/01/2017” nie ma wartości P_3C, którą plik JPK_FA musi zawierać."},
-        RefusalCase{"AmountNoNumber", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_13_1", QStringLiteral("12,5x")); },
+        FaRefusalCase{"AmountNoNumber", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_13_1", QStringLiteral("12,5x")); },
                     "Dokument „FS 1/01/2017” ma w polu P_13_1 wartość „12,5x”, której plik JPK_FA nie przyjmuje: "
                     "to nie jest liczba."},
-        RefusalCase{"AmountOfMoreDigits",
-                    [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_15", QStringLiteral("1234567890123456789")); },
+        FaRefusalCase{"AmountOfMoreDigits",
+                    [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_15", QStringLiteral("1234567890123456789")); },
                     "Dokument „FS 1/01/2017” ma w polu P_15 wartość „1234567890123456789.00”, której plik JPK_FA "
                     "nie przyjmuje: liczba ma więcej cyfr, niż plik przyjmuje."},
-        RefusalCase{"IssueDateOutsideTheType", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_1", QDate(2031, 1, 2)); },
+        FaRefusalCase{"IssueDateOutsideTheType", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_1", QDate(2031, 1, 2)); },
                     "Dokument „FS 1/01/2017” ma w polu P_1 wartość „2031-01-02”, której plik JPK_FA nie przyjmuje: "
                     "plik przyjmuje daty od 1900-01-01 do 2030-12-31."},
-        RefusalCase{"UnknownKind", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "rodzajfaktury", QStringLiteral("PF")); },
+        FaRefusalCase{"UnknownKind", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "rodzajfaktury", QStringLiteral("PF")); },
                     "Dokument „FS 1/01/2017” ma w polu RodzajFaktury wartość „PF”, której plik JPK_FA nie przyjmuje: "
                     "plik zna rodzaje VAT, KOREKTA, ZAL i POZ."},
-        RefusalCase{"CountryOutsideTheUnion", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_5a", QStringLiteral("US")); },
+        FaRefusalCase{"CountryOutsideTheUnion", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_5a", QStringLiteral("US")); },
                     "Dokument „FS 1/01/2017” ma w polu P_5A wartość „US”, której plik JPK_FA nie przyjmuje: plik "
                     "przyjmuje tylko kod kraju Unii Europejskiej z numeru VAT UE."},
-        RefusalCase{"SellerNipNoNip", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_4b", QStringLiteral("526000124")); },
+        FaRefusalCase{"SellerNipNoNip", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_4b", QStringLiteral("526000124")); },
                     "Dokument „FS 1/01/2017” ma w polu P_4B wartość „526000124”, której plik JPK_FA nie przyjmuje: "
                     "NIP sprzedawcy musi być poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą kontrolną, z "
                     "przedrostkiem PL albo bez); popraw NIP i NIP UE firmy w „Ustawieniach administracyjnych”."},
-        RefusalCase{"DomesticBuyerNipNoNip", [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_5b", QStringLiteral("12345")); },
+        FaRefusalCase{"DomesticBuyerNipNoNip", [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_5b", QStringLiteral("12345")); },
                     "Nabywca „Odbiorca” dokumentu „FS 1/01/2017” ma NIP „12345”, który nie jest poprawnym polskim "
                     "numerem NIP (dziesięć cyfr z właściwą cyfrą kontrolną). Popraw NIP na karcie kontrahenta."},
-        RefusalCase{"DomesticBuyerNipCheckDigit",
-                    [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_5b", QStringLiteral("1234567890")); },
+        FaRefusalCase{"DomesticBuyerNipCheckDigit",
+                    [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_5b", QStringLiteral("1234567890")); },
                     "Nabywca „Odbiorca” dokumentu „FS 1/01/2017” ma NIP „1234567890”, który nie jest poprawnym polskim "
                     "numerem NIP (dziesięć cyfr z właściwą cyfrą kontrolną). Popraw NIP na karcie kontrahenta."},
-        RefusalCase{"BailiffWithoutAddress",
-                    [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_20a", QStringLiteral("Komornik")); },
+        FaRefusalCase{"BailiffWithoutAddress",
+                    [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_20a", QStringLiteral("Komornik")); },
                     "Dokument „FS 1/01/2017” ma wartość P_20A bez P_20B; plik JPK_FA przyjmuje te pola tylko razem."},
-        RefusalCase{"RepresentativeWithoutName",
-                    [](Rows& r, TJpkFaHeader&) {
-                        set(r.Invoices[0], "p_21b", QStringLiteral("ul. Polna 1"));
-                        set(r.Invoices[0], "p_21c", QStringLiteral("5260001246"));
+        FaRefusalCase{"RepresentativeWithoutName",
+                    [](FaRows& r, TJpkFaHeader&) {
+                        faSet(r.Invoices[0], "p_21b", QStringLiteral("ul. Polna 1"));
+                        faSet(r.Invoices[0], "p_21c", QStringLiteral("5260001246"));
                     },
                     "Dokument „FS 1/01/2017” ma wartość P_21B bez P_21A; plik JPK_FA przyjmuje te pola tylko razem."},
-        RefusalCase{"MileageWithoutFirstDate",
-                    [](Rows& r, TJpkFaHeader&) { set(r.Invoices[0], "p_22c", QStringLiteral("30")); },
+        FaRefusalCase{"MileageWithoutFirstDate",
+                    [](FaRows& r, TJpkFaHeader&) { faSet(r.Invoices[0], "p_22c", QStringLiteral("30")); },
                     "Dokument „FS 1/01/2017” ma wartość P_22C bez P_22A; plik JPK_FA przyjmuje te pola tylko razem."},
-        RefusalCase{"CorrectionWithoutReason",
-                    [](Rows& r, TJpkFaHeader&) {
-                        set(r.Invoices[0], "rodzajfaktury", QStringLiteral("KOREKTA"));
-                        set(r.Invoices[0], "nrfakorygowanej", QStringLiteral("FS 9/12/2016"));
-                        set(r.Invoices[0], "okresfakorygowanej", QStringLiteral("2016-12-09"));
+        FaRefusalCase{"CorrectionWithoutReason",
+                    [](FaRows& r, TJpkFaHeader&) {
+                        faSet(r.Invoices[0], "rodzajfaktury", QStringLiteral("KOREKTA"));
+                        faSet(r.Invoices[0], "nrfakorygowanej", QStringLiteral("FS 9/12/2016"));
+                        faSet(r.Invoices[0], "okresfakorygowanej", QStringLiteral("2016-12-09"));
                     },
                     "Dokument „FS 1/01/2017” ma wartość NrFaKorygowanej bez PrzyczynaKorekty; plik JPK_FA przyjmuje "
                     "te pola tylko razem."},
-        RefusalCase{"AllCurrenciesUnconverted",
-                    [](Rows& r, TJpkFaHeader& h) {
+        FaRefusalCase{"AllCurrenciesUnconverted",
+                    [](FaRows& r, TJpkFaHeader& h) {
                         h.PLN = false;
                         r.Invoices << invoiceRow(QStringLiteral("FS 2/01/2017"));
-                        set(r.Invoices[1], "waluta", QStringLiteral("EUR"));
+                        faSet(r.Invoices[1], "waluta", QStringLiteral("EUR"));
                     },
                     "Dokument „FS 2/01/2017” jest w walucie EUR, a plik z dokumentów we wszystkich walutach podaje "
                     "kwoty w PLN. Zaznacz „Wartości w PLN wg. kursu” i „Podatek VAT w PLN wg. kursu” albo wybierz "
                     "dokumenty w jednej walucie."},
-        RefusalCase{"AllCurrenciesWithTaxUnconverted",
-                    [](Rows& r, TJpkFaHeader& h) {
+        FaRefusalCase{"AllCurrenciesWithTaxUnconverted",
+                    [](FaRows& r, TJpkFaHeader& h) {
                         h.VatPLN = false;
-                        set(r.Invoices[0], "waluta", QStringLiteral("EUR"));
+                        faSet(r.Invoices[0], "waluta", QStringLiteral("EUR"));
                     },
                     "Dokument „FS 1/01/2017” jest w walucie EUR, a plik z dokumentów we wszystkich walutach podaje "
                     "kwoty w PLN. Zaznacz „Wartości w PLN wg. kursu” i „Podatek VAT w PLN wg. kursu” albo wybierz "
                     "dokumenty w jednej walucie."},
-        RefusalCase{"LineWithoutNumber", [](Rows& r, TJpkFaHeader&) { set(r.Lines[0], "p_2b", QVariant()); },
+        FaRefusalCase{"LineWithoutNumber", [](FaRows& r, TJpkFaHeader&) { faSet(r.Lines[0], "p_2b", QVariant()); },
                     "Dokument „wiersz 1” nie ma wartości P_2B, którą plik JPK_FA musi zawierać."},
-        RefusalCase{"LineRateTheStructureLacks", [](Rows& r, TJpkFaHeader&) { set(r.Lines[0], "p_12", QStringLiteral("4")); },
+        FaRefusalCase{"LineRateTheStructureLacks", [](FaRows& r, TJpkFaHeader&) { faSet(r.Lines[0], "p_12", QStringLiteral("4")); },
                     "Pozycja „Towar” dokumentu „FS 1/01/2017” ma stawkę VAT „4”, której plik JPK_FA(1) nie przyjmuje "
                     "(zna stawki 23, 22, 8, 7, 5, 3, 0, zw)."},
-        RefusalCase{"LineQuantityNoNumber", [](Rows& r, TJpkFaHeader&) { set(r.Lines[0], "p_8b", QStringLiteral("dwa")); },
+        FaRefusalCase{"LineQuantityNoNumber", [](FaRows& r, TJpkFaHeader&) { faSet(r.Lines[0], "p_8b", QStringLiteral("dwa")); },
                     "Dokument „FS 1/01/2017” ma w polu P_8B wartość „dwa”, której plik JPK_FA nie przyjmuje: to nie "
                     "jest liczba."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -513,20 +513,20 @@ INSTANTIATE_TEST_SUITE_P(
 // PLN only, whatever the conversions: any currency may be the default.
 TEST(JpkFaFile, OneCurrencyUnconvertedIsWrittenInItsCode)
 {
-    Rows r;
+    FaRows r;
     r.Invoices[0].insert(QStringLiteral("waluta"), QStringLiteral("EUR"));
-    TJpkFaHeader h = header();
+    TJpkFaHeader h = faHeader();
     h.Wszystkie = false;
     h.PLN = false;
     h.VatPLN = false;
     h.KodWaluty = QStringLiteral("EUR");
-    const QByteArray file = fileOf(r, h);
+    const QByteArray file = faFileOf(r, h);
     EXPECT_EQ(childText(file, QStringLiteral("Naglowek"), QStringLiteral("DomyslnyKodWaluty")), QStringLiteral("EUR"));
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(faSchemaErrors(file), QString());
     // All currencies unconverted while every document is in PLN.
-    h = header();
+    h = faHeader();
     h.PLN = false;
-    EXPECT_EQ(refusalOf(Rows(), h), QStringLiteral("built"));
+    EXPECT_EQ(faRefusalOf(FaRows(), h), QStringLiteral("built"));
 }
 
 // The child half of the locale test: writes the file of fixed rows to the
@@ -536,14 +536,14 @@ TEST(JpkFaLocale, WriteFileForTheLocaleCheck)
     const QString out = qEnvironmentVariable(kel::test::JpkLocaleOut);
     if (out.isEmpty())
         GTEST_SKIP() << "run by SameBytesUnderPolishAndCLocales";
-    Rows r;
+    FaRows r;
     r.Invoices[0].insert(QStringLiteral("p_3a"), QStringLiteral("Zakład „Łąka” & <Syn> \"Ćma\""));
     r.Invoices[0].insert(QStringLiteral("p_13_1"), QStringLiteral("1234.5"));
     r.Invoices[0].insert(QStringLiteral("p_15"), QStringLiteral("-283.94"));
     r.Lines[0].insert(QStringLiteral("p_8b"), QStringLiteral("2.500000"));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(fileOf(r));
+    file.write(faFileOf(r));
 }
 
 TEST(JpkFaLocale, SameBytesUnderPolishAndCLocales)
@@ -558,7 +558,7 @@ TEST(JpkFaLocale, SameBytesUnderPolishAndCLocales)
     EXPECT_TRUE(bytes[0].contains("<P_8B>2.5</P_8B>"));
     EXPECT_TRUE(bytes[0].contains(QStringLiteral("Zakład „Łąka” &amp; &lt;Syn&gt; \"Ćma\"").toUtf8()));
     EXPECT_TRUE(bytes[0].startsWith("<?xml version=\"1.0\"?>"));
-    EXPECT_EQ(schemaErrors(bytes[0]), QString());
+    EXPECT_EQ(faSchemaErrors(bytes[0]), QString());
 }
 
 // ---- the rows of the company database ----
@@ -584,16 +584,16 @@ protected:
     {
         return md().invoiceLine(Invoice, {.goods = m_goods, .vat = Vat, .qty = Qty, .netPrice = Price});
     }
-    QByteArray january(const TJpkFaParams& Params = {}, TJpkFaHeader H = header())
+    QByteArray january(const TJpkFaParams& Params = {}, TJpkFaHeader H = faHeader())
     {
         const TJpkFaRegisters r = ReadJpkFaRegisters(c(), QDate(2017, 1, 1), QDate(2017, 1, 31), Params);
         H.Wszystkie = Params.Wszystkie;
         H.PLN = Params.PLN;
         H.VatPLN = Params.VatPLN;
-        kel::test::JpkFixedClock clock(stamp);
+        kel::test::JpkFixedClock clock(faStamp);
         return BuildJpkFa(H, JpkRowsOf(r.Invoices), JpkRowsOf(r.Lines)).ToBytes(XmlLayout::Indented);
     }
-    QString refusal(const TJpkFaParams& Params, const TJpkFaHeader& H = header())
+    QString refusal(const TJpkFaParams& Params, const TJpkFaHeader& H = faHeader())
     {
         return kel::test::JpkRefusalOf([&] { january(Params, H); });
     }
@@ -633,7 +633,7 @@ TEST_F(JpkFaRegisters, AMonthOfEveryKindOfDocumentWritesAValidFile)
     line(invoice(QStringLiteral("1/02/2017"), m_home, QStringLiteral("2017-02-01 00:00")), QStringLiteral("10.00"));
 
     const QByteArray file = january();
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(faSchemaErrors(file), QString());
     QStringList invoices;
     for (const QString& row : rowsOf(file, QStringLiteral("Faktura"))) {
         QStringList kept;
@@ -680,10 +680,10 @@ TEST_F(JpkFaRegisters, DocumentsInOneCurrencyAreWrittenInItUnconverted)
     p.WalutaID = euro;
     p.PLN = false;
     p.VatPLN = false;
-    TJpkFaHeader h = header();
+    TJpkFaHeader h = faHeader();
     h.KodWaluty = QStringLiteral("EUR");
     const QByteArray file = january(p, h);
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(faSchemaErrors(file), QString());
     const QStringList invoices = rowsOf(file, QStringLiteral("Faktura"));
     ASSERT_EQ(invoices.size(), 1);
     EXPECT_TRUE(invoices[0].contains(QStringLiteral("P_2A=FS 2/01/2017;"))) << invoices[0].toStdString();
@@ -718,7 +718,7 @@ TEST_F(JpkFaRegisters, APeriodWithoutInvoicesIsRefusedAndOnlyCorrectionsCanBeCho
     line(invoice(QStringLiteral("1/01/2017"), m_home), QStringLiteral("10.00"));
     p.Faktura = false;
     const QByteArray file = january(p);
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(faSchemaErrors(file), QString());
     const QStringList invoices = rowsOf(file, QStringLiteral("Faktura"));
     ASSERT_EQ(invoices.size(), 1);
     EXPECT_TRUE(invoices[0].endsWith(QStringLiteral("RodzajFaktury=KOREKTA;PrzyczynaKorekty=rabat;"

@@ -28,7 +28,7 @@ using namespace kel::xml;
 
 namespace {
 
-TJpkMagHeader header()
+TJpkMagHeader magHeader()
 {
     TJpkMagHeader h;
     h.DataOd = QStringLiteral("2017-02-01");
@@ -78,7 +78,7 @@ QString quantityField(TJpkMagSection S)
     return S == TJpkMagSection::PZ ? QStringLiteral("iloscprzyjetapz") : QStringLiteral("iloscwydana") + suffix(S);
 }
 
-QVariantMap lineRow(TJpkMagSection S, const QString& Number)
+QVariantMap magLineRow(TJpkMagSection S, const QString& Number)
 {
     const QString s = suffix(S);
     return {{QStringLiteral("numer2") + s, Number},
@@ -93,7 +93,7 @@ QVariantMap lineRow(TJpkMagSection S, const QString& Number)
 // The row a line function gives a document without lines.
 QVariantMap emptyLineRow(TJpkMagSection S, const QString& Number)
 {
-    QVariantMap r = lineRow(S, Number);
+    QVariantMap r = magLineRow(S, Number);
     for (auto i = r.begin(); i != r.end(); ++i)
         if (!i.key().startsWith(QLatin1String("numer2")))
             i.value() = QVariant();
@@ -101,20 +101,20 @@ QVariantMap emptyLineRow(TJpkMagSection S, const QString& Number)
 }
 
 // The eight row sets: by default one document and its line in each section.
-struct Rows {
+struct MagRows {
     std::array<QList<QVariantMap>, 4> Documents;
     std::array<QList<QVariantMap>, 4> Lines;
-    Rows()
+    MagRows()
     {
         for (const TJpkMagSection s : JpkMagSections) {
             const QString nr = JpkMagSectionName(s) + QStringLiteral(" 1/02/2017");
             Documents[size_t(s)] << documentRow(s, nr);
-            Lines[size_t(s)] << lineRow(s, nr);
+            Lines[size_t(s)] << magLineRow(s, nr);
         }
     }
-    static Rows none()
+    static MagRows none()
     {
-        Rows r;
+        MagRows r;
         for (auto& d : r.Documents)
             d.clear();
         for (auto& l : r.Lines)
@@ -133,17 +133,17 @@ struct Rows {
 };
 
 // The files' time stamp.
-const QDateTime stamp(QDate(2017, 3, 1), QTime(9, 5, 7));
+const QDateTime magStamp(QDate(2017, 3, 1), QTime(9, 5, 7));
 
-QByteArray fileOf(const Rows& R, const TJpkMagHeader& H = header())
+QByteArray magFileOf(const MagRows& R, const TJpkMagHeader& H = magHeader())
 {
-    kel::test::JpkFixedClock clock(stamp);
+    kel::test::JpkFixedClock clock(magStamp);
     return BuildJpkMag(H, R.rows()).ToBytes(XmlLayout::Indented);
 }
 
-QString refusalOf(const Rows& R, const TJpkMagHeader& H = header())
+QString magRefusalOf(const MagRows& R, const TJpkMagHeader& H = magHeader())
 {
-    return kel::test::JpkRefusalOf([&] { fileOf(R, H); });
+    return kel::test::JpkRefusalOf([&] { magFileOf(R, H); });
 }
 
 using kel::test::ChildElements;
@@ -186,7 +186,7 @@ QStringList textsOf(const QByteArray& File, const QString& Section, const QStrin
     return texts;
 }
 
-QString schemaErrors(const QByteArray& File)
+QString magSchemaErrors(const QByteArray& File)
 {
     return kel::test::SchemaErrors(File, QStringLiteral("JPK_MAG1.xsd"));
 }
@@ -197,8 +197,8 @@ QString schemaErrors(const QByteArray& File)
 
 TEST(JpkMagFile, HeaderCompanyWarehouseAndSectionsFollowThePublishedStructure)
 {
-    const QByteArray file = fileOf(Rows());
-    EXPECT_EQ(schemaErrors(file), QString());
+    const QByteArray file = magFileOf(MagRows());
+    EXPECT_EQ(magSchemaErrors(file), QString());
     EXPECT_EQ(rootNames(file), QStringList({"Naglowek", "Podmiot1", "Magazyn", "PZ", "WZ", "RW", "MM"}));
     EXPECT_TRUE(file.contains("<KodFormularza kodSystemowy=\"JPK_MAG (1)\" wersjaSchemy=\"1-0\">JPK_MAG</KodFormularza>"));
     QStringList naglowek;
@@ -243,28 +243,28 @@ TEST(JpkMagFile, HeaderCompanyWarehouseAndSectionsFollowThePublishedStructure)
 // A section's documents come first, then all their lines, then the control
 // element: the count of the documents and the exact sum of their values,
 // written with a point and two places under a comma locale.
-struct AmountCase {
+struct MagAmountCase {
     const char* name;
     QVariantList values;  // WartoscPZ of the documents
     const char* written;  // their texts, "|" between them
     const char* sum;      // SumaPZ
 };
 
-class JpkMagAmounts : public ::testing::TestWithParam<AmountCase> {};
+class JpkMagAmounts : public ::testing::TestWithParam<MagAmountCase> {};
 
 TEST_P(JpkMagAmounts, AreExactWithAPointAndTwoPlacesUnderACommaLocale)
 {
-    const AmountCase& k = GetParam();
+    const MagAmountCase& k = GetParam();
     kel::test::LocaleScope polish("pl_PL.UTF-8");
-    Rows r;
+    MagRows r;
     r.Documents[0].clear();
     r.Lines[0].clear();
     for (int i = 0; i < k.values.size(); ++i) {
         const QString nr = QStringLiteral("PZ %1/02/2017").arg(i + 1);
         r.Documents[0] << documentRow(TJpkMagSection::PZ, nr, k.values.at(i));
-        r.Lines[0] << lineRow(TJpkMagSection::PZ, nr);
+        r.Lines[0] << magLineRow(TJpkMagSection::PZ, nr);
     }
-    const QByteArray file = fileOf(r);
+    const QByteArray file = magFileOf(r);
     EXPECT_EQ(textsOf(file, QStringLiteral("PZ"), QStringLiteral("WartoscPZ")).join(QLatin1Char('|')),
               QString::fromLatin1(k.written));
     EXPECT_EQ(textsOf(file, QStringLiteral("PZ"), QStringLiteral("SumaPZ")), QStringList({QString::fromLatin1(k.sum)}));
@@ -280,20 +280,20 @@ TEST_P(JpkMagAmounts, AreExactWithAPointAndTwoPlacesUnderACommaLocale)
         expected << QStringLiteral("PZWiersz");
     expected << QStringLiteral("PZCtrl");
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(magSchemaErrors(file), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkMagAmounts,
-    ::testing::Values(AmountCase{"TenthsAddUpExactly", {QStringLiteral("0.10"), QStringLiteral("0.20")}, "0.10|0.20", "0.30"},
-                      AmountCase{"OneDecimal", {QStringLiteral("1234.5")}, "1234.50", "1234.50"},
-                      AmountCase{"Negative", {QStringLiteral("-3")}, "-3.00", "-3.00"},
-                      AmountCase{"CancellingValuesSumToZero", {QStringLiteral("-0.10"), QStringLiteral("0.10")},
+    ::testing::Values(MagAmountCase{"TenthsAddUpExactly", {QStringLiteral("0.10"), QStringLiteral("0.20")}, "0.10|0.20", "0.30"},
+                      MagAmountCase{"OneDecimal", {QStringLiteral("1234.5")}, "1234.50", "1234.50"},
+                      MagAmountCase{"Negative", {QStringLiteral("-3")}, "-3.00", "-3.00"},
+                      MagAmountCase{"CancellingValuesSumToZero", {QStringLiteral("-0.10"), QStringLiteral("0.10")},
                                  "-0.10|0.10", "0.00"},
-                      AmountCase{"IntegerFromTheDriver", {qlonglong(7), 0}, "7.00|0.00", "7.00"},
+                      MagAmountCase{"IntegerFromTheDriver", {qlonglong(7), 0}, "7.00|0.00", "7.00"},
                       // The function never gives a document without its value;
                       // one that came would be worth nothing.
-                      AmountCase{"NullIsZero", {QVariant(), QStringLiteral("1.05")}, "0.00|1.05", "1.05"}),
+                      MagAmountCase{"NullIsZero", {QVariant(), QStringLiteral("1.05")}, "0.00|1.05", "1.05"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Quantities keep their places, up to six, with a point; dates are
@@ -301,13 +301,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JpkMagFile, QuantitiesAndDatesUnderACommaLocale)
 {
     kel::test::LocaleScope polish("pl_PL.UTF-8");
-    Rows r;
+    MagRows r;
     r.Lines[1].clear();
     const char* quantities[][2] = {{"12.500000", "12.5"}, {"0.333333", "0.333333"}, {"3.000000", "3"},
                                    {"0.1234567", "0.123457"}, {"-1.000000", "-1"}};
     QStringList expected;
     for (const auto& [in, out] : quantities) {
-        QVariantMap line = lineRow(TJpkMagSection::WZ, QStringLiteral("WZ 1/02/2017"));
+        QVariantMap line = magLineRow(TJpkMagSection::WZ, QStringLiteral("WZ 1/02/2017"));
         line.insert(QStringLiteral("iloscwydanawz"), QString::fromLatin1(in));
         r.Lines[1] << line;
         expected << QString::fromLatin1(out);
@@ -316,14 +316,14 @@ TEST(JpkMagFile, QuantitiesAndDatesUnderACommaLocale)
     r.Lines[1][0].insert(QStringLiteral("wartoscpozycjiwz"), QVariant());
     r.document(TJpkMagSection::WZ).insert(QStringLiteral("datawz"), QDateTime(QDate(2017, 3, 31), QTime(23, 59)));
     r.document(TJpkMagSection::WZ).insert(QStringLiteral("datawydaniawz"), QStringLiteral("2017-03-30"));
-    const QByteArray file = fileOf(r);
+    const QByteArray file = magFileOf(r);
     EXPECT_EQ(textsOf(file, QStringLiteral("WZ"), QStringLiteral("IloscWydanaWZ")), expected);
     EXPECT_EQ(textsOf(file, QStringLiteral("WZ"), QStringLiteral("CenaJednWZ")).value(0), QStringLiteral("0.00"));
     EXPECT_EQ(textsOf(file, QStringLiteral("WZ"), QStringLiteral("WartoscPozycjiWZ")).value(0), QStringLiteral("0.00"));
     EXPECT_EQ(textsOf(file, QStringLiteral("WZ"), QStringLiteral("DataWZ")), QStringList({"2017-03-31"}));
     EXPECT_EQ(textsOf(file, QStringLiteral("WZ"), QStringLiteral("DataWydaniaWZ")), QStringList({"2017-03-30"}));
     EXPECT_EQ(textsOf(file, QStringLiteral("PZ"), QStringLiteral("DataFaPZ")), QStringList({"2017-02-01"}));
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(magSchemaErrors(file), QString());
 }
 
 // A receipt without an invoice, an internal issue without places (the
@@ -332,7 +332,7 @@ TEST(JpkMagFile, QuantitiesAndDatesUnderACommaLocale)
 // out and the file stays valid.
 TEST(JpkMagFile, OptionalValuesAreLeftOutWhenEmpty)
 {
-    Rows r;
+    MagRows r;
     r.document(TJpkMagSection::PZ).insert(QStringLiteral("numerfapz"), QVariant());
     r.document(TJpkMagSection::PZ).insert(QStringLiteral("datafapz"), QVariant());
     r.document(TJpkMagSection::WZ).insert(QStringLiteral("numerfawz"), QStringLiteral("  "));
@@ -340,12 +340,12 @@ TEST(JpkMagFile, OptionalValuesAreLeftOutWhenEmpty)
     r.document(TJpkMagSection::RW).insert(QStringLiteral("skadrw"), QString());
     r.document(TJpkMagSection::RW).insert(QStringLiteral("dokadrw"), QString());
     r.line(TJpkMagSection::MM).insert(QStringLiteral("kodtowarumm"), QVariant());
-    TJpkMagHeader h = header();
+    TJpkMagHeader h = magHeader();
     h.REGON.clear();
     h.Ulica = QStringLiteral(" ");
     h.NrLokalu.clear();
-    const QByteArray file = fileOf(r, h);
-    EXPECT_EQ(schemaErrors(file), QString());
+    const QByteArray file = magFileOf(r, h);
+    EXPECT_EQ(magSchemaErrors(file), QString());
     EXPECT_EQ(sectionOf(file, QStringLiteral("PZ")).value(0),
               QStringLiteral("PZWartosc|NumerPZ=PZ 1/02/2017;DataPZ=2017-02-02;WartoscPZ=42.55;"
                              "DataOtrzymaniaPZ=2017-02-03;Dostawca=Dostawca"));
@@ -367,11 +367,11 @@ TEST(JpkMagFile, OptionalValuesAreLeftOutWhenEmpty)
 // the file; the document is still counted.
 TEST(JpkMagFile, ADocumentWithoutLinesGivesNoLineElement)
 {
-    Rows r;
+    MagRows r;
     r.Documents[0] << documentRow(TJpkMagSection::PZ, QStringLiteral("PZ 3/02/2017"), QStringLiteral("0.00"));
     r.Lines[0] << emptyLineRow(TJpkMagSection::PZ, QStringLiteral("PZ 3/02/2017"));
-    const QByteArray file = fileOf(r);
-    EXPECT_EQ(schemaErrors(file), QString());
+    const QByteArray file = magFileOf(r);
+    EXPECT_EQ(magSchemaErrors(file), QString());
     EXPECT_EQ(textsOf(file, QStringLiteral("PZ"), QStringLiteral("NumerPZ")),
               QStringList({"PZ 1/02/2017", "PZ 3/02/2017"}));
     EXPECT_EQ(textsOf(file, QStringLiteral("PZ"), QStringLiteral("Numer2PZ")), QStringList({"PZ 1/02/2017"}));
@@ -382,39 +382,39 @@ TEST(JpkMagFile, ADocumentWithoutLinesGivesNoLineElement)
 // the warehouse; a section without documents is left out on its own.
 TEST(JpkMagFile, AnEmptyPeriodGivesAValidFileWithoutSections)
 {
-    const QByteArray empty = fileOf(Rows::none());
-    EXPECT_EQ(schemaErrors(empty), QString());
+    const QByteArray empty = magFileOf(MagRows::none());
+    EXPECT_EQ(magSchemaErrors(empty), QString());
     EXPECT_EQ(rootNames(empty), QStringList({"Naglowek", "Podmiot1", "Magazyn"}));
-    Rows r;
+    MagRows r;
     r.Documents[1].clear();
     r.Lines[1].clear();
     r.Documents[3].clear();
     r.Lines[3].clear();
-    const QByteArray two = fileOf(r);
-    EXPECT_EQ(schemaErrors(two), QString());
+    const QByteArray two = magFileOf(r);
+    EXPECT_EQ(magSchemaErrors(two), QString());
     EXPECT_EQ(rootNames(two), QStringList({"Naglowek", "Podmiot1", "Magazyn", "PZ", "RW"}));
 }
 
 // A value the tax office would refuse stops the file before anything is
 // written, naming the field or the document.
-struct RefusalCase {
+struct MagRefusalCase {
     const char* name;
-    std::function<void(Rows&, TJpkMagHeader&)> change;
+    std::function<void(MagRows&, TJpkMagHeader&)> change;
     const char* message;  // without the closing "Plik nie został zapisany."
 };
 
-class JpkMagRefusals : public ::testing::TestWithParam<RefusalCase> {};
+class JpkMagRefusals : public ::testing::TestWithParam<MagRefusalCase> {};
 
 TEST_P(JpkMagRefusals, StopTheFileNamingWhatIsWrong)
 {
-    const RefusalCase& k = GetParam();
-    Rows r;
-    TJpkMagHeader h = header();
+    const MagRefusalCase& k = GetParam();
+    MagRows r;
+    TJpkMagHeader h = magHeader();
     k.change(r, h);
-    EXPECT_EQ(refusalOf(r, h), QString::fromUtf8(k.message) + QStringLiteral("\nPlik nie został zapisany."));
+    EXPECT_EQ(magRefusalOf(r, h), QString::fromUtf8(k.message) + QStringLiteral("\nPlik nie został zapisany."));
 }
 
-void set(QVariantMap& Row, const char* Field, const QVariant& Value)
+void magSet(QVariantMap& Row, const char* Field, const QVariant& Value)
 {
     Row.insert(QString::fromLatin1(Field), Value);
 }
@@ -422,68 +422,68 @@ void set(QVariantMap& Row, const char* Field, const QVariant& Value)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkMagRefusals,
     ::testing::Values(
-        RefusalCase{"PurposeCorrection", [](Rows&, TJpkMagHeader& h) { h.CelZlozenia = 2; },
+        MagRefusalCase{"PurposeCorrection", [](MagRows&, TJpkMagHeader& h) { h.CelZlozenia = 2; },
                     "Plik JPK_MAG(1) składa się tylko z celem „złożenie po raz pierwszy”: jego struktura nie ma celu "
                     "„złożenie korekty”. Wybierz w polu „Cel złożenia” pozycję „złożenie po raz pierwszy”."},
-        RefusalCase{"NoWarehouse", [](Rows&, TJpkMagHeader& h) { h.Magazyn = QStringLiteral(" "); },
+        MagRefusalCase{"NoWarehouse", [](MagRows&, TJpkMagHeader& h) { h.Magazyn = QStringLiteral(" "); },
                     "Plik JPK_MAG musi wskazywać magazyn, którego dotyczy. Wykonaj raport ponownie i wybierz magazyn "
                     "albo „-wszystkie-”."},
-        RefusalCase{"CompanyNipCheckDigit", [](Rows&, TJpkMagHeader& h) { h.NIP = QStringLiteral("1234567890"); },
+        MagRefusalCase{"CompanyNipCheckDigit", [](MagRows&, TJpkMagHeader& h) { h.NIP = QStringLiteral("1234567890"); },
                     "NIP firmy „1234567890” nie jest poprawnym polskim numerem NIP (dziesięć cyfr z właściwą cyfrą "
                     "kontrolną). Popraw NIP firmy w „Ustawieniach administracyjnych”."},
-        RefusalCase{"UnknownTaxOffice", [](Rows&, TJpkMagHeader& h) { h.KodUrzedu = QStringLiteral("1499"); },
+        MagRefusalCase{"UnknownTaxOffice", [](MagRows&, TJpkMagHeader& h) { h.KodUrzedu = QStringLiteral("1499"); },
                     "Wartość „1499” w polu „Kod urzędu skarbowego” nagłówka nie może być zapisana w pliku JPK_MAG: "
                     "plik przyjmuje tylko czterocyfrowy kod urzędu skarbowego z wykazu Ministerstwa Finansów."},
-        RefusalCase{"NoPostOffice", [](Rows&, TJpkMagHeader& h) { h.Poczta.clear(); },
+        MagRefusalCase{"NoPostOffice", [](MagRows&, TJpkMagHeader& h) { h.Poczta.clear(); },
                     "W nagłówku pliku brakuje wartości „Poczta”, którą plik JPK_MAG musi zawierać. Uzupełnij dane "
                     "firmy w „Ustawieniach administracyjnych”."},
-        RefusalCase{"ReceiptWithoutSupplier",
-                    [](Rows& r, TJpkMagHeader&) { set(r.document(TJpkMagSection::PZ), "dostawca", QVariant()); },
+        MagRefusalCase{"ReceiptWithoutSupplier",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.document(TJpkMagSection::PZ), "dostawca", QVariant()); },
                     "Dokument „PZ 1/02/2017” nie ma wartości Dostawca, którą plik JPK_MAG musi zawierać."},
-        RefusalCase{"IssueWithoutRecipient",
-                    [](Rows& r, TJpkMagHeader&) { set(r.document(TJpkMagSection::WZ), "odbiorcawz", QStringLiteral(" ")); },
+        MagRefusalCase{"IssueWithoutRecipient",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.document(TJpkMagSection::WZ), "odbiorcawz", QStringLiteral(" ")); },
                     "Dokument „WZ 1/02/2017” nie ma wartości OdbiorcaWZ, którą plik JPK_MAG musi zawierać."},
-        RefusalCase{"DocumentWithoutDate",
-                    [](Rows& r, TJpkMagHeader&) { set(r.document(TJpkMagSection::RW), "datawydaniarw", QVariant()); },
+        MagRefusalCase{"DocumentWithoutDate",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.document(TJpkMagSection::RW), "datawydaniarw", QVariant()); },
                     "Dokument „RW 1/02/2017” nie ma wartości DataWydaniaRW, którą plik JPK_MAG musi zawierać."},
-        RefusalCase{"DocumentWithoutNumber",
-                    [](Rows& r, TJpkMagHeader&) { set(r.document(TJpkMagSection::MM), "numermm", QVariant()); },
+        MagRefusalCase{"DocumentWithoutNumber",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.document(TJpkMagSection::MM), "numermm", QVariant()); },
                     "Dokument „wiersz 1” nie ma wartości NumerMM, którą plik JPK_MAG musi zawierać."},
-        RefusalCase{"DateOutsideTheType",
-                    [](Rows& r, TJpkMagHeader&) { set(r.document(TJpkMagSection::PZ), "datafapz", QDate(1899, 12, 31)); },
+        MagRefusalCase{"DateOutsideTheType",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.document(TJpkMagSection::PZ), "datafapz", QDate(1899, 12, 31)); },
                     "Dokument „PZ 1/02/2017” ma w polu DataFaPZ wartość „1899-12-31”, której plik JPK_MAG nie "
                     "przyjmuje: plik przyjmuje daty od 1900-01-01 do 2030-12-31."},
-        RefusalCase{"ValueNoNumber",
-                    [](Rows& r, TJpkMagHeader&) { set(r.document(TJpkMagSection::WZ), "wartoscwz", QStringLiteral("dużo")); },
+        MagRefusalCase{"ValueNoNumber",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.document(TJpkMagSection::WZ), "wartoscwz", QStringLiteral("dużo")); },
                     "Dokument „WZ 1/02/2017” ma w polu WartoscWZ wartość „dużo”, której plik JPK_MAG nie przyjmuje: to "
                     "nie jest liczba."},
-        RefusalCase{"ValueOfTooManyDigits",
-                    [](Rows& r, TJpkMagHeader&) {
-                        set(r.document(TJpkMagSection::PZ), "wartoscpz", QStringLiteral("1234567890123456789"));
+        MagRefusalCase{"ValueOfTooManyDigits",
+                    [](MagRows& r, TJpkMagHeader&) {
+                        magSet(r.document(TJpkMagSection::PZ), "wartoscpz", QStringLiteral("1234567890123456789"));
                     },
                     "Dokument „PZ 1/02/2017” ma w polu WartoscPZ wartość „1234567890123456789.00”, której plik JPK_MAG "
                     "nie przyjmuje: liczba ma więcej cyfr, niż plik przyjmuje."},
-        RefusalCase{"SumOfTooManyDigits",
-                    [](Rows& r, TJpkMagHeader&) {
-                        set(r.document(TJpkMagSection::PZ), "wartoscpz", QStringLiteral("9999999999999999.99"));
+        MagRefusalCase{"SumOfTooManyDigits",
+                    [](MagRows& r, TJpkMagHeader&) {
+                        magSet(r.document(TJpkMagSection::PZ), "wartoscpz", QStringLiteral("9999999999999999.99"));
                         r.Documents[0] << documentRow(TJpkMagSection::PZ, QStringLiteral("PZ 2/02/2017"),
                                                       QStringLiteral("0.01"));
                     },
                     "Suma wartości dokumentów PZ 10000000000000000.00 jest większa, niż plik JPK_MAG przyjmuje."},
-        RefusalCase{"LineOfGoodsWithoutName",
-                    [](Rows& r, TJpkMagHeader&) {
-                        set(r.line(TJpkMagSection::WZ), "nazwatowaruwz", QVariant());
-                        set(r.line(TJpkMagSection::WZ), "kodtowaruwz", QVariant());
+        MagRefusalCase{"LineOfGoodsWithoutName",
+                    [](MagRows& r, TJpkMagHeader&) {
+                        magSet(r.line(TJpkMagSection::WZ), "nazwatowaruwz", QVariant());
+                        magSet(r.line(TJpkMagSection::WZ), "kodtowaruwz", QVariant());
                     },
                     "Dokument „WZ 1/02/2017” nie ma wartości NazwaTowaruWZ, którą plik JPK_MAG musi zawierać."},
-        RefusalCase{"LineWithoutUnit",
-                    [](Rows& r, TJpkMagHeader&) { set(r.line(TJpkMagSection::PZ), "jednostkamiarypz", QVariant()); },
+        MagRefusalCase{"LineWithoutUnit",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.line(TJpkMagSection::PZ), "jednostkamiarypz", QVariant()); },
                     "Dokument „PZ 1/02/2017” nie ma wartości JednostkaMiaryPZ, którą plik JPK_MAG musi zawierać."},
-        RefusalCase{"LineWithoutQuantity",
-                    [](Rows& r, TJpkMagHeader&) { set(r.line(TJpkMagSection::MM), "iloscwydanamm", QVariant()); },
+        MagRefusalCase{"LineWithoutQuantity",
+                    [](MagRows& r, TJpkMagHeader&) { magSet(r.line(TJpkMagSection::MM), "iloscwydanamm", QVariant()); },
                     "Dokument „MM 1/02/2017” nie ma wartości IloscWydanaMM, którą plik JPK_MAG musi zawierać."},
-        RefusalCase{"SectionWithoutAnyLine",
-                    [](Rows& r, TJpkMagHeader&) {
+        MagRefusalCase{"SectionWithoutAnyLine",
+                    [](MagRows& r, TJpkMagHeader&) {
                         r.Lines[2] = {emptyLineRow(TJpkMagSection::RW, QStringLiteral("RW 1/02/2017"))};
                     },
                     "Dokumenty sekcji RW (rozchody wewnętrzne) wybranego okresu nie mają żadnej pozycji, a plik JPK_MAG "
@@ -497,13 +497,13 @@ TEST(JpkMagLocale, WriteFileForTheLocaleCheck)
     const QString out = qEnvironmentVariable(kel::test::JpkLocaleOut);
     if (out.isEmpty())
         GTEST_SKIP() << "run by SameBytesUnderPolishAndCLocales";
-    Rows r;
+    MagRows r;
     r.document(TJpkMagSection::WZ).insert(QStringLiteral("odbiorcawz"), QStringLiteral("Zakład „Łąka” & <Syn> \"Ćma\""));
     r.document(TJpkMagSection::PZ).insert(QStringLiteral("wartoscpz"), QStringLiteral("1234.5"));
     r.line(TJpkMagSection::RW).insert(QStringLiteral("iloscwydanarw"), QStringLiteral("12.500000"));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(fileOf(r));
+    file.write(magFileOf(r));
 }
 
 TEST(JpkMagLocale, SameBytesUnderPolishAndCLocales)
@@ -519,7 +519,7 @@ TEST(JpkMagLocale, SameBytesUnderPolishAndCLocales)
     EXPECT_TRUE(bytes[0].contains("<DataPZ>2017-02-02</DataPZ>"));
     EXPECT_TRUE(bytes[0].contains(QStringLiteral("Zakład „Łąka” &amp; &lt;Syn&gt; \"Ćma\"").toUtf8()));
     EXPECT_TRUE(bytes[0].startsWith("<?xml version=\"1.0\"?>"));
-    EXPECT_EQ(schemaErrors(bytes[0]), QString());
+    EXPECT_EQ(magSchemaErrors(bytes[0]), QString());
 }
 
 // ---- the rows of the company database ----
@@ -534,9 +534,9 @@ protected:
     QByteArray february(int Warehouse, const QString& Name)
     {
         const TJpkMagRegisters r = ReadJpkMagRegisters(c(), QDate(2017, 2, 1), QDate(2017, 2, 28), Warehouse);
-        TJpkMagHeader h = header();
+        TJpkMagHeader h = magHeader();
         h.Magazyn = Name;
-        kel::test::JpkFixedClock clock(stamp);
+        kel::test::JpkFixedClock clock(magStamp);
         return BuildJpkMag(h, r.Rows()).ToBytes(XmlLayout::Indented);
     }
 
@@ -549,7 +549,7 @@ protected:
 TEST_F(JpkMagRegisters, AllWarehousesOfFebruaryWriteAValidFile)
 {
     const QByteArray file = february(0, QStringLiteral("-wszystkie-"));
-    EXPECT_EQ(schemaErrors(file), QString());
+    EXPECT_EQ(magSchemaErrors(file), QString());
     EXPECT_EQ(rootNames(file), QStringList({"Naglowek", "Podmiot1", "Magazyn", "PZ", "WZ", "RW", "MM"}));
     EXPECT_EQ(sectionOf(file, QStringLiteral("PZ")),
               QStringList({"PZWartosc|NumerPZ=PZ 1/02/2017;DataPZ=2017-02-02;WartoscPZ=42.55;DataOtrzymaniaPZ=2017-02-02;"
@@ -585,14 +585,14 @@ TEST_F(JpkMagRegisters, AllWarehousesOfFebruaryWriteAValidFile)
 TEST_F(JpkMagRegisters, OneWarehouseAndAWarehouseWithoutDocuments)
 {
     const QByteArray sklep = february(docs.MagB, QStringLiteral("Sklep"));
-    EXPECT_EQ(schemaErrors(sklep), QString());
+    EXPECT_EQ(magSchemaErrors(sklep), QString());
     EXPECT_EQ(rootNames(sklep), QStringList({"Naglowek", "Podmiot1", "Magazyn", "PZ", "WZ", "MM"}));
     EXPECT_EQ(textsOf(sklep, QStringLiteral("PZ"), QStringLiteral("NumerPZ")), QStringList({"PZ 2/02/2017"}));
     EXPECT_EQ(textsOf(sklep, QStringLiteral("WZ"), QStringLiteral("NumerWZ")), QStringList({"WZD 2/02/2017"}));
     EXPECT_EQ(textsOf(sklep, QStringLiteral("MM"), QStringLiteral("NumerMM")), QStringList({"MM 1/02/2017"}));
     EXPECT_TRUE(sklep.contains("<Magazyn>Sklep</Magazyn>"));
     const QByteArray trzeci = february(docs.MagC, QStringLiteral("Trzeci"));
-    EXPECT_EQ(schemaErrors(trzeci), QString());
+    EXPECT_EQ(magSchemaErrors(trzeci), QString());
     EXPECT_EQ(rootNames(trzeci), QStringList({"Naglowek", "Podmiot1", "Magazyn"}));
 }
 

@@ -264,18 +264,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "14 cyfr.\nPlik nie został zapisany."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct AmountCase {
+struct Vat2AmountCase {
     const char* name;
     QVariantList tax;  // K_20 of each row (K_19 1.00 beside it); null: neither
     const char* k20;   // K_20 of the first row
     const char* total;
 };
 
-class JpkVat2Amounts : public ::testing::TestWithParam<AmountCase> {};
+class JpkVat2Amounts : public ::testing::TestWithParam<Vat2AmountCase> {};
 
 TEST_P(JpkVat2Amounts, AreWrittenWithAPointAndTwoPlacesUnderACommaLocale)
 {
-    const AmountCase& k = GetParam();
+    const Vat2AmountCase& k = GetParam();
     kel::test::LocaleScope polish("pl_PL.UTF-8");
     TJpkVatRegisters r;
     for (int i = 0; i < k.tax.size(); ++i) {
@@ -297,11 +297,11 @@ TEST_P(JpkVat2Amounts, AreWrittenWithAPointAndTwoPlacesUnderACommaLocale)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkVat2Amounts,
-    ::testing::Values(AmountCase{"NegativeWithOneDecimal", {QStringLiteral("-1234.5")}, "-1234.50", "-1234.50"},
-                      AmountCase{"CancellingRowsSumToZeroNotMinusZero",
+    ::testing::Values(Vat2AmountCase{"NegativeWithOneDecimal", {QStringLiteral("-1234.5")}, "-1234.50", "-1234.50"},
+                      Vat2AmountCase{"CancellingRowsSumToZeroNotMinusZero",
                                  {QStringLiteral("-10.01"), QStringLiteral("10.01")}, "-10.01", "0.00"},
-                      AmountCase{"IntegerFromTheDriver", {qlonglong(7)}, "7.00", "7.00"},
-                      AmountCase{"ManyRowsAddUpExactly",
+                      Vat2AmountCase{"IntegerFromTheDriver", {qlonglong(7)}, "7.00", "7.00"},
+                      Vat2AmountCase{"ManyRowsAddUpExactly",
                                  {QStringLiteral("0.10"), QStringLiteral("0.20"), QStringLiteral("0.30")}, "0.10",
                                  "0.60"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -322,7 +322,7 @@ TEST(JpkVat2File, AnEmptyPeriodGivesTheHeaderTheCompanyAndBothControlsAtZero)
     EXPECT_EQ(vat2SchemaErrors(purchases), QString());
 }
 
-struct MissingCase {
+struct Vat2MissingCase {
     const char* name;
     bool sales;
     const char* field;
@@ -330,11 +330,11 @@ struct MissingCase {
     const char* message;
 };
 
-class JpkVat2Missing : public ::testing::TestWithParam<MissingCase> {};
+class JpkVat2Missing : public ::testing::TestWithParam<Vat2MissingCase> {};
 
 TEST_P(JpkVat2Missing, ARowWithoutARequiredValueStopsTheBuildNamingItsDocument)
 {
-    const MissingCase& k = GetParam();
+    const Vat2MissingCase& k = GetParam();
     TJpkVatRegisters r;
     r.Sales << vat2Sale(1, QStringLiteral("FV 1/2017"));
     r.Purchases << vat2Purchase(1, QStringLiteral("FZ 7/2017"));
@@ -345,31 +345,31 @@ TEST_P(JpkVat2Missing, ARowWithoutARequiredValueStopsTheBuildNamingItsDocument)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkVat2Missing,
     ::testing::Values(
-        MissingCase{"IssueDate", true, "datawystawienia", QVariant(),
+        Vat2MissingCase{"IssueDate", true, "datawystawienia", QVariant(),
                     "W rejestrze sprzedaży dokument „FV 1/2017” nie ma wartości DataWystawienia, którą plik JPK_VAT "
                     "musi zawierać.\nPlik nie został zapisany."},
-        MissingCase{"SaleDocument", true, "dowodsprzedazy", QStringLiteral(" "),
+        Vat2MissingCase{"SaleDocument", true, "dowodsprzedazy", QStringLiteral(" "),
                     "W rejestrze sprzedaży dokument „wiersz 1” nie ma wartości DowodSprzedazy, którą plik JPK_VAT "
                     "musi zawierać.\nPlik nie został zapisany."},
-        MissingCase{"CustomerNumber", true, "nrkontrahenta", QVariant(),
+        Vat2MissingCase{"CustomerNumber", true, "nrkontrahenta", QVariant(),
                     "W rejestrze sprzedaży dokument „FV 1/2017” nie ma wartości NrKontrahenta, którą plik JPK_VAT "
                     "musi zawierać.\nPlik nie został zapisany."},
-        MissingCase{"CustomerAddress", true, "adreskontrahenta", QString(),
+        Vat2MissingCase{"CustomerAddress", true, "adreskontrahenta", QString(),
                     "W rejestrze sprzedaży kontrahent „Odbiorca” dokumentu „FV 1/2017” nie ma adresu, który plik "
                     "JPK_VAT musi zawierać. Uzupełnij adres na karcie kontrahenta.\nPlik nie został zapisany."},
-        MissingCase{"RowNumber", true, "lpsprzedazy", QVariant(),
+        Vat2MissingCase{"RowNumber", true, "lpsprzedazy", QVariant(),
                     "W rejestrze sprzedaży dokument „FV 1/2017” nie ma wartości LpSprzedazy, którą plik JPK_VAT "
                     "musi zawierać.\nPlik nie został zapisany."},
-        MissingCase{"PurchaseDate", false, "datazakupu", QVariant(),
+        Vat2MissingCase{"PurchaseDate", false, "datazakupu", QVariant(),
                     "W rejestrze zakupów dokument „FZ 7/2017” nie ma wartości DataZakupu, którą plik JPK_VAT musi "
                     "zawierać.\nPlik nie został zapisany."},
-        MissingCase{"PurchaseDocument", false, "dowodzakupu", QVariant(),
+        Vat2MissingCase{"PurchaseDocument", false, "dowodzakupu", QVariant(),
                     "W rejestrze zakupów dokument „wiersz 1” nie ma wartości DowodZakupu, którą plik JPK_VAT musi "
                     "zawierać.\nPlik nie został zapisany."},
-        MissingCase{"SupplierName", false, "nazwadostawcy", QVariant(),
+        Vat2MissingCase{"SupplierName", false, "nazwadostawcy", QVariant(),
                     "W rejestrze zakupów dokument „FZ 7/2017” nie ma wartości NazwaDostawcy, którą plik JPK_VAT musi "
                     "zawierać.\nPlik nie został zapisany."},
-        MissingCase{"HalfAPair", false, "k_46", QStringLiteral("4.60"),
+        Vat2MissingCase{"HalfAPair", false, "k_46", QStringLiteral("4.60"),
                     "W rejestrze zakupów dokument „FZ 7/2017” ma wartość K_46 bez K_45; plik JPK_VAT przyjmuje te pola "
                     "tylko razem.\nPlik nie został zapisany."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -31,7 +31,7 @@ using kel::test::RootChildren;
 
 namespace {
 
-TJpkVat3Header header()
+TJpkVat3Header vat3Header()
 {
     TJpkVat3Header h;
     h.CelZlozenia = 0;
@@ -43,7 +43,7 @@ TJpkVat3Header header()
     return h;
 }
 
-QByteArray fileOf(const TJpkVat3Registers& r, const TJpkVat3Header& h = header())
+QByteArray vat3FileOf(const TJpkVat3Registers& r, const TJpkVat3Header& h = vat3Header())
 {
     return BuildJpkVat3(h, TJpkVat3Registers::Rows(r.Sales), TJpkVat3Registers::Rows(r.Purchases))
         .ToBytes(XmlLayout::Indented);
@@ -77,18 +77,18 @@ QVariantMap purchaseRow(int Lp, const QString& Document)
 
 // ---- the file from rows in memory ----
 
-struct AmountCase {
+struct Vat3AmountCase {
     const char* name;
     QVariantList values;  // podateknalezny of each row; k_20 carries the same
     const char* k20;      // K_20 of the first row, "<none>" when absent
     const char* total;    // PodatekNalezny
 };
 
-class JpkVat3Amounts : public ::testing::TestWithParam<AmountCase> {};
+class JpkVat3Amounts : public ::testing::TestWithParam<Vat3AmountCase> {};
 
 TEST_P(JpkVat3Amounts, AreWrittenWithAPointAndTwoDecimalsUnderACommaLocale)
 {
-    const AmountCase& k = GetParam();
+    const Vat3AmountCase& k = GetParam();
     kel::test::LocaleScope polish("pl_PL.UTF-8");
     TJpkVat3Registers r;
     for (int i = 0; i < k.values.size(); ++i) {
@@ -101,7 +101,7 @@ TEST_P(JpkVat3Amounts, AreWrittenWithAPointAndTwoDecimalsUnderACommaLocale)
         row.insert(QStringLiteral("podateknalezny"), k.values.at(i));
         r.Sales << row;
     }
-    const QByteArray file = fileOf(r);
+    const QByteArray file = vat3FileOf(r);
     const QString first = RegisterRows(file, QStringLiteral("SprzedazWiersz")).value(0);
     const qsizetype at = first.indexOf(QStringLiteral("K_20="));
     EXPECT_EQ(at < 0 ? QStringLiteral("<none>") : first.mid(at + 5).section(QLatin1Char(';'), 0, 0),
@@ -116,14 +116,14 @@ TEST_P(JpkVat3Amounts, AreWrittenWithAPointAndTwoDecimalsUnderACommaLocale)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkVat3Amounts,
     ::testing::Values(
-        AmountCase{"NegativeWithOneDecimal", {QStringLiteral("-1234.5")}, "-1234.50", "-1234.50"},
-        AmountCase{"Whole", {QStringLiteral("-12")}, "-12.00", "-12.00"},
-        AmountCase{"Zero", {QStringLiteral("0.00")}, "0.00", "0.00"},
-        AmountCase{"CancellingRowsSumToZeroNotMinusZero", {QStringLiteral("-10.01"), QStringLiteral("10.01")},
+        Vat3AmountCase{"NegativeWithOneDecimal", {QStringLiteral("-1234.5")}, "-1234.50", "-1234.50"},
+        Vat3AmountCase{"Whole", {QStringLiteral("-12")}, "-12.00", "-12.00"},
+        Vat3AmountCase{"Zero", {QStringLiteral("0.00")}, "0.00", "0.00"},
+        Vat3AmountCase{"CancellingRowsSumToZeroNotMinusZero", {QStringLiteral("-10.01"), QStringLiteral("10.01")},
                    "-10.01", "0.00"},
-        AmountCase{"NullTaxCountsAsZero", {QStringLiteral("5.10"), QVariant()}, "5.10", "5.10"},
-        AmountCase{"IntegerFromTheDriver", {qlonglong(7)}, "7.00", "7.00"},
-        AmountCase{"ManyRowsAddUpExactly", {QStringLiteral("0.10"), QStringLiteral("0.20"), QStringLiteral("0.30")},
+        Vat3AmountCase{"NullTaxCountsAsZero", {QStringLiteral("5.10"), QVariant()}, "5.10", "5.10"},
+        Vat3AmountCase{"IntegerFromTheDriver", {qlonglong(7)}, "7.00", "7.00"},
+        Vat3AmountCase{"ManyRowsAddUpExactly", {QStringLiteral("0.10"), QStringLiteral("0.20"), QStringLiteral("0.30")},
                    "0.10", "0.60"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -141,9 +141,9 @@ TEST(JpkVat3File, HeaderAndOptionalDatesFollowThePublishedStructure)
     purchase.insert(QStringLiteral("k_46"), QStringLiteral("103.50"));
     purchase.insert(QStringLiteral("podateknaliczony"), QStringLiteral("103.50"));
     r.Purchases << purchase;
-    TJpkVat3Header h = header();
+    TJpkVat3Header h = vat3Header();
     h.CelZlozenia = 1;
-    const QByteArray file = fileOf(r, h);
+    const QByteArray file = vat3FileOf(r, h);
 
     EXPECT_EQ(RootChildren(file), QStringList({"Naglowek", "Podmiot1", "SprzedazWiersz", "SprzedazCtrl", "ZakupWiersz",
                                                "ZakupCtrl"}));
@@ -167,7 +167,7 @@ TEST(JpkVat3File, HeaderAndOptionalDatesFollowThePublishedStructure)
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
 }
 
-struct MissingCase {
+struct Vat3MissingCase {
     const char* name;
     bool sales;
     const char* field;  // the column emptied
@@ -175,17 +175,17 @@ struct MissingCase {
     const char* message;
 };
 
-class JpkVat3Missing : public ::testing::TestWithParam<MissingCase> {};
+class JpkVat3Missing : public ::testing::TestWithParam<Vat3MissingCase> {};
 
 TEST_P(JpkVat3Missing, ARowWithoutARequiredValueStopsTheBuildNamingItsDocument)
 {
-    const MissingCase& k = GetParam();
+    const Vat3MissingCase& k = GetParam();
     TJpkVat3Registers r;
     r.Sales << saleRow(1, QStringLiteral("FV 1/2017"));
     r.Purchases << purchaseRow(1, QStringLiteral("FZ 7/2017"));
     (k.sales ? r.Sales : r.Purchases)[0].insert(QString::fromLatin1(k.field), k.value);
     try {
-        fileOf(r);
+        vat3FileOf(r);
         FAIL() << "built";
     } catch (const TJpkBuildError& e) {
         EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
@@ -195,22 +195,22 @@ TEST_P(JpkVat3Missing, ARowWithoutARequiredValueStopsTheBuildNamingItsDocument)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkVat3Missing,
     ::testing::Values(
-        MissingCase{"IssueDate", true, "datawystawienia", QVariant(),
+        Vat3MissingCase{"IssueDate", true, "datawystawienia", QVariant(),
                     "W rejestrze sprzedaży dokument „FV 1/2017” nie ma wartości DataWystawienia, którą plik JPK_VAT "
                     "musi zawierać.\nPlik nie został zapisany."},
-        MissingCase{"CustomerName", true, "nazwakontrahenta", QStringLiteral("  "),
+        Vat3MissingCase{"CustomerName", true, "nazwakontrahenta", QStringLiteral("  "),
                     "W rejestrze sprzedaży dokument „FV 1/2017” nie ma wartości NazwaKontrahenta, którą plik JPK_VAT "
                     "musi zawierać.\nPlik nie został zapisany."},
-        MissingCase{"SaleNumber", true, "dowodsprzedazy", QVariant(),
+        Vat3MissingCase{"SaleNumber", true, "dowodsprzedazy", QVariant(),
                     "W rejestrze sprzedaży dokument „wiersz 1” nie ma wartości DowodSprzedazy, którą plik JPK_VAT "
                     "musi zawierać.\nPlik nie został zapisany."},
-        MissingCase{"PurchaseDocument", false, "dowodzakupu", QString(),
+        Vat3MissingCase{"PurchaseDocument", false, "dowodzakupu", QString(),
                     "W rejestrze zakupów dokument „wiersz 1” nie ma wartości DowodZakupu, którą plik JPK_VAT musi "
                     "zawierać.\nPlik nie został zapisany."},
-        MissingCase{"PurchaseDate", false, "datazakupu", QVariant(),
+        Vat3MissingCase{"PurchaseDate", false, "datazakupu", QVariant(),
                     "W rejestrze zakupów dokument „FZ 7/2017” nie ma wartości DataZakupu, którą plik JPK_VAT musi "
                     "zawierać.\nPlik nie został zapisany."},
-        MissingCase{"AmountThatIsNoNumber", false, "k_45", QStringLiteral("12,5x"),
+        Vat3MissingCase{"AmountThatIsNoNumber", false, "k_45", QStringLiteral("12,5x"),
                     "W rejestrze zakupów dokument „FZ 7/2017” ma w polu K_45 wartość „12,5x”, która nie jest "
                     "poprawna.\nPlik nie został zapisany."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -288,7 +288,7 @@ TEST(JpkVat3File, ARegisterOfEveryKindOfRowIsValidAndItsTotalsArePublishedSums)
                              + fields(k, row);
         r.Purchases << row;
     }
-    const QByteArray file = fileOf(r);
+    const QByteArray file = vat3FileOf(r);
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
     EXPECT_EQ(RegisterRows(file, QStringLiteral("SprzedazWiersz")), expectedSales);
     EXPECT_EQ(RegisterRows(file, QStringLiteral("ZakupWiersz")), expectedPurchases);
@@ -311,7 +311,7 @@ TEST(JpkVat3File, TheLastFieldOfEachRegisterIsWrittenAndCounted)
     QVariantMap purchase = purchaseRow(1, QStringLiteral("FZ 1/2017"));
     purchase.insert(QStringLiteral("k_50"), QStringLiteral("7.00"));
     r.Purchases << purchase;
-    const QByteArray file = fileOf(r);
+    const QByteArray file = vat3FileOf(r);
     EXPECT_TRUE(RegisterRows(file, QStringLiteral("SprzedazWiersz")).value(0).endsWith(
         QStringLiteral("DataSprzedazy=2017-02-09;K_19=100.00;K_20=23.00;K_39=12.00")));
     EXPECT_TRUE(RegisterRows(file, QStringLiteral("ZakupWiersz")).value(0).endsWith(
@@ -340,7 +340,7 @@ TEST_P(JpkVat3HalfPair, ARowWithOneFieldOfAPairIsRefused)
     r.Purchases << purchaseRow(1, QStringLiteral("FZ 7/2017"));
     (sales ? r.Sales : r.Purchases)[0].insert(QStringLiteral("k_%1").arg(field), QStringLiteral("10.00"));
     try {
-        const QByteArray file = fileOf(r);
+        const QByteArray file = vat3FileOf(r);
         FAIL() << "built; schema says: " << kel::test::JpkVat3SchemaErrors(file).toStdString();
     } catch (const TJpkBuildError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("W rejestrze %1 dokument „%2” ma wartość K_%3 bez K_%4; plik JPK_VAT "
@@ -370,12 +370,12 @@ class JpkVat3CompanyNip : public ::testing::TestWithParam<CompanyNipCase> {};
 TEST_P(JpkVat3CompanyNip, IsCheckedBeforeTheFileIsWritten)
 {
     const CompanyNipCase& k = GetParam();
-    TJpkVat3Header h = header();
+    TJpkVat3Header h = vat3Header();
     h.NIP = QString::fromLatin1(k.nip);
     TJpkVat3Registers r;
     r.Sales << saleRow(1, QStringLiteral("FV 1/2017"));
     try {
-        const QByteArray file = fileOf(r, h);
+        const QByteArray file = vat3FileOf(r, h);
         EXPECT_STREQ(k.message, "");
         EXPECT_EQ(ChildText(file, QStringLiteral("Podmiot1"), QStringLiteral("NIP")), QString::fromLatin1(k.nip));
         EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
@@ -426,7 +426,7 @@ TEST_P(JpkVat3PartyNip, APolishPartyWithAWrongNipIsRefused)
     row.insert(k.sales ? QStringLiteral("nrkontrahenta") : QStringLiteral("nrdostawcy"), QString::fromLatin1(k.number));
     row.insert(QStringLiteral("b_polska"), k.polish);
     try {
-        const QByteArray file = fileOf(r);
+        const QByteArray file = vat3FileOf(r);
         EXPECT_TRUE(k.written);
         EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
     } catch (const TJpkBuildError& e) {
@@ -469,7 +469,7 @@ TEST(JpkVat3Locale, WriteFileForTheLocaleCheck)
     r.Purchases << purchaseRow(1, QStringLiteral("FZ 7/2017"));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(fileOf(r));
+    file.write(vat3FileOf(r));
 }
 
 TEST(JpkVat3Locale, SameBytesUnderPolishAndCLocales)
@@ -522,7 +522,7 @@ TEST_F(JpkVat3Registers, SalesAreNumberedByTheFirstRunOfDigitsOfTheirNumber)
     for (const char* nr : {"FV 12/2017", "FV/BEZ-NUMERU", "FV 3/2017", "1234567890123456789012345", "FV 100/2017"})
         line(invoice(QString::fromLatin1(nr), k), QStringLiteral("10.00"));
     const TJpkVat3Registers r = february();
-    const QByteArray file = fileOf(r);
+    const QByteArray file = vat3FileOf(r);
     QStringList seen;
     for (const QString& row : RegisterRows(file, QStringLiteral("SprzedazWiersz")))
         seen << row.section(QLatin1Char(';'), 0, 0) + QLatin1Char(' ') + row.section(QLatin1Char(';'), 4, 4);
@@ -541,7 +541,7 @@ TEST_F(JpkVat3Registers, AZeroAmountIsWrittenAndANullOneLeftOut)
     const int zw = md().vatRate(QStringLiteral("0"), QStringLiteral("zw."));
     line(invoice(QStringLiteral("FV 1/2017"), k), QStringLiteral("0.00"), zw);
     line(invoice(QStringLiteral("FV 2/2017"), k), QStringLiteral("10.00"));
-    const QByteArray file = fileOf(february());
+    const QByteArray file = vat3FileOf(february());
     const QStringList rows = RegisterRows(file, QStringLiteral("SprzedazWiersz"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].endsWith(QStringLiteral("DataSprzedazy=2017-02-10;K_10=0.00"))) << rows[0].toStdString();
@@ -553,7 +553,7 @@ TEST_F(JpkVat3Registers, AZeroAmountIsWrittenAndANullOneLeftOut)
 TEST_F(JpkVat3Registers, AnEmptyPeriodWritesNeitherRegisterBlockAndIsValid)
 {
     line(invoice(QStringLiteral("FV 1/2017"), customer(), QStringLiteral("2017-03-01 00:00")), QStringLiteral("10.00"));
-    const QByteArray file = fileOf(february());
+    const QByteArray file = vat3FileOf(february());
     EXPECT_EQ(RootChildren(file), QStringList({"Naglowek", "Podmiot1"}));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
 }
@@ -562,7 +562,7 @@ TEST_F(JpkVat3Registers, NamesKeepPolishLettersAndMarkupCharacters)
 {
     const QString name = QStringLiteral("Zakład „Łąka” & <Syn> \"Ćma\" 'Ęł'");
     line(invoice(QStringLiteral("FV 1/2017"), customer(name)), QStringLiteral("10.00"));
-    const QByteArray file = fileOf(february());
+    const QByteArray file = vat3FileOf(february());
     const QStringList rows = RegisterRows(file, QStringLiteral("SprzedazWiersz"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].contains(QStringLiteral("NazwaKontrahenta=") + name + QLatin1Char(';'))) << rows[0].toStdString();
@@ -576,7 +576,7 @@ TEST_F(JpkVat3Registers, ACustomerWithoutAnAddressStopsTheBuild)
     const int k = md().customer({.name = QStringLiteral("Bez adresu"), .nip = QStringLiteral("1234563218")});
     line(invoice(QStringLiteral("FV 9/2017"), k), QStringLiteral("10.00"));
     try {
-        fileOf(february());
+        vat3FileOf(february());
         FAIL() << "built";
     } catch (const TJpkBuildError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("W rejestrze sprzedaży kontrahent „Bez adresu” dokumentu „FV 9/2017” nie "
@@ -654,7 +654,7 @@ TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
     fz(supplier, "FZ 9/2017", "1");
 
     const TJpkVat3Registers r = february();
-    const QByteArray file = fileOf(r);
+    const QByteArray file = vat3FileOf(r);
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
     QStringList sales;
     for (const QString& row : RegisterRows(file, QStringLiteral("SprzedazWiersz")))

@@ -144,7 +144,7 @@ TEST_F(JpkFaWindow, TheHeaderShowsTheCompanyAndAnUnrunWindowStopsAtTheFirstEmpty
     g.close();
 }
 
-struct DialogCase {
+struct FaDialogCase {
     const char* name;
     TJpkFaParams given;  // WalutaID -2: the euro
     bool ok;
@@ -153,11 +153,11 @@ struct DialogCase {
     const char* back;   // valuesOf the result, "EURO" for the euro's id
 };
 
-class JpkFaParamDialog : public JpkFaWindow, public ::testing::WithParamInterface<DialogCase> {};
+class JpkFaParamDialog : public JpkFaWindow, public ::testing::WithParamInterface<FaDialogCase> {};
 
 TEST_P(JpkFaParamDialog, ShowsTheGivenValuesAndHandsBackItsProperties)
 {
-    const DialogCase& k = GetParam();
+    const FaDialogCase& k = GetParam();
     TRaportJPKFaForm owner(nullptr, 0);
     TJpkFaParams p = k.given;
     if (p.WalutaID == -2)
@@ -205,19 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JpkFaParamDialog,
     ::testing::Values(
         // "Wykonaj" on all documents still hands back the combo's currency.
-        DialogCase{"DefaultsOk", given(true, -1), true, {}, "1 zł 1111", "W1 -1 'zł' 1111"},
+        FaDialogCase{"DefaultsOk", given(true, -1), true, {}, "1 zł 1111", "W1 -1 'zł' 1111"},
         // The dialog always opens on all documents, the currency kept.
-        DialogCase{"OneCurrencyChosenAgain", given(false, -2), true,
+        FaDialogCase{"OneCurrencyChosenAgain", given(false, -2), true,
                    [](TRaportJPKFaParamForm& d) { d.rbWWalucie->setChecked(true); }, "1 € 1111",
                    "W0 EURO '€' 1111"},
-        DialogCase{"BoxesOk", given(true, -2, true, false, true, true), true,
+        FaDialogCase{"BoxesOk", given(true, -2, true, false, true, true), true,
                    [](TRaportJPKFaParamForm& d) {
                        d.chkPLN->setChecked(false);
                        d.chkKorekta->setChecked(false);
                    },
                    "1 € 1011", "W1 EURO '€' 0010"},
         // Cancel hands back what was given, without a symbol.
-        DialogCase{"CancelKeepsTheGivenValues", given(false, -2, true, false, false, true), false,
+        FaDialogCase{"CancelKeepsTheGivenValues", given(false, -2, true, false, false, true), false,
                    [](TRaportJPKFaParamForm& d) {
                        d.rbWWalucie->setChecked(true);
                        d.chkVatPLN->setChecked(true);

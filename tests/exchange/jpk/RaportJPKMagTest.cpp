@@ -139,7 +139,7 @@ TEST_F(JpkMagWindow, TheHeaderShowsTheCompanyAndAnUnrunWindowStopsAtDataOd)
     g.close();
 }
 
-struct DialogCase {
+struct MagDialogCase {
     const char* name;
     const char* given;   // the warehouse handed in: "" for 0, a name, "?" for an id of none
     bool ok;
@@ -148,7 +148,7 @@ struct DialogCase {
     const char* back;    // "<id name> '<name>' '<symbol>'" handed back
 };
 
-class JpkMagParamDialog : public JpkMagWindow, public ::testing::WithParamInterface<DialogCase> {
+class JpkMagParamDialog : public JpkMagWindow, public ::testing::WithParamInterface<MagDialogCase> {
 protected:
     int idOf(const char* Name)
     {
@@ -168,7 +168,7 @@ protected:
 
 TEST_P(JpkMagParamDialog, PreselectsTheGivenWarehouseAndHandsBackItsRow)
 {
-    const DialogCase& k = GetParam();
+    const MagDialogCase& k = GetParam();
     TRaportJPKMagForm owner(nullptr, 0);
     QDate od(2017, 1, 1), dd(2017, 1, 31);
     int id = idOf(k.given);
@@ -198,13 +198,13 @@ TEST_P(JpkMagParamDialog, PreselectsTheGivenWarehouseAndHandsBackItsRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkMagParamDialog,
-    ::testing::Values(DialogCase{"ZeroPreselectsAll", "", true, nullptr, "-wszystkie-", "0 '-wszystkie-' 'A-Z'"},
-                      DialogCase{"AWarehouseById", "Sklep", true, nullptr, "Sklep", "Sklep 'Sklep' 'S'"},
-                      DialogCase{"AllChosen", "Sklep", true, "", "Sklep", "0 '-wszystkie-' 'A-Z'"},
-                      DialogCase{"AnotherChosen", "", true, "Główny", "-wszystkie-", "Główny 'Główny' 'G'"},
-                      DialogCase{"AnIdOfNoWarehouseShowsAll", "?", true, nullptr, "-wszystkie-", "0 '-wszystkie-' 'A-Z'"},
+    ::testing::Values(MagDialogCase{"ZeroPreselectsAll", "", true, nullptr, "-wszystkie-", "0 '-wszystkie-' 'A-Z'"},
+                      MagDialogCase{"AWarehouseById", "Sklep", true, nullptr, "Sklep", "Sklep 'Sklep' 'S'"},
+                      MagDialogCase{"AllChosen", "Sklep", true, "", "Sklep", "0 '-wszystkie-' 'A-Z'"},
+                      MagDialogCase{"AnotherChosen", "", true, "Główny", "-wszystkie-", "Główny 'Główny' 'G'"},
+                      MagDialogCase{"AnIdOfNoWarehouseShowsAll", "?", true, nullptr, "-wszystkie-", "0 '-wszystkie-' 'A-Z'"},
                       // Cancel hands back the warehouse given, without name and symbol.
-                      DialogCase{"CancelKeepsTheGivenWarehouse", "Sklep", false, "Główny", "Sklep", "Sklep '' ''"}),
+                      MagDialogCase{"CancelKeepsTheGivenWarehouse", "Sklep", false, "Główny", "Sklep", "Sklep '' ''"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // "-wszystkie-": 0 to every query, in the name of the file and in Magazyn;

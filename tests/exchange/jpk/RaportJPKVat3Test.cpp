@@ -97,7 +97,7 @@ TEST_F(JpkVat3Window, AnUnrunWindowStopsAtTheFirstEmptyRequiredField)
     g.close();
 }
 
-struct DialogCase {
+struct Vat3DialogCase {
     const char* name;
     int offFlag;        // the flag given false (-1: none)
     int untick;         // the box unticked in the dialog (-1: none)
@@ -106,11 +106,11 @@ struct DialogCase {
     const char* back;   // the flags handed back
 };
 
-class JpkVatParamDialog : public JpkVat3Window, public ::testing::WithParamInterface<DialogCase> {};
+class JpkVatParamDialog : public JpkVat3Window, public ::testing::WithParamInterface<Vat3DialogCase> {};
 
 TEST_P(JpkVatParamDialog, HandsBackThePeriodAndTheFlagsOfItsResult)
 {
-    const DialogCase& k = GetParam();
+    const Vat3DialogCase& k = GetParam();
     TRaportJPKVat3Form owner(nullptr, 0);
     TJpkVatFlags flags;
     if (k.offFlag >= 0)
@@ -145,10 +145,10 @@ TEST_P(JpkVatParamDialog, HandsBackThePeriodAndTheFlagsOfItsResult)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JpkVatParamDialog,
-    ::testing::Values(DialogCase{"AllTrueOkUnchanged", -1, -1, true, "1111111", "1111111"},
-                      DialogCase{"UntickedReceiptsCancelled", -1, 1, false, "1111111", "1111111"},
-                      DialogCase{"PurchaseCorrectionsOffOk", 6, -1, true, "1111110", "1111110"},
-                      DialogCase{"UntickedReceiptsOk", -1, 1, true, "1111111", "1011111"}),
+    ::testing::Values(Vat3DialogCase{"AllTrueOkUnchanged", -1, -1, true, "1111111", "1111111"},
+                      Vat3DialogCase{"UntickedReceiptsCancelled", -1, 1, false, "1111111", "1111111"},
+                      Vat3DialogCase{"PurchaseCorrectionsOffOk", 6, -1, true, "1111110", "1111110"},
+                      Vat3DialogCase{"UntickedReceiptsOk", -1, 1, true, "1111111", "1011111"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JpkVat3Window, AZeroPeriodLeavesTheDialogItsRememberedPeriod)

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 using namespace kel::xml;
-using namespace SchematJPKFa1;
-
 using kel::test::ChildNames;
+
+// Inside the binding's namespace its classes come before the VAT
+// register file's of the same names, which a file compiled beside
+// this one may bring in.
+namespace SchematJPKFa1 {
 
 TEST(JpkFa1Binding, ChildrenOfTheRootComeInTheOrderOfFirstTouch)
 {
@@ -103,3 +106,5 @@ TEST(JpkFa1Binding, OnlyTheCompanysIdentificationAndAddressArePrefixedEtdDeclare
     EXPECT_EQ(id.ChildNamespaceUri(), EtdNamespace.Uri);
     EXPECT_TRUE(kod.Element().attributeNode(QStringLiteral("kodSystemowy")).namespaceURI().isEmpty());
 }
+
+} // namespace SchematJPKFa1

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 using namespace kel::xml;
-using namespace SchematJPKMag1;
-
 using kel::test::ChildNames;
+
+// Inside the binding's namespace its classes come before the VAT
+// register file's of the same names, which a file compiled beside
+// this one may bring in.
+namespace SchematJPKMag1 {
 
 TEST(JpkMag1Binding, RowsAndControlElementsComeInTheOrderOfWriting)
 {
@@ -95,3 +98,5 @@ TEST(JpkMag1Binding, OnlyTheCompanysIdentificationAndAddressArePrefixedEtdDeclar
     EXPECT_EQ(id.NamespaceUri(), JpkMag1Namespace);
     EXPECT_EQ(id.ChildNamespaceUri(), EtdNamespace.Uri);
 }
+
+} // namespace SchematJPKMag1

@@ -1,6 +1,7 @@
 // The checks of a receipt and its sale value, before any printer is asked.
 #include "fiscal/fiskgate/ParagonSection.h"
 #include "tests/fiscal/fiskgate/ReceiptText.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,9 @@ using kel::Decimal;
 
 namespace {
 
-const QDate Today(2016, 3, 5);
+const QDate CheckDate(2016, 3, 5);
 
-Decimal D(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using kel::test::dec;
 
 const QString Day = QStringLiteral("2016-03-05");
 
@@ -67,15 +65,15 @@ TEST(FiskgateReceiptCheck, SaleValueWithDepositsAndActions)
          "0.33", "0.17"},
     };
     for (const Case& c : cases) {
-        const TReceiptCheck check = ValidateReceipt(c.text, Today);
+        const TReceiptCheck check = ValidateReceipt(c.text, CheckDate);
         EXPECT_EQ(check.Messages, QStringList()) << c.what;
-        EXPECT_EQ(check.Receipt.SaleValue, D(c.sale)) << c.what << ": " << check.Receipt.SaleValue.toString().toStdString();
-        EXPECT_EQ(check.Receipt.DepositTotal, D(c.deposits)) << c.what;
+        EXPECT_EQ(check.Receipt.SaleValue, dec(c.sale)) << c.what << ": " << check.Receipt.SaleValue.toString().toStdString();
+        EXPECT_EQ(check.Receipt.DepositTotal, dec(c.deposits)) << c.what;
     }
-    const TReceiptCheck pct = ValidateReceipt(cases[3].text, Today);
+    const TReceiptCheck pct = ValidateReceipt(cases[3].text, CheckDate);
     ASSERT_EQ(pct.Receipt.Items.size(), 1);
     EXPECT_EQ(pct.Receipt.Items[0].Action, 3);
-    EXPECT_EQ(pct.Receipt.Items[0].Percent, D("12.5"));
+    EXPECT_EQ(pct.Receipt.Items[0].Percent, dec("12.5"));
 }
 
 // Each case lists every message in the order the checks give them.
@@ -177,7 +175,7 @@ TEST(FiskgateReceiptCheck, ChecksInOrderWithTheirMessages)
           QStringLiteral("NIEPRAWDILOWY FORMAT ILOSCI 1 TOWARU, MUSI BYC mmmmm.mm ")}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ValidateReceipt(c.text, Today).Messages, c.messages) << c.what;
+        EXPECT_EQ(ValidateReceipt(c.text, CheckDate).Messages, c.messages) << c.what;
 }
 
 TEST(FiskgateReceiptCheck, ReceiptCarriesWhatThePrinterIsSent)
@@ -186,18 +184,18 @@ TEST(FiskgateReceiptCheck, ReceiptCarriesWhatThePrinterIsSent)
         receipt({Item(" Żółw  ", "4.00", "2",
                       QStringLiteral("[#JM] szt [JM#][#OPAKOWANIE_ZWROTNE]0.5[OPAKOWANIE_ZWROTNE#]"))},
                 QStringLiteral("9.00"), QStringLiteral("[#WPLATA]20[WPLATA#][#NR_SYSTEMOWY] FS 1 [NR_SYSTEMOWY#]")),
-        Today);
+        CheckDate);
     ASSERT_EQ(check.Messages, QStringList());
     const TReceipt& r = check.Receipt;
     EXPECT_EQ(r.Port, QStringLiteral("COM1"));
-    EXPECT_EQ(r.Date, Today);
-    EXPECT_EQ(r.Amount, D("9"));
-    EXPECT_EQ(r.Payment, D("20"));
+    EXPECT_EQ(r.Date, CheckDate);
+    EXPECT_EQ(r.Amount, dec("9"));
+    EXPECT_EQ(r.Payment, dec("20"));
     EXPECT_EQ(r.SystemNo, QStringLiteral("FS 1"));
     ASSERT_EQ(r.Items.size(), 1);
     EXPECT_EQ(r.Items[0].Name, QStringLiteral("Żółw"));
     EXPECT_EQ(r.Items[0].Unit, QStringLiteral("szt"));
-    EXPECT_EQ(r.Items[0].Deposit, D("0.5"));
+    EXPECT_EQ(r.Items[0].Deposit, dec("0.5"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "fiscal/fiskgate/PrinterRoutines.h"
 #include "fiscal/fiskgate/ResultFiles.h"
 #include "fiscal/fiskgate/Sections.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -20,10 +21,7 @@ using kel::Decimal;
 
 namespace {
 
-Decimal D(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using kel::test::dec;
 
 TEST(FiskgateRoutines, PrinterErrorTextByCodeAndIndex)
 {
@@ -59,12 +57,12 @@ TEST(FiskgateRoutines, TextAndNumberHelpers)
                            Round{"0.999", 2, "1.00"},
                            // the value is first held on four decimals, as the currency type holds it
                            Round{"0.004951", 2, "0.01"}})
-        EXPECT_EQ(RoundCurrency(r.places, D(r.in)).toString(r.places), QString::fromLatin1(r.out)) << r.in;
+        EXPECT_EQ(RoundCurrency(r.places, dec(r.in)).toString(r.places), QString::fromLatin1(r.out)) << r.in;
 
-    EXPECT_EQ(FormatCurrency(D("10")), QStringLiteral("10,00 zł"));
-    EXPECT_EQ(FormatCurrency(D("1234567.891")), QStringLiteral("1\u00A0234\u00A0567,89 zł"));
-    EXPECT_EQ(FormatCurrency(D("-0.5")), QStringLiteral("-0,50 zł"));
-    EXPECT_EQ(FormatCurrency(D("999.995")), QStringLiteral("1\u00A0000,00 zł"));
+    EXPECT_EQ(FormatCurrency(dec("10")), QStringLiteral("10,00 zł"));
+    EXPECT_EQ(FormatCurrency(dec("1234567.891")), QStringLiteral("1\u00A0234\u00A0567,89 zł"));
+    EXPECT_EQ(FormatCurrency(dec("-0.5")), QStringLiteral("-0,50 zł"));
+    EXPECT_EQ(FormatCurrency(dec("999.995")), QStringLiteral("1\u00A0000,00 zł"));
 }
 
 TEST(FiskgateRoutines, InstructionNumbersAndDates)
@@ -74,10 +72,10 @@ TEST(FiskgateRoutines, InstructionNumbersAndDates)
     for (const char* bad : {"2016-02-30", "16-03-05", "2016-3-5", "05.03.2016", "", "2016-03-0x"})
         EXPECT_FALSE(ParseInstructionDate(QString::fromLatin1(bad))) << bad;
 
-    EXPECT_EQ(ParseAmount(QStringLiteral("12.50")), D("12.5"));
-    EXPECT_EQ(ParseAmount(QStringLiteral(" 12,5 ")), D("12.5"));
-    EXPECT_EQ(ParseAmount(QStringLiteral("0.12345")), D("0.1235"));  // four decimals, half away
-    EXPECT_EQ(ParseQuantity(QStringLiteral("0.12345")), D("0.12345"));
+    EXPECT_EQ(ParseAmount(QStringLiteral("12.50")), dec("12.5"));
+    EXPECT_EQ(ParseAmount(QStringLiteral(" 12,5 ")), dec("12.5"));
+    EXPECT_EQ(ParseAmount(QStringLiteral("0.12345")), dec("0.1235"));  // four decimals, half away
+    EXPECT_EQ(ParseQuantity(QStringLiteral("0.12345")), dec("0.12345"));
     for (const char* bad : {"", "abc", "1.2.3", "1,2.3", "1 000", "1e400", "1000000000000000"})
         EXPECT_FALSE(ParseAmount(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(ParseInteger(QStringLiteral("-3")), -3);

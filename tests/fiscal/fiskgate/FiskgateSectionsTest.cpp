@@ -14,7 +14,7 @@ using kel::test::Shown;
 
 namespace {
 
-const QString Instruction = QStringLiteral("instrukcja.df");
+const QString SectionsInstruction = QStringLiteral("instrukcja.df");
 
 QString Section(const char* name, const QString& own, const QString& head = Head(FiskgateRig::Today()))
 {
@@ -192,8 +192,8 @@ FiskgateRig::Run RunCase(FiskgateRig& rig, const Case& c)
 {
     if (!c.Script.isEmpty())
         rig.SetScript(c.Script);
-    rig.WriteInstruction(Instruction, c.File);
-    return rig.Execute({Instruction});
+    rig.WriteInstruction(SectionsInstruction, c.File);
+    return rig.Execute({SectionsInstruction});
 }
 
 class CommandSections : public ::testing::TestWithParam<Case> {};

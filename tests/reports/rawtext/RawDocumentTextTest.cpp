@@ -7,6 +7,7 @@
 #include "platform/rawprint/RAWPrinter.h"
 
 #include "tests/reports/rawtext/Golden.h"
+#include "tests/support/Amounts.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +18,7 @@ using kel::Decimal;
 
 namespace {
 
-Decimal dec(const char* Text) { return *Decimal::parse(QString::fromLatin1(Text)); }
+using kel::test::dec;
 
 TCashText receipt()
 {

@@ -5,6 +5,7 @@
 #include "reports/rawtext/RawTextLayout.h"
 
 #include "tests/reports/rawtext/Golden.h"
+#include "tests/support/Amounts.h"
 
 #include <QRegularExpression>
 
@@ -15,7 +16,7 @@ using kel::Decimal;
 
 namespace {
 
-Decimal dec(const char* Text) { return *Decimal::parse(QString::fromLatin1(Text)); }
+using kel::test::dec;
 
 TInvoiceText invoice()
 {

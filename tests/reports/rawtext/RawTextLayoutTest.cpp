@@ -5,6 +5,7 @@
 
 #include "platform/rawprint/RAWPrinter.h"
 #include "platform/report/ReportRender.h"
+#include "tests/support/Amounts.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QLocale>
@@ -19,7 +20,7 @@ using namespace kel::rawtext;
 using kel::Decimal;
 using kel::rawprint::FileSpooler;
 
-static Decimal dec(const char* Text) { return *Decimal::parse(QString::fromLatin1(Text)); }
+using kel::test::dec;
 
 TEST(RawLayout, ItemsAreInsertedAtTheirColumnsCutToWidthAfterTheControlSequence)
 {

@@ -65,7 +65,7 @@ void expectDesign(const Window& w)
     }
 }
 
-const QString kKey = KelRegistryKey + "\\Grids\\FListaTowarow\\tvTowary";
+const QString kGridLayoutKey = KelRegistryKey + "\\Grids\\FListaTowarow\\tvTowary";
 
 class MirtGridLayout : public kel::test::SettingsStoreTest {
 protected:
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(MirtGridLayout, StoredLayoutComesBackInANewWindow)
 {
-    EXPECT_EQ(GridLayoutKey(Window().view), kKey);
+    EXPECT_EQ(GridLayoutKey(Window().view), kGridLayoutKey);
     {
         Window w;
         RestoreGridLayout(w.view); // nothing stored yet
@@ -89,7 +89,7 @@ TEST_F(MirtGridLayout, StoredLayoutComesBackInANewWindow)
         customise(w);
         StoreGridLayout(w.view);
     }
-    EXPECT_TRUE(RegValueExists(kKey, "Columns"));
+    EXPECT_TRUE(RegValueExists(kGridLayoutKey, "Columns"));
     Window again;
     RestoreGridLayout(again.view);
     expectCustom(again);
@@ -122,9 +122,9 @@ TEST_F(MirtGridLayout, ResetDeletesTheLayoutAndTheWindowReopensInDesign)
         EXPECT_EQ(recorder().last().caption(), "Kel");
         EXPECT_EQ(recorder().last().text(), "Widok listy zostanie przywrócony\r\npo ponownym otworzeniu okna");
         EXPECT_EQ(recorder().last().request.owner, &w.form);
-        EXPECT_FALSE(RegKeyExists(kKey));
+        EXPECT_FALSE(RegKeyExists(kGridLayoutKey));
         StoreGridLayout(w.view); // the window closes with the reset pending
-        EXPECT_FALSE(RegKeyExists(kKey));
+        EXPECT_FALSE(RegKeyExists(kGridLayoutKey));
     }
     Window reopened;
     RestoreGridLayout(reopened.view);
@@ -138,7 +138,7 @@ TEST_F(MirtGridLayout, ATagOfOneNeitherStoresNorRestores)
         SetGridViewTag(w.view, GridTagNoStore);
         customise(w);
         StoreGridLayout(w.view);
-        EXPECT_FALSE(RegKeyExists(kKey));
+        EXPECT_FALSE(RegKeyExists(kGridLayoutKey));
     }
     {
         Window w;
@@ -153,8 +153,8 @@ TEST_F(MirtGridLayout, ATagOfOneNeitherStoresNorRestores)
 
 TEST_F(MirtGridLayout, ADamagedLayoutLeavesTheDesign)
 {
-    WriteRegInt(kKey, "Columns", 2);
-    WriteRegString(kKey, "Column0Index", "not a number");
+    WriteRegInt(kGridLayoutKey, "Columns", 2);
+    WriteRegString(kGridLayoutKey, "Column0Index", "not a number");
     Window w;
     RestoreGridLayout(w.view);
     expectDesign(w);

@@ -2,6 +2,7 @@
 #include "core/MirtSettings.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Offscreen.h"
+#include "tests/ui/framework/FormsFixture.h"
 #include "ui/DecimalEdit.h"
 #include "ui/InputDialogs.h"
 #include "ui/OkresPanel.h"
@@ -20,30 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-
-// Runs Action once a modal window is running.
-void whenModal(std::function<void()> Action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, Action, waited] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (!kel::test::readyForInput(modal) && waited.elapsed() < kel::test::kActivationWaitMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        Action();
-    });
-    timer->start();
-}
-
-} // namespace
 
 TEST(vornWait, SteppingWithoutAWindowRaisesTheMessage)
 {
