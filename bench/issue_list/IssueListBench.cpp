@@ -5,20 +5,27 @@
 // from the end of the typing pause of a filter keystroke to the repaint
 // (under 0.3 s), and from choosing the current month to its repaint (under
 // 0.3 s) and to its whole answer (under 1 s); exits with 1 when a target is
-// missed.
+// missed. It also prints, as figures without a target, the list's own
+// statement with the whole year's parameters read bare to its last row and
+// the footer's statement read bare; KEL_BENCH_PLAN=1 prints the server's
+// plan of the list's statement.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_issue_list [issues]'.
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtGlobals.h"
+#include "lists/warehouse/IssueList.h"
 #include "lists/warehouse/ListWydaniaZewnetrzne.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
 #include "ui/OkresPanel.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTextStream>
 
@@ -28,6 +35,64 @@ void waitForAnswer(kel::db::QueryModel& Model)
 {
     while (!Model.complete())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A statement of the list with the parameters it ran with, bound as the
+// list binds them.
+struct TBoundStatement {
+    QString Sql;
+    QVariantList Values;
+};
+
+TBoundStatement boundStatement(const QString& Sql, const kel::db::QueryModel& Model)
+{
+    const kel::db::ParsedSql parsed = kel::db::parseParameters(Sql);
+    TBoundStatement st{parsed.text, {}};
+    for (const QString& name : parsed.names)
+        st.Values << kel::db::bindableValue(Model.paramValue(name));
+    return st;
+}
+
+// Runs the statement and reads every row; returns the milliseconds and the
+// rows read.
+QPair<qint64, int> bareRead(kel::db::Connection& C, const TBoundStatement& St)
+{
+    QSqlQuery q(C.database());
+    q.setForwardOnly(true);
+    QElapsedTimer t;
+    t.start();
+    if (!q.prepare(St.Sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    for (const QVariant& v : St.Values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return {t.elapsed(), rows};
+}
+
+// EXPLAIN takes no parameters of a prepared statement: the values go in as
+// literals, untyped as the bound values are.
+void printPlan(kel::db::Connection& C, const TBoundStatement& St, QTextStream& Out)
+{
+    QString sql = St.Sql;
+    for (qsizetype i = St.Values.size(); i >= 1; --i) {
+        const QVariant& v = St.Values[i - 1];
+        QString literal = QStringLiteral("NULL");
+        if (v.typeId() == QMetaType::Bool)
+            literal = v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else if (v.isValid() && !v.isNull())
+            literal = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                QLatin1Char('\'');
+        sql.replace(QStringLiteral("$%1").arg(i), literal);
+    }
+    QSqlQuery q(C.database());
+    if (!q.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    while (q.next())
+        Out << q.value(0).toString() << "\n";
 }
 
 } // namespace
@@ -89,9 +154,18 @@ int main(int argc, char** argv)
                          [&](const QString& Message) { out << "a block could not be read: " << Message << "\n"; });
         const qint64 yearPaint = kel::bench::ShowUntilFirstPaint(form, viewport, t);
         const int yearFirst = form.QList->totalRowCount();
+        // The footer's sums come from a session of their own while the rest
+        // is read.
+        while (!form.Grid->FooterFromServer() && !form.QList->complete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 yearSums = t.elapsed();
+        const int readAtSums = form.QList->totalRowCount();
         waitForAnswer(*form.QList);
         const qint64 yearWhole = t.elapsed();
         const int yearRows = form.QList->totalRowCount();
+        const TBoundStatement yearList = boundStatement(form.QList->sql(), *form.QList);
+        const TBoundStatement yearTotals = boundStatement(
+            QStringLiteral("SELECT COUNT(*), SUM(WARTOSC) FROM (%1) R").arg(IssueListTotalsSql()), *form.QList);
 
         // A keystroke in the filter box, then the box cleared again.
         const qint64 filter =
@@ -126,6 +200,18 @@ int main(int argc, char** argv)
         met &= kel::bench::Report(out, "current month, repaint", monthPaint, 300);
         met &= kel::bench::Report(out, "current month, all read", monthWhole, 1000,
                                   QStringLiteral("(%1 rows)").arg(monthRows));
+        // Figures without a target: the whole year's statements read bare,
+        // on a session that compiles no plan as the list's sessions do.
+        out << "whole year, footer sums: " << yearSums << " ms (" << readAtSums << " rows read by then)\n";
+        c.exec(QStringLiteral("SET jit = off"));
+        const auto bare = bareRead(c, yearList);
+        out << "whole year, the list's statement read bare: " << bare.first << " ms (" << bare.second << " rows)\n";
+        const auto bareTotals = bareRead(c, yearTotals);
+        out << "whole year, the footer's statement read bare: " << bareTotals.first << " ms\n";
+        if (qEnvironmentVariableIsSet("KEL_BENCH_PLAN")) {
+            printPlan(c, yearList, out);
+            printPlan(c, yearTotals, out);
+        }
         if (!met)
             rc = 1;
         form.hide();

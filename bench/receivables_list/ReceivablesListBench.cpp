@@ -1,9 +1,10 @@
 // Opens the receivables list over 20,000 open items of 2,000 customers (or
 // the numbers given): invoices with their receivables, corrections, items
 // entered by hand and cash receipts waiting to be assigned, and reports the
-// time to the first paint of the grid with the totals label filled (target
-// under 0.3 s; the list reads its whole answer at once, so that is also the
-// whole list, under 1 s), the offset switch on, and from the end of the
+// time to the first paint of the grid and to the totals label filled (each
+// under 0.3 s; the label's sums come from the server on a session of their
+// own; the list reads its whole answer at once, so the first paint is also
+// the whole list, under 1 s), the offset switch on, and from the end of the
 // typing pause of a filter keystroke to the repaint (under 0.3 s), cold
 // (the first opening) and twice warm; exits with 1 when a target is missed.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
@@ -16,6 +17,7 @@
 #include "lists/receivables/ListOpenItems.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +25,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
+
+#include <algorithm>
 
 int main(int argc, char** argv)
 {
@@ -113,11 +120,19 @@ int main(int argc, char** argv)
             TListNaleznosciFloatForm list(nullptr, lmBrowse, 0, nullptr);
             QWidget& viewport = *list.GridListaViewTable->viewport();
             const qint64 painted = kel::bench::ShowUntilFirstPaint(list, viewport, started);
+            // The label's figures come from a session of their own: the
+            // first paint may precede them.
+            const QString labelAtPaint = list.LabelSuma->text();
+            while (list.TotalsPending())
+                app.processEvents(QEventLoop::AllEvents, 1);
+            const qint64 totalsIn = std::max(painted, started.elapsed());
             while (!list.QList->complete())
                 app.processEvents(QEventLoop::AllEvents, 5);
             const qint64 whole = started.elapsed();
             met &= kel::bench::Report(out, "  first paint with the totals", painted, 300,
-                                      QStringLiteral("(%1 rows; %2)").arg(list.QList->rowCount()).arg(list.LabelSuma->text()));
+                                      QStringLiteral("(%1 rows; %2)").arg(list.QList->rowCount()).arg(labelAtPaint));
+            met &= kel::bench::Report(out, "  totals in the label", totalsIn, 300,
+                                      QStringLiteral("(%1)").arg(list.LabelSuma->text()));
             met &= kel::bench::Report(out, "  whole list read", whole, 1000);
 
             QElapsedTimer offset;
@@ -129,10 +144,51 @@ int main(int argc, char** argv)
 
             const qint64 filter =
                 kel::bench::FilterToRepaint(*list.edtZnajdz, *list.tmrFilter, viewport, QStringLiteral("Klient 0012"));
+            QElapsedTimer filterTotals;
+            filterTotals.start();
+            while (list.TotalsPending())
+                app.processEvents(QEventLoop::AllEvents, 1);
             met &= kel::bench::Report(out, "  filter keystroke to repaint", filter, 300,
-                                      QStringLiteral("after the typing pause (%1 rows)").arg(list.QList->rowCount()));
+                                      QStringLiteral("after the typing pause (%1 rows; the totals %2 ms later: %3)")
+                                          .arg(list.QList->rowCount())
+                                          .arg(filterTotals.elapsed())
+                                          .arg(list.LabelSuma->text()));
             out.flush();
         }
+        // The bare read of the list's statement with the window's parameters:
+        // every row and every field fetched to the workstation, nothing shown
+        // (the server's and the network's share of the opening), after the
+        // windows so that it warms nothing they measure.
+        const auto bareRead = [&](const kel::openitems::TListFilter& Filter) {
+            const QVariantMap p = kel::openitems::ListParams(kel::openitems::TSide::Receivables, Filter);
+            // As the list's model reads: one prepared statement, the values
+            // converted as they are asked for.
+            const kel::db::ParsedSql parsed = kel::db::parseParameters(kel::openitems::ListSql(kel::openitems::TSide::Receivables));
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q(c.database());
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            q.prepare(parsed.text);
+            for (const QString& name : parsed.names)
+                q.addBindValue(kel::db::bindableValue(p.value(name)));
+            if (!q.exec())
+                throw std::runtime_error(q.lastError().text().toStdString());
+            int rows = 0;
+            const int fields = q.record().count();
+            for (; q.next(); ++rows)
+                for (int f = 0; f < fields; ++f)
+                    (void)q.value(f);
+            return std::pair<qint64, int>(t.elapsed(), rows);
+        };
+        for (int round = 0; round < 2; ++round) {
+            const auto [all, allRows] = bareRead({});
+            kel::openitems::TListFilter filtered;
+            filtered.Text = QStringLiteral("Klient 0012");
+            const auto [some, someRows] = bareRead(filtered);
+            out << "bare read of the list's statement: " << all << " ms (" << allRows << " rows), filtered: " << some
+                << " ms (" << someRows << " rows)\n";
+        }
+        out.flush();
         if (!met)
             rc = 1;
     } catch (const std::exception& e) {

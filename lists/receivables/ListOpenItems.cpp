@@ -14,6 +14,7 @@
 #include "lists/receivables/ListOrder.h"
 #include "lists/receivables/OpenItemPrints.h"
 #include "lists/receivables/OpenTargetWindow.h"
+#include "platform/db/BackgroundQuery.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
 #include "ui/MirtDialog.h"
@@ -178,9 +179,39 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
         }
     };
     connect(QList, &QAbstractItemModel::modelReset, this, [this] {
-        m_totalsStale = true;
         m_bands->Rebuild();
+        if (QList->columnCount() == 0)
+            return;  // closed
+        if (m_totalsStarted) {
+            // The opening the server sums for: a session that opened while
+            // the rows were read gets the sums now, while they are arranged
+            // and painted.
+            if (TotalsPending())
+                m_totalsQuery->takeArrivedSession();
+            m_totalsStarted = false;
+            m_totalsStale = !m_totalsFromServer;
+            return;
+        }
+        // A refresh no parameter change announced, or the rows arranged
+        // anew: the whole answer is at hand and is summed here.
+        if (TotalsPending())
+            m_totalsQuery->cancel();
+        m_totalsFromServer = false;
+        m_totalsStale = true;
     });
+    // The session that sums the list opens while the window is made.
+    if (QList->connection().autoCommit() && !QList->connection().inTransaction()) {
+        m_totalsQuery = new kel::db::BackgroundQuery(QList->connection(), this);
+        connect(m_totalsQuery, &kel::db::BackgroundQuery::finished, this, &TOpenItemsListForm::totalsRead);
+        connect(m_totalsQuery, &kel::db::BackgroundQuery::failed, this, [this] {
+            // The rows read are summed instead.
+            m_totalsFromServer = false;
+            m_totalsStale = true;
+            if (ListOpen())
+                updateTotals();
+        });
+        m_totalsQuery->connectAhead();
+    }
     connect(GridListaViewTable, &QTableView::clicked, this, [this](const QModelIndex& Index) {
         if (QList->fieldName(Index.column()) == QLatin1String("zalacznik") &&
             QList->value(Index.row(), QStringLiteral("zalacznik")).toString() == QLatin1String("Z"))
@@ -347,6 +378,52 @@ void TOpenItemsListForm::applyParams()
     const QVariantMap p = kel::openitems::ListParams(m_side, Filter());
     for (auto it = p.begin(); it != p.end(); ++it)
         SetParam(it.key(), it.value());
+    // The list opens with these next: the server sums its rows meanwhile.
+    if (m_prepared)
+        startTotals();
+}
+
+void TOpenItemsListForm::startTotals()
+{
+    m_totalsStarted = true;
+    const kel::db::Connection& c = QList->connection();
+    m_totalsFromServer = m_totalsQuery && c.autoCommit() && !c.inTransaction();
+    if (!m_totalsFromServer) {
+        // A transaction's own rows are seen by its connection only.
+        m_totalsStale = true;
+        return;
+    }
+    QHash<QString, QVariant> values;
+    const QVariantMap p = kel::openitems::ListParams(m_side, Filter());
+    for (auto it = p.begin(); it != p.end(); ++it)
+        values.insert(it.key(), it.value());
+    try {
+        m_totalsQuery->start(kel::openitems::TotalsSql(m_side), values);
+        m_totalsStale = false;
+        LabelSuma->setText(QStringLiteral("razem "));
+    } catch (const kel::db::DbError&) {
+        m_totalsFromServer = false;
+        m_totalsStale = true;
+    }
+}
+
+bool TOpenItemsListForm::TotalsPending() const
+{
+    return m_totalsFromServer && m_totalsQuery && m_totalsQuery->running();
+}
+
+void TOpenItemsListForm::totalsRead(const QStringList& Row)
+{
+    const std::optional<QVector<kel::openitems::TCurrencyTotal>> totals =
+        kel::openitems::ParseTotals(Row.value(0));
+    if (!totals) {
+        m_totalsFromServer = false;
+        m_totalsStale = true;
+        if (ListOpen())
+            updateTotals();
+        return;
+    }
+    LabelSuma->setText(kel::openitems::TotalsText(*totals, QLocale().decimalPoint().at(0)));
 }
 
 void TOpenItemsListForm::SetFilterParams(const QString& Text)
@@ -362,6 +439,7 @@ QString TOpenItemsListForm::SettingName() const
 
 void TOpenItemsListForm::PrepareShow()
 {
+    m_prepared = true;
     // The switch needs the other list's right; without it the switch stays
     // off whatever was remembered.
     const bool offsetAllowed = has(m_rights.Offset);
@@ -448,10 +526,9 @@ void TOpenItemsListForm::updateTotals()
         LabelSuma->setText(QStringLiteral("razem "));
         return;
     }
-    // The rows are all at hand: they are summed here rather than asked of
-    // the server a second time (the sums are those of TotalsSql). Summed
-    // over the whole answer: the grid's range filters narrow the rows
-    // shown, not the totals.
+    // The rows are all at hand when the server cannot sum them (the sums
+    // are those of TotalsSql). Summed over the whole answer: the grid's
+    // range filters narrow the rows shown, not the totals.
     struct TSum {
         int Currency;
         kel::openitems::TCurrencyTotal Total;

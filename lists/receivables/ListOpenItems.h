@@ -18,6 +18,10 @@ class QDateEdit;
 class QLabel;
 class TCustomerBands;
 
+namespace kel::db {
+class BackgroundQuery;
+}
+
 class TOpenItemsListForm : public TDocumentListForm {
     Q_OBJECT
 public:
@@ -64,6 +68,8 @@ public:
     // under its invoice) and whether "Do rozliczenia" of Row is red.
     QString TitleText(int Row) const;
     bool AmountRed(int Row) const;
+    // The server is still summing the list for the totals label.
+    bool TotalsPending() const;
     // The row of key (id, nalzobtyp); -1 when the list has none.
     int FindRow(int Id, int NalZobTyp) const;
 
@@ -108,6 +114,11 @@ private:
     // Reopens the list and puts the row back on the key it had (and the
     // grid back on the rows it showed).
     void reload(bool KeepRow = true);
+    // The totals of the list's rows: asked of the server on a session of
+    // its own when the list opens (the label shows them when they come),
+    // else summed from the rows read.
+    void startTotals();
+    void totalsRead(const QStringList& Row);
     void updateTotals();
     int currentCustomer() const;
     kel::Decimal currentOpen() const;
@@ -118,6 +129,10 @@ private:
     TRights m_rights;
     bool m_filtersLive = false;
     bool m_totalsStale = true;
+    bool m_prepared = false;          // PrepareShow ran: the list opens from now on
+    bool m_totalsStarted = false;     // the server sums the rows of the opening to come
+    bool m_totalsFromServer = false;  // the label waits for the server's sums
+    kel::db::BackgroundQuery* m_totalsQuery = nullptr;
     QString m_filterText;
     TCustomerBands* m_bands = nullptr;
 };

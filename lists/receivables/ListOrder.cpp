@@ -93,6 +93,19 @@ QString NaturalSortKey(const QString& Text)
 
 int CompareTexts(const QString& A, const QString& B)
 {
+    // Two natural-sort keys of one series ("FS      12/...", "FS      13/...")
+    // first differ where both hold a digit or a blank: the collation puts
+    // the blank before the digits and the digits in their order, and what
+    // comes after no longer counts, so the collator is not asked.
+    const qsizetype n = std::min(A.size(), B.size());
+    qsizetype i = 0;
+    while (i < n && A[i] == B[i])
+        ++i;
+    if (i < n) {
+        const auto blankOrDigit = [](QChar C) { return C == u' ' || isDigit(C); };
+        if (blankOrDigit(A[i]) && blankOrDigit(B[i]))
+            return A[i] < B[i] ? -1 : 1;
+    }
     const int c = polishCollator().compare(A, B);
     if (c != 0)
         return c;

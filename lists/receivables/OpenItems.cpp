@@ -8,6 +8,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
 namespace kel::openitems {
 
 namespace {
@@ -123,7 +127,15 @@ QString ListSql(TSide Side)
 
     const QString full = FullAmountField(Side).toUpper();
     return QStringLiteral(
-               "WITH OWN_SIDE AS (%1) "
+               "WITH OWN_SIDE AS (%1), "
+               "ITEMS AS (%3), "
+               // The customers of the list's items that the filter text
+               // finds by their own fields: each customer is tested once,
+               // not once per item. Read only when there is a filter.
+               "FOUND_CUSTOMERS AS (SELECT F.ID FROM FIRMA F WHERE F.ID IN (SELECT X_FIRMA FROM ITEMS) "
+               "  AND (F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
+               "  OR (COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '')) ILIKE '%' || :FILTER || '%' "
+               "  OR F.SYMBOL ILIKE '%' || :FILTER || '%' OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%')) "
                "SELECT U.TYPDOK, U.ID, U.NALZOBTYP, U.NR, U.DOKUMENT, U.UWAGI, U.PELNA AS %2, U.KWOTA, "
                "U.X_DOKUMENT, U.TYPDOKUMENTU, U.X_FIRMA, U.TERMINPLATNOSCI, U.DATA, U.B_ROZLICZ_ISTNIEJACYM, "
                "U.X_WALUTA, "
@@ -140,7 +152,7 @@ QString ListSql(TSide Side)
                "SameCyfry(F.NIP) AS NIP_CYFRY, W.SYMBOL AS WALUTA, "
                "D.FORMAPLATNOSCI, D.KF, D.FAKTURA_GRUPOWANIE, "
                "CASE WHEN ZN.X_NALEZNOSC IS NOT NULL OR ZZ.X_ZOBOWIAZANIE IS NOT NULL THEN 'Z' ELSE '' END AS ZALACZNIK "
-               "FROM (%3) U "
+               "FROM ITEMS U "
                "LEFT JOIN FIRMA F ON F.ID = U.X_FIRMA "
                // Items without a currency are in the home currency.
                "LEFT JOIN WALUTA W ON W.ID = CASE WHEN COALESCE(U.X_WALUTA, 0) = 0 THEN -1 ELSE U.X_WALUTA END "
@@ -175,11 +187,9 @@ QString ListSql(TSide Side)
                "  WHEN 5 THEN CASE WHEN SO.X_DOKUMENT IS NOT NULL%7 THEN %8 END "
                "  WHEN 6 THEN CASE WHEN ZO.X_DOKUMENT IS NOT NULL%9 THEN KZZ.NRORG END END AS varchar) "
                "  AS FAKTURA_GRUPOWANIE) D "
-               "WHERE (COALESCE(:FILTER, '') = '' OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
-               "  OR F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
-               "  OR (COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '')) ILIKE '%' || :FILTER || '%' "
-               "  OR F.SYMBOL ILIKE '%' || :FILTER || '%' OR U.UWAGI ILIKE '%' || :FILTER || '%' "
-               "  OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%' "
+               "WHERE (COALESCE(:FILTER, '') = '' OR U.X_FIRMA IN (SELECT ID FROM FOUND_CUSTOMERS) "
+               "  OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
+               "  OR U.UWAGI ILIKE '%' || :FILTER || '%' "
                "  OR TO_CHAR(U.PELNA, 'FM99999999999999D00') ILIKE '%' || :FILTER || '%') "
                "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(U.X_FIRMA, :GRUPA_ID)) "
                "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(U.X_FIRMA, :USER_ID)) OR :USER_ID = 0)")
@@ -209,10 +219,34 @@ QVariantMap ListParams(TSide Side, const TListFilter& Filter)
 
 QString TotalsSql(TSide Side)
 {
-    return QStringLiteral("SELECT SUM(VSR.KWOTA) AS KWOTA, VSR.WALUTA FROM (%1) VSR "
-                          "GROUP BY VSR.WALUTA ORDER BY MIN(CASE WHEN COALESCE(VSR.X_WALUTA, 0) = 0 THEN -1 "
-                          "ELSE VSR.X_WALUTA END), VSR.WALUTA")
+    // Items without a currency count as the home currency (-1) in the order.
+    return QStringLiteral("SELECT CAST(json_agg(json_build_array(CAST(T.KWOTA AS text), T.WALUTA) "
+                          "ORDER BY T.KOLEJNOSC, T.WALUTA) AS text) FROM ("
+                          "SELECT SUM(VSR.KWOTA) AS KWOTA, VSR.WALUTA, "
+                          "MIN(CASE WHEN COALESCE(VSR.X_WALUTA, 0) = 0 THEN -1 ELSE VSR.X_WALUTA END) AS KOLEJNOSC "
+                          "FROM (%1) VSR GROUP BY VSR.WALUTA) T")
         .arg(ListSql(Side));
+}
+
+std::optional<QVector<TCurrencyTotal>> ParseTotals(const QString& Field)
+{
+    QVector<TCurrencyTotal> totals;
+    if (Field.isEmpty())
+        return totals;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(Field.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    for (const QJsonValue& pair : document.array()) {
+        const QJsonArray a = pair.toArray();
+        if (a.size() != 2 || !a[0].isString() || !(a[1].isString() || a[1].isNull()))
+            return std::nullopt;
+        const std::optional<kel::Decimal> sum = kel::Decimal::parse(a[0].toString());
+        if (!sum)
+            return std::nullopt;
+        totals.append({*sum, a[1].toString()});
+    }
+    return totals;
 }
 
 QVector<TCurrencyTotal> ReadTotals(kel::db::Connection& Connection, TSide Side, const QVariantMap& Params)
@@ -223,10 +257,10 @@ QVector<TCurrencyTotal> ReadTotals(kel::db::Connection& Connection, TSide Side, 
         if (names.contains(it.key().toUpper()))
             q.setParam(it.key(), it.value());
     q.open();
-    QVector<TCurrencyTotal> totals;
-    for (bool more = q.first(); more; more = q.next())
-        totals.append({q.field(0).asDecimal(), q.field(1).asString()});
-    return totals;
+    const std::optional<QVector<TCurrencyTotal>> totals = ParseTotals(q.isEmpty() ? QString() : q.field(0).asString());
+    if (!totals)
+        throw kel::db::DbError(QStringLiteral("Nieprawidłowa odpowiedź serwera z sumami listy."));
+    return *totals;
 }
 
 QString TotalsText(const QVector<TCurrencyTotal>& Totals, QChar DecimalSeparator)

@@ -14,6 +14,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <optional>
+
 namespace kel::db {
 class Connection;
 }
@@ -49,12 +51,19 @@ QVariantMap ListParams(TSide Side, const TListFilter& Filter);
 QString FullAmountField(TSide Side);
 
 // The list's rows summed per currency (the other side's rows enter with
-// their negated amounts): the list's SQL wrapped as a subquery.
+// their negated amounts): the list's SQL wrapped as a subquery, answered in
+// one row and one field, so that a session of its own can sum while the
+// list reads its rows. The field is a JSON array of [sum as text, symbol]
+// pairs in the label's order (home currency first); NULL without rows.
 QString TotalsSql(TSide Side);
 struct TCurrencyTotal {
     kel::Decimal Sum;
     QString Currency;  // the symbol; may be empty
+    bool operator==(const TCurrencyTotal&) const = default;
 };
+// The totals of TotalsSql's field; nothing when the text is no such array.
+std::optional<QVector<TCurrencyTotal>> ParseTotals(const QString& Field);
+// TotalsSql run on Connection. Throws DbError.
 QVector<TCurrencyTotal> ReadTotals(kel::db::Connection& Connection, TSide Side, const QVariantMap& Params);
 // "razem " followed, per currency, by the sum with two decimals (the
 // workstation's decimal separator), a blank and the symbol unless it is

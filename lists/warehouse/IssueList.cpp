@@ -77,7 +77,9 @@ QString issueConditions()
         "  OR ") + kRowCustomer + QStringLiteral(
         " IN (SELECT F.ID FROM FIRMA F WHERE F.FIRMA_ADRES ILIKE '%' || :FILTER || '%' "
         "    OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%')) "
-        "AND P.X_MAGAZYN IN (SELECT G.ID FROM GET_MAGAZYN(:X_UZYTKOWNIK, :X_PRAWA) G) "
+        // The warehouses the user may see are read once, as an array each
+        // row is looked up in, not joined to every row.
+        "AND P.X_MAGAZYN = ANY (ARRAY(SELECT G.ID FROM GET_MAGAZYN(:X_UZYTKOWNIK, :X_PRAWA) G)) "
         "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(K.ID, :USER_ID)) OR (:USER_ID = 0)) "
         "AND (:ALL OR P.ID = ANY (CAST(:IDS AS integer[]))) ");
 }
@@ -162,9 +164,12 @@ QString IssueListSql()
             // over them and their cost layers: whether there is any (a line
             // is counted once per cost layer; only more than none matters),
             // whether one has no sales line or was given back, and what their
-            // cost layers took from the stock.
+            // cost layers took from the stock. The lines given back are
+            // gathered once for the whole answer (the server hashes them),
+            // so a line costs a lookup there, not a search of the receipts'
+            // lines of its own.
             "LEFT JOIN LATERAL (SELECT COUNT(*) AS POZYCJE, BOOL_OR(L.X_FS_X_POZYCJA IS NULL) AS BEZ_SPRZEDAZY, "
-            "  BOOL_OR(EXISTS (SELECT 1 FROM PZ_X_TOWAR R WHERE R.X_WZ_X_TOWAR = L.ID)) AS ZWROTY, "
+            "  BOOL_OR(L.ID IN (SELECT R.X_WZ_X_TOWAR FROM PZ_X_TOWAR R WHERE R.X_WZ_X_TOWAR IS NOT NULL)) AS ZWROTY, "
             "  SUM(C.KOSZT) AS KOSZT "
             "  FROM WZ_X_TOWAR L LEFT JOIN KOSZT C ON C.WYD_TYP = 11 AND C.X_WYD_X_TOWAR = L.ID "
             "  WHERE L.X_WZ = P.ID) Z ON P.ID <> 0 ") +

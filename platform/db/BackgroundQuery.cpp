@@ -142,6 +142,20 @@ void BackgroundQuery::adoptSession(const std::shared_ptr<TConnectAttempt>& Attem
     }
 }
 
+void BackgroundQuery::takeArrivedSession()
+{
+    if (!m_connecting || !m_attempt)
+        return;
+    bool arrived = false;
+    {
+        std::lock_guard<std::mutex> hold(m_attempt->Lock);
+        arrived = m_attempt->Arrived != nullptr;
+    }
+    // The call the opening queued for the event loop then finds nothing.
+    if (arrived)
+        adoptSession(std::shared_ptr<TConnectAttempt>(m_attempt));
+}
+
 void BackgroundQuery::sessionFailed(const QString& Message)
 {
     if (!m_pending)
@@ -170,6 +184,7 @@ void BackgroundQuery::start(const QString& Sql, const QHash<QString, QVariant>& 
             statement.Values.emplace_back(v.toString().toUtf8());
     }
     m_running = true;
+    takeArrivedSession();
     if (m_connecting || !m_session || PQstatus(m_session) == CONNECTION_BAD) {
         m_pending = std::move(statement);
         connectAhead();

@@ -41,6 +41,10 @@ public:
     // DbError when the statement cannot be sent; a session that cannot be
     // opened is reported by failed().
     void start(const QString& Sql, const QHash<QString, QVariant>& Values);
+    // Takes over a session that has been opened and sends the statement
+    // waiting for it, without waiting for the event loop: for a window that
+    // runs a long statement of its own meanwhile. start() does so itself.
+    void takeArrivedSession();
     // Stops the running statement; neither signal follows for it.
     void cancel();
     bool running() const { return m_running; }

@@ -10,6 +10,7 @@
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/SqlText.h"
 #include "tests/lists/receivables/OpenItemsFixture.h"
 #include "tests/support/MessageRecorder.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
@@ -123,6 +125,18 @@ protected:
         return kel::test::showOnGroup<List>(group);
     }
 
+    // The totals label once the server's sums are in (they come on a
+    // session of their own while the rows are read).
+    static QString totals(TOpenItemsListForm& List)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (List.TotalsPending() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(List.TotalsPending());
+        return List.LabelSuma->text();
+    }
+
     void select(TOpenItemsListForm& List, int Id, int NalZobTyp)
     {
         const int row = List.FindRow(Id, NalZobTyp);
@@ -179,13 +193,13 @@ TEST_F(ListOpenItems, TheSwitchReopensTheListRemembersItselfAndTheTotalsFollow)
     const QChar point = QLocale().decimalPoint().at(0);
     const auto money = [&](const char* s) { return QString::fromLatin1(s).replace(QLatin1Char('.'), point); };
     // 1200 + 50 - 300 + 80 + 40; the purchase invoice of Beta only with the switch.
-    EXPECT_EQ(list->LabelSuma->text(), QStringLiteral("razem %1 zł; ").arg(money("1070.00")));
+    EXPECT_EQ(totals(*list), QStringLiteral("razem %1 zł; ").arg(money("1070.00")));
     EXPECT_LT(list->FindRow(fzItem, 1), 0);
     list->chkKompensaty->setChecked(true);
     EXPECT_TRUE(ReadSettingBool(QStringLiteral("NALKO"), false));
     EXPECT_TRUE(list->chkOtherOverdue->isEnabled());
     EXPECT_GE(list->FindRow(fzItem, 1), 0);
-    EXPECT_EQ(list->LabelSuma->text(), QStringLiteral("razem %1 zł; ").arg(money("980.00")));
+    EXPECT_EQ(totals(*list), QStringLiteral("razem %1 zł; ").arg(money("980.00")));
     // The label is what the list's query wrapped for totals gives.
     QVariantMap params;
     for (const QString& name : kel::db::parseParameters(list->ListSql()).names)
@@ -428,6 +442,28 @@ TEST_F(ListOpenItems, RowsAreGroupedByCustomerWithRedOtherSideAndIndentedCorrect
     EXPECT_TRUE(kel::test::untidyPlaces(list.get()).isEmpty()) << kel::test::untidyPlaces(list.get()).join(u'\n').toStdString();
 }
 
+TEST_F(ListOpenItems, OnATransactionTheTotalsAreThoseOfItsOwnRows)
+{
+    // A list on a connection inside a transaction sees what only that
+    // transaction holds: its totals are its rows' sums, not another session's.
+    std::unique_ptr<kel::db::Connection> tx = c->clone();
+    tx->open();
+    kel::db::TransactionGuard guard(*tx);
+    exec(*tx, QStringLiteral("UPDATE NALEZNOSC SET KWOTA = 1000 WHERE ID = :I"), {handItem});
+    auto list = std::make_unique<TListNaleznosciFloatForm>(nullptr, lmBrowse, 0, tx.get());
+    list->show();
+    kel::test::processEvents();
+    list->cbGrupa->setCurrentIndex(list->cbGrupa->findData(group));
+    kel::test::processEvents();
+    const QChar point = QLocale().decimalPoint().at(0);
+    EXPECT_FALSE(list->TotalsPending());
+    // 1200 + 50 - 300 + 1000 + 40.
+    EXPECT_EQ(list->LabelSuma->text(), QStringLiteral("razem 1990%1%2 zł; ").arg(point).arg(QStringLiteral("00")));
+    list.reset();
+    auto committed = show<TListNaleznosciFloatForm>();
+    EXPECT_EQ(totals(*committed), QStringLiteral("razem 1070%1%2 zł; ").arg(point).arg(QStringLiteral("00")));
+}
+
 TEST_F(ListOpenItems, EachCustomersRowsStayTogetherWhateverTheOrder)
 {
     // A second customer of Alfa's name with an invoice: by name and kind
@@ -440,7 +476,8 @@ TEST_F(ListOpenItems, EachCustomersRowsStayTogetherWhateverTheOrder)
 
     auto list = show<TListNaleznosciFloatForm>();
     list->chkKompensaty->setChecked(true);
-    const QString label = list->LabelSuma->text();
+    const QString label = totals(*list);
+    EXPECT_NE(label, QStringLiteral("razem "));
     // The customers in row order, one entry per run of rows.
     const auto runs = [&] {
         QList<int> out;

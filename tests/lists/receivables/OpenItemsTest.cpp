@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <optional>
 
 using kel::openitems::TListFilter;
@@ -165,6 +166,36 @@ TEST_F(OpenItems, EachListShowsItsOwnItemsAndWhatMayBeOffsetAgainstThem)
     }
 }
 
+TEST_F(OpenItems, TheFilterFindsAnItemByEachOfItsCustomersFieldsAndItsOwn)
+{
+    exec(*c, QStringLiteral("UPDATE FIRMA SET SYMBOL = 'SYM-B7', NIP = '521-301-72-28' WHERE ID = :F"), {beta});
+    exec(*c, QStringLiteral("UPDATE ZOBOWIAZANIE SET UWAGI = 'pilne do zapłaty' WHERE DOKUMENT = 'FZ-A' AND X_FIRMA = :F"),
+         {alfa});
+    // The payables list without the switch: FZ-A of Alfa and FZ-B of Beta.
+    struct Case {
+        const char* name;
+        const char* text;
+        std::set<QString> documents;
+    };
+    const Case cases[] = {
+        {"the customer's name, any case", "BETA test", {QStringLiteral("FZ-B")}},
+        {"the customer's symbol", "sym-b", {QStringLiteral("FZ-B")}},
+        {"the digits of the customer's NIP", "5213017", {QStringLiteral("FZ-B")}},
+        {"the NIP as written is not searched, only its digits", "521-301", {}},
+        {"the street of both customers", "długa", {QStringLiteral("FZ-A"), QStringLiteral("FZ-B")}},
+        {"the item's remarks", "PILNE", {QStringLiteral("FZ-A")}},
+        {"the item's document", "fz-a", {QStringLiteral("FZ-A")}},
+        {"nothing", "zzz", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::set<QString> found;
+        for (const auto& [document, row] : rows(TSide::Payables, {.Text = QString::fromUtf8(k.text)}))
+            found.insert(document);
+        EXPECT_EQ(found, k.documents);
+    }
+}
+
 TEST_F(OpenItems, ACorrectionLeavesItsInvoiceOnceTheInvoiceNoLongerPassesTheOverdueTest)
 {
     // The invoice is due in the future: with overdue items only it does not
@@ -201,6 +232,22 @@ TEST_F(OpenItems, TotalsArePerCurrencyAndOffsettingNetsThem)
     EXPECT_EQ(kel::openitems::TotalsText({}, QLatin1Char(',')), QStringLiteral("razem "));
     EXPECT_EQ(kel::openitems::TotalsText({{kel::Decimal::parse(QStringLiteral("-5")).value(), QString()}}, QLatin1Char(',')),
               QStringLiteral("razem -5,00; "));
+}
+
+TEST(OpenItemTotals, TheServersAnswerIsReadExactlyOrRefused)
+{
+    using kel::openitems::ParseTotals;
+    using kel::openitems::TCurrencyTotal;
+    const auto dec = [](const char* s) { return kel::Decimal::parse(QString::fromLatin1(s)).value(); };
+    // No rows: no totals.
+    EXPECT_EQ(ParseTotals(QString()), QVector<TCurrencyTotal>{});
+    // Sums as texts keep every digit; a currency without a symbol is empty.
+    EXPECT_EQ(ParseTotals(QStringLiteral("[[\"123456789012345.67\", \"zł\"], [\"-0.10\", null]]")),
+              (QVector<TCurrencyTotal>{{dec("123456789012345.67"), QStringLiteral("zł")}, {dec("-0.10"), QString()}}));
+    for (const char* bad : {"nie JSON", "{}", "[[1, \"zł\"]]", "[[\"1,5\", \"zł\"]]", "[[\"1\"]]", "[[\"1\", 2]]"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseTotals(QString::fromLatin1(bad)).has_value());
+    }
 }
 
 TEST_F(OpenItems, OnlyHandEnteredItemsAreDeletedFromTheTableOfTheRowAndAudited)

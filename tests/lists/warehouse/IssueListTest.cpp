@@ -626,6 +626,37 @@ TEST_F(IssueList, TheFilterFindsByNumberAndCustomerAndTheFooterSumsTheRowsShown)
     }
 }
 
+// A user whose warehouses are limited sees, and gets summed, only the
+// issues of the warehouses he may view.
+TEST_F(IssueList, OnlyTheIssuesOfTheWarehousesTheUserMayViewAreListedAndSummed)
+{
+    const int other = Warehouse();
+    const int goods = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("100"), QStringLiteral("2.00"));
+    Receipt(other, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("100"), QStringLiteral("3.00"));
+    const int seen = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("1/2043"), 1);
+    md->issueLine(seen, goods, QStringLiteral("2"));
+    const int hidden = issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("2/2043"), 2);
+    exec(*c, QStringLiteral("UPDATE WZ SET X_MAGAZYN = :M WHERE ID = :ID"), {other, hidden});
+    md->issueLine(hidden, goods, QStringLiteral("5"));
+    Settle();
+    const auto shown = [&](const QList<int>& Warehouses) {
+        limitTo(Warehouses, {401});
+        auto list = show(0);
+        for (int i = 0; i < 300 && list->Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
+            kel::test::processEvents(10);
+        EXPECT_TRUE(list->Grid->FooterFromServer());
+        return column(*list, QStringLiteral("id")) + QStringList{list->Grid->FooterText(QStringLiteral("wartosc"))};
+    };
+    EXPECT_EQ(shown({warehouse}), (QStringList{QString::number(seen), FormatDisplayValue(kel::Decimal::parse(
+                                                                          QStringLiteral("4.00")).value(),
+                                                                      QStringLiteral(",#0.00"))}));
+    EXPECT_EQ(shown({warehouse, other}),
+              (QStringList{QString::number(hidden), QString::number(seen),
+                           FormatDisplayValue(kel::Decimal::parse(QStringLiteral("19.00")).value(),
+                                              QStringLiteral(",#0.00"))}));
+}
+
 TEST_F(IssueList, TheKindSetsCaptionsAndActionsAndTheWarehouseIsRemembered)
 {
     issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("1/2043"), 1);

@@ -32,28 +32,6 @@ protected:
         exec(*c, QStringLiteral("TRUNCATE IW, IW_X_TOWAR, MM_X_FS, MAGAZYN_X_PRAWA CASCADE"));
     }
 
-    void TearDown() override
-    {
-        exec(*c, QStringLiteral("UPDATE UZYTKOWNIK SET B_MAGAZYN_PRAWA = false WHERE ID = :U"), {kUser});
-        exec(*c, QStringLiteral("DELETE FROM MAGAZYN_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        WarehouseRightsActive = false;
-        LoadPrawaMagazyn();
-        WarehouseListFixture::TearDown();
-    }
-
-    // The user sees and works only in the warehouses given, with the rights given.
-    void limitTo(const QList<int>& Warehouses, const QList<int>& Rights)
-    {
-        exec(*c, QStringLiteral("UPDATE UZYTKOWNIK SET B_MAGAZYN_PRAWA = true WHERE ID = :U"), {kUser});
-        exec(*c, QStringLiteral("DELETE FROM MAGAZYN_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
-        for (int w : Warehouses)
-            for (int r : Rights)
-                exec(*c, QStringLiteral("INSERT INTO MAGAZYN_X_PRAWA (X_UZYTKOWNIK, X_MAGAZYN, X_PRAWA) VALUES (:U, :M, :R)"),
-                     {kUser, w, r});
-        WarehouseRightsActive = true;
-        LoadPrawaMagazyn();
-    }
-
     int move(int From, int To, const QString& Nr, int Idx, const QString& Date = QStringLiteral("2043-03-01 10:00"))
     {
         return insertId(*c, QStringLiteral("INSERT INTO MM (DATA, X_MAGAZYN1, X_MAGAZYN2, NR, IDX) "

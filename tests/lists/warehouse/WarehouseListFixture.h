@@ -81,11 +81,29 @@ protected:
 
     void TearDown() override
     {
+        kel::test::exec(*c, QStringLiteral("UPDATE UZYTKOWNIK SET B_MAGAZYN_PRAWA = false WHERE ID = :U"), {kUser});
+        kel::test::exec(*c, QStringLiteral("DELETE FROM MAGAZYN_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
+        WarehouseRightsActive = false;
+        LoadPrawaMagazyn();
         kel::test::exec(*c, QStringLiteral("DELETE FROM UZYTKOWNIK_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
         LoadPrawaUzytkownika();
         CurrentUserId = -1;
         AuditLogActive = false;
         StockFixture::TearDown();
+    }
+
+    // The user sees and works only in the warehouses given, with the rights given.
+    void limitTo(const QList<int>& Warehouses, const QList<int>& Rights)
+    {
+        kel::test::exec(*c, QStringLiteral("UPDATE UZYTKOWNIK SET B_MAGAZYN_PRAWA = true WHERE ID = :U"), {kUser});
+        kel::test::exec(*c, QStringLiteral("DELETE FROM MAGAZYN_X_PRAWA WHERE X_UZYTKOWNIK = :U"), {kUser});
+        for (int w : Warehouses)
+            for (int r : Rights)
+                kel::test::exec(*c, QStringLiteral("INSERT INTO MAGAZYN_X_PRAWA (X_UZYTKOWNIK, X_MAGAZYN, X_PRAWA) "
+                                                   "VALUES (:U, :M, :R)"),
+                                {kUser, w, r});
+        WarehouseRightsActive = true;
+        LoadPrawaMagazyn();
     }
 
     void setRights(const QList<int>& Rights)
