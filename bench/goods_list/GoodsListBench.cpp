@@ -2,7 +2,9 @@
 // definitions (two values each on every item): time to the first paint of
 // the grid (target under 0.3 s), until the whole list is read (under 1 s),
 // from the end of the typing pause of a filter keystroke to the repaint
-// (under 0.3 s) and to ticking every warehouse. Then a bulk edit of 10,000
+// (under 0.3 s) and to ticking every warehouse, with a bare read of the
+// list's statement beside the whole read and the read again with a
+// feature column shown. Then a bulk edit of 10,000
 // goods (prices and a group) in one transaction (under 5 s). Exits with 1
 // when a target is missed. Run it with bench/with-cluster.sh bash -c
 // 'build/bin/kel_build_company_db --test-template && build/bin/bench_goods_list [goods]'.
@@ -17,10 +19,13 @@
 #include "masterdata/goodslist/ListTowary.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTextStream>
@@ -96,6 +101,47 @@ int main(int argc, char** argv)
         const qint64 whole = t.elapsed();
         const int read = form.QList->totalRowCount();
 
+        // The same statement with the window's parameters read bare: a cursor
+        // on a session of its own (the server's JIT off, as the list's reader
+        // has it) fetched whole in one step, to the last row in the client.
+        // What the whole read takes beyond it is the list's own share.
+        const qint64 bare = [&] {
+            const kel::db::ParsedSql parsed = kel::db::parseParameters(form.QList->sql());
+            QVariantList bound;
+            for (const QString& name : parsed.names)
+                bound << kel::db::bindableValue(form.QList->paramValue(name));
+            std::unique_ptr<kel::db::Connection> reader = c.clone();
+            reader->setAutoCommit(true);
+            reader->open();
+            reader->exec(QStringLiteral("SET jit = off"));
+            QElapsedTimer b;
+            b.start();
+            reader->exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+            reader->execWithParams(QStringLiteral("DECLARE bench_bare NO SCROLL CURSOR FOR ") + parsed.text, bound);
+            QSqlQuery all(reader->database());
+            all.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!all.exec(QStringLiteral("FETCH ALL FROM bench_bare")))
+                throw reader->errorFrom(all.lastError(), parsed.text);
+            const qint64 ms = b.elapsed();
+            if (all.size() != read)
+                throw std::runtime_error("the bare read and the list differ in their rows");
+            reader->exec(QStringLiteral("COMMIT"));
+            return ms;
+        }();
+
+        // Feature columns start hidden and cost the read nothing then; one
+        // shown reads the list again with its values.
+        qint64 withFeature = -1;
+        if (!form.Features().isEmpty()) {
+            const QString field = form.Features().front().Field;
+            t.restart();
+            form.SetColumnShown(field, true);
+            while (!form.QList->complete())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            withFeature = t.elapsed();
+            form.SetColumnShown(field, false);
+        }
+
         const qint64 filter = kel::bench::FilterToRepaint(*form.edtZnajdz, *form.tmrFilter, viewport, QStringLiteral("4711"));
         const int filtered = form.QList->totalRowCount();
         form.edtZnajdz->clear();
@@ -138,6 +184,10 @@ int main(int argc, char** argv)
         bool met = kel::bench::Report(out, "open to first paint", firstPaint, 300,
                                       QStringLiteral("(%1 rows in the first block)").arg(shown));
         met &= kel::bench::Report(out, "whole list read", whole, 1000, QStringLiteral("(%1 rows)").arg(read));
+        out << "bare read of the same statement: " << bare << " ms (whole list read / bare read "
+            << kel::bench::Ratio(whole, bare) << ")\n";
+        if (withFeature >= 0)
+            out << "whole list read again with one feature column shown: " << withFeature << " ms\n";
         met &= kel::bench::Report(out, "filter keystroke to repaint", filter, 300,
                                   QStringLiteral("after the typing pause (%1 rows)").arg(filtered));
         out << "every warehouse ticked: " << allWarehouses << " ms\n";

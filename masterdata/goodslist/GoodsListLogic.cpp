@@ -85,6 +85,11 @@ QString GoodsListFilterSql(const QString& Alias)
 
 QString GoodsListSql(const QVector<TFeatureColumn>& Features)
 {
+    return GoodsListSql(Features, {});
+}
+
+QString GoodsListSql(const QVector<TFeatureColumn>& Features, const QSet<int>& Unread)
+{
     // The ticked warehouses the user may see for right 410, worked out once
     // per statement: each goods item then reads its stock rows of just
     // those warehouses through TOWAR_X_MAGAZYN_UK, none when none is ticked.
@@ -98,8 +103,18 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
         "(SELECT jsonb_object_agg(R.X_TOWAR, CAST(R.ILOSC AS text)) FROM (SELECT P.X_TOWAR, SUM(P.ILOSC) AS ILOSC "
         "FROM ZO_X_TOWAR P JOIN ZO ON ZO.ID = P.X_ZO WHERE NOT COALESCE(ZO.B_ZREALIZOWANE, false) "
         "AND P.X_TOWAR IS NOT NULL GROUP BY P.X_TOWAR) R)");
+    // The columns the window shows or asks for; the stock, kind and limit
+    // columns the selection below needs stay on the server, every value
+    // sent for each of a whole register's goods being time of the read.
+    QStringList shown;
+    for (const char* c : {"ID", "NAZWA", "SYMBOL", "ILOSC", "REZERWACJA", "ZNACZNIK", "USLUGA", "CZY_NUMERY", "OPAKOWANIE",
+                          "BATERIA", "UWAGI_DOKUMENTOW", "ZAMIENNIK", "KOLOR", "WAGA_JM", "SYMBOL_PRODUCENTA", "CLO_STAWKA",
+                          "PKWIU", "PCB", "KODKRESKOWY", "RODZAJ_KODU", "KODTOWARU", "JEDNOSTKA", "VAT", "WALUTA", "CENA",
+                          "CENA_1", "CENA_2", "B_CENA_PROMOCYJNA", "CENA_PROMOCYJNA", "CENA_ZAKUPU", "CENA_MIN", "CENA_MAX",
+                          "CENA_NARZUT", "NARZUT", "SHOPER_1", "SHOPER_2", "SHOPER_3"})
+        shown << QStringLiteral("TW.") + QLatin1String(c);
     QString sql = QStringLiteral(
-        "SELECT TW.*/*PIVOT_TABLE_COLUMN*/ FROM ("
+        "SELECT %8/*PIVOT_TABLE_COLUMN*/ FROM ("
         "SELECT T.ID, T.NAZWA, T.SYMBOL, T.B_USLUGA, T.UKRYTY, T.X_TOWAR, T.B_NUMSER, "
         "T.B_MINIMALNY, T.STAN_MINIMALNY, T.B_MAKSYMALNY, T.STAN_MAKSYMALNY, "
         "COALESCE(S.ILOSC, 0) AS STAN_RAW, "
@@ -154,7 +169,7 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
                       .arg(checked, GoodsListFilterSql(QStringLiteral("T")), dictionaryName("KOD_KRESKOWY", "NAZWA", "X_KOD_KRESKOWY"),
                            dictionaryName("JEDNOSTKAMIARY", "NAZWA", "X_JEDNOSTKAMIARY"),
                            dictionaryName("VAT", "SYMBOL", "X_VAT"), dictionaryName("WALUTA", "SYMBOL", "X_WALUTA"),
-                           reservations);
+                           reservations, shown.join(QStringLiteral(", ")));
     if (Features.isEmpty()) {
         sql.replace(QStringLiteral("/*PIVOT_TABLE_COLUMN*/"), QString());
         sql.replace(QStringLiteral("/*PIVOT_TABLE_CECHY*/"), QString());
@@ -162,9 +177,15 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
     }
     // One aggregate per definition, picked by the definition's integer id:
     // no name of a feature ever becomes part of the statement. Only goods
-    // features count (customers' features share the table).
+    // features count (customers' features share the table). Looking up each
+    // item's features is most of what the server does for the list, so an
+    // unread feature is a typed Null, and with none read there is no look-up.
     QStringList columns, aggregates;
     for (const TFeatureColumn& f : Features) {
+        if (Unread.contains(f.Id)) {
+            columns << QStringLiteral("CAST(NULL AS varchar(255)) AS ") + f.Field;
+            continue;
+        }
         columns << QStringLiteral("CECHA_3.") + f.Field;
         aggregates << QStringLiteral("CAST(KEL_CONCAT(CASE WHEN C.X_CECHA_DEFINICJA = %1 THEN CAST(C.WARTOSC AS "
                                      "varchar(200)) END) AS varchar(255)) AS %2")
@@ -173,11 +194,13 @@ QString GoodsListSql(const QVector<TFeatureColumn>& Features)
     }
     sql.replace(QStringLiteral("/*PIVOT_TABLE_COLUMN*/"), QStringLiteral(", ") + columns.join(QStringLiteral(", ")));
     sql.replace(QStringLiteral("/*PIVOT_TABLE_CECHY*/"),
-                // One aggregate row per goods item (Null values when it has
-                // no feature), without grouping a single item's rows.
-                QStringLiteral(" LEFT JOIN LATERAL (SELECT %1 FROM CECHA C WHERE C.RODZAJ = 1 "
-                               "AND C.X_ELEMENT = TW.ID) CECHA_3 ON true")
-                    .arg(aggregates.join(QStringLiteral(", "))));
+                aggregates.isEmpty()
+                    ? QString()
+                    // One aggregate row per goods item (Null values when it
+                    // has no feature), without grouping a single item's rows.
+                    : QStringLiteral(" LEFT JOIN LATERAL (SELECT %1 FROM CECHA C WHERE C.RODZAJ = 1 "
+                                     "AND C.X_ELEMENT = TW.ID) CECHA_3 ON true")
+                          .arg(aggregates.join(QStringLiteral(", "))));
     return sql;
 }
 

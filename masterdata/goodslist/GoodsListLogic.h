@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -42,6 +43,10 @@ QVector<TFeatureColumn> FeatureColumns(kel::db::Connection& C);
 // column per feature of Features. One row per goods item, by name, then
 // symbol.
 QString GoodsListSql(const QVector<TFeatureColumn>& Features);
+// The same rows in the same order with the same columns, but the features
+// of Unread (definition ids) come as Null: a column nobody looks at costs
+// the server no look-up of the goods' features.
+QString GoodsListSql(const QVector<TFeatureColumn>& Features, const QSet<int>& Unread);
 // The list's text filter on the goods of alias Alias (:FILTER, :FILTER_WORDS):
 // exactly the rows kel::goods::GoodsTextFilterSql takes, its candidates
 // found through the trigram index of the three texts.

@@ -465,16 +465,42 @@ void TListTowaryFloatForm::buildFeatures()
         if (!known || !m_shown)
             m_hidden.insert(f.Field);
     }
-    SetListSql(GoodsListSql(m_features));
+    setListStatement();
     buildColumns();
+}
+
+void TListTowaryFloatForm::setListStatement()
+{
+    QSet<int> unread;
+    for (const TFeatureColumn& f : m_features)
+        if (m_hidden.contains(f.Field))
+            unread.insert(f.Id);
+    SetListSql(GoodsListSql(m_features, unread));
 }
 
 void TListTowaryFloatForm::SetColumnShown(const QString& Field, bool Shown)
 {
+    bool feature = false;
+    for (const TFeatureColumn& f : m_features)
+        feature = feature || f.Field == Field;
+    // A feature column shown for the first time has no values yet: the
+    // list is read again with them, on the same row. One hidden keeps its
+    // values until the next run leaves them out.
+    const bool read = feature && Shown && m_hidden.contains(Field);
     if (Shown)
         m_hidden.remove(Field);
     else
         m_hidden.insert(Field);
+    if (feature)
+        setListStatement();
+    if (read && m_shown) {
+        TWaitCursor wait;
+        try {
+            RefreshList();
+        } catch (const DbError& e) {
+            dbError(e, this);
+        }
+    }
     ApplyColumns();
 }
 

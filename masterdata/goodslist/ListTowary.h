@@ -107,6 +107,9 @@ protected:
 private:
     void buildColumns();
     void buildFeatures();
+    // The list's statement over the features, reading the values of the
+    // feature columns shown only.
+    void setListStatement();
     void fillWarehouses();
     void fillGroups();
     void applyParams();

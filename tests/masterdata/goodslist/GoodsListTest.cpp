@@ -392,20 +392,53 @@ TEST_F(GoodsList, FeatureColumnsTakeAnyNameAndOnlyGoodsValues)
                   QStringLiteral("wartość %1 'x'").arg(i))
             << byId[defs[i]].Name.toStdString();
 
-    // The window: one column per definition, captioned with its name.
+    // Features left unread come as Null, the others as before, on the same
+    // rows in the same order.
+    const QSet<int> unread{defs[0], defs[2]};
+    {
+        kel::db::Query all(main(), gl::GoodsListSql(features)), some(main(), gl::GoodsListSql(features, unread));
+        for (kel::db::Query* q : {&all, &some}) {
+            for (auto [name, value] : params(QString::number(w)).asKeyValueRange())
+                q->setParam(name, value);
+            q->open();
+        }
+        ASSERT_EQ(all.recordCount(), some.recordCount());
+        for (bool more = all.first() && some.first(); more; more = all.next() && some.next()) {
+            ASSERT_EQ(all.field(QStringLiteral("ID")).asInteger(), some.field(QStringLiteral("ID")).asInteger());
+            for (int d : defs) {
+                const QString field = gl::FeatureField(d);
+                if (unread.contains(d))
+                    EXPECT_TRUE(some.field(field).isNull()) << field.toStdString();
+                else
+                    EXPECT_EQ(some.field(field).value(), all.field(field).value()) << field.toStdString();
+            }
+        }
+    }
+
+    // The window: one column per definition, captioned with its name; a
+    // hidden one is not read, and showing it reads its values on the same row.
     auto list = openList();
     ASSERT_TRUE(list);
     item(list->lstMagazyny, w)->setCheckState(Qt::Checked);
     ASSERT_TRUE(listed(*list, goodsId));
-    for (int d : defs) {
-        const QString field = gl::FeatureField(d);
+    const int row = list->QList->findRow(QStringLiteral("ID"), goodsId);
+    list->GridListaViewTable->setCurrentIndex(list->QList->index(row, list->QList->fieldIndex(QStringLiteral("NAZWA"))));
+    for (int i = 0; i < defs.size(); ++i) {
+        const QString field = gl::FeatureField(defs[i]);
         const int col = list->QList->fieldIndex(field);
         ASSERT_GE(col, 0) << field.toStdString();
-        EXPECT_EQ(list->QList->headerData(col, Qt::Horizontal).toString(), byId[d].Name);
+        EXPECT_EQ(list->QList->headerData(col, Qt::Horizontal).toString(), byId[defs[i]].Name);
         EXPECT_FALSE(list->ColumnShown(field)) << "a feature column starts hidden";
+        EXPECT_TRUE(list->CurrentValue(field).isNull()) << field.toStdString();
         list->SetColumnShown(field, true);
         EXPECT_TRUE(list->ColumnShown(field));
+        EXPECT_EQ(list->CurrentId(), goodsId);
+        EXPECT_EQ(list->CurrentValue(field).toString(), QStringLiteral("wartość %1 'x'").arg(i)) << field.toStdString();
     }
+    // A column hidden again keeps what the list shows elsewhere.
+    list->SetColumnShown(gl::FeatureField(defs[1]), false);
+    EXPECT_FALSE(list->ColumnShown(gl::FeatureField(defs[1])));
+    EXPECT_EQ(list->CurrentValue(gl::FeatureField(defs[0])).toString(), QStringLiteral("wartość 0 'x'"));
     list->edtZnajdz->setText(QStringLiteral("Z cechami"));
     kel::test::processEvents(650);
     EXPECT_TRUE(listed(*list, goodsId));
@@ -419,6 +452,24 @@ TEST_F(GoodsList, FeatureColumnsTakeAnyNameAndOnlyGoodsValues)
     for (int d : defs)
         exec(QStringLiteral("DELETE FROM CECHA WHERE X_CECHA_DEFINICJA = %1").arg(d));
     exec(QStringLiteral("DELETE FROM CECHA_DEFINICJA WHERE ID IN (%1)").arg(gl::JoinIds(defs)));
+}
+
+TEST_F(GoodsList, EveryColumnTheUserMayShowComesFromTheStatement)
+{
+    const int w = md().warehouse(QStringLiteral("Kolumny"));
+    const int goodsId = goods(QStringLiteral("Z kolumnami"));
+    stock(goodsId, w, QStringLiteral("2"));
+    auto list = openList();
+    ASSERT_TRUE(list);
+    item(list->lstMagazyny, w)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(listed(*list, goodsId));
+    ASSERT_FALSE(list->Columns().isEmpty());
+    for (const TListColumn& c : list->Columns()) {
+        EXPECT_GE(list->QList->fieldIndex(c.Field), 0) << c.Field.toStdString();
+        list->SetColumnShown(c.Field, true);
+        EXPECT_TRUE(list->ColumnShown(c.Field)) << c.Field.toStdString();
+    }
+    list.release()->close();  // a closed list deletes itself
 }
 
 TEST_F(GoodsList, DeletingSeveralDeletesWhatItCanAndNamesTheRest)
