@@ -83,11 +83,6 @@ QString GoodsListFilterSql(const QString& Alias)
         .arg(kel::db::FilterTakesAll(), a, texts, longest, typed, kel::goods::GoodsTextFilterSql(Alias));
 }
 
-QString GoodsListSql(const QVector<TFeatureColumn>& Features)
-{
-    return GoodsListSql(Features, {});
-}
-
 QString GoodsListSql(const QVector<TFeatureColumn>& Features, const QSet<int>& Unread)
 {
     // The ticked warehouses the user may see for right 410, worked out once

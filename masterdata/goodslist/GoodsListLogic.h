@@ -42,11 +42,10 @@ QVector<TFeatureColumn> FeatureColumns(kel::db::Connection& C);
 // GRUPA_ALL, BEZ_GRUPY, ZEROWE and PRZEKR_ALL (see the window), with one
 // column per feature of Features. One row per goods item, by name, then
 // symbol.
-QString GoodsListSql(const QVector<TFeatureColumn>& Features);
-// The same rows in the same order with the same columns, but the features
-// of Unread (definition ids) come as Null: a column nobody looks at costs
-// the server no look-up of the goods' features.
-QString GoodsListSql(const QVector<TFeatureColumn>& Features, const QSet<int>& Unread);
+// The features of Unread (definition ids) come as Null, in the same rows,
+// order and columns: a column nobody looks at costs the server no look-up
+// of the goods' features.
+QString GoodsListSql(const QVector<TFeatureColumn>& Features, const QSet<int>& Unread = {});
 // The list's text filter on the goods of alias Alias (:FILTER, :FILTER_WORDS):
 // exactly the rows kel::goods::GoodsTextFilterSql takes, its candidates
 // found through the trigram index of the three texts.
