@@ -203,13 +203,7 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
     if (QList->connection().autoCommit() && !QList->connection().inTransaction()) {
         m_totalsQuery = new kel::db::BackgroundQuery(QList->connection(), this);
         connect(m_totalsQuery, &kel::db::BackgroundQuery::finished, this, &TOpenItemsListForm::totalsRead);
-        connect(m_totalsQuery, &kel::db::BackgroundQuery::failed, this, [this] {
-            // The rows read are summed instead.
-            m_totalsFromServer = false;
-            m_totalsStale = true;
-            if (ListOpen())
-                updateTotals();
-        });
+        connect(m_totalsQuery, &kel::db::BackgroundQuery::failed, this, &TOpenItemsListForm::sumTheRowsInstead);
         m_totalsQuery->connectAhead();
     }
     connect(GridListaViewTable, &QTableView::clicked, this, [this](const QModelIndex& Index) {
@@ -380,10 +374,10 @@ void TOpenItemsListForm::applyParams()
         SetParam(it.key(), it.value());
     // The list opens with these next: the server sums its rows meanwhile.
     if (m_prepared)
-        startTotals();
+        startTotals(p);
 }
 
-void TOpenItemsListForm::startTotals()
+void TOpenItemsListForm::startTotals(const QVariantMap& Params)
 {
     m_totalsStarted = true;
     const kel::db::Connection& c = QList->connection();
@@ -394,8 +388,7 @@ void TOpenItemsListForm::startTotals()
         return;
     }
     QHash<QString, QVariant> values;
-    const QVariantMap p = kel::openitems::ListParams(m_side, Filter());
-    for (auto it = p.begin(); it != p.end(); ++it)
+    for (auto it = Params.begin(); it != Params.end(); ++it)
         values.insert(it.key(), it.value());
     try {
         m_totalsQuery->start(kel::openitems::TotalsSql(m_side), values);
@@ -405,6 +398,14 @@ void TOpenItemsListForm::startTotals()
         m_totalsFromServer = false;
         m_totalsStale = true;
     }
+}
+
+void TOpenItemsListForm::sumTheRowsInstead()
+{
+    m_totalsFromServer = false;
+    m_totalsStale = true;
+    if (ListOpen())
+        updateTotals();
 }
 
 bool TOpenItemsListForm::TotalsPending() const
@@ -417,10 +418,7 @@ void TOpenItemsListForm::totalsRead(const QStringList& Row)
     const std::optional<QVector<kel::openitems::TCurrencyTotal>> totals =
         kel::openitems::ParseTotals(Row.value(0));
     if (!totals) {
-        m_totalsFromServer = false;
-        m_totalsStale = true;
-        if (ListOpen())
-            updateTotals();
+        sumTheRowsInstead();
         return;
     }
     LabelSuma->setText(kel::openitems::TotalsText(*totals, QLocale().decimalPoint().at(0)));

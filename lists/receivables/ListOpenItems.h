@@ -117,8 +117,11 @@ private:
     // The totals of the list's rows: asked of the server on a session of
     // its own when the list opens (the label shows them when they come),
     // else summed from the rows read.
-    void startTotals();
+    void startTotals(const QVariantMap& Params);
     void totalsRead(const QStringList& Row);
+    // The server could not sum (its session failed, or its answer was not
+    // the totals): the rows read are summed here instead.
+    void sumTheRowsInstead();
     void updateTotals();
     int currentCustomer() const;
     kel::Decimal currentOpen() const;
