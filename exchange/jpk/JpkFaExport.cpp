@@ -152,7 +152,7 @@ void writeInvoice(const TJpkRowReader& R, int i, fa::TXMLFaktura& f)
     f.set_P_18(R.flag(i, QStringLiteral("P_18")));
     f.set_P_19(R.flag(i, QStringLiteral("P_19")));
     // The exemption's three grounds are each optional within their group.
-    for (const QString e : {QStringLiteral("P_19A"), QStringLiteral("P_19B"), QStringLiteral("P_19C")})
+    for (const QString& e : {QStringLiteral("P_19A"), QStringLiteral("P_19B"), QStringLiteral("P_19C")})
         if (const auto v = R.token(i, e))
             f.SetText(e, *v);
     auto write = [&f](const QString& Element, const QString& Value) { f.SetText(Element, Value); };
@@ -211,7 +211,7 @@ void writeLine(const TJpkRowReader& R, int i, fa::TXMLFakturaWiersz& w)
         w.set_P_8A(*v);
     if (const auto v = R.quantity(i, QStringLiteral("P_8B")))
         w.set_P_8B(*v);
-    for (const QString e : {QStringLiteral("P_9A"), QStringLiteral("P_9B"), QStringLiteral("P_10"), QStringLiteral("P_11"),
+    for (const QString& e : {QStringLiteral("P_9A"), QStringLiteral("P_9B"), QStringLiteral("P_10"), QStringLiteral("P_11"),
                             QStringLiteral("P_11A")})
         if (const auto v = R.amount(i, e))
             w.SetText(e, *v);

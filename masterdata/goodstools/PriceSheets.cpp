@@ -78,11 +78,6 @@ QString columnName(int Column)
     return QString(QChar(u'A' + Column));
 }
 
-QVariant nullNumeric()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
-
 }  // namespace
 
 void SetSheetFileChooser(TSheetFileChooser Chooser)
