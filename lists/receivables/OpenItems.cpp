@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+
 namespace kel::openitems {
 
 namespace {
@@ -83,7 +84,12 @@ QString FullAmountField(TSide Side)
     return Side == TSide::Receivables ? QStringLiteral("naleznosc") : QStringLiteral("zobowiazanie");
 }
 
-QString ListSql(TSide Side)
+namespace {
+
+// What every statement of the list starts with: the items of both branches
+// (ITEMS, with OWN_SIDE for the offer of the other side's items) and the
+// customers the filter text finds by their own fields (FOUND_CUSTOMERS).
+QString itemsWith(TSide Side)
 {
     const TTable& own = ownTable(Side);
     const TTable& other = otherTable(Side);
@@ -125,18 +131,40 @@ QString ListSql(TSide Side)
              itemColumns(other, QStringLiteral("I"), 1, -1), X, L(other.OtherFlag), otherTest)
         .arg(L(other.Counter), waitingPayment(QStringLiteral("I")), itemColumns(own, QStringLiteral("I"), 0, 1));
 
-    const QString full = FullAmountField(Side).toUpper();
     return QStringLiteral(
                "WITH OWN_SIDE AS (%1), "
-               "ITEMS AS (%3), "
+               "ITEMS AS (%2), "
                // The customers of the list's items that the filter text
                // finds by their own fields: each customer is tested once,
                // not once per item. Read only when there is a filter.
                "FOUND_CUSTOMERS AS (SELECT F.ID FROM FIRMA F WHERE F.ID IN (SELECT X_FIRMA FROM ITEMS) "
                "  AND (F.NAZWAZWYCZAJOWA ILIKE '%' || :FILTER || '%' "
                "  OR (COALESCE(F.FIRMA_ADRES, '') || ', ' || COALESCE(F.MIASTO, '')) ILIKE '%' || :FILTER || '%' "
-               "  OR F.SYMBOL ILIKE '%' || :FILTER || '%' OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%')) "
-               "SELECT U.TYPDOK, U.ID, U.NALZOBTYP, U.NR, U.DOKUMENT, U.UWAGI, U.PELNA AS %2, U.KWOTA, "
+               "  OR F.SYMBOL ILIKE '%' || :FILTER || '%' OR SameCyfry(F.NIP) ILIKE '%' || :FILTER || '%')) ")
+        .arg(ownSide, branches);
+}
+
+// The list's conditions on an item U of ITEMS: the filter text, the
+// customer group and the assigned customers. The list and its totals
+// select their rows by this one text.
+const QString kListConditions = QStringLiteral(
+    "(COALESCE(:FILTER, '') = '' OR U.X_FIRMA IN (SELECT ID FROM FOUND_CUSTOMERS) "
+    "  OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
+    "  OR U.UWAGI ILIKE '%' || :FILTER || '%' "
+    "  OR TO_CHAR(U.PELNA, 'FM99999999999999D00') ILIKE '%' || :FILTER || '%') "
+    "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(U.X_FIRMA, :GRUPA_ID)) "
+    "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(U.X_FIRMA, :USER_ID)) OR :USER_ID = 0)");
+
+// The currency W of the item U: items without one are in the home currency.
+const QString kCurrencyJoin =
+    QStringLiteral("LEFT JOIN WALUTA W ON W.ID = CASE WHEN COALESCE(U.X_WALUTA, 0) = 0 THEN -1 ELSE U.X_WALUTA END ");
+
+// The list's columns of the items U, without the conditions.
+QString projection(TSide Side)
+{
+    const QString full = FullAmountField(Side).toUpper();
+    return QStringLiteral(
+               "SELECT U.TYPDOK, U.ID, U.NALZOBTYP, U.NR, U.DOKUMENT, U.UWAGI, U.PELNA AS %1, U.KWOTA, "
                "U.X_DOKUMENT, U.TYPDOKUMENTU, U.X_FIRMA, U.TERMINPLATNOSCI, U.DATA, U.B_ROZLICZ_ISTNIEJACYM, "
                "U.X_WALUTA, "
                // The date as a number, for the list's order: a date costs
@@ -154,8 +182,7 @@ QString ListSql(TSide Side)
                "CASE WHEN ZN.X_NALEZNOSC IS NOT NULL OR ZZ.X_ZOBOWIAZANIE IS NOT NULL THEN 'Z' ELSE '' END AS ZALACZNIK "
                "FROM ITEMS U "
                "LEFT JOIN FIRMA F ON F.ID = U.X_FIRMA "
-               // Items without a currency are in the home currency.
-               "LEFT JOIN WALUTA W ON W.ID = CASE WHEN COALESCE(U.X_WALUTA, 0) = 0 THEN -1 ELSE U.X_WALUTA END "
+               "%2"
                // What the generating document gives the row, joined once
                // for the whole answer: the invoice, purchase invoice or
                // correction of the row's kind, the corrected invoice of a
@@ -171,32 +198,33 @@ QString ListSql(TSide Side)
                "LEFT JOIN (SELECT DISTINCT X_FS FROM KFS) KC ON U.TYPDOKUMENTU = 3 AND KC.X_FS = U.X_DOKUMENT "
                "LEFT JOIN (SELECT DISTINCT X_FZ FROM KFZ) KZC ON U.TYPDOKUMENTU = 4 AND KZC.X_FZ = U.X_DOKUMENT "
                "LEFT JOIN (SELECT DISTINCT R.X_DOKUMENT FROM NALEZNOSC R WHERE R.TYPDOKUMENTU = 3 AND R.KWOTA > 0 "
-               "  AND %5) SO ON SO.X_DOKUMENT = KS.ID "
+               "  AND %3) SO ON SO.X_DOKUMENT = KS.ID "
                "LEFT JOIN (SELECT DISTINCT R.X_DOKUMENT FROM ZOBOWIAZANIE R WHERE R.TYPDOKUMENTU = 4 AND R.KWOTA > 0 "
-               "  AND %6) ZO ON ZO.X_DOKUMENT = KZZ.ID "
+               "  AND %4) ZO ON ZO.X_DOKUMENT = KZZ.ID "
                "LEFT JOIN (SELECT DISTINCT X_NALEZNOSC FROM ZALACZNIK WHERE X_NALEZNOSC IS NOT NULL) ZN "
                "  ON U.TYPDOK = 24 AND ZN.X_NALEZNOSC = U.ID "
                "LEFT JOIN (SELECT DISTINCT X_ZOBOWIAZANIE FROM ZALACZNIK WHERE X_ZOBOWIAZANIE IS NOT NULL) ZZ "
                "  ON U.TYPDOK = 25 AND ZZ.X_ZOBOWIAZANIE = U.ID "
                "CROSS JOIN LATERAL (SELECT COALESCE(P.NAZWA, '') AS FORMAPLATNOSCI, "
                "  (KC.X_FS IS NOT NULL OR KZC.X_FZ IS NOT NULL) AS KF, "
-               "  CAST(CASE U.TYPDOKUMENTU WHEN 3 THEN %4 WHEN 4 THEN Z.NRORG "
+               "  CAST(CASE U.TYPDOKUMENTU WHEN 3 THEN %5 WHEN 4 THEN Z.NRORG "
                // A correction joins its invoice while the invoice's own item
                // is open and passes its side's overdue test; a correction of
                // the other side only with the offset switch.
-               "  WHEN 5 THEN CASE WHEN SO.X_DOKUMENT IS NOT NULL%7 THEN %8 END "
-               "  WHEN 6 THEN CASE WHEN ZO.X_DOKUMENT IS NOT NULL%9 THEN KZZ.NRORG END END AS varchar) "
-               "  AS FAKTURA_GRUPOWANIE) D "
-               "WHERE (COALESCE(:FILTER, '') = '' OR U.X_FIRMA IN (SELECT ID FROM FOUND_CUSTOMERS) "
-               "  OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
-               "  OR U.UWAGI ILIKE '%' || :FILTER || '%' "
-               "  OR TO_CHAR(U.PELNA, 'FM99999999999999D00') ILIKE '%' || :FILTER || '%') "
-               "AND (:GRUPA_ID = 0 OR KEL_GET_FIRMAWGRUPIE(U.X_FIRMA, :GRUPA_ID)) "
-               "AND ((:TYLKO_PRZYPISANI_KONTRAHENCI AND CHECK_FIRMA_X_UZYTKOWNIK(U.X_FIRMA, :USER_ID)) OR :USER_ID = 0)")
-        .arg(ownSide, full, branches, fsNumber(QStringLiteral("S")), overdue(kReceivableTable, QStringLiteral("R")),
-             overdue(kPayableTable, QStringLiteral("R")),
-             Side == TSide::Payables ? QStringLiteral(" AND :KOMPENSATA") : QString(), fsNumber(QStringLiteral("KS")))
-        .arg(Side == TSide::Receivables ? QStringLiteral(" AND :KOMPENSATA") : QString());
+               "  WHEN 5 THEN CASE WHEN SO.X_DOKUMENT IS NOT NULL%6 THEN %7 END "
+               "  WHEN 6 THEN CASE WHEN ZO.X_DOKUMENT IS NOT NULL%8 THEN KZZ.NRORG END END AS varchar) "
+               "  AS FAKTURA_GRUPOWANIE) D ")
+        .arg(full, kCurrencyJoin, overdue(kReceivableTable, QStringLiteral("R")),
+             overdue(kPayableTable, QStringLiteral("R")), fsNumber(QStringLiteral("S")),
+             Side == TSide::Payables ? QStringLiteral(" AND :KOMPENSATA") : QString(), fsNumber(QStringLiteral("KS")),
+             Side == TSide::Receivables ? QStringLiteral(" AND :KOMPENSATA") : QString());
+}
+
+} // namespace
+
+QString ListSql(TSide Side)
+{
+    return itemsWith(Side) + projection(Side) + QStringLiteral("WHERE ") + kListConditions;
 }
 
 QVariantMap ListParams(TSide Side, const TListFilter& Filter)
@@ -219,13 +247,16 @@ QVariantMap ListParams(TSide Side, const TListFilter& Filter)
 
 QString TotalsSql(TSide Side)
 {
-    // Items without a currency count as the home currency (-1) in the order.
-    return QStringLiteral("SELECT CAST(json_agg(json_build_array(CAST(T.KWOTA AS text), T.WALUTA) "
+    // The items the list selects, by its own conditions, with their
+    // currency: none of the columns the sums do not need. Items without a
+    // currency count as the home currency (-1) in the order.
+    return itemsWith(Side) +
+           QStringLiteral("SELECT CAST(json_agg(json_build_array(CAST(T.KWOTA AS text), T.WALUTA) "
                           "ORDER BY T.KOLEJNOSC, T.WALUTA) AS text) FROM ("
-                          "SELECT SUM(VSR.KWOTA) AS KWOTA, VSR.WALUTA, "
-                          "MIN(CASE WHEN COALESCE(VSR.X_WALUTA, 0) = 0 THEN -1 ELSE VSR.X_WALUTA END) AS KOLEJNOSC "
-                          "FROM (%1) VSR GROUP BY VSR.WALUTA) T")
-        .arg(ListSql(Side));
+                          "SELECT SUM(U.KWOTA) AS KWOTA, W.SYMBOL AS WALUTA, "
+                          "MIN(CASE WHEN COALESCE(U.X_WALUTA, 0) = 0 THEN -1 ELSE U.X_WALUTA END) AS KOLEJNOSC "
+                          "FROM ITEMS U ") +
+           kCurrencyJoin + QStringLiteral("WHERE ") + kListConditions + QStringLiteral(" GROUP BY W.SYMBOL) T");
 }
 
 std::optional<QVector<TCurrencyTotal>> ParseTotals(const QString& Field)

@@ -51,10 +51,11 @@ QVariantMap ListParams(TSide Side, const TListFilter& Filter);
 QString FullAmountField(TSide Side);
 
 // The list's rows summed per currency (the other side's rows enter with
-// their negated amounts): the list's SQL wrapped as a subquery, answered in
-// one row and one field, so that a session of its own can sum while the
-// list reads its rows. The field is a JSON array of [sum as text, symbol]
-// pairs in the label's order (home currency first); NULL without rows.
+// their negated amounts): the items the list's conditions select, without
+// the columns the sums do not need, answered in one row and one field, so
+// that a session of its own can sum while the list reads its rows. The
+// field is a JSON array of [sum as text, symbol] pairs in the label's order
+// (home currency first); NULL without rows.
 QString TotalsSql(TSide Side);
 struct TCurrencyTotal {
     kel::Decimal Sum;

@@ -234,6 +234,80 @@ TEST_F(OpenItems, TotalsArePerCurrencyAndOffsettingNetsThem)
               QStringLiteral("razem -5,00; "));
 }
 
+TEST_F(OpenItems, TheTotalsAreTheSumsOfTheListsRowsWhateverItsFilters)
+{
+    // The totals read only the items and their currency: whatever the
+    // filters, they must add up the very rows the list shows. Over the
+    // whole database, not only this test's customers: the conditions must
+    // agree for every row.
+    const int group = kel::test::insertId(*c, QStringLiteral("INSERT INTO GRUPAFIRM (NAZWA) VALUES ('Test sum wierszy')"));
+    for (int id : {beta, gamma})
+        exec(*c, QStringLiteral("INSERT INTO FIRMA_X_GRUPAFIRM (X_FIRMA, X_GRUPAFIRM) VALUES (:F, :G)"), {id, group});
+    constexpr int kUser = 947;
+    exec(*c, QStringLiteral("INSERT INTO FIRMA_X_UZYTKOWNIK (X_FIRMA, X_UZYTKOWNIK) VALUES (:F, :U)"), {alfa, kUser});
+    exec(*c, QStringLiteral("UPDATE ZOBOWIAZANIE SET UWAGI = 'pilne' WHERE DOKUMENT = 'FZ-A' AND X_FIRMA = :F"), {alfa});
+
+    using TSums = std::map<QString, QString>;  // currency symbol: sum
+    const auto summedRows = [&](TSide Side, const TListFilter& Filter) {
+        kel::db::Query q(*c, kel::openitems::ListSql(Side));
+        const QVariantMap p = kel::openitems::ListParams(Side, Filter);
+        for (auto it = p.begin(); it != p.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        std::map<QString, kel::Decimal> sums;
+        for (bool more = q.first(); more; more = q.next())
+            sums[q.field(QStringLiteral("waluta")).asString()] += q.field(QStringLiteral("kwota")).asDecimal();
+        TSums out;
+        for (const auto& [currency, sum] : sums)
+            out[currency] = sum.toString(2);
+        return out;
+    };
+    const auto totals = [&](TSide Side, const TListFilter& Filter) {
+        TSums out;
+        for (const auto& t : kel::openitems::ReadTotals(*c, Side, kel::openitems::ListParams(Side, Filter)))
+            out[t.Currency] = t.Sum.toString(2);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        TSide side;
+        TListFilter filter;
+    };
+    const auto L = [](const char* s) { return QString::fromUtf8(s); };
+    const Case cases[] = {
+        {"receivables, no filter", TSide::Receivables, {}},
+        {"receivables, offset switch", TSide::Receivables, {.Offset = true}},
+        {"receivables, overdue own", TSide::Receivables, {.OverdueOwn = true}},
+        {"receivables, overdue other with the switch", TSide::Receivables, {.OverdueOther = true, .Offset = true}},
+        {"receivables, both overdue boxes", TSide::Receivables, {.OverdueOwn = true, .OverdueOther = true, .Offset = true}},
+        {"receivables, a customer's name", TSide::Receivables, {.Text = L("alfa test")}},
+        {"receivables, a document with the switch", TSide::Receivables, {.Text = L("fz-a"), .Offset = true}},
+        {"receivables, remarks with the switch", TSide::Receivables, {.Text = L("PILNE"), .Offset = true}},
+        {"receivables, an amount", TSide::Receivables, {.Text = L("35.50")}},
+        {"receivables, nothing found", TSide::Receivables, {.Text = L("zzz-nic")}},
+        {"receivables, a customer group", TSide::Receivables, {.GroupId = group}},
+        {"receivables, the user's customers", TSide::Receivables, {.Offset = true, .RestrictedUserId = kUser}},
+        {"payables, no filter", TSide::Payables, {}},
+        {"payables, offset switch", TSide::Payables, {.Offset = true}},
+        {"payables, overdue own with the switch", TSide::Payables, {.OverdueOwn = true, .Offset = true}},
+        {"payables, the city and a group", TSide::Payables, {.Text = L("gdańsk"), .Offset = true, .GroupId = group}},
+        {"payables, the user's customers", TSide::Payables, {.Offset = true, .RestrictedUserId = kUser}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(totals(k.side, k.filter), summedRows(k.side, k.filter));
+    }
+    // Not a comparison of nothing with nothing.
+    EXPECT_EQ(totals(TSide::Receivables, {.Text = L("alfa test")}),
+              (TSums{{L("EUR"), L("35.50")}, {L("zł"), L("920.00")}}));
+    EXPECT_EQ(totals(TSide::Receivables, {.Offset = true, .RestrictedUserId = kUser}),
+              (TSums{{L("EUR"), L("35.50")}, {L("zł"), L("720.00")}}));
+
+    exec(*c, QStringLiteral("DELETE FROM FIRMA_X_UZYTKOWNIK WHERE X_UZYTKOWNIK = :U"), {kUser});
+    exec(*c, QStringLiteral("DELETE FROM FIRMA_X_GRUPAFIRM WHERE X_GRUPAFIRM = :G"), {group});
+    exec(*c, QStringLiteral("DELETE FROM GRUPAFIRM WHERE ID = :G"), {group});
+}
+
 TEST(OpenItemTotals, TheServersAnswerIsReadExactlyOrRefused)
 {
     using kel::openitems::ParseTotals;
