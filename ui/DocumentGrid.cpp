@@ -627,6 +627,14 @@ QVector<int> TDocumentGrid::FooterRows() const
     return rows;
 }
 
+void TDocumentGrid::SetFooterWaits(bool Waits)
+{
+    if (Waits == m_footerWaits)
+        return;
+    m_footerWaits = Waits;
+    updateFooter();
+}
+
 void TDocumentGrid::updateFooter()
 {
     m_footerTexts.clear();
@@ -657,7 +665,7 @@ void TDocumentGrid::updateFooter()
     const QVector<int> rows = FooterRows();
     // Sums of a list still being read would be sums of a part of it: the
     // footer waits for the whole answer (selected rows are all read).
-    if (!m_model->complete() && !selection) {
+    if ((!m_model->complete() || m_footerWaits) && !selection) {
         emit FooterChanged();
         return;
     }

@@ -142,6 +142,10 @@ public:
     void SetRangeColumn(const QString& Field);
     bool IsRangeColumn(const QString& Field) const { return m_range.contains(Field.toLower()); }
     void SetFooter(const QString& Field, TFooterKind Kind, const QString& Format);
+    // The rows at hand are only the top of the list, whose whole answer the
+    // window reads next: the footer counts and sums nothing but selected
+    // rows until it is released, so that it never shows a part's figures.
+    void SetFooterWaits(bool Waits);
 
     void SetColumnVisible(const QString& Field, bool Visible);
     bool ColumnVisible(const QString& Field) const;
@@ -252,6 +256,7 @@ private:
     QSet<QString> m_range;
     QSet<QString> m_sized;  // check columns given their narrow width once
     QHash<QString, QPair<TFooterKind, QString>> m_footerKinds;
+    bool m_footerWaits = false;
     QHash<QString, QString> m_footerTexts;
     QHash<QString, TRangeBounds> m_ranges;
     QString m_sortField;

@@ -17,22 +17,27 @@
 #include "platform/db/BackgroundQuery.h"
 #include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
+#include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 #include "ui/WaitCursor.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -46,6 +51,17 @@ namespace {
 // Launchers of windows that other parts of the program provide; until one
 // is there the launcher says the window is not available.
 const QString kPaymentDemand = QStringLiteral("ShowWezwanieDoZaplatyForm");
+
+// The customers of the opening's first screen: each takes at least a row and
+// its two bands, so that these fill any grid with room to scroll.
+constexpr int kFirstScreenCustomers = 40;
+// How long the whole list waits after the first paint for the totals the
+// server is computing: read on the window's session, it holds the event
+// loop, and the label would wait for it.
+constexpr int kTotalsHeadStartMs = 150;
+// The whole list follows the first screen even when the window is never
+// painted (hidden behind another).
+constexpr int kWholeListAtLatestMs = 1000;
 
 bool has(::Right Right) { return HasRight(CurrentUserId, Right, false); }
 
@@ -178,10 +194,43 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
                 Option->font.setBold(true);
         }
     };
+    m_wholeListTimer = new QTimer(this);
+    m_wholeListTimer->setSingleShot(true);
+    connect(m_wholeListTimer, &QTimer::timeout, this, [this] {
+        // Not under a dialog the user opened from the first screen: the
+        // rows it was opened on stay until it is closed.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window()) {
+            m_wholeListTimer->start(kTotalsHeadStartMs);
+            return;
+        }
+        ReadWholeList();
+    });
     connect(QList, &QAbstractItemModel::modelReset, this, [this] {
         m_bands->Rebuild();
+        // Whether the rows are the top of a longer list: the first screen
+        // with as many customers as it asked for (with fewer it is the
+        // whole list).
+        bool firstScreen = false;
+        if (QList->columnCount() > 0 && !m_firstScreenSql.isEmpty() && QList->sql() == m_firstScreenSql) {
+            const int customer = QList->fieldIndex(QStringLiteral("x_firma"));
+            QSet<qint64> customers;
+            for (int r = 0; r < QList->sourceRowCount() && customers.size() < kFirstScreenCustomers; ++r) {
+                const QVariant v = QList->sourceValue(r, customer);
+                customers.insert(v.isNull() ? std::numeric_limits<qint64>::min() : v.toLongLong());
+            }
+            firstScreen = customers.size() >= kFirstScreenCustomers;
+        }
+        m_firstScreenShown = firstScreen;
+        m_firstScreenPainted = false;
+        Grid->SetFooterWaits(firstScreen);
         if (QList->columnCount() == 0)
             return;  // closed
+        if (m_readingWhole) {
+            // The whole list of the first screen's parameters: the server's
+            // sums (come or coming) are its sums; else its rows are summed.
+            m_totalsStale = !m_totalsFromServer;
+            return;
+        }
         if (m_totalsStarted) {
             // The opening the server sums for: a session that opened while
             // the rows were read gets the sums now, while they are arranged
@@ -343,6 +392,14 @@ TOpenItemsListForm::TOpenItemsListForm(QWidget* Owner, TBaseListMode Mode, int A
     connect(GridListaViewTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TOpenItemsListForm::UpdateActions);
     GridListaViewTable->viewport()->installEventFilter(this);
+    // "Wybierz wszystkie pozycje" chooses the whole list's rows, never only
+    // its first screen's.
+    disconnect(MIZaznaczWszystkie, &QAction::triggered, this, nullptr);
+    connect(MIZaznaczWszystkie, &QAction::triggered, this, [this] {
+        ReadWholeList();
+        FetchAllRows(QList);
+        GridListaViewTable->selectAll();
+    });
 }
 
 TOpenItemsListForm::~TOpenItemsListForm() = default;
@@ -406,6 +463,8 @@ void TOpenItemsListForm::sumTheRowsInstead()
     m_totalsStale = true;
     if (ListOpen())
         updateTotals();
+    if (m_firstScreenPainted && m_firstScreenShown && m_wholeListTimer->isActive())
+        m_wholeListTimer->start(0);
 }
 
 bool TOpenItemsListForm::TotalsPending() const
@@ -422,6 +481,13 @@ void TOpenItemsListForm::totalsRead(const QStringList& Row)
         return;
     }
     LabelSuma->setText(kel::openitems::TotalsText(*totals, QLocale().decimalPoint().at(0)));
+    // The whole list waited for these after the first screen's paint: it is
+    // read now, once the label shows them (reading it holds the event loop,
+    // and the repaint with it). Before that paint the sums wait for it.
+    if (m_firstScreenPainted && m_firstScreenShown && m_wholeListTimer->isActive()) {
+        LabelSuma->repaint();
+        m_wholeListTimer->start(0);
+    }
 }
 
 void TOpenItemsListForm::SetFilterParams(const QString& Text)
@@ -448,12 +514,29 @@ void TOpenItemsListForm::PrepareShow()
         chkOtherOverdue->setEnabled(chkKompensaty->isChecked());
     }
     applyParams();
+    // The opening shows the first customers' rows at once and reads the
+    // whole list after the first paint. A transaction's list reads its
+    // whole answer at once: its totals are its rows' sums.
+    const kel::db::Connection& c = QList->connection();
+    if (m_totalsQuery && c.autoCommit() && !c.inTransaction()) {
+        m_firstScreenSql = kel::openitems::FirstScreenSql(m_side, kFirstScreenCustomers);
+        SetListSql(m_firstScreenSql);
+    }
 }
 
 void TOpenItemsListForm::FormShow()
 {
     m_filtersLive = false;
-    TDocumentListForm::FormShow();
+    try {
+        TDocumentListForm::FormShow();
+    } catch (...) {
+        SetListSql(kel::openitems::ListSql(m_side));
+        throw;
+    }
+    // Every later opening reads the whole list.
+    SetListSql(kel::openitems::ListSql(m_side));
+    if (m_firstScreenShown)
+        m_wholeListTimer->start(kWholeListAtLatestMs);
     // Taken away at the first show without their rights.
     const auto remove = [](::Right Right, QAction* Action) {
         if (Action)
@@ -482,8 +565,66 @@ void TOpenItemsListForm::filtersChanged()
     ReopenList();
 }
 
-int TOpenItemsListForm::FindRow(int Id, int NalZobTyp) const
+void TOpenItemsListForm::ReadWholeList()
 {
+    m_wholeListTimer->stop();
+    if (!m_firstScreenShown || !ListOpen())
+        return;
+    // The first screen's rows are the top of the whole list: the current
+    // row, the selection and the scroll stay where they are, unless the
+    // user sorted or narrowed the rows meanwhile (then the row is found by
+    // its key).
+    QTableView* view = GridListaViewTable;
+    const QModelIndex current = view->currentIndex();
+    const int id = CurrentValue(QStringLiteral("id")).toInt();
+    const int side = CurrentValue(QStringLiteral("nalzobtyp")).toInt();
+    QVector<int> selected;
+    if (const QItemSelectionModel* s = view->selectionModel())
+        for (const QModelIndex& i : s->selectedRows())
+            selected.append(i.row());
+    const int top = view->verticalScrollBar()->value();
+    const int left = view->horizontalScrollBar()->value();
+    const bool prefix = Grid->SortField().isEmpty() && !Grid->Filtered();
+    m_readingWhole = true;
+    try {
+        OpenList();
+    } catch (const kel::db::DbError& e) {
+        // The first screen stays, and so do its limits; F5 tries again.
+        m_readingWhole = false;
+        ShowError(e.message(), this);
+        return;
+    }
+    m_readingWhole = false;
+    // The scroll range of the new rows, for the scroll to go back to.
+    view->doItemsLayout();
+    if (current.isValid()) {
+        const bool same = prefix && current.row() < QList->rowCount() &&
+                          QList->value(current.row(), QStringLiteral("id")).toInt() == id &&
+                          QList->value(current.row(), QStringLiteral("nalzobtyp")).toInt() == side;
+        const int row = same ? current.row() : FindRow(id, side);
+        if (row >= 0) {
+            view->setCurrentIndex(QList->index(row, current.column()));
+            if (same && !selected.isEmpty()) {
+                QItemSelection selection;
+                for (int r : selected)
+                    selection.select(QList->index(r, 0), QList->index(r, QList->columnCount() - 1));
+                view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+        }
+        if (same) {
+            view->verticalScrollBar()->setValue(top);
+            view->horizontalScrollBar()->setValue(left);
+        }
+    } else if (prefix) {
+        view->verticalScrollBar()->setValue(top);
+        view->horizontalScrollBar()->setValue(left);
+    }
+    UpdateActions();
+}
+
+int TOpenItemsListForm::FindRow(int Id, int NalZobTyp)
+{
+    ReadWholeList();
     const int idColumn = QList->fieldIndex(QStringLiteral("id"));
     const int sideColumn = QList->fieldIndex(QStringLiteral("nalzobtyp"));
     if (idColumn < 0 || sideColumn < 0)
@@ -519,6 +660,9 @@ void TOpenItemsListForm::reload(bool KeepRow)
 
 void TOpenItemsListForm::updateTotals()
 {
+    // The first screen's rows are a part: their sums wait for the whole list.
+    if (m_firstScreenShown)
+        return;
     m_totalsStale = false;
     if (!ListOpen()) {
         LabelSuma->setText(QStringLiteral("razem "));
@@ -624,8 +768,9 @@ void TOpenItemsListForm::UpdateActions()
         // A receivable offered for offsetting is no payable to print.
         actDrukujZobowiazanie->setEnabled(rows && has(m_rights.Open) && side == 0);
     }
-    actDrukuj->setEnabled(has(m_rights.ListPrint));
-    actExport->setEnabled(has(m_rights.ListPrint));
+    // The printout and the export are of the whole list: not of its first screen.
+    actDrukuj->setEnabled(has(m_rights.ListPrint) && !m_firstScreenShown);
+    actExport->setEnabled(has(m_rights.ListPrint) && !m_firstScreenShown);
 }
 
 QString TOpenItemsListForm::TitleText(int Row) const
@@ -650,6 +795,18 @@ void TOpenItemsListForm::ToggleGroup(int Row) { m_bands->Toggle(Row); }
 
 bool TOpenItemsListForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The grid paints the first screen: the whole list comes next, once the
+    // server's totals are in (or after their head start). Not before the
+    // grid's paint: the window's own may come a pass earlier.
+    if (Watched == GridListaViewTable->viewport() && Event->type() == QEvent::Paint && m_firstScreenShown &&
+        !m_firstScreenPainted) {
+        m_firstScreenPainted = true;
+        m_wholeListTimer->start(TotalsPending() ? kTotalsHeadStartMs : 0);
+    }
+    // "Select all" on the first screen selects the whole list.
+    if (Watched == GridListaViewTable && Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(Event)->matches(QKeySequence::SelectAll))
+        ReadWholeList();
     if (Watched == GridListaViewTable->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
         // A double click on a customer's band opens or closes the group
         // and opens nothing.

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QTimer;
 class TCustomerBands;
 
 namespace kel::db {
@@ -70,8 +71,15 @@ public:
     bool AmountRed(int Row) const;
     // The server is still summing the list for the totals label.
     bool TotalsPending() const;
-    // The row of key (id, nalzobtyp); -1 when the list has none.
-    int FindRow(int Id, int NalZobTyp) const;
+    // The rows at hand are the list's first screen (the rows of its first
+    // customers, the top of the whole list); the whole list is read next.
+    bool FirstScreenShown() const { return m_firstScreenShown; }
+    // Reads the whole list now when its first screen is shown, keeping the
+    // current row, the selection and the scroll; nothing otherwise.
+    void ReadWholeList();
+    // The row of key (id, nalzobtyp); -1 when the list has none. Reads the
+    // whole list first when its first screen is shown.
+    int FindRow(int Id, int NalZobTyp);
 
     // The actions, public so that callers and tests can run them.
     void AddItem();
@@ -136,6 +144,15 @@ private:
     bool m_totalsStarted = false;     // the server sums the rows of the opening to come
     bool m_totalsFromServer = false;  // the label waits for the server's sums
     kel::db::BackgroundQuery* m_totalsQuery = nullptr;
+    // The opening's first screen: its statement (empty when the opening
+    // reads the whole list at once), whether the rows at hand are it and
+    // whether the grid has painted them, and whether the whole list is
+    // being read after it.
+    QString m_firstScreenSql;
+    bool m_firstScreenShown = false;
+    bool m_firstScreenPainted = false;
+    bool m_readingWhole = false;
+    QTimer* m_wholeListTimer = nullptr;
     QString m_filterText;
     TCustomerBands* m_bands = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 
 namespace kel::openitems {
 
@@ -145,8 +146,8 @@ QString itemsWith(TSide Side)
 }
 
 // The list's conditions on an item U of ITEMS: the filter text, the
-// customer group and the assigned customers. The list and its totals
-// select their rows by this one text.
+// customer group and the assigned customers. The list, its first screen and
+// its totals all select their rows by this one text.
 const QString kListConditions = QStringLiteral(
     "(COALESCE(:FILTER, '') = '' OR U.X_FIRMA IN (SELECT ID FROM FOUND_CUSTOMERS) "
     "  OR U.DOKUMENT ILIKE '%' || :FILTER || '%' OR U.NR ILIKE '%' || :FILTER || '%' "
@@ -225,6 +226,23 @@ QString projection(TSide Side)
 QString ListSql(TSide Side)
 {
     return itemsWith(Side) + projection(Side) + QStringLiteral("WHERE ") + kListConditions;
+}
+
+QString FirstScreenSql(TSide Side, int Customers)
+{
+    // The customers in the list's order (the name in the database's
+    // collation, then the id; no name and no customer last, as ListOrder
+    // puts them), chosen among the items that pass the list's conditions,
+    // so that their rows are exactly the top of the whole list. Rows
+    // without a customer are one customer of their own: NULL is in no IN.
+    return itemsWith(Side) +
+           QStringLiteral(", FIRST_CUSTOMERS AS (SELECT DISTINCT U.X_FIRMA, F.NAZWAZWYCZAJOWA FROM ITEMS U "
+                          "LEFT JOIN FIRMA F ON F.ID = U.X_FIRMA WHERE %1 "
+                          "ORDER BY F.NAZWAZWYCZAJOWA, U.X_FIRMA LIMIT %2) ")
+               .arg(kListConditions, QString::number(std::max(Customers, 1))) +
+           projection(Side) + QStringLiteral("WHERE ") + kListConditions +
+           QStringLiteral(" AND (U.X_FIRMA IN (SELECT X_FIRMA FROM FIRST_CUSTOMERS) OR U.X_FIRMA IS NULL AND "
+                          "EXISTS (SELECT 1 FROM FIRST_CUSTOMERS C WHERE C.X_FIRMA IS NULL))");
 }
 
 QVariantMap ListParams(TSide Side, const TListFilter& Filter)

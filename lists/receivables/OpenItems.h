@@ -46,6 +46,11 @@ struct TListFilter {
 // SPOZNIONE_/WSZYSTKIE_ZOBOWIAZANIA for payables. The rows come in no
 // particular order: ListOrder (ListOrder.h) gives the list's.
 QString ListSql(TSide Side);
+// The first screen of the list: the rows of ListSql (same parameters) of
+// the first Customers customers in the list's order, so that, ordered by
+// ListOrder, they are the top of the whole list's rows. Fewer customers
+// than asked for in its answer: it is the whole list.
+QString FirstScreenSql(TSide Side, int Customers);
 QVariantMap ListParams(TSide Side, const TListFilter& Filter);
 // The name of the full-amount field of the side ("naleznosc" or "zobowiazanie").
 QString FullAmountField(TSide Side);

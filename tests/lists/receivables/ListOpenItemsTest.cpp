@@ -9,6 +9,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
+#include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/SqlText.h"
@@ -28,6 +29,7 @@
 #include <QLocale>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -517,6 +519,108 @@ TEST_F(ListOpenItems, EachCustomersRowsStayTogetherWhateverTheOrder)
     list->UpdateActions();
     EXPECT_EQ(list->QList->rowCount(), 2);
     EXPECT_EQ(list->LabelSuma->text(), label);
+}
+
+TEST_F(ListOpenItems, TheOpeningShowsItsFirstCustomersThenTheWholeListWhereTheUserWas)
+{
+    // More customers than the first screen holds, all ahead of Alfa and Beta.
+    QList<int> items;
+    for (int i = 0; i < 45; ++i) {
+        const int customer = f->customer(QStringLiteral("Aaa ekran %1").arg(i, 2, 10, QLatin1Char('0')));
+        items << f->receivable(customer, 0, 0, QStringLiteral("Ekran %1").arg(i), QStringLiteral("7"), -1);
+    }
+    kel::db::Query count(*c, QStringLiteral("SELECT COUNT(*) FROM (") + kel::openitems::ListSql(TSide::Receivables) +
+                                 QStringLiteral(") L"));
+    const QVariantMap p = kel::openitems::ListParams(TSide::Receivables, {});
+    for (auto it = p.begin(); it != p.end(); ++it)
+        count.setParam(it.key(), it.value());
+    count.open();
+    const int all = count.field(0).asInteger();
+    // The row of an item among the rows at hand, without reading more.
+    const auto rowAtHand = [](TOpenItemsListForm& List, int Id) {
+        for (int r = 0; r < List.QList->rowCount(); ++r)
+            if (List.QList->value(r, QStringLiteral("id")).toInt() == Id &&
+                List.QList->value(r, QStringLiteral("nalzobtyp")).toInt() == 0)
+                return r;
+        return -1;
+    };
+    const auto opened = [&] {
+        auto list = std::make_unique<TListNaleznosciFloatForm>(nullptr, lmBrowse, 0, nullptr);
+        list->resize(900, 500);
+        list->show();
+        return list;
+    };
+
+    {
+        // Until the whole list is in, nothing acts on a part of it.
+        auto list = opened();
+        ASSERT_TRUE(list->FirstScreenShown());
+        EXPECT_LT(list->QList->rowCount(), all);
+        EXPECT_FALSE(list->actDrukuj->isEnabled());
+        EXPECT_FALSE(list->actExport->isEnabled());
+        EXPECT_EQ(list->Grid->FooterText(QStringLiteral("dokument")), QString());
+        // A row beyond the first screen is found: the whole list is read.
+        EXPECT_GE(list->FindRow(betaItem, 0), 0);
+        EXPECT_FALSE(list->FirstScreenShown());
+        EXPECT_EQ(list->QList->rowCount(), all);
+        EXPECT_TRUE(list->actDrukuj->isEnabled());
+        EXPECT_TRUE(list->actExport->isEnabled());
+        EXPECT_NE(list->Grid->FooterText(QStringLiteral("dokument")), QString());
+        EXPECT_NE(totals(*list), QStringLiteral("razem "));
+    }
+    {
+        // "Select all" chooses every row of the list.
+        auto list = opened();
+        ASSERT_TRUE(list->FirstScreenShown());
+        list->MIZaznaczWszystkie->trigger();
+        EXPECT_FALSE(list->FirstScreenShown());
+        EXPECT_EQ(list->GridListaViewTable->selectionModel()->selectedRows().size(), all);
+    }
+    {
+        // The whole list keeps the row, the selection, the scroll and the
+        // closed groups the user left on the first screen.
+        auto list = opened();
+        ASSERT_TRUE(list->FirstScreenShown());
+        const int screen = list->QList->rowCount();
+        QTableView* grid = list->GridListaViewTable;
+        const int row = rowAtHand(*list, items[30]);
+        ASSERT_GE(row, 0);
+        ASSERT_LT(row, screen);
+        grid->setCurrentIndex(list->QList->index(row, list->QList->fieldIndex(QStringLiteral("dokument"))));
+        grid->selectionModel()->select(list->QList->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid->doItemsLayout();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+        const int scrolled = grid->verticalScrollBar()->value();
+        EXPECT_GT(scrolled, 0);
+        const int closed = rowAtHand(*list, items[3]);
+        list->ToggleGroup(closed);
+        list->ReadWholeList();
+        ASSERT_FALSE(list->FirstScreenShown());
+        EXPECT_EQ(list->QList->rowCount(), all);
+        EXPECT_EQ(grid->currentIndex().row(), row);
+        EXPECT_EQ(list->CurrentId(), items[30]);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled);
+        EXPECT_TRUE(list->GroupCollapsed(closed));
+        EXPECT_FALSE(list->GroupCollapsed(list->FindRow(items[4], 0)));
+    }
+    {
+        // After the grid's first paint the whole list comes by itself, with
+        // the totals of the whole list.
+        auto list = opened();
+        ASSERT_TRUE(list->FirstScreenShown());
+        QElapsedTimer waited;
+        waited.start();
+        while (list->FirstScreenShown() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(list->FirstScreenShown());
+        EXPECT_EQ(list->QList->rowCount(), all);
+        EXPECT_EQ(totals(*list),
+                  kel::openitems::TotalsText(kel::openitems::ReadTotals(*c, TSide::Receivables,
+                                                                        kel::openitems::ListParams(TSide::Receivables, list->Filter())),
+                                             QLocale().decimalPoint().at(0)));
+    }
 }
 
 TEST(ReceivablesListWindows, TheMenuItemsOpenTheirLists)

@@ -1,12 +1,16 @@
 // The order of the receivables and payables lists, worked out on the
 // workstation, against the company database's own: the natural-sort key
-// against NSORT, and the whole order against the database's ORDER BY of
-// the same keys over rows made to tie and to differ in every key.
+// against NSORT, the whole order against the database's ORDER BY of the
+// same keys over rows made to tie and to differ in every key, and the
+// first screen's rows against the top of the whole list.
 #include "lists/receivables/ListOrder.h"
 
 #include "core/MirtDM.h"
+#include "lists/receivables/OpenItems.h"
+#include "tests/lists/receivables/OpenItemsFixture.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/SqlText.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/SqlHelpers.h"
 
@@ -115,6 +119,70 @@ TEST(ListOrder, TheListsOrderIsTheOneTheDatabaseGivesTheSameKeys)
         expected << q.field(0).asString();
     EXPECT_EQ(listed, expected);
     exec(c, QStringLiteral("DROP TABLE LISTA_KOLEJNOSC"));
+}
+
+TEST(ListOrder, TheFirstScreenIsTheTopOfTheWholeList)
+{
+    kel::test::dataModule();
+    kel::db::Connection& c = *DM->MirtConnection;
+    kel::test::OpenItemsFixture f(c);
+    // Names that tie in the collation or by their characters, two customers
+    // of one name, an empty name and none at all, items of a customer that
+    // is gone and of no customer; every item's text holds the filter word,
+    // so that only these rows are listed.
+    QList<int> ids;
+    for (const char* name : {"Łukasz", "Lukasz", "ab", "a\u00ADb", "Żabka", "Zebra", "Kowal", "Kowal", ""})
+        ids << f.customer(QString::fromUtf8(name));
+    const int unnamed = f.customer(QStringLiteral("bez nazwy"));
+    exec(c, QStringLiteral("UPDATE FIRMA SET NAZWAZWYCZAJOWA = NULL WHERE ID = :F"), {unnamed});
+    ids << unnamed;
+    const int gone = value(c, QStringLiteral("SELECT MAX(ID) + 1000 FROM FIRMA")).toInt();
+    int n = 0;
+    for (int customer : ids)
+        for (int kind : {0, 3})
+            f.receivable(customer, kind, 0, QStringLiteral("ekranowy %1").arg(++n), QStringLiteral("10"), -n % 7);
+    for (const QVariant& customer : {QVariant(gone), QVariant(gone + 1), QVariant()})
+        for (int i = 0; i < 2; ++i)
+            exec(c, QStringLiteral("INSERT INTO NALEZNOSC (X_FIRMA, TYPDOKUMENTU, X_DOKUMENT, DOKUMENT, NALEZNOSC, KWOTA, "
+                                   "TERMINPLATNOSCI, DATA, X_WALUTA) VALUES (:F, 0, 0, :T, 5, 5, CURRENT_DATE, "
+                                   "CAST(CURRENT_DATE - CAST(:D AS integer) AS timestamp), -1)"),
+                 {customer, QStringLiteral("ekranowy %1").arg(++n), i});
+    const int customers = int(ids.size()) + 3;
+
+    const kel::openitems::TListFilter filter{.Text = QStringLiteral("ekranowy")};
+    const QVariantMap params = kel::openitems::ListParams(kel::openitems::TSide::Receivables, filter);
+    // The rows of a statement in the list's order, as "customer/item".
+    const auto listed = [&](const QString& Sql) {
+        kel::db::QueryModel model(c);
+        const kel::db::ParsedSql parsed = kel::db::parseParameters(Sql);
+        QVariantList values;
+        for (const QString& name : parsed.names)
+            values << params.value(name);
+        model.setSql(Sql, values);
+        QList<QPair<QString, int>> rows;
+        for (int r : kel::openitems::ListOrder(model))
+            rows << qMakePair(model.sourceValue(r, model.fieldIndex(QStringLiteral("x_firma"))).toString(),
+                              model.sourceValue(r, model.fieldIndex(QStringLiteral("id"))).toInt());
+        return rows;
+    };
+    const auto whole = listed(kel::openitems::ListSql(kel::openitems::TSide::Receivables));
+    ASSERT_EQ(whole.size(), 2 * customers);
+    for (int k : {1, 2, 3, 5, 8, 9, 10, 11, customers - 1, customers, customers + 5}) {
+        SCOPED_TRACE(k);
+        // The whole list's rows of its first k customers.
+        QList<QPair<QString, int>> top;
+        QStringList seen;
+        for (const auto& row : whole) {
+            if (seen.isEmpty() || seen.last() != row.first) {
+                if (seen.size() == k)
+                    break;
+                seen << row.first;
+            }
+            top << row;
+        }
+        EXPECT_EQ(listed(kel::openitems::FirstScreenSql(kel::openitems::TSide::Receivables, k)), top);
+    }
+    exec(c, QStringLiteral("DELETE FROM NALEZNOSC WHERE DOKUMENT LIKE 'ekranowy %'"));
 }
 
 } // namespace
