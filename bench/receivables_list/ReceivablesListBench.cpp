@@ -1,14 +1,17 @@
 // Opens the receivables list over 20,000 open items of 2,000 customers (or
 // the numbers given): invoices with their receivables, corrections, items
 // entered by hand and cash receipts waiting to be assigned, and reports the
-// time to the first paint of the grid and to the totals label filled (each
-// under 0.3 s; the label's sums come from the server on a session of their
-// own; the list reads its whole answer at once, so the first paint is also
-// the whole list, under 1 s), the offset switch on, and from the end of the
-// typing pause of a filter keystroke to the repaint (under 0.3 s), cold
-// (the first opening) and twice warm; exits with 1 when a target is missed.
-// Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
-// --test-template && build/bin/bench_receivables_list [items] [customers]'.
+// time to the first paint of the grid (the first screen: the rows of the
+// first customers), to the totals label painted with the server's sums
+// (each under 0.3 s) and to the whole list read after the first paint
+// (under 1 s, with the longest the event loop was held meanwhile), the
+// offset switch on, and from the end of the typing pause of a filter
+// keystroke to the repaint (under 0.3 s), cold (the first opening) and
+// twice warm; exits with 1 when a target is missed. KEL_BENCH_PLAN=1 first
+// prints the server's plans of the first screen, the totals and the whole
+// list. Run it with bench/with-cluster.sh bash -c
+// 'build/bin/kel_build_company_db --test-template &&
+// build/bin/bench_receivables_list [items] [customers]'.
 #include "bench/support/ClusterBench.h"
 #include "bench/support/FirstPaint.h"
 #include "core/MirtDM.h"
@@ -33,6 +36,32 @@
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+// Notes when the totals label first paints with the totals.
+class TotalsPaintWatch : public QObject {
+public:
+    TotalsPaintWatch(QLabel& Label, const QElapsedTimer& Started, qint64& At)
+        : m_label(Label), m_started(Started), m_at(At)
+    {
+        Label.installEventFilter(this);
+    }
+    ~TotalsPaintWatch() override { m_label.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && m_at < 0 && m_label.text() != QStringLiteral("razem "))
+            m_at = m_started.elapsed();
+        return false;
+    }
+
+private:
+    QLabel& m_label;
+    const QElapsedTimer& m_started;
+    qint64& m_at;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -92,22 +121,31 @@ int main(int argc, char** argv)
 
         WriteSettingBool(QStringLiteral("NALKO"), false);
         if (qEnvironmentVariableIsSet("KEL_BENCH_PLAN")) {
-            // The server's side of the opening, without the window.
+            // The server's side of the opening, without the window: the
+            // first screen, the totals and the whole list.
             const QVariantMap p = kel::openitems::ListParams(kel::openitems::TSide::Receivables, {});
-            // EXPLAIN cannot be prepared: the program's own constant values
-            // go into the text.
-            QString sql = kel::openitems::ListSql(kel::openitems::TSide::Receivables);
-            for (auto it = p.begin(); it != p.end(); ++it) {
-                const QVariant v = it.value();
-                const QString literal = v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
-                                        : v.typeId() == QMetaType::QString ? QStringLiteral("'") + v.toString() + QStringLiteral("'")
-                                                                           : v.toString();
-                sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(it.key())), literal);
+            const std::pair<const char*, QString> statements[] = {
+                {"first screen", kel::openitems::FirstScreenSql(kel::openitems::TSide::Receivables, 40)},
+                {"totals", kel::openitems::TotalsSql(kel::openitems::TSide::Receivables)},
+                {"whole list", kel::openitems::ListSql(kel::openitems::TSide::Receivables)},
+            };
+            for (const auto& [name, statement] : statements) {
+                // EXPLAIN cannot be prepared: the program's own constant
+                // values go into the text.
+                QString sql = statement;
+                for (auto it = p.begin(); it != p.end(); ++it) {
+                    const QVariant v = it.value();
+                    const QString literal = v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                            : v.typeId() == QMetaType::QString ? QStringLiteral("'") + v.toString() + QStringLiteral("'")
+                                                                               : v.toString();
+                    sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(it.key())), literal);
+                }
+                out << "plan of the " << name << ":\n";
+                kel::db::Query plan(c, QStringLiteral("EXPLAIN (ANALYZE, TIMING ON) ") + sql);
+                plan.open();
+                for (bool more = plan.first(); more; more = plan.next())
+                    out << plan.field(0).asString() << "\n";
             }
-            kel::db::Query plan(c, QStringLiteral("EXPLAIN (ANALYZE, TIMING ON) ") + sql);
-            plan.open();
-            for (bool more = plan.first(); more; more = plan.next())
-                out << plan.field(0).asString() << "\n";
             out.flush();
         }
         // The first opening is the cold one: a new session of the window's,
@@ -123,17 +161,29 @@ int main(int argc, char** argv)
             // The label's figures come from a session of their own: the
             // first paint may precede them.
             const QString labelAtPaint = list.LabelSuma->text();
-            while (list.TotalsPending())
+            const int rowsAtPaint = list.QList->rowCount();
+            // Then the totals and the whole list, which the window reads on
+            // its own session after the first paint: the longest the event
+            // loop is held meanwhile is what the user may feel.
+            // The totals count from the label's first paint with them.
+            qint64 totalsIn = list.LabelSuma->text() != QStringLiteral("razem ") ? painted : -1;
+            TotalsPaintWatch totalsWatch(*list.LabelSuma, started, totalsIn);
+            qint64 whole = list.FirstScreenShown() ? -1 : painted;
+            qint64 held = 0;
+            while (totalsIn < 0 || whole < 0) {
+                QElapsedTimer step;
+                step.start();
                 app.processEvents(QEventLoop::AllEvents, 1);
-            const qint64 totalsIn = std::max(painted, started.elapsed());
-            while (!list.QList->complete())
-                app.processEvents(QEventLoop::AllEvents, 5);
-            const qint64 whole = started.elapsed();
-            met &= kel::bench::Report(out, "  first paint with the totals", painted, 300,
-                                      QStringLiteral("(%1 rows; %2)").arg(list.QList->rowCount()).arg(labelAtPaint));
+                held = std::max(held, step.elapsed());
+                if (whole < 0 && !list.FirstScreenShown())
+                    whole = started.elapsed();
+            }
+            met &= kel::bench::Report(out, "  first screen painted", painted, 300,
+                                      QStringLiteral("(%1 rows of %2; %3)").arg(rowsAtPaint).arg(list.QList->rowCount()).arg(labelAtPaint));
             met &= kel::bench::Report(out, "  totals in the label", totalsIn, 300,
                                       QStringLiteral("(%1)").arg(list.LabelSuma->text()));
-            met &= kel::bench::Report(out, "  whole list read", whole, 1000);
+            met &= kel::bench::Report(out, "  whole list read", whole, 1000,
+                                      QStringLiteral("(the event loop held at most %1 ms at a time)").arg(held));
 
             QElapsedTimer offset;
             offset.start();
