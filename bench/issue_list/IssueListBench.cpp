@@ -1,5 +1,7 @@
 // Opens the goods issue list over 50,000 issues of the last year (or the
-// number given), two lines each with their cost rows, and 1,000 numbers
+// number given), two lines each with their cost rows, four in five of them
+// linked to a sales invoice of their own (some dated a day or two after the
+// issue), as most issues of a trading company are, and 1,000 numbers
 // issues gave up, and reports the time to the first paint of the whole
 // year (target under 0.3 s), until the whole year is read (under 1 s),
 // from the end of the typing pause of a filter keystroke to the repaint
@@ -116,7 +118,7 @@ int main(int argc, char** argv)
                               "FROM generate_series(1, 500) g"));
         // The rows go in with the user triggers off: what is measured is
         // the list, not the saving of the issues.
-        const char* filled[] = {"WZ", "WZ_X_TOWAR", "KOSZT", "DOC_HISTORY"};
+        const char* filled[] = {"WZ", "WZ_X_TOWAR", "KOSZT", "DOC_HISTORY", "FS", "WZ_X_FS"};
         for (const char* t : filled)
             c.exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(QLatin1String(t)));
         kel::db::Query wz(c, QStringLiteral(
@@ -138,9 +140,16 @@ int main(int argc, char** argv)
                               "X_MAGAZYN, X_UZYTKOWNIK) "
                               "SELECT 11, 4, W.IDX, W.ID, W.DATA, 'H/' || W.NR, W.X_MAGAZYN, -1 "
                               "FROM WZ W WHERE W.IDX % 50 = 1"));
+        // The invoices of four in five issues, each issue's own, found again
+        // by a number made of the issue's running number.
+        c.exec(QStringLiteral("INSERT INTO FS (DATA, B_FS, NR, X_FIRMA) "
+                              "SELECT W.DATA + (W.IDX % 3) * INTERVAL '1 day', TRUE, 'F' || W.IDX, W.X_FIRMA "
+                              "FROM WZ W WHERE W.IDX % 5 <> 0 ORDER BY W.IDX"));
+        c.exec(QStringLiteral("INSERT INTO WZ_X_FS (X_WZ, X_FS) SELECT W.ID, F.ID FROM WZ W "
+                              "JOIN FS F ON F.NR = 'F' || W.IDX"));
         for (const char* t : filled)
             c.exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(t)));
-        for (const char* t : {"FIRMA", "WZ", "WZ_X_TOWAR", "KOSZT", "DOC_HISTORY"})
+        for (const char* t : {"FIRMA", "WZ", "WZ_X_TOWAR", "KOSZT", "DOC_HISTORY", "FS", "WZ_X_FS"})
             c.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(t)));
         CurrentUserId = -1;
 
