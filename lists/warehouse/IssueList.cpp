@@ -93,15 +93,78 @@ QString valueColumn()
         "  ELSE CAST(COALESCE(Z.KOSZT, 0) AS numeric(16,2)) END AS WARTOSC ");
 }
 
-// The first link of an issue of one kind (X, the link row; C, the
-// document): the row's own link table, looked up only when the company has
-// any such link at all, as most have none of several kinds.
-QString linkBranch(int Order, const QString& Number, const QString& Links, const QString& Document,
-                   const QString& Key)
+// The shown number of a linked document: the kind's prefix, read once for
+// the whole answer, and the document's number, as KEL_DOC_NR gives it (no
+// number without its prefix), without a function call per row.
+QString linkedNumber(int Kind, int Subtype, const QString& Number)
 {
-    return QStringLiteral("SELECT %1 AS K, X.ID AS XID, %2 AS DODOK, C.DATA AS DATADOK FROM %3 X "
-                          "JOIN %4 C ON C.ID = X.%5 WHERE X.X_WZ = P.ID AND EXISTS (SELECT 1 FROM %3) ")
-        .arg(QString::number(Order), Number, Links, Document, Key);
+    return QStringLiteral("(SELECT GetSkrotTypuDokumentu(%1, %2)) || ' ' || %3")
+        .arg(QString::number(Kind), QString::number(Subtype), Number);
+}
+
+// The link kinds after the invoice, in their order: the order number, the
+// link table, the document table and its key in the link table, and the
+// document kind of its shown number.
+struct TLaterLink {
+    int Order;
+    const char* Links;
+    const char* Document;
+    const char* Key;
+    int Kind;
+};
+constexpr TLaterLink kLaterLinks[] = {
+    {2, "WZ_X_KFS", "KFS", "X_KFS", 5},
+    {3, "WZ_X_KFZ", "KFZ", "X_KFZ", 6},
+    {4, "WZ_X_UZ", "UZ", "X_UZ", 19},
+    {5, "WZ_X_DZ", "DZ", "X_DZ", 17},
+};
+
+// The linked document of each issue: the first of its links in the order
+// invoice, sales correction, purchase correction, the customer's
+// complaint, the lease, and within a kind the first link row. Most issues
+// have an invoice and few anything else, so:
+// - I, the first invoice link, is one probe of the issue's links (their
+//   rows read by the issue's key alone, then ordered by the link's id);
+// - O, the first of the other kinds, is looked up only for an issue that
+//   has no invoice link and is among the issues linked to a document of
+//   those kinds, a set the server gathers once for the whole answer and
+//   hashes; most issues are never looked up there.
+// Each sits below a gate of its own (OFFSET 0 keeps the gate from being
+// merged into the join, where it would be checked only after the lookup).
+QString linkJoins()
+{
+    QString later, linked;
+    for (const TLaterLink& k : kLaterLinks) {
+        const QString links = QLatin1String(k.Links);
+        if (!later.isEmpty()) {
+            later += QStringLiteral("UNION ALL ");
+            linked += QStringLiteral(" UNION ALL ");
+        }
+        later += QStringLiteral("SELECT %1 AS K, X.ID AS XID, C.NR, C.DATA FROM %2 X JOIN %3 C ON C.ID = X.%4 "
+                                "WHERE X.X_WZ = P.ID ")
+                     .arg(QString::number(k.Order), links, QLatin1String(k.Document), QLatin1String(k.Key));
+        linked += QStringLiteral("SELECT Y.X_WZ FROM %1 Y").arg(links);
+    }
+    QString laterWhens;
+    for (const TLaterLink& k : kLaterLinks)
+        laterWhens += QStringLiteral("WHEN %1 THEN %2 ")
+                          .arg(QString::number(k.Order), linkedNumber(k.Kind, 0, QStringLiteral("O.NR")));
+    const QString laterNumber = QStringLiteral("CASE O.K %1END").arg(laterWhens);
+    return QStringLiteral(
+               "LEFT JOIN LATERAL (SELECT * FROM (SELECT X.ID AS XID, C.NR, C.DATA, C.B_FS "
+               "  FROM (SELECT Y.ID, Y.X_FS FROM WZ_X_FS Y WHERE Y.X_WZ = P.ID OFFSET 0) X "
+               "  JOIN FS C ON C.ID = X.X_FS ORDER BY X.ID LIMIT 1) S "
+               "  WHERE EXISTS (SELECT 1 FROM WZ_X_FS) OFFSET 0) I ON P.ID <> 0 "
+               "LEFT JOIN LATERAL (SELECT * FROM (SELECT Q.* FROM (") +
+        later +
+        QStringLiteral(") Q ORDER BY Q.K, Q.XID LIMIT 1) S "
+                       "  WHERE I.XID IS NULL AND P.ID IN (") +
+        linked +
+        QStringLiteral(") OFFSET 0) O ON P.ID <> 0 ") +
+        QStringLiteral("LEFT JOIN LATERAL (SELECT CASE WHEN I.XID IS NOT NULL THEN "
+                       "  CASE WHEN I.B_FS THEN %1 ELSE %2 END ELSE %3 END AS DODOK, "
+                       "  CASE WHEN I.XID IS NOT NULL THEN I.DATA ELSE O.DATA END AS DATADOK) D ON TRUE ")
+            .arg(linkedNumber(3, 0, QStringLiteral("I.NR")), linkedNumber(3, 1, QStringLiteral("I.NR")), laterNumber);
 }
 
 } // namespace
@@ -142,24 +205,8 @@ QString IssueListSql()
         QStringLiteral(", DATE_TRUNC('MONTH', P.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
                        "M.NAZWA AS MAGAZYN, M.B_AKTYWNY ") +
         issueRows() +
-        QStringLiteral("LEFT JOIN MAGAZYN M ON M.ID = P.X_MAGAZYN "
-                       "LEFT JOIN LATERAL (SELECT Q.DODOK, Q.DATADOK FROM (") +
-        linkBranch(1, QStringLiteral("KEL_DOC_NR(3, CASE WHEN C.B_FS THEN 0 ELSE 1 END, C.NR)"),
-                   QStringLiteral("WZ_X_FS"), QStringLiteral("FS"), QStringLiteral("X_FS")) +
-        QStringLiteral("UNION ALL ") +
-        linkBranch(2, QStringLiteral("KEL_DOC_NR(5, 0, C.NR)"), QStringLiteral("WZ_X_KFS"), QStringLiteral("KFS"),
-                   QStringLiteral("X_KFS")) +
-        QStringLiteral("UNION ALL ") +
-        linkBranch(3, QStringLiteral("KEL_DOC_NR(6, 0, C.NR)"), QStringLiteral("WZ_X_KFZ"), QStringLiteral("KFZ"),
-                   QStringLiteral("X_KFZ")) +
-        QStringLiteral("UNION ALL ") +
-        linkBranch(4, QStringLiteral("KEL_DOC_NR(19, 0, C.NR)"), QStringLiteral("WZ_X_UZ"), QStringLiteral("UZ"),
-                   QStringLiteral("X_UZ")) +
-        QStringLiteral("UNION ALL ") +
-        linkBranch(5, QStringLiteral("KEL_DOC_NR(17, 0, C.NR)"), QStringLiteral("WZ_X_DZ"), QStringLiteral("DZ"),
-                   QStringLiteral("X_DZ")) +
+        QStringLiteral("LEFT JOIN MAGAZYN M ON M.ID = P.X_MAGAZYN ") + linkJoins() +
         QStringLiteral(
-            ") Q ORDER BY Q.K, Q.XID LIMIT 1) D ON P.ID <> 0 "
             // What the columns above take of the issue's lines, in one pass
             // over them and their cost layers: whether there is any (a line
             // is counted once per cost layer; only more than none matters),

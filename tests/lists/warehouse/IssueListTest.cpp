@@ -485,9 +485,12 @@ TEST_F(IssueList, TheColumnsOfTheLinesAreWhatTheFunctionsOfOneIssueGive)
 
 // The document an issue was made for is the first of its links, in the
 // order of their kinds (invoice, sales correction, purchase correction,
-// the customer's complaint, the lease) and within a kind the first link:
-// what the statement of one issue alone gives, with the shift of the
-// issue's date against it; a number given up shows none.
+// the customer's complaint, the lease) and within a kind the first link
+// row (also of a later kind, and a link to a document that is gone does
+// not count): what the statement of one issue alone gives, with the shift
+// of the issue's date against it; a number given up shows none. The same
+// holds in a company without any invoice link, and a receipt shows its own
+// prefix.
 TEST_F(IssueList, TheLinkedDocumentIsTheFirstLinkOfTheFirstKind)
 {
     kel::test::MasterData::Invoice inv;
@@ -504,13 +507,20 @@ TEST_F(IssueList, TheLinkedDocumentIsTheFirstLinkOfTheFirstKind)
     const int kfz = insertId(*c, QStringLiteral("INSERT INTO KFZ (DATA, NR) VALUES ('2043-03-01', 'KZ/1')"), {});
     const int uz = insertId(*c, QStringLiteral("INSERT INTO UZ (DATA, NR) VALUES ('2043-03-03', 'R/1')"), {});
     const int dz = insertId(*c, QStringLiteral("INSERT INTO DZ (DATA, NR) VALUES ('2043-02-01', 'D/1')"), {});
+    const int dzLater = insertId(*c, QStringLiteral("INSERT INTO DZ (DATA, NR) VALUES ('2043-03-01', 'D/2')"), {});
+    const int kfzUnnumbered = insertId(*c, QStringLiteral("INSERT INTO KFZ (DATA, NR) VALUES ('2043-03-04', NULL)"), {});
+    inv.date = QStringLiteral("2043-03-02 08:00");
+    inv.number = QStringLiteral("P/7");
+    inv.receipt = true;
+    const int receipt = md->invoice(inv);
+    const int gone = value(*c, QStringLiteral("SELECT MAX(ID) + 100 FROM FS"), {}).toInt();
     const auto link = [&](const char* Table, const char* Column, int Wz, int Document) {
         exec(*c, QStringLiteral("INSERT INTO %1 (X_WZ, %2) VALUES (:W, :D)")
                      .arg(QLatin1String(Table), QLatin1String(Column)),
              {Wz, Document});
     };
     QList<int> issues;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 11; ++i)
         issues << issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("%1/2043").arg(i), i);
     // Two invoices, the later linked first; an invoice and a lease; a
     // correction and a lease; a purchase correction; a complaint; none.
@@ -524,6 +534,16 @@ TEST_F(IssueList, TheLinkedDocumentIsTheFirstLinkOfTheFirstKind)
     link("WZ_X_UZ", "X_UZ", issues[4], uz);
     link("WZ_X_DZ", "X_DZ", issues[5], dz);
     rekind(issues[6], 3);
+    // Two leases, the later linked first; a receipt; an invoice that is
+    // gone and a complaint; a purchase correction without a number and a
+    // lease.
+    link("WZ_X_DZ", "X_DZ", issues[7], dzLater);
+    link("WZ_X_DZ", "X_DZ", issues[7], dz);
+    link("WZ_X_FS", "X_FS", issues[8], receipt);
+    link("WZ_X_FS", "X_FS", issues[9], gone);
+    link("WZ_X_UZ", "X_UZ", issues[9], uz);
+    link("WZ_X_KFZ", "X_KFZ", issues[10], kfzUnnumbered);
+    link("WZ_X_DZ", "X_DZ", issues[10], dz);
     const QString firstLink = QStringLiteral(
         "SELECT Q.DODOK, Q.DATADOK FROM ("
         "  SELECT 1 AS K, X.ID AS XID, KEL_DOC_NR(3, CASE WHEN F.B_FS THEN 0 ELSE 1 END, F.NR) AS DODOK, "
@@ -537,37 +557,55 @@ TEST_F(IssueList, TheLinkedDocumentIsTheFirstLinkOfTheFirstKind)
         "  UNION ALL SELECT 5, X.ID, KEL_DOC_NR(17, 0, Z.NR), Z.DATA FROM WZ_X_DZ X JOIN DZ Z ON Z.ID = X.X_DZ "
         "    WHERE X.X_WZ = :W) Q ORDER BY Q.K, Q.XID LIMIT 1");
     auto list = show(0);
-    ASSERT_EQ(list->QList->totalRowCount(), 7) << "six issues and the number the seventh gave up";
-    QStringList shown;
-    for (int r = 0; r < list->QList->totalRowCount(); ++r) {
-        const int wz = list->QList->value(r, QStringLiteral("id")).toInt();
-        kel::db::Query q(*c, firstLink);
-        q.setParam(QStringLiteral("W"), wz);
-        q.open();
-        const QVariant number = q.isEmpty() ? QVariant() : q.field(0).value();
-        const QVariant date = q.isEmpty() ? QVariant() : q.field(1).value();
-        EXPECT_EQ(list->QList->value(r, QStringLiteral("dodok")).toString(), number.toString()) << wz;
-        EXPECT_EQ(list->QList->value(r, QStringLiteral("datadok")).toString(), date.toString()) << wz;
-        const QString days = value(*c, QStringLiteral("SELECT CAST(CAST(W.DATA AS date) - CAST(CAST(:D AS timestamp) AS date) AS text) "
-                                                      "FROM WZ W WHERE W.ID = :W"),
-                                   {date, wz})
-                                 .toString();
-        const QVariant shift = list->QList->value(r, QStringLiteral("przes_int"));
-        EXPECT_EQ(shift.isNull() ? QString() : shift.toString(), days) << wz;
-        if (wz != 0 && number.isValid())
-            EXPECT_FALSE(list->QList->value(r, QStringLiteral("b_fs")).toBool()) << wz;
-        shown << list->QList->value(r, QStringLiteral("dodok")).toString() + QLatin1Char(' ') +
-                list->QList->value(r, QStringLiteral("przesuniecie")).toString();
-    }
+    ASSERT_EQ(list->QList->totalRowCount(), 11) << "ten issues and the number the seventh gave up";
+    const auto compare = [&] {
+        QStringList shown;
+        for (int r = 0; r < list->QList->totalRowCount(); ++r) {
+            const int wz = list->QList->value(r, QStringLiteral("id")).toInt();
+            kel::db::Query q(*c, firstLink);
+            q.setParam(QStringLiteral("W"), wz);
+            q.open();
+            const QVariant number = q.isEmpty() ? QVariant() : q.field(0).value();
+            const QVariant date = q.isEmpty() ? QVariant() : q.field(1).value();
+            EXPECT_EQ(list->QList->value(r, QStringLiteral("dodok")).toString(), number.toString()) << wz;
+            EXPECT_EQ(list->QList->value(r, QStringLiteral("datadok")).toString(), date.toString()) << wz;
+            const QString days = value(*c, QStringLiteral("SELECT CAST(CAST(W.DATA AS date) - CAST(CAST(:D AS timestamp) AS date) AS text) "
+                                                          "FROM WZ W WHERE W.ID = :W"),
+                                       {date, wz})
+                                     .toString();
+            const QVariant shift = list->QList->value(r, QStringLiteral("przes_int"));
+            EXPECT_EQ(shift.isNull() ? QString() : shift.toString(), days) << wz;
+            if (wz != 0 && number.isValid()) {
+                EXPECT_FALSE(list->QList->value(r, QStringLiteral("b_fs")).toBool()) << wz;
+            }
+            shown << list->QList->value(r, QStringLiteral("dodok")).toString() + QLatin1Char(' ') +
+                    list->QList->value(r, QStringLiteral("przesuniecie")).toString();
+        }
+        return shown;
+    };
+    const QStringList shown = compare();
     // The cases themselves, newest issue first.
     const auto nr = [&](int Kind, int Sub, const char* Number) {
         return value(*c, QStringLiteral("SELECT KEL_DOC_NR(:K, :S, :N)"), {Kind, Sub, QString::fromLatin1(Number)})
             .toString();
     };
-    EXPECT_EQ(shown, (QStringList{QStringLiteral(" "), nr(17, 0, "D/1") + QStringLiteral(" 29 dni"),
+    EXPECT_EQ(shown, (QStringList{QStringLiteral(" -2 dni"), nr(19, 0, "R/1") + QStringLiteral(" -1 dzień"),
+                                  nr(3, 1, "P/7") + QStringLiteral(" "), nr(17, 0, "D/2") + QStringLiteral(" 1 dzień"),
+                                  QStringLiteral(" "), nr(17, 0, "D/1") + QStringLiteral(" 29 dni"),
                                   nr(19, 0, "R/1") + QStringLiteral(" -1 dzień"), nr(6, 0, "KZ/1") + QStringLiteral(" 1 dzień"),
                                   nr(5, 0, "1/2043") + QStringLiteral(" -3 dni"), nr(3, 0, "8/2043") + QStringLiteral(" 3 dni"),
                                   nr(3, 0, "9/2043") + QStringLiteral(" ")}));
+    EXPECT_NE(nr(3, 1, "P/7"), nr(3, 0, "P/7"));
+
+    // Without any invoice link the other kinds still show, in their order.
+    exec(*c, QStringLiteral("DELETE FROM WZ_X_FS"), {});
+    list->RefreshList();
+    list->QList->readAll();
+    ASSERT_EQ(list->QList->totalRowCount(), 11);
+    const QStringList unlinked = compare();
+    EXPECT_EQ(unlinked.mid(0, 4), (QStringList{QStringLiteral(" -2 dni"), nr(19, 0, "R/1") + QStringLiteral(" -1 dzień"),
+                                              QStringLiteral(" "), nr(17, 0, "D/2") + QStringLiteral(" 1 dzień")}));
+    EXPECT_EQ(unlinked.value(9), nr(17, 0, "D/1") + QStringLiteral(" 29 dni"));
 }
 
 // The filter box finds an issue by its number and by its customer's name,
