@@ -175,11 +175,12 @@ QString IssueListSql()
     // correction, purchase correction, the customer's complaint, the
     // lease). The values that cost a function call per row are computed for
     // the rows read, after the sort.
+    // Only the columns the grid shows or the window reads are sent: a
+    // year's answer is tens of thousands of rows, and each column more is
+    // read and kept for every one of them.
     return QStringLiteral(
-        "SELECT P.ID, P.HIST_ID, CASE WHEN P.ID = 0 THEN -P.HIST_ID ELSE P.ID END AS WID, "
-        "P.IDX, P.NR, P.DATA, P.X_FIRMA, P.X_MAGAZYN, P.X_UZYTKOWNIK, P.ODEBRAL, P.NRZAMOWIENIA, P.PALET, "
-        "P.DATADOSTAWY, P.UWAGI, P.TYP_WYDANIA, P.B_PRINTED, P.B_AUTO, P.X_RABAT, P.DATA_UTWORZENIA, "
-        "P.IMIENAZWISKO, P.NRPOJAZDU, P.B_BRAKNUMEROW, "
+        "SELECT P.ID, CASE WHEN P.ID = 0 THEN -P.HIST_ID ELSE P.ID END AS WID, "
+        "P.NR, P.DATA, P.X_FIRMA, P.X_MAGAZYN, P.TYP_WYDANIA, P.IMIENAZWISKO, P.B_BRAKNUMEROW, "
         // KEL_DOC_NR(11, P.TYP_WYDANIA, P.NR): the list shows one kind, whose
         // prefix is read once for the whole answer.
         "CAST((SELECT GetSkrotTypuDokumentu(11, CAST(:TYP_WYDANIA AS integer))) || ' ' || P.NR AS varchar) AS NUMER, "
@@ -202,8 +203,7 @@ QString IssueListSql()
         "CASE WHEN P.ID = 0 THEN FALSE ELSE COALESCE(Z.BEZ_SPRZEDAZY, FALSE) END "
         "  AS BRAK_POZYCJI_SPRZEDAZY_DLA_WYDANIA, ") +
         valueColumn() +
-        QStringLiteral(", DATE_TRUNC('MONTH', P.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC, "
-                       "M.NAZWA AS MAGAZYN, M.B_AKTYWNY ") +
+        QStringLiteral(", M.NAZWA AS MAGAZYN, M.B_AKTYWNY ") +
         issueRows() +
         QStringLiteral("LEFT JOIN MAGAZYN M ON M.ID = P.X_MAGAZYN ") + linkJoins() +
         QStringLiteral(
