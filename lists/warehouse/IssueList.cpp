@@ -179,7 +179,7 @@ QString IssueListSql()
     // year's answer is tens of thousands of rows, and each column more is
     // read and kept for every one of them.
     return QStringLiteral(
-        "SELECT P.ID, CASE WHEN P.ID = 0 THEN -P.HIST_ID ELSE P.ID END AS WID, "
+        "SELECT P.ID, P.WID, "
         "P.NR, P.DATA, P.X_FIRMA, P.X_MAGAZYN, P.TYP_WYDANIA, P.IMIENAZWISKO, P.B_BRAKNUMEROW, "
         // KEL_DOC_NR(11, P.TYP_WYDANIA, P.NR): the list shows one kind, whose
         // prefix is read once for the whole answer.
@@ -221,11 +221,12 @@ QString IssueListSql()
             "  FROM WZ_X_TOWAR L LEFT JOIN KOSZT C ON C.WYD_TYP = 11 AND C.X_WYD_X_TOWAR = L.ID "
             "  WHERE L.X_WZ = P.ID) Z ON P.ID <> 0 ") +
         issueConditions() +
-        // WID DESC put as the columns of both halves of V_WZ (issues first,
-        // by id descending, then the numbers given up, by history id), so
-        // that each half is walked in its index (WZ_LISTA_IDX,
-        // DOC_HISTORY_WZ_LISTA_IDX) and the first rows come without a sort.
-        QStringLiteral("ORDER BY EXTRACT(YEAR FROM P.DATA) DESC, P.IDX DESC NULLS LAST, P.ID DESC, P.HIST_ID");
+        // WID DESC (issues first, by id descending, then the numbers given
+        // up, by history id) is a column of each half of V_WZ, so that each
+        // half is walked in its index (WZ_LISTA_IDX,
+        // DOC_HISTORY_WZ_LISTA_WID_IDX) and merged: the rows come without a
+        // sort.
+        QStringLiteral("ORDER BY EXTRACT(YEAR FROM P.DATA) DESC, P.IDX DESC NULLS LAST, P.WID DESC");
 }
 
 QString IssueListTotalsSql()

@@ -95,6 +95,29 @@ TEST_F(IssueList, TwoHistoryRowsOfOneIndexInTwoYearsHaveTheirOwnKeysAndOpenTheIs
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM DOC_HISTORY WHERE TYP_DOKUMENTU = 11")).toInt(), 2);
 }
 
+// Within one year and running number the issues come first, newest id
+// first, then the numbers issues gave up, oldest history row first.
+TEST_F(IssueList, RowsOfOneNumberListIssuesByIdThenTheNumbersGivenUpByHistory)
+{
+    const int six = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("6/2043"), 6);
+    const int x = issue(0, QStringLiteral("2043-03-02 10:00"), QStringLiteral("5/2043"), 5);
+    const int p = issue(0, QStringLiteral("2043-03-03 10:00"), QStringLiteral("5/2043"), 5);
+    const int y = issue(0, QStringLiteral("2043-03-04 10:00"), QStringLiteral("5/2043"), 5);
+    const int q = issue(0, QStringLiteral("2043-03-05 10:00"), QStringLiteral("5/2043"), 5);
+    const int four = issue(0, QStringLiteral("2043-03-06 10:00"), QStringLiteral("4/2043"), 4);
+    rekind(q, 3);
+    rekind(p, 4);
+    const auto history = [&](int Wz) {
+        return value(*c, QStringLiteral("SELECT ID FROM DOC_HISTORY WHERE TYP_DOKUMENTU = 11 AND X_DOKUMENT = :W"), {Wz})
+            .toInt();
+    };
+    ASSERT_LT(history(q), history(p));
+    auto list = show(0);
+    const auto key = [](int Key) { return QString::number(Key); };
+    EXPECT_EQ(column(*list, QStringLiteral("wid")),
+              (QStringList{key(six), key(y), key(x), key(-history(q)), key(-history(p)), key(four)}));
+}
+
 TEST_F(IssueList, TheDeleteRefusesInItsOrderAndAnInvoicedIssueGoesWithItsLink)
 {
     const int goods = Goods();
