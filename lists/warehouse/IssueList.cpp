@@ -127,8 +127,8 @@ constexpr TLaterLink kLaterLinks[] = {
 //   rows read by the issue's key alone, then ordered by the link's id);
 // - O, the first of the other kinds, is looked up only for an issue that
 //   has no invoice link and is among the issues linked to a document of
-//   those kinds, a set the server gathers once for the whole answer and
-//   hashes; most issues are never looked up there.
+//   those kinds: a set per kind, which the server gathers once for the
+//   whole answer and hashes; most issues are never looked up there.
 // Each sits below a gate of its own (OFFSET 0 keeps the gate from being
 // merged into the join, where it would be checked only after the lookup).
 QString linkJoins()
@@ -138,12 +138,12 @@ QString linkJoins()
         const QString links = QLatin1String(k.Links);
         if (!later.isEmpty()) {
             later += QStringLiteral("UNION ALL ");
-            linked += QStringLiteral(" UNION ALL ");
+            linked += QStringLiteral(" OR ");
         }
         later += QStringLiteral("SELECT %1 AS K, X.ID AS XID, C.NR, C.DATA FROM %2 X JOIN %3 C ON C.ID = X.%4 "
                                 "WHERE X.X_WZ = P.ID ")
                      .arg(QString::number(k.Order), links, QLatin1String(k.Document), QLatin1String(k.Key));
-        linked += QStringLiteral("SELECT Y.X_WZ FROM %1 Y").arg(links);
+        linked += QStringLiteral("P.ID IN (SELECT Y.X_WZ FROM %1 Y)").arg(links);
     }
     QString laterWhens;
     for (const TLaterLink& k : kLaterLinks)
@@ -158,7 +158,7 @@ QString linkJoins()
                "LEFT JOIN LATERAL (SELECT * FROM (SELECT Q.* FROM (") +
         later +
         QStringLiteral(") Q ORDER BY Q.K, Q.XID LIMIT 1) S "
-                       "  WHERE I.XID IS NULL AND P.ID IN (") +
+                       "  WHERE I.XID IS NULL AND (") +
         linked +
         QStringLiteral(") OFFSET 0) O ON P.ID <> 0 ") +
         QStringLiteral("LEFT JOIN LATERAL (SELECT CASE WHEN I.XID IS NOT NULL THEN "
