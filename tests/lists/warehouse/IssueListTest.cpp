@@ -161,7 +161,8 @@ TEST_F(IssueList, TheDeleteRefusesInItsOrderAndAnInvoicedIssueGoesWithItsLink)
         SCOPED_TRACE(k.name);
         recorder().clear();
         setRights(all);
-        const int wz = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("%1/2043").arg(++n), n);
+        ++n;
+        const int wz = issue(0, QStringLiteral("2043-03-01 10:00"), QStringLiteral("%1/2043").arg(n), n);
         md->issueLine(wz, goods, QStringLiteral("1"));
         Settle();
         k.link(wz);
