@@ -133,22 +133,20 @@ constexpr TLaterLink kLaterLinks[] = {
 // merged into the join, where it would be checked only after the lookup).
 QString linkJoins()
 {
-    QString later, linked;
+    QString later, linked, laterWhens;
     for (const TLaterLink& k : kLaterLinks) {
         const QString links = QLatin1String(k.Links);
+        const QString order = QString::number(k.Order);
         if (!later.isEmpty()) {
             later += QStringLiteral("UNION ALL ");
             linked += QStringLiteral(" OR ");
         }
         later += QStringLiteral("SELECT %1 AS K, X.ID AS XID, C.NR, C.DATA FROM %2 X JOIN %3 C ON C.ID = X.%4 "
                                 "WHERE X.X_WZ = P.ID ")
-                     .arg(QString::number(k.Order), links, QLatin1String(k.Document), QLatin1String(k.Key));
+                     .arg(order, links, QLatin1String(k.Document), QLatin1String(k.Key));
         linked += QStringLiteral("P.ID IN (SELECT Y.X_WZ FROM %1 Y)").arg(links);
+        laterWhens += QStringLiteral("WHEN %1 THEN %2 ").arg(order, linkedNumber(k.Kind, 0, QStringLiteral("O.NR")));
     }
-    QString laterWhens;
-    for (const TLaterLink& k : kLaterLinks)
-        laterWhens += QStringLiteral("WHEN %1 THEN %2 ")
-                          .arg(QString::number(k.Order), linkedNumber(k.Kind, 0, QStringLiteral("O.NR")));
     const QString laterNumber = QStringLiteral("CASE O.K %1END").arg(laterWhens);
     return QStringLiteral(
                "LEFT JOIN LATERAL (SELECT * FROM (SELECT X.ID AS XID, C.NR, C.DATA, C.B_FS "
@@ -173,8 +171,7 @@ QString IssueListSql()
 {
     // The linked document is the first of the issue's links (invoice, sales
     // correction, purchase correction, the customer's complaint, the
-    // lease). The values that cost a function call per row are computed for
-    // the rows read, after the sort.
+    // lease).
     // Only the columns the grid shows or the window reads are sent: a
     // year's answer is tens of thousands of rows, and each column more is
     // read and kept for every one of them.
