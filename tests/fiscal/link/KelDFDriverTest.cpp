@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -78,8 +79,12 @@ TEST_F(FiscalItems, TheThreeItemsTalkToThePrinterOfThisComputer)
     recorder().answer(ModalResult::Yes);
     main->CancelFiscalTransaction();
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Anulować nieprawidłową transakcję w drukarce fiskalnej?"));
-    rig.Printer->WaitForBytes(1, 2000);
-    kel::test::processEvents(50);
+    // The printer reads the cancel on its own thread, whenever a loaded
+    // machine lets it run: wait for it, not for a fixed time.
+    QElapsedTimer waited;
+    waited.start();
+    while (rig.Printer->Cancels() < 1 && waited.elapsed() < 10000)
+        kel::test::processEvents(10);
     EXPECT_EQ(rig.Printer->Cancels(), 1);
     EXPECT_TRUE(rig.Printer->Faults().isEmpty());
 }

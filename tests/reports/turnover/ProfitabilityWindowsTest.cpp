@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -273,15 +274,28 @@ TEST_F(ProfitabilityWindows, MovingQuicklyOverTenCustomersReloadsTheDetailsOnceT
     TRaportObrotKontrahentForm report(nullptr, 0);
     runCustomers(report);
     ASSERT_EQ(report.gridRaport->RowCount(), 11);
-    QTest::qWait(report.tmrDetail->interval() + 100);
+    QTRY_VERIFY_WITH_TIMEOUT(!report.tmrDetail->isActive(), 10000);
     const int before = report.DetailReloads();
+    // Time passes between the moves while no event is handled, so the wait
+    // cannot run out in between however slow the machine is; each move must
+    // start the wait again from its whole length.
     for (int row = 1; row <= 10; ++row) {
+        int left = -1;
+        if (report.tmrDetail->isActive()) {
+            const int start = report.tmrDetail->remainingTime();
+            do
+                QThread::msleep(2);
+            while (start > 0 && report.tmrDetail->remainingTime() >= start);
+            left = report.tmrDetail->remainingTime();
+        }
         report.gridRaport->View->setCurrentIndex(report.gridRaport->Model->index(row, 0));
-        QTest::qWait(20);
+        ASSERT_TRUE(report.tmrDetail->isActive()) << row;
+        if (left >= 0)
+            EXPECT_GT(report.tmrDetail->remainingTime(), left) << "the move at row " << row << " restarts the wait";
     }
     EXPECT_EQ(report.DetailReloads(), before) << "no reload while moving";
-    QTest::qWait(report.tmrDetail->interval() + 100);
-    EXPECT_EQ(report.DetailReloads(), before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(report.DetailReloads(), before + 1, 10000);
+    EXPECT_FALSE(report.tmrDetail->isActive()) << "one reload once the focus rests, none after it";
     TReportGrid& documents = *report.Detail(TCustomerDetailView::Documents);
     EXPECT_EQ(report.CurrentDetail(), TCustomerDetailView::Documents) << "the default view";
     ASSERT_EQ(documents.RowCount(), 1);
