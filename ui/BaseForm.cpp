@@ -96,9 +96,9 @@ TRequiredFields::TRequiredFields(QWidget* Owner)
 {
 }
 
-void TRequiredFields::Add(const QString& FieldName, const QString& Caption, QWidget* Control)
+void TRequiredFields::Add(const QString& FieldName, const QString& Caption, QWidget* Control, const QString& Place)
 {
-    m_entries.append(Entry{FieldName, Caption, Control});
+    m_entries.append(Entry{FieldName, Caption, Control, Place});
     if (Control && isEditControl(Control)) {
         QPalette p = Control->palette();
         p.setColor(QPalette::Base, RequiredFieldColour());
@@ -107,14 +107,17 @@ void TRequiredFields::Add(const QString& FieldName, const QString& Caption, QWid
     }
 }
 
-QString TRequiredFields::MissingFieldMessage(const QString& Caption)
+QString TRequiredFields::MissingFieldMessage(const QString& Caption, const QString& Place)
 {
-    return QStringLiteral("Pole „%1” musi być wypełnione").arg(Caption);
+    const QString missing = QStringLiteral("Pole „%1” musi być wypełnione").arg(Caption);
+    if (Place.isEmpty())
+        return missing;
+    return missing + QStringLiteral(".\nUzupełnij je w „%1”.").arg(Place);
 }
 
 void TRequiredFields::refuse(const Entry& entry, QWidget* owner) const
 {
-    ShowInfo(MissingFieldMessage(entry.Caption), owner, QStringLiteral("Kel"), 400, 180, QString(), true);
+    ShowInfo(MissingFieldMessage(entry.Caption, entry.Place), owner, QStringLiteral("Kel"), 400, 180, QString(), true);
     if (!entry.Control)
         return;
     // A control on a hidden page cannot take the focus: its page comes first.

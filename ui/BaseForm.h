@@ -41,13 +41,15 @@ public:
         QString FieldName;
         QString Caption;
         QWidget* Control = nullptr;
+        QString Place;  // where the user fills a value this window only shows
     };
 
     // Owner: the window whose messages these are.
     explicit TRequiredFields(QWidget* Owner = nullptr);
 
     // Appends a field; an edit control gets the required-field colour.
-    void Add(const QString& FieldName, const QString& Caption, QWidget* Control);
+    // Place, for a value kept in another window, is named in the refusal.
+    void Add(const QString& FieldName, const QString& Caption, QWidget* Control, const QString& Place = {});
     // Each field of the query in order: empty text or no value fails. At the
     // first failure the user is told, the control gets the focus (its tab
     // page is brought forward first) and false is returned.
@@ -58,7 +60,7 @@ public:
     int Count() const { return int(m_entries.size()); }
     Entry GetEntry(int Index) const { return m_entries.value(Index); }
 
-    static QString MissingFieldMessage(const QString& Caption);
+    static QString MissingFieldMessage(const QString& Caption, const QString& Place = {});
 
 private:
     void refuse(const Entry& entry, QWidget* owner) const;

@@ -10,12 +10,16 @@ using kel::xml::FormatXmlDate;
 
 namespace {
 
-[[noreturn]] void headerMissing(const QString& Caption, const TJpkForm& Form)
+// A value of the company's data: the refusal names where it is kept; the
+// period has no such place (the report is run for it).
+[[noreturn]] void headerMissing(const QString& Caption, const TJpkForm& Form,
+                                const QString& Place = JpkCompanyDataPlace)
 {
-    throw TJpkBuildError(QStringLiteral("W nagłówku pliku brakuje wartości „%1”, którą plik %2 musi zawierać. "
-                                        "Uzupełnij dane firmy w „Ustawieniach administracyjnych”.")
-                             .arg(Caption, Form.Kod)
-                         + JpkNotSaved);
+    QString message = QStringLiteral("W nagłówku pliku brakuje wartości „%1”, którą plik %2 musi zawierać.")
+                          .arg(Caption, Form.Kod);
+    if (!Place.isEmpty())
+        message += QStringLiteral(" Uzupełnij dane firmy w „%1”.").arg(Place);
+    throw TJpkBuildError(message + JpkNotSaved);
 }
 
 [[noreturn]] void headerInvalid(const QString& Caption, const QString& Text, const QString& Rule, const TJpkForm& Form)
@@ -45,7 +49,7 @@ QString headerDate(const QString& Caption, const QString& Text, const TJpkForm& 
 {
     const QString t = Text.trimmed();
     if (t.isEmpty())
-        headerMissing(Caption, Form);
+        headerMissing(Caption, Form, QString());
     const QDate d = kel::xml::ParseXmlDate(t);
     if (!IsJpkDate(d))
         headerInvalid(Caption, t,

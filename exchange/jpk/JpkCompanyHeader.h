@@ -35,6 +35,15 @@ struct TJpkCompanyHeader {
     QString Poczta;
 };
 
+// Where the user keeps the company's data the files take, as a refusal
+// names it: the address, the codes of the currency, the tax office and the
+// country in the group for the tax files; the name and the NIP among the
+// data printed on the documents.
+inline const QString JpkCompanyDataPlace =
+    QStringLiteral("System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK");
+inline const QString JpkCompanyPrintedDataPlace =
+    QStringLiteral("System → Ustawienia administracyjne → Dane podmiotu drukowane na dokumentach");
+
 // The values as the file takes them: tokens with their white space
 // collapsed, dates yyyy-MM-dd, the optional ones nothing when empty.
 struct TJpkCheckedHeader {

@@ -83,19 +83,31 @@ std::optional<QString> euCountry(const TJpkRowReader& R, int Row, const QString&
 
 // Documents that are not in PLN, which a file of all currencies may hold
 // only with their amounts and VAT converted to PLN: its default currency
-// is PLN.
+// is PLN. A file of one currency names one currency for all its amounts,
+// so it converts both or neither: the net in PLN beside the VAT in euro
+// (and a gross total mixing the two) is no figure of any invoice.
 void checkCurrencies(const TJpkFaHeader& H, const TJpkRowReader& R)
 {
-    if (!H.Wszystkie || (H.PLN && H.VatPLN))
+    if (H.PLN && H.VatPLN)
+        return;
+    if (!H.Wszystkie && H.PLN == H.VatPLN)
         return;
     for (int i = 0; i < R.Rows.Count; ++i) {
         const QString currency = JpkToken(R.value(i, QStringLiteral("waluta")).toString());
         if (currency.isEmpty() || currency.compare(QLatin1String("PLN"), Qt::CaseInsensitive) == 0)
             continue;
-        throw TJpkBuildError(QStringLiteral("Dokument „%1” jest w walucie %2, a plik z dokumentów we wszystkich "
-                                            "walutach podaje kwoty w PLN. Zaznacz „Wartości w PLN wg. kursu” i "
-                                            "„Podatek VAT w PLN wg. kursu” albo wybierz dokumenty w jednej walucie.")
-                                 .arg(R.document(i), currency)
+        if (H.Wszystkie)
+            throw TJpkBuildError(QStringLiteral("Dokument „%1” jest w walucie %2, a plik z dokumentów we wszystkich "
+                                                "walutach podaje kwoty w PLN. Zaznacz „Wartości w PLN wg. kursu” i "
+                                                "„Podatek VAT w PLN wg. kursu” albo wybierz dokumenty w jednej walucie.")
+                                     .arg(R.document(i), currency)
+                                 + JpkNotSaved);
+        throw TJpkBuildError(QStringLiteral("Dokument „%1” jest w walucie %2, a zaznaczono tylko %3. Plik podaje "
+                                            "wszystkie kwoty w jednej walucie: zaznacz oba przeliczenia („Wartości w PLN "
+                                            "wg. kursu” i „Podatek VAT w PLN wg. kursu”) albo odznacz oba.")
+                                 .arg(R.document(i), currency,
+                                      H.PLN ? QStringLiteral("„Wartości w PLN wg. kursu”")
+                                            : QStringLiteral("„Podatek VAT w PLN wg. kursu”"))
                              + JpkNotSaved);
     }
 }
@@ -295,6 +307,20 @@ kel::xml::XmlDocument BuildJpkFa(const TJpkFaHeader& Header, const TJpkRows& Inv
     return document;
 }
 
+void BindJpkFa(const TJpkParamSetter& Set, const QDate& From, const QDate& To, const TJpkFaParams& Params,
+               bool Invoices)
+{
+    Set(QStringLiteral("OD"), From);
+    Set(QStringLiteral("DO"), To);
+    Set(QStringLiteral("WSZYSTKIE"), Params.Wszystkie);
+    Set(QStringLiteral("WALUTA"), Params.WalutaID);
+    Set(QStringLiteral("PLN"), Params.PLN);
+    if (Invoices)
+        Set(QStringLiteral("VAT_PLN"), Params.VatPLN);
+    Set(QStringLiteral("FAKTURA"), Params.Faktura);
+    Set(QStringLiteral("KOREKTA"), Params.Korekta);
+}
+
 QString JpkFaCurrencyCode(kel::db::Connection& Connection, int WalutaID, const QString& Symbol)
 {
     const QString symbol = Symbol.trimmed();
@@ -311,22 +337,13 @@ TJpkFaRegisters ReadJpkFaRegisters(kel::db::Connection& Connection, const QDate&
                                    const TJpkFaParams& Params)
 {
     TJpkFaRegisters r;
-    auto bind = [&](kel::db::Query& q, bool Vat) {
-        q.setParam(QStringLiteral("OD"), From);
-        q.setParam(QStringLiteral("DO"), To);
-        q.setParam(QStringLiteral("WSZYSTKIE"), Params.Wszystkie);
-        q.setParam(QStringLiteral("WALUTA"), Params.WalutaID);
-        q.setParam(QStringLiteral("PLN"), Params.PLN);
-        if (Vat)
-            q.setParam(QStringLiteral("VAT_PLN"), Params.VatPLN);
-        q.setParam(QStringLiteral("FAKTURA"), Params.Faktura);
-        q.setParam(QStringLiteral("KOREKTA"), Params.Korekta);
-    };
     kel::db::Query invoices(Connection, JpkFaSql());
-    bind(invoices, true);
+    BindJpkFa([&invoices](const QString& Name, const QVariant& Value) { invoices.setParam(Name, Value); }, From, To,
+              Params, true);
     r.Invoices = ReadJpkRows(invoices);
     kel::db::Query lines(Connection, JpkPozycjeFaSql());
-    bind(lines, false);
+    BindJpkFa([&lines](const QString& Name, const QVariant& Value) { lines.setParam(Name, Value); }, From, To, Params,
+              false);
     r.Lines = ReadJpkRows(lines);
     return r;
 }

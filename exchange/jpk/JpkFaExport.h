@@ -43,6 +43,12 @@ QString JpkFaSql();
 // The same parameters without :VAT_PLN.
 QString JpkPozycjeFaSql();
 
+// The parameters of the invoice query (Invoices true) or of the line
+// query: the period and the export's choices, the conversion of the VAT
+// only to the invoice query, which alone holds VAT amounts.
+void BindJpkFa(const TJpkParamSetter& Set, const QDate& From, const QDate& To, const TJpkFaParams& Params,
+               bool Invoices);
+
 // The company block and the header values of the file, as the window's
 // header edits hold them, and the currencies and conversions the rows were
 // read with.
@@ -68,8 +74,8 @@ inline const QStringList JpkFaLineRates = {QStringLiteral("23"), QStringLiteral(
 // P_11 sum of the lines. TJpkBuildError, before the file is saved, for the
 // purpose "złożenie korekty" (the structure has only the first
 // submission), no invoice or no line, a header value outside its type, all
-// currencies read without both conversions while a document is not in PLN,
-// a row lacking a required value or holding one outside its type (a
+// currencies read without both conversions, or one currency read with
+// only one of them, while a document is not in PLN, a row lacking a required value or holding one outside its type (a
 // line's rate not among JpkFaLineRates, a Polish buyer's NIP that is no
 // NIP), or a group of which a text is missing.
 kel::xml::XmlDocument BuildJpkFa(const TJpkFaHeader& Header, const TJpkRows& Invoices, const TJpkRows& Lines);

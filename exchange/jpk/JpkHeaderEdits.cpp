@@ -34,11 +34,22 @@ kel::layout::Form TJpkHeaderEdits::Layout(std::vector<kel::layout::Item> Extra) 
 void TJpkHeaderEdits::Require(TRequiredFields& Fields, const std::vector<std::pair<QString, QLineEdit*>>& Extra,
                               bool WithStreetAndFlat) const
 {
-    const std::pair<QString, QLineEdit*> before[] = {
-        {QStringLiteral("Nazwa pełna podmiotu"), Nazwa}, {QStringLiteral("Data od"), DataOd},
-        {QStringLiteral("Data do"), DataDo},           {QStringLiteral("Kod waluty"), KodWaluty},
-        {QStringLiteral("Kod urzędu skarbowego"), KodUrzedu}, {QStringLiteral("NIP"), NIP},
-        {QStringLiteral("Kod kraju"), KodKraju},
+    // The company's values are only shown here: a refusal names where the
+    // user fills them. The period is the report's own.
+    struct Required {
+        QString Caption;
+        QLineEdit* Edit;
+        const QString& Place;
+    };
+    const QString none;
+    const Required before[] = {
+        {QStringLiteral("Nazwa pełna podmiotu"), Nazwa, JpkCompanyPrintedDataPlace},
+        {QStringLiteral("Data od"), DataOd, none},
+        {QStringLiteral("Data do"), DataDo, none},
+        {QStringLiteral("Kod waluty"), KodWaluty, JpkCompanyDataPlace},
+        {QStringLiteral("Kod urzędu skarbowego"), KodUrzedu, JpkCompanyDataPlace},
+        {QStringLiteral("NIP"), NIP, JpkCompanyPrintedDataPlace},
+        {QStringLiteral("Kod kraju"), KodKraju, JpkCompanyDataPlace},
     };
     const std::pair<QString, QLineEdit*> after[] = {
         {QStringLiteral("Nr domu"), NrDomu},         {QStringLiteral("Kod pocztowy"), KodPocztowy},
@@ -46,16 +57,16 @@ void TJpkHeaderEdits::Require(TRequiredFields& Fields, const std::vector<std::pa
         {QStringLiteral("Gmina"), Gmina},             {QStringLiteral("Powiat"), Powiat},
         {QStringLiteral("Poczta"), Poczta},
     };
-    for (const auto& [caption, edit] : before)
-        Fields.Add(QString(), caption, edit);
+    for (const Required& r : before)
+        Fields.Add(QString(), r.Caption, r.Edit, r.Place);
     for (const auto& [caption, edit] : Extra)
         Fields.Add(QString(), caption, edit);
     for (const auto& [caption, edit] : after) {
         if (WithStreetAndFlat && edit == NrDomu)
-            Fields.Add(QString(), QStringLiteral("Ulica"), Ulica);
-        Fields.Add(QString(), caption, edit);
+            Fields.Add(QString(), QStringLiteral("Ulica"), Ulica, JpkCompanyDataPlace);
+        Fields.Add(QString(), caption, edit, JpkCompanyDataPlace);
         if (WithStreetAndFlat && edit == NrDomu)
-            Fields.Add(QString(), QStringLiteral("Nr lokalu"), NrLokalu);
+            Fields.Add(QString(), QStringLiteral("Nr lokalu"), NrLokalu, JpkCompanyDataPlace);
     }
 }
 

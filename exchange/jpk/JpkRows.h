@@ -33,6 +33,10 @@ struct TJpkRows {
     std::function<QVariant(int Row, const QString& Field)> Value;
 };
 
+// Sets one named parameter of a file's query (a query's or a grid's), so
+// that a window's grids and a reader without a window bind alike.
+using TJpkParamSetter = std::function<void(const QString& Name, const QVariant& Value)>;
+
 // Rows held in memory, by lower-case column name.
 TJpkRows JpkRowsOf(const QList<QVariantMap>& Rows);
 // Opens the query and reads every row into memory (lower-case names).

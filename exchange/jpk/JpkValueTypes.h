@@ -5,7 +5,8 @@
 // country codes, tokens, NIPs and dates. A value outside its type would make the
 // tax office refuse the whole file, so the writers refuse it first, naming
 // it. The code lists are those of the ministry's shared sets (etd of
-// 2016-01-25, kck of 2013-05-23), the same as in schemas/.
+// 2016-01-25, kck of 2013-05-23), the same as in the published schemas
+// kept in schemas/.
 
 #include <QDate>
 #include <QString>

@@ -16,7 +16,7 @@ kel::xml::XmlDocument BuildJpkVat2(const TJpkCompanyHeader& Header, const TJpkRo
     vat2::TXMLJPK jpk = vat2::NewJpkVat2(document);
     WriteJpkNaglowek(jpk.Naglowek(), h, JpkVat2Form);
     WriteJpkPodmiot1(jpk.Podmiot1(), h);
-    WriteJpkVatRegisters(jpk, Sales, Purchases, {QStringLiteral("lpsprzedazy"), QStringLiteral("G"), true});
+    WriteJpkVatRegisters(jpk, Sales, Purchases, {QStringLiteral("lpsprzedazy"), QStringLiteral("G")});
     return document;
 }
 

@@ -26,8 +26,8 @@ inline const TJpkForm JpkVat2Form{QStringLiteral("JPK_VAT"), QStringLiteral("JPK
 // the company's identification and address, every row with typ="G", its
 // dates (DataSprzedazy and DataWplywu left out when null) and the K fields
 // that are not null, amounts with "." and two places; each register's
-// control element (its count and published tax total) after its rows, also
-// for a register without rows (0 and 0.00). TJpkBuildError, before anything is
+// control element (its count and published tax total) after its rows, none
+// for a register without rows. TJpkBuildError, before anything is
 // written, for a header value outside its type (CheckJpkCompanyHeader), a
 // row lacking its number, party, document or date, a Polish party whose
 // NIP fails the check digit, or one field of a net/tax pair without the

@@ -79,17 +79,15 @@ kel::Decimal JpkVatPurchaseTax(const TJpkVatRegister& Purchases);
 struct TJpkVatRegisterForm {
     QString SalesLpField;  // the column of a sales row's number
     QString RowType;       // the attribute typ of every row, or none
-    // A register without rows still gets its control element (count 0,
-    // total 0.00); otherwise it gets neither, as the third variant's
-    // structure takes a control element only after at least one row.
-    bool CtrlWhenEmpty = false;
 };
 
 // Writes both registers below a file's root (of either variant), after
 // its header and company block: each register's rows in their order, each
 // with the attribute typ when the form has one and its number from the
 // form's sales column or lpzakupu, then the register's control element
-// (the count of its rows and its published tax total).
+// (the count of its rows and its published tax total). A register without
+// rows gets neither: both published structures take a control element only
+// after at least one row, and its count must be above 0.
 // TJpkBuildError as WriteJpkVatSale.
 template <class TRoot>
 void WriteJpkVatRegisters(const TRoot& Jpk, const TJpkRows& Sales, const TJpkRows& Purchases,
@@ -105,7 +103,7 @@ void WriteJpkVatRegisters(const TRoot& Jpk, const TJpkRows& Sales, const TJpkRow
             w.SetAttribute(QStringLiteral("typ"), RowType);
         WriteJpkVatSale(sales, i, SalesLpField, w);
     }
-    if (Sales.Count > 0 || Form.CtrlWhenEmpty) {
+    if (Sales.Count > 0) {
         auto ctrl = Jpk.SprzedazCtrl();
         ctrl.set_LiczbaWierszySprzedazy(QString::number(Sales.Count));
         ctrl.set_PodatekNalezny(kel::xml::FormatXmlAmount(JpkVatSalesTax(sales)));
@@ -118,7 +116,7 @@ void WriteJpkVatRegisters(const TRoot& Jpk, const TJpkRows& Sales, const TJpkRow
             w.SetAttribute(QStringLiteral("typ"), RowType);
         WriteJpkVatPurchase(purchases, i, w);
     }
-    if (Purchases.Count > 0 || Form.CtrlWhenEmpty) {
+    if (Purchases.Count > 0) {
         auto ctrl = Jpk.ZakupCtrl();
         ctrl.set_LiczbaWierszyZakupow(QString::number(Purchases.Count));
         ctrl.set_PodatekNaliczony(kel::xml::FormatXmlAmount(JpkVatPurchaseTax(purchases)));
@@ -129,8 +127,6 @@ void WriteJpkVatRegisters(const TRoot& Jpk, const TJpkRows& Sales, const TJpkRow
 // :FAKTURA, :KOREKTA.
 QString JpkVatZakupSql();
 
-// Sets one named parameter of a register query (a query's or a grid's).
-using TJpkParamSetter = std::function<void(const QString& Name, const QVariant& Value)>;
 // The parameters of the sales query: the period and the five sales flags.
 void BindJpkVatSales(const TJpkParamSetter& Set, const QDate& From, const QDate& To, const TJpkVatFlags& Flags);
 // The parameters of the purchase query: the period and the two purchase

@@ -174,10 +174,12 @@ void TRaportJPKFaForm::Execute()
     // The file names its currency by ISO code, which the dictionary may
     // keep as the currency's name beside a symbol such as "€". Documents
     // of one currency whose amounts and VAT are both converted are in PLN.
-    const QString chosen = Params.Wszystkie ? QStringLiteral("PLN")
-                                            : JpkFaCurrencyCode(QueryConnection(), Params.WalutaID, Params.Waluta);
-    edtWaluta->setText(Params.Wszystkie || (Params.PLN && Params.VatPLN) ? QStringLiteral("PLN") : chosen);
-    FileName = QStringLiteral("JPK_FA %1 %2 %3.xml").arg(chosen, od, dd);
+    // The proposed file name names the currency the header says.
+    const QString currency = Params.Wszystkie || (Params.PLN && Params.VatPLN)
+                                 ? QStringLiteral("PLN")
+                                 : JpkFaCurrencyCode(QueryConnection(), Params.WalutaID, Params.Waluta);
+    edtWaluta->setText(currency);
+    FileName = QStringLiteral("JPK_FA %1 %2 %3.xml").arg(currency, od, dd);
     m_read = Params;
     OpenQueries();
 }
@@ -186,16 +188,10 @@ void TRaportJPKFaForm::RunQueries()
 {
     gridFA->Close();
     gridPozycjeFA->Close();
-    for (TReportGrid* g : {gridFA, gridPozycjeFA}) {
-        g->SetParam(QStringLiteral("OD"), DataOd);
-        g->SetParam(QStringLiteral("DO"), DataDo);
-        g->SetParam(QStringLiteral("WSZYSTKIE"), m_read.Wszystkie);
-        g->SetParam(QStringLiteral("WALUTA"), m_read.WalutaID);
-        g->SetParam(QStringLiteral("PLN"), m_read.PLN);
-        g->SetParam(QStringLiteral("FAKTURA"), m_read.Faktura);
-        g->SetParam(QStringLiteral("KOREKTA"), m_read.Korekta);
-    }
-    gridFA->SetParam(QStringLiteral("VAT_PLN"), m_read.VatPLN);
+    BindJpkFa([this](const QString& Name, const QVariant& Value) { gridFA->SetParam(Name, Value); }, DataOd, DataDo,
+              m_read, true);
+    BindJpkFa([this](const QString& Name, const QVariant& Value) { gridPozycjeFA->SetParam(Name, Value); }, DataOd,
+              DataDo, m_read, false);
     gridFA->Open();
     gridPozycjeFA->Open();
 }

@@ -1,5 +1,6 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 
+#include "exchange/jpk/JpkCompanyHeader.h"
 #include "exchange/jpk/JpkVat3Export.h"
 #include "exchange/jpk/RaportJPKFa.h"
 #include "exchange/jpk/RaportJPKVat.h"
@@ -59,10 +60,10 @@ TRaportJPKVat3Form::TRaportJPKVat3Form(QWidget* Owner, int AppWindow, kel::db::C
     header->setColumnStretch(5, 1);
     AddHeader(pnlHeader);
 
-    RequiredFields().Add(QString(), QStringLiteral("Nazwa pełna podmiotu"), edtNazwa);
+    RequiredFields().Add(QString(), QStringLiteral("Nazwa pełna podmiotu"), edtNazwa, JpkCompanyPrintedDataPlace);
     RequiredFields().Add(QString(), QStringLiteral("Data od"), edtDataOd);
     RequiredFields().Add(QString(), QStringLiteral("Data do"), edtDataDo);
-    RequiredFields().Add(QString(), QStringLiteral("NIP"), edtNIP);
+    RequiredFields().Add(QString(), QStringLiteral("NIP"), edtNIP, JpkCompanyPrintedDataPlace);
 }
 
 void TRaportJPKVat3Form::FormShow()

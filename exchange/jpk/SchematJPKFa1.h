@@ -8,8 +8,8 @@
 // appear in the order the writer first touches them, so the writer goes
 // through the tree in schema order, adds every invoice before FakturaCtrl
 // and every line before FakturaWierszCtrl. The program only writes these
-// files; exchange/jpk/schemas/JPK_FA1.xsd is the structure every written
-// file is checked against.
+// files; the ministry's schema in exchange/jpk/schemas/JPK_FA1/ is the
+// structure every written file is checked against.
 //
 // The classes carry the names of the schema's types, as the other files'
 // bindings do; they live in a namespace of their own so that several files'

@@ -12,8 +12,8 @@
 // the tree in schema order and adds every document and line of a section
 // before its control element. Every value but the form variant and the
 // purpose is text the writer formats. The program only writes these
-// files; exchange/jpk/schemas/JPK_MAG1.xsd is the structure every written
-// file is checked against.
+// files; the ministry's schema in exchange/jpk/schemas/JPK_MAG1/ is the
+// structure every written file is checked against.
 
 #include "exchange/jpk/SchematEtd2016.h"
 #include "exchange/jpk/SchematJPK2016.h"

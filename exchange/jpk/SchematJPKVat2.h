@@ -9,8 +9,9 @@
 // row carries the attribute typ. Elements appear in the order the writer
 // first touches them, so the writer goes through the tree in schema order
 // and adds every row of a register before its control element. The program
-// only writes these files; exchange/jpk/schemas/JPK_VAT2.xsd is the
-// structure every written file is checked against.
+// only writes these files; the ministry's schema in
+// exchange/jpk/schemas/JPK_VAT2/ is the structure every written file is
+// checked against.
 //
 // The header is the one of the 2016 structures (SchematJPK2016.h) and a
 // register row holds the same elements as a row of the third variant

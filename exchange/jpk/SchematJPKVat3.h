@@ -7,8 +7,8 @@
 // in the order the writer first touches them, so the writer goes through
 // the tree in schema order and adds every row of a register before its
 // control element (a row added later lands after it). The program only
-// writes these files; exchange/jpk/schemas/JPK_VAT3.xsd is the structure
-// every written file is checked against.
+// writes these files; the ministry's schema in exchange/jpk/schemas/JPK_VAT3/
+// is the structure every written file is checked against.
 
 #include "exchange/xml/XmlBinding.h"
 

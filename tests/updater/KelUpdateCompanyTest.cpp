@@ -326,6 +326,19 @@ TEST_F(CompanyFixture, TheDemoCompanyHoldsWhatTheFirstInvoiceAndReceiptNeed)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PODMIOT WHERE COALESCE(NAZWA, '') <> ''")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM UZYTKOWNIK WHERE LOGIN = 'demo' AND HASLO = 'reset_at_firstrun'")),
               1);
+    // The company's data for the tax files whole, every party with an
+    // address, every goods item in its main group (the reports by group
+    // list only those).
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PODMIOT WHERE '' NOT IN (ULICA, NR_DOMU, KOD_POCZTOWY, "
+                                   "MIEJSCOWOSC, GMINA, POWIAT, WOJEWODZTWO, POCZTA, KOD_WALUTY, "
+                                   "KOD_URZEDU_SKARBOWEGO, KOD_KRAJU)")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM FIRMA WHERE ID > 0 AND (COALESCE(FIRMA_ADRES, '') = '' "
+                                   "OR COALESCE(KOD, '') = '' OR COALESCE(MIASTO, '') = '')")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM TOWAR T WHERE T.ID > 0 AND NOT EXISTS (SELECT 1 FROM "
+                                   "TOWAR_X_GRUPATOWAROW G WHERE G.X_TOWAR = T.ID AND G.B_GLOWNA)")),
+              0);
 }
 
 TEST_F(CompanyFixture, OlderCompanyDatabaseReachesTheLastVersionThroughTheBuiltInCatalogue)
@@ -350,13 +363,13 @@ TEST_F(CompanyFixture, OlderCompanyDatabaseReachesTheLastVersionThroughTheBuiltI
     updater::TDM::reset();
     int last = 0;
     ASSERT_TRUE(updater::CheckUpdate(before, last));
-    EXPECT_EQ(last, 20180122);
+    EXPECT_EQ(last, 20180203);
     const auto pending = updater::TDM::instance().pending;
     ASSERT_FALSE(pending.isEmpty());
     EXPECT_EQ(pending.first().name, QStringLiteral("update_20100119"));
     test::WindowWatcher watcher(QStringLiteral("KelUpdateFinishForm"));
     EXPECT_EQ(updater::UpdateKel(company.get(), 0, nullptr), 0) << updater::TDM::instance().lastLog.join(u'\n').toStdString();
-    EXPECT_EQ(test::scalar(*company, QStringLiteral("SELECT WERSJABAZY FROM MIRT")).toInt(), 20180122);
+    EXPECT_EQ(test::scalar(*company, QStringLiteral("SELECT WERSJABAZY FROM MIRT")).toInt(), 20180203);
     const QStringList log = updater::TDM::instance().lastLog;
     EXPECT_EQ(log.size(), pending.size() + 6);
     EXPECT_EQ(log.value(3), QStringLiteral("update_20100119 ...ok"));

@@ -1,12 +1,18 @@
 -- Demo data of a new company: enough of a shop that the first invoice and
--- the first receipt can be issued at once after the first login: the
--- company's own data, a warehouse with opening stock, the usual payment
--- forms, a bank with the company's account, goods and a service at the
--- rates in force, customers (a retail one among them) and one user.
+-- the first receipt can be issued at once after the first login, and that
+-- its first month closes with every tax file: the company's own data (for
+-- the documents and for the tax files), a warehouse with opening stock,
+-- the usual payment forms, a bank with the company's account, goods in
+-- their groups and a service at the rates in force, customers (a retail
+-- one among them) with their addresses and one user.
 -- Rows of the catalogue are found by their values, never by an assumed id.
-UPDATE PODMIOT SET NAZWA = 'Kel Demo Sp. z o.o.', ADRES = 'ul. Przykładowa 1, 00-001 Warszawa',
-                   NIP = '951-000-00-09', TELEFON = '22 555 00 00', EMAIL = 'biuro@keldemo.example',
-                   KRAJ = 'Polska';
+UPDATE PODMIOT SET NAZWA = 'Kel Demo Sp. z o.o.', ADRES = 'ul. Przykładowa 1/2, 00-001 Warszawa',
+                   NIP = '951-000-00-09', REGON = '140000000', TELEFON = '22 555 00 00',
+                   EMAIL = 'biuro@keldemo.example', KRAJ = 'Polska',
+                   ULICA = 'Przykładowa', NR_DOMU = '1', NR_LOKALU = '2', KOD_POCZTOWY = '00-001',
+                   MIEJSCOWOSC = 'Warszawa', GMINA = 'Warszawa', POWIAT = 'Warszawa',
+                   WOJEWODZTWO = 'mazowieckie', POCZTA = 'Warszawa', KOD_WALUTY = 'PLN',
+                   KOD_URZEDU_SKARBOWEGO = '1435', KOD_KRAJU = 'PL';
 ##
 -- The rates of goods sold today; a catalogue that already has them keeps
 -- its rows.
@@ -49,19 +55,34 @@ FROM (VALUES ('KAWA-250', 'Kawa mielona 250 g', 0, 'szt.', 23, 12.50, 8.20, '590
              ('SERWIS', 'Usługa serwisowa', 2, 'godz.', 23, 120.00, 0.00, NULL))
      AS v(symbol, nazwa, usluga, jm, vat, cena, zakup, kod);
 ##
-INSERT INTO FIRMA (SYMBOL, NAZWA, NAZWAZWYCZAJOWA, NIP, KOD, MIASTO, KRAJ, TELEFON, EMAIL, B_KLIENT, B_DOSTAWCA,
-                   B_POLSKA, FORMA_PLATNOSCI)
-SELECT v.symbol, v.nazwa, v.zwyczajowa, v.nip, v.kod, v.miasto, 'Polska', v.telefon, v.email, v.klient, v.dostawca,
-       true, (SELECT min(F.ID) FROM FORMAPLATNOSCI F WHERE F.NAZWA = v.forma)
-FROM (VALUES ('DETAL', 'Klient detaliczny', 'Klient detaliczny', NULL, NULL, NULL, NULL, NULL, true, false,
-              'gotówka'),
-             ('ZIELONY', 'Zielony Sklep Sp. z o.o.', 'Zielony Sklep', '526-000-12-46', '00-950', 'Warszawa',
-              '22 555 01 01', 'biuro@zielony.example', true, false, 'przelew 14 dni'),
-             ('KOWALSKI', 'Jan Kowalski Handel', 'Kowalski', '123-456-32-18', '30-001', 'Kraków',
-              '12 555 02 02', 'jan@kowalski.example', true, false, 'przelew 7 dni'),
-             ('HURT-POL', 'Hurtownia Spożywcza Pol-Hurt S.A.', 'Pol-Hurt', '777-000-28-37', '61-001', 'Poznań',
-              '61 555 03 03', 'zamowienia@polhurt.example', false, true, 'przelew 14 dni'))
-     AS v(symbol, nazwa, zwyczajowa, nip, kod, miasto, telefon, email, klient, dostawca, forma);
+-- Every goods item in its main group: the reports by goods group (origin
+-- of the goods, the declarations) list only goods that have one.
+INSERT INTO GRUPATOWAROW (NAZWA)
+SELECT v.nazwa FROM (VALUES ('Artykuły spożywcze'), ('Naczynia'), ('Catering'), ('Usługi')) AS v(nazwa)
+WHERE NOT EXISTS (SELECT 1 FROM GRUPATOWAROW G WHERE G.NAZWA = v.nazwa);
+##
+INSERT INTO TOWAR_X_GRUPATOWAROW (X_GRUPATOWAROW, X_TOWAR, B_GLOWNA)
+SELECT (SELECT min(G.ID) FROM GRUPATOWAROW G WHERE G.NAZWA = v.grupa), T.ID, true
+FROM (VALUES ('KAWA-250', 'Artykuły spożywcze'), ('HERB-100', 'Artykuły spożywcze'),
+             ('CUKIER-1', 'Artykuły spożywcze'), ('KUBEK-03', 'Naczynia'), ('KANAPKI', 'Catering'),
+             ('SERWIS', 'Usługi')) AS v(symbol, grupa)
+JOIN TOWAR T ON T.SYMBOL = v.symbol;
+##
+-- The retail customer buys at the shop's counter: its address is the
+-- shop's own.
+INSERT INTO FIRMA (SYMBOL, NAZWA, NAZWAZWYCZAJOWA, NIP, FIRMA_ADRES, KOD, MIASTO, KRAJ, TELEFON, EMAIL, B_KLIENT,
+                   B_DOSTAWCA, B_POLSKA, FORMA_PLATNOSCI)
+SELECT v.symbol, v.nazwa, v.zwyczajowa, v.nip, v.ulica, v.kod, v.miasto, 'Polska', v.telefon, v.email, v.klient,
+       v.dostawca, true, (SELECT min(F.ID) FROM FORMAPLATNOSCI F WHERE F.NAZWA = v.forma)
+FROM (VALUES ('DETAL', 'Klient detaliczny', 'Klient detaliczny', NULL, 'ul. Przykładowa 1/2', '00-001', 'Warszawa',
+              NULL, NULL, true, false, 'gotówka'),
+             ('ZIELONY', 'Zielony Sklep Sp. z o.o.', 'Zielony Sklep', '526-000-12-46', 'ul. Zielona 5', '00-950',
+              'Warszawa', '22 555 01 01', 'biuro@zielony.example', true, false, 'przelew 14 dni'),
+             ('KOWALSKI', 'Jan Kowalski Handel', 'Kowalski', '123-456-32-18', 'ul. Floriańska 10', '30-001',
+              'Kraków', '12 555 02 02', 'jan@kowalski.example', true, false, 'przelew 7 dni'),
+             ('HURT-POL', 'Hurtownia Spożywcza Pol-Hurt S.A.', 'Pol-Hurt', '777-000-28-37', 'ul. Hurtowa 3',
+              '61-001', 'Poznań', '61 555 03 03', 'zamowienia@polhurt.example', false, true, 'przelew 14 dni'))
+     AS v(symbol, nazwa, zwyczajowa, nip, ulica, kod, miasto, telefon, email, klient, dostawca, forma);
 ##
 -- Company settings: receipts go to the retail customer, documents are paid
 -- in cash unless the customer has its own form, and print the account.

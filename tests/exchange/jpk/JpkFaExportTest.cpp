@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -135,7 +136,7 @@ QString childText(const QByteArray& File, const QString& Parent, const QString& 
 
 QString faSchemaErrors(const QByteArray& File)
 {
-    return kel::test::SchemaErrors(File, QStringLiteral("JPK_FA1.xsd"));
+    return kel::test::JpkSchemaErrors(File, kel::test::JpkSchema::Fa1);
 }
 
 } // namespace
@@ -401,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "kontrolną). Popraw NIP firmy w „Ustawieniach administracyjnych”."},
         FaRefusalCase{"NoTaxOffice", [](FaRows&, TJpkFaHeader& h) { h.KodUrzedu = QStringLiteral(" "); },
                     "W nagłówku pliku brakuje wartości „Kod urzędu skarbowego”, którą plik JPK_FA musi zawierać. "
-                    "Uzupełnij dane firmy w „Ustawieniach administracyjnych”."},
+                    "Uzupełnij dane firmy w „System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK”."},
         FaRefusalCase{"UnknownTaxOffice", [](FaRows&, TJpkFaHeader& h) { h.KodUrzedu = QStringLiteral("1499"); },
                     "Wartość „1499” w polu „Kod urzędu skarbowego” nagłówka nie może być zapisana w pliku JPK_FA: "
                     "plik przyjmuje tylko czterocyfrowy kod urzędu skarbowego z wykazu Ministerstwa Finansów."},
@@ -423,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "albo 14 cyfr."},
         FaRefusalCase{"NoHouseNumber", [](FaRows&, TJpkFaHeader& h) { h.NrDomu.clear(); },
                     "W nagłówku pliku brakuje wartości „Nr domu”, którą plik JPK_FA musi zawierać. Uzupełnij dane "
-                    "firmy w „Ustawieniach administracyjnych”."},
+                    "firmy w „System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK”."},
         FaRefusalCase{"PostCodeTooLong", [](FaRows&, TJpkFaHeader& h) { h.KodPocztowy = QStringLiteral("00-950 123"); },
                     "Wartość „00-950 123” w polu „Kod pocztowy” nagłówka nie może być zapisana w pliku JPK_FA: plik "
                     "przyjmuje w tym polu najwyżej 8 znaków."},
@@ -499,6 +500,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "Dokument „FS 1/01/2017” jest w walucie EUR, a plik z dokumentów we wszystkich walutach podaje "
                     "kwoty w PLN. Zaznacz „Wartości w PLN wg. kursu” i „Podatek VAT w PLN wg. kursu” albo wybierz "
                     "dokumenty w jednej walucie."},
+        FaRefusalCase{"OneCurrencyWithOnlyItsAmountsConverted",
+                    [](FaRows& r, TJpkFaHeader& h) {
+                        h.Wszystkie = false;
+                        h.VatPLN = false;
+                        h.KodWaluty = QStringLiteral("EUR");
+                        faSet(r.Invoices[0], "waluta", QStringLiteral("EUR"));
+                    },
+                    "Dokument „FS 1/01/2017” jest w walucie EUR, a zaznaczono tylko „Wartości w PLN wg. kursu”. Plik "
+                    "podaje wszystkie kwoty w jednej walucie: zaznacz oba przeliczenia („Wartości w PLN wg. kursu” i "
+                    "„Podatek VAT w PLN wg. kursu”) albo odznacz oba."},
+        FaRefusalCase{"OneCurrencyWithOnlyItsTaxConverted",
+                    [](FaRows& r, TJpkFaHeader& h) {
+                        h.Wszystkie = false;
+                        h.PLN = false;
+                        h.KodWaluty = QStringLiteral("EUR");
+                        faSet(r.Invoices[0], "waluta", QStringLiteral("EUR"));
+                    },
+                    "Dokument „FS 1/01/2017” jest w walucie EUR, a zaznaczono tylko „Podatek VAT w PLN wg. kursu”. Plik "
+                    "podaje wszystkie kwoty w jednej walucie: zaznacz oba przeliczenia („Wartości w PLN wg. kursu” i "
+                    "„Podatek VAT w PLN wg. kursu”) albo odznacz oba."},
         FaRefusalCase{"LineWithoutNumber", [](FaRows& r, TJpkFaHeader&) { faSet(r.Lines[0], "p_2b", QVariant()); },
                     "Dokument „wiersz 1” nie ma wartości P_2B, którą plik JPK_FA musi zawierać."},
         FaRefusalCase{"LineRateTheStructureLacks", [](FaRows& r, TJpkFaHeader&) { faSet(r.Lines[0], "p_12", QStringLiteral("4")); },
@@ -523,9 +544,12 @@ TEST(JpkFaFile, OneCurrencyUnconvertedIsWrittenInItsCode)
     const QByteArray file = faFileOf(r, h);
     EXPECT_EQ(childText(file, QStringLiteral("Naglowek"), QStringLiteral("DomyslnyKodWaluty")), QStringLiteral("EUR"));
     EXPECT_EQ(faSchemaErrors(file), QString());
-    // All currencies unconverted while every document is in PLN.
+    // All currencies unconverted while every document is in PLN, and
+    // PLN chosen with one conversion: the rates change nothing.
     h = faHeader();
     h.PLN = false;
+    EXPECT_EQ(faRefusalOf(FaRows(), h), QStringLiteral("built"));
+    h.Wszystkie = false;
     EXPECT_EQ(faRefusalOf(FaRows(), h), QStringLiteral("built"));
 }
 
@@ -696,6 +720,83 @@ TEST_F(JpkFaRegisters, DocumentsInOneCurrencyAreWrittenInItUnconverted)
                                          "walutach podaje kwoty w PLN. Zaznacz „Wartości w PLN wg. kursu” i „Podatek "
                                          "VAT w PLN wg. kursu” albo wybierz dokumenty w jednej walucie.")
                               + notSaved);
+}
+
+// A euro invoice of two lines, read with each choice of the two
+// conversions: the net amounts follow "Wartości w PLN", the VAT amounts
+// "Podatek VAT w PLN", each on its own; a file is written only in one
+// currency, both converted or neither, and then a line's quantity times
+// its unit prices gives its values to the grosz.
+TEST_F(JpkFaRegisters, AEuroInvoiceIsWrittenWhollyInOneCurrency)
+{
+    const int euro = md().currency(QStringLiteral("EUR"), QStringLiteral("€"));
+    const int eu = md().customer({.name = QStringLiteral("Kunde GmbH"), .polish = false, .eu = true,
+                                  .vatNumber = QStringLiteral("DE123456789"), .street = QStringLiteral("Weg 1"),
+                                  .city = QStringLiteral("Berlin")});
+    const int fs = invoice(QStringLiteral("1/01/2017"), eu, QStringLiteral("2017-01-12 10:00"), euro,
+                           QStringLiteral("4.3117"));
+    line(fs, QStringLiteral("10.15"), std::nullopt, QStringLiteral("2"));
+    line(fs, QStringLiteral("100.00"));
+
+    struct Case {
+        bool pln, vatPln;
+        const char* net;   // P_13_1
+        const char* tax;   // P_14_1
+        const char* code;  // DomyslnyKodWaluty; none when refused
+        const char* only;  // the one conversion a refusal names
+    };
+    const Case cases[] = {
+        // 120.30 EUR net, 27.67 EUR VAT at 4.3117
+        {true, true, "518.70", "119.30", "PLN", nullptr},
+        {false, false, "120.30", "27.67", "EUR", nullptr},
+        {true, false, "518.70", "27.67", nullptr, "Wartości w PLN wg. kursu"},
+        {false, true, "120.30", "119.30", nullptr, "Podatek VAT w PLN wg. kursu"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QStringLiteral("PLN %1, VAT w PLN %2").arg(k.pln).arg(k.vatPln).toStdString());
+        TJpkFaParams p;
+        p.Wszystkie = false;
+        p.WalutaID = euro;
+        p.PLN = k.pln;
+        p.VatPLN = k.vatPln;
+        const TJpkFaRegisters r = ReadJpkFaRegisters(c(), QDate(2017, 1, 1), QDate(2017, 1, 31), p);
+        ASSERT_EQ(r.Invoices.size(), 1);
+        EXPECT_EQ(r.Invoices[0].value(QStringLiteral("p_13_1")).toString(), QString::fromLatin1(k.net));
+        EXPECT_EQ(r.Invoices[0].value(QStringLiteral("p_14_1")).toString(), QString::fromLatin1(k.tax));
+        TJpkFaHeader h = faHeader();
+        h.KodWaluty = k.code ? QString::fromLatin1(k.code) : QStringLiteral("EUR");
+        if (!k.code) {
+            EXPECT_EQ(refusal(p, h), QStringLiteral("Dokument „FS 1/01/2017” jest w walucie EUR, a zaznaczono tylko "
+                                                    "„%1”. Plik podaje wszystkie kwoty w jednej walucie: zaznacz oba "
+                                                    "przeliczenia („Wartości w PLN wg. kursu” i „Podatek VAT w PLN "
+                                                    "wg. kursu”) albo odznacz oba.")
+                                             .arg(QString::fromUtf8(k.only))
+                                         + notSaved);
+            continue;
+        }
+        const QByteArray file = january(p, h);
+        EXPECT_EQ(faSchemaErrors(file), QString());
+        EXPECT_EQ(childText(file, QStringLiteral("Naglowek"), QStringLiteral("DomyslnyKodWaluty")),
+                  QString::fromLatin1(k.code));
+        const QStringList lines = rowsOf(file, QStringLiteral("FakturaWiersz"));
+        ASSERT_EQ(lines.size(), 2);
+        for (const QString& row : lines) {
+            auto field = [&row](const char* Name) {
+                return row.section(QString::fromLatin1(Name) + QLatin1Char('='), 1).section(QLatin1Char(';'), 0, 0);
+            };
+            const double qty = field("P_8B").toDouble();
+            EXPECT_LE(std::abs(qty * field("P_9A").toDouble() - field("P_11").toDouble()), 0.01 + 1e-9)
+                << row.toStdString();
+        }
+        // The gross unit price (12.48 EUR) and the discount at the same
+        // rate as the net one.
+        if (k.pln)
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("P_8B=2;P_9A=43.76;P_9B=53.81;P_10=0.00;P_11=87.53;")))
+                << lines[0].toStdString();
+        else
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("P_8B=2;P_9A=10.15;P_9B=12.48;P_10=0.00;P_11=20.30;")))
+                << lines[0].toStdString();
+    }
 }
 
 TEST_F(JpkFaRegisters, APeriodWithoutInvoicesIsRefusedAndOnlyCorrectionsCanBeChosen)

@@ -188,7 +188,7 @@ QStringList textsOf(const QByteArray& File, const QString& Section, const QStrin
 
 QString magSchemaErrors(const QByteArray& File)
 {
-    return kel::test::SchemaErrors(File, QStringLiteral("JPK_MAG1.xsd"));
+    return kel::test::JpkSchemaErrors(File, kel::test::JpkSchema::Mag1);
 }
 
 } // namespace
@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "plik przyjmuje tylko czterocyfrowy kod urzędu skarbowego z wykazu Ministerstwa Finansów."},
         MagRefusalCase{"NoPostOffice", [](MagRows&, TJpkMagHeader& h) { h.Poczta.clear(); },
                     "W nagłówku pliku brakuje wartości „Poczta”, którą plik JPK_MAG musi zawierać. Uzupełnij dane "
-                    "firmy w „Ustawieniach administracyjnych”."},
+                    "firmy w „System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK”."},
         MagRefusalCase{"ReceiptWithoutSupplier",
                     [](MagRows& r, TJpkMagHeader&) { magSet(r.document(TJpkMagSection::PZ), "dostawca", QVariant()); },
                     "Dokument „PZ 1/02/2017” nie ma wartości Dostawca, którą plik JPK_MAG musi zawierać."},
@@ -578,6 +578,39 @@ TEST_F(JpkMagRegisters, AllWarehousesOfFebruaryWriteAValidFile)
                            "JednostkaMiaryMM=szt;CenaJednMM=4.26;WartoscPozycjiMM=8.52",
                            "MMCtrl|LiczbaMM=1;SumaMM=10.02"}));
     EXPECT_TRUE(file.contains("<Magazyn>-wszystkie-</Magazyn>"));
+}
+
+// An internal receipt (the opening stock, a product made in the house)
+// has no supplier: it is listed among the receipts, as coming from the
+// company itself, beside the month's goods receipt, issue, internal issue
+// and move, and the file is valid.
+TEST_F(JpkMagRegisters, AnInternalReceiptComesFromTheCompanyItself)
+{
+    kel::test::value(c(), QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Nasza Firma Sp. z o.o.' RETURNING ID"));
+    const int goods = md().goods({.name = QStringLiteral("Wyrób"), .symbol = QStringLiteral("W"), .unit = md().unit()});
+    const int pw = md().receipt({.warehouse = docs.MagA, .date = QStringLiteral("2017-02-09 08:00"),
+                                 .number = QStringLiteral("1/02/2017"), .subtype = 1});
+    md().receiptLine(pw, goods, QStringLiteral("4"), QStringLiteral("12.50"));
+
+    const QByteArray file = february(docs.MagA, QStringLiteral("Główny"));
+    EXPECT_EQ(magSchemaErrors(file), QString());
+    EXPECT_EQ(rootNames(file), QStringList({"Naglowek", "Podmiot1", "Magazyn", "PZ", "WZ", "RW", "MM"}));
+    const QStringList pz = sectionOf(file, QStringLiteral("PZ"));
+    EXPECT_EQ(textsOf(file, QStringLiteral("PZ"), QStringLiteral("NumerPZ")),
+              QStringList({"PZ 1/02/2017", "PZ 3/02/2017", "PW 1/02/2017"}));
+    EXPECT_EQ(textsOf(file, QStringLiteral("PZ"), QStringLiteral("Dostawca")),
+              QStringList({"Dostawca", "Dostawca", "Nasza Firma Sp. z o.o."}));
+    EXPECT_TRUE(pz.contains(QStringLiteral("PZWartosc|NumerPZ=PW 1/02/2017;DataPZ=2017-02-09;WartoscPZ=50.00;"
+                                           "DataOtrzymaniaPZ=2017-02-09;Dostawca=Nasza Firma Sp. z o.o.")))
+        << pz.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pz.contains(QStringLiteral("PZWiersz|Numer2PZ=PW 1/02/2017;KodTowaruPZ=W;NazwaTowaruPZ=Wyrób;"
+                                           "IloscPrzyjetaPZ=4;JednostkaMiaryPZ=szt;CenaJednPZ=12.50;"
+                                           "WartoscPozycjiPZ=50.00")))
+        << pz.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pz.last(), QStringLiteral("PZCtrl|LiczbaPZ=3;SumaPZ=92.55"));
+    EXPECT_EQ(textsOf(file, QStringLiteral("WZ"), QStringLiteral("NumerWZ")), QStringList({"WZ 1/02/2017"}));
+    EXPECT_EQ(textsOf(file, QStringLiteral("RW"), QStringLiteral("NumerRW")), QStringList({"WW 1/02/2017"}));
+    EXPECT_EQ(textsOf(file, QStringLiteral("MM"), QStringLiteral("NumerMM")), QStringList({"MM 1/02/2017"}));
 }
 
 // One warehouse: its own documents and the move into it; a warehouse

@@ -1,14 +1,17 @@
 // The simple types a tax file's writer checks before writing: the code
-// lists are those of the schemas the files are validated against, and a
-// NIP is taken in the forms clerks type it and refused in any other or
-// with a wrong check digit.
+// lists are those of the ministry's schemas the files are validated
+// against (kept as published, every file's digest the one its folder's
+// SOURCES.md records), and a NIP is taken in the forms clerks type it and
+// refused in any other or with a wrong check digit.
 #include "exchange/jpk/JpkValueTypes.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +19,11 @@
 
 namespace {
 
-// The enumeration of the simple type Name in the project's schema File.
+// The enumeration of the simple type Name in the ministry's schema File
+// (the copy the invoice file's folder holds; the others are the same bytes).
 QStringList enumeration(const QString& File, const QString& Name)
 {
-    QFile f(QDir(QStringLiteral(KEL_JPK_SCHEMA_DIR)).filePath(File));
+    QFile f(QDir(QStringLiteral(KEL_JPK_SCHEMA_DIR)).filePath(QStringLiteral("JPK_FA1/") + File));
     if (!f.open(QIODevice::ReadOnly))
         return {QStringLiteral("cannot read ") + f.fileName()};
     QDomDocument dom;
@@ -44,11 +48,11 @@ QStringList enumeration(const QString& File, const QString& Name)
 
 TEST(JpkValueTypes, CodeListsAreThoseOfTheSchemas)
 {
-    EXPECT_EQ(JpkTaxOfficeCodes(), enumeration(QStringLiteral("DefinicjeTypy_2016.xsd"), QStringLiteral("TKodUS")));
-    EXPECT_EQ(JpkCurrencyCodes(), enumeration(QStringLiteral("KodyCechKrajow_2013.xsd"), QStringLiteral("currCode_Type")));
+    EXPECT_EQ(JpkTaxOfficeCodes(), enumeration(QStringLiteral("KodyUrzedowSkarbowych_v4-0E.xsd"), QStringLiteral("TKodUS")));
+    EXPECT_EQ(JpkCurrencyCodes(), enumeration(QStringLiteral("KodyCechKrajow_v3-0E.xsd"), QStringLiteral("currCode_Type")));
     EXPECT_EQ(JpkEuCountryCodes(),
-              enumeration(QStringLiteral("KodyCechKrajow_2013.xsd"), QStringLiteral("MSCountryCode_Type")));
-    EXPECT_EQ(JpkCountryCodes(), enumeration(QStringLiteral("DefinicjeTypy_2016.xsd"), QStringLiteral("TKodKraju")));
+              enumeration(QStringLiteral("KodyCechKrajow_v3-0E.xsd"), QStringLiteral("MSCountryCode_Type")));
+    EXPECT_EQ(JpkCountryCodes(), enumeration(QStringLiteral("KodyKrajow_v4-1E.xsd"), QStringLiteral("TKodKraju")));
     EXPECT_EQ(JpkTaxOfficeCodes().size(), 400);
     EXPECT_TRUE(IsJpkTaxOfficeCode(QStringLiteral("1471")));
     EXPECT_FALSE(IsJpkTaxOfficeCode(QStringLiteral("1499")));
@@ -59,6 +63,39 @@ TEST(JpkValueTypes, CodeListsAreThoseOfTheSchemas)
     EXPECT_FALSE(IsJpkEuCountryCode(QStringLiteral("GR")));
     EXPECT_TRUE(IsJpkCountryCode(QStringLiteral("GR")));
     EXPECT_FALSE(IsJpkCountryCode(QStringLiteral("EL")));
+}
+
+// Each schema of each structure's folder is the published file: its
+// SHA-256 is the one SOURCES.md records for it, and every schema the
+// folder holds is recorded there. A schema edited here would let the tests
+// accept what the tax office refuses.
+TEST(JpkSchemas, AreTheMinistrysPublishedBytes)
+{
+    const QDir top(QStringLiteral(KEL_JPK_SCHEMA_DIR));
+    const QStringList folders = top.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(folders, QStringList({"JPK_FA1", "JPK_MAG1", "JPK_VAT2", "JPK_VAT3"}));
+    for (const QString& folder : folders) {
+        const QDir dir(top.filePath(folder));
+        QFile sources(dir.filePath(QStringLiteral("SOURCES.md")));
+        ASSERT_TRUE(sources.open(QIODevice::ReadOnly)) << folder.toStdString();
+        // "| file | sha256 | ..." rows of the table.
+        QMap<QString, QString> recorded;
+        for (const QString& line : QString::fromUtf8(sources.readAll()).split(QLatin1Char('\n'))) {
+            const QStringList cells = line.split(QLatin1Char('|'));
+            if (cells.size() > 3 && cells.at(1).trimmed().endsWith(QLatin1String(".xsd")))
+                recorded.insert(cells.at(1).trimmed(), cells.at(2).trimmed());
+        }
+        const QStringList schemas = dir.entryList({QStringLiteral("*.xsd")}, QDir::Files, QDir::Name);
+        EXPECT_EQ(schemas, QStringList(recorded.keys())) << folder.toStdString();
+        EXPECT_GE(schemas.size(), 5) << folder.toStdString();
+        for (const QString& name : schemas) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()),
+                      recorded.value(name))
+                << (folder + QLatin1Char('/') + name).toStdString();
+        }
+    }
 }
 
 struct NipCase {

@@ -1,10 +1,10 @@
 // The second variant of the VAT register file written from the registers:
 // its header and company block, the row attribute, the rows numbered as
 // the functions number them (from 1 in every call, on every workstation),
-// amounts and dates as the tax office reads them whatever the locale, each
-// register's control element also when it is empty, rows and header values
-// the file cannot hold refused before anything is written, and every file
-// valid against the schema.
+// amounts and dates as the tax office reads them whatever the locale, a
+// register's control element only after its rows (none for an empty one),
+// rows and header values the file cannot hold refused before anything is
+// written, and every file valid against the ministry's schema.
 #include "exchange/jpk/JpkVat2Export.h"
 #include "exchange/xml/XmlBinding.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
@@ -93,7 +93,7 @@ QString companyBlock(const QByteArray& File)
 
 QString vat2SchemaErrors(const QByteArray& File)
 {
-    return kel::test::SchemaErrors(File, QStringLiteral("JPK_VAT2.xsd"));
+    return kel::test::JpkSchemaErrors(File, kel::test::JpkSchema::Vat2);
 }
 
 } // namespace
@@ -306,20 +306,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  "0.60"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An empty register still has its control element, with 0 rows and 0.00.
-TEST(JpkVat2File, AnEmptyPeriodGivesTheHeaderTheCompanyAndBothControlsAtZero)
+// The published structure takes a register's control element only after
+// at least one of its rows, with a count above 0: an empty register has
+// neither rows nor control element.
+TEST(JpkVat2File, AnEmptyRegisterHasNoControlElement)
 {
     const QByteArray file = vat2File({});
-    EXPECT_EQ(RootChildren(file), QStringList({"Naglowek", "Podmiot1", "SprzedazCtrl", "ZakupCtrl"}));
-    EXPECT_EQ(RegisterRows(file, QStringLiteral("SprzedazCtrl")),
-              QStringList({"LiczbaWierszySprzedazy=0;PodatekNalezny=0.00"}));
-    EXPECT_EQ(RegisterRows(file, QStringLiteral("ZakupCtrl")), QStringList({"LiczbaWierszyZakupow=0;PodatekNaliczony=0.00"}));
+    EXPECT_EQ(RootChildren(file), QStringList({"Naglowek", "Podmiot1"}));
     EXPECT_EQ(vat2SchemaErrors(file), QString());
     TJpkVatRegisters onlyPurchases;
     onlyPurchases.Purchases << vat2Purchase(1, QStringLiteral("FZ 1"));
     const QByteArray purchases = vat2File(onlyPurchases);
-    EXPECT_EQ(RootChildren(purchases), QStringList({"Naglowek", "Podmiot1", "SprzedazCtrl", "ZakupWiersz", "ZakupCtrl"}));
+    EXPECT_EQ(RootChildren(purchases), QStringList({"Naglowek", "Podmiot1", "ZakupWiersz", "ZakupCtrl"}));
     EXPECT_EQ(vat2SchemaErrors(purchases), QString());
+    TJpkVatRegisters onlySales;
+    onlySales.Sales << vat2Sale(1, QStringLiteral("FV 1"));
+    const QByteArray sales = vat2File(onlySales);
+    EXPECT_EQ(RootChildren(sales), QStringList({"Naglowek", "Podmiot1", "SprzedazWiersz", "SprzedazCtrl"}));
+    EXPECT_EQ(vat2SchemaErrors(sales), QString());
 }
 
 struct Vat2MissingCase {
@@ -476,9 +480,9 @@ private:
 // from 1 on every run: no counter outlives a call.
 TEST_F(JpkVat2Registers, EachRunNumbersTheRowsFromOneInTheFunctionsOrder)
 {
-    sale(QStringLiteral("FV 12/2017"), QStringLiteral("2017-02-10 10:00"));
-    sale(QStringLiteral("FV 3/2017"), QStringLiteral("2017-02-11 10:00"));
-    sale(QStringLiteral("FV 100/2017"), QStringLiteral("2017-02-09 10:00"));
+    sale(QStringLiteral("12/2017"), QStringLiteral("2017-02-10 10:00"));
+    sale(QStringLiteral("3/2017"), QStringLiteral("2017-02-11 10:00"));
+    sale(QStringLiteral("100/2017"), QStringLiteral("2017-02-09 10:00"));
     purchase(QStringLiteral("Z/2"), QStringLiteral("2017-02-20 10:00"));
     purchase(QStringLiteral("Z/1"), QStringLiteral("2017-02-05 10:00"));
     for (int run = 0; run < 2; ++run) {
@@ -504,7 +508,7 @@ TEST_F(JpkVat2Registers, EachRunNumbersTheRowsFromOneInTheFunctionsOrder)
 // written empty.
 TEST_F(JpkVat2Registers, AnInvoiceWithoutADateOfSaleLeavesItOut)
 {
-    const int fs = sale(QStringLiteral("FV 1/2017"), QStringLiteral("2017-02-10 10:00"), QStringLiteral("-1234.50"));
+    const int fs = sale(QStringLiteral("1/2017"), QStringLiteral("2017-02-10 10:00"), QStringLiteral("-1234.50"));
     kel::test::exec(c(), QStringLiteral("UPDATE FS SET DATASPRZEDAZY = NULL WHERE ID = :F"), {fs});
     const TJpkVatRegisters r = february();
     ASSERT_EQ(r.Sales.size(), 1);
@@ -533,7 +537,7 @@ TEST(JpkVat2Concurrency, TwoConnectionsExportingAtOnceBothNumberFromOne)
         const int g = m.goods();
         for (int i = 1; i <= Count; ++i)
             m.invoiceLine(m.invoice({.customer = k, .date = QStringLiteral("2017-02-10 10:00"),
-                                     .number = QStringLiteral("FV %1/2017").arg(i)}),
+                                     .number = QStringLiteral("%1/2017").arg(i)}),
                           {.goods = g, .netPrice = QStringLiteral("1.00")});
     };
     fill(ma, 3);

@@ -2,6 +2,7 @@
 // rows, amounts and dates as the tax office reads them, register blocks
 // present only with rows, rows without a required value refused, the same
 // bytes under any locale, and every file valid against the schema.
+#include "exchange/jpk/JpkVat2Export.h"
 #include "exchange/jpk/JpkVat3Export.h"
 #include "exchange/xml/XmlBinding.h"
 #include "tests/exchange/jpk/JpkSchemaCheck.h"
@@ -519,7 +520,7 @@ TEST_F(JpkVat3Registers, SalesAreNumberedByTheFirstRunOfDigitsOfTheirNumber)
 {
     const int k = customer();
     // The function lists them by number as text: 100, 12, 3.
-    for (const char* nr : {"FV 12/2017", "FV/BEZ-NUMERU", "FV 3/2017", "1234567890123456789012345", "FV 100/2017"})
+    for (const char* nr : {"12/2017", "BEZ-NUMERU", "3/2017", "1234567890123456789012345", "100/2017"})
         line(invoice(QString::fromLatin1(nr), k), QStringLiteral("10.00"));
     const TJpkVat3Registers r = february();
     const QByteArray file = vat3FileOf(r);
@@ -528,8 +529,8 @@ TEST_F(JpkVat3Registers, SalesAreNumberedByTheFirstRunOfDigitsOfTheirNumber)
         seen << row.section(QLatin1Char(';'), 0, 0) + QLatin1Char(' ') + row.section(QLatin1Char(';'), 4, 4);
     EXPECT_EQ(seen, QStringList({"LpSprzedazy=1 DowodSprzedazy=FV 3/2017", "LpSprzedazy=2 DowodSprzedazy=FV 12/2017",
                                  "LpSprzedazy=3 DowodSprzedazy=FV 100/2017",
-                                 "LpSprzedazy=4 DowodSprzedazy=1234567890123456789012345",
-                                 "LpSprzedazy=5 DowodSprzedazy=FV/BEZ-NUMERU"}));
+                                 "LpSprzedazy=4 DowodSprzedazy=FV 1234567890123456789012345",
+                                 "LpSprzedazy=5 DowodSprzedazy=FV BEZ-NUMERU"}));
     EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("LiczbaWierszySprzedazy")), QStringLiteral("5"));
     EXPECT_EQ(ChildText(file, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("11.50"));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
@@ -539,8 +540,8 @@ TEST_F(JpkVat3Registers, AZeroAmountIsWrittenAndANullOneLeftOut)
 {
     const int k = customer();
     const int zw = md().vatRate(QStringLiteral("0"), QStringLiteral("zw."));
-    line(invoice(QStringLiteral("FV 1/2017"), k), QStringLiteral("0.00"), zw);
-    line(invoice(QStringLiteral("FV 2/2017"), k), QStringLiteral("10.00"));
+    line(invoice(QStringLiteral("1/2017"), k), QStringLiteral("0.00"), zw);
+    line(invoice(QStringLiteral("2/2017"), k), QStringLiteral("10.00"));
     const QByteArray file = vat3FileOf(february());
     const QStringList rows = RegisterRows(file, QStringLiteral("SprzedazWiersz"));
     ASSERT_EQ(rows.size(), 2);
@@ -552,7 +553,7 @@ TEST_F(JpkVat3Registers, AZeroAmountIsWrittenAndANullOneLeftOut)
 
 TEST_F(JpkVat3Registers, AnEmptyPeriodWritesNeitherRegisterBlockAndIsValid)
 {
-    line(invoice(QStringLiteral("FV 1/2017"), customer(), QStringLiteral("2017-03-01 00:00")), QStringLiteral("10.00"));
+    line(invoice(QStringLiteral("1/2017"), customer(), QStringLiteral("2017-03-01 00:00")), QStringLiteral("10.00"));
     const QByteArray file = vat3FileOf(february());
     EXPECT_EQ(RootChildren(file), QStringList({"Naglowek", "Podmiot1"}));
     EXPECT_EQ(kel::test::JpkVat3SchemaErrors(file), QString());
@@ -561,7 +562,7 @@ TEST_F(JpkVat3Registers, AnEmptyPeriodWritesNeitherRegisterBlockAndIsValid)
 TEST_F(JpkVat3Registers, NamesKeepPolishLettersAndMarkupCharacters)
 {
     const QString name = QStringLiteral("Zakład „Łąka” & <Syn> \"Ćma\" 'Ęł'");
-    line(invoice(QStringLiteral("FV 1/2017"), customer(name)), QStringLiteral("10.00"));
+    line(invoice(QStringLiteral("1/2017"), customer(name)), QStringLiteral("10.00"));
     const QByteArray file = vat3FileOf(february());
     const QStringList rows = RegisterRows(file, QStringLiteral("SprzedazWiersz"));
     ASSERT_EQ(rows.size(), 1);
@@ -574,7 +575,7 @@ TEST_F(JpkVat3Registers, NamesKeepPolishLettersAndMarkupCharacters)
 TEST_F(JpkVat3Registers, ACustomerWithoutAnAddressStopsTheBuild)
 {
     const int k = md().customer({.name = QStringLiteral("Bez adresu"), .nip = QStringLiteral("1234563218")});
-    line(invoice(QStringLiteral("FV 9/2017"), k), QStringLiteral("10.00"));
+    line(invoice(QStringLiteral("9/2017"), k), QStringLiteral("10.00"));
     try {
         vat3FileOf(february());
         FAIL() << "built";
@@ -588,7 +589,7 @@ TEST_F(JpkVat3Registers, ACustomerWithoutAnAddressStopsTheBuild)
 // A month holding every kind of document the registers take, at the
 // company's own rates: the file is valid, the intra-community acquisition
 // carries its output VAT beside its net, and each register's total is the
-// sum of its rows.
+// sum of its rows; the second variant's file of the month is valid too.
 TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
 {
     using kel::test::insertId;
@@ -603,27 +604,27 @@ TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
     const int supplier = md().customer({.name = QStringLiteral("Hurtownia"), .nip = QStringLiteral("526-000-12-46"),
                                         .street = QStringLiteral("ul. Szeroka 9"), .city = QStringLiteral("Poznań")});
     // Every domestic rate on one invoice.
-    const int fv1 = invoice(QStringLiteral("FV 1/2017"), home);
+    const int fv1 = invoice(QStringLiteral("1/2017"), home);
     int firstLine = 0;
     for (const int vat : {-7, -8, -3, -5, -6}) {
         const int l = md().invoiceLine(fv1, {.goods = goods(), .vat = vat, .qty = QStringLiteral("1"),
                                              .netPrice = QStringLiteral("100.00")});
         firstLine = firstLine ? firstLine : l;
     }
-    line(invoice(QStringLiteral("FV 2/2017"), eu), QStringLiteral("300.00"), -5);     // intra-community supply
-    line(invoice(QStringLiteral("FV 3/2017"), abroad), QStringLiteral("40.00"), -5);  // export
+    line(invoice(QStringLiteral("2/2017"), eu), QStringLiteral("300.00"), -5);     // intra-community supply
+    line(invoice(QStringLiteral("3/2017"), abroad), QStringLiteral("40.00"), -5);  // export
     md().invoiceLine(md().invoice({.customer = home, .date = QStringLiteral("2017-02-11 10:00"),
-                                   .number = QStringLiteral("FV 4/2017"), .rate = QStringLiteral("4.0")}),
+                                   .number = QStringLiteral("4/2017"), .rate = QStringLiteral("4.0")}),
                      {.goods = goods(), .vat = -7, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("100.00")});
-    md().invoiceLine(md().invoice({.date = QStringLiteral("2017-02-12 10:00"), .number = QStringLiteral("P 5/2017"),
+    md().invoiceLine(md().invoice({.date = QStringLiteral("2017-02-12 10:00"), .number = QStringLiteral("5/2017"),
                                    .receipt = true}),
                      {.goods = goods(), .vat = -7, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
     md().invoiceLine(md().invoice({.customer = withoutNip, .date = QStringLiteral("2017-02-12 11:00"),
-                                   .number = QStringLiteral("P 6/2017"), .receipt = true}),
+                                   .number = QStringLiteral("6/2017"), .receipt = true}),
                      {.goods = goods(), .vat = -8, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
     // A sales correction giving back the 23 % line of the first invoice.
     const int kfs = insertId(c(), QStringLiteral("INSERT INTO KFS (DATA, DATASPRZEDAZY, X_FS, X_FIRMA, X_UZYTKOWNIK, NR) "
-                                                 "VALUES (TIMESTAMP '2017-02-20 10:00', DATE '2017-02-20', :F, :K, -1, 'K 7/2017')"),
+                                                 "VALUES (TIMESTAMP '2017-02-20 10:00', DATE '2017-02-20', :F, :K, -1, '7/2017')"),
                              {fv1, home});
     insertId(c(), QStringLiteral("INSERT INTO KFS_X_POZYCJA (X_KFS, LP, X_FS_X_POZYCJA, X_TOWAR, ILOSC_OLD, ILOSC, "
                                  "CENANETTO_OLD, CENANETTO, X_VAT, X_VAT_NEW) VALUES (:K, 1, :P, :T, 1, -1, 100, 0, -7, -7)"),
@@ -666,9 +667,9 @@ TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
                          "NrKontrahenta=DE123456789 DowodSprzedazy=FV 2/2017 K_12=0.00;K_21=300.00",
                          "NrKontrahenta=brak DowodSprzedazy=FV 3/2017 K_12=0.00;K_22=40.00",
                          "NrKontrahenta=1234563218 DowodSprzedazy=FV 4/2017 K_19=400.00;K_20=92.00",
-                         "NrKontrahenta=brak DowodSprzedazy=P 5/2017 K_19=10.00;K_20=2.30",
-                         "NrKontrahenta=brak DowodSprzedazy=P 6/2017 K_17=10.00;K_18=0.80",
-                         "NrKontrahenta=1234563218 DowodSprzedazy=K 7/2017 K_19=-100.00;K_20=-23.00",
+                         "NrKontrahenta=brak DowodSprzedazy=PARAGON 5/2017 K_19=10.00;K_20=2.30",
+                         "NrKontrahenta=brak DowodSprzedazy=PARAGON 6/2017 K_17=10.00;K_18=0.80",
+                         "NrKontrahenta=1234563218 DowodSprzedazy=KFS 7/2017 K_19=-100.00;K_20=-23.00",
                          "NrKontrahenta=DE999999999 DowodSprzedazy=EU-8 K_23=450.00;K_24=103.50",
                          "NrKontrahenta=DE999999999 DowodSprzedazy=EU-8K K_23=-450.00;K_24=-103.50",
                      }));
@@ -680,6 +681,22 @@ TEST_F(JpkVat3Registers, AMonthOfEveryKindOfDocumentWritesAValidFile)
     EXPECT_EQ(purchases, QStringList({"DowodZakupu=EU-8 K_45=450.00;K_46=103.50", "DowodZakupu=FZ 9/2017 K_45=100.00;K_46=23.00",
                                       "DowodZakupu=EU-8K K_45=-450.00;K_46=-103.50"}));
     EXPECT_EQ(ChildText(file, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("23.00"));
+
+    // The second variant of the same month: the same rows in the
+    // function's order, the same totals, valid against its own schema.
+    TJpkCompanyHeader h2;
+    kel::test::FillJpkTestCompany(h2);
+    h2.DataOd = QStringLiteral("2017-02-01");
+    h2.DataDo = QStringLiteral("2017-02-28");
+    const TJpkVatRegisters r2 = ReadJpkVat2Registers(c(), QDate(2017, 2, 1), QDate(2017, 2, 28), {});
+    kel::test::JpkFixedClock clock(QDateTime(QDate(2017, 3, 1), QTime(9, 5, 7)));
+    const QByteArray vat2 = BuildJpkVat2(h2, TJpkVatRegisters::Rows(r2.Sales), TJpkVatRegisters::Rows(r2.Purchases))
+                                .ToBytes(XmlLayout::Indented);
+    EXPECT_EQ(kel::test::JpkSchemaErrors(vat2, kel::test::JpkSchema::Vat2), QString());
+    EXPECT_EQ(RegisterRows(vat2, QStringLiteral("SprzedazWiersz")).size(), sales.size());
+    EXPECT_EQ(RegisterRows(vat2, QStringLiteral("ZakupWiersz")).size(), purchases.size());
+    EXPECT_EQ(ChildText(vat2, QStringLiteral("SprzedazCtrl"), QStringLiteral("PodatekNalezny")), QStringLiteral("108.10"));
+    EXPECT_EQ(ChildText(vat2, QStringLiteral("ZakupCtrl"), QStringLiteral("PodatekNaliczony")), QStringLiteral("23.00"));
 }
 
 // Two workstations export at once: each numbers its rows from 1, whatever
@@ -699,7 +716,7 @@ TEST(JpkVat3Concurrency, TwoConnectionsExportingAtOnceBothNumberFromOne)
         const int g = m.goods();
         for (int i = 1; i <= Count; ++i)
             m.invoiceLine(m.invoice({.customer = k, .date = QStringLiteral("2017-02-10 10:00"),
-                                     .number = QStringLiteral("FV %1/2017").arg(i)}),
+                                     .number = QStringLiteral("%1/2017").arg(i)}),
                           {.goods = g, .netPrice = QStringLiteral("1.00")});
     };
     fill(ma, 3);

@@ -9,7 +9,9 @@
 #include "exchange/jpk/RaportJPKVat3.h"
 #include "tests/reports/base/ReportFixture.h"
 
+#include <QAction>
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 
 #include <functional>
@@ -48,6 +50,26 @@ protected:
     {
         RegisterBaseReportParamDialog();
         RegisterJpkWindows();
+    }
+
+    // A JPK window of type TForm, shown; shown without a modal run, it
+    // frees itself when closed.
+    template <class TForm>
+    TForm& shownWindow()
+    {
+        auto& f = *new TForm(nullptr, 0);
+        f.show();
+        processEvents();
+        return f;
+    }
+    // "Zapisz XML" of F answered with Path: the bytes saved there, none
+    // when nothing was.
+    QByteArray saveTo(TRaportJPKForm& F, const QString& Path)
+    {
+        answers << Path;
+        F.actZapiszXML->trigger();
+        QFile file(Path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QStringList proposed;  // the names the save dialog was given, in turn

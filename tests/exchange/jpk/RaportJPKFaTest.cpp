@@ -139,7 +139,8 @@ TEST_F(JpkFaWindow, TheHeaderShowsTheCompanyAndAnUnrunWindowStopsAtTheFirstEmpty
     TRaportJPKFaForm& g = shown();
     run(g);
     g.actZapiszXML->trigger();
-    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nr domu” musi być wypełnione"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nr domu” musi być wypełnione.\n"
+                                            "Uzupełnij je w „System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK”."));
     EXPECT_TRUE(proposed.isEmpty());
     g.close();
 }
@@ -334,7 +335,7 @@ TEST_F(JpkFaWindow, SavesTheShownDocumentsUnderTheProposedName)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_FA1.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Fa1), QString());
     EXPECT_TRUE(bytes.contains("<DataWytworzeniaJPK>2017-02-01T09:05:07</DataWytworzeniaJPK>"));
     EXPECT_TRUE(bytes.contains("<DomyslnyKodWaluty>PLN</DomyslnyKodWaluty>"));
     EXPECT_TRUE(bytes.contains(QStringLiteral("<etd:PelnaNazwa>Hurtownia „Żuraw” &amp; Syn</etd:PelnaNazwa>").toUtf8()));
@@ -359,40 +360,52 @@ TEST_F(JpkFaWindow, SavesTheShownDocumentsUnderTheProposedName)
 
 // One currency's documents: the header names the ISO code kept as the
 // currency's name beside its symbol, PLN once amounts and VAT are both
-// converted; the file name keeps the chosen currency.
+// converted, and the proposed file name names what the header says; one
+// conversion without the other is refused before the save dialog.
 TEST_F(JpkFaWindow, OneCurrencyIsNamedByItsCodeAndConvertedAmountsByPln)
 {
     sale(QStringLiteral("1/01/2017"), euro, QStringLiteral("4.2"));
     sale(QStringLiteral("2/01/2017"));
     TRaportJPKFaForm& f = shown();
-    auto euroOnly = [this](bool Converted) {
-        return [this, Converted](TRaportJPKFaParamForm& d) {
+    auto euroOnly = [this](bool Converted, bool TaxConverted) {
+        return [this, Converted, TaxConverted](TRaportJPKFaParamForm& d) {
             d.rbWWalucie->setChecked(true);
             d.cmbWaluta->setCurrentIndex(d.cmbWaluta->findData(euro));
             d.chkPLN->setChecked(Converted);
-            d.chkVatPLN->setChecked(Converted);
+            d.chkVatPLN->setChecked(TaxConverted);
         };
     };
-    run(f, true, euroOnly(false));
+    run(f, true, euroOnly(false, false));
     EXPECT_EQ(f.Params.Waluta, QStringLiteral("€"));
     EXPECT_EQ(f.edtWaluta->text(), QStringLiteral("EUR"));
     EXPECT_EQ(f.FileName, QStringLiteral("JPK_FA EUR 2017-01-01 2017-01-31.xml"));
     ASSERT_EQ(f.gridFA->RowCount(), 1);
     EXPECT_EQ(f.gridFA->Value(0, QStringLiteral("p_15")).toString(), QStringLiteral("123.00"));
     QTemporaryDir dir;
-    answers << dir.filePath(QStringLiteral("eur.xml"));
-    f.actZapiszXML->trigger();
+    const QByteArray bytes = saveTo(f, dir.filePath(QStringLiteral("eur.xml")));
     EXPECT_EQ(lastMessage(), QStringLiteral("<none>"));
-    QFile eur(dir.filePath(QStringLiteral("eur.xml")));
-    ASSERT_TRUE(eur.open(QIODevice::ReadOnly));
-    const QByteArray bytes = eur.readAll();
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_FA1.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Fa1), QString());
     EXPECT_TRUE(bytes.contains("<DomyslnyKodWaluty>EUR</DomyslnyKodWaluty>"));
 
-    run(f, true, euroOnly(true));
+    run(f, true, euroOnly(true, true));
     EXPECT_EQ(f.edtWaluta->text(), QStringLiteral("PLN"));
-    EXPECT_EQ(f.FileName, QStringLiteral("JPK_FA EUR 2017-01-01 2017-01-31.xml"));
+    EXPECT_EQ(f.FileName, QStringLiteral("JPK_FA PLN 2017-01-01 2017-01-31.xml"));
     EXPECT_EQ(f.gridFA->Value(0, QStringLiteral("p_15")).toString(), QStringLiteral("516.60"));
+    const QByteArray converted = saveTo(f, dir.filePath(QStringLiteral("pln.xml")));
+    EXPECT_EQ(lastMessage(), QStringLiteral("<none>"));
+    EXPECT_EQ(JpkSchemaErrors(converted, JpkSchema::Fa1), QString());
+    EXPECT_TRUE(converted.contains("<DomyslnyKodWaluty>PLN</DomyslnyKodWaluty>"));
+
+    run(f, true, euroOnly(true, false));
+    EXPECT_EQ(f.edtWaluta->text(), QStringLiteral("EUR"));
+    EXPECT_EQ(f.FileName, QStringLiteral("JPK_FA EUR 2017-01-01 2017-01-31.xml"));
+    proposed.clear();
+    f.actZapiszXML->trigger();
+    EXPECT_EQ(lastMessage(), QStringLiteral("Dokument „FS 1/01/2017” jest w walucie EUR, a zaznaczono tylko „Wartości w "
+                                            "PLN wg. kursu”. Plik podaje wszystkie kwoty w jednej walucie: zaznacz oba "
+                                            "przeliczenia („Wartości w PLN wg. kursu” i „Podatek VAT w PLN wg. kursu”) "
+                                            "albo odznacz oba.\nPlik nie został zapisany."));
+    EXPECT_TRUE(proposed.isEmpty());
     f.close();
     SetLastJpkFolder(QString());
 }

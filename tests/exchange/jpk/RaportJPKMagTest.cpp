@@ -134,7 +134,8 @@ TEST_F(JpkMagWindow, TheHeaderShowsTheCompanyAndAnUnrunWindowStopsAtDataOd)
     TRaportJPKMagForm& g = shown();
     run(g, 0);
     g.actZapiszXML->trigger();
-    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nr domu” musi być wypełnione"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nr domu” musi być wypełnione.\n"
+                                            "Uzupełnij je w „System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK”."));
     EXPECT_TRUE(proposed.isEmpty());
     g.close();
 }
@@ -259,7 +260,7 @@ TEST_F(JpkMagWindow, AllWarehousesFillEveryGridAndSaveAValidFile)
     ASSERT_EQ(proposed.size(), 1);
     EXPECT_TRUE(proposed[0].endsWith(QStringLiteral("/JPK_MAG -wszystkie- 2017-02-01 2017-02-28.xml")))
         << proposed[0].toStdString();
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_MAG1.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Mag1), QString());
     EXPECT_TRUE(bytes.contains("<Magazyn>-wszystkie-</Magazyn>"));
     EXPECT_TRUE(bytes.contains("<DomyslnyKodWaluty>PLN</DomyslnyKodWaluty>"));
     EXPECT_TRUE(bytes.contains("<etd:REGON>012345678</etd:REGON>"));
@@ -305,7 +306,7 @@ TEST_F(JpkMagWindow, ASecondRunReplacesEveryGridAndACancelledOneKeepsThem)
     EXPECT_EQ(f.gridMM->RowCount(), 1);
     EXPECT_EQ(f.gridPozycjeMM->RowCount(), 1);
     const QByteArray bytes = save(f, QStringLiteral("sklep.xml"));
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_MAG1.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Mag1), QString());
     EXPECT_TRUE(bytes.contains("<Magazyn>Sklep</Magazyn>"));
     EXPECT_FALSE(bytes.contains("<RW>"));
 
@@ -367,7 +368,7 @@ TEST_F(JpkMagWindow, AWarehouseNameWithASeparatorProposesAFileInTheSaveFolder)
     ASSERT_EQ(proposed.size(), 1);
     EXPECT_EQ(QFileInfo(proposed[0]).fileName(), QStringLiteral("JPK_MAG Hala A_B 2017-02-01 2017-02-28.xml"));
     EXPECT_TRUE(bytes.contains("<Magazyn>Hala A/B</Magazyn>"));
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_MAG1.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Mag1), QString());
     f.close();
 }
 

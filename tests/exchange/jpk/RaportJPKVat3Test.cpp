@@ -93,7 +93,8 @@ TEST_F(JpkVat3Window, AnUnrunWindowStopsAtTheFirstEmptyRequiredField)
     processEvents();
     g.actZapiszXML->trigger();
     ASSERT_EQ(recorder().count(), 1u);
-    EXPECT_EQ(recorder().last().text(), QStringLiteral("Pole „Nazwa pełna podmiotu” musi być wypełnione"));
+    EXPECT_EQ(recorder().last().text(), QStringLiteral("Pole „Nazwa pełna podmiotu” musi być wypełnione.\n"
+                                                       "Uzupełnij je w „System → Ustawienia administracyjne → Dane podmiotu drukowane na dokumentach”."));
     g.close();
 }
 
@@ -198,8 +199,8 @@ TEST_F(JpkVat3Window, TheFlagsAreStoredOnCloseAndShownByTheNextWindow)
 
 TEST_F(JpkVat3Window, SavesTheShownRegistersUnderTheProposedNameAndKeepsTheFullPath)
 {
-    sale(QStringLiteral("FV 12/2017"));
-    sale(QStringLiteral("FV 3/2017"));
+    sale(QStringLiteral("12/2017"));
+    sale(QStringLiteral("3/2017"));
     QTemporaryDir dir;
     const QString cwd = QDir::currentPath();
     SetLastJpkFolder(QString());
@@ -305,7 +306,7 @@ TEST_F(JpkVat3Window, ARowThatTheFileCannotHoldIsShownAndNothingIsSaved)
 {
     const int k = md().customer({.name = QStringLiteral("Bez adresu"), .nip = QStringLiteral("1234563218")});
     md().invoiceLine(md().invoice({.customer = k, .date = QStringLiteral("2017-02-10 10:00"),
-                                   .number = QStringLiteral("FV 5/2017")}),
+                                   .number = QStringLiteral("5/2017")}),
                      {.goods = md().goods(), .netPrice = QStringLiteral("1.00")});
     // A window shown without a modal run frees itself when closed.
     auto& f = *new TRaportJPKVat3Form(nullptr, 0);
@@ -324,7 +325,7 @@ TEST_F(JpkVat3Window, ARowThatTheFileCannotHoldIsShownAndNothingIsSaved)
 TEST_F(JpkVat3Window, AWrongCompanyNipIsShownBeforeTheSaveDialog)
 {
     exec(QStringLiteral("UPDATE PODMIOT SET NIP = '123-456-78-90'"));
-    sale(QStringLiteral("FV 1/2017"));
+    sale(QStringLiteral("1/2017"));
     auto& f = *new TRaportJPKVat3Form(nullptr, 0);
     f.show();
     processEvents();

@@ -14,6 +14,7 @@
 
 #include "core/MirtSettings.h"
 #include "reports/base/ReportGrid.h"
+#include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace kel::test;
 
@@ -48,11 +51,7 @@ protected:
     template <class TForm>
     TForm& shown()
     {
-        // A window shown without a modal run frees itself when closed.
-        auto& f = *new TForm(nullptr, 0);
-        f.show();
-        processEvents();
-        return f;
+        return shownWindow<TForm>();
     }
     // Runs the window's report for February 2017 (or From..To) with Prepare
     // applied to the dialog before "Wykonaj" (or Cancel).
@@ -167,14 +166,24 @@ TEST_F(JpkVatWindow, TheHeaderShowsTheCompanyLockedAndAnUnrunWindowStopsAtDataOd
     exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = NULL"));
     auto& g = shown<TRaportJPKVatForm>();
     g.actZapiszXML->trigger();
-    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nazwa pełna podmiotu” musi być wypełnione"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nazwa pełna podmiotu” musi być wypełnione.\n"
+                                            "Uzupełnij je w „System → Ustawienia administracyjne → Dane podmiotu drukowane na dokumentach”."));
     g.close();
     recorder().clear();
     exec(QStringLiteral("UPDATE PODMIOT SET NAZWA = 'Firma', KOD_URZEDU_SKARBOWEGO = '', POCZTA = ''"));
     auto& h = shown<TRaportJPKVatForm>();
     run(h);
     h.actZapiszXML->trigger();
-    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Kod urzędu skarbowego” musi być wypełnione"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Kod urzędu skarbowego” musi być wypełnione.\n"
+                                            "Uzupełnij je w „System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK”."));
+    // The message box shows the place whole.
+    {
+        std::unique_ptr<TMirtDialogForm> box(CreateMirtDialog(recorder().last().request));
+        box->show();
+        processEvents();
+        EXPECT_EQ(untidyPlaces(box.get()), QStringList());
+        grabToPng(box.get(), QStringLiteral("RaportJPKVat-KodUrzeduBrak"));
+    }
     h.close();
     // A company without a flat number stops at it, after the house number.
     recorder().clear();
@@ -182,15 +191,16 @@ TEST_F(JpkVatWindow, TheHeaderShowsTheCompanyLockedAndAnUnrunWindowStopsAtDataOd
     auto& l = shown<TRaportJPKVatForm>();
     run(l);
     l.actZapiszXML->trigger();
-    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nr lokalu” musi być wypełnione"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Pole „Nr lokalu” musi być wypełnione.\n"
+                                            "Uzupełnij je w „System → Ustawienia administracyjne → Dane podmiotu dla raportów JPK”."));
     EXPECT_TRUE(proposed.isEmpty());
     l.close();
 }
 
 TEST_F(JpkVatWindow, SavesTheShownRegistersUnderTheNameItKeeps)
 {
-    sale(QStringLiteral("FV 12/2017"), QStringLiteral("2017-02-10 10:00"));
-    sale(QStringLiteral("FV 3/2017"), QStringLiteral("2017-02-11 10:00"), QStringLiteral("-50.00"));
+    sale(QStringLiteral("12/2017"), QStringLiteral("2017-02-10 10:00"));
+    sale(QStringLiteral("3/2017"), QStringLiteral("2017-02-11 10:00"), QStringLiteral("-50.00"));
     purchase(QStringLiteral("Z/1"));
     const QString cwd = QDir::currentPath();
     auto& f = shown<TRaportJPKVatForm>();
@@ -227,7 +237,7 @@ TEST_F(JpkVatWindow, SavesTheShownRegistersUnderTheNameItKeeps)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_VAT2.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Vat2), QString());
     EXPECT_TRUE(bytes.contains("<CelZlozenia>2</CelZlozenia>"));
     EXPECT_TRUE(bytes.contains("<DataWytworzeniaJPK>2017-03-01T09:05:07</DataWytworzeniaJPK>"));
     EXPECT_TRUE(bytes.contains("<DomyslnyKodWaluty>PLN</DomyslnyKodWaluty>"));
@@ -249,7 +259,7 @@ TEST_F(JpkVatWindow, SavesTheShownRegistersUnderTheNameItKeeps)
     f.close();
 }
 
-TEST_F(JpkVatWindow, AnEmptyPeriodSavesTheHeaderTheCompanyAndBothControlsAtZero)
+TEST_F(JpkVatWindow, AnEmptyPeriodSavesTheHeaderAndTheCompanyAlone)
 {
     auto& f = shown<TRaportJPKVatForm>();
     run(f, true, {}, QDate(2016, 7, 1), QDate(2016, 7, 31));
@@ -262,20 +272,16 @@ TEST_F(JpkVatWindow, AnEmptyPeriodSavesTheHeaderTheCompanyAndBothControlsAtZero)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(RootChildren(bytes), QStringList({"Naglowek", "Podmiot1", "SprzedazCtrl", "ZakupCtrl"}));
-    EXPECT_EQ(RegisterRows(bytes, QStringLiteral("SprzedazCtrl")),
-              QStringList({"LiczbaWierszySprzedazy=0;PodatekNalezny=0.00"}));
-    EXPECT_EQ(RegisterRows(bytes, QStringLiteral("ZakupCtrl")),
-              QStringList({"LiczbaWierszyZakupow=0;PodatekNaliczony=0.00"}));
+    EXPECT_EQ(RootChildren(bytes), QStringList({"Naglowek", "Podmiot1"}));
     EXPECT_TRUE(bytes.contains("<DataOd>2016-07-01</DataOd>"));
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_VAT2.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Vat2), QString());
     f.close();
 }
 
 TEST_F(JpkVatWindow, ACancelledDialogKeepsTheListsAndThePeriodEdits)
 {
-    sale(QStringLiteral("FV 1/2017"), QStringLiteral("2017-02-10 10:00"));
-    sale(QStringLiteral("FV 2/2017"), QStringLiteral("2017-04-10 10:00"));
+    sale(QStringLiteral("1/2017"), QStringLiteral("2017-02-10 10:00"));
+    sale(QStringLiteral("2/2017"), QStringLiteral("2017-04-10 10:00"));
     auto& f = shown<TRaportJPKVatForm>();
     run(f);
     ASSERT_EQ(f.gridSprzedaz->RowCount(), 1);
@@ -297,7 +303,7 @@ TEST_F(JpkVatWindow, ACancelledDialogKeepsTheListsAndThePeriodEdits)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("<DataOd>2017-02-01</DataOd>"));
     EXPECT_TRUE(bytes.contains("<DowodSprzedazy>FV 1/2017</DowodSprzedazy>"));
-    EXPECT_EQ(SchemaErrors(bytes, QStringLiteral("JPK_VAT2.xsd")), QString());
+    EXPECT_EQ(JpkSchemaErrors(bytes, JpkSchema::Vat2), QString());
     f.close();
 }
 
@@ -336,7 +342,7 @@ TEST_F(JpkVatWindow, ARowTheFileCannotHoldIsShownAndNothingIsSaved)
 {
     const int k = md().customer({.name = QStringLiteral("Bez adresu"), .nip = QStringLiteral("1234563218")});
     md().invoiceLine(md().invoice({.customer = k, .date = QStringLiteral("2017-02-10 10:00"),
-                                   .number = QStringLiteral("FV 5/2017")}),
+                                   .number = QStringLiteral("5/2017")}),
                      {.goods = md().goods(), .netPrice = QStringLiteral("1.00")});
     auto& f = shown<TRaportJPKVatForm>();
     run(f);

@@ -251,7 +251,7 @@ TEST_F(JpkFa, LineColumns)
         "SELECT string_agg(concat_ws('|', P_2B, P_7, P_8A, P_8B, P_9A, P_9B, P_10, P_11, P_11A, P_12, KURSWALUTY, WALUTA), "
         "' / ') FROM jpk_pozycje_fa(DATE '%1', DATE '%2', true, -1, %3, true, true)");
     // Discount per unit, exempt rate as "zw", the correction's differences,
-    // the euro line converted in its values only.
+    // the euro line converted in its unit prices and values alike.
     EXPECT_EQ(value(*db, sql.arg(QStringLiteral("2017-09-01"), QStringLiteral("2017-09-30"), QStringLiteral("true"))).toString(),
               QStringLiteral("FS 1/09/2017|Towar|szt|3.000000|10.00|12.30|1.00|27.00|33.21|23|1.0000|PLN"));
     EXPECT_EQ(value(*db, sql.arg(QStringLiteral("2017-02-01"), QStringLiteral("2017-02-10"), QStringLiteral("true"))).toString(),
@@ -260,7 +260,7 @@ TEST_F(JpkFa, LineColumns)
     EXPECT_EQ(value(*db, sql.arg(QStringLiteral("2017-04-01"), QStringLiteral("2017-04-30"), QStringLiteral("true"))).toString(),
               QStringLiteral("KFS K/1|Towar|szt|-1.000000|0.00|0.00|0.00|-10.00|-12.30|23|1.0000|PLN"));
     EXPECT_EQ(value(*db, sql.arg(QStringLiteral("2017-05-01"), QStringLiteral("2017-05-10"), QStringLiteral("true"))).toString(),
-              QStringLiteral("FS 1/05/2017|Towar|szt|1.000000|100.00|123.00|0.00|420.00|516.60|23|4.2000|EUR"));
+              QStringLiteral("FS 1/05/2017|Towar|szt|1.000000|420.00|516.60|0.00|420.00|516.60|23|4.2000|EUR"));
     EXPECT_EQ(value(*db, sql.arg(QStringLiteral("2017-05-01"), QStringLiteral("2017-05-10"), QStringLiteral("false"))).toString(),
               QStringLiteral("FS 1/05/2017|Towar|szt|1.000000|100.00|123.00|0.00|100.00|123.00|23|1.0000|EUR"));
 }

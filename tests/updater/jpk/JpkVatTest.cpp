@@ -126,28 +126,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SalesRegister,
     ::testing::Values(
         SalesCase{"Rates23And8", "2017-01-01", "true, true, true, true, true",
-                  "1|1/01/2017|K_17=50.00;K_18=4.00;K_19=20.00;K_20=4.60;PODATEKNALEZNY=8.60"},
+                  "1|FV 1/01/2017|K_17=50.00;K_18=4.00;K_19=20.00;K_20=4.60;PODATEKNALEZNY=8.60"},
         SalesCase{"ExemptLine", "2017-02-01", "true, false, false, false, false",
-                  "1|1/02/2017|K_10=7.00;K_19=100.00;K_20=23.00;PODATEKNALEZNY=23.00"},
+                  "1|FV 1/02/2017|K_10=7.00;K_19=100.00;K_20=23.00;PODATEKNALEZNY=23.00"},
         SalesCase{"InvoicesOffLeavesInvoiceOut", "2017-02-01", "false, true, true, true, true", ""},
         SalesCase{"ReceiptWithFlag", "2017-03-01", "false, true, false, false, false",
-                  "1|P/1|K_19=10.00;K_20=2.30;PODATEKNALEZNY=2.30"},
+                  "1|PARAGON P/1|K_19=10.00;K_20=2.30;PODATEKNALEZNY=2.30"},
         SalesCase{"ReceiptWithoutFlag", "2017-03-01", "true, false, true, true, true", ""},
         SalesCase{"ProFormaNever", "2017-04-01", "true, true, true, true, true", ""},
         SalesCase{"CorrectionOfExemptLine", "2017-05-01", "false, false, true, false, false",
-                  "1|K/1|K_10=-7.00;PODATEKNALEZNY=0.00"},
+                  "1|KFS K/1|K_10=-7.00;PODATEKNALEZNY=0.00"},
         SalesCase{"CorrectionsOff", "2017-05-01", "true, true, false, true, true", ""},
         SalesCase{"EuPurchase", "2017-06-01", "false, false, false, true, false",
                   "1|EU-1|K_23=450.00;K_24=103.50;PODATEKNALEZNY=103.50"},
         SalesCase{"EuPurchaseOff", "2017-06-01", "true, true, true, false, true", ""},
         SalesCase{"ZeroRateGoodsToEuCustomerWithNumber", "2017-07-01", "true, false, false, false, false",
-                  "1|1/07/2017|K_12=0.00;K_21=100.00;PODATEKNALEZNY=0.00"},
+                  "1|FV 1/07/2017|K_12=0.00;K_21=100.00;PODATEKNALEZNY=0.00"},
         SalesCase{"ZeroRateGoodsToEuCustomerWithoutNumber", "2017-08-01", "true, false, false, false, false",
-                  "1|1/08/2017|K_11=80.00;K_12=0.00;PODATEKNALEZNY=0.00"},
+                  "1|FV 1/08/2017|K_11=80.00;K_12=0.00;PODATEKNALEZNY=0.00"},
         SalesCase{"ZeroRateServiceAbroad", "2017-09-01", "true, false, false, false, false",
-                  "1|1/09/2017|K_12=60.00;K_22=0.00;PODATEKNALEZNY=0.00"},
+                  "1|FV 1/09/2017|K_12=60.00;K_22=0.00;PODATEKNALEZNY=0.00"},
         SalesCase{"ZeroRateGoodsOutsideTheEu", "2017-10-01", "true, false, false, false, false",
-                  "1|1/10/2017|K_12=0.00;K_22=40.00;PODATEKNALEZNY=0.00"}),
+                  "1|FV 1/10/2017|K_12=0.00;K_22=40.00;PODATEKNALEZNY=0.00"}),
     [](const ::testing::TestParamInfo<SalesCase>& i) { return std::string(i.param.name); });
 
 // One invoice of net 100 at each rate of the company's own catalogue, on a
@@ -170,7 +170,7 @@ TEST_P(CatalogueRate, LandsInTheFieldsOfItsRate)
     const int customer = md().customer({.nip = QStringLiteral("123-456-32-18"), .street = QStringLiteral("ul. Długa 1"),
                                         .city = QStringLiteral("Łódź")});
     const int fs = md().invoice({.customer = customer, .date = QStringLiteral("%1 10:00").arg(QString::fromLatin1(k.day)),
-                                 .number = QStringLiteral("FV 1")});
+                                 .number = QStringLiteral("1")});
     md().invoiceLine(fs, {.goods = md().goods(), .vat = k.vat, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("100.00")});
     const QString day = QString::fromLatin1(k.day);
     EXPECT_EQ(rows(QStringLiteral("jpk_vat_sprzedaz(DATE '%1', DATE '%1', true, true, true, true, true)").arg(day)),
@@ -218,13 +218,19 @@ TEST_F(JpkVat, AReceiptWithoutACustomerNamesNobodyAndOnlyPolishPartiesAreMarked)
     md().invoiceLine(receipt, {.goods = md().goods(), .vat = -7, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
     const int eu = md().customer({.name = QStringLiteral("Kunde"), .polish = false, .eu = true,
                                   .vatNumber = QStringLiteral("DE123456789"), .street = QStringLiteral("Weg 1")});
-    md().invoiceLine(md().invoice({.customer = eu, .date = QStringLiteral("2026-04-01 11:00"), .number = QStringLiteral("FV 8")}),
+    md().invoiceLine(md().invoice({.customer = eu, .date = QStringLiteral("2026-04-01 11:00"), .number = QStringLiteral("8")}),
                      {.goods = md().goods(), .vat = -5, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
+    // The shop's retail customer: a card with a name and nothing else.
+    const int retail = md().customer({.name = QStringLiteral("Klient detaliczny")});
+    md().invoiceLine(md().invoice({.customer = retail, .date = QStringLiteral("2026-04-01 12:00"), .number = QStringLiteral("P/9"),
+                                   .receipt = true}),
+                     {.goods = md().goods(), .vat = -7, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
     EXPECT_EQ(value(*db, QStringLiteral("SELECT string_agg(concat_ws('|', DOWODSPRZEDAZY, NRKONTRAHENTA, NAZWAKONTRAHENTA, "
                                         "ADRESKONTRAHENTA, B_POLSKA), ' / ' ORDER BY LPSPRZEDAZY) "
                                         "FROM jpk_vat_sprzedaz(DATE '2026-04-01', DATE '2026-04-01', true, true, true, true, true)"))
                   .toString(),
-              QStringLiteral("FV 8|DE123456789|Kunde|Weg 1|f / P/7|brak|brak|brak|f"));
+              QStringLiteral("FV 8|DE123456789|Kunde|Weg 1|f / PARAGON P/7|brak|brak|brak|f / "
+                             "PARAGON P/9|brak|Klient detaliczny|brak|t"));
     EXPECT_EQ(value(*db, QStringLiteral("SELECT string_agg(DOWODZAKUPU || '|' || B_POLSKA::text, ',') "
                                         "FROM jpk_vat_zakup(DATE '2017-06-01', DATE '2017-06-30', true, true)"))
                   .toString(),
@@ -241,7 +247,7 @@ TEST_F(JpkVat, RowNumbersStartAtOneInEveryCall)
     const QString call = QStringLiteral("jpk_vat_sprzedaz(DATE '2017-01-01', DATE '2017-06-30', true, true, true, true, true)");
     const QString first = rows(call);
     EXPECT_EQ(value(*db, QStringLiteral("SELECT count(*) FROM %1").arg(call)).toInt(), 5);
-    EXPECT_TRUE(first.startsWith(QLatin1String("1|1/01/2017|")));
+    EXPECT_TRUE(first.startsWith(QLatin1String("1|FV 1/01/2017|")));
     EXPECT_TRUE(first.contains(QLatin1String(" / 5|EU-1|")));
     EXPECT_EQ(rows(call), first);
 }
