@@ -278,14 +278,17 @@ TEST_F(ProfitabilityWindows, MovingQuicklyOverTenCustomersReloadsTheDetailsOnceT
     const int before = report.DetailReloads();
     // Time passes between the moves while no event is handled, so the wait
     // cannot run out in between however slow the machine is; each move must
-    // start the wait again from its whole length.
+    // start the wait again from its whole length. A coarse timer may round its
+    // end by a twentieth of its interval, so the wait is let run down by more
+    // than that before the move, or a restart could read the same time left.
+    const int slack = report.tmrDetail->interval() / 10 + 2;
     for (int row = 1; row <= 10; ++row) {
         int left = -1;
         if (report.tmrDetail->isActive()) {
             const int start = report.tmrDetail->remainingTime();
             do
                 QThread::msleep(2);
-            while (start > 0 && report.tmrDetail->remainingTime() >= start);
+            while (report.tmrDetail->remainingTime() > 0 && report.tmrDetail->remainingTime() > start - slack);
             left = report.tmrDetail->remainingTime();
         }
         report.gridRaport->View->setCurrentIndex(report.gridRaport->Model->index(row, 0));
