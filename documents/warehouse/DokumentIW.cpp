@@ -140,6 +140,8 @@ void TDokumentIWForm::buildColumns()
     add(QStringLiteral("DATA_WAZNOSCI"), QStringLiteral("Data ważności"), 90);
     add(QStringLiteral("NUMERY"), QStringLiteral("numery"), 50);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), 100);
+    ShowNumbersAs(c, TLineNumber::Quantity, {"STAN", "STANPO", "ILOSC"});
+    ShowNumbersAs(c, TLineNumber::Money, {"CENANETTO", "WARTOSC", "WARTOSC_PRZED", "WARTOSC_PO"});
     ApplyLineColumns(c);
 }
 

@@ -177,6 +177,10 @@ void TDokumentPZForm::buildColumns()
     add(QStringLiteral("DATA_WAZNOSCI"), QStringLiteral("Data ważności"), true, 90);
     add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
+    ShowNumbersAs(c, TLineNumber::Quantity, {"ILOSC"});
+    // A receipt's price is kept to four places.
+    ShowNumbersAs(c, TLineNumber::Price, {"CENANETTO"});
+    ShowNumbersAs(c, TLineNumber::Money, {"WARTOSC", "CLO"});
     ApplyLineColumns(c);
 }
 

@@ -1112,6 +1112,15 @@ void TWarehouseDocumentForm::AddLineColumn(QVector<TLineColumn>& Columns, const 
     Columns.append(col);
 }
 
+void TWarehouseDocumentForm::ShowNumbersAs(QVector<TLineColumn>& Columns, TLineNumber Shown,
+                                           std::initializer_list<const char*> Fields)
+{
+    for (TLineColumn& col : Columns)
+        for (const char* f : Fields)
+            if (col.Field == QLatin1String(f))
+                col.Shown = Shown;
+}
+
 void TWarehouseDocumentForm::FinishLineEdit(const std::function<void()>& AfterPost)
 {
     if (!RunStep([&] {

@@ -495,6 +495,8 @@ protected:
     // A column of the lines grid.
     static void AddLineColumn(QVector<TLineColumn>& Columns, const QString& Field, const QString& Caption, bool Editable,
                               int Width, bool Numeric = false, const QString& EditField = QString());
+    // The columns of Fields show their numbers as Shown (money, quantities).
+    static void ShowNumbersAs(QVector<TLineColumn>& Columns, TLineNumber Shown, std::initializer_list<const char*> Fields);
     // Posts the line an editor changed (AfterPost then runs in the same
     // step; a failure undoes the line), reads lines and header again; the
     // document counts modified.

@@ -9,6 +9,7 @@
 #include "documents/pickers/ReceiptPicker.h"
 #include "documents/warehouse/DokumentWZ.h"
 #include "documents/warehouse/ReceiptLines.h"
+#include "platform/base/NumberFormat.h"
 #include "reports/warehouse/WarehouseReports.h"
 #include "ui/print/MirtPrintDialog.h"
 #include "tests/support/Offscreen.h"
@@ -153,6 +154,31 @@ TEST_F(ReceiptWindow, AReceiptWithLinesLooksRight)
     EXPECT_EQ(f->LineCount(), 2);
     EXPECT_EQ(f->LinesModel->Value(1, QStringLiteral("LP")).toInt(), 2);
     EXPECT_EQ(f->LinesModel->Value(1, QStringLiteral("WARTOSC")).toString(), QStringLiteral("630.00"));
+}
+
+// An internal receipt's grid shows money with two places, a price with two
+// up to four and quantities with three up to five, the thousands grouped
+// and a decimal comma, as the sales invoice does.
+TEST_F(ReceiptWindow, AnInternalReceiptsGridShowsMoneyPricesAndQuantitiesAsTheInvoiceDoes)
+{
+    const int cukier = Goods(QStringLiteral("Cukier biały, łódzki"), QStringLiteral("CUK-1"));
+    TDokumentPZForm* f = open(0, {1, w});
+    ASSERT_TRUE(f);
+    f->resize(980, 600);
+    addLine(*f, kawa, QStringLiteral("2"), QStringLiteral("7.80"));
+    addLine(*f, cukier, QStringLiteral("820"), QStringLiteral("1.2345"));
+    ASSERT_TRUE(f->LinesChanged());
+    kel::test::grabToPng(f, QStringLiteral("GoodsReceipt_PW"));
+    const auto cells = [&](int Row) {
+        QStringList out;
+        for (const char* field : {"ILOSC", "CENANETTO", "WARTOSC"})
+            for (int col = 0; col < f->LinesModel->columnCount(); ++col)
+                if (f->LinesModel->Columns().value(col).Field == QLatin1String(field))
+                    out << f->LinesModel->data(f->LinesModel->index(Row, col), Qt::DisplayRole).toString();
+        return out.join(u'|');
+    };
+    EXPECT_EQ(cells(0), QStringLiteral("2,000|7,80|15,60"));
+    EXPECT_EQ(cells(1), QStringLiteral("820,000|1,2345|1") + QString(kel::kThousandsSeparator) + QStringLiteral("012,29"));
 }
 
 // ---------------------------------------------------------------- save checks
