@@ -2,6 +2,7 @@
 // layouts, opening and closing, the save's checks per subtype, the limits of
 // a return line, the links of a return, the generated mark, the currency
 // fields, deleting lines and a lock another workstation waits on.
+#include "tests/documents/warehouse/DialogLocks.h"
 #include "tests/documents/warehouse/ReceiptFixture.h"
 
 #include "documents/lines/ItemEditors.h"
@@ -215,6 +216,53 @@ TEST_F(ReceiptWindow, OnlyAnInternalReceiptSavesWithoutASupplier)
     }
 }
 
+// The receipt's refusals are shown while its save holds nothing: those of
+// its checks before the save claims, numbers or locks anything, and that
+// of a return taking back more than its issue line has left (read again
+// under the goods' locks) after the save was undone. Nothing is saved.
+TEST_F(ReceiptWindow, TheSavesRefusalsAreShownWhileNothingIsClaimedOrLocked)
+{
+    const int wz = committedIssue(kawa, QStringLiteral("5"));
+    const int wzLine = lastWzLine;
+    const QString name = kel::test::text(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :T"), {kawa});
+    struct Case {
+        const char* Name;
+        int Subtype;
+        const char* Quantity;
+        QString Dialog;
+    };
+    const Case cases[] = {
+        {"no supplier", 0, "1", QStringLiteral("Nie wybrano kontrahenta")},
+        {"a line without a quantity", 0, "0", QStringLiteral("Przyjmowana ilość towaru musi być większa od 0.")},
+        {"a return beyond what another return left", 2, "3",
+         QStringLiteral("Towar „%1”: dostępna ilość z dokumentu wydania: 2,000").arg(name)},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.Name);
+        TDokumentPZForm* f = open(0, {t.Subtype, w, t.Subtype == 2 ? supplier : 0, t.Subtype == 2 ? wz : 0});
+        ASSERT_TRUE(f);
+        if (t.Subtype == 2) {
+            addReturnLine(*f->Connection(), f->DocumentId, kawa, wzLine, QString::fromLatin1(t.Quantity));
+            f->QTowary->refresh();
+            f->UpdateLinesView();
+            // Meanwhile another workstation took back 3 of the 5.
+            committedReturn(kawa, wzLine, QStringLiteral("3"));
+        } else {
+            addLine(*f, kawa, QString::fromLatin1(t.Quantity));
+        }
+        recorder().clear();
+        kel::warehousetest::TDialogLocks locks(*c, *f->Connection());
+        f->SaveDocument();
+        EXPECT_FALSE(f->SaveSucceeded);
+        EXPECT_EQ(locks.Seen, QStringList{t.Dialog});
+        EXPECT_TRUE(locks.Held.isEmpty()) << locks.Held.join(u'|').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PZ WHERE ID = :ID"), {f->DocumentId}), 0);
+        f->CloseMode = 1;
+        f->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ReceiptWindow, ALineWithoutAQuantityStopsTheSave)
 {
     TDokumentPZForm* f = open(0, {0, w, supplier});
@@ -336,13 +384,7 @@ TEST_F(ReceiptWindow, AReturnLineTakesBackNoMoreThanItsIssueLineStillHas)
     const int returnedWz = committedIssue(kawa, QStringLiteral("5"));
     const int returnedLine = lastWzLine;
     // An earlier return took back 3 of the second issue's 5.
-    kel::test::MasterData::Receipt earlier;
-    earlier.warehouse = w;
-    earlier.supplier = supplier;
-    earlier.subtype = 2;
-    earlier.date = QStringLiteral("2017-05-25 10:00");
-    addReturnLine(*c, md->receipt(earlier), kawa, returnedLine, QStringLiteral("3"));
-    Settle();
+    committedReturn(kawa, returnedLine, QStringLiteral("3"));
 
     struct Case {
         const char* Name;
@@ -394,14 +436,17 @@ TEST_F(ReceiptWindow, AReturnLinesCostRowFollowsItsQuantity)
     f->QTowary->refresh();
     f->UpdateLinesView();
     ASSERT_TRUE(f->WriteLineValue(0, QStringLiteral("ILOSC"), QStringLiteral("4")));
-    EXPECT_EQ(kel::test::text(*f->Connection(),
+    const auto returnable = kel::warehouse::ReturnableQuantity(*f->Connection(), line);
+    ASSERT_TRUE(returnable.has_value());
+    EXPECT_EQ(returnable->Returnable, Decimal(5));
+    // The row follows with the save, under the goods' lock.
+    f->SaveDocument();
+    ASSERT_TRUE(f->SaveSucceeded) << recorder().shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(kel::test::text(*c,
                               QStringLiteral("SELECT trim_scale(ILOSC)::text || ' ' || trim_scale(KOSZT)::text FROM KOSZT "
                                              "WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR = :L"),
                               {line}),
               QStringLiteral("4 40"));
-    const auto returnable = kel::warehouse::ReturnableQuantity(*f->Connection(), line);
-    ASSERT_TRUE(returnable.has_value());
-    EXPECT_EQ(returnable->Returnable, Decimal(5));
 }
 
 TEST_F(ReceiptWindow, ANewReturnOfAnInvoicedIssueIsLinkedOnce)
