@@ -5,15 +5,18 @@
 #include "tests/documents/warehouse/DialogLocks.h"
 #include "tests/documents/warehouse/ReceiptFixture.h"
 
+#include "core/KelException.h"
 #include "documents/lines/ItemEditors.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/pickers/ReceiptPicker.h"
 #include "documents/warehouse/DokumentWZ.h"
 #include "documents/warehouse/ReceiptLines.h"
 #include "platform/base/NumberFormat.h"
+#include "platform/db/Transaction.h"
 #include "reports/warehouse/WarehouseReports.h"
 #include "ui/print/MirtPrintDialog.h"
 #include "tests/support/Offscreen.h"
+#include "tests/support/TestDatabase.h"
 #include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
 #include "ui/launchers/WindowRegistry.h"
@@ -27,6 +30,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -447,6 +453,97 @@ TEST_F(ReceiptWindow, AReturnLinesCostRowFollowsItsQuantity)
                                              "WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR = :L"),
                               {line}),
               QStringLiteral("4 40"));
+}
+
+// Two workstations save returns of the same issue's two lines, one in the
+// reverse line order of the other, each raising its lines from 1 to what it
+// takes back. The second waits for the first's goods instead of
+// deadlocking and then reads what the first took back: it takes what is
+// left, or is refused when that is not enough. The stock agrees with the
+// documents afterwards.
+TEST_F(ReceiptWindow, TwoWorkstationsReturningTheSameIssueLinesWaitForEachOtherInAnyLineOrder)
+{
+    struct Case {
+        const char* Name;
+        const char* Second;  // what the second return takes back of each line
+        bool Refused;
+        const char* Returned;  // what the committed returns hold of each line
+    };
+    const Case cases[] = {
+        {"what is left is enough", "2", false, "5"},
+        {"what is left is not enough", "3", true, "3"},
+    };
+    int n = 0;
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.Name);
+        ++n;
+        const int a = Goods(QStringLiteral("Kawa %1").arg(n));
+        const int b = Goods(QStringLiteral("Herbata %1").arg(n));
+        for (int goods : {a, b})
+            Receipt(w, QStringLiteral("2017-05-10 10:00"), goods, QStringLiteral("5"), QStringLiteral("10.00"));
+        kel::test::MasterData::Issue issue;
+        issue.warehouse = w;
+        issue.date = QStringLiteral("2017-05-20 10:00");
+        issue.customer = supplier;
+        const int wz = md->issue(issue);
+        const QMap<int, int> issued{{a, md->issueLine(wz, a, QStringLiteral("5"))}, {b, md->issueLine(wz, b, QStringLiteral("5"))}};
+        Settle();
+        // A return on a connection of its own, its lines in Order, each
+        // written at 1 with its cost row as the picker writes them and then
+        // raised to Taken as the grid does.
+        const auto giveBack = [&](kel::db::Connection& C, const QList<int>& Order, const QString& Taken) {
+            const int pz = kel::test::insertId(C,
+                                               QStringLiteral("INSERT INTO PZ (DATA, NR, X_MAGAZYN, X_FIRMA, TYP_PRZYJECIA) "
+                                                              "VALUES (TIMESTAMP '2017-05-25 10:00', '', :M, :F, 2)"),
+                                               {w, supplier});
+            for (int goods : Order)
+                addReturnLine(C, pz, goods, issued.value(goods), QStringLiteral("1"));
+            kel::test::exec(C, QStringLiteral("UPDATE PZ_X_TOWAR SET ILOSC = CAST(:Q AS numeric) WHERE X_PZ = :P"), {Taken, pz});
+            return pz;
+        };
+        auto first = kel::test::openCompany();
+        auto second = kel::test::openCompany();
+        kel::db::TransactionGuard firstTx(*first);
+        kel::warehouse::SyncReturnCostRows(*first, giveBack(*first, {a, b}, QStringLiteral("3")));
+
+        std::atomic<int> pid{0};
+        QString refusal;
+        QString failure;
+        std::thread other([&] {
+            try {
+                pid = kel::db::queryValue(*second, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+                kel::db::TransactionGuard tx(*second);
+                kel::warehouse::SyncReturnCostRows(*second, giveBack(*second, {b, a}, QString::fromLatin1(t.Second)));
+                kel::db::queryValue(*second, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+                tx.commit();
+            } catch (const kel::KelException& e) {
+                refusal = e.message();
+            } catch (const kel::db::DbError& e) {
+                failure = e.message();
+            }
+        });
+        const bool waited = kel::test::waitsOnLock(*c, pid);
+        kel::db::queryValue(*first, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+        firstTx.commit();
+        other.join();
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QString nameB = kel::test::text(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :T"), {b});
+        EXPECT_EQ(refusal, t.Refused ? QStringLiteral("Towar „%1”: dostępna ilość z dokumentu wydania: 2,000").arg(nameB)
+                                     : QString());
+        for (int goods : {a, b}) {
+            EXPECT_EQ(kel::test::text(*c,
+                                      QStringLiteral("SELECT trim_scale(SUM(K.ILOSC))::text || '/' || trim_scale(SUM(L.ILOSC))::text "
+                                                     "FROM KOSZT K JOIN PZ_X_TOWAR L ON L.ID = K.X_WYD_X_TOWAR "
+                                                     "WHERE K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 AND K.X_DOKUMENT_X_TOWAR = :WL"),
+                                      {issued.value(goods)}),
+                      QStringLiteral("%1/%1").arg(QString::fromLatin1(t.Returned)));
+            EXPECT_EQ(kel::test::text(*c, QStringLiteral("SELECT trim_scale(COALESCE(SUM(ILOSC), 0))::text FROM TOWAR_X_MAGAZYN "
+                                                         "WHERE X_TOWAR = :T AND X_MAGAZYN = :M"),
+                                      {goods, w}),
+                      kel::test::text(*c, QStringLiteral("SELECT trim_scale(KEL_STAN_TOWARU(:M, :T))::text"), {w, goods}));
+        }
+    }
 }
 
 TEST_F(ReceiptWindow, ANewReturnOfAnInvoicedIssueIsLinkedOnce)
