@@ -253,14 +253,22 @@ bool TSelectTowarDoIWForm::AcceptCurrent()
     const bool ok = kel::db::RunUnderSavepoint(
         c,
         [&] {
+            // With batches chosen by hand the line keeps its batch, so that
+            // a later change of its count draws on the same one.
+            const bool keepLot = choice && lot.has_value();
             Query ins(c, QStringLiteral(
-                             "INSERT INTO IW_X_TOWAR (X_IW, X_TOWAR, STAN, STANPO, ILOSC, CENANETTO, ILOSC_DOSTAWY, LP) "
+                             "INSERT INTO IW_X_TOWAR (X_IW, X_TOWAR, STAN, STANPO, ILOSC, CENANETTO, ILOSC_DOSTAWY, "
+                             "KOSZT_TYPDOKUMENTU, KOSZT_IDDOKUMENTU, CENAZAKUPU, LP) "
                              "SELECT :IW, :T, CAST(:S AS numeric), CAST(:P AS numeric), CAST(:R AS numeric), "
-                             "CAST(:C AS numeric), CAST(:D AS numeric), COALESCE(MAX(LP), 0) + 1 "
+                             "CAST(:C AS numeric), CAST(:D AS numeric), CAST(:ZT AS integer), CAST(:ZL AS integer), "
+                             "CAST(:ZC AS numeric), COALESCE(MAX(LP), 0) + 1 "
                              "FROM IW_X_TOWAR WHERE X_IW = :IW2 RETURNING ID"));
             ins.setParams({m_values.IwId, goods, QVariant::fromValue(stock), QVariant::fromValue(counted),
                            QVariant::fromValue(counted - stock), QVariant::fromValue(editor.Price()),
-                           QVariant::fromValue(lot ? lot->Available : Decimal()), m_values.IwId});
+                           QVariant::fromValue(lot ? lot->Available : Decimal()),
+                           keepLot ? QVariant(lot->SourceKind) : QVariant(),
+                           keepLot ? QVariant(lot->SourceLineId) : QVariant(),
+                           keepLot ? QVariant::fromValue(lot->Price) : QVariant(), m_values.IwId});
             ins.open();
             lineId = ins.field(0).asInteger();
             kel::pickers::WriteStocktakingLineRows(c, choice, lineId, lot);

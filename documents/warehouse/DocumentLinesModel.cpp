@@ -1,6 +1,7 @@
 #include "documents/warehouse/DocumentLinesModel.h"
 
 #include "platform/base/Decimal.h"
+#include "platform/base/NumberFormat.h"
 
 #include <QComboBox>
 
@@ -77,7 +78,19 @@ QVariant TDocumentLinesModel::data(const QModelIndex& Index, int Role) const
             return QString();
         if (c.Numeric) {
             const auto d = kel::Decimal::parse(v.toString());
-            return d ? d->normalized().toString().replace(QLatin1Char('.'), QLatin1Char(',')) : v.toString();
+            if (!d)
+                return v.toString();
+            switch (c.Shown) {
+            case TLineNumber::Money:
+                return kel::FormatAmount(*d, 2);
+            case TLineNumber::Price:
+                return kel::FormatNumber(*d, u",0.00##");
+            case TLineNumber::Quantity:
+                return kel::FormatNumber(*d, u",0.000##");
+            case TLineNumber::Stored:
+                break;
+            }
+            return d->normalized().toString().replace(QLatin1Char('.'), QLatin1Char(','));
         }
         return v.toString();
     }

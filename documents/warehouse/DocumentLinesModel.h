@@ -16,6 +16,13 @@
 #include <functional>
 #include <optional>
 
+// How a numeric column shows its values: as stored (trailing zeros
+// dropped), as money (two places), as a unit price kept to four places
+// (two, up to four when the price has them), or as a quantity (three
+// places, up to five when the value has them), as the sales invoice shows
+// them; all but the first with the thousands grouped and a decimal comma.
+enum class TLineNumber { Stored, Money, Price, Quantity };
+
 struct TLineColumn {
     QString Field;      // the field shown
     QString Caption;
@@ -25,6 +32,7 @@ struct TLineColumn {
     QString EditField;
     int Width = 80;
     bool Numeric = false;
+    TLineNumber Shown = TLineNumber::Stored;
 };
 
 class TDocumentLinesModel : public QAbstractTableModel {

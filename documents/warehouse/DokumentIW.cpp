@@ -140,6 +140,8 @@ void TDokumentIWForm::buildColumns()
     add(QStringLiteral("DATA_WAZNOSCI"), QStringLiteral("Data ważności"), 90);
     add(QStringLiteral("NUMERY"), QStringLiteral("numery"), 50);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), 100);
+    ShowNumbersAs(c, TLineNumber::Quantity, {"STAN", "STANPO", "ILOSC"});
+    ShowNumbersAs(c, TLineNumber::Money, {"CENANETTO", "WARTOSC", "WARTOSC_PRZED", "WARTOSC_PO"});
     ApplyLineColumns(c);
 }
 
@@ -186,7 +188,7 @@ void TDokumentIWForm::UpdateCaption()
 
 void TDokumentIWForm::ShowHeader()
 {
-    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(HeaderField("WARTOSC").asDecimal(), 2));
+    lblWartosc->setText(QStringLiteral("Wartość magazynowa: ") + CommaText(HeaderField("WARTOSC_MAGAZYNOWA").asDecimal(), 2));
 }
 
 void TDokumentIWForm::UpdateLinesView()
@@ -308,16 +310,49 @@ bool TDokumentIWForm::WriteLineValue(int Row, const QString& Field, const QVaria
         return false;
     }
     const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
-    const bool choice = CurrentCostLotMethod().DeliveryChoice;
+    // A decrease draws on the batch chosen for the line; the save writes
+    // its row.
+    std::optional<TStocktakingLot> chosen;
+    if (CurrentCostLotMethod().DeliveryChoice && ilosc < Decimal() &&
+        !lotForDecrease(lineId, QTowary->field(QStringLiteral("X_TOWAR")).asInteger(), stock, stanpo, chosen))
+        return false;
     const bool ok = WriteCurrentLine(
         [&] {
             QTowary->setValue(QStringLiteral("STANPO"), stanpo.toString());
             QTowary->setValue(QStringLiteral("ILOSC"), ilosc.toString());
         },
-        [&] { FollowChosenStocktakingLot(*Connection(), choice, lineId); });
+        [&] {
+            if (chosen)
+                KeepStocktakingLots(*Connection(), {{lineId, *chosen}});
+        });
     if (ok && Row < LineCount())
         GridPozycje->setCurrentIndex(LinesModel->index(Row, qMax(0, GridPozycje->currentIndex().column())));
     return ok;
+}
+
+std::optional<TStocktakingLot> TDokumentIWForm::lotForDecrease(int LineId, int GoodsId, const Decimal& Stock,
+                                                              const Decimal& Counted,
+                                                              std::optional<TStocktakingLot>& Chosen,
+                                                              const QString& Goods)
+{
+    Chosen.reset();
+    std::optional<TStocktakingLot> lot;
+    if (!RunStep([&] { lot = StocktakingLineLot(*Connection(), LineId); }))
+        return std::nullopt;
+    if (!lot) {
+        TCostLot picked;
+        if (!PickCostLot(this, GoodsId, CurrentWarehouseId(), true, -1, Connection(),
+                         QDokument->field(QStringLiteral("DATA")).asDateTime(), Stock, picked))
+            return std::nullopt;
+        lot = TStocktakingLot{picked.SourceKind, picked.SourceLineId, picked.Price, picked.Available};
+        Chosen = lot;
+    }
+    const QString refusal = TEditTowarDoIWPozycjaForm::Refusal(Stock, Counted, lot->Quantity);
+    if (!refusal.isEmpty()) {
+        ShowError(Goods.isEmpty() ? refusal : QStringLiteral("Towar „%1”.\r\n%2").arg(Goods, refusal), this, kKel);
+        return std::nullopt;
+    }
+    return lot;
 }
 
 bool TDokumentIWForm::linesChanged()
@@ -486,11 +521,28 @@ bool TDokumentIWForm::ReadCountsFromCollector()
         return false;
     }
     bool matched = false;
+    const bool choice = CurrentCostLotMethod().DeliveryChoice;
+    // Each count goes the way a count typed into the grid goes: refused
+    // below zero, and a decrease drawn on the line's batch. A refusal
+    // stops the reading; the counts before it stay.
     const bool ran = kel::goodstools::ReadCodesFromCollector(this, [&](const kel::goodstools::TCollectedCode& Record) {
-        bool one = false;
-        if (!RunStep([&] { one = ApplyCollectedCount(*Connection(), DocumentId, Record.Code, Record.Quantity); }))
+        std::optional<TCollectedLine> line;
+        if (!RunStep([&] { line = CollectedCountLine(*Connection(), DocumentId, Record.Code); }))
             return false;
-        matched = matched || one;
+        if (!line)
+            return true;
+        if (Record.Quantity < Decimal()) {
+            ShowError(QStringLiteral("Towar „%1”.\r\nStan towaru po inwentryzacji nie może być mniejszy od zera").arg(line->Goods),
+                      this, kKel);
+            return false;
+        }
+        std::optional<TStocktakingLot> chosen;
+        if (choice && Record.Quantity < line->Stock &&
+            !lotForDecrease(line->LineId, line->GoodsId, line->Stock, Record.Quantity, chosen, line->Goods))
+            return false;
+        if (!RunStep([&] { SetStocktakingCount(*Connection(), line->LineId, Record.Quantity, chosen); }))
+            return false;
+        matched = true;
         return true;
     });
     if (matched) {
@@ -516,12 +568,60 @@ bool TDokumentIWForm::SaveChecks(bool, bool)
         ShowError(QStringLiteral("Nie wybrano magazynu"), this, kKel);
         return false;
     }
-    if (MismatchedSerialLines(c, DocumentId) > 0) {
+    int mismatched = 0;
+    if (!RunStep([&] { mismatched = MismatchedSerialLines(c, DocumentId); }))
+        return false;
+    if (mismatched > 0) {
         ShowError(MismatchedSerialsText(), this, kKel);
         return false;
     }
+    m_saveLots.clear();
+    if (!CurrentCostLotMethod().DeliveryChoice)
+        return true;
+    // Every decrease needs its batch before the save locks the goods: one
+    // without (a recalculation made it) is chosen now; the batches' limits
+    // are checked again under the locks.
+    QList<TStocktakingDecrease> decreases;
+    if (!RunStep([&] { decreases = StocktakingDecreases(c, DocumentId); }))
+        return false;
+    const QDateTime date = QDokument->field(QStringLiteral("DATA")).asDateTime();
+    for (const TStocktakingDecrease& d : decreases) {
+        TStocktakingLot lot;
+        if (d.Lot) {
+            lot = *d.Lot;
+        } else {
+            TCostLot picked;
+            if (!PickCostLot(this, d.GoodsId, CurrentWarehouseId(), true, -1, &c, date, d.Stock, picked)) {
+                m_saveLots.clear();
+                return false;
+            }
+            lot = TStocktakingLot{picked.SourceKind, picked.SourceLineId, picked.Price, picked.Available};
+            m_saveLots << qMakePair(d.LineId, lot);
+        }
+        if (d.Stock - d.Counted > lot.Quantity) {
+            ShowError(QStringLiteral("Towar „%1”.\r\n%2").arg(d.Goods, StocktakingLotLimitText(lot.Quantity)), this, kKel);
+            m_saveLots.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDokumentIWForm::WriteBeforeNumbering(bool, bool)
+{
     // The surplus pieces become ordinary pieces with the save.
-    ReleaseStocktakingSerials(c, DocumentId);
+    ReleaseStocktakingSerials(*Connection(), DocumentId);
+}
+
+bool TDokumentIWForm::AfterNumbering(bool)
+{
+    kel::db::Connection& c = *Connection();
+    if (CurrentCostLotMethod().DeliveryChoice) {
+        KeepStocktakingLots(c, m_saveLots);
+        WriteStocktakingLots(c, DocumentId);
+    }
+    m_saveLots.clear();
+    StoreStocktakingValue(c, DocumentId);
     return true;
 }
 

@@ -12,6 +12,7 @@
 // the date are fixed once lines exist. Lines come from the picker, from the
 // whole warehouse at once, or as counts from a data collector.
 
+#include "documents/warehouse/StocktakingLines.h"
 #include "documents/warehouse/WarehouseDocumentForm.h"
 
 #include <QElapsedTimer>
@@ -93,6 +94,8 @@ protected:
     void UpdateCaption() override;
     void ShowHeader() override;
     bool SaveChecks(bool WasNew, bool WasModified) override;
+    void WriteBeforeNumbering(bool WasNew, bool WasModified) override;
+    bool AfterNumbering(bool WasModified) override;
     void UpdateWarehouseEditable() override;
     void EditModeEntered() override;
     void PrintSavedDocument() override { printStocktaking(); }
@@ -104,7 +107,19 @@ private:
     void updateActions();
     void printStocktaking();
     bool linesChanged();
+    // With batches chosen by hand (ZKART): the batch a decrease of the line
+    // draws on, the one it keeps or one chosen now (Chosen gets it, so that
+    // the caller keeps it with the count); nothing when the user cancelled.
+    // The refusal of a decrease larger than the batch is shown (naming
+    // Goods when given).
+    std::optional<kel::warehouse::TStocktakingLot> lotForDecrease(int LineId, int GoodsId, const kel::Decimal& Stock,
+                                                                  const kel::Decimal& Counted,
+                                                                  std::optional<kel::warehouse::TStocktakingLot>& Chosen,
+                                                                  const QString& Goods = QString());
 
+    // The batches the save's questions chose for decreases that had none,
+    // kept with the lines inside the save.
+    QList<QPair<int, kel::warehouse::TStocktakingLot>> m_saveLots;
     QString m_searched;
     QElapsedTimer m_searchPause;
 };

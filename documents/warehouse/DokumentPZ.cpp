@@ -177,6 +177,10 @@ void TDokumentPZForm::buildColumns()
     add(QStringLiteral("DATA_WAZNOSCI"), QStringLiteral("Data ważności"), true, 90);
     add(QStringLiteral("NUMERY"), QStringLiteral("Numery seryjne"), false, 60);
     add(QStringLiteral("GRUPA"), QStringLiteral("Grupa"), false, 100);
+    ShowNumbersAs(c, TLineNumber::Quantity, {"ILOSC"});
+    // A receipt's price is kept to four places.
+    ShowNumbersAs(c, TLineNumber::Price, {"CENANETTO"});
+    ShowNumbersAs(c, TLineNumber::Money, {"WARTOSC", "CLO"});
     ApplyLineColumns(c);
 }
 
@@ -400,13 +404,9 @@ bool TDokumentPZForm::WriteLineValue(int Row, const QString& Field, const QVaria
     if (!LoadingWorkDocument && (field == QLatin1String("ILOSC") || field == QLatin1String("CENANETTO")) &&
         Refused(ValueRefusal(field, DecimalOf(value))))
         return false;
-    const int lineId = QTowary->field(QStringLiteral("ID")).asInteger();
+    // A return line's cost row follows its quantity at the save.
     m_headerReading = true;
-    const bool ok = WriteCurrentLine([&] { QTowary->setValue(Field, value); },
-                                     [&] {
-                                         if (field == QLatin1String("ILOSC"))
-                                             SyncReturnCostRow(*Connection(), lineId);
-                                     });
+    const bool ok = WriteCurrentLine([&] { QTowary->setValue(Field, value); });
     m_headerReading = false;
     return ok;
 }
@@ -424,7 +424,7 @@ TWarehouseDocumentForm::TScanResult TDokumentPZForm::AddScannedGoods(const kel::
             QTowary->setValue(QStringLiteral("X_JEDNOSTKAMIARY"), Goods.UnitId > 0 ? QVariant(Goods.UnitId) : QVariant());
             QTowary->setValue(QStringLiteral("CENANETTO"), Goods.PurchasePrice.toString());
         },
-        nullptr, RenumberReceiptLines, [this](int LineId) { SyncReturnCostRow(*Connection(), LineId); });
+        nullptr, RenumberReceiptLines);
     m_headerReading = false;
     return result;
 }
@@ -459,7 +459,7 @@ void TDokumentPZForm::actEdytujTowarExecute()
     if (returnable)
         editor.AvailableQuantity = returnable->Returnable;
     if (RunLineEditor(editor))
-        FinishLineEdit([&] { SyncReturnCostRow(*Connection(), line->Id); });
+        FinishLineEdit();
 }
 
 void TDokumentPZForm::actUsunTowarExecute()
@@ -542,7 +542,7 @@ void TDokumentPZForm::ShowSellerText()
 
 // ---------------------------------------------------------------- save and print
 
-bool TDokumentPZForm::SaveChecks(bool WasNew, bool)
+bool TDokumentPZForm::SaveChecks(bool, bool)
 {
     kel::db::Connection& c = *Connection();
     if (ReceiptLinesWithoutQuantity(c, DocumentId) > 0) {
@@ -553,10 +553,21 @@ bool TDokumentPZForm::SaveChecks(bool WasNew, bool)
         ShowError(QStringLiteral("Nie wybrano kontrahenta"), this, kKel);
         return false;
     }
-    if (!CheckDocumentDates(c, 10, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this))
-        return false;
+    return CheckDocumentDates(c, 10, DocumentId, QDokument->field(QStringLiteral("DATA")).asDateTime(), this);
+}
+
+void TDokumentPZForm::WriteBeforeNumbering(bool WasNew, bool)
+{
     if (WasNew && ReturnedWzId > 0)
-        LinkReturnedIssue(c, DocumentId, ReturnedWzId, TypPrzyjecia == rstZZ);
+        LinkReturnedIssue(*Connection(), DocumentId, ReturnedWzId, TypPrzyjecia == rstZZ);
+}
+
+bool TDokumentPZForm::AfterNumbering(bool)
+{
+    // After the number, in the lock order of a save: what the return lines
+    // take back from their issue lines is read again under the goods'
+    // locks, and their cost rows follow the lines.
+    SyncReturnCostRows(*Connection(), DocumentId);
     return true;
 }
 

@@ -85,6 +85,8 @@ protected:
     void UpdateCaption() override;
     void ShowHeader() override;
     bool SaveChecks(bool WasNew, bool WasModified) override;
+    void WriteBeforeNumbering(bool WasNew, bool WasModified) override;
+    bool AfterNumbering(bool WasModified) override;
     void EditModeEntered() override;
     bool ReloadHeader() override;
     void DocumentSaved() override;

@@ -788,7 +788,7 @@ void TDokumentWZForm::ShowSellerText()
 
 // ---------------------------------------------------------------- save and print
 
-bool TDokumentWZForm::SaveChecks(bool, bool WasModified)
+bool TDokumentWZForm::SaveChecks(bool, bool)
 {
     kel::db::Connection& c = *Connection();
     if (IssueLinesWithoutQuantity(c, DocumentId) > 0) {
@@ -806,13 +806,14 @@ bool TDokumentWZForm::SaveChecks(bool, bool WasModified)
         ShowInfo(QStringLiteral("Nie wybrano kontrahenta"), this, kKel);
         return false;
     }
-    if (!ConfirmStockShortageWZ(this, c, DocumentId, CurrentWarehouseId()))
-        return false;
-    if (WasModified) {
-        // An issue the user changed no longer counts as made by the program.
-        ClearIssueAutoMark(c, DocumentId);
-    }
-    return true;
+    return ConfirmStockShortageWZ(this, c, DocumentId, CurrentWarehouseId());
+}
+
+void TDokumentWZForm::WriteBeforeNumbering(bool, bool WasModified)
+{
+    // An issue the user changed no longer counts as made by the program.
+    if (WasModified)
+        ClearIssueAutoMark(*Connection(), DocumentId);
 }
 
 bool TDokumentWZForm::AfterNumbering(bool)

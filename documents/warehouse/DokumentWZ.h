@@ -98,6 +98,7 @@ protected:
     void UpdateCaption() override;
     void ShowHeader() override;
     bool SaveChecks(bool WasNew, bool WasModified) override;
+    void WriteBeforeNumbering(bool WasNew, bool WasModified) override;
     bool AfterNumbering(bool WasModified) override;
     void EditModeEntered() override;
     void DocumentSaved() override;

@@ -19,17 +19,20 @@ namespace kel::warehouse {
 
 QString StocktakingReportSql()
 {
+    // One row per batch a decrease took (its quantity at the batch's
+    // price), one row for every other line: each row's price times its
+    // quantity is its value, and a line's rows add up to the value the
+    // stocktaking counts for it. The stock before and after shows on a
+    // line's first row only.
     return QStringLiteral(
-        "SELECT X.ID, X.X_IW, X.X_TOWAR, X.ILOSC, X.CENANETTO, X.STAN, X.STANPO, X.LP, "
-        "COALESCE(X.STANPO, X.STAN) AS PO, "
-        "CASE WHEN X.ILOSC > 0 THEN CAST(X.ILOSC * X.CENANETTO AS NUMERIC(16, 2)) "
-        "ELSE SUM(CAST(-K.ILOSC * K.CENAZAKUPU AS NUMERIC(16, 2))) END AS WARTOSCNETTO, "
+        "SELECT X.ID, V.NR, X.X_IW, X.X_TOWAR, V.ILOSC, V.CENANETTO, X.LP, "
+        "CASE WHEN V.NR = 1 THEN X.STAN END AS STAN, CASE WHEN V.NR = 1 THEN X.STANPO END AS STANPO, "
+        "CASE WHEN V.NR = 1 THEN COALESCE(X.STANPO, X.STAN) END AS PO, V.WARTOSC AS WARTOSCNETTO, "
         "T.NAZWA, T.SYMBOL, KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA "
-        "FROM IW_X_TOWAR X LEFT OUTER JOIN TOWAR T ON T.ID = X.X_TOWAR "
-        "LEFT OUTER JOIN KOSZT K ON K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR = X.ID, IW "
-        "WHERE X.X_IW = IW.ID AND IW.ID = :IW_ID AND ((CAST(:ALL AS boolean)) OR (COALESCE(X.ILOSC, 0.00) <> 0)) "
-        "GROUP BY X.ID, X.X_IW, X.X_TOWAR, X.ILOSC, X.CENANETTO, X.STAN, X.STANPO, X.LP, T.NAZWA, T.SYMBOL, T.ID "
-        "ORDER BY NAZWA, SYMBOL");
+        "FROM KEL_IW_POZYCJE_WARTOSC(CAST(:IW_ID AS integer)) V JOIN IW_X_TOWAR X ON X.ID = V.X_IW_X_TOWAR "
+        "LEFT OUTER JOIN TOWAR T ON T.ID = X.X_TOWAR "
+        "WHERE (CAST(:ALL AS boolean)) OR (COALESCE(X.ILOSC, 0.00) <> 0) "
+        "ORDER BY T.NAZWA, T.SYMBOL, X.ID, V.NR");
 }
 
 }  // namespace kel::warehouse

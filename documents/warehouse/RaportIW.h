@@ -2,7 +2,8 @@
 
 // "Raport inwentaryzacji": the lines of one stocktaking with the value of
 // each change, an increase at the line's net price, a decrease at the cost
-// of the batches it took; only the changed lines until "pozycje
+// of the batches it took (a row per batch, so that every row's price times
+// quantity is its value); only the changed lines until "pozycje
 // nieskorygowane" are asked for. Printed and exported as the grid shows it.
 
 #include "ui/BaseModalForm.h"

@@ -1,6 +1,8 @@
 #include "documents/warehouse/ReceiptLines.h"
 
+#include "core/KelException.h"
 #include "documents/lines/LineChecks.h"
+#include "documents/warehouse/WarehouseQueries.h"
 #include "platform/db/Query.h"
 
 #include <QVariant>
@@ -49,10 +51,13 @@ std::optional<TReturnableQuantity> ReturnableQuantity(Connection& C, int Receipt
 {
     // The issue line comes from the line's own cost row (the batch it brings
     // back); the other returns of that issue line count by their cost rows,
-    // as the receipt picker's "Do zwrotu" does.
+    // as the receipt picker's "Do zwrotu" does, each at its line's quantity
+    // (a row follows its line only at the save).
     Query q(C, QStringLiteral(
                    "SELECT K.X_DOKUMENT_X_TOWAR, W.ILOSC, "
-                   "  (SELECT COALESCE(SUM(O.ILOSC), 0) FROM KOSZT O WHERE O.TYPDOKUMENTU = 11 AND O.WYD_TYP = 10 "
+                   "  (SELECT COALESCE(SUM(COALESCE(P.ILOSC, O.ILOSC)), 0) FROM KOSZT O "
+                   "     LEFT JOIN PZ_X_TOWAR P ON P.ID = O.X_WYD_X_TOWAR "
+                   "     WHERE O.TYPDOKUMENTU = 11 AND O.WYD_TYP = 10 "
                    "     AND O.X_DOKUMENT_X_TOWAR = K.X_DOKUMENT_X_TOWAR AND O.X_WYD_X_TOWAR <> :L1) "
                    "FROM KOSZT K JOIN WZ_X_TOWAR W ON W.ID = K.X_DOKUMENT_X_TOWAR "
                    "WHERE K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 AND K.X_WYD_X_TOWAR = :L "
@@ -83,13 +88,45 @@ QString ReceiptValueRefusal(Connection& C, const TReceiptValueInput& In)
     return QString();
 }
 
-void SyncReturnCostRow(Connection& C, int ReceiptLineId)
+void SyncReturnCostRows(Connection& C, int PzId)
 {
-    execStatement(C,
-                  QStringLiteral("UPDATE KOSZT K SET ILOSC = L.ILOSC, KOSZT = round(L.ILOSC * K.CENAZAKUPU, 2) "
-                                 "FROM PZ_X_TOWAR L WHERE L.ID = :L AND K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 "
-                                 "AND K.X_WYD_X_TOWAR = L.ID AND K.ILOSC IS DISTINCT FROM L.ILOSC"),
-                  {ReceiptLineId});
+    // The receipt's return lines: each takes back from its issue line what
+    // the other returns of that line leave of it.
+    const QString returns = QStringLiteral(
+        "SELECT K.X_DOKUMENT_X_TOWAR AS WZL, L.X_TOWAR FROM KOSZT K "
+        "JOIN PZ_X_TOWAR L ON L.ID = K.X_WYD_X_TOWAR "
+        "WHERE L.X_PZ = :PZ AND K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10");
+    // Other workstations returning the same goods wait here; what they
+    // committed is read after the wait.
+    if (!LockListedGoods(C, QStringLiteral("SELECT DISTINCT C.X_TOWAR FROM (%1) C").arg(returns), {PzId}))
+        return;
+    Query over(C, QStringLiteral(
+                      "SELECT T.NAZWA, W.ILOSC - COALESCE(SUM(COALESCE(P.ILOSC, O.ILOSC)) FILTER (WHERE P.X_PZ IS DISTINCT FROM :PZ1), 0) "
+                      "       AS RESZTA, "
+                      "       COALESCE(SUM(P.ILOSC) FILTER (WHERE P.X_PZ = :PZ2), 0) AS ZWROT "
+                      "FROM (SELECT DISTINCT C.WZL FROM (%1) C) Z "
+                      "JOIN WZ_X_TOWAR W ON W.ID = Z.WZL LEFT JOIN TOWAR T ON T.ID = W.X_TOWAR "
+                      "JOIN KOSZT O ON O.TYPDOKUMENTU = 11 AND O.WYD_TYP = 10 AND O.X_DOKUMENT_X_TOWAR = W.ID "
+                      "LEFT JOIN PZ_X_TOWAR P ON P.ID = O.X_WYD_X_TOWAR "
+                      "GROUP BY W.ID, W.ILOSC, T.NAZWA "
+                      "HAVING COALESCE(SUM(P.ILOSC) FILTER (WHERE P.X_PZ = :PZ3), 0) > "
+                      "       W.ILOSC - COALESCE(SUM(COALESCE(P.ILOSC, O.ILOSC)) FILTER (WHERE P.X_PZ IS DISTINCT FROM :PZ4), 0) "
+                      "ORDER BY T.NAZWA, W.ID LIMIT 1").arg(returns));
+    for (const char* name : {"PZ", "PZ1", "PZ2", "PZ3", "PZ4"})
+        over.setParam(QString::fromLatin1(name), PzId);
+    over.open();
+    if (!over.isEmpty()) {
+        Decimal rest = decimalOf(over.field(1).value());
+        if (rest < Decimal())
+            rest = Decimal();
+        throw kel::KelException(QStringLiteral("Towar „%1”: dostępna ilość z dokumentu wydania: %2")
+                                    .arg(over.field(0).asString(), kel::lines::FormatQuantity(rest, 8).trimmed()));
+    }
+    Query sync(C, QStringLiteral("UPDATE KOSZT K SET ILOSC = L.ILOSC, KOSZT = round(L.ILOSC * K.CENAZAKUPU, 2) "
+                                 "FROM PZ_X_TOWAR L WHERE L.X_PZ = :PZ AND K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 "
+                                 "AND K.X_WYD_X_TOWAR = L.ID AND K.ILOSC IS DISTINCT FROM L.ILOSC"));
+    sync.setParam(QStringLiteral("PZ"), PzId);
+    sync.exec();
 }
 
 void RenumberReceiptLines(Connection& C, int PzId)

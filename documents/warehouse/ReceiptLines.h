@@ -51,9 +51,15 @@ struct TReceiptValueInput {
 };
 QString ReceiptValueRefusal(kel::db::Connection& C, const TReceiptValueInput& In);
 
-// A return line's cost row follows its quantity, so that what was taken
-// back from the issue line stays what the line holds.
-void SyncReturnCostRow(kel::db::Connection& C, int ReceiptLineId);
+// The save's part of a receipt's return lines: each cost row follows its
+// line's quantity, so that what was taken back from the issue line is what
+// the line holds. The goods of the rows that change are locked first (all
+// at once, kel::stock::LockGoodsItems), and what the issue lines still have
+// to give is read again under the locks: a return line that takes back
+// more than its issue line has left after the other returns (another
+// workstation's committed meanwhile included) throws kel::KelException
+// naming the goods and what is left. Nothing is written then.
+void SyncReturnCostRows(kel::db::Connection& C, int PzId);
 
 // LP := 1, 2, ... (POZYCJE_PZ).
 void RenumberReceiptLines(kel::db::Connection& C, int PzId);

@@ -1,7 +1,11 @@
 #include "documents/warehouse/StocktakingLines.h"
 
+#include "core/KelException.h"
+#include "documents/stock/CostLots.h"
+#include "documents/warehouse/WarehouseQueries.h"
 #include "platform/db/Query.h"
 
+#include <QStringList>
 #include <QVariant>
 
 using kel::Decimal;
@@ -13,7 +17,7 @@ namespace kel::warehouse {
 QString StocktakingHeaderSql()
 {
     return QStringLiteral(
-        "SELECT I.*, KEL_DOC_NR(14, 0, I.NR) AS NUMER, "
+        "SELECT I.*, KEL_DOC_NR(14, 0, I.NR) AS NUMER, WARTOSC_IW(I.ID) AS WARTOSC_MAGAZYNOWA, "
         "(date_trunc('month', I.DATA) = date_trunc('month', CURRENT_DATE)) AS B_BIEZACY_MIESIAC "
         "FROM IW I WHERE I.ID = :ID");
 }
@@ -23,7 +27,7 @@ QString StocktakingLinesSql()
     return QStringLiteral(
         "SELECT L.*, COALESCE(T.B_NUMSER, false) AS B_NUMSER, T.NAZWA AS TOWAR, T.SYMBOL, T.B_USLUGA, T.KODKRESKOWY, "
         "J.NAZWA AS JEDNOSTKAMIARY, KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA, "
-        "ROUND(COALESCE(L.ILOSC, 0) * COALESCE(L.CENANETTO, 0), 2) AS WARTOSC, "
+        "WARTOSC_IW_X_TOWAR(L.ID) AS WARTOSC, "
         "ROUND(COALESCE(L.STAN, 0) * COALESCE(L.CENANETTO, 0), 2) AS WARTOSC_PRZED, "
         "ROUND(COALESCE(L.STANPO, 0) * COALESCE(L.CENANETTO, 0), 2) AS WARTOSC_PO, "
         "CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS NUMERY, S.NUMEROW_SER, "
@@ -197,38 +201,205 @@ void RecalculateStocktaking(Connection& C, int IwId, const std::function<void(in
     step(75);
 }
 
-bool ApplyCollectedCount(Connection& C, int IwId, const QString& Code, const Decimal& Quantity)
+std::optional<TCollectedLine> CollectedCountLine(Connection& C, int IwId, const QString& Code)
 {
     if (Code.trimmed().isEmpty())
-        return false;
-    // One statement decides and writes: the line is changed only when the
-    // code names exactly one line, and its difference follows at once.
-    Query q(C, QStringLiteral(
-                   "WITH M AS (SELECT X.ID FROM IW_X_TOWAR X JOIN TOWAR T ON T.ID = X.X_TOWAR "
-                   "           WHERE X.X_IW = :IW AND T.KODKRESKOWY = :KOD) "
-                   "UPDATE IW_X_TOWAR L SET STANPO = CAST(:Q AS numeric), "
-                   "ILOSC = CAST(:Q2 AS numeric) - COALESCE(L.STAN, 0) "
-                   "WHERE L.ID IN (SELECT ID FROM M) AND (SELECT COUNT(*) FROM M) = 1"));
+        return std::nullopt;
+    Query q(C, QStringLiteral("SELECT X.ID, X.X_TOWAR, T.NAZWA, COALESCE(X.STAN, 0) AS STAN, COUNT(*) OVER () AS ILE "
+                              "FROM IW_X_TOWAR X JOIN TOWAR T ON T.ID = X.X_TOWAR "
+                              "WHERE X.X_IW = :IW AND T.KODKRESKOWY = :KOD LIMIT 1"));
     q.setParam(QStringLiteral("IW"), IwId);
     q.setParam(QStringLiteral("KOD"), Code.trimmed());
-    q.setParam(QStringLiteral("Q"), QVariant::fromValue(Quantity));
-    q.setParam(QStringLiteral("Q2"), QVariant::fromValue(Quantity));
-    return q.exec() == 1;
+    q.open();
+    if (q.isEmpty() || q.field(QStringLiteral("ILE")).asInteger() != 1)
+        return std::nullopt;
+    return TCollectedLine{q.field(QStringLiteral("ID")).asInteger(), q.field(QStringLiteral("X_TOWAR")).asInteger(),
+                          q.field(QStringLiteral("NAZWA")).asString(), q.field(QStringLiteral("STAN")).asDecimal()};
 }
 
-void FollowChosenStocktakingLot(Connection& C, bool DeliveryChoice, int LineId)
+namespace {
+
+// The chosen batch of the lines of a query: the one a line keeps, else the
+// source of its first batch row. Columns ZT, ZL, ZC (its price) and
+// ILOSC_DOSTAWY; ZT null when there is none.
+const char* const kChosenLot =
+    "LEFT JOIN LATERAL (SELECT K.TYPDOKUMENTU, K.X_DOKUMENT_X_TOWAR, K.CENAZAKUPU FROM KOSZT K "
+    "  WHERE K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR = X.ID ORDER BY K.ID LIMIT 1) R ON true "
+    "CROSS JOIN LATERAL (SELECT CASE WHEN X.KOSZT_TYPDOKUMENTU IS NOT NULL THEN X.KOSZT_TYPDOKUMENTU "
+    "                                ELSE R.TYPDOKUMENTU END AS ZT, "
+    "  CASE WHEN X.KOSZT_TYPDOKUMENTU IS NOT NULL THEN COALESCE(X.KOSZT_IDDOKUMENTU, 0) ELSE R.X_DOKUMENT_X_TOWAR END AS ZL, "
+    "  CASE WHEN X.KOSZT_TYPDOKUMENTU IS NOT NULL THEN X.CENAZAKUPU ELSE R.CENAZAKUPU END AS ZC) B ";
+
+std::optional<TStocktakingLot> lotOf(const Query& Q)
 {
-    if (!DeliveryChoice)
+    if (Q.field(QStringLiteral("ZT")).isNull())
+        return std::nullopt;
+    TStocktakingLot lot;
+    lot.SourceKind = Q.field(QStringLiteral("ZT")).asInteger();
+    lot.SourceLineId = Q.field(QStringLiteral("ZL")).asInteger();
+    lot.Price = Q.field(QStringLiteral("ZC")).asDecimal();
+    lot.Quantity = Q.field(QStringLiteral("ILOSC_DOSTAWY")).asDecimal();
+    return lot;
+}
+
+}  // namespace
+
+std::optional<TStocktakingLot> StocktakingLineLot(Connection& C, int LineId)
+{
+    Query q(C, QStringLiteral("SELECT B.ZT, B.ZL, B.ZC, X.ILOSC_DOSTAWY FROM IW_X_TOWAR X %1 WHERE X.ID = :L")
+                   .arg(QLatin1String(kChosenLot)));
+    q.setParam(QStringLiteral("L"), LineId);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return lotOf(q);
+}
+
+void SetStocktakingCount(Connection& C, int LineId, const Decimal& Counted, const std::optional<TStocktakingLot>& Lot)
+{
+    // The difference follows in the same statement, so the line never
+    // holds a count another difference than its own.
+    Query q(C, QStringLiteral(
+                   "UPDATE IW_X_TOWAR SET STANPO = CAST(:Q AS numeric), ILOSC = CAST(:Q2 AS numeric) - COALESCE(STAN, 0), "
+                   "KOSZT_TYPDOKUMENTU = CASE WHEN CAST(:NEW AS boolean) THEN CAST(:ZT AS integer) ELSE KOSZT_TYPDOKUMENTU END, "
+                   "KOSZT_IDDOKUMENTU = CASE WHEN CAST(:NEW2 AS boolean) THEN CAST(:ZL AS integer) ELSE KOSZT_IDDOKUMENTU END, "
+                   "CENAZAKUPU = CASE WHEN CAST(:NEW3 AS boolean) THEN CAST(:ZC AS numeric) ELSE CENAZAKUPU END, "
+                   "ILOSC_DOSTAWY = CASE WHEN CAST(:NEW4 AS boolean) THEN CAST(:ZQ AS numeric) ELSE ILOSC_DOSTAWY END "
+                   "WHERE ID = :L"));
+    q.setParam(QStringLiteral("Q"), QVariant::fromValue(Counted));
+    q.setParam(QStringLiteral("Q2"), QVariant::fromValue(Counted));
+    for (const char* name : {"NEW", "NEW2", "NEW3", "NEW4"})
+        q.setParam(QString::fromLatin1(name), Lot.has_value());
+    q.setParam(QStringLiteral("ZT"), Lot ? Lot->SourceKind : 0);
+    q.setParam(QStringLiteral("ZL"), Lot ? Lot->SourceLineId : 0);
+    q.setParam(QStringLiteral("ZC"), QVariant::fromValue(Lot ? Lot->Price : Decimal()));
+    q.setParam(QStringLiteral("ZQ"), QVariant::fromValue(Lot ? Lot->Quantity : Decimal()));
+    q.setParam(QStringLiteral("L"), LineId);
+    if (q.exec() != 1)
+        throw kel::db::DbError(QStringLiteral("Pozycja inwentaryzacji %1 nie istnieje.").arg(LineId));
+}
+
+QList<TStocktakingDecrease> StocktakingDecreases(Connection& C, int IwId)
+{
+    Query q(C, QStringLiteral("SELECT X.ID, X.X_TOWAR, T.NAZWA, COALESCE(X.STAN, 0) AS STAN, COALESCE(X.STANPO, 0) AS STANPO, "
+                              "B.ZT, B.ZL, B.ZC, X.ILOSC_DOSTAWY FROM IW_X_TOWAR X LEFT JOIN TOWAR T ON T.ID = X.X_TOWAR %1 "
+                              "WHERE X.X_IW = :IW AND X.ILOSC < 0 ORDER BY X.LP, X.ID")
+                   .arg(QLatin1String(kChosenLot)));
+    q.setParam(QStringLiteral("IW"), IwId);
+    q.open();
+    QList<TStocktakingDecrease> result;
+    for (bool more = q.first(); more; more = q.next()) {
+        TStocktakingDecrease d;
+        d.LineId = q.field(QStringLiteral("ID")).asInteger();
+        d.GoodsId = q.field(QStringLiteral("X_TOWAR")).asInteger();
+        d.Goods = q.field(QStringLiteral("NAZWA")).asString();
+        d.Stock = q.field(QStringLiteral("STAN")).asDecimal();
+        d.Counted = q.field(QStringLiteral("STANPO")).asDecimal();
+        d.Lot = lotOf(q);
+        result << d;
+    }
+    return result;
+}
+
+void KeepStocktakingLots(Connection& C, const QList<QPair<int, TStocktakingLot>>& Lots)
+{
+    if (Lots.isEmpty())
         return;
-    Query upd(C, QStringLiteral("UPDATE KOSZT K SET ILOSC = -X.ILOSC, KOSZT = ROUND(-X.ILOSC * K.CENAZAKUPU, 2) "
-                                "FROM IW_X_TOWAR X WHERE K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR = X.ID AND X.ID = :L "
-                                "AND X.ILOSC < 0"));
-    upd.setParam(QStringLiteral("L"), LineId);
-    upd.exec();
-    Query del(C, QStringLiteral("DELETE FROM KOSZT K USING IW_X_TOWAR X WHERE K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR = X.ID "
-                                "AND X.ID = :L AND COALESCE(X.ILOSC, 0) >= 0"));
-    del.setParam(QStringLiteral("L"), LineId);
-    del.exec();
+    QStringList lines, kinds, sources, prices, quantities;
+    for (const auto& [line, lot] : Lots) {
+        lines << QString::number(line);
+        kinds << QString::number(lot.SourceKind);
+        sources << QString::number(lot.SourceLineId);
+        prices << lot.Price.toString();
+        quantities << lot.Quantity.toString();
+    }
+    const auto array = [](const QStringList& Items) { return QString(u'{' + Items.join(u',') + u'}'); };
+    Query q(C, QStringLiteral(
+                   "UPDATE IW_X_TOWAR X SET KOSZT_TYPDOKUMENTU = G.ZT, KOSZT_IDDOKUMENTU = G.ZL, CENAZAKUPU = G.ZC, "
+                   "ILOSC_DOSTAWY = G.ZQ "
+                   "FROM unnest(CAST(:L AS integer[]), CAST(:ZT AS integer[]), CAST(:ZL AS integer[]), "
+                   "            CAST(:ZC AS numeric[]), CAST(:ZQ AS numeric[])) AS G(L, ZT, ZL, ZC, ZQ) "
+                   "WHERE X.ID = G.L"));
+    q.setParams({array(lines), array(kinds), array(sources), array(prices), array(quantities)});
+    q.exec();
+}
+
+void WriteStocktakingLots(Connection& C, int IwId)
+{
+    const auto bound = [&](Query& Q) {
+        Q.setParam(QStringLiteral("IW"), IwId);
+        return &Q;
+    };
+    // Every goods item whose rows this writes, locked at once before the
+    // first row.
+    if (!LockListedGoods(C,
+                         QStringLiteral("SELECT DISTINCT X.X_TOWAR FROM IW_X_TOWAR X WHERE X.X_IW = :IW "
+                                        "AND (X.ILOSC < 0 OR EXISTS (SELECT 1 FROM KOSZT K WHERE K.WYD_TYP = 14 "
+                                        "                            AND K.X_WYD_X_TOWAR = X.ID))"),
+                         {IwId}))
+        return;
+
+    // Under the locks: each decrease has a batch, and the batch still holds
+    // it (what every document drew on it, whatever its date, this line's
+    // own row aside).
+    Query short_(C, QStringLiteral(
+                        "WITH D AS (SELECT X.ID, X.X_TOWAR, -X.ILOSC AS UBYTEK, I.X_MAGAZYN, I.DATA, T.NAZWA, X.LP, B.ZT, B.ZL "
+                        "           FROM IW_X_TOWAR X JOIN IW I ON I.ID = X.X_IW LEFT JOIN TOWAR T ON T.ID = X.X_TOWAR %1 "
+                        "           WHERE X.X_IW = :IW AND X.ILOSC < 0) "
+                        "SELECT D.NAZWA, D.ZT IS NULL AS BRAK, COALESCE(Z.ILOSC, 0) + COALESCE(W.ILOSC, 0) AS MOZNA "
+                        "FROM D "
+                        "LEFT JOIN LATERAL (SELECT SUM(S.ILOSC) AS ILOSC "
+                        "  FROM KEL_KOSZT_ZRODLA(CAST(NULL AS numeric), D.X_TOWAR, D.X_MAGAZYN, D.DATA, 14, D.ID, 3) S "
+                        "  WHERE S.TYP = D.ZT AND S.ID = D.ZL) Z ON D.ZT > 0 "
+                        "LEFT JOIN LATERAL (SELECT SUM(K.ILOSC) AS ILOSC FROM KOSZT K WHERE K.WYD_TYP = 14 "
+                        "  AND K.X_WYD_X_TOWAR = D.ID AND K.TYPDOKUMENTU = D.ZT AND K.X_DOKUMENT_X_TOWAR = D.ZL) W ON true "
+                        "WHERE D.ZT IS NULL OR (D.ZT > 0 AND D.UBYTEK > COALESCE(Z.ILOSC, 0) + COALESCE(W.ILOSC, 0)) "
+                        "ORDER BY D.LP, D.ID LIMIT 1")
+                        .arg(QLatin1String(kChosenLot)));
+    bound(short_)->open();
+    if (!short_.isEmpty()) {
+        const QString name = short_.field(0).asString();
+        if (short_.field(1).asBoolean())
+            throw kel::KelException(QStringLiteral("Nie wybrano dostawy, z której ubywa towaru „%1”.").arg(name));
+        throw kel::KelException(QStringLiteral("Towar „%1”.\r\n%2")
+                                    .arg(name, StocktakingLotLimitText(short_.field(2).asDecimal())));
+    }
+
+    // The rows no line keeps any more: of a line that does not decrease, or
+    // drawn on another batch than the one chosen.
+    Query stale(C, QStringLiteral("DELETE FROM KOSZT K USING IW_X_TOWAR X %1 "
+                                  "WHERE X.X_IW = :IW AND K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR = X.ID "
+                                  "AND (COALESCE(X.ILOSC, 0) >= 0 OR K.TYPDOKUMENTU IS DISTINCT FROM B.ZT "
+                                  "     OR K.X_DOKUMENT_X_TOWAR IS DISTINCT FROM B.ZL)")
+                       .arg(QLatin1String(kChosenLot)));
+    bound(stale)->exec();
+    // A decrease's row holds what the line takes, at its batch's price.
+    Query follow(C, QStringLiteral("UPDATE KOSZT K SET ILOSC = -X.ILOSC, KOSZT = round(-X.ILOSC * K.CENAZAKUPU, 2) "
+                                   "FROM IW_X_TOWAR X WHERE X.X_IW = :IW AND K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR = X.ID "
+                                   "AND X.ILOSC < 0 AND K.ILOSC IS DISTINCT FROM -X.ILOSC"));
+    bound(follow)->exec();
+    // A decrease without a row gets one from its chosen batch.
+    Query missing(C, QStringLiteral("SELECT X.ID, B.ZT, B.ZL, B.ZC FROM IW_X_TOWAR X %1 "
+                                    "WHERE X.X_IW = :IW AND X.ILOSC < 0 "
+                                    "AND NOT EXISTS (SELECT 1 FROM KOSZT K WHERE K.WYD_TYP = 14 AND K.X_WYD_X_TOWAR = X.ID) "
+                                    "ORDER BY X.ID")
+                         .arg(QLatin1String(kChosenLot)));
+    bound(missing)->open();
+    QList<TChosenCostLot> lots;
+    for (bool more = missing.first(); more; more = missing.next())
+        lots << TChosenCostLot{missing.field(0).asInteger(), missing.field(1).asInteger(), missing.field(2).asInteger(),
+                               missing.field(3).asDecimal()};
+    WriteChosenCostLots(C, true, clkStocktaking, lots);
+}
+
+void StoreStocktakingValue(Connection& C, int IwId)
+{
+    kel::db::queryValue(C, QStringLiteral("SELECT KEL_IW_PRZELICZ_WARTOSC(:I)"), {IwId});
+}
+
+QString StocktakingLotLimitText(const Decimal& LotQuantity)
+{
+    return QStringLiteral("Możliwa ilość do zmniejszenia z wybranej dostawy to %1").arg(LotQuantity.toString(3), 7);
 }
 
 }  // namespace kel::warehouse

@@ -264,16 +264,32 @@ int TWarehouseDocumentForm::CurrentWarehouseId() const
     return QDokument->isOpen() ? QDokument->field(QStringLiteral("X_MAGAZYN")).asInteger() : 0;
 }
 
-bool TWarehouseDocumentForm::BeforeSave()
+bool TWarehouseDocumentForm::ValidateDocument()
 {
+    // Everything the save asks or refuses is settled here, before the save
+    // claims the document, numbers it or locks goods: no dialog waits while
+    // another workstation is held by this one's rows.
     PostActiveEditor();
     if (!SaveAllowedIn(SaveWarehouses()))
         return false;
+    if ((QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert) &&
+        !RunStep([this] { QTowary->post(); }))
+        return false;
+    // Under a savepoint: a statement of the checks that fails is shown and
+    // leaves the window's transaction usable.
+    bool passed = false;
+    return RunStep([&] { passed = SaveChecks(IsNew, Modified); }) && passed;
+}
+
+bool TWarehouseDocumentForm::BeforeSave()
+{
+    PostActiveEditor();
     const bool wasNew = IsNew;
     const bool wasModified = Modified;
     if (QTowary->state() == Query::State::Edit || QTowary->state() == Query::State::Insert)
         QTowary->post();
-    if (!SaveChecks(wasNew, wasModified) || !TBaseDokumentForm::BeforeSave())
+    WriteBeforeNumbering(wasNew, wasModified);
+    if (!TBaseDokumentForm::BeforeSave())
         return false;
     WriteAuditOnce(wasNew, wasModified);
     if (QDokument->state() == Query::State::Edit || QDokument->state() == Query::State::Insert)
@@ -1110,6 +1126,15 @@ void TWarehouseDocumentForm::AddLineColumn(QVector<TLineColumn>& Columns, const 
     col.Numeric = Numeric;
     col.EditField = EditField;
     Columns.append(col);
+}
+
+void TWarehouseDocumentForm::ShowNumbersAs(QVector<TLineColumn>& Columns, TLineNumber Shown,
+                                           std::initializer_list<const char*> Fields)
+{
+    for (TLineColumn& col : Columns)
+        for (const char* f : Fields)
+            if (col.Field == QLatin1String(f))
+                col.Shown = Shown;
 }
 
 void TWarehouseDocumentForm::FinishLineEdit(const std::function<void()>& AfterPost)

@@ -199,9 +199,14 @@ public:
     virtual bool WriteLineValue(int /*Row*/, const QString& /*Field*/, const QVariant& /*Value*/) { return false; }
     // The warehouse of the issue or receipt (X_MAGAZYN); 0 when none.
     int CurrentWarehouseId() const;
-    // The save's steps every kind shares: the pending edit and line posted,
-    // the rights in SaveWarehouses, the kind's SaveChecks, numbering, the
-    // audit entry, the header posted, then AfterNumbering.
+    // The save's questions, before anything of it is claimed, numbered or
+    // locked: the pending edit and line posted, the rights in
+    // SaveWarehouses, the kind's SaveChecks. False when the save stops (the
+    // user was told or said no).
+    bool ValidateDocument() override;
+    // The save's writes every kind shares, inside its savepoint, asking
+    // nothing: the kind's WriteBeforeNumbering, numbering, the audit entry,
+    // the header posted, then AfterNumbering. A failure throws.
     bool BeforeSave() override;
     // The header's fields, shown while the window fills itself in: the
     // common ones, the counterparty's name, then ShowHeader.
@@ -278,11 +283,15 @@ protected:
     // The title with Prefix and the number (Suffix after it in the window
     // title); the title label says its title and Prefix when TitledLabel.
     void ShowCaption(const QString& Prefix, const QString& Suffix, bool TitledLabel);
-    // The save's parts of a kind: the warehouses whose rights it needs, its
-    // checks and writes before numbering (false stops the save; a refusal
-    // is shown), and its writes after numbering and the audit entry.
+    // The save's parts of a kind: the warehouses whose rights it needs; its
+    // checks and questions, run before the save claims or locks anything
+    // (false stops the save; a refusal is shown); its writes before
+    // numbering and after numbering and the audit entry, inside the save's
+    // savepoint, which show nothing and throw kel::db::DbError or
+    // kel::KelException to undo the whole save.
     virtual QVector<int> SaveWarehouses() { return {CurrentWarehouseId()}; }
     virtual bool SaveChecks(bool WasNew, bool WasModified) = 0;
+    virtual void WriteBeforeNumbering(bool /*WasNew*/, bool /*WasModified*/) {}
     virtual bool AfterNumbering(bool /*WasModified*/) { return true; }
     // The kind's header fields (Field reads one), shown while the window
     // fills itself in.
@@ -495,6 +504,8 @@ protected:
     // A column of the lines grid.
     static void AddLineColumn(QVector<TLineColumn>& Columns, const QString& Field, const QString& Caption, bool Editable,
                               int Width, bool Numeric = false, const QString& EditField = QString());
+    // The columns of Fields show their numbers as Shown (money, quantities).
+    static void ShowNumbersAs(QVector<TLineColumn>& Columns, TLineNumber Shown, std::initializer_list<const char*> Fields);
     // Posts the line an editor changed (AfterPost then runs in the same
     // step; a failure undoes the line), reads lines and header again; the
     // document counts modified.

@@ -1,5 +1,6 @@
 #include "documents/warehouse/WarehouseQueries.h"
 
+#include "documents/stock/GoodsLocks.h"
 #include "platform/db/Query.h"
 
 using kel::db::Connection;
@@ -189,6 +190,20 @@ void DeleteReceiptLine(Connection& C, int LineId)
 void DeleteMoveLine(Connection& C, int LineId)
 {
     execOn(C, QStringLiteral("DELETE FROM MM_X_TOWAR WHERE ID = :ID"), LineId);
+}
+
+bool LockListedGoods(Connection& C, const QString& Sql, const QVariantList& Params)
+{
+    Query q(C, Sql);
+    q.setParams(Params);
+    q.open();
+    QList<int> items;
+    for (bool more = q.first(); more; more = q.next())
+        items << q.field(0).asInteger();
+    if (items.isEmpty())
+        return false;
+    kel::stock::LockGoodsItems(C, items);
+    return true;
 }
 
 } // namespace kel::warehouse

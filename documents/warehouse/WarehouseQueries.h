@@ -86,4 +86,11 @@ void DeleteReceiptLine(kel::db::Connection& Connection, int LineId);
 // Deletes a line of a move.
 void DeleteMoveLine(kel::db::Connection& Connection, int LineId);
 
+// ---- locks
+
+// Locks at once the goods items Sql lists in its first column (bound with
+// Params), through kel::stock::LockGoodsItems, before a save writes their
+// cost rows by hand; false when it lists none (nothing is locked then).
+bool LockListedGoods(kel::db::Connection& Connection, const QString& Sql, const QVariantList& Params);
+
 } // namespace kel::warehouse

@@ -55,8 +55,11 @@ QString MoveListTotalsSql()
 
 QString StocktakingListSql()
 {
+    // The value as the stocktaking's window and printouts give it: a
+    // shortfall at the batches it took as they stand now.
     return QStringLiteral(
-        "SELECT I.ID, I.DATA, I.IDX, I.NR, I.X_MAGAZYN, I.X_UZYTKOWNIK, I.DATA_UTWORZENIA, I.UWAGI, I.WARTOSC, "
+        "SELECT I.ID, I.DATA, I.IDX, I.NR, I.X_MAGAZYN, I.X_UZYTKOWNIK, I.DATA_UTWORZENIA, I.UWAGI, "
+        "WARTOSC_IW(I.ID) AS WARTOSC, "
         "I.IMIENAZWISKO, KEL_DOC_NR(14, 0, I.NR) AS NUMER, G.NAZWA AS MAGAZYN, "
         "COALESCE(G.B_AKTYWNY, FALSE) AS B_AKTYWNY, "
         "DATE_TRUNC('MONTH', I.DATA) = DATE_TRUNC('MONTH', CURRENT_DATE) AS B_BIEZACY_MIESIAC "

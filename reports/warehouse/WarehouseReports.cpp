@@ -375,20 +375,23 @@ int PrintIW(TMirtReports& Reports, int IwId, Connection& C, int ProfileId, bool 
     Query& head = queries.add(
         QStringLiteral("frIW"),
         QStringLiteral("SELECT D.ID, KEL_DOC_NR(14, 0, D.NR) AS NUMER, D.NR, D.DATA, D.UWAGI, D.IMIENAZWISKO, "
-                       "M.NAZWA AS MAGAZYN, COALESCE(D.WARTOSC, 0) AS WARTOSC "
+                       "M.NAZWA AS MAGAZYN, WARTOSC_IW(D.ID) AS WARTOSC "
                        "FROM IW D LEFT JOIN MAGAZYN M ON M.ID = D.X_MAGAZYN WHERE D.ID = :IW_ID"),
         {{"IW_ID", IwId}});
     queries.add(QStringLiteral("frIWTowar"),
-                QStringLiteral("SELECT T.ID, T.LP, G.NAZWA AS TOWAR, G.SYMBOL, J.NAZWA AS JM, "
-                               "COALESCE(T.STAN, 0) AS STAN, COALESCE(T.STANPO, 0) AS STANPO, "
-                               "COALESCE(T.STANPO, 0) - COALESCE(T.STAN, 0) AS ROZNICA, T.CENANETTO, "
-                               "ROUND((COALESCE(T.STANPO, 0) - COALESCE(T.STAN, 0)) * COALESCE(T.CENANETTO, 0), 2) "
-                               "AS WARTOSC "
-                               "FROM IW_X_TOWAR T JOIN TOWAR G ON G.ID = T.X_TOWAR "
+                // A decrease prints a row per batch it took, so that each
+                // row's price times its difference is its value; the line's
+                // number among those printed and its stocks print on its
+                // first row.
+                QStringLiteral("SELECT T.ID, V.NR, CASE WHEN V.NR = 1 THEN dense_rank() OVER (ORDER BY T.LP, T.ID) END AS LP, G.NAZWA AS TOWAR, G.SYMBOL, "
+                               "J.NAZWA AS JM, CASE WHEN V.NR = 1 THEN COALESCE(T.STAN, 0) END AS STAN, "
+                               "CASE WHEN V.NR = 1 THEN COALESCE(T.STANPO, 0) END AS STANPO, V.ILOSC AS ROZNICA, "
+                               "V.CENANETTO, V.WARTOSC "
+                               "FROM KEL_IW_POZYCJE_WARTOSC(CAST(:IW_ID AS integer)) V "
+                               "JOIN IW_X_TOWAR T ON T.ID = V.X_IW_X_TOWAR JOIN TOWAR G ON G.ID = T.X_TOWAR "
                                "LEFT JOIN JEDNOSTKAMIARY J ON J.ID = G.X_JEDNOSTKAMIARY "
-                               "WHERE T.X_IW = :IW_ID "
-                               "AND (CAST(:ALL AS boolean) OR COALESCE(T.STANPO, 0) <> COALESCE(T.STAN, 0)) "
-                               "ORDER BY T.LP, T.ID"),
+                               "WHERE (CAST(:ALL AS boolean) OR COALESCE(T.STANPO, 0) <> COALESCE(T.STAN, 0)) "
+                               "ORDER BY T.LP, T.ID, V.NR"),
                 {{"IW_ID", IwId}, {"ALL", AllLines}});
     TOutputRequest rq = documentRequest(QStringLiteral("IW"), GetIWTemplate(), Copies, head,
                                         Right::CreateWarehouseDocuments, WarehouseGroup);

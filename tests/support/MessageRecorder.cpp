@@ -48,6 +48,8 @@ const RecordedMessage& MessageRecorder::last() const
 
 ui::DialogAnswer MessageRecorder::show(const ui::DialogRequest& request)
 {
+    if (onShow)
+        onShow(request);
     ui::DialogAnswer a;
     if (!m_answers.empty()) {
         a = m_answers.front();
@@ -64,6 +66,8 @@ ui::DialogAnswer MessageRecorder::show(const ui::DialogRequest& request)
 
 QWidget* MessageRecorder::showNonModal(const ui::DialogRequest& request)
 {
+    if (onShow)
+        onShow(request);
     m_messages.push_back({request, {}});
     return new QWidget(request.owner);
 }

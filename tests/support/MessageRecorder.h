@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace kel::test {
@@ -35,6 +36,10 @@ public:
     // The texts of every message shown that was not a question, in order.
     QStringList shownTexts() const;
     size_t pendingAnswers() const { return m_answers.size(); }
+    // Called with every request as it is shown, before it is answered
+    // (what holds at the moment a dialog waits for the user); kept until
+    // set again, not by clear().
+    std::function<void(const ui::DialogRequest&)> onShow;
 
     ui::DialogAnswer show(const ui::DialogRequest& request) override;
     QWidget* showNonModal(const ui::DialogRequest& request) override;

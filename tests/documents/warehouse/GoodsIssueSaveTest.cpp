@@ -1,6 +1,7 @@
 // The goods issue's lines and save: the quantity limits, deleting a
 // returned line, the customer and carton checks per subtype, the audit
 // entry and the generated mark, the print question, a failed line step.
+#include "tests/documents/warehouse/DialogLocks.h"
 #include "tests/documents/warehouse/IssueFixture.h"
 
 #include "documents/warehouse/IssueLines.h"
@@ -219,6 +220,41 @@ TEST_F(IssueSave, ALineWithoutQuantityStopsTheSave)
     EXPECT_FALSE(f->SaveSucceeded);
     ASSERT_GE(recorder().count(), 1u);
     EXPECT_EQ(recorder().messages().front().text(), QStringLiteral("Wydawana ilość towaru musi być większa od 0."));
+}
+
+// Every question and refusal of the save comes before the save claims the
+// issue, numbers it or locks goods: no other workstation waits on this one
+// while the user reads. A refused save stops there; an accepted shortage
+// goes on to a saved issue.
+TEST_F(IssueSave, TheSavesQuestionsComeBeforeAnythingIsClaimedOrLocked)
+{
+    struct Case {
+        const char* Name;
+        bool Customer;
+        const char* Quantity;
+        bool Saved;
+        QString Dialog;
+    };
+    const Case cases[] = {
+        {"no customer", false, "1", false, QStringLiteral("Nie wybrano kontrahenta")},
+        {"a shortage accepted", true, "8", true, QStringLiteral("brak towaru")},
+        {"a shortage refused", true, "8", false, QStringLiteral("brak towaru")},
+    };
+    SetMethod(false, true, true);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.Name);
+        TDokumentWZForm* f = t.Customer ? open(0, {0, w, customer}) : open(0, {0, w});
+        ASSERT_TRUE(f);
+        addLine(*f, kawa, QString::fromLatin1(t.Quantity));
+        recorder().clear();
+        kel::warehousetest::TDialogLocks locks(*c, *f->Connection());
+        locks.WithShortageAnswered(t.Saved, [&] { f->SaveDocument(); });
+        EXPECT_EQ(f->SaveSucceeded, t.Saved);
+        EXPECT_TRUE(locks.Seen.contains(t.Dialog)) << locks.Seen.join(u'|').toStdString();
+        EXPECT_TRUE(locks.Held.isEmpty()) << locks.Held.join(u'|').toStdString();
+        f->CloseMode = 1;
+        f->close();
+    }
 }
 
 // ---------------------------------------------------------------- audit and the generated mark

@@ -2,16 +2,21 @@
 // layouts, opening and closing, the save's checks per subtype, the limits of
 // a return line, the links of a return, the generated mark, the currency
 // fields, deleting lines and a lock another workstation waits on.
+#include "tests/documents/warehouse/DialogLocks.h"
 #include "tests/documents/warehouse/ReceiptFixture.h"
 
+#include "core/KelException.h"
 #include "documents/lines/ItemEditors.h"
 #include "documents/pickers/PickerWindows.h"
 #include "documents/pickers/ReceiptPicker.h"
 #include "documents/warehouse/DokumentWZ.h"
 #include "documents/warehouse/ReceiptLines.h"
+#include "platform/base/NumberFormat.h"
+#include "platform/db/Transaction.h"
 #include "reports/warehouse/WarehouseReports.h"
 #include "ui/print/MirtPrintDialog.h"
 #include "tests/support/Offscreen.h"
+#include "tests/support/TestDatabase.h"
 #include "ui/BaseModalForm.h"
 #include "ui/DecimalEdit.h"
 #include "ui/launchers/WindowRegistry.h"
@@ -25,6 +30,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -155,6 +163,31 @@ TEST_F(ReceiptWindow, AReceiptWithLinesLooksRight)
     EXPECT_EQ(f->LinesModel->Value(1, QStringLiteral("WARTOSC")).toString(), QStringLiteral("630.00"));
 }
 
+// An internal receipt's grid shows money with two places, a price with two
+// up to four and quantities with three up to five, the thousands grouped
+// and a decimal comma, as the sales invoice does.
+TEST_F(ReceiptWindow, AnInternalReceiptsGridShowsMoneyPricesAndQuantitiesAsTheInvoiceDoes)
+{
+    const int cukier = Goods(QStringLiteral("Cukier biały, łódzki"), QStringLiteral("CUK-1"));
+    TDokumentPZForm* f = open(0, {1, w});
+    ASSERT_TRUE(f);
+    f->resize(980, 600);
+    addLine(*f, kawa, QStringLiteral("2"), QStringLiteral("7.80"));
+    addLine(*f, cukier, QStringLiteral("820"), QStringLiteral("1.2345"));
+    ASSERT_TRUE(f->LinesChanged());
+    kel::test::grabToPng(f, QStringLiteral("GoodsReceipt_PW"));
+    const auto cells = [&](int Row) {
+        QStringList out;
+        for (const char* field : {"ILOSC", "CENANETTO", "WARTOSC"})
+            for (int col = 0; col < f->LinesModel->columnCount(); ++col)
+                if (f->LinesModel->Columns().value(col).Field == QLatin1String(field))
+                    out << f->LinesModel->data(f->LinesModel->index(Row, col), Qt::DisplayRole).toString();
+        return out.join(u'|');
+    };
+    EXPECT_EQ(cells(0), QStringLiteral("2,000|7,80|15,60"));
+    EXPECT_EQ(cells(1), QStringLiteral("820,000|1,2345|1") + QString(kel::kThousandsSeparator) + QStringLiteral("012,29"));
+}
+
 // ---------------------------------------------------------------- save checks
 
 TEST_F(ReceiptWindow, OnlyAnInternalReceiptSavesWithoutASupplier)
@@ -186,6 +219,53 @@ TEST_F(ReceiptWindow, OnlyAnInternalReceiptSavesWithoutASupplier)
         }
         f->CloseMode = 1;
         f->close();
+    }
+}
+
+// The receipt's refusals are shown while its save holds nothing: those of
+// its checks before the save claims, numbers or locks anything, and that
+// of a return taking back more than its issue line has left (read again
+// under the goods' locks) after the save was undone. Nothing is saved.
+TEST_F(ReceiptWindow, TheSavesRefusalsAreShownWhileNothingIsClaimedOrLocked)
+{
+    const int wz = committedIssue(kawa, QStringLiteral("5"));
+    const int wzLine = lastWzLine;
+    const QString name = kel::test::text(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :T"), {kawa});
+    struct Case {
+        const char* Name;
+        int Subtype;
+        const char* Quantity;
+        QString Dialog;
+    };
+    const Case cases[] = {
+        {"no supplier", 0, "1", QStringLiteral("Nie wybrano kontrahenta")},
+        {"a line without a quantity", 0, "0", QStringLiteral("Przyjmowana ilość towaru musi być większa od 0.")},
+        {"a return beyond what another return left", 2, "3",
+         QStringLiteral("Towar „%1”: dostępna ilość z dokumentu wydania: 2,000").arg(name)},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.Name);
+        TDokumentPZForm* f = open(0, {t.Subtype, w, t.Subtype == 2 ? supplier : 0, t.Subtype == 2 ? wz : 0});
+        ASSERT_TRUE(f);
+        if (t.Subtype == 2) {
+            addReturnLine(*f->Connection(), f->DocumentId, kawa, wzLine, QString::fromLatin1(t.Quantity));
+            f->QTowary->refresh();
+            f->UpdateLinesView();
+            // Meanwhile another workstation took back 3 of the 5.
+            committedReturn(kawa, wzLine, QStringLiteral("3"));
+        } else {
+            addLine(*f, kawa, QString::fromLatin1(t.Quantity));
+        }
+        recorder().clear();
+        kel::warehousetest::TDialogLocks locks(*c, *f->Connection());
+        f->SaveDocument();
+        EXPECT_FALSE(f->SaveSucceeded);
+        EXPECT_EQ(locks.Seen, QStringList{t.Dialog});
+        EXPECT_TRUE(locks.Held.isEmpty()) << locks.Held.join(u'|').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PZ WHERE ID = :ID"), {f->DocumentId}), 0);
+        f->CloseMode = 1;
+        f->close();
+        QApplication::processEvents();
     }
 }
 
@@ -310,13 +390,7 @@ TEST_F(ReceiptWindow, AReturnLineTakesBackNoMoreThanItsIssueLineStillHas)
     const int returnedWz = committedIssue(kawa, QStringLiteral("5"));
     const int returnedLine = lastWzLine;
     // An earlier return took back 3 of the second issue's 5.
-    kel::test::MasterData::Receipt earlier;
-    earlier.warehouse = w;
-    earlier.supplier = supplier;
-    earlier.subtype = 2;
-    earlier.date = QStringLiteral("2017-05-25 10:00");
-    addReturnLine(*c, md->receipt(earlier), kawa, returnedLine, QStringLiteral("3"));
-    Settle();
+    committedReturn(kawa, returnedLine, QStringLiteral("3"));
 
     struct Case {
         const char* Name;
@@ -368,14 +442,108 @@ TEST_F(ReceiptWindow, AReturnLinesCostRowFollowsItsQuantity)
     f->QTowary->refresh();
     f->UpdateLinesView();
     ASSERT_TRUE(f->WriteLineValue(0, QStringLiteral("ILOSC"), QStringLiteral("4")));
-    EXPECT_EQ(kel::test::text(*f->Connection(),
+    const auto returnable = kel::warehouse::ReturnableQuantity(*f->Connection(), line);
+    ASSERT_TRUE(returnable.has_value());
+    EXPECT_EQ(returnable->Returnable, Decimal(5));
+    // The row follows with the save, under the goods' lock.
+    f->SaveDocument();
+    ASSERT_TRUE(f->SaveSucceeded) << recorder().shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(kel::test::text(*c,
                               QStringLiteral("SELECT trim_scale(ILOSC)::text || ' ' || trim_scale(KOSZT)::text FROM KOSZT "
                                              "WHERE WYD_TYP = 10 AND X_WYD_X_TOWAR = :L"),
                               {line}),
               QStringLiteral("4 40"));
-    const auto returnable = kel::warehouse::ReturnableQuantity(*f->Connection(), line);
-    ASSERT_TRUE(returnable.has_value());
-    EXPECT_EQ(returnable->Returnable, Decimal(5));
+}
+
+// Two workstations save returns of the same issue's two lines, one in the
+// reverse line order of the other, each raising its lines from 1 to what it
+// takes back. The second waits for the first's goods instead of
+// deadlocking and then reads what the first took back: it takes what is
+// left, or is refused when that is not enough. The stock agrees with the
+// documents afterwards.
+TEST_F(ReceiptWindow, TwoWorkstationsReturningTheSameIssueLinesWaitForEachOtherInAnyLineOrder)
+{
+    struct Case {
+        const char* Name;
+        const char* Second;  // what the second return takes back of each line
+        bool Refused;
+        const char* Returned;  // what the committed returns hold of each line
+    };
+    const Case cases[] = {
+        {"what is left is enough", "2", false, "5"},
+        {"what is left is not enough", "3", true, "3"},
+    };
+    int n = 0;
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.Name);
+        ++n;
+        const int a = Goods(QStringLiteral("Kawa %1").arg(n));
+        const int b = Goods(QStringLiteral("Herbata %1").arg(n));
+        for (int goods : {a, b})
+            Receipt(w, QStringLiteral("2017-05-10 10:00"), goods, QStringLiteral("5"), QStringLiteral("10.00"));
+        kel::test::MasterData::Issue issue;
+        issue.warehouse = w;
+        issue.date = QStringLiteral("2017-05-20 10:00");
+        issue.customer = supplier;
+        const int wz = md->issue(issue);
+        const QMap<int, int> issued{{a, md->issueLine(wz, a, QStringLiteral("5"))}, {b, md->issueLine(wz, b, QStringLiteral("5"))}};
+        Settle();
+        // A return on a connection of its own, its lines in Order, each
+        // written at 1 with its cost row as the picker writes them and then
+        // raised to Taken as the grid does.
+        const auto giveBack = [&](kel::db::Connection& C, const QList<int>& Order, const QString& Taken) {
+            const int pz = kel::test::insertId(C,
+                                               QStringLiteral("INSERT INTO PZ (DATA, NR, X_MAGAZYN, X_FIRMA, TYP_PRZYJECIA) "
+                                                              "VALUES (TIMESTAMP '2017-05-25 10:00', '', :M, :F, 2)"),
+                                               {w, supplier});
+            for (int goods : Order)
+                addReturnLine(C, pz, goods, issued.value(goods), QStringLiteral("1"));
+            kel::test::exec(C, QStringLiteral("UPDATE PZ_X_TOWAR SET ILOSC = CAST(:Q AS numeric) WHERE X_PZ = :P"), {Taken, pz});
+            return pz;
+        };
+        auto first = kel::test::openCompany();
+        auto second = kel::test::openCompany();
+        kel::db::TransactionGuard firstTx(*first);
+        kel::warehouse::SyncReturnCostRows(*first, giveBack(*first, {a, b}, QStringLiteral("3")));
+
+        std::atomic<int> pid{0};
+        QString refusal;
+        QString failure;
+        std::thread other([&] {
+            try {
+                pid = kel::db::queryValue(*second, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+                kel::db::TransactionGuard tx(*second);
+                kel::warehouse::SyncReturnCostRows(*second, giveBack(*second, {b, a}, QString::fromLatin1(t.Second)));
+                kel::db::queryValue(*second, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+                tx.commit();
+            } catch (const kel::KelException& e) {
+                refusal = e.message();
+            } catch (const kel::db::DbError& e) {
+                failure = e.message();
+            }
+        });
+        const bool waited = kel::test::waitsOnLock(*c, pid);
+        kel::db::queryValue(*first, QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
+        firstTx.commit();
+        other.join();
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QString nameB = kel::test::text(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :T"), {b});
+        EXPECT_EQ(refusal, t.Refused ? QStringLiteral("Towar „%1”: dostępna ilość z dokumentu wydania: 2,000").arg(nameB)
+                                     : QString());
+        for (int goods : {a, b}) {
+            EXPECT_EQ(kel::test::text(*c,
+                                      QStringLiteral("SELECT trim_scale(SUM(K.ILOSC))::text || '/' || trim_scale(SUM(L.ILOSC))::text "
+                                                     "FROM KOSZT K JOIN PZ_X_TOWAR L ON L.ID = K.X_WYD_X_TOWAR "
+                                                     "WHERE K.TYPDOKUMENTU = 11 AND K.WYD_TYP = 10 AND K.X_DOKUMENT_X_TOWAR = :WL"),
+                                      {issued.value(goods)}),
+                      QStringLiteral("%1/%1").arg(QString::fromLatin1(t.Returned)));
+            EXPECT_EQ(kel::test::text(*c, QStringLiteral("SELECT trim_scale(COALESCE(SUM(ILOSC), 0))::text FROM TOWAR_X_MAGAZYN "
+                                                         "WHERE X_TOWAR = :T AND X_MAGAZYN = :M"),
+                                      {goods, w}),
+                      kel::test::text(*c, QStringLiteral("SELECT trim_scale(KEL_STAN_TOWARU(:M, :T))::text"), {w, goods}));
+        }
+    }
 }
 
 TEST_F(ReceiptWindow, ANewReturnOfAnInvoicedIssueIsLinkedOnce)

@@ -2,6 +2,7 @@
 // warehouse rules, the substitute and duty layouts, lines through the move
 // picker, the save's checks and the internal issue and receipt of a
 // substitute move.
+#include "tests/documents/warehouse/DialogLocks.h"
 #include "tests/documents/warehouse/MoveFixture.h"
 
 #include "documents/lines/LineEditors.h"
@@ -119,6 +120,39 @@ TEST_F(MoveWindow, MissingOrEqualWarehousesRefuseLinesAndTheSave)
         EXPECT_EQ(lastMessage(), t.SaveText ? QString::fromUtf8(t.SaveText) : both);
         f->CloseMode = 1;
         f->close();
+    }
+}
+
+// The move's questions and refusals come before its save claims, numbers
+// or locks anything: a refused save stops there, an accepted shortage goes
+// on to a saved move.
+TEST_F(MoveWindow, TheSavesQuestionsComeBeforeAnythingIsClaimedOrLocked)
+{
+    struct Case {
+        const char* Name;
+        const char* Quantity;
+        bool Saved;
+        QString Dialog;
+    };
+    const Case cases[] = {
+        {"a line without a quantity", "0", false, QStringLiteral("Przenoszona ilość towaru musi być większa od 0.")},
+        {"a shortage accepted", "12", true, QStringLiteral("brak towaru")},
+        {"a shortage refused", "12", false, QStringLiteral("brak towaru")},
+    };
+    SetMethod(false, true, true);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.Name);
+        TDokumentMMForm* f = open(0, {to});
+        ASSERT_TRUE(f);
+        chooseWarehouses(*f, from, to);
+        addLine(*f, kawa, QString::fromLatin1(t.Quantity));
+        recorder().clear();
+        kel::warehousetest::TDialogLocks locks(*c, *f->Connection());
+        locks.WithShortageAnswered(t.Saved, [&] { f->SaveDocument(); });
+        EXPECT_EQ(f->SaveSucceeded, t.Saved);
+        EXPECT_TRUE(locks.Seen.contains(t.Dialog)) << locks.Seen.join(u'|').toStdString();
+        EXPECT_TRUE(locks.Held.isEmpty()) << locks.Held.join(u'|').toStdString();
+        discard(f);
     }
 }
 

@@ -66,6 +66,20 @@ protected:
         return line;
     }
 
+    // A committed customer's return taking back Qty of issue line WzLine.
+    int committedReturn(int Goods, int WzLine, const QString& Qty)
+    {
+        kel::test::MasterData::Receipt r;
+        r.warehouse = w;
+        r.supplier = supplier;
+        r.subtype = 2;
+        r.date = QStringLiteral("2017-05-25 10:00");
+        const int pz = md->receipt(r);
+        addReturnLine(*c, pz, Goods, WzLine, Qty);
+        Settle();
+        return pz;
+    }
+
     // A committed issue of one line to the supplier's customer; its line in lastWzLine.
     int committedIssue(int Goods, const QString& Qty, const QString& Date = QStringLiteral("2017-05-20 10:00"))
     {

@@ -153,11 +153,16 @@ TEST_F(StocktakingStock, TheReportShowsOnlyChangesUntilAskedAndValuesADecreaseAt
 
     ASSERT_TRUE(pick(*f, herbata, QStringLiteral("1")));
     QString value, footer, title;
+    rows = -1;
     f->ReportRunner = [&](TRaportIWForm& R) {
         R.Reopen();
         title = R.windowTitle();
-        if (R.Model->rowCount() == 1)
-            value = Decimal::parse(R.Model->value(0, QStringLiteral("wartoscnetto")).toString()).value_or(Decimal()).toString(2);
+        // A row per batch the decrease took.
+        rows = R.Model->rowCount();
+        QStringList values;
+        for (int r = 0; r < rows; ++r)
+            values << Decimal::parse(R.Model->value(r, QStringLiteral("wartoscnetto")).toString()).value_or(Decimal()).toString(2);
+        value = values.join(u' ');
         footer = R.Grid->FooterText(QStringLiteral("wartoscnetto"));
         R.resize(900, 400);
         R.show();
@@ -168,7 +173,8 @@ TEST_F(StocktakingStock, TheReportShowsOnlyChangesUntilAskedAndValuesADecreaseAt
     f->actRaportExecute();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Raport inwentaryzacji ")));
     // 2 x 3.00 + 2 x 5.00, taken out: minus 16.
-    EXPECT_EQ(value, QStringLiteral("-16.00"));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(value, QStringLiteral("-6.00 -10.00"));
     EXPECT_EQ(footer, QStringLiteral("-16,00"));
 }
 

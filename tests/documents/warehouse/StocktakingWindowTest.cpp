@@ -4,6 +4,7 @@
 #include "tests/documents/warehouse/StocktakingFixture.h"
 
 #include "documents/warehouse/StocktakingLines.h"
+#include "platform/base/NumberFormat.h"
 #include "tests/support/Offscreen.h"
 
 #include <QComboBox>
@@ -46,6 +47,38 @@ TEST_F(StocktakingWindow, ANewStocktakingTakesTheGivenWarehouseAndDropsAnInactiv
     f->actDodajPozycjeExecute();
     EXPECT_EQ(lastMessage(), QStringLiteral("Nie wybrano magazynu"));
     EXPECT_EQ(f->LineCount(), 0);
+}
+
+// The grid shows money with two places and quantities with three, the
+// thousands grouped and a decimal comma, as the sales invoice does.
+TEST_F(StocktakingWindow, TheGridShowsMoneyAndQuantitiesAsTheInvoiceDoes)
+{
+    const int herbata = Goods(QStringLiteral("Herbata zielona"), QStringLiteral("HER"));
+    const int ser = Goods(QStringLiteral("Ser żółty"), QStringLiteral("SER"));
+    Receipt(w, QStringLiteral("2017-05-11 10:00"), herbata, QStringLiteral("820"), QStringLiteral("7.80"));
+    Receipt(w, QStringLiteral("2017-05-11 11:00"), ser, QStringLiteral("2.4"), QStringLiteral("31.05"));
+    TDokumentIWForm* f = openNew(w);
+    ASSERT_TRUE(f);
+    f->resize(1100, 500);
+    ASSERT_TRUE(pick(*f, herbata, QStringLiteral("822")));
+    ASSERT_TRUE(pick(*f, ser, QStringLiteral("2.35")));
+    kel::test::grabToPng(f, QStringLiteral("Stocktaking_grid"));
+    const auto cells = [&](int Goods) {
+        int row = 0;
+        while (row < f->LineCount() && f->LinesModel->Value(row, QStringLiteral("X_TOWAR")).toInt() != Goods)
+            ++row;
+        QStringList out;
+        for (const char* caption : {"Stan przed", "Stan po", "Różnica", "Cena netto", "Wartość",
+                                    "Wartość (stan przed x cena netto)", "Wartość( stan po x cena netto )"})
+            out << f->LinesModel->data(f->LinesModel->index(row, f->LinesModel->ColumnOf(QString::fromUtf8(caption))), Qt::DisplayRole)
+                       .toString();
+        return out.join(u'|');
+    };
+    const QString nbsp(kel::kThousandsSeparator);
+    EXPECT_EQ(cells(herbata), QStringLiteral("820,000|822,000|2,000|7,80|15,60|6") + nbsp + QStringLiteral("396,00|6") + nbsp +
+                                  QStringLiteral("411,60"));
+    // A shortfall is worth what its batch cost.
+    EXPECT_EQ(cells(ser), QStringLiteral("2,400|2,350|-0,050|31,05|-1,55|74,52|72,97"));
 }
 
 TEST_F(StocktakingWindow, GeneratingTwiceReplacesTheLinesAndTheirSerialRecordsNumberedFromOne)

@@ -2,9 +2,12 @@
 // a user with warehouse limits sees and under which warehouse, the sales
 // invoice made from a move, the refusals of the deletes, a move held by
 // another workstation, how the documents open, and a look.
+#include "documents/base/DocumentKinds.h"
+#include "documents/warehouse/DokumentIW.h"
 #include "lists/warehouse/IssueList.h"
 #include "lists/warehouse/ListPrzesuniecia.h"
 #include "lists/warehouse/MoveList.h"
+#include "tests/documents/warehouse/OpenedWindow.h"
 #include "tests/lists/warehouse/WarehouseListFixture.h"
 
 #include "core/MirtTransactions.h"
@@ -15,6 +18,7 @@
 
 #include <tuple>
 
+using kel::Decimal;
 using kel::test::exec;
 using kel::test::insertId;
 using kel::test::recorder;
@@ -276,6 +280,58 @@ TEST_F(MoveList, AMoveHeldByAnotherWorkstationIsNotDeletedAfterTheLockTimeout)
     EXPECT_EQ(recorder().shownTexts(), QStringList{EditedElsewhereText()});
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM MM_X_TOWAR WHERE X_MM = :M"), {mm}).toInt(), 1);
     EXPECT_EQ(auditEntries(QStringLiteral("Usunięcie dokumentu%")), 0);
+}
+
+// A stocktaking's value in the list is the figure its window and report
+// give: a shortfall at what its batches cost (2 at 3.00 and 2 at 5.00),
+// not at the line's price.
+TEST_F(MoveList, AStocktakingIsListedWithItsShortfallAtTheCostOfItsBatches)
+{
+    const int goods = Goods();
+    Receipt(warehouse, QStringLiteral("2043-01-01 08:00"), goods, QStringLiteral("2"), QStringLiteral("3.00"));
+    Receipt(warehouse, QStringLiteral("2043-01-02 08:00"), goods, QStringLiteral("3"), QStringLiteral("5.00"));
+    const int iw = stocktaking(goods, QStringLiteral("-4"), QStringLiteral("1/2043"));
+    auto list = showStocktakings();
+    list->QList->readAll();
+    const int row = list->QList->findRow(QStringLiteral("id"), iw);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Decimal::parse(list->QList->value(row, QStringLiteral("wartosc")).toString()).value_or(Decimal()), Decimal(-16));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT SUM(WARTOSC)::text FROM KEL_IW_POZYCJE_WARTOSC(:I)"), {iw}).toString(),
+              QStringLiteral("-16.00"));
+}
+
+// A stocktaking window of another workstation that changed a count holds
+// the stocktaking: the list's delete waits only as long as the setting
+// says, answers that the document is being edited elsewhere and deletes
+// nothing.
+TEST_F(MoveList, AStocktakingHeldInAnotherWorkstationsWindowIsNotDeleted)
+{
+    const int goods = Goods();
+    const int iw = stocktaking(goods, QStringLiteral("3"), QStringLiteral("1/2043"));
+    TScopedDocumentWindow scoped(dwtIW, [](const TDocumentWindowInputs& In) { return new TDokumentIWForm(In); });
+    auto* window = kel::warehousetest::openThroughOpener<TDokumentIWForm>(dwtIW, iw);
+    ASSERT_TRUE(window);
+    window->EnterEditMode();
+    ASSERT_FALSE(window->ViewMode);
+    ASSERT_TRUE(window->LinesModel->setData(
+        window->LinesModel->index(0, window->LinesModel->ColumnOf(QStringLiteral("Stan po"))), QStringLiteral("4"),
+        Qt::EditRole));
+
+    auto list = showStocktakings();
+    ASSERT_TRUE(focus(*list, QStringLiteral("id"), iw));
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 800);
+    recorder().clear();
+    recorder().answer(ModalResult::Yes);
+    list->DeleteStocktaking();
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000);
+    EXPECT_EQ(recorder().shownTexts(), QStringList{EditedElsewhereText()});
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM IW WHERE ID = :I"), {iw}).toInt(), 1);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM IW_X_TOWAR WHERE X_IW = :I"), {iw}).toInt(), 1);
+    EXPECT_EQ(auditEntries(QStringLiteral("Usunięcie dokumentu%")), 0);
+    window->CloseMode = 1;
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
 }
 
 TEST_F(MoveList, MovesOpenBesideTheListAndStocktakingsModally)

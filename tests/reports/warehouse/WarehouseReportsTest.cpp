@@ -513,6 +513,31 @@ TEST_F(Warehouse, AStocktakingListsAllLinesOrOnlyTheDifferences)
     EXPECT_EQ(audits(402, QStringLiteral("Dokumenty magazynowe"), QStringLiteral("%IW 1/2026%")), 1);
 }
 
+// A shortfall drawn from two batches prints a row per batch, each at the
+// batch's price, so that every row's price times difference is its value
+// and the total is what the stock lost; the line's number and stocks print
+// once.
+TEST_F(Warehouse, AStocktakingPrintsAShortfallARowPerBatchThatMultipliesOut)
+{
+    const int less = goods(QStringLiteral("Wkręt 5x40"), QStringLiteral("WK-540"));
+    const int older = md().receipt({.warehouse = warehouse, .date = QStringLiteral("2026-12-01 10:00"), .number = QStringLiteral("P/1")});
+    md().receiptLine(older, less, QStringLiteral("2"), QStringLiteral("3.00"));
+    const int newer = md().receipt({.warehouse = warehouse, .date = QStringLiteral("2026-12-02 10:00"), .number = QStringLiteral("P/2")});
+    md().receiptLine(newer, less, QStringLiteral("3"), QStringLiteral("5.00"));
+    const int iw = value(QStringLiteral("INSERT INTO IW (DATA, NR, X_MAGAZYN) VALUES ('2026-12-31 18:00', '2/2026', :M) RETURNING ID"),
+                         {warehouse})
+                       .toInt();
+    run(QStringLiteral("INSERT INTO IW_X_TOWAR (X_IW, X_TOWAR, STAN, STANPO, ILOSC, CENANETTO, LP) VALUES (:I, :T, 5, 1, -4, 2, 1)"),
+        {iw, less});
+    value(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"), {});
+    preview([&] { return PrintIW(*reports, iw, main(), 0, false, 1); });
+    for (const char* printed : {"\"-2\"", "\"3,00\"", "\"-6,00\"", "\"5,00\"", "\"-10,00\"", "\"-16,00\""})
+        EXPECT_TRUE(previewed.contains(QString::fromUtf8(printed))) << printed << "\n" << previewed.toStdString();
+    // Not the line's own price.
+    EXPECT_FALSE(previewed.contains(QStringLiteral("\"-8,00\""))) << previewed.toStdString();
+    EXPECT_EQ(previewed.count(QStringLiteral("Wkręt 5x40")), 2);
+}
+
 TEST_F(Warehouse, TheWriteOffReportFiltersByPeriodTypeAndCustomer)
 {
     const int firm = customer();
