@@ -295,6 +295,10 @@ TGoodsDeleteOutcome DeleteGoods(Connection& C, const QList<int>& Ids, int UserId
             // Its stock rows per warehouse go with it in the same step, or
             // the stock lists would show a goods item that is no more.
             if (removed > 0) {
+                // Under the item's lock, as every writer of stock rows.
+                Query lock(C, QStringLiteral("SELECT KEL_LOCK_TOWARY(ARRAY[CAST(:ID AS integer)])"));
+                lock.setParam(QStringLiteral("ID"), id);
+                lock.open();
                 Query stock(C, QStringLiteral("DELETE FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :ID"));
                 stock.setParam(QStringLiteral("ID"), id);
                 stock.exec();
