@@ -55,6 +55,26 @@ masterdata/users/EditUzytkownikLogic.cpp
 documents/receivables/InterestNotes.cpp
 documents/production/ProductionLogic.cpp
 documents/production/ProductionQueries.cpp
+documents/corrections/CorrectionQueries.cpp
+documents/corrections/CorrectionReturn.cpp
+documents/corrections/CorrectionSave.cpp
+documents/leases/LeaseQueries.cpp
+documents/orders/OrderQueries.cpp
+documents/purchases/DokumentFZWQueries.cpp
+documents/purchases/PurchaseCorrectionSave.cpp
+documents/warehouse/StocktakingLines.cpp
+exchange/edi/EdiOrderImport.cpp
+exchange/issuefile/IssueExchange.cpp
+lists/links/LinkQueries.cpp
+lists/purchases/PurchaseListQueries.cpp
+lists/receivables/AdvanceInvoice.cpp
+lists/stockhistory/StockHistoryQueries.cpp
+lists/stockhistory/StocktakingSerials.cpp
+lists/warehouse/MoveList.cpp
+reports/commissions/CommissionQueries.cpp
+documents/stock/CostLots.cpp
+documents/generators/ReturnGenerators.cpp
+documents/generators/InvoicesFromIssues.cpp
 "
 
 bad=0

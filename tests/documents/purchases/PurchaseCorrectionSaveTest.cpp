@@ -10,6 +10,7 @@
 #include "documents/conversions/CorrectionFromInvoice.h"
 #include "documents/generators/ReturnGenerators.h"
 #include "core/MirtRights.h"
+#include "documents/purchases/PurchaseCorrectionDialogs.h"
 #include "documents/purchases/PurchaseCorrectionSave.h"
 #include "platform/db/Transaction.h"
 
@@ -19,6 +20,7 @@
 using kel::purchases::TCorrectionSaveFocus;
 using kel::purchases::TPurchaseCorrectionSave;
 using kel::purchases::TPurchaseCorrectionSaveInput;
+using kel::purchases::TPurchaseCorrectionWindowDialogs;
 using kel::test::recorder;
 using kel::ui::DialogKind;
 using kel::ui::ModalResult;
@@ -139,6 +141,8 @@ protected:
     }
 
     QString Failure;
+    // The window's dialogs without a window: the recorder answers them.
+    TPurchaseCorrectionWindowDialogs dialogs{nullptr};
     bool savedAudit = false;
     int w = 0, goods = 0, supplier = 0;
 };
@@ -171,8 +175,8 @@ TEST_F(PurchaseCorrectionSaving, EachCheckRefusesWithItsTextAndWritesNothing)
         exec(sql, sql.contains(QLatin1String(":W")) ? QVariantList{eur, kfz} : QVariantList{kfz});
         recorder().clear();
         TCorrectionSaveFocus focused = TCorrectionSaveFocus::None;
-        TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
-        s.Focus = [&](TCorrectionSaveFocus F) { focused = F; };
+        TPurchaseCorrectionWindowDialogs focusing(nullptr, {}, [&](TCorrectionSaveFocus F) { focused = F; });
+        TPurchaseCorrectionSave s(focusing, *tx, Input(kfz));
         EXPECT_FALSE(Save(s, *tx, kfz));
         ASSERT_EQ(recorder().count(), 1u);
         EXPECT_EQ(recorder().last().kind(), DialogKind::Error);
@@ -189,7 +193,7 @@ TEST_F(PurchaseCorrectionSaving, RaisedPricesLeaveAPayableAndAskNothing)
     int line = 0;
     const int fz = PurchaseInvoice(*tx, *md, supplier, goods, line);
     const int kfz = Prepared(*tx, fz, QStringLiteral("0"), QStringLiteral("1.00"));
-    TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
+    TPurchaseCorrectionSave s(dialogs, *tx, Input(kfz));
     ASSERT_TRUE(Save(s, *tx, kfz)) << Failure.toStdString();
     EXPECT_EQ(recorder().count(), 0u);
     // 10 x 1.00 more, 23 % VAT: the supplier is owed 12.30.
@@ -206,7 +210,7 @@ TEST_F(PurchaseCorrectionSaving, AReturnLeavesAReceivableAndItsIssueWhenAskedOnc
     const int kfz = Prepared(*tx, fz, QStringLiteral("-2"), QStringLiteral("0"));
     const int audits = issueAudits();
     recorder().answer(ModalResult::Yes);
-    TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
+    TPurchaseCorrectionSave s(dialogs, *tx, Input(kfz));
     ASSERT_TRUE(Save(s, *tx, kfz)) << Failure.toStdString();
     EXPECT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().text(), IssueQuestion);
@@ -226,7 +230,7 @@ TEST_F(PurchaseCorrectionSaving, AReturnLeavesAReceivableAndItsIssueWhenAskedOnc
     recorder().clear();
     TPurchaseCorrectionSaveInput again = Input(kfz);
     again.NumbersCorrection = false;
-    TPurchaseCorrectionSave s2(nullptr, *tx, again);
+    TPurchaseCorrectionSave s2(dialogs, *tx, again);
     ASSERT_TRUE(s2.Prepare());
     s2.Write(QStringLiteral("KFZ"));
     EXPECT_EQ(recorder().count(), 0u);
@@ -241,7 +245,7 @@ TEST_F(PurchaseCorrectionSaving, NoIssueWithoutItsAuditAndAShortageIsTold)
 
     const int declined = Prepared(*tx, fz, QStringLiteral("-2"), QStringLiteral("0"));
     recorder().answer(ModalResult::No);
-    TPurchaseCorrectionSave no(nullptr, *tx, Input(declined));
+    TPurchaseCorrectionSave no(dialogs, *tx, Input(declined));
     ASSERT_TRUE(Save(no, *tx, declined)) << Failure.toStdString();
     EXPECT_EQ(no.CreatedIssueId, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K"), {declined}), 0);
@@ -254,7 +258,7 @@ TEST_F(PurchaseCorrectionSaving, NoIssueWithoutItsAuditAndAShortageIsTold)
     AnswerShortage(mrCancel, seen);
     recorder().clear();
     recorder().answer(ModalResult::Yes);
-    TPurchaseCorrectionSave shortOf(nullptr, *tx, Input(tooMuch));
+    TPurchaseCorrectionSave shortOf(dialogs, *tx, Input(tooMuch));
     ASSERT_TRUE(Save(shortOf, *tx, tooMuch)) << Failure.toStdString();
     EXPECT_TRUE(seen.Shown);
     EXPECT_EQ(recorder().last().text(), ReturnShortageText());
@@ -273,7 +277,7 @@ TEST_F(PurchaseCorrectionSaving, AFailureInTheIssueUndoesTheNumberedCorrection)
     exec(QStringLiteral("CREATE TRIGGER TEST_ZEZ_ODMOWA BEFORE INSERT ON WZ_X_KFZ FOR EACH ROW EXECUTE FUNCTION TEST_ZEZ_ODMOWA()"));
     const int audits = issueAudits();
     recorder().answer(ModalResult::Yes);
-    TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
+    TPurchaseCorrectionSave s(dialogs, *tx, Input(kfz));
     EXPECT_FALSE(Save(s, *tx, kfz));
     EXPECT_TRUE(Failure.contains(QLatin1String("zwrot odrzucony"))) << Failure.toStdString();
     EXPECT_TRUE(IsTransactionUsable(*tx));
@@ -308,12 +312,12 @@ TEST_F(PurchaseCorrectionSaving, TwoWorkstationsSavingAtOnceGetConsecutiveNumber
 
     TPurchaseCorrectionSaveInput inA = Input(kfzA);
     inA.Given.IssueGoods = true;
-    TPurchaseCorrectionSave saveA(nullptr, *tx, inA);
+    TPurchaseCorrectionSave saveA(dialogs, *tx, inA);
     ASSERT_TRUE(Save(saveA, *tx, kfzA)) << Failure.toStdString();
 
     TPurchaseCorrectionSaveInput inB = Input(kfzB);
     inB.Given.IssueGoods = true;
-    TPurchaseCorrectionSave saveB(nullptr, *other, inB);
+    TPurchaseCorrectionSave saveB(dialogs, *other, inB);
     std::atomic<int> pid{0};
     bool savedB = false;
     QString failureB;
