@@ -2,8 +2,9 @@
 // their texts, the receivable or payable by the correction's sign, the
 // return issue asked before the number and written in the same savepoint
 // (with its cost batches under chosen deliveries, and its audit entry only
-// when made), a failure in the issue undoing the numbered correction, and
-// two workstations saving at once getting consecutive numbers.
+// when made), a failure while the issue is asked about refusing the save,
+// a failure in the issue undoing the numbered correction, and two
+// workstations saving at once getting consecutive numbers.
 #include "tests/documents/generators/GeneratorFixture.h"
 
 #include "documents/base/DocumentNumbering.h"
@@ -265,6 +266,44 @@ TEST_F(PurchaseCorrectionSaving, NoIssueWithoutItsAuditAndAShortageIsTold)
     EXPECT_EQ(shortOf.CreatedIssueId, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K"), {tooMuch}), 0);
     EXPECT_EQ(issueAudits(), audits);
+}
+
+// A statement the server refuses while the return issue is asked about
+// (here in the warehouse step) stops the save with its text: the
+// correction is not saved as if no issue had been wanted.
+TEST_F(PurchaseCorrectionSaving, AFailureWhileTheReturnIsAskedRefusesTheSaveAndKeepsNothingOfIt)
+{
+    int line = 0;
+    const int fz = PurchaseInvoice(*tx, *md, supplier, goods, line);
+    const int kfz = Prepared(*tx, fz, QStringLiteral("-2"), QStringLiteral("0"));
+    const int other = md->warehouse(QStringLiteral("Inny"));
+    struct TFailingReturnDialogs : TReturnIssueDialogs {
+        bool AskReturnIssue(const QString&) override { return true; }
+        bool ChooseReturnWarehouses(int KfzId, kel::db::Connection& C) override
+        {
+            kel::test::exec(C, QStringLiteral("UPDATE KFZ_X_POZYCJA SET X_MAGAZYN = :M WHERE X_KFZ = :K"), {Warehouse, KfzId});
+            kel::test::exec(C, QStringLiteral("SELECT 1 / 0"));
+            return true;
+        }
+        bool AcceptReturnShortage(kel::db::Connection&, const QList<TShortageRow>&, const QString&) override { return true; }
+        void InformReturnIssue(const QString&) override {}
+        int Warehouse = 0;
+    };
+    struct TScriptedDialogs : kel::purchases::TPurchaseCorrectionSaveDialogs {
+        void PostPending() override {}
+        void Refuse(const QString& Text, TCorrectionSaveFocus) override { Refused << Text; }
+        TReturnIssueDialogs& ReturnIssue() override { return Returns; }
+        TFailingReturnDialogs Returns;
+        QStringList Refused;
+    } scripted;
+    scripted.Returns.Warehouse = other;
+    TPurchaseCorrectionSave s(scripted, *tx, Input(kfz, false));
+    EXPECT_FALSE(s.Prepare());
+    ASSERT_EQ(scripted.Refused.size(), 1);
+    EXPECT_TRUE(scripted.Refused.first().contains(QLatin1String("division by zero"))) << scripted.Refused.first().toStdString();
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KFZ_X_POZYCJA WHERE X_KFZ = :K AND X_MAGAZYN = :M"), {kfz, w}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K"), {kfz}), 0);
 }
 
 TEST_F(PurchaseCorrectionSaving, AFailureInTheIssueUndoesTheNumberedCorrection)
