@@ -75,6 +75,21 @@ reports/commissions/CommissionQueries.cpp
 documents/stock/CostLots.cpp
 documents/generators/ReturnGenerators.cpp
 documents/generators/InvoicesFromIssues.cpp
+documents/cashbank/SingleSettlement.cpp
+documents/conversions/DocumentConversions.cpp
+documents/generators/MoveGenerators.cpp
+documents/lines/SerialNumbers.cpp
+documents/receivables/OpenItems.cpp
+documents/sales/InvoiceHeader.cpp
+lists/demands/DemandQueries.cpp
+lists/warehouse/IssueList.cpp
+lists/warehouse/ReceiptList.cpp
+masterdata/goodslist/StanyWgMagazynow.cpp
+masterdata/languages/Translations.cpp
+masterdata/profiles/Profiles.cpp
+masterdata/settings/CompanySettings.cpp
+masterdata/settings/PrintOptions.cpp
+masterdata/users/SelectTowarPrzypiszLogic.cpp
 "
 
 bad=0
