@@ -1,6 +1,9 @@
 #include "documents/corrections/CorrectionQueries.h"
 
+#include "core/KelException.h"
 #include "core/MirtRights.h"
+#include "documents/base/DocumentNumbering.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
 namespace kel::corrections {
@@ -121,6 +124,33 @@ bool ReceiptNeeded(Connection& C, int KfsId)
         .toBool();
 }
 
+QVector<TLoweredLine> LoweredGoodsLines(Connection& C, int KfsId)
+{
+    Query q(C, QStringLiteral("SELECT KX.ID, T.NAZWA, -KX.ILOSC FROM KFS_X_POZYCJA KX "
+                              "  JOIN KFS K ON K.ID = KX.X_KFS "
+                              "  JOIN FS_X_POZYCJA FX ON FX.X_FS = K.X_FS AND FX.LP = KX.LP "
+                              "  JOIN TOWAR T ON T.ID = KX.X_TOWAR "
+                              " WHERE KX.X_KFS = :K AND KX.ILOSC < 0 AND COALESCE(T.B_USLUGA, 0) = 0 "
+                              " ORDER BY KX.ID"));
+    q.setParam(0, KfsId);
+    q.open();
+    QVector<TLoweredLine> lines;
+    for (bool ok = q.first(); ok; ok = q.next())
+        lines.append({q.field(0).asInteger(), q.field(1).asString(), q.field(2).asDecimal()});
+    return lines;
+}
+
+QList<int> ReceiptGoods(Connection& C, int PzId)
+{
+    Query q(C, QStringLiteral("SELECT DISTINCT X_TOWAR FROM PZ_X_TOWAR WHERE X_PZ = :P AND X_TOWAR IS NOT NULL"));
+    q.setParam(0, PzId);
+    q.open();
+    QList<int> goods;
+    for (bool ok = q.first(); ok; ok = q.next())
+        goods << q.field(0).asInteger();
+    return goods;
+}
+
 bool HasLinkedReceipt(Connection& C, int KfsId)
 {
     return queryValue(C, QStringLiteral("SELECT COUNT(*) FROM PZ_X_KFS WHERE X_KFS = :K"), {KfsId}).toInt() > 0;
@@ -201,6 +231,34 @@ void NoteDuplicateOnItems(Connection& C, int KfsId, const QString& Note)
         q.setParams({Note, KfsId});
         q.exec();
     }
+}
+
+QString InvoiceReturnHeldText()
+{
+    return QStringLiteral("Inna korekta tej faktury zapisuje w tej chwili zwrot towaru na innym stanowisku. "
+                          "Spróbuj ponownie, gdy tamta korekta zostanie zapisana lub zamknięta.");
+}
+
+// Key: two-integer advisory lock, first key 1262834688 ("KEL\0" + 2048)
+// plus 3072 plus the invoice's kind (3), apart from the orders' holds for
+// invoicing and the interest notes' keys; second key the invoice's id. The
+// save takes it after its numbering locks and before any goods-item lock.
+void HoldInvoiceForReturn(Connection& C, int FsId)
+{
+    if (FsId <= 0)
+        return;
+    const QString before = queryValue(C, QStringLiteral("SELECT current_setting('lock_timeout')")).toString();
+    queryValue(C, QStringLiteral("SELECT set_config('lock_timeout', :V, true)"),
+               {QStringLiteral("%1s").arg(NumberingLockTimeoutSeconds())});
+    try {
+        queryValue(C, QStringLiteral("SELECT pg_advisory_xact_lock(1262834688 + 3072 + 3, :ID)"), {FsId});
+    } catch (const kel::db::DbError& e) {
+        // 55P03: lock_not_available, the wait ran out.
+        if (e.sqlState() == QLatin1String("55P03"))
+            throw kel::KelException(InvoiceReturnHeldText());
+        throw;
+    }
+    queryValue(C, QStringLiteral("SELECT set_config('lock_timeout', :V, true)"), {before});
 }
 
 QString SalesAuditGroup()

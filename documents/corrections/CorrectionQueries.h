@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace kel::corrections {
 
@@ -51,6 +52,17 @@ bool RaisesGoodsQuantity(kel::db::Connection& Connection, int KfsId);
 // A goods receipt is due: a line lowers a quantity, nothing is linked to
 // the correction yet and the invoice's goods were issued.
 bool ReceiptNeeded(kel::db::Connection& Connection, int KfsId);
+// The goods lines whose quantity the correction lowers, matched to a line
+// of the corrected invoice (by LP, as the return's candidates are), by
+// line id: what each gives back (positive) and the goods' name.
+struct TLoweredLine {
+    int LineId = 0;
+    QString Goods;
+    kel::Decimal Returned;
+};
+QVector<TLoweredLine> LoweredGoodsLines(kel::db::Connection& Connection, int KfsId);
+// The goods of a receipt's lines.
+QList<int> ReceiptGoods(kel::db::Connection& Connection, int PzId);
 // Any goods receipt is linked to the correction.
 bool HasLinkedReceipt(kel::db::Connection& Connection, int KfsId);
 // The correction's automatic receipt, 0 for none.
@@ -67,6 +79,15 @@ QList<int> CorrectionCashReceiptIds(kel::db::Connection& Connection, int KfsId);
 
 // The customer's name as the window shows it (short name when it has one).
 QString CustomerName(kel::db::Connection& Connection, int CustomerId);
+
+// ---- locks
+
+// Holds the invoice's deliveries for the return of one correction until
+// the transaction ends, so that two corrections of one invoice read what
+// is left of its batches one after the other. A wait longer than the
+// numbering's is refused (kel::KelException with the Polish text).
+void HoldInvoiceForReturn(kel::db::Connection& Connection, int FsId);
+QString InvoiceReturnHeldText();
 
 // ---- writes
 

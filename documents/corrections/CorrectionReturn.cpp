@@ -1,11 +1,15 @@
 #include "documents/corrections/CorrectionReturn.h"
 
+#include "core/KelException.h"
 #include "core/MirtRights.h"
 #include "documents/base/DocumentNumbering.h"
 #include "documents/corrections/CorrectionQueries.h"
+#include "documents/stock/GoodsLocks.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -119,7 +123,120 @@ QString decimalArray(const QVector<Decimal>& Values)
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// A quantity as the user reads it: no trailing zeros, a decimal comma.
+QString returnQuantityText(const Decimal& Value)
+{
+    return Value.normalized().toString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// Takes up to Quantity from the rows Start..End of one line, batch after
+// batch in their order, each up to what it still holds; what was taken.
+Decimal takeInOrder(const QVector<TReturnCandidate>& Rows, int Start, int End, const Decimal& Quantity,
+                    QVector<TReturnPart>& Parts)
+{
+    Decimal rest = Quantity;
+    for (int i = Start; i < End && rest > Decimal(); ++i) {
+        const Decimal part = std::min(rest, Rows[i].Left);
+        if (part > Decimal()) {
+            Parts.append({Rows[i], part});
+            rest -= part;
+        }
+    }
+    return Quantity - rest;
+}
+
+// The candidate rows of each correction line: the first row and one past
+// the last, by line.
+QMap<int, QPair<int, int>> rowsByLine(const QVector<TReturnCandidate>& Rows)
+{
+    QMap<int, QPair<int, int>> out;
+    for (int start = 0; start < Rows.size();) {
+        int end = start;
+        while (end < Rows.size() && Rows[end].LineId == Rows[start].LineId)
+            ++end;
+        out.insert(Rows[start].LineId, {start, end});
+        start = end;
+    }
+    return out;
+}
+
+// One batch of one issue line, whatever its row number in this plan.
+bool sameBatch(const TReturnCandidate& A, const TReturnCandidate& B)
+{
+    return A.LineId == B.LineId && A.IssueLineId == B.IssueLineId && A.SourceKind == B.SourceKind &&
+           A.SourceLine == B.SourceLine && A.PurchasePrice == B.PurchasePrice;
+}
+
+// The plan's parts as the batches stand now (read under the invoice's
+// hold): an automatic line takes again as much as the plan took for it, a
+// split line keeps the user's parts where their batches still hold them.
+QVector<TReturnPart> partsAsTheBatchesStand(Connection& C, int KfsId, const TReturnPlan& Plan)
+{
+    QMap<int, Decimal> planned;
+    QHash<int, QString> goods;
+    for (const TReturnPart& p : Plan.Parts) {
+        planned[p.Row.LineId] += p.Quantity;
+        goods.insert(p.Row.LineId, p.Row.CorrectedGoods);
+    }
+    if (planned.isEmpty())
+        return {};
+    const QVector<TReturnCandidate> rows = ReturnCandidates(C, KfsId, Plan.RenewedReceipt);
+    const QMap<int, QPair<int, int>> byLine = rowsByLine(rows);
+    QVector<TReturnPart> parts;
+    for (auto it = planned.begin(); it != planned.end(); ++it) {
+        const int line = it.key();
+        const QPair<int, int> range = byLine.value(line, {0, 0});
+        if (!Plan.SplitLines.contains(line)) {
+            const Decimal taken = takeInOrder(rows, range.first, range.second, it.value(), parts);
+            if (taken < it.value())
+                throw kel::KelException(ReturnTakenElsewhereText(goods.value(line), taken, it.value()));
+            continue;
+        }
+        for (const TReturnPart& p : Plan.Parts) {
+            if (p.Row.LineId != line)
+                continue;
+            const TReturnCandidate* now = nullptr;
+            for (int i = range.first; i < range.second && !now; ++i)
+                if (sameBatch(rows[i], p.Row))
+                    now = &rows[i];
+            if (!now || now->Left < p.Quantity)
+                throw kel::KelException(
+                    ReturnTakenElsewhereText(goods.value(line), now ? now->Left : Decimal(), p.Quantity));
+            parts.append({*now, p.Quantity});
+        }
+    }
+    // In the order of the rows, as the plan wrote them.
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const TReturnPart& A, const TReturnPart& B) { return A.Row.Lp < B.Row.Lp; });
+    return parts;
+}
+
+int writePlannedReturn(Connection& C, int KfsId, const Query& k, const TReturnPlan& Plan, int UserId,
+                       const QString& Caption);
+
 }  // namespace
+
+QString ReturnShortfallQuestion(const QString& Goods, const Decimal& Returned, const Decimal& Left)
+{
+    return QStringLiteral("Korekta zmniejsza ilość towaru „%1” o %2, a z wydań do faktury wróci na magazyn tylko %3 "
+                          "(reszta nie została wydana albo została już zwrócona).\r\n"
+                          "Czy zapisać korektę z takim zwrotem towaru?")
+        .arg(Goods, returnQuantityText(Returned), returnQuantityText(Left));
+}
+
+QString SplitOverdrawText(const QString& Goods, const Decimal& Taken, const Decimal& Left)
+{
+    return QStringLiteral("Z jednej dostawy towaru „%1” można zwrócić najwyżej %2, a wpisano %3.")
+        .arg(Goods, returnQuantityText(Left), returnQuantityText(Taken));
+}
+
+QString ReturnTakenElsewhereText(const QString& Goods, const Decimal& Left, const Decimal& Planned)
+{
+    return QStringLiteral("W międzyczasie inna korekta tej faktury przyjęła na innym stanowisku zwrot towaru „%1” z "
+                          "tych samych dostaw: do zwrotu pozostało %2, a ta korekta przyjmuje %3.\r\n"
+                          "Korekta nie została zapisana. Zapisz ją ponownie.")
+        .arg(Goods, returnQuantityText(Left), returnQuantityText(Planned));
+}
 
 QString SplitMismatchQuestion()
 {
@@ -188,46 +305,64 @@ TReturnPlan PlanCorrectionReturn(Connection& C, const TReturnPlanInput& In, TRet
     plan.Warehouse = std::max(0, warehouse);
     const QVector<TReturnCandidate> rows = ReturnCandidates(C, In.KfsId, plan.RenewedReceipt);
     const QHash<int, TIssuedBy> issued = issuedBy(C, rows);
-    for (int start = 0; start < rows.size();) {
-        int end = start;
-        while (end < rows.size() && rows[end].LineId == rows[start].LineId)
-            ++end;
-        const TReturnCandidate& first = rows[start];
-        const TIssuedBy by = issued.value(first.InvoiceLineId);
-        const bool automatic = by.Count == 0 || by.Quantity == first.Returned || by.Count == 1;
-        if (automatic) {
-            // Batches in the query's order, each up to what it still holds.
-            Decimal rest = first.Returned;
-            for (int i = start; i < end; ++i) {
-                const Decimal part = std::min(rest, rows[i].Left);
-                rest -= part;
-                if (rest >= Decimal() && part > Decimal())
-                    plan.Parts.append({rows[i], part});
-            }
-        } else {
-            const TReturnSplitRequest request{first.LineId, first.CorrectedGoods, first.Declared};
-            bool accepted = false;
-            while (Dialogs.SplitReturn(request)) {
-                if (SplitSum(C, first.LineId) == first.Declared || Dialogs.AskReturn(SplitMismatchQuestion())) {
-                    accepted = true;
-                    break;
+    const QMap<int, QPair<int, int>> byLine = rowsByLine(rows);
+    // Every line with batches to take from, and every goods line the
+    // correction lowers, in the order of the correction's lines.
+    QMap<int, TLoweredLine> lowered;
+    for (const TLoweredLine& l : LoweredGoodsLines(C, In.KfsId))
+        lowered.insert(l.LineId, l);
+    QList<int> lines = byLine.keys();
+    for (int id : lowered.keys())
+        if (!byLine.contains(id))
+            lines << id;
+    std::sort(lines.begin(), lines.end());
+    for (int id : lines) {
+        const QPair<int, int> range = byLine.value(id, {0, 0});
+        if (range.first < range.second) {
+            const TReturnCandidate& first = rows[range.first];
+            const TIssuedBy by = issued.value(first.InvoiceLineId);
+            const bool automatic = by.Count == 0 || by.Quantity == first.Returned || by.Count == 1;
+            if (!automatic) {
+                plan.SplitLines << id;
+                const TReturnSplitRequest request{first.LineId, first.CorrectedGoods, first.Declared};
+                while (Dialogs.SplitReturn(request)) {
+                    Query q(C, QStringLiteral("SELECT * FROM TMP_TOWARY_DO_ZZ WHERE ID = :ID ORDER BY LP"));
+                    q.setParam(0, first.LineId);
+                    q.open();
+                    QVector<TReturnPart> split;
+                    Decimal sum;
+                    QString overdraw;
+                    for (bool ok = q.first(); ok; ok = q.next()) {
+                        const TReturnCandidate row = candidateOf(q);
+                        const Decimal entered = q.field(QStringLiteral("KOREKTA_ILOSCI")).asDecimal();
+                        sum += entered;
+                        if (entered < Decimal())
+                            split.append({row, -entered});
+                        // A batch gives back no more than it holds.
+                        if (-entered > row.Left && overdraw.isEmpty())
+                            overdraw = SplitOverdrawText(row.GoodsName, -entered, row.Left);
+                    }
+                    if (!overdraw.isEmpty()) {
+                        Dialogs.InformReturn(overdraw);
+                        continue;
+                    }
+                    if (sum == first.Declared || Dialogs.AskReturn(SplitMismatchQuestion())) {
+                        plan.Parts += split;
+                        plan.LineChanges.append({first.LineId, sum});
+                        break;
+                    }
                 }
-            }
-            if (accepted) {
-                Query q(C, QStringLiteral("SELECT * FROM TMP_TOWARY_DO_ZZ WHERE ID = :ID ORDER BY LP"));
-                q.setParam(0, first.LineId);
-                q.open();
-                Decimal sum;
-                for (bool ok = q.first(); ok; ok = q.next()) {
-                    const Decimal entered = q.field(QStringLiteral("KOREKTA_ILOSCI")).asDecimal();
-                    sum += entered;
-                    if (entered < Decimal())
-                        plan.Parts.append({candidateOf(q), -entered});
-                }
-                plan.LineChanges.append({first.LineId, sum});
+                continue;
             }
         }
-        start = end;
+        // Batches in the query's order, each up to what it still holds.
+        const Decimal returned = range.first < range.second ? rows[range.first].Returned : lowered.value(id).Returned;
+        const Decimal taken = takeInOrder(rows, range.first, range.second, returned, plan.Parts);
+        // A goods line that cannot come back whole (issued in part, never
+        // issued, returned already) is not cut short unseen.
+        if (lowered.contains(id) && taken < returned &&
+            !Dialogs.AskReturn(ReturnShortfallQuestion(lowered.value(id).Goods, returned, taken)))
+            throw kel::KelException(QString());
     }
     return plan;
 }
@@ -236,11 +371,32 @@ int WriteCorrectionReturn(Connection& C, int KfsId, const TReturnPlan& Plan, int
 {
     if (!Plan.Run)
         return -1;
-    Query k(C, QStringLiteral("SELECT ID, X_FIRMA, DATA FROM KFS WHERE ID = :ID"));
+    Query k(C, QStringLiteral("SELECT ID, X_FIRMA, DATA, COALESCE(X_FS, 0) FROM KFS WHERE ID = :ID"));
     k.setParam(0, KfsId);
     k.open();
     if (k.isEmpty())
         return -1;
+    // The batches are read again under the invoice's hold: what another
+    // correction of it returned since the plan counts now.
+    HoldInvoiceForReturn(C, k.field(3).asInteger());
+    TReturnPlan plan = Plan;
+    plan.Parts = partsAsTheBatchesStand(C, KfsId, Plan);
+    // Every goods item whose cost rows the return writes or deletes, at once
+    // and before the first of them.
+    QList<int> goods;
+    for (const TReturnPart& p : plan.Parts)
+        goods << p.Row.GoodsId;
+    if (plan.RenewedReceipt > 0)
+        goods += ReceiptGoods(C, plan.RenewedReceipt);
+    kel::stock::LockGoodsItems(C, goods);
+    return writePlannedReturn(C, KfsId, k, plan, UserId, Caption);
+}
+
+namespace {
+
+int writePlannedReturn(Connection& C, int KfsId, const Query& k, const TReturnPlan& Plan, int UserId,
+                       const QString& Caption)
+{
     int receipt = -1;
     int warehouse = Plan.Warehouse;
     if (Plan.RenewedReceipt > 0) {
@@ -294,6 +450,8 @@ int WriteCorrectionReturn(Connection& C, int KfsId, const TReturnPlan& Plan, int
                       QStringLiteral("Przyjęcie towaru do ") + QLatin1Char('"') + Caption + QLatin1Char('"'), C);
     return receipt;
 }
+
+}  // namespace
 
 void AddReturnedLotLines(Connection& C, int ReceiptId, const QVector<TReturnPart>& Parts, int FirstLp, int WarehouseId,
                          bool WriteCost)

@@ -13,6 +13,14 @@
 // Both run on the correction window's transaction connection; the
 // candidate batches live in temporary objects of that session
 // (TMP_LP_SEQ, TMP_TOWARY_DO_ZZ), rebuilt at every plan.
+//
+// What a return takes back is never more than the invoice's issues gave
+// out and earlier returns left: a goods line lowered by more than that
+// (an invoice issued in part, a line never issued) asks before the write
+// whether to take back only what is there. Another correction of the same
+// invoice may save its return between the plan and the write: the write
+// holds the invoice and reads the batches again, and a return that no
+// longer fits is refused, never written twice from one batch.
 
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
@@ -79,6 +87,9 @@ struct TReturnPlan {
     QVector<TReturnPart> Parts;  // in the order the receipt lines get
     // Split lines: the line and its change as the user split it.
     QVector<QPair<int, kel::Decimal>> LineChanges;
+    // The lines split by hand (their parts are the user's), whatever the
+    // answer.
+    QVector<int> SplitLines;
     // A new receipt is numbered (its series is locked by the save).
     bool CreatesReceipt() const { return Run && RenewedReceipt <= 0 && !Parts.isEmpty(); }
 };
@@ -91,8 +102,12 @@ struct TReturnPlanInput {
 
 // Whether the final save takes goods back, and how: the warehouse asked,
 // the candidate batches read, automatic lines taken in the query's order
-// up to what each batch still holds, split lines asked. A renewal refused
-// by a receipt linked by hand is told here and plans nothing.
+// up to what each batch still holds, split lines asked (a split that
+// takes more from a batch than it holds is told and asked again), a goods
+// line whose batches hold less than it gives back asked about. A renewal
+// refused by a receipt linked by hand is told here and plans nothing. A
+// "no" to the question about a line given back only in part throws an
+// empty kel::KelException: the save stops, nothing is written.
 TReturnPlan PlanCorrectionReturn(kel::db::Connection& Connection, const TReturnPlanInput& In, TReturnDialogs& Dialogs);
 
 // Rebuilds TMP_LP_SEQ and TMP_TOWARY_DO_ZZ for the correction and reads
@@ -105,11 +120,24 @@ void SetSplitQuantity(kel::db::Connection& Connection, int Lp, const kel::Decima
 kel::Decimal SplitSum(kel::db::Connection& Connection, int LineId);
 QString SplitMismatchQuestion();
 QString HandLinkedReceiptMessage();
+// A goods line lowered by Returned whose batches hold only Left.
+QString ReturnShortfallQuestion(const QString& Goods, const kel::Decimal& Returned, const kel::Decimal& Left);
+// A split that takes Taken from a batch that holds only Left.
+QString SplitOverdrawText(const QString& Goods, const kel::Decimal& Taken, const kel::Decimal& Left);
+// The refusal of a write whose plan another workstation's return of the
+// same invoice made too large: Left is there now, the plan takes Planned.
+QString ReturnTakenElsewhereText(const QString& Goods, const kel::Decimal& Left, const kel::Decimal& Planned);
 
 // Writes the plan: the receipt (new, numbered in the correction date's
 // year, or the automatic one renewed), its lines, cost rows, serial
 // numbers, the correction lines' cost and the split lines' changes, and
-// the audit entry. The receipt's id; -1 when nothing was written.
+// the audit entry. First the invoice is held and the batches read again
+// (an automatic line takes again, batch after batch, as much as the plan
+// took for it; a split line's parts must each still fit their batch,
+// else kel::KelException with ReturnTakenElsewhereText), then the goods
+// items of the parts and of a renewed receipt are locked at once, before
+// the first cost row is written. The receipt's id; -1 when nothing was
+// written.
 int WriteCorrectionReturn(kel::db::Connection& Connection, int KfsId, const TReturnPlan& Plan, int UserId,
                           const QString& Caption);
 

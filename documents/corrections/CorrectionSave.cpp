@@ -1,6 +1,7 @@
 #include "documents/corrections/CorrectionSave.h"
 #include "documents/corrections/CorrectionQueries.h"
 
+#include "core/KelException.h"
 #include "documents/base/DocumentKinds.h"
 #include "documents/payments/PaymentDocuments.h"
 #include "platform/db/Query.h"
@@ -35,7 +36,17 @@ bool TCorrectionSave::Prepare()
     // A statement the server refuses undoes the preparation alone; the
     // window's transaction goes on.
     kel::db::Savepoint step(m_c);
-    const bool ready = prepare();
+    bool ready = false;
+    try {
+        ready = prepare();
+    } catch (const kel::KelException& e) {
+        // The return's plan stopped: a question about a line that comes
+        // back only in part was answered no (no text), or it was refused.
+        step.rollback();
+        if (!e.message().isEmpty())
+            m_dialogs.Refuse(e.message(), TCorrectionSaveFocus::Lines);
+        return false;
+    }
     step.release();
     return ready;
 }

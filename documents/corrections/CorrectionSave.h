@@ -31,8 +31,8 @@ public:
 
 struct TCorrectionSaveInput {
     int KfsId = 0;
-    // Final: the Save button and the close question's Yes (the payables,
-    // the goods return); false when printing saves first.
+    // Final: the whole save (the payables, the goods return), as the
+    // window always runs it; false runs the checks alone and writes nothing.
     bool Final = true;
     // New (not committed yet) when this save began.
     bool WasNew = false;

@@ -79,10 +79,10 @@ public:
     void StoreDocument() override;
     // The close question's Yes: the final save.
     void SaveDocument() override;
-    // The checks and the save, committed; Final as the Save button's, not
-    // final when printing saves first. True when committed (or nothing to
-    // save).
-    bool SaveCorrection(bool Final);
+    // The checks and the whole save (the payables, the goods return),
+    // committed: for the Save button, the close question and printing
+    // alike. True when committed (or nothing to save).
+    bool SaveCorrection();
     // "Zapisz": the final save, the print question of a new correction,
     // then the base's close or refresh.
     void btnOKClick();
@@ -90,6 +90,8 @@ public:
     // ---- printing (DokumentKFSPrint.cpp)
     void actDrukujExecute();
     void RunPrintInMode(::OutputMode Mode);
+    // A printout whose marks could not be committed.
+    static QString PrintMarksNotStoredText();
     ::OutputMode OutputMode = ::OutputMode::Print;
 
     // ---- header
@@ -183,7 +185,6 @@ private:
     // The save under way (between ValidateDocument and the commit).
     std::unique_ptr<kel::corrections::TCorrectionSaveDialogs> m_saveDialogs;
     std::unique_ptr<kel::corrections::TCorrectionSave> m_save;
-    bool m_saveFinal = true;
     bool m_saveWasNew = false;
     bool m_saveWasModified = false;
 

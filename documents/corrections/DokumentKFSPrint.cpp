@@ -1,5 +1,6 @@
 // The sales correction window's print, PDF and mail: the reprint and
-// resend guards, the save without its final steps, then the print dialog
+// resend guards, the whole save of a new or changed correction, then the
+// print dialog
 // with the correction's options, a duplicate, the linked goods receipts and
 // the cash receipts of the correction's receivable, and the marks by
 // result.
@@ -8,6 +9,7 @@
 #include "documents/corrections/CorrectionQueries.h"
 #include "documents/corrections/KFSPrintPanel.h"
 
+#include "core/KelException.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
@@ -34,6 +36,12 @@
 using kel::Decimal;
 using kel::db::DbError;
 namespace kc = kel::corrections;
+
+QString TDokumentKFSForm::PrintMarksNotStoredText()
+{
+    return QStringLiteral("Nie udało się zapisać informacji o wydruku dokumentu (oznaczenie wydruku, wysyłki lub "
+                          "duplikatu); zmiany zostały wycofane.");
+}
 
 void TDokumentKFSForm::RunPrintInMode(::OutputMode Mode)
 {
@@ -70,11 +78,11 @@ void TDokumentKFSForm::actDrukujExecute()
                          QStringLiteral("Kel")))
             return finish();
     }
-    // Printing saves first, without the payables and the goods return the
-    // final save writes.
-    if (!SaveCorrection(false) || !CommitDocument())
+    // A new or changed correction is saved whole first, as Save saves it
+    // (its payables and its goods return included): what is printed is
+    // what is stored, and nothing is left half-applied for the close.
+    if ((IsNew || Modified) && !SaveCorrection())
         return finish();
-    SetModified(false);
     printCorrection(owner);
     finish();
 }
@@ -140,8 +148,10 @@ void TDokumentKFSForm::printCorrection(QWidget* Owner)
                     },
                     &noted))
                 throw noted;
-            CommitTransaction(c);
+            const bool committed = CommitTransaction(c);
             StartTransaction(c);
+            if (!committed)
+                throw kel::KelException(PrintMarksNotStoredText());
         } else {
             result = printOnce(false);
             if (result == orPrinted) {
@@ -165,8 +175,10 @@ void TDokumentKFSForm::printCorrection(QWidget* Owner)
             SetDocumentFlag(QStringLiteral("KFS"), QStringLiteral("B_EMAILED"), DocumentId);
         reports->SetDeferMail(false);
         reports->SetOutputMode(::OutputMode::Print);
-        CommitTransactionWithoutStock(c);
+        const bool committed = CommitTransactionWithoutStock(c);
         StartTransaction(c);
+        if (!committed)
+            throw kel::KelException(PrintMarksNotStoredText());
     } catch (const DbError& e) {
         ShowError(e.message(), Owner, QStringLiteral("Kel"));
     } catch (const kel::KelException& e) {
@@ -177,5 +189,8 @@ void TDokumentKFSForm::printCorrection(QWidget* Owner)
         PrintPanel->setParent(this);
     }
     RefreshHeader();
+    // The marks as stored: a commit that failed took them back.
+    if (QDokument->isOpen())
+        Printed = QDokument->field(QStringLiteral("B_PRINTED")).asBoolean();
     RefreshLines(CurrentLineId());
 }

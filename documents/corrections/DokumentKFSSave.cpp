@@ -114,7 +114,6 @@ bool TDokumentKFSForm::ValidateDocument()
     m_saveWasModified = Modified;
     kc::TCorrectionSaveInput in;
     in.KfsId = DocumentId;
-    in.Final = m_saveFinal;
     in.WasNew = IsNew;
     in.QuantityChanged = QuantityChanged;
     in.UserId = CurrentUserId;
@@ -167,7 +166,7 @@ void TDokumentKFSForm::StoreDocument()
     LastReceiptId = m_save->ReceiptId;
 }
 
-bool TDokumentKFSForm::SaveCorrection(bool Final)
+bool TDokumentKFSForm::SaveCorrection()
 {
     // A saved correction opened only to be printed has nothing to save.
     if (!IsNew && !isVisible())
@@ -175,7 +174,6 @@ bool TDokumentKFSForm::SaveCorrection(bool Final)
     // Shown and unchanged in view mode: nothing either.
     if (!IsNew && ViewMode)
         return true;
-    m_saveFinal = Final;
     LastReceiptId = -1;
     bool manualIssue = false;
     TBaseDokumentForm::SaveDocument();
@@ -183,13 +181,11 @@ bool TDokumentKFSForm::SaveCorrection(bool Final)
         manualIssue = m_save->ManualIssueNeeded;
     m_save.reset();
     m_saveDialogs.reset();
-    m_saveFinal = true;
     if (!SaveSucceeded) {
         RefreshLines();
         return false;
     }
-    if (Final)
-        QuantityChanged = false;
+    QuantityChanged = false;
     RefreshHeader();
     RefreshLines();
     RefreshRelatedDocuments();
@@ -201,7 +197,7 @@ bool TDokumentKFSForm::SaveCorrection(bool Final)
 void TDokumentKFSForm::SaveDocument()
 {
     BeginOperation();
-    SaveCorrection(true);
+    SaveCorrection();
     EndOperation();
 }
 
@@ -211,7 +207,7 @@ void TDokumentKFSForm::btnOKClick()
         return;
     BeginOperation();
     const bool wasNew = IsNew;
-    const bool saved = SaveCorrection(true);
+    const bool saved = SaveCorrection();
     EndOperation();
     if (!saved)
         return;

@@ -1,16 +1,20 @@
+// The writes of the invoices made afterwards for issues, receipts and
+// moves, of a receipt made an invoice and of a pro forma made a VAT
+// invoice. Nothing here shows a message or asks: a refusal or a failed
+// statement is thrown (ERefused with the text for the user,
+// kel::db::DbError) for the caller, which runs each write under a
+// savepoint of its own (InvoicesFromIssuesWindows.cpp), to show once.
+
 #include "documents/generators/InvoicesFromIssues.h"
 
 #include "documents/base/BaseDokument.h"
 #include "documents/generators/GeneratorRun.h"
+#include "core/KelException.h"
 #include "core/Login.h"
-#include "core/MirtDM.h"
-#include "core/MirtDocumentOpener.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
-#include "core/MirtTransactions.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "ui/MirtDialog.h"
 
 #include <QSet>
 
@@ -21,7 +25,6 @@ using kel::db::DbError;
 using kel::db::Query;
 using kel::generators::ArrayText;
 using kel::generators::ERefused;
-using kel::generators::RunUnderGeneratorSavepoint;
 
 namespace {
 
@@ -296,43 +299,6 @@ void holdIssuesNotInvoiced(Connection& C, const QString& Ids)
                            .arg(q.field(0).asString(), q.field(1).asString()));
 }
 
-int createFromIssues(const QList<int>& WzIds, int IssueSubtype, bool Export, Connection& C, int Grouping,
-                     bool SetWZDate, QWidget* Owner)
-{
-    const QString ids = idArray(WzIds);
-    if (ids == QLatin1String("{}")) {
-        ShowError(QStringLiteral("Nie wybrano dokumentów wydania."), Owner);
-        return 0;
-    }
-    if (Grouping < igLines || Grouping > igProduct) {
-        ShowError(QStringLiteral("Nieprawidłowy sposób grupowania pozycji (%1).").arg(Grouping), Owner);
-        return 0;
-    }
-    int fs = 0;
-    const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] {
-        holdIssuesNotInvoiced(C, ids);
-        fs = insertHeaderFromWZ(C, ids, Export, MirtValues.X_FORMAPLATNOSCI, MirtValues.X_WALUTA, CurrentUserId,
-                                MirtValues.KONTOBANKOWE_DEFAULT);
-        switch (Grouping) {
-        case igGoods:
-            insertLinesPerGoods(C, ids, IssueSubtype, Export, fs);
-            break;
-        case igProduct:
-            insertLinesPerProduct(C, ids, IssueSubtype, fs);
-            break;
-        default:
-            insertLinesPerIssueLine(C, ids, IssueSubtype, MirtValues.X_WALUTA, fs);
-            break;
-        }
-        // Linked after the issue lines point at their invoice lines, so
-        // the invoice's issued state is computed from the final links.
-        linkIssues(C, ids, fs);
-        if (SetWZDate)
-            setIssueDates(C, ids, fs);
-    });
-    return ok ? fs : 0;
-}
-
 int insertHeaderFromPZ(Connection& C, int PzId, int BankAccount, int MmId, int PaymentForm, int User)
 {
     Query q(C, QStringLiteral("INSERT INTO FS (") + HeaderColumns +
@@ -402,201 +368,145 @@ void copyMoveLines(Connection& C, int MmId, int FsId)
     q.exec();
 }
 
-// Writes an audit entry on the connection; a failed write has been shown
-// by the shared call and stops the routine.
+// Writes an audit entry on the connection.
 void logOnConnection(Connection& C, const QString& Text)
 {
     LogUserAction(Right::CreateSalesDocuments, SalesGroup, CurrentUserId, Text, C);
 }
 
-// A routine that returns an id and writes under its own savepoint.
-template <class Step>
-int idUnderSavepoint(QWidget* Owner, Connection& C, Step&& step)
-{
-    int id = 0;
-    const bool ok = RunUnderGeneratorSavepoint(Owner, C, [&] { id = step(); });
-    return ok ? id : 0;
-}
-
-template <class Step>
-bool stepUnderSavepoint(QWidget* Owner, Connection& C, Step&& step)
-{
-    return RunUnderGeneratorSavepoint(Owner, C, step);
-}
-
-// Opens the invoice in its window as a new document on a connection the
-// window owns.
-int openInvoice(QWidget* Owner, Connection* C, int FsId, bool Modal, const QList<QTableView*>& RefreshQueries)
-{
-    TOpenDocumentRequest r;
-    r.Owner = Owner;
-    r.WindowType = dwtFS;
-    r.Connection = C;
-    r.DocumentId = FsId;
-    r.NewDocument = true;
-    r.Modal = Modal;
-    r.OwnsConnection = true;
-    r.RefreshQueries = RefreshQueries;
-    return OpenDocumentWindow(r);
-}
-
 } // namespace
 
-// ---------------------------------------------------------------- issues
+namespace kel::generators {
 
-int CreateFSHeaderFromWZ(Connection& C, const QList<int>& WzIds, bool Export, int PaymentForm, int Currency, int User,
-                         int BankAccount, QWidget* Owner)
+int WriteFSFromWZ(Connection& C, const QList<int>& WzIds, int IssueSubtype, bool Export, int Grouping, bool SetWZDate)
 {
     const QString ids = idArray(WzIds);
-    return idUnderSavepoint(Owner, C, [&] {
-        return insertHeaderFromWZ(C, ids, Export, PaymentForm, Currency, User, BankAccount);
-    });
-}
-
-bool AddWZLinesToFS(Connection& C, const QList<int>& WzIds, int IssueSubtype, int Currency, int FsId, QWidget* Owner)
-{
-    const QString ids = idArray(WzIds);
-    return stepUnderSavepoint(Owner, C, [&] { insertLinesPerIssueLine(C, ids, IssueSubtype, Currency, FsId); });
-}
-
-bool SetWZDatesToFS(const QList<int>& WzIds, int FsId, Connection& C, QWidget* Owner)
-{
-    const QString ids = idArray(WzIds);
-    return stepUnderSavepoint(Owner, C, [&] { setIssueDates(C, ids, FsId); });
-}
-
-bool LinkWZToFS(const QList<int>& WzIds, int FsId, Connection& C, QWidget* Owner)
-{
-    const QString ids = idArray(WzIds);
-    return stepUnderSavepoint(Owner, C, [&] { linkIssues(C, ids, FsId); });
-}
-
-int CreateFSFromWZ(const QList<int>& WzIds, int IssueSubtype, Connection& C, int Grouping, bool SetWZDate,
-                   QWidget* Owner)
-{
-    return createFromIssues(WzIds, IssueSubtype, IssueSubtype == IssueSubtypeExport, C, Grouping, SetWZDate, Owner);
-}
-
-int CreateExportFSFromWZE(const QList<int>& WzIds, Connection& C, QWidget* Owner, int Grouping, bool SetWZDate)
-{
-    return createFromIssues(WzIds, IssueSubtypeExport, true, C, Grouping, SetWZDate, Owner);
-}
-
-// ---------------------------------------------------------------- receipts and moves
-
-int CreateFSHeaderFromPZ(Connection& C, int PzId, int BankAccount, int MmId, int PaymentForm, int User, QWidget* Owner)
-{
-    return idUnderSavepoint(Owner, C,
-                            [&] { return insertHeaderFromPZ(C, PzId, BankAccount, MmId, PaymentForm, User); });
-}
-
-bool CopyPZLinesToFS(Connection& C, int PzId, int FsId, bool UseSpecialPrice, QWidget* Owner)
-{
-    return stepUnderSavepoint(Owner, C, [&] {
-        copyReceiptLines(C, PzId, FsId, UseSpecialPrice ? specialPrice(InBaseCurrency) : QStringLiteral("0.00"));
-    });
-}
-
-int CreateFSHeaderFromMM(Connection& C, int MmId, int BankAccount, int User, QWidget* Owner)
-{
-    return idUnderSavepoint(Owner, C, [&] { return insertHeaderFromMM(C, MmId, BankAccount, User); });
-}
-
-bool CopyMMLinesToFS(Connection& C, int MmId, int FsId, QWidget* Owner)
-{
-    return stepUnderSavepoint(Owner, C, [&] { copyMoveLines(C, MmId, FsId); });
-}
-
-int CreateFSForMove(Connection& C, int MmId, QWidget* Owner)
-{
-    return idUnderSavepoint(Owner, C, [&] {
-        Query mm(C, QStringLiteral("SELECT M.NR, (SELECT X.X_PZ FROM MM_X_PZ X WHERE X.X_MM = M.ID ORDER BY X.ID LIMIT 1) "
-                                   "  FROM MM M WHERE M.ID = :MM"));
-        mm.setParam(0, MmId);
-        mm.open();
-        if (mm.isEmpty())
-            throw ERefused(QStringLiteral("Dokument przesunięcia (id %1) nie istnieje.").arg(MmId));
-        const QString number = mm.field(0).asString();
-        const int pz = mm.field(1).asInteger();
-        int fs = 0;
-        if (pz > 0) {
-            fs = insertHeaderFromPZ(C, pz, MirtValues.KONTOBANKOWE_DEFAULT, MmId, MirtValues.X_FORMAPLATNOSCI,
-                                    CurrentUserId);
-            // The goods the move's receipt brought go to its customer at
-            // the prices of the customer's level.
-            copyReceiptLines(C, pz, fs, CustomerPrice);
-        } else {
-            fs = insertHeaderFromMM(C, MmId, MirtValues.KONTOBANKOWE_DEFAULT, CurrentUserId);
-            copyMoveLines(C, MmId, fs);
-        }
-        logOnConnection(C, QStringLiteral("Wystawienie faktury VAT z \"%1\"").arg(number));
-        return fs;
-    });
-}
-
-// ---------------------------------------------------------------- receipt and pro forma
-
-bool CreateFSForReceipt(int ReceiptId, QWidget* Owner, bool Modal)
-{
-    const QString alreadyText = QStringLiteral("Do tego paragonu faktura została już wystawiona.");
-    bool invoiced = false;
-    try {
-        Query q(*DM->MirtConnection, QStringLiteral("SELECT COALESCE(B_FS, false) FROM FS WHERE ID = :ID"));
-        q.setParam(0, ReceiptId);
-        q.open();
-        if (q.isEmpty()) {
-            ShowError(QStringLiteral("Paragon (id %1) nie istnieje.").arg(ReceiptId), Owner);
-            return false;
-        }
-        invoiced = q.field(0).asBoolean();
-    } catch (const DbError& e) {
-        ShowError(e.message(), Owner, QStringLiteral("Wywołanie ExecSQL"));
-        return false;
+    if (ids == QLatin1String("{}"))
+        throw ERefused(QStringLiteral("Nie wybrano dokumentów wydania."));
+    if (Grouping < igLines || Grouping > igProduct)
+        throw ERefused(QStringLiteral("Nieprawidłowy sposób grupowania pozycji (%1).").arg(Grouping));
+    holdIssuesNotInvoiced(C, ids);
+    const int fs = insertHeaderFromWZ(C, ids, Export, MirtValues.X_FORMAPLATNOSCI, MirtValues.X_WALUTA, CurrentUserId,
+                                      MirtValues.KONTOBANKOWE_DEFAULT);
+    switch (Grouping) {
+    case igGoods:
+        insertLinesPerGoods(C, ids, IssueSubtype, Export, fs);
+        break;
+    case igProduct:
+        insertLinesPerProduct(C, ids, IssueSubtype, fs);
+        break;
+    default:
+        insertLinesPerIssueLine(C, ids, IssueSubtype, MirtValues.X_WALUTA, fs);
+        break;
     }
-    if (invoiced) {
-        ShowInfo(alreadyText, Owner, QStringLiteral("Kel"));
-        return false;
-    }
-    if (!AskQuestion(QStringLiteral("Czy chcesz wystawić fakturę do paragonu?"), Owner, true, QStringLiteral("Kel")))
-        return false;
-    return RunOnNewTransaction(
-        Owner,
-        [&](Connection& c) {
-            // Another workstation may have invoiced it since the check: the
-            // row is marked only while it is still a plain receipt.
-            Query u(c, QStringLiteral("UPDATE FS SET B_FS = TRUE WHERE ID = :ID AND NOT COALESCE(B_FS, false)"));
-            u.setParam(0, ReceiptId);
-            if (u.exec() == 0) {
-                ShowInfo(alreadyText, Owner, QStringLiteral("Kel"));
-                return false;
-            }
-            return true;
-        },
-        [&](Connection* c) { openInvoice(Owner, c, ReceiptId, Modal, {}); });
+    // Linked after the issue lines point at their invoice lines, so the
+    // invoice's issued state is computed from the final links.
+    linkIssues(C, ids, fs);
+    if (SetWZDate)
+        setIssueDates(C, ids, fs);
+    return fs;
 }
 
-int ConvertProFormaToFS(QWidget* Owner, int FsId, const QString& DocumentText,
-                        const QList<QTableView*>& RefreshQueries)
+int WriteFSHeaderFromWZ(Connection& C, const QList<int>& WzIds, bool Export, int PaymentForm, int Currency, int User,
+                        int BankAccount)
 {
-    int result = 0;
-    RunOnNewTransaction(
-        Owner,
-        [&](Connection& c) {
-            // The dates first, while the row is still a pro forma: the
-            // invoice keeps the moment of its conversion rather than the
-            // end of the day an ordinary invoice's date is moved to.
-            Query d(c, QStringLiteral("UPDATE FS SET DATA = date_trunc('second', LOCALTIMESTAMP), "
-                                      "  DATASPRZEDAZY = CURRENT_DATE, TERMINPLATNOSCI = CURRENT_DATE "
-                                      "WHERE ID = :ID AND COALESCE(B_PROFORMA, false)"));
-            d.setParam(0, FsId);
-            if (d.exec() == 0)
-                throw kel::KelException(QStringLiteral("Dokument nie jest fakturą pro forma."));
-            Query u(c, QStringLiteral("UPDATE FS SET B_PROFORMA = false WHERE ID = :ID"));
-            u.setParam(0, FsId);
-            u.exec();
-            logOnConnection(c, QStringLiteral("Przekształcenie \"%1\" na fakturę VAT").arg(DocumentText));
-            return true;
-        },
-        [&](Connection* c) { result = openInvoice(Owner, c, FsId, true, RefreshQueries); });
-    return result;
+    return insertHeaderFromWZ(C, idArray(WzIds), Export, PaymentForm, Currency, User, BankAccount);
 }
+
+void WriteWZLinesToFS(Connection& C, const QList<int>& WzIds, int IssueSubtype, int Currency, int FsId)
+{
+    insertLinesPerIssueLine(C, idArray(WzIds), IssueSubtype, Currency, FsId);
+}
+
+void WriteWZDatesToFS(Connection& C, const QList<int>& WzIds, int FsId)
+{
+    setIssueDates(C, idArray(WzIds), FsId);
+}
+
+void WriteWZLinksToFS(Connection& C, const QList<int>& WzIds, int FsId)
+{
+    linkIssues(C, idArray(WzIds), FsId);
+}
+
+int WriteFSHeaderFromPZ(Connection& C, int PzId, int BankAccount, int MmId, int PaymentForm, int User)
+{
+    return insertHeaderFromPZ(C, PzId, BankAccount, MmId, PaymentForm, User);
+}
+
+void WritePZLinesToFS(Connection& C, int PzId, int FsId, bool UseSpecialPrice)
+{
+    copyReceiptLines(C, PzId, FsId, UseSpecialPrice ? specialPrice(InBaseCurrency) : QStringLiteral("0.00"));
+}
+
+int WriteFSHeaderFromMM(Connection& C, int MmId, int BankAccount, int User)
+{
+    return insertHeaderFromMM(C, MmId, BankAccount, User);
+}
+
+void WriteMMLinesToFS(Connection& C, int MmId, int FsId)
+{
+    copyMoveLines(C, MmId, FsId);
+}
+
+int WriteFSForMove(Connection& C, int MmId)
+{
+    Query mm(C, QStringLiteral("SELECT M.NR, (SELECT X.X_PZ FROM MM_X_PZ X WHERE X.X_MM = M.ID ORDER BY X.ID LIMIT 1) "
+                               "  FROM MM M WHERE M.ID = :MM"));
+    mm.setParam(0, MmId);
+    mm.open();
+    if (mm.isEmpty())
+        throw ERefused(QStringLiteral("Dokument przesunięcia (id %1) nie istnieje.").arg(MmId));
+    const QString number = mm.field(0).asString();
+    const int pz = mm.field(1).asInteger();
+    int fs = 0;
+    if (pz > 0) {
+        fs = insertHeaderFromPZ(C, pz, MirtValues.KONTOBANKOWE_DEFAULT, MmId, MirtValues.X_FORMAPLATNOSCI,
+                                CurrentUserId);
+        // The goods the move's receipt brought go to its customer at the
+        // prices of the customer's level.
+        copyReceiptLines(C, pz, fs, CustomerPrice);
+    } else {
+        fs = insertHeaderFromMM(C, MmId, MirtValues.KONTOBANKOWE_DEFAULT, CurrentUserId);
+        copyMoveLines(C, MmId, fs);
+    }
+    logOnConnection(C, QStringLiteral("Wystawienie faktury VAT z \"%1\"").arg(number));
+    return fs;
+}
+
+bool ReceiptInvoiced(Connection& C, int ReceiptId)
+{
+    Query q(C, QStringLiteral("SELECT COALESCE(B_FS, false) FROM FS WHERE ID = :ID"));
+    q.setParam(0, ReceiptId);
+    q.open();
+    if (q.isEmpty())
+        throw ERefused(QStringLiteral("Paragon (id %1) nie istnieje.").arg(ReceiptId));
+    return q.field(0).asBoolean();
+}
+
+bool MarkReceiptInvoiced(Connection& C, int ReceiptId)
+{
+    // Another workstation may have invoiced it since the check: the row is
+    // marked only while it is still a plain receipt.
+    Query u(C, QStringLiteral("UPDATE FS SET B_FS = TRUE WHERE ID = :ID AND NOT COALESCE(B_FS, false)"));
+    u.setParam(0, ReceiptId);
+    return u.exec() > 0;
+}
+
+void WriteProFormaConversion(Connection& C, int FsId, const QString& DocumentText)
+{
+    // The dates first, while the row is still a pro forma: the invoice
+    // keeps the moment of its conversion rather than the end of the day an
+    // ordinary invoice's date is moved to.
+    Query d(C, QStringLiteral("UPDATE FS SET DATA = date_trunc('second', LOCALTIMESTAMP), "
+                              "  DATASPRZEDAZY = CURRENT_DATE, TERMINPLATNOSCI = CURRENT_DATE "
+                              "WHERE ID = :ID AND COALESCE(B_PROFORMA, false)"));
+    d.setParam(0, FsId);
+    if (d.exec() == 0)
+        throw kel::KelException(QStringLiteral("Dokument nie jest fakturą pro forma."));
+    Query u(C, QStringLiteral("UPDATE FS SET B_PROFORMA = false WHERE ID = :ID"));
+    u.setParam(0, FsId);
+    u.exec();
+    logOnConnection(C, QStringLiteral("Przekształcenie \"%1\" na fakturę VAT").arg(DocumentText));
+}
+
+} // namespace kel::generators

@@ -11,10 +11,12 @@
 // returned, so the user reviews it and its first save numbers it. Until
 // then its number is "- Nowy dokument".
 //
-// Each routine runs under a savepoint of its own: a failing statement
-// undoes everything the routine wrote (header, lines, links), the error is
-// shown once, and the routine answers 0 (or false); the caller's
-// transaction stays usable.
+// Each routine below runs under a savepoint of its own: a failing
+// statement undoes everything the routine wrote (header, lines, links), the
+// error is shown once, and the routine answers 0 (or false); the caller's
+// transaction stays usable. The writes under them (kel::generators, at the
+// end) ask and show nothing: they throw, for callers and tests that decide
+// themselves what the user sees.
 
 #include "platform/db/Connection.h"
 
@@ -111,3 +113,47 @@ bool CreateFSForReceipt(int ReceiptId, QWidget* Owner, bool Modal);
 // when abandoned or when nothing was opened).
 int ConvertProFormaToFS(QWidget* Owner, int FsId, const QString& DocumentText,
                         const QList<QTableView*>& RefreshQueries = {});
+
+namespace kel::generators {
+
+// The writes the routines above run. Each writes on the connection given
+// and throws: ERefused with the text for the user when a check refuses,
+// kel::db::DbError when a statement fails; whatever it wrote before is the
+// caller's to undo (the routines above roll back their savepoint).
+
+// The invoice for the listed issues with the company's default payment
+// form, currency and bank account; Export makes it an export invoice.
+// Refused when nothing is listed, the grouping is unknown or a listed
+// issue is on an invoice already. The new invoice's id.
+int WriteFSFromWZ(kel::db::Connection& Connection, const QList<int>& WzIds, int IssueSubtype, bool Export,
+                  int Grouping, bool SetWZDate);
+// The header, lines, dates and links as CreateFSHeaderFromWZ,
+// AddWZLinesToFS, SetWZDatesToFS and LinkWZToFS describe them.
+int WriteFSHeaderFromWZ(kel::db::Connection& Connection, const QList<int>& WzIds, bool Export, int PaymentForm,
+                        int Currency, int User, int BankAccount);
+void WriteWZLinesToFS(kel::db::Connection& Connection, const QList<int>& WzIds, int IssueSubtype, int Currency,
+                      int FsId);
+void WriteWZDatesToFS(kel::db::Connection& Connection, const QList<int>& WzIds, int FsId);
+void WriteWZLinksToFS(kel::db::Connection& Connection, const QList<int>& WzIds, int FsId);
+// The header and lines as CreateFSHeaderFromPZ, CopyPZLinesToFS,
+// CreateFSHeaderFromMM and CopyMMLinesToFS describe them.
+int WriteFSHeaderFromPZ(kel::db::Connection& Connection, int PzId, int BankAccount, int MmId, int PaymentForm,
+                        int User);
+void WritePZLinesToFS(kel::db::Connection& Connection, int PzId, int FsId, bool UseSpecialPrice);
+int WriteFSHeaderFromMM(kel::db::Connection& Connection, int MmId, int BankAccount, int User);
+void WriteMMLinesToFS(kel::db::Connection& Connection, int MmId, int FsId);
+// The invoice of a move as CreateFSForMove describes it, with its audit
+// entry. Refused when the move does not exist. The invoice's id.
+int WriteFSForMove(kel::db::Connection& Connection, int MmId);
+
+// Whether the fiscal receipt is an invoice already; refused when it does
+// not exist.
+bool ReceiptInvoiced(kel::db::Connection& Connection, int ReceiptId);
+// Marks the receipt as invoiced; false when it already was (another
+// workstation may have done it since the check).
+bool MarkReceiptInvoiced(kel::db::Connection& Connection, int ReceiptId);
+// The pro forma made a VAT invoice dated now (whole seconds) with its audit
+// entry; throws kel::KelException when the document is not a pro forma.
+void WriteProFormaConversion(kel::db::Connection& Connection, int FsId, const QString& DocumentText);
+
+} // namespace kel::generators

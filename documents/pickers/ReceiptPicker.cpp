@@ -3,6 +3,7 @@
 #include "core/MirtUtils.h"
 #include "documents/lines/ItemEditors.h"
 #include "documents/stock/CostLots.h"
+#include "documents/stock/GoodsLocks.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -301,6 +302,7 @@ bool TSelectTowarDoPrzyjeciaForm::postLine(Query& Lines, const Decimal& Price)
         if (!IsReturn())
             return;
         const int line = Lines.field(QStringLiteral("ID")).asInteger();
+        kel::stock::LockGoodsItems(QueryConnection(), {Lines.field(QStringLiteral("X_TOWAR")).asInteger()});
         // The batch comes back at the price it left with.
         Query cost(QueryConnection(),
                    QStringLiteral("INSERT INTO KOSZT (TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, WYD_TYP, X_WYD_X_TOWAR, ILOSC, "

@@ -3,6 +3,7 @@
 // net or gross, payment form and term, currency and rate) and its actions.
 
 #include "documents/purchases/DokumentKFZ.h"
+#include "documents/purchases/PurchaseCorrectionDialogs.h"
 #include "documents/purchases/PurchaseCorrectionQueries.h"
 #include "documents/purchases/PurchaseCorrectionSave.h"
 #include "documents/purchases/PurchaseQueries.h"

@@ -39,6 +39,7 @@ class TEditTowarDoKFZPozycjaForm;
 class TInvoiceGridModel;
 namespace kel::purchases {
 class TPurchaseCorrectionSave;
+class TPurchaseCorrectionWindowDialogs;
 enum class TCorrectionSaveFocus;
 }
 
@@ -183,6 +184,8 @@ private:
     QTableView* GridPozycje = nullptr;
     TInvoiceGridModel* mdPozycje = nullptr;
 
+    // The save's dialogs outlive the save that uses them.
+    std::unique_ptr<kel::purchases::TPurchaseCorrectionWindowDialogs> m_saveDialogs;
     std::unique_ptr<kel::purchases::TPurchaseCorrectionSave> m_save;
     bool m_saveWasNew = false;
     bool m_saveWasModified = false;

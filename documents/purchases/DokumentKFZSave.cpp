@@ -5,6 +5,7 @@
 // return issue, and the base's one commit.
 
 #include "documents/purchases/DokumentKFZ.h"
+#include "documents/purchases/PurchaseCorrectionDialogs.h"
 #include "documents/purchases/PurchaseCorrectionSave.h"
 #include "documents/purchases/PurchaseQueries.h"
 
@@ -49,16 +50,19 @@ bool TDokumentKFZForm::ValidateDocument()
     in.KfzId = DocumentId;
     in.NumbersCorrection = IsNew && NumberText.contains(NewDocumentText());
     in.Given = SaveAnswers;
-    m_save = std::make_unique<kel::purchases::TPurchaseCorrectionSave>(this, *Connection(), in);
-    m_save->PostPending = [this] {
-        for (Query* q : {QDokument, QTowary})
-            if (q && q->isOpen() && (q->state() == Query::State::Edit || q->state() == Query::State::Insert))
-                q->post();
-    };
-    m_save->Focus = [this](TCorrectionSaveFocus Focus) { focusSaveEditor(Focus); };
+    m_saveDialogs = std::make_unique<kel::purchases::TPurchaseCorrectionWindowDialogs>(
+        this,
+        [this] {
+            for (Query* q : {QDokument, QTowary})
+                if (q && q->isOpen() && (q->state() == Query::State::Edit || q->state() == Query::State::Insert))
+                    q->post();
+        },
+        [this](TCorrectionSaveFocus Focus) { focusSaveEditor(Focus); });
+    m_save = std::make_unique<kel::purchases::TPurchaseCorrectionSave>(*m_saveDialogs, *Connection(), in);
     if (m_save->Prepare())
         return true;
     m_save.reset();
+    m_saveDialogs.reset();
     return false;
 }
 
@@ -92,6 +96,7 @@ bool TDokumentKFZForm::SavePurchaseCorrection()
     CreatedIssueId = 0;
     TBaseDokumentForm::SaveDocument();
     m_save.reset();
+    m_saveDialogs.reset();
     EndOperation();
     if (!SaveSucceeded) {
         CreatedIssueId = 0;
@@ -116,5 +121,6 @@ void TDokumentKFZForm::SaveDocument()
     BeginOperation();
     TBaseDokumentForm::SaveDocument();
     m_save.reset();
+    m_saveDialogs.reset();
     EndOperation();
 }

@@ -9,7 +9,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "ui/MirtDialog.h"
 
 using kel::db::Connection;
 using kel::db::DbError;
@@ -17,9 +16,16 @@ using kel::db::Query;
 
 namespace kel::purchases {
 
-TPurchaseCorrectionSave::TPurchaseCorrectionSave(QWidget* Window, Connection& C, const TPurchaseCorrectionSaveInput& In)
-    : m_window(Window), m_c(C), m_in(In)
+TPurchaseCorrectionSave::TPurchaseCorrectionSave(TPurchaseCorrectionSaveDialogs& Dialogs, Connection& C,
+                                                 const TPurchaseCorrectionSaveInput& In)
+    : m_dialogs(Dialogs), m_c(C), m_in(In)
 {
+}
+
+bool TPurchaseCorrectionSave::refuse(const QString& Text, TCorrectionSaveFocus Focus)
+{
+    m_dialogs.Refuse(Text, Focus);
+    return false;
 }
 
 bool TPurchaseCorrectionSave::Prepare()
@@ -32,8 +38,7 @@ bool TPurchaseCorrectionSave::Prepare()
     const bool read = kel::db::RunUnderSavepoint(
         m_c,
         [&] {
-            if (PostPending)
-                PostPending();
+            m_dialogs.PostPending();
             Query q(m_c, QStringLiteral("SELECT COALESCE(X_FIRMA, 0), COALESCE(TRIM(NRORG), ''), COALESCE(X_WALUTA, -1), "
                                         "DATAKURSU IS NOT NULL, EXTRACT(YEAR FROM COALESCE(DATA, LOCALTIMESTAMP)) "
                                         "FROM KFZ WHERE ID = :K"));
@@ -48,16 +53,8 @@ bool TPurchaseCorrectionSave::Prepare()
             m_year = q.field(4).asInteger();
         },
         &error);
-    if (!read) {
-        ShowError(error.message(), m_window, QStringLiteral("Kel"));
-        return false;
-    }
-    const auto refuse = [this](const QString& Text, TCorrectionSaveFocus Where) {
-        ShowError(Text, m_window, QStringLiteral("Kel"));
-        if (Focus)
-            Focus(Where);
-        return false;
-    };
+    if (!read)
+        return refuse(error.message(), TCorrectionSaveFocus::None);
     if (supplier <= 0)
         return refuse(NoSupplierText(), TCorrectionSaveFocus::Supplier);
     if (number.isEmpty())
@@ -65,8 +62,11 @@ bool TPurchaseCorrectionSave::Prepare()
     if (currency != -1 && currency != 0 && !rateDated)
         return refuse(NoRateDateText(), TCorrectionSaveFocus::RateDate);
     // Asked now, so that nothing waits on an answer while the save holds
-    // its numbers; no return issue once one is linked.
-    m_answers = AskZEZFromKFZ(m_window, m_in.KfzId, m_c, m_in.Given);
+    // its numbers; no return issue once one is linked. The lines'
+    // warehouses the dialog writes stay in the window's transaction.
+    if (!kel::db::RunUnderSavepoint(
+            m_c, [&] { m_answers = PlanZEZFromKFZ(m_dialogs.ReturnIssue(), m_in.KfzId, m_c, m_in.Given); }, &error))
+        return refuse(error.message(), TCorrectionSaveFocus::None);
     return true;
 }
 

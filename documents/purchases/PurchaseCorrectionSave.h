@@ -12,19 +12,30 @@
 
 #include "documents/base/DocumentNumbering.h"
 #include "documents/generators/IssueGenerators.h"
+#include "documents/generators/ReturnGenerators.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
 #include <QVector>
 
-#include <functional>
-
-class QWidget;
-
 namespace kel::purchases {
 
 // The editor the cursor goes to after a refused check.
 enum class TCorrectionSaveFocus { None, Supplier, OriginalNumber, RateDate };
+
+// What the save shows and asks, which the window implements: the refusals
+// of the checks and the return issue's questions.
+class TPurchaseCorrectionSaveDialogs {
+public:
+    virtual ~TPurchaseCorrectionSaveDialogs() = default;
+    // Posts what the window holds unposted on its connection; throws
+    // kel::db::DbError when the server refuses it.
+    virtual void PostPending() = 0;
+    // The error box of a refusal; the cursor then goes to Focus.
+    virtual void Refuse(const QString& Text, TCorrectionSaveFocus Focus) = 0;
+    // The return issue's questions.
+    virtual TReturnIssueDialogs& ReturnIssue() = 0;
+};
 
 struct TPurchaseCorrectionSaveInput {
     int KfzId = 0;
@@ -36,17 +47,14 @@ struct TPurchaseCorrectionSaveInput {
 
 class TPurchaseCorrectionSave {
 public:
-    // Window: the owner of the questions and dialogs; Connection: the
-    // window's transaction.
-    TPurchaseCorrectionSave(QWidget* Window, kel::db::Connection& Connection, const TPurchaseCorrectionSaveInput& In);
+    // Dialogs: what the save shows and asks; Connection: the window's
+    // transaction.
+    TPurchaseCorrectionSave(TPurchaseCorrectionSaveDialogs& Dialogs, kel::db::Connection& Connection,
+                            const TPurchaseCorrectionSaveInput& In);
 
-    // Posts what the window holds; throws kel::db::DbError when refused.
-    std::function<void()> PostPending;
-    // After a refused check: where the cursor goes.
-    std::function<void(TCorrectionSaveFocus)> Focus;
-
-    // The checks, each refused with its error box, and the return issue's
-    // questions. False when the save must stop (nothing written).
+    // The checks, each refused through the dialogs, and the return issue's
+    // questions (a failed read is refused with its text). False when the
+    // save must stop (nothing written).
     bool Prepare();
     // The series the save numbers: the correction's and, when an issue is
     // to be written, the return issues'.
@@ -64,7 +72,9 @@ public:
     static QString NoRateDateText() { return QStringLiteral("Brak określonej daty dla kursu waluty."); }
 
 private:
-    QWidget* m_window;
+    bool refuse(const QString& Text, TCorrectionSaveFocus Focus);
+
+    TPurchaseCorrectionSaveDialogs& m_dialogs;
     kel::db::Connection& m_c;
     TPurchaseCorrectionSaveInput m_in;
     TIssueAnswers m_answers;

@@ -1,21 +1,19 @@
+// Cost batches without a window: the batch requests, the delete guards'
+// refusals and the delivery-choice KOSZT rows. Everything here runs on the
+// caller's connection and throws kel::db::DbError; what the windows show
+// and ask is in CostLotWindows.cpp.
+
 #include "documents/stock/CostLots.h"
 
-#include "documents/stock/SelectKoszt.h"
-#include "documents/stock/StockRequest.h"
+#include "documents/stock/GoodsLocks.h"
 
 #include "core/Login.h"
-#include "core/MirtDM.h"
 #include "core/MirtUtils.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "ui/MirtDialog.h"
-#include "ui/WaitCursor.h"
 
-#include <QPushButton>
 #include <QStringList>
-
-#include <memory>
 
 using kel::Decimal;
 using kel::db::Connection;
@@ -23,11 +21,6 @@ using kel::db::DbError;
 using kel::db::Query;
 
 namespace {
-
-Connection& connectionOr(Connection* Given)
-{
-    return Given ? *Given : *DM->MirtConnection;
-}
 
 Decimal decimalOf(const QVariant& V)
 {
@@ -257,144 +250,6 @@ QString TCostLotLogic::DocumentPrefix(int Kind, int Subtype)
     return kel::db::queryValue(m_c, QStringLiteral("SELECT KEL_DOC_NR(:K, :S, CAST('' AS varchar))"), {Kind, Subtype}).toString();
 }
 
-// ---- PickCostLot
-
-bool PickCostLot(QWidget* Owner, int GoodsId, int WarehouseId, bool TakeSingleSilently, int SalesInvoiceId,
-                 Connection* Connection, const QDateTime& IssueDate, const Decimal& Quantity, TCostLot& Out)
-{
-    return PickCostLotWith(CurrentCostLotMethod(), Owner, GoodsId, WarehouseId, TakeSingleSilently, SalesInvoiceId,
-                           Connection, IssueDate, Quantity, Out);
-}
-
-bool PickCostLotWith(const TCostLotMethod& Method, QWidget* Owner, int GoodsId, int WarehouseId,
-                     bool TakeSingleSilently, int SalesInvoiceId, Connection* Connection, const QDateTime& IssueDate,
-                     const Decimal& Quantity, TCostLot& Out)
-{
-    Out = TCostLot{};
-    kel::db::Connection& c = connectionOr(Connection);
-    TCostLotLogic logic(c);
-    int count = 0;
-    QDateTime run;
-    if (!RunStockRequest(c, Owner, [&] {
-            count = logic.CountLots(GoodsId, WarehouseId, IssueDate);
-            if (count == 0 && Method.DeliveryChoice)
-                return;
-            run = logic.NewRun();
-            logic.AddLots(run, Quantity, GoodsId, WarehouseId, IssueDate, SalesInvoiceId);
-        }))
-        return false;
-    if (count == 0 && Method.DeliveryChoice) {
-        ShowInfo(NoStockAtIssueDateText(IssueDate.date()), Owner);
-        return false;
-    }
-    const bool single = count == 1 && TakeSingleSilently;
-    if (single || !Method.DeliveryChoice) {
-        std::optional<TCostLot> first;
-        Decimal stock;
-        if (!RunStockRequest(c, Owner, [&] {
-                first = logic.FirstLot(run);
-                if (first && !Method.DeliveryChoice)
-                    stock = logic.WholeStock(GoodsId, WarehouseId);
-            }))
-            return false;
-        if (first) {
-            Out = *first;
-            if (!Method.DeliveryChoice)
-                Out.Available = stock;
-        }
-        return true;
-    }
-    TSelectKosztForm form(Owner, &c, TSelectKosztForm::Mode::Select);
-    if (!form.Open(run, false))
-        return false;
-    if (TSelectKosztForm::RunModal(form) != mrOk)
-        return false;
-    const std::optional<TCostLot> chosen = form.Chosen();
-    if (!chosen)
-        return false;
-    Out = *chosen;
-    return true;
-}
-
-// ---- browse views
-
-TSelectKosztForm* NewCostLotsWindow(QWidget* Owner, Connection& C, int GoodsId, int WarehouseId, const QDateTime& Date,
-                                    const Decimal& Quantity, bool OnlyReceipts, int SalesInvoiceId)
-{
-    TCostLotLogic logic(C);
-    QDateTime run;
-    {
-        TWaitCursor wait;
-        if (!RunStockRequest(C, Owner, [&] {
-                run = logic.NewRun();
-                if (WarehouseId > 0)
-                    logic.AddLots(run, Quantity, GoodsId, WarehouseId, Date, SalesInvoiceId);
-                else
-                    logic.AddLotsOfWarehouses(run, GoodsId, Date, std::nullopt);
-            }))
-            return nullptr;
-    }
-    auto form = std::make_unique<TSelectKosztForm>(Owner, &C, TSelectKosztForm::Mode::Browse);
-    if (OnlyReceipts) {
-        form->btnCancel->setText(QStringLiteral("Zamknij"));
-        form->btnCancel->setDefault(true);
-    }
-    if (!form->Open(run, OnlyReceipts))
-        return nullptr;
-    return form.release();
-}
-
-TSelectKosztForm* NewCostLotsWindowForWarehouses(QWidget* Owner, Connection& C, int GoodsId,
-                                                 const QList<int>& Warehouses, const QDateTime& Date)
-{
-    TCostLotLogic logic(C);
-    QDateTime run;
-    {
-        TWaitCursor wait;
-        if (!RunStockRequest(C, Owner, [&] {
-                run = logic.NewRun();
-                if (!Warehouses.isEmpty())
-                    logic.AddLotsOfWarehouses(run, GoodsId, Date, Warehouses);
-            }))
-            return nullptr;
-    }
-    auto form = std::make_unique<TSelectKosztForm>(Owner, &C, TSelectKosztForm::Mode::Browse);
-    if (!form->Open(run, false))
-        return nullptr;
-    return form.release();
-}
-
-// ---- sources and prefixes
-
-void DescribeCostLotSource(int SourceKind, int SourceLineId, Connection* Connection, QString& Text)
-{
-    Text = QStringLiteral("Brak/nadwyżka");
-    kel::db::Connection& c = connectionOr(Connection);
-    QString text = Text;
-    if (RunStockRequest(c, nullptr, [&] { text = TCostLotLogic(c).DescribeSource(SourceKind, SourceLineId); }))
-        Text = text;
-}
-
-bool GetCostLotSource(int IssueLineId, int IssueKind, Connection* Connection, int& SourceLineId, int& SourceKind)
-{
-    SourceLineId = 0;
-    SourceKind = 0;
-    kel::db::Connection& c = connectionOr(Connection);
-    std::optional<std::pair<int, int>> source;
-    if (!RunStockRequest(c, nullptr, [&] { source = TCostLotLogic(c).SourceOf(IssueLineId, IssueKind); }) || !source)
-        return false;
-    SourceKind = source->first;
-    SourceLineId = source->second;
-    return true;
-}
-
-void GetDocumentPrefix(int Kind, int Subtype, QString& Text)
-{
-    Text.clear();
-    kel::db::Connection& c = *DM->MirtConnection;
-    RunStockRequest(c, nullptr, [&] { Text = TCostLotLogic(c).DocumentPrefix(Kind, Subtype); });
-}
-
 // ---- delete guards
 
 namespace {
@@ -411,20 +266,6 @@ const TGuardTable kGuardTables[] = {
     {clkStocktaking, "IW_X_TOWAR", "X_IW"},
     {clkIssue, "WZ_X_TOWAR", "X_WZ"},
 };
-
-bool guard(QWidget* Owner, int Kind, bool Document, int Id, const QString& NumberText)
-{
-    QString refusal;
-    kel::db::Connection& c = *DM->MirtConnection;
-    if (!RunStockRequest(c, Owner, [&] {
-            refusal = CostLotDeleteRefusal(c, Kind, Document, Id, NumberText, CurrentCostLotMethod().NegativeStock);
-        }))
-        return false;
-    if (refusal.isEmpty())
-        return true;
-    ShowInfo(refusal, Owner);
-    return false;
-}
 
 } // namespace
 
@@ -455,39 +296,6 @@ QString CostLotDeleteRefusal(Connection& C, int Kind, bool Document, int Id, con
     return QStringLiteral("Nie można usunąć pozycji.\r\n")
         + (returned ? QStringLiteral("Towar wydany tą pozycją został zwrócony.")
                     : QStringLiteral("Towar wprowadzony tą pozycją został wydany lub przesunięty."));
-}
-
-bool CanDeletePZ(QWidget* ListWindow, int PzId, const QString& NumberText)
-{
-    return guard(ListWindow, clkReceipt, true, PzId, NumberText);
-}
-bool CanDeletePZLine(QWidget* Window, int LineId)
-{
-    return guard(Window, clkReceipt, false, LineId, QString());
-}
-bool CanDeleteMM(QWidget* ListWindow, int MmId, const QString& NumberText)
-{
-    return guard(ListWindow, clkMove, true, MmId, NumberText);
-}
-bool CanDeleteMMLine(QWidget* Window, int LineId)
-{
-    return guard(Window, clkMove, false, LineId, QString());
-}
-bool CanDeleteIW(QWidget* ListWindow, int IwId, const QString& NumberText)
-{
-    return guard(ListWindow, clkStocktaking, true, IwId, NumberText);
-}
-bool CanDeleteIWLine(QWidget* Window, int LineId)
-{
-    return guard(Window, clkStocktaking, false, LineId, QString());
-}
-bool CanDeleteWZ(QWidget* ListWindow, int WzId, const QString& NumberText)
-{
-    return guard(ListWindow, clkIssue, true, WzId, NumberText);
-}
-bool CanDeleteWZLine(QWidget* Window, int LineId)
-{
-    return guard(Window, clkIssue, false, LineId, QString());
 }
 
 // ---- the delivery-choice row
@@ -540,6 +348,16 @@ int WriteChosenCostLots(Connection& C, bool DeliveryChoice, int IssueKind, const
         prices << l.Price.toString();
     }
     auto array = [](const QStringList& items) { return QString(u'{' + items.join(u',') + u'}'); };
+    // The rows of an item are written under its lock, all the items of the
+    // lines taken at once before the first row.
+    Query goods(C, QStringLiteral("SELECT DISTINCT X.X_TOWAR FROM %1 X WHERE X.ID = ANY(CAST(:L AS integer[]))")
+                       .arg(C.quoteIdentifier(QString::fromLatin1(table->LineTable).toLower())));
+    goods.setParam(0, array(lines));
+    goods.open();
+    QList<int> items;
+    for (bool more = goods.first(); more; more = goods.next())
+        items << goods.field(0).asInteger();
+    kel::stock::LockGoodsItems(C, items);
     Query del(C, QStringLiteral("DELETE FROM KOSZT WHERE WYD_TYP = :T AND X_WYD_X_TOWAR = ANY(CAST(:L AS integer[]))"));
     del.setParams({IssueKind, array(lines)});
     del.exec();
@@ -559,29 +377,13 @@ int WriteChosenCostLots(Connection& C, bool DeliveryChoice, int IssueKind, const
     return ins.exec();
 }
 
-bool PostIssueLineWithCostLot(QWidget* Owner, Connection& C, bool DeliveryChoice, int IssueKind,
-                              const std::function<int(Connection&)>& InsertLine, const TCostLot& Lot, int* LineId)
+int WriteIssueLineWithCostLot(Connection& C, bool DeliveryChoice, int IssueKind,
+                              const std::function<int(Connection&)>& InsertLine, const TCostLot& Lot)
 {
     int id = 0;
-    DbError error{QString()};
-    bool ok = false;
-    try {
-        ok = kel::db::RunUnderSavepoint(
-            C,
-            [&] {
-                id = InsertLine(C);
-                WriteChosenCostLot(C, DeliveryChoice, IssueKind, id, Lot.SourceKind, Lot.SourceLineId, Lot.Price);
-            },
-            &error);
-    } catch (const DbError& e) {
-        // The savepoint itself could not be set: the transaction is unusable.
-        error = e;
-    }
-    if (!ok) {
-        id = 0;
-        ShowError(error.message(), Owner, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    }
-    if (LineId)
-        *LineId = id;
-    return ok;
+    kel::db::Savepoint step(C);
+    id = InsertLine(C);
+    WriteChosenCostLot(C, DeliveryChoice, IssueKind, id, Lot.SourceKind, Lot.SourceLineId, Lot.Price);
+    step.release();
+    return id;
 }

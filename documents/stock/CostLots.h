@@ -10,9 +10,11 @@
 //
 // TCostLotLogic knows no widgets: it runs the batch requests on the
 // caller's connection (the document's transaction, so that what unsaved
-// lines of that document hold is seen) and throws kel::db::DbError. The
-// routines below it are what windows call; they show the errors and keep
-// the caller's transaction usable: every request runs under a savepoint.
+// lines of that document hold is seen) and throws kel::db::DbError, as do
+// CostLotDeleteRefusal and the writers of the delivery-choice rows
+// (CostLots.cpp). The routines that take a QWidget are what windows call
+// (CostLotWindows.cpp); they show the errors and keep the caller's
+// transaction usable: every request runs under a savepoint.
 
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
@@ -165,7 +167,8 @@ QString CostLotDeleteRefusal(kel::db::Connection& Connection, int Kind, bool Doc
 // Replaces the KOSZT rows of the issuing line by the one row of its chosen
 // batch: the line's quantity and goods, the batch's price, the date of the
 // line's document. Nothing in FIFO mode (the database fills KOSZT then).
-// Throws DbError; the caller holds the savepoint.
+// The goods item is locked first (kel::stock::LockGoodsItems). Throws
+// DbError; the caller holds the savepoint.
 void WriteChosenCostLot(kel::db::Connection& Connection, bool DeliveryChoice, int IssueKind, int IssueLineId,
                         int SourceKind, int SourceLineId, const kel::Decimal& Price);
 
@@ -178,10 +181,18 @@ struct TChosenCostLot {
 };
 
 // WriteChosenCostLot for many lines of one kind in two statements (the
-// generators that write whole documents). The number of rows written;
-// nothing in FIFO mode. Throws DbError.
+// generators that write whole documents), after the goods items of all the
+// lines are locked at once. The number of rows written; nothing in FIFO
+// mode. Throws DbError.
 int WriteChosenCostLots(kel::db::Connection& Connection, bool DeliveryChoice, int IssueKind,
                         const QList<TChosenCostLot>& Lots);
+
+// Writes one issuing line and its delivery-choice row under one savepoint
+// of their own: InsertLine writes the line and returns its id from the
+// insert (RETURNING). Either both are written or neither; throws DbError.
+// The line's id.
+int WriteIssueLineWithCostLot(kel::db::Connection& Connection, bool DeliveryChoice, int IssueKind,
+                              const std::function<int(kel::db::Connection&)>& InsertLine, const TCostLot& Lot);
 
 // Posts one issuing line and its delivery-choice row together: InsertLine
 // writes the line and returns its id from the insert (RETURNING); both

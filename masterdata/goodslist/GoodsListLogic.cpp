@@ -272,6 +272,20 @@ QString GoodsDeletionAuditText(const QString& Name)
 TGoodsDeleteOutcome DeleteGoods(Connection& C, const QList<int>& Ids, int UserId, const std::function<void()>& Step)
 {
     TGoodsDeleteOutcome out;
+    // Inside the caller's transaction every item's lock is held to its end:
+    // all of them are taken at once, in the global order, so that deleting
+    // several items never holds one while it waits for another. A wait that
+    // runs out leaves each delete to try its own item.
+    if (C.inTransaction() && Ids.size() > 1) {
+        QStringList ids;
+        for (int id : Ids)
+            ids << QString::number(id);
+        kel::db::RunUnderSavepoint(C, [&] {
+            Query lock(C, QStringLiteral("SELECT KEL_LOCK_TOWARY(CAST(:IDS AS integer[]))"));
+            lock.setParam(QStringLiteral("IDS"), QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'));
+            lock.open();
+        });
+    }
     for (int id : Ids) {
         if (Step)
             Step();
@@ -295,6 +309,10 @@ TGoodsDeleteOutcome DeleteGoods(Connection& C, const QList<int>& Ids, int UserId
             // Its stock rows per warehouse go with it in the same step, or
             // the stock lists would show a goods item that is no more.
             if (removed > 0) {
+                // Under the item's lock, as every writer of stock rows.
+                Query lock(C, QStringLiteral("SELECT KEL_LOCK_TOWARY(ARRAY[CAST(:ID AS integer)])"));
+                lock.setParam(QStringLiteral("ID"), id);
+                lock.open();
                 Query stock(C, QStringLiteral("DELETE FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :ID"));
                 stock.setParam(QStringLiteral("ID"), id);
                 stock.exec();

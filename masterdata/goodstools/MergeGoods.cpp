@@ -42,6 +42,11 @@ QList<TMergeStep> buildSteps()
     // then stops naming the first re-pointing step, as the aborted
     // transaction would refuse that one anyway.
     const char* firstRepoint = "Błąd scalania towaru: DD_X_TOWAR.X_TOWARW";
+    // Both items' stock rows and cost layers are rewritten below: their
+    // goods-item locks come first, both at once, as every save that writes
+    // such rows by hand takes them.
+    steps << TMergeStep{QStringLiteral("SELECT KEL_LOCK_TOWARY(ARRAY[CAST(:TARGET AS integer), CAST(:SOURCE AS integer)])"),
+                        QString::fromUtf8(firstRepoint)};
     steps << TMergeStep{QStringLiteral("UPDATE TOWAR_X_MAGAZYN T SET START_STAN = COALESCE(T.START_STAN, 0) + S.START_STAN "
                                        "FROM TOWAR_X_MAGAZYN S WHERE T.X_TOWAR = :TARGET AND S.X_TOWAR = :SOURCE "
                                        "AND S.X_MAGAZYN = T.X_MAGAZYN AND S.START_STAN IS NOT NULL"),

@@ -7,16 +7,22 @@
 // it, and rolled back at the end of each test.
 #include "tests/documents/stock/StockFixture.h"
 
+#include "core/KelException.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "documents/conversions/CorrectionFromInvoice.h"
 #include "documents/corrections/CorrectionSave.h"
+#include "documents/base/DocumentNumbering.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace kel::correctiontest {
 
@@ -155,11 +161,13 @@ protected:
         bool Written = false;
         int Receipt = -1;
         bool ManualIssue = false;
+        QString Refusal;  // of the write, shown by the window
     };
-    // The save as the window runs it: Prepare, then the series locked and
-    // Write under one savepoint.
-    TSaved save(kel::db::Connection& C, TScriptedDialogs& D, int Kfs, bool WasNew = true, bool QuantityChanged = false,
-                bool Final = true)
+    // The save's first half as the window runs it: the checks and the
+    // questions; null when refused.
+    std::unique_ptr<kel::corrections::TCorrectionSave> prepare(kel::db::Connection& C, TScriptedDialogs& D, int Kfs,
+                                                               bool WasNew = true, bool QuantityChanged = false,
+                                                               bool Final = true)
     {
         kel::corrections::TCorrectionSaveInput in;
         in.KfsId = Kfs;
@@ -167,23 +175,56 @@ protected:
         in.QuantityChanged = QuantityChanged;
         in.Final = Final;
         in.UserId = CurrentUserId;
-        kel::corrections::TCorrectionSave s(C, D, in);
+        auto s = std::make_unique<kel::corrections::TCorrectionSave>(C, D, in);
+        if (!s->Prepare())
+            s.reset();
+        return s;
+    }
+    // Its second half: the series locked and Write under one savepoint,
+    // which a refusal or a failed statement rolls back.
+    TSaved write(kel::db::Connection& C, kel::corrections::TCorrectionSave& S)
+    {
         TSaved out;
-        out.Prepared = s.Prepare();
-        if (!out.Prepared)
-            return out;
-        kel::db::DbError error{QString()};
-        out.Written = kel::db::RunUnderSavepoint(
-            C,
-            [&] {
-                LockDocumentNumbering(C, s.NumberingScopes());
-                s.Write(QStringLiteral("KFS test"));
-            },
-            &error);
-        if (!out.Written)
-            std::cerr << "write: " << error.message().toStdString() << "\n";
-        out.Receipt = s.ReceiptId;
-        out.ManualIssue = s.ManualIssueNeeded;
+        out.Prepared = true;
+        kel::db::Savepoint step(C);
+        try {
+            LockDocumentNumbering(C, S.NumberingScopes());
+            S.Write(QStringLiteral("KFS test"));
+            step.release();
+            out.Written = true;
+        } catch (const kel::db::DbError& e) {
+            step.rollback();
+            std::cerr << "write: " << e.message().toStdString() << "\n";
+        } catch (const kel::KelException& e) {
+            step.rollback();
+            out.Refusal = e.message();
+        }
+        out.Receipt = S.ReceiptId;
+        out.ManualIssue = S.ManualIssueNeeded;
+        return out;
+    }
+    TSaved save(kel::db::Connection& C, TScriptedDialogs& D, int Kfs, bool WasNew = true, bool QuantityChanged = false,
+                bool Final = true)
+    {
+        const auto s = prepare(C, D, Kfs, WasNew, QuantityChanged, Final);
+        return s ? write(C, *s) : TSaved{};
+    }
+
+    // Runs Save on Other in a thread of its own, which must come to wait
+    // on a lock; then Meanwhile (given the waiting session's pid) ends
+    // what holds it. The save's result.
+    TSaved whileWaiting(kel::db::Connection& Other, const std::function<TSaved()>& Save,
+                        const std::function<void(int)>& Meanwhile)
+    {
+        std::atomic<int> pid{0};
+        TSaved out;
+        std::thread waiting([&] {
+            pid = kel::test::value(Other, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            out = Save();
+        });
+        EXPECT_TRUE(kel::test::waitsOnLock(*c, pid));
+        Meanwhile(pid.load());
+        waiting.join();
         return out;
     }
 

@@ -1,16 +1,18 @@
 // The save of a sales correction without its window: its checks in their
 // order, the goods return (batches taken in order, lines split by hand,
-// what earlier returns left, serial pieces, the cost of a line returned
-// from several batches, a receipt linked by hand, the renewal), a failure
-// inside the return undoing everything, and two workstations numbering
-// their returns at once.
+// what earlier returns left, a line lowered by more than its issues gave
+// out, serial pieces, the cost of a line returned from several batches, a
+// receipt linked by hand, the renewal), which raised lines ask for an
+// issue by hand, a failure inside the return undoing everything, and two
+// workstations saving returns at once: numbered one after the other, never
+// returning one batch twice, locking the goods items before their cost
+// rows.
 #include "tests/documents/corrections/CorrectionFixture.h"
 
 #include "documents/base/DocumentNumbering.h"
 #include "platform/db/Transaction.h"
 
-#include <atomic>
-#include <thread>
+#include <algorithm>
 
 namespace {
 
@@ -142,6 +144,8 @@ TEST_F(CorrectionSaving, ALineSeveralIssueLinesGaveOutIsSplitByHandAndAWrongSumA
         QString change; // the correction line's afterwards
     };
     const QString split = QStringLiteral("S:-3");
+    const QString name = kel::test::text(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :T"), {goods});
+    const QString overdraw = QStringLiteral("I:") + kel::corrections::SplitOverdrawText(name, kel::Decimal(6), kel::Decimal(5));
     const Case cases[] = {
         {"-2 and -1", {{QStringLiteral("-2"), QStringLiteral("-1")}}, {}, {QStringLiteral("W"), split},
          QStringLiteral("2@2.0000 1@2.0000"), QStringLiteral("-3.00000")},
@@ -149,6 +153,11 @@ TEST_F(CorrectionSaving, ALineSeveralIssueLinesGaveOutIsSplitByHandAndAWrongSumA
          QStringLiteral("2@2.0000"), QStringLiteral("-2.00000")},
         {"-2 alone, then cancelled", {{QStringLiteral("-2"), QStringLiteral("0")}}, {false},
          {QStringLiteral("W"), split, mismatch(), split}, QString(), QStringLiteral("-3.00000")},
+        // An issue line's batch of 5 cannot give back 6: told, and split
+        // again.
+        {"-6 from a batch of 5, then -2 and -1",
+         {{QStringLiteral("-6"), QStringLiteral("0")}, {QStringLiteral("-2"), QStringLiteral("-1")}}, {},
+         {QStringLiteral("W"), split, overdraw, split}, QStringLiteral("2@2.0000 1@2.0000"), QStringLiteral("-3.00000")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -341,17 +350,10 @@ TEST_F(CorrectionSaving, TwoWorkstationsSavingReturnsAtOnceGetConsecutiveNumbers
     a.Warehouse = returns;
     const auto savedA = save(*tx, a, kfsA);
     ASSERT_TRUE(savedA.Written);
-    std::atomic<int> pid{0};
     TScriptedDialogs b(*other);
     b.Warehouse = returns;
-    TSaved savedB;
-    std::thread second([&] {
-        pid = kel::test::value(*other, QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        savedB = save(*other, b, kfsB);
-    });
-    EXPECT_TRUE(kel::test::waitsOnLock(*c, pid));
-    ASSERT_TRUE(CommitTransaction(*tx));
-    second.join();
+    const TSaved savedB = whileWaiting(
+        *other, [&] { return save(*other, b, kfsB); }, [&](int) { EXPECT_TRUE(CommitTransaction(*tx)); });
     ASSERT_TRUE(savedB.Written);
     ASSERT_TRUE(CommitTransaction(*other));
     EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT (SELECT IDX FROM PZ WHERE ID = :B) - (SELECT IDX FROM PZ WHERE ID = :A)"),
@@ -359,6 +361,251 @@ TEST_F(CorrectionSaving, TwoWorkstationsSavingReturnsAtOnceGetConsecutiveNumbers
                   .toInt(),
               1);
     StartTransaction(*tx);
+}
+
+// Ten invoiced, six issued: a correction gives back at most the six; more
+// is asked about, never cut short unseen. A line never issued gives back
+// nothing and is asked about too.
+TEST_F(CorrectionSaving, ALineLoweredByMoreThanItsIssuesGaveOutIsAskedAboutAndANoWritesNothing)
+{
+    goods = Goods(QStringLiteral("Wiertarka"));
+    Receipt(source, QStringLiteral("2017-05-01 10:00"), goods, QStringLiteral("6"), QStringLiteral("2.00"));
+    Receipt(source, QStringLiteral("2017-05-02 10:00"), goods, QStringLiteral("4"), QStringLiteral("3.00"));
+    line = invoiceLine(goods, QStringLiteral("10"));
+    const int unissued = Goods(QStringLiteral("Wkrętarka"));
+    kel::test::MasterData::InvoiceLine l;
+    l.goods = unissued;
+    l.qty = QStringLiteral("5");
+    l.netPrice = QStringLiteral("5.00");
+    md->invoiceLine(fs, l);
+    issueLines = issue(goods, line, {QStringLiteral("6")});
+    const auto nameOf = [&](int Goods) {
+        return kel::test::text(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :T"), {Goods});
+    };
+    const QString partly = QStringLiteral("Q:") + kel::corrections::ReturnShortfallQuestion(nameOf(goods), kel::Decimal(8),
+                                                                                          kel::Decimal(6));
+    const QString never = QStringLiteral("Q:") + kel::corrections::ReturnShortfallQuestion(nameOf(unissued), kel::Decimal(2),
+                                                                                         kel::Decimal());
+    // The question names the goods and both quantities.
+    EXPECT_TRUE(partly.contains(nameOf(goods)) && partly.contains(QStringLiteral(" o 8,")) &&
+                partly.contains(QStringLiteral("tylko 6 ")))
+        << partly.toStdString();
+    struct Case {
+        const char* name;
+        const char* first;   // the change of the issued line
+        const char* second;  // of the line never issued
+        std::deque<bool> answers;
+        QStringList shown;
+        bool written;
+        QString lines;       // of the receipt; empty for none
+    };
+    const Case cases[] = {
+        {"within what was issued", "-4", "0", {}, {QStringLiteral("W")}, true, QStringLiteral("4@2.0000")},
+        {"more than issued, yes", "-8", "0", {true}, {QStringLiteral("W"), partly}, true, QStringLiteral("6@2.0000")},
+        {"more than issued, no", "-8", "0", {false}, {QStringLiteral("W"), partly}, false, QString()},
+        {"never issued, yes", "0", "-2", {true}, {QStringLiteral("W"), never}, true, QString()},
+        {"both, the second no", "-8", "-2", {true, false}, {QStringLiteral("W"), partly, never}, false, QString()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kel::db::Savepoint scope(*tx);
+        const int kfs = correction(*tx, fs, QStringLiteral("0"));
+        kel::test::exec(*tx,
+                        QStringLiteral("UPDATE KFS_X_POZYCJA SET ILOSC = CASE LP WHEN 1 THEN CAST(:A AS numeric) "
+                                       "ELSE CAST(:B AS numeric) END WHERE X_KFS = :K"),
+                        {QString::fromLatin1(k.first), QString::fromLatin1(k.second), kfs});
+        TScriptedDialogs d(*tx);
+        d.Warehouse = returns;
+        d.Answers = k.answers;
+        const auto saved = save(*tx, d, kfs);
+        EXPECT_EQ(d.Shown, k.shown);
+        EXPECT_EQ(saved.Prepared, k.written);
+        EXPECT_EQ(saved.Written, k.written);
+        EXPECT_EQ(saved.Receipt > 0 ? receiptLines(*tx, saved.Receipt) : QString(), k.lines);
+        if (!k.written) {
+            // A "no" stops the save: no receipt, no cost, the lines as typed.
+            EXPECT_EQ(kel::test::value(*tx, QStringLiteral("SELECT COUNT(*) FROM PZ_X_KFS WHERE X_KFS = :K"), {kfs}).toInt(), 0);
+            EXPECT_EQ(kel::test::text(*tx,
+                                      QStringLiteral("SELECT string_agg(ILOSC::text || ' ' || COALESCE(KOSZT::text, '-'), "
+                                                     "', ' ORDER BY LP) FROM KFS_X_POZYCJA WHERE X_KFS = :K"),
+                                      {kfs}),
+                      QStringLiteral("%1.00000 -, %2.00000 -").arg(QLatin1String(k.first), QLatin1String(k.second)));
+        }
+        scope.rollback();
+    }
+}
+
+// A raised service needs no goods issue; a raised goods line does.
+TEST_F(CorrectionSaving, OnlyARaisedGoodsLineAsksForTheIssueByHand)
+{
+    goods = Goods(QStringLiteral("Wiertarka"));
+    Receipt(source, QStringLiteral("2017-05-01 10:00"), goods, QStringLiteral("10"), QStringLiteral("2.00"));
+    line = invoiceLine(goods, QStringLiteral("4"));
+    const int service = Goods(QStringLiteral("Montaż"), QStringLiteral("MON"), QStringLiteral("0.00"), false, 1);
+    kel::test::MasterData::InvoiceLine l;
+    l.goods = service;
+    l.netPrice = QStringLiteral("50.00");
+    md->invoiceLine(fs, l);
+    issue(goods, line, {QStringLiteral("4")});
+    struct Case {
+        const char* name;
+        const char* goodsChange;
+        const char* serviceChange;
+        bool manualIssue;
+    };
+    const Case cases[] = {
+        {"the service raised", "0", "2", false},
+        {"the goods raised", "2", "0", true},
+        {"both raised", "1", "1", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kel::db::Savepoint scope(*tx);
+        const int kfs = correction(*tx, fs, QStringLiteral("0"));
+        kel::test::exec(*tx,
+                        QStringLiteral("UPDATE KFS_X_POZYCJA SET ILOSC = CASE LP WHEN 1 THEN CAST(:A AS numeric) "
+                                       "ELSE CAST(:B AS numeric) END WHERE X_KFS = :K"),
+                        {QString::fromLatin1(k.goodsChange), QString::fromLatin1(k.serviceChange), kfs});
+        TScriptedDialogs d(*tx);
+        d.Warehouse = returns;
+        const auto saved = save(*tx, d, kfs);
+        ASSERT_TRUE(saved.Written);
+        EXPECT_EQ(saved.ManualIssue, k.manualIssue);
+        EXPECT_EQ(saved.Receipt, -1);
+        scope.rollback();
+    }
+}
+
+// Both corrections plan 6 at 2.00 and 1 at 3.00 from what is committed;
+// the second writes after the first committed and finds 3 left.
+TEST_F(CorrectionSaving, TwoCorrectionsOfOneInvoiceSavedAtOnceNeverReturnABatchTwice)
+{
+    twoBatchGoods();
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    const int kfsA = correction(*tx, fs, QStringLiteral("-7"));
+    const int kfsB = correction(*other, fs, QStringLiteral("-7"));
+    // Another year: the two receipts are numbered in series of their own,
+    // so only the invoice orders the two saves.
+    kel::test::exec(*other, QStringLiteral("UPDATE KFS SET DATA = '2018-01-15 12:00' WHERE ID = :K"), {kfsB});
+    TScriptedDialogs a(*tx);
+    a.Warehouse = returns;
+    TScriptedDialogs b(*other);
+    b.Warehouse = returns;
+    const auto saveA = prepare(*tx, a, kfsA);
+    const auto saveB = prepare(*other, b, kfsB);
+    ASSERT_TRUE(saveA && saveB);
+    const auto writtenA = write(*tx, *saveA);
+    ASSERT_TRUE(writtenA.Written);
+    EXPECT_EQ(receiptLines(*tx, writtenA.Receipt), QStringLiteral("6@2.0000 1@3.0000"));
+    const TSaved writtenB = whileWaiting(
+        *other, [&] { return write(*other, *saveB); }, [&](int) { EXPECT_TRUE(CommitTransaction(*tx)); });
+    EXPECT_FALSE(writtenB.Written);
+    const QString name = kel::test::text(*c, QStringLiteral("SELECT NAZWA FROM TOWAR WHERE ID = :T"), {goods});
+    EXPECT_EQ(writtenB.Refusal, kel::corrections::ReturnTakenElsewhereText(name, kel::Decimal(3), kel::Decimal(7)));
+    EXPECT_EQ(kel::test::value(*other, QStringLiteral("SELECT COUNT(*) FROM PZ_X_KFS WHERE X_KFS = :K"), {kfsB}).toInt(), 0);
+    // Saved again, it plans and returns what is left.
+    kel::test::exec(*other, QStringLiteral("UPDATE KFS_X_POZYCJA SET ILOSC = -3 WHERE X_KFS = :K"), {kfsB});
+    TScriptedDialogs again(*other);
+    again.Warehouse = returns;
+    const auto retried = save(*other, again, kfsB);
+    ASSERT_TRUE(retried.Written);
+    EXPECT_EQ(receiptLines(*other, retried.Receipt), QStringLiteral("3@3.0000"));
+    ASSERT_TRUE(CommitTransaction(*other));
+    // No batch of the issue line took back more than it gave out.
+    EXPECT_EQ(kel::test::value(*c,
+                               QStringLiteral("SELECT COUNT(*) FROM (SELECT S.ID FROM KOSZT S LEFT JOIN KOSZT R "
+                                              "ON R.WYD_TYP = 10 AND R.TYPDOKUMENTU = 11 AND R.X_DOKUMENT_X_TOWAR = :W "
+                                              "AND R.ZZ_TYP = S.TYPDOKUMENTU AND R.X_ZZ_X_TOWAR = S.X_DOKUMENT_X_TOWAR "
+                                              "WHERE S.WYD_TYP = 11 AND S.X_WYD_X_TOWAR = :W GROUP BY S.ID, S.ILOSC "
+                                              "HAVING COALESCE(SUM(R.ILOSC), 0) > S.ILOSC) X"),
+                               {issueLines.first()})
+                  .toInt(),
+              0);
+    StartTransaction(*tx);
+}
+
+// Two invoices of the same two goods in opposite line order, a return of
+// each saved at once: the second waits for the first goods item before it
+// writes any cost row, so neither can deadlock, and what both leave is
+// what a recompute gives.
+TEST_F(CorrectionSaving, ReturnsOfTwoGoodsInOppositeOrderWaitForTheItemsAndLeaveStockAsRecomputed)
+{
+    const int x = Goods(QStringLiteral("Wiertarka"));
+    const int y = Goods(QStringLiteral("Szlifierka"));
+    Receipt(source, QStringLiteral("2017-05-01 10:00"), x, QStringLiteral("10"), QStringLiteral("2.00"));
+    Receipt(source, QStringLiteral("2017-05-01 11:00"), y, QStringLiteral("10"), QStringLiteral("4.00"));
+    const auto invoiceOf = [&](const QList<int>& Goods, const QString& Number) {
+        kel::test::MasterData::Invoice inv;
+        inv.customer = customer;
+        inv.number = QStringLiteral("FV/%1/%2").arg(s_serial).arg(Number);
+        inv.date = QStringLiteral("2017-05-10 10:00");
+        fs = md->invoice(inv);
+        for (int g : Goods) {
+            kel::test::MasterData::InvoiceLine l;
+            l.goods = g;
+            l.qty = QStringLiteral("4");
+            l.netPrice = QStringLiteral("5.00");
+            issue(g, md->invoiceLine(fs, l), {QStringLiteral("4")});
+        }
+        return fs;
+    };
+    const int first = invoiceOf({x, y}, QStringLiteral("a"));
+    const int second = invoiceOf({y, x}, QStringLiteral("b"));
+    std::unique_ptr<kel::db::Connection> other(OpenTransactionConnection(nullptr, true));
+    const int kfsA = correction(*tx, first, QStringLiteral("-2"));
+    const int kfsB = correction(*other, second, QStringLiteral("-3"));
+    kel::test::exec(*other, QStringLiteral("UPDATE KFS SET DATA = '2018-01-15 12:00' WHERE ID = :K"), {kfsB});
+    TScriptedDialogs a(*tx);
+    a.Warehouse = returns;
+    TScriptedDialogs b(*other);
+    b.Warehouse = returns;
+    const auto saveA = prepare(*tx, a, kfsA);
+    const auto saveB = prepare(*other, b, kfsB);
+    ASSERT_TRUE(saveA && saveB);
+    ASSERT_TRUE(write(*tx, *saveA).Written);
+    const TSaved writtenB = whileWaiting(*other, [&] { return write(*other, *saveB); }, [&](int Pid) {
+        EXPECT_EQ(kel::test::value(*c,
+                                   QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = :P AND NOT granted "
+                                                  "AND locktype = 'advisory' AND classid::bigint = 1262833664 "
+                                                  "AND objid::bigint = :T"),
+                                   {Pid, std::min(x, y)})
+                      .toInt(),
+                  1);
+        EXPECT_EQ(kel::test::value(*c,
+                                   QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = :P AND locktype = 'relation' "
+                                                  "AND relation = 'koszt'::regclass AND mode = 'RowExclusiveLock'"),
+                                   {Pid})
+                      .toInt(),
+                  0);
+        EXPECT_TRUE(CommitTransaction(*tx));
+    });
+    ASSERT_TRUE(writtenB.Written) << writtenB.Refusal.toStdString();
+    ASSERT_TRUE(CommitTransaction(*other));
+    EXPECT_EQ(receiptLines(*c, writtenB.Receipt), QStringLiteral("3@4.0000 3@2.0000"));
+    const QString layers = QStringLiteral(
+        "SELECT string_agg(CONCAT_WS(':', WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC, KOSZT), ' ' "
+        "ORDER BY WYD_TYP, X_WYD_X_TOWAR, TYPDOKUMENTU, X_DOKUMENT_X_TOWAR, ILOSC) FROM KOSZT WHERE X_TOWAR = :T");
+    StartTransaction(*tx);
+    for (int g : {x, y}) {
+        SCOPED_TRACE(g == x ? "the first goods" : "the second goods");
+        const auto stock = [&](int Warehouse) {
+            return kel::test::text(*c, QStringLiteral("SELECT CAST(SUM(ILOSC) AS numeric(15,3)) FROM TOWAR_X_MAGAZYN "
+                                                      "WHERE X_TOWAR = :T AND X_MAGAZYN = :M"),
+                                   {g, Warehouse});
+        };
+        const auto recomputed = [&](int Warehouse) {
+            return kel::test::text(*c, QStringLiteral("SELECT KEL_STAN_TOWARU(CAST(:M AS integer), CAST(:T AS integer))"),
+                                   {Warehouse, g});
+        };
+        EXPECT_EQ(stock(returns), QStringLiteral("5.000"));
+        for (int m : {source, returns})
+            EXPECT_EQ(stock(m), recomputed(m));
+        const QString before = kel::test::text(*c, layers, {g});
+        kel::test::value(*tx, QStringLiteral("SELECT KEL_KOSZT_PRZELICZ_TOWAR(CAST(:T AS integer), "
+                                             "CAST('-infinity' AS timestamp))"),
+                         {g});
+        EXPECT_EQ(kel::test::text(*tx, layers, {g}), before);
+    }
 }
 
 // The database keeps the lines' values: the value before, the change,

@@ -3,8 +3,9 @@
 // written from scratch lives in the window's transaction, a later
 // correction makes the earlier read-only, the grid holds a quantity as the
 // line editor does, a save from the window commits once, and the print
-// action: the reprint guard, the duplicate noted on both items, the
-// advance's panel, the correction's own cash receipt and PDF files.
+// action: a changed correction saved whole before it prints, the reprint
+// guard, the duplicate noted on both items, the advance's panel, the
+// correction's own cash receipt and PDF files.
 #include "tests/documents/corrections/CorrectionFixture.h"
 
 #include "core/MirtSettings.h"
@@ -363,6 +364,59 @@ TEST_F(CorrectionWindow, AReturnFromTheWindowAsksTheWarehouseAndTheSplitAndCommi
     ASSERT_GT(pz, 0);
     EXPECT_EQ(receiptLines(*other, pz), QStringLiteral("2@2.0000 1@2.0000"));
     EXPECT_EQ(seen(QStringLiteral("SELECT X_MAGAZYN FROM PZ WHERE ID = :P"), {pz}).toInt(), returns);
+}
+
+// Printing a changed correction saves it as Save does: what the close
+// finds is saved whole, so it has nothing to ask and nothing is left
+// undone (the payable of the new change, the goods return).
+TEST_F(CorrectionWindow, PrintingAChangedCorrectionSavesItWholeAndTheCloseAsksNothing)
+{
+    twoBatchGoods();
+    const int kfs = committedCorrection(fs, QStringLiteral("-1"));
+    TDokumentKFSForm* f = open(kfs);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    f->btnModyfikuj->trigger();
+    ASSERT_FALSE(f->ViewMode);
+    ASSERT_TRUE(f->EditLineCell(0, QStringLiteral("ILOSC"), QStringLiteral("-7")));
+    recorder().clear();
+    // The return's warehouse, then the print dialog.
+    whenModal<TBaseModalForm>([&](TBaseModalForm* w) {
+        auto* combo = w->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findData(returns));
+        whenModal<TMirtPrintDialogForm>([&](TMirtPrintDialogForm* d) {
+            dialogSeen = true;
+            d->btnOK->click();
+        });
+        w->btnOK->click();
+    });
+    f->actDrukuj->trigger();
+    ASSERT_TRUE(dialogSeen) << shownTexts().join('|').toStdString();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+    // Committed as after Save: the item of 7 x 5.00 + 23 %, the return
+    // receipt batch after batch with the goods back in stock, the printout.
+    EXPECT_EQ(seen(QStringLiteral("SELECT CAST(ABS(COALESCE((SELECT SUM(KWOTA) FROM NALEZNOSC WHERE TYPDOKUMENTU = 5 "
+                                  "AND X_DOKUMENT = :K), 0) + COALESCE((SELECT SUM(KWOTA) FROM ZOBOWIAZANIE WHERE "
+                                  "TYPDOKUMENTU = 5 AND X_DOKUMENT = :K), 0)) AS text)"),
+                   {kfs})
+                  .toString(),
+              QStringLiteral("43.05"));
+    const int pz = seen(QStringLiteral("SELECT X_PZ FROM PZ_X_KFS WHERE X_KFS = :K"), {kfs}).toInt();
+    ASSERT_GT(pz, 0);
+    EXPECT_EQ(receiptLines(*other, pz), QStringLiteral("6@2.0000 1@3.0000"));
+    EXPECT_EQ(seen(QStringLiteral("SELECT CAST(SUM(ILOSC) AS integer) FROM TOWAR_X_MAGAZYN WHERE X_TOWAR = :T "
+                                  "AND X_MAGAZYN = :M"),
+                   {goods, returns})
+                  .toInt(),
+              7);
+    EXPECT_TRUE(seen(QStringLiteral("SELECT COALESCE(B_PRINTED, false) FROM KFS WHERE ID = :K"), {kfs}).toBool());
+    EXPECT_FALSE(f->Modified);
+    recorder().clear();
+    f->close();
+    kel::test::processEvents(10);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(seen(QStringLiteral("SELECT COUNT(*) FROM PZ_X_KFS WHERE X_KFS = :K"), {kfs}).toInt(), 1);
 }
 
 TEST_F(CorrectionWindow, APrintedCorrectionIsPrintedAgainOnlyWithTheRightToModify)

@@ -2,14 +2,16 @@
 // their texts, the receivable or payable by the correction's sign, the
 // return issue asked before the number and written in the same savepoint
 // (with its cost batches under chosen deliveries, and its audit entry only
-// when made), a failure in the issue undoing the numbered correction, and
-// two workstations saving at once getting consecutive numbers.
+// when made), a failure while the issue is asked about refusing the save,
+// a failure in the issue undoing the numbered correction, and two
+// workstations saving at once getting consecutive numbers.
 #include "tests/documents/generators/GeneratorFixture.h"
 
 #include "documents/base/DocumentNumbering.h"
 #include "documents/conversions/CorrectionFromInvoice.h"
 #include "documents/generators/ReturnGenerators.h"
 #include "core/MirtRights.h"
+#include "documents/purchases/PurchaseCorrectionDialogs.h"
 #include "documents/purchases/PurchaseCorrectionSave.h"
 #include "platform/db/Transaction.h"
 
@@ -19,6 +21,7 @@
 using kel::purchases::TCorrectionSaveFocus;
 using kel::purchases::TPurchaseCorrectionSave;
 using kel::purchases::TPurchaseCorrectionSaveInput;
+using kel::purchases::TPurchaseCorrectionWindowDialogs;
 using kel::test::recorder;
 using kel::ui::DialogKind;
 using kel::ui::ModalResult;
@@ -139,6 +142,8 @@ protected:
     }
 
     QString Failure;
+    // The window's dialogs without a window: the recorder answers them.
+    TPurchaseCorrectionWindowDialogs dialogs{nullptr};
     bool savedAudit = false;
     int w = 0, goods = 0, supplier = 0;
 };
@@ -171,8 +176,8 @@ TEST_F(PurchaseCorrectionSaving, EachCheckRefusesWithItsTextAndWritesNothing)
         exec(sql, sql.contains(QLatin1String(":W")) ? QVariantList{eur, kfz} : QVariantList{kfz});
         recorder().clear();
         TCorrectionSaveFocus focused = TCorrectionSaveFocus::None;
-        TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
-        s.Focus = [&](TCorrectionSaveFocus F) { focused = F; };
+        TPurchaseCorrectionWindowDialogs focusing(nullptr, {}, [&](TCorrectionSaveFocus F) { focused = F; });
+        TPurchaseCorrectionSave s(focusing, *tx, Input(kfz));
         EXPECT_FALSE(Save(s, *tx, kfz));
         ASSERT_EQ(recorder().count(), 1u);
         EXPECT_EQ(recorder().last().kind(), DialogKind::Error);
@@ -189,7 +194,7 @@ TEST_F(PurchaseCorrectionSaving, RaisedPricesLeaveAPayableAndAskNothing)
     int line = 0;
     const int fz = PurchaseInvoice(*tx, *md, supplier, goods, line);
     const int kfz = Prepared(*tx, fz, QStringLiteral("0"), QStringLiteral("1.00"));
-    TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
+    TPurchaseCorrectionSave s(dialogs, *tx, Input(kfz));
     ASSERT_TRUE(Save(s, *tx, kfz)) << Failure.toStdString();
     EXPECT_EQ(recorder().count(), 0u);
     // 10 x 1.00 more, 23 % VAT: the supplier is owed 12.30.
@@ -206,7 +211,7 @@ TEST_F(PurchaseCorrectionSaving, AReturnLeavesAReceivableAndItsIssueWhenAskedOnc
     const int kfz = Prepared(*tx, fz, QStringLiteral("-2"), QStringLiteral("0"));
     const int audits = issueAudits();
     recorder().answer(ModalResult::Yes);
-    TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
+    TPurchaseCorrectionSave s(dialogs, *tx, Input(kfz));
     ASSERT_TRUE(Save(s, *tx, kfz)) << Failure.toStdString();
     EXPECT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().text(), IssueQuestion);
@@ -226,7 +231,7 @@ TEST_F(PurchaseCorrectionSaving, AReturnLeavesAReceivableAndItsIssueWhenAskedOnc
     recorder().clear();
     TPurchaseCorrectionSaveInput again = Input(kfz);
     again.NumbersCorrection = false;
-    TPurchaseCorrectionSave s2(nullptr, *tx, again);
+    TPurchaseCorrectionSave s2(dialogs, *tx, again);
     ASSERT_TRUE(s2.Prepare());
     s2.Write(QStringLiteral("KFZ"));
     EXPECT_EQ(recorder().count(), 0u);
@@ -241,7 +246,7 @@ TEST_F(PurchaseCorrectionSaving, NoIssueWithoutItsAuditAndAShortageIsTold)
 
     const int declined = Prepared(*tx, fz, QStringLiteral("-2"), QStringLiteral("0"));
     recorder().answer(ModalResult::No);
-    TPurchaseCorrectionSave no(nullptr, *tx, Input(declined));
+    TPurchaseCorrectionSave no(dialogs, *tx, Input(declined));
     ASSERT_TRUE(Save(no, *tx, declined)) << Failure.toStdString();
     EXPECT_EQ(no.CreatedIssueId, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K"), {declined}), 0);
@@ -254,13 +259,51 @@ TEST_F(PurchaseCorrectionSaving, NoIssueWithoutItsAuditAndAShortageIsTold)
     AnswerShortage(mrCancel, seen);
     recorder().clear();
     recorder().answer(ModalResult::Yes);
-    TPurchaseCorrectionSave shortOf(nullptr, *tx, Input(tooMuch));
+    TPurchaseCorrectionSave shortOf(dialogs, *tx, Input(tooMuch));
     ASSERT_TRUE(Save(shortOf, *tx, tooMuch)) << Failure.toStdString();
     EXPECT_TRUE(seen.Shown);
     EXPECT_EQ(recorder().last().text(), ReturnShortageText());
     EXPECT_EQ(shortOf.CreatedIssueId, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K"), {tooMuch}), 0);
     EXPECT_EQ(issueAudits(), audits);
+}
+
+// A statement the server refuses while the return issue is asked about
+// (here in the warehouse step) stops the save with its text: the
+// correction is not saved as if no issue had been wanted.
+TEST_F(PurchaseCorrectionSaving, AFailureWhileTheReturnIsAskedRefusesTheSaveAndKeepsNothingOfIt)
+{
+    int line = 0;
+    const int fz = PurchaseInvoice(*tx, *md, supplier, goods, line);
+    const int kfz = Prepared(*tx, fz, QStringLiteral("-2"), QStringLiteral("0"));
+    const int other = md->warehouse(QStringLiteral("Inny"));
+    struct TFailingReturnDialogs : TReturnIssueDialogs {
+        bool AskReturnIssue(const QString&) override { return true; }
+        bool ChooseReturnWarehouses(int KfzId, kel::db::Connection& C) override
+        {
+            kel::test::exec(C, QStringLiteral("UPDATE KFZ_X_POZYCJA SET X_MAGAZYN = :M WHERE X_KFZ = :K"), {Warehouse, KfzId});
+            kel::test::exec(C, QStringLiteral("SELECT 1 / 0"));
+            return true;
+        }
+        bool AcceptReturnShortage(kel::db::Connection&, const QList<TShortageRow>&, const QString&) override { return true; }
+        void InformReturnIssue(const QString&) override {}
+        int Warehouse = 0;
+    };
+    struct TScriptedDialogs : kel::purchases::TPurchaseCorrectionSaveDialogs {
+        void PostPending() override {}
+        void Refuse(const QString& Text, TCorrectionSaveFocus) override { Refused << Text; }
+        TReturnIssueDialogs& ReturnIssue() override { return Returns; }
+        TFailingReturnDialogs Returns;
+        QStringList Refused;
+    } scripted;
+    scripted.Returns.Warehouse = other;
+    TPurchaseCorrectionSave s(scripted, *tx, Input(kfz, false));
+    EXPECT_FALSE(s.Prepare());
+    ASSERT_EQ(scripted.Refused.size(), 1);
+    EXPECT_TRUE(scripted.Refused.first().contains(QLatin1String("division by zero"))) << scripted.Refused.first().toStdString();
+    EXPECT_TRUE(IsTransactionUsable(*tx));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KFZ_X_POZYCJA WHERE X_KFZ = :K AND X_MAGAZYN = :M"), {kfz, w}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_KFZ WHERE X_KFZ = :K"), {kfz}), 0);
 }
 
 TEST_F(PurchaseCorrectionSaving, AFailureInTheIssueUndoesTheNumberedCorrection)
@@ -273,7 +316,7 @@ TEST_F(PurchaseCorrectionSaving, AFailureInTheIssueUndoesTheNumberedCorrection)
     exec(QStringLiteral("CREATE TRIGGER TEST_ZEZ_ODMOWA BEFORE INSERT ON WZ_X_KFZ FOR EACH ROW EXECUTE FUNCTION TEST_ZEZ_ODMOWA()"));
     const int audits = issueAudits();
     recorder().answer(ModalResult::Yes);
-    TPurchaseCorrectionSave s(nullptr, *tx, Input(kfz));
+    TPurchaseCorrectionSave s(dialogs, *tx, Input(kfz));
     EXPECT_FALSE(Save(s, *tx, kfz));
     EXPECT_TRUE(Failure.contains(QLatin1String("zwrot odrzucony"))) << Failure.toStdString();
     EXPECT_TRUE(IsTransactionUsable(*tx));
@@ -308,12 +351,12 @@ TEST_F(PurchaseCorrectionSaving, TwoWorkstationsSavingAtOnceGetConsecutiveNumber
 
     TPurchaseCorrectionSaveInput inA = Input(kfzA);
     inA.Given.IssueGoods = true;
-    TPurchaseCorrectionSave saveA(nullptr, *tx, inA);
+    TPurchaseCorrectionSave saveA(dialogs, *tx, inA);
     ASSERT_TRUE(Save(saveA, *tx, kfzA)) << Failure.toStdString();
 
     TPurchaseCorrectionSaveInput inB = Input(kfzB);
     inB.Given.IssueGoods = true;
-    TPurchaseCorrectionSave saveB(nullptr, *other, inB);
+    TPurchaseCorrectionSave saveB(dialogs, *other, inB);
     std::atomic<int> pid{0};
     bool savedB = false;
     QString failureB;

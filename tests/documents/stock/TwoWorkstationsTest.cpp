@@ -1,6 +1,7 @@
-// The delivery-choice row of an issuing line written with the line, and
-// two workstations issuing the same goods at once: the second one's line
-// stops within its lock limit with the message, nothing half-written.
+// The delivery-choice row of an issuing line written with the line and
+// under its goods item's lock, and two workstations issuing the same goods
+// at once: the second one's line stops within its lock limit with the
+// message, nothing half-written.
 #include "tests/documents/stock/StockFixture.h"
 
 #include "core/MirtSettings.h"
@@ -121,6 +122,30 @@ TEST_F(IssueLineWithLot, TheLineAndItsRowAreWrittenTogetherOrNotAtAll)
               0);
     tx->exec(QStringLiteral("ROLLBACK"));
     exec(*c, QStringLiteral("DROP TRIGGER TEST_KOSZT_ODMOWA ON KOSZT; DROP FUNCTION TEST_KOSZT_ODMOWA()"));
+}
+
+// The rows are written under the goods items' locks, taken before the
+// first of them, as every writer of cost rows takes them.
+TEST_F(IssueLineWithLot, TheChosenRowsAreWrittenUnderTheGoodsItemsLocks)
+{
+    const int printer = Goods(QStringLiteral("Drukarka"));
+    const int printerLot = Receipt(w, QStringLiteral("2030-12-01 10:00"), printer, QStringLiteral("3"), QStringLiteral("7.00"));
+    const int wz = IssueHeader(w, QStringLiteral("2030-12-05 10:00"));
+    std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, true));
+    const int scanner = insertLine(wz, QStringLiteral("1"))(*tx);
+    const int printed = kel::test::insertId(*tx, QStringLiteral("INSERT INTO WZ_X_TOWAR (X_WZ, X_TOWAR, ILOSC) VALUES (:W, :T, 1)"),
+                                            {wz, printer});
+    const auto held = [&] {
+        return count(*tx, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = pg_backend_pid() AND granted "
+                                         "AND locktype = 'advisory' AND classid::bigint = 1262833664 "
+                                         "AND objid::bigint IN (:A, :B)"),
+                     {g, printer});
+    };
+    ASSERT_EQ(held(), 0);
+    EXPECT_EQ(WriteChosenCostLots(*tx, true, 11, {{scanner, 10, first, Decimal(4)}, {printed, 10, printerLot, Decimal(7)}}),
+              2);
+    EXPECT_EQ(held(), 2);
+    tx->exec(QStringLiteral("ROLLBACK"));
 }
 
 TEST_F(IssueLineWithLot, TheSecondWorkstationStopsWithinTheLockLimitWithTheMessage)

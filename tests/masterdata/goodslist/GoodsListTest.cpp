@@ -11,6 +11,7 @@
 #include "masterdata/goodslist/GoodsListWindows.h"
 #include "masterdata/goods/GoodsQueries.h"
 #include "masterdata/goodslist/ListTowary.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "tests/masterdata/MasterWindowTest.h"
@@ -26,6 +27,10 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTableView>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 using kel::test::recorder;
 using kel::ui::ModalResult;
@@ -539,6 +544,51 @@ TEST_F(GoodsList, AnItemHeldByAnOpenCardIsNamedNotWaitedFor)
     EXPECT_EQ(out.Deleted, QList<int>{free});
     RollbackTransaction(*card);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOWAR WHERE ID = %1").arg(held)), 1);
+}
+
+// Several items deleted in one transaction, listed higher id first, while
+// another workstation's save holds the lower one: the delete waits holding
+// none of them, so that save can go on to lock the higher one too (as
+// saves lock, in ascending order) instead of the two waiting for each other.
+TEST_F(GoodsList, DeletingSeveralInATransactionWaitsHoldingNoneOfTheItems)
+{
+    const int low = goods(QStringLiteral("Blokowany niższy")), high = goods(QStringLiteral("Blokowany wyższy"));
+    ASSERT_LT(low, high);
+    std::unique_ptr<kel::db::Connection> save(OpenTransactionConnection(nullptr, true));
+    std::unique_ptr<kel::db::Connection> deleting(OpenTransactionConnection(nullptr, true));
+    ASSERT_TRUE(save && deleting);
+    kel::test::exec(*save, QStringLiteral("SELECT set_config('lock_timeout', '5s', true)"));
+    kel::test::exec(*save, QStringLiteral("SELECT KEL_LOCK_TOWARY(ARRAY[CAST(:T AS integer)])"), {low});
+    std::atomic<int> pid{0};
+    gl::TGoodsDeleteOutcome out;
+    std::thread worker([&] {
+        pid = kel::test::value(*deleting, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        out = gl::DeleteGoods(*deleting, {high, low}, -1);
+    });
+    EXPECT_TRUE(kel::test::waitsOnLock(main(), pid));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = %1 AND granted AND locktype = 'advisory' "
+                                   "AND classid::bigint = 1262833664 AND objid::bigint = %2")
+                        .arg(pid.load())
+                        .arg(high)),
+              0);
+    // The save takes the higher item now; it would wait for ever (a
+    // deadlock, one side refused) if the delete held it.
+    bool saveWentOn = true;
+    try {
+        kel::test::exec(*save, QStringLiteral("SELECT KEL_LOCK_TOWARY(ARRAY[CAST(:T AS integer)])"), {high});
+    } catch (const kel::db::DbError& e) {
+        saveWentOn = false;
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    if (saveWentOn)
+        EXPECT_TRUE(CommitTransaction(*save));
+    else
+        RollbackTransaction(*save);
+    worker.join();
+    EXPECT_EQ(out.Deleted, (QList<int>{high, low}));
+    EXPECT_TRUE(out.Refused.isEmpty());
+    EXPECT_TRUE(CommitTransaction(*deleting));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOWAR WHERE ID IN (%1, %2)").arg(low).arg(high)), 0);
 }
 
 TEST_F(GoodsList, TheWindowDeletesAfterItsQuestion)

@@ -6,6 +6,8 @@
 
 #include "core/MirtDM.h"
 #include "core/MirtGlobals.h"
+#include "core/MirtTransactions.h"
+#include "platform/db/DbError.h"
 #include "tests/support/DataModule.h"
 #include "tests/support/MasterData.h"
 #include "tests/support/MessageRecorder.h"
@@ -19,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <thread>
 
 using kel::test::exec;
 using kel::test::recorder;
@@ -237,4 +242,45 @@ TEST_F(GoodsMerge, AGoodsItemAnotherWorkstationHoldsEndsTheMergeWithinTheLockTim
     EXPECT_LT(waited, MainLockTimeoutMs + 5000);
     EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Błąd scalania towaru:\n")));
     EXPECT_EQ(state(), before);
+}
+
+// Another workstation's save holds the target item while the merge runs:
+// the merge waits before it rewrites any stock row, so the save can go on
+// to write the item's stock rows (which the merge would otherwise hold
+// while waiting for the item, the two waiting for each other).
+TEST_F(GoodsMerge, TheMergeTakesBothItemsLocksBeforeItWritesAStockRow)
+{
+    std::unique_ptr<kel::db::Connection> save(OpenTransactionConnection(nullptr, true));
+    std::unique_ptr<kel::db::Connection> merging(OpenTransactionConnection(nullptr, true));
+    ASSERT_TRUE(save && merging);
+    exec(*save, QStringLiteral("SELECT set_config('lock_timeout', '5s', true)"), {});
+    exec(*save, QStringLiteral("SELECT KEL_LOCK_TOWARY(ARRAY[CAST(:T AS integer)])"), {target});
+    std::atomic<int> pid{0};
+    QString failed = QStringLiteral("not run");
+    std::thread worker([&] {
+        pid = value(*merging, QStringLiteral("SELECT pg_backend_pid()"), {}).toInt();
+        failed = kel::goodstools::RunMergeSteps(*DM, *merging, source, target, nullptr);
+    });
+    EXPECT_TRUE(kel::test::waitsOnLock(*c, pid));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = :P AND locktype = 'relation' "
+                                       "AND relation = 'towar_x_magazyn'::regclass AND mode = 'RowExclusiveLock'"),
+                    {pid.load()})
+                  .toInt(),
+              0);
+    bool saveWentOn = true;
+    try {
+        exec(*save, QStringLiteral("UPDATE TOWAR_X_MAGAZYN SET ILOSC = ILOSC WHERE X_TOWAR = :T"), {target});
+    } catch (const kel::db::DbError& e) {
+        saveWentOn = false;
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    if (saveWentOn)
+        EXPECT_TRUE(CommitTransaction(*save));
+    else
+        RollbackTransaction(*save);
+    worker.join();
+    EXPECT_EQ(failed, QString());
+    EXPECT_TRUE(CommitTransaction(*merging));
+    EXPECT_EQ(start(target, magA), QStringLiteral("8.000"));
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM TOWAR WHERE ID = :S"), {source}).toInt(), 0);
 }
