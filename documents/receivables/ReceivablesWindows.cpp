@@ -30,7 +30,7 @@ TWindow editor(const TEditorInputs& In)
 template <class Detail>
 TWindow detail(const TListWindowInputs& In, const char* IdName)
 {
-    auto* d = new Detail(In.Owner);
+    auto* d = new Detail(In.Owner, In.Connection);
     d->SetItemId(In.Values.value(QString::fromLatin1(IdName)).toInt());
     return TWindow(d);
 }
