@@ -382,6 +382,9 @@ TEST_F(LeaseWindows, TheGoodsCellButtonChangesTheLine)
     EXPECT_EQ(clicks.count(), 0);
     f->btnModyfikujClick();
     ASSERT_FALSE(f->ViewMode);
+    f->resize(900, 420);
+    kel::test::processEvents(10);
+    EXPECT_FALSE(kel::test::grabToPng(f, QStringLiteral("lease_goods_button")).isEmpty());
 
     bool edited = false;
     whenModal([&] {
@@ -394,7 +397,6 @@ TEST_F(LeaseWindows, TheGoodsCellButtonChangesTheLine)
     });
     clickButton(0);
     EXPECT_TRUE(edited);
-
 }
 
 // A saved proof is not marked printed: a user without right 103 prints it
