@@ -7,16 +7,20 @@
 #include "documents/cashbank/SettlementDialogs.h"
 #include "documents/receivables/ListRozliczenia.h"
 #include "documents/receivables/ReceivablesWindows.h"
+#include "platform/db/DbError.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <future>
+#include <memory>
 
 using namespace kel;
 using kel::test::recorder;
@@ -129,6 +133,25 @@ protected:
         W.ShowSettlementDetails();
         EXPECT_TRUE(seen);
     }
+    // In the KW's settlement window: what it paid of the payable lowered to
+    // 60 in the change dialog.
+    static void lowerTo60(TDokumentKasowyForm& W)
+    {
+        inSettlements(W, [&](TListRozliczeniaForm& l) {
+            EXPECT_TRUE(l.actEdytujKwoteRozliczenia->isEnabled());
+            whenModal([] {
+                auto* d = qobject_cast<TEditKwotaNaleznoscZobowiazanieForm*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(d);
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("Zmiana kwoty rozliczenia zobowiązania"));
+                EXPECT_EQ(d->lblTytulem->text(), QStringLiteral("FZ 77/2042"));
+                d->edtKwota->setText(QStringLiteral("60"));
+                d->btnOK->click();
+            });
+            l.EditSettledAmount();
+            ASSERT_EQ(l.QList->rowCount(), 1);
+            EXPECT_EQ(Decimal::parse(l.CurrentValue(QStringLiteral("KWOTA")).toString()), Decimal(60));
+        });
+    }
     QString payableOn(kel::db::Connection& C, int Payable)
     {
         return test::text(C, QStringLiteral("SELECT KWOTA FROM ZOBOWIAZANIE WHERE ID = :ID"), {Payable});
@@ -226,20 +249,7 @@ TEST_F(SettleOneItem, AKWPayingPartOfAPayableLowersItsSettlementInItsSettlementW
             kw = w.DocumentId;
             kel::db::Connection& c = *w.Connection();
             lowerIsRefused(w);
-            inSettlements(w, [&](TListRozliczeniaForm& l) {
-                EXPECT_TRUE(l.actEdytujKwoteRozliczenia->isEnabled());
-                whenModal([] {
-                    auto* d = qobject_cast<TEditKwotaNaleznoscZobowiazanieForm*>(QApplication::activeModalWidget());
-                    ASSERT_TRUE(d);
-                    EXPECT_EQ(d->windowTitle(), QStringLiteral("Zmiana kwoty rozliczenia zobowiązania"));
-                    EXPECT_EQ(d->lblTytulem->text(), QStringLiteral("FZ 77/2042"));
-                    d->edtKwota->setText(QStringLiteral("60"));
-                    d->btnOK->click();
-                });
-                l.EditSettledAmount();
-                ASSERT_EQ(l.QList->rowCount(), 1);
-                EXPECT_EQ(Decimal::parse(l.CurrentValue(QStringLiteral("KWOTA")).toString()), Decimal(60));
-            });
+            lowerTo60(w);
             // Changed within the KW's transaction only.
             EXPECT_EQ(payableOn(c, z), QStringLiteral("40.00"));
             EXPECT_EQ(payableOn(main(), z), QStringLiteral("100.00"));
@@ -259,6 +269,53 @@ TEST_F(SettleOneItem, AKWPayingPartOfAPayableLowersItsSettlementInItsSettlementW
                                   "AND X_DOKUMENT = :D"),
                    {kw}),
               QStringLiteral("60.00/0.00"));
+}
+
+// A second workstation compensating the same payable while the KW that
+// pays part of it is open waits for the KW and is told so, changing
+// nothing; once the KW is saved it settles only what the KW left.
+TEST_F(SettleOneItem, ASecondWorkstationSettlesOnlyWhatThePartPaymentLeft)
+{
+    const int z = payable("100.00");
+    const int note = value(QStringLiteral("INSERT INTO NALEZNOSC (DATA, DOKUMENT, NALEZNOSC, KWOTA, TYPDOKUMENTU, "
+                                          "X_FIRMA, X_WALUTA) VALUES ('2042-04-04', 'Nota 5/2042', 100, 100, 0, :F, "
+                                          "-1) RETURNING ID"),
+                           {customer})
+                         .toInt();
+    // The other workstation waits a short while for a lock.
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 300);
+    const auto restore = qScopeGuard([] { WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000); });
+    auto other = std::unique_ptr<kel::db::Connection>(OpenTransactionConnection(nullptr, false));
+    ASSERT_TRUE(other);
+    auto compensate = [&] {
+        kel::db::TransactionGuard t(*other);
+        const Decimal settled = cashbank::SettleWithDocument(*other, cashbank::TItemSide::Payable, z, note, Decimal(100));
+        t.commit();
+        return settled;
+    };
+    settle(
+        z, &TEditRozliczForm::btnOK,
+        [&](TDokumentKasowyForm& w) {
+            lowerIsRefused(w);
+            lowerTo60(w);
+            try {
+                compensate();
+                ADD_FAILURE() << "settled while the KW holds the payable";
+            } catch (const kel::db::DbError& e) {
+                EXPECT_TRUE(e.message().startsWith(kel::db::Connection::LockNotAvailableMessage()))
+                    << e.message().toStdString();
+            }
+            w.edtKwota->setText(QStringLiteral("60"));
+            w.AmountEdited();
+            w.SaveDocument();
+            EXPECT_TRUE(w.SaveSucceeded);
+            w.close();
+        },
+        true);
+    EXPECT_EQ(payableOn(main(), z), QStringLiteral("40.00"));
+    EXPECT_EQ(compensate(), Decimal(40));
+    EXPECT_EQ(payableOn(main(), z), QStringLiteral("0.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT KWOTA FROM NALEZNOSC WHERE ID = :ID"), {note}), QStringLiteral("60.00"));
 }
 
 TEST_F(SettleOneItem, AKWsSettlementRemovedInItsWindowIsSavedOrUndoneWithTheKW)
