@@ -10,6 +10,7 @@ wrong=(
   'adminitratora'
   'Frma płatności'
   'Rabort ilości'
+  'Rochód'
   'zanaczonych'
 )
 status=0

@@ -189,7 +189,9 @@ void TBaseListForm::build(TBaseListMode Mode)
     BarManager->addAction(actUsun);
     BarManager->addSeparator();
     auto* filterLabel = new QLabel(QStringLiteral("&Filtruj:"), BarManager);
+    filterLabel->setObjectName(QStringLiteral("lblFiltruj"));
     filterLabel->setContentsMargins(4, 0, 4, 0);
+    lblFiltruj = filterLabel;
     BarManager->addWidget(filterLabel);
     edtZnajdz = new QLineEdit(BarManager);
     edtZnajdz->setObjectName(QStringLiteral("edtZnajdz"));

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+class QLabel;
 class QMenu;
 class QTableView;
 class QTimer;
@@ -60,6 +61,7 @@ public:
     QWidget* PanelDetailBase = nullptr;
     QToolBar* BarManager = nullptr;
     QLineEdit* edtZnajdz = nullptr;
+    QLabel* lblFiltruj = nullptr;  // the filter box's caption on the bar
     QTimer* tmrFilter = nullptr;
     QMenu* pmList = nullptr;
 

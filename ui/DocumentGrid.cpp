@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -236,6 +237,17 @@ TDocumentGrid::TDocumentGrid(QTableView* View, kel::db::QueryModel* Model, QObje
     connect(m_totalsTimer, &QTimer::timeout, this, [this] { readServerTotals(); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] {
         ApplyColumns();
+        // Rows read anew (a refresh, a document saved meanwhile) may be
+        // other rows than the sums read for the same statement before: they
+        // are summed again. A sort by the server reads the same rows in
+        // another order and keeps them.
+        if (m_model->answerNumber() != m_answerNumber) {
+            m_answerNumber = m_model->answerNumber();
+            if (!m_sortingByServer) {
+                m_serverTotals.reset();
+                m_serverTotalsKey.clear();
+            }
+        }
         if (serverTotalsApply()) {
             // Sums of other rows than the new answer's are not shown.
             if (m_serverTotals && totalsStatement().Key != m_serverTotalsKey)
@@ -409,6 +421,8 @@ void TDocumentGrid::SortBy(const QString& Field, Qt::SortOrder Order)
         m_model->setOrderOverride(order);
         m_serverSorted = byServer;
         try {
+            m_sortingByServer = true;
+            auto sorted = qScopeGuard([this] { m_sortingByServer = false; });
             m_model->refresh();
         } catch (const kel::db::DbError& e) {
             m_model->setOrderOverride(previous);

@@ -273,4 +273,6 @@ private:
     QTimer* m_totalsTimer = nullptr;
     kel::db::BackgroundQuery* m_totalsQuery = nullptr;
     QStringList m_totalsSums; // the summed fields of the statement running
+    quint64 m_answerNumber = 0;     // the model's answer the footer was made for
+    bool m_sortingByServer = false; // the model reads the same rows in a new order
 };

@@ -6,6 +6,10 @@
 #include "ui/MirtDialog.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QClipboard>
 #include <QDate>
 #include <QDateTime>
@@ -259,4 +263,53 @@ void RefreshDataSet(QTableView* View, const QString& KeyField, bool Hourglass, i
     View->setUpdatesEnabled(true);
     if (Hourglass)
         QApplication::restoreOverrideCursor();
+}
+
+// ---- the cell button
+
+TCellButtonDelegate::TCellButtonDelegate(QObject* Parent)
+    : QStyledItemDelegate(Parent)
+{
+}
+
+QRect TCellButtonDelegate::ButtonRect(const QRect& Cell)
+{
+    const int side = std::min(Cell.height(), 22);
+    return QRect(Cell.right() - side + 1, Cell.top() + (Cell.height() - side) / 2, side, side);
+}
+
+void TCellButtonDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    QStyleOptionViewItem text = Option;
+    const bool shown = !Enabled || Enabled();
+    if (shown)
+        text.rect.setRight(ButtonRect(Option.rect).left() - 1);
+    QStyledItemDelegate::paint(Painter, text, Index);
+    if (!shown)
+        return;
+    QStyleOptionButton button;
+    button.rect = ButtonRect(Option.rect);
+    button.text = QStringLiteral("...");
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    const QWidget* widget = Option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_PushButton, &button, Painter, widget);
+}
+
+bool TCellButtonDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                                      const QModelIndex& Index)
+{
+    if (Enabled && !Enabled())
+        return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
+    if (Event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (mouse->button() == Qt::LeftButton && ButtonRect(Option.rect).contains(mouse->position().toPoint())) {
+            emit ButtonClicked(Index);
+            return true;
+        }
+    } else if (Event->type() == QEvent::MouseButtonDblClick) {
+        emit ButtonClicked(Index);
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
 }

@@ -49,6 +49,23 @@ private:
     QSet<int> m_check;
 };
 
+// The cell of a column that has a button at its right edge ("..."): a click
+// on it, or a double-click on the cell, asks for the cell's value anew.
+class TCellButtonDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TCellButtonDelegate(QObject* Parent);
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                     const QModelIndex& Index) override;
+    // Whether the cell shows its button (the editor is not read-only).
+    std::function<bool()> Enabled;
+    static QRect ButtonRect(const QRect& Cell);
+
+signals:
+    void ButtonClicked(const QModelIndex& Index);
+};
+
 // Row height, lines, selection and header look of a list grid; restores the
 // stored layout unless the view's Tag is 1. BothLines draws vertical lines
 // too (document windows).

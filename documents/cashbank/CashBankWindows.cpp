@@ -38,7 +38,7 @@ TWindow amountDialog(cb::TItemSide Side, const TEditorInputs& In)
 // user has been told why).
 TWindow changeDialog(int Kind, const TEditorInputs& In)
 {
-    auto* d = new TEditKwotaNaleznoscZobowiazanieForm(In.Owner);
+    auto* d = new TEditKwotaNaleznoscZobowiazanieForm(In.Owner, In.Connection);
     const QVariantMap& v = In.Values;
     if (!d->Setup(Kind, v.value(QStringLiteral("SettlementId")).toInt(), v.value(QStringLiteral("DocumentId")).toInt(),
                   v.value(QStringLiteral("Kind")).toInt(), v.value(QStringLiteral("ItemId")).toInt())) {

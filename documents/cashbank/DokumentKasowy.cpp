@@ -733,11 +733,34 @@ void TDokumentKasowyForm::SendDocumentByEmail()
 
 void TDokumentKasowyForm::ShowSettlementDetails()
 {
-    const int counter = kel::cashbank::CounterItemOf(*Connection(), m_kind, DocumentId);
+    kel::db::Connection& c = *Connection();
+    Decimal before;
+    int counter = 0;
+    try {
+        counter = kel::cashbank::CounterItemOf(c, m_kind, DocumentId);
+        before = kel::cashbank::SettledByDocument(c, m_kind, DocumentId);
+    } catch (const kel::db::DbError& e) {
+        ShowError(e.message(), this, QStringLiteral("Kel"));
+        return;
+    }
+    // While the document is edited, on the window's own transaction: the
+    // settlements of a document not saved yet are there, and what is
+    // changed there is saved or undone with the document. A document only
+    // viewed saves nothing: there a change is made on the main connection,
+    // at once, as from the lists.
+    kel::db::Connection* on = ViewMode ? nullptr : &c;
     if (m_kind.Receipt)
-        ShowListRozliczeniaZobowiazaniaForm(this, counter);
+        ShowListRozliczeniaZobowiazaniaForm(this, counter, on);
     else
-        ShowListRozliczeniaNaleznosciForm(this, counter);
+        ShowListRozliczeniaNaleznosciForm(this, counter, on);
+    // A settlement changed or removed there is a change of this document,
+    // which the window asks about before it closes unsaved.
+    try {
+        if (on && kel::cashbank::SettledByDocument(c, m_kind, DocumentId) != before)
+            SetModified(true);
+    } catch (const kel::db::DbError& e) {
+        ShowError(e.message(), this, QStringLiteral("Kel"));
+    }
 }
 
 void TDokumentKasowyForm::ChangeNumber()

@@ -5,8 +5,10 @@
 #include "core/MirtRights.h"
 #include "core/MirtUtils.h"
 #include "ui/vornControls.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "ui/DecimalEdit.h"
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
@@ -143,7 +145,7 @@ Decimal TEditKwotaRozliczeniaForm::Amount() const
 QString TEditKwotaRozliczeniaForm::TooMuchMessage(const Decimal& Maximum)
 {
     return QStringLiteral("Maksymalna możliwa kwota do wprowadzenia to: %1")
-        .arg(Maximum.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')), 8);
+        .arg(kel::FormatAmount(Maximum), 8);
 }
 
 void TEditKwotaRozliczeniaForm::btnOKClick()
@@ -342,8 +344,9 @@ TSelectKWForm::TSelectKWForm(QWidget* Owner)
 
 // ---------------------------------------------------------------- changing a settlement
 
-TEditKwotaNaleznoscZobowiazanieForm::TEditKwotaNaleznoscZobowiazanieForm(QWidget* Owner)
-    : TBaseModalForm(Owner)
+TEditKwotaNaleznoscZobowiazanieForm::TEditKwotaNaleznoscZobowiazanieForm(QWidget* Owner,
+                                                                         kel::db::Connection* Connection)
+    : TBaseModalForm(Owner, Connection)
 {
     setObjectName(QStringLiteral("EditKwotaNaleznoscZobowiazanieForm"));
     auto* form = new QFormLayout(ClientArea());
@@ -401,8 +404,7 @@ bool TEditKwotaNaleznoscZobowiazanieForm::Setup(int Kind, int SettlementId, int 
     }
     std::optional<cb::TSettlementFigures> f;
     try {
-        f = cb::ReadSettlementFigures(*DM->MirtConnection, m_side, SettlementId, SettlingDocumentId, SettlingKind,
-                                      ItemId);
+        f = cb::ReadSettlementFigures(*Connection(), m_side, SettlementId, SettlingDocumentId, SettlingKind, ItemId);
     } catch (const DbError& e) {
         ShowError(e.message(), parentWidget(), QStringLiteral("Kel"));
         return false;
@@ -460,8 +462,17 @@ void TEditKwotaNaleznoscZobowiazanieForm::btnOKClick()
         SetModalResult(mrNone);
         return;
     }
+    kel::db::Connection& c = *Connection();
     try {
-        cb::ChangeSettlement(*DM->MirtConnection, m_side, m_settlementId, v);
+        // Inside a document's transaction a refused change undoes only
+        // itself; the document's other work stays.
+        if (c.inTransaction()) {
+            kel::db::Savepoint step(c);
+            cb::ChangeSettlement(c, m_side, m_settlementId, v);
+            step.release();
+        } else {
+            cb::ChangeSettlement(c, m_side, m_settlementId, v);
+        }
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"));
         SetModalResult(mrNone);

@@ -110,11 +110,13 @@ public:
 };
 
 // The change of one settlement: its amount between the bounds, 0 removes
-// it.
+// it. On Connection (a document's transaction) the figures are read and the
+// change written there, under a savepoint; by default on the main
+// connection, committed at once.
 class TEditKwotaNaleznoscZobowiazanieForm : public TBaseModalForm {
     Q_OBJECT
 public:
-    explicit TEditKwotaNaleznoscZobowiazanieForm(QWidget* Owner = nullptr);
+    explicit TEditKwotaNaleznoscZobowiazanieForm(QWidget* Owner = nullptr, kel::db::Connection* Connection = nullptr);
 
     QLabel* lblTytulem = nullptr;
     QLabel* lblDokument = nullptr;

@@ -167,6 +167,11 @@ void TDokumentDZForm::buildLines()
                                               &kel::sales::UnitChoices, this),
                             GridPozycje));
     ApplyGridColumnLayout(GridPozycje, *mdPozycje);
+    auto* goodsButton = new TCellButtonDelegate(GridPozycje);
+    goodsButton->Enabled = [this] { return !ViewMode; };
+    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("NAZWA")), goodsButton);
+    connect(goodsButton, &TCellButtonDelegate::ButtonClicked, this,
+            [this](const QModelIndex& Index) { GoodsCellButton(Index.row()); });
     layout->addWidget(GridPozycje, 1);
 
     actDodajPozycje = new QAction(QStringLiteral("Dodaj pozycję"), this);
@@ -324,6 +329,17 @@ void TDokumentDZForm::EditLine()
         QTowary->cancel();
     }
     RefreshLines(lineId);
+}
+
+void TDokumentDZForm::GoodsCellButton(int Row)
+{
+    if (ViewMode || Row < 0 || Row >= mdPozycje->rowCount())
+        return;
+    GridPozycje->setCurrentIndex(mdPozycje->index(Row, mdPozycje->ColumnOf(QStringLiteral("NAZWA"))));
+    if (mdPozycje->Value(Row, QStringLiteral("X_TOWAR")).toInt() > 0)
+        EditLine();
+    else
+        AddLine();
 }
 
 void TDokumentDZForm::DeleteLine()

@@ -65,6 +65,9 @@ public:
     void AddLine();
     void EditLine();
     void DeleteLine();
+    // The "Towar" cell's button of the line Row: a line with its goods is
+    // changed, one without goods gets them from the picker.
+    void GoodsCellButton(int Row);
     // A typed cell (net price or quantity) written and the lines read again.
     bool WriteLineCell(int Row, const QString& Field, const QVariant& Value);
     void RefreshLines(int KeepId = 0);

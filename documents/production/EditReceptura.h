@@ -19,28 +19,12 @@ class QLineEdit;
 class QMenu;
 class QTableView;
 class QToolButton;
+class TCellButtonDelegate;
 class TDocumentLinesModel;
 
 namespace kel::db {
 class Query;
 }
-
-// The cell of a column that has a button at its right edge ("..."): a click
-// on it, or a double-click on the cell, asks for the cell's value anew.
-class TCellButtonDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    explicit TCellButtonDelegate(QObject* Parent);
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
-    bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
-                     const QModelIndex& Index) override;
-    // Whether the cell shows its button (the editor is not read-only).
-    std::function<bool()> Enabled;
-    static QRect ButtonRect(const QRect& Cell);
-
-signals:
-    void ButtonClicked(const QModelIndex& Index);
-};
 
 class TEditRecepturaForm : public TDictionaryTransactionEditForm {
     Q_OBJECT

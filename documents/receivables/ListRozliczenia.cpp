@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "reports/money/MoneyReports.h"
 #include "reports/output/MirtReports.h"
 #include "ui/DocumentGrid.h"
@@ -31,8 +32,6 @@ using rv::TOpenItemSide;
 
 namespace {
 
-// The right to change or undo settlements.
-
 QString money(const Decimal& Value)
 {
     return FormatDisplayValue(Value, QStringLiteral(",#0.00"));
@@ -40,8 +39,8 @@ QString money(const Decimal& Value)
 
 } // namespace
 
-TListRozliczeniaForm::TListRozliczeniaForm(QWidget* Owner, TOpenItemSide Side)
-    : TBaseListForm(Owner, lmBrowse)
+TListRozliczeniaForm::TListRozliczeniaForm(QWidget* Owner, TOpenItemSide Side, kel::db::Connection* Connection)
+    : TBaseListForm(Owner, Connection, lmBrowse)
     , m_kind(rv::OpenItemKind(Side))
 {
     const bool receivable = Side == TOpenItemSide::Receivable;
@@ -132,12 +131,14 @@ void TListRozliczeniaForm::readHeader()
 {
     for (QLabel* l : {lblTytulem, lblDla, lblTermin, lblKwota})
         l->clear();
+    m_itemKind = 0;
     try {
-        Query q(*DM->MirtConnection, rv::SettlementHeaderSql(Side()));
+        Query q(QueryConnection(), rv::SettlementHeaderSql(Side()));
         q.setParams({m_itemId});
         q.open();
         if (q.isEmpty())
             return;
+        m_itemKind = q.field(QStringLiteral("TYPDOKUMENTU")).asInteger();
         lblTytulem->setText(q.field(QStringLiteral("DOKUMENT")).asString());
         lblDla->setText(q.field(QStringLiteral("NAZWAZWYCZAJOWA")).asString());
         lblTermin->setText(q.field(QStringLiteral("TERMINPLATNOSCI")).asDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -182,7 +183,8 @@ void TListRozliczeniaForm::UpdateActions()
     const bool settle = HasRight(CurrentUserId, Right::SettleReceivablesAndPayables, false);
     // A hand-entered item (kind 0) opens in its editor, so it counts too.
     actDokument->setEnabled(any && CurrentValue(QStringLiteral("X_DOKUMENT")).toInt() != 0);
-    actEdytujKwoteRozliczenia->setEnabled(settle && CanEdit() && any && rv::SettledAmountEditable(kind));
+    actEdytujKwoteRozliczenia->setEnabled(settle && CanEdit() && any &&
+                                          (rv::SettledAmountEditable(kind) || rowPaidByOwnDocument()));
     actUsun->setEnabled(settle && CanDelete() && any);
     actUsun->setVisible(true);
     actDrukujRozliczenie->setEnabled(true);
@@ -208,31 +210,72 @@ void TListRozliczeniaForm::OpenDocument()
     }
 }
 
+bool TListRozliczeniaForm::rowPaidByOwnDocument() const
+{
+    // The item is the counter item of a cash or bank document: the rows of
+    // its own table are the items that document paid.
+    return rv::SettledAmountEditable(m_itemKind) &&
+           CurrentValue(QStringLiteral("NAL")).toBool() == (Side() == TOpenItemSide::Receivable);
+}
+
 void TListRozliczeniaForm::EditSettledAmount()
 {
     if (IsEmpty())
         return;
     const int kind = CurrentValue(QStringLiteral("TYPDOKUMENTU")).toInt();
     const int document = CurrentValue(QStringLiteral("X_DOKUMENT")).toInt();
-    if (!rv::SettledAmountEditable(kind) || !HasRight(CurrentUserId, Right::SettleReceivablesAndPayables, true))
+    const bool byPayment = rv::SettledAmountEditable(kind);
+    if ((!byPayment && !rowPaidByOwnDocument()) ||
+        !HasRight(CurrentUserId, Right::SettleReceivablesAndPayables, true))
         return;
-    int row = 0;
+    kel::db::Connection& c = QueryConnection();
+    bool changed = false;
     try {
-        row = rv::SettlementRowOf(*DM->MirtConnection, Side(), m_itemId, kind, document);
+        if (byPayment) {
+            // A cash or bank document settled this item.
+            const int row = rv::SettlementRowOf(c, Side(), m_itemId, kind, document);
+            if (row == 0)
+                return;
+            changed = Side() == TOpenItemSide::Receivable
+                          ? ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(this, row, m_itemId, document, kind, &c)
+                          : ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(this, row, m_itemId, document, kind, &c);
+        } else {
+            // This item's own cash or bank document paid the row's item: the
+            // change is that of the settled item, by the payment document.
+            const std::optional<rv::TPaymentSettlement> paid =
+                rv::PaymentSettlementOf(c, Side(), m_itemId, kind, document);
+            if (!paid)
+                return;
+            changed = Side() == TOpenItemSide::Receivable
+                          ? ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(this, paid->SettlementId,
+                                                                               paid->SettledItemId, paid->PaymentId,
+                                                                               paid->PaymentKind, &c)
+                          : ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(this, paid->SettlementId,
+                                                                            paid->SettledItemId, paid->PaymentId,
+                                                                            paid->PaymentKind, &c);
+        }
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"));
         return;
     }
-    if (row == 0)
-        return;
-    const bool changed = Side() == TOpenItemSide::Receivable
-                             ? ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(this, row, m_itemId, document, kind)
-                             : ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(this, row, m_itemId, document, kind);
     if (changed) {
         readHeader();
         RefreshList();
         UpdateActions();
     }
+}
+
+template <class Step>
+void TListRozliczeniaForm::change(Step&& Run)
+{
+    kel::db::Connection& c = QueryConnection();
+    if (!c.inTransaction()) {
+        Run(c);
+        return;
+    }
+    kel::db::Savepoint step(c);
+    Run(c);
+    step.release();
 }
 
 void TListRozliczeniaForm::RemoveFromSettlement()
@@ -244,9 +287,10 @@ void TListRozliczeniaForm::RemoveFromSettlement()
                                 : QStringLiteral("Czy usunąć wybrany dokument z rozliczenia zobowiazania?"),
                      this, false, receivable ? QStringLiteral("Rozliczenie należności") : QStringLiteral("Rozliczenie zobowiazania")))
         return;
+    const int kind = CurrentValue(QStringLiteral("TYPDOKUMENTU")).toInt();
+    const int document = CurrentValue(QStringLiteral("X_DOKUMENT")).toInt();
     try {
-        rv::RemoveFromSettlement(*DM->MirtConnection, Side(), m_itemId, CurrentValue(QStringLiteral("TYPDOKUMENTU")).toInt(),
-                                 CurrentValue(QStringLiteral("X_DOKUMENT")).toInt());
+        change([&](kel::db::Connection& C) { rv::RemoveFromSettlement(C, Side(), m_itemId, kind, document); });
     } catch (const DbError& e) {
         DM->ShowExecError(e, QString(), true, this);
         return;
@@ -272,21 +316,23 @@ void TListRozliczeniaForm::PrintSettlement()
         return;
     out->SetOutputMode(dialog.Mode());
     try {
+        // What the window shows: on a document's transaction also what it
+        // has not committed yet.
         if (receivable)
-            money::PrintRozliczenieNaleznosciOne(*out, m_itemId, *DM->MirtConnection);
+            money::PrintRozliczenieNaleznosciOne(*out, m_itemId, QueryConnection());
         else
-            money::PrintRozliczenieZobowiazanOne(*out, m_itemId, *DM->MirtConnection);
+            money::PrintRozliczenieZobowiazanOne(*out, m_itemId, QueryConnection());
     } catch (const DbError& e) {
         ShowError(e.message(), this, QStringLiteral("Kel"));
     }
 }
 
-TListRozliczeniaNaleznosciForm::TListRozliczeniaNaleznosciForm(QWidget* Owner)
-    : TListRozliczeniaForm(Owner, TOpenItemSide::Receivable)
+TListRozliczeniaNaleznosciForm::TListRozliczeniaNaleznosciForm(QWidget* Owner, kel::db::Connection* Connection)
+    : TListRozliczeniaForm(Owner, TOpenItemSide::Receivable, Connection)
 {
 }
 
-TListRozliczeniaZobowiazaniaForm::TListRozliczeniaZobowiazaniaForm(QWidget* Owner)
-    : TListRozliczeniaForm(Owner, TOpenItemSide::Payable)
+TListRozliczeniaZobowiazaniaForm::TListRozliczeniaZobowiazaniaForm(QWidget* Owner, kel::db::Connection* Connection)
+    : TListRozliczeniaForm(Owner, TOpenItemSide::Payable, Connection)
 {
 }

@@ -18,7 +18,12 @@ class TDocumentGrid;
 class TListRozliczeniaForm : public TBaseListForm {
     Q_OBJECT
 public:
-    TListRozliczeniaForm(QWidget* Owner, kel::receivables::TOpenItemSide Side);
+    // On Connection (a payment document's window inside its transaction)
+    // the window sees and changes what that transaction holds, each change
+    // under a savepoint; without it, the main connection, where each
+    // change is committed at once.
+    TListRozliczeniaForm(QWidget* Owner, kel::receivables::TOpenItemSide Side,
+                         kel::db::Connection* Connection = nullptr);
 
     kel::receivables::TOpenItemSide Side() const { return m_kind.Side; }
     // The item: both queries are read again for it.
@@ -53,21 +58,28 @@ protected:
 
 private:
     void readHeader();
+    // Runs a change on the window's connection: under a savepoint inside a
+    // transaction, so that a refused change leaves the rest of it usable.
+    template <class Step>
+    void change(Step&& Run);
+    // The row is a settlement the item's own cash or bank document made.
+    bool rowPaidByOwnDocument() const;
 
     const kel::receivables::TOpenItemKind& m_kind;
     int m_itemId = 0;
+    int m_itemKind = 0;  // the kind of the item's own document
 };
 
 class TListRozliczeniaNaleznosciForm : public TListRozliczeniaForm {
     Q_OBJECT
 public:
-    explicit TListRozliczeniaNaleznosciForm(QWidget* Owner = nullptr);
+    explicit TListRozliczeniaNaleznosciForm(QWidget* Owner = nullptr, kel::db::Connection* Connection = nullptr);
     void SetNaleznoscId(int Id) { SetItemId(Id); }
 };
 
 class TListRozliczeniaZobowiazaniaForm : public TListRozliczeniaForm {
     Q_OBJECT
 public:
-    explicit TListRozliczeniaZobowiazaniaForm(QWidget* Owner = nullptr);
+    explicit TListRozliczeniaZobowiazaniaForm(QWidget* Owner = nullptr, kel::db::Connection* Connection = nullptr);
     void SetZobowiazanieId(int Id) { SetItemId(Id); }
 };

@@ -211,4 +211,35 @@ bool SettledAmountEditable(int Kind)
     return Kind == 1 || Kind == 2 || Kind == 7 || Kind == 8;
 }
 
+std::optional<TPaymentSettlement> PaymentSettlementOf(db::Connection& Connection, TOpenItemSide Side, int ItemId,
+                                                      int Kind, int DocumentId)
+{
+    const TOpenItemKind& own = OpenItemKind(Side);
+    const TOpenItemKind& other = own.other();
+    // The database pairs a row with its mirror by the documents of the two
+    // items, the operation and the amount (KEL_LUSTRO_ROZL_*), as its
+    // triggers do when a row changes.
+    db::Query q(Connection,
+                QStringLiteral("SELECT M.ID, M.%1, I.TYPDOKUMENTU, I.X_DOKUMENT FROM %2 R "
+                               "JOIN %3 I ON I.ID = R.%4 "
+                               "JOIN %5 M ON M.ID = %6(R.TYPDOKUMENTU, R.X_DOKUMENT, I.TYPDOKUMENTU, I.X_DOKUMENT, "
+                               "R.TRANSAKCJA, R.KWOTA) "
+                               "WHERE R.%4 = :ITEM AND R.TYPDOKUMENTU = :T AND R.X_DOKUMENT = :D "
+                               "AND I.TYPDOKUMENTU IN (1, 2, 7, 8) ORDER BY R.ID LIMIT 1")
+                    .arg(l1(other.SettlementItemColumn), l1(own.SettlementTable), l1(own.Table),
+                         l1(own.SettlementItemColumn), l1(other.SettlementTable),
+                         Side == TOpenItemSide::Receivable ? QStringLiteral("KEL_LUSTRO_ROZL_ZOBOWIAZANIA")
+                                                           : QStringLiteral("KEL_LUSTRO_ROZL_NALEZNOSCI")));
+    q.setParams({ItemId, Kind, DocumentId});
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    TPaymentSettlement s;
+    s.SettlementId = q.field(0).asInteger();
+    s.SettledItemId = q.field(1).asInteger();
+    s.PaymentKind = q.field(2).asInteger();
+    s.PaymentId = q.field(3).asInteger();
+    return s;
+}
+
 } // namespace kel::receivables

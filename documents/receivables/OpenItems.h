@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kel::receivables {
 
 enum class TOpenItemSide { Receivable = 0, Payable = 1 };
@@ -88,5 +90,21 @@ void RemoveFromSettlement(db::Connection& Connection, TOpenItemSide Side, int It
 // Only cash and bank documents (BP 1, BW 2, KP 7, KW 8) carry an amount
 // that bounds a change of what they settled.
 bool SettledAmountEditable(int Kind);
+
+// What a cash or bank document settled, seen from the item it settled:
+// for the row of document (Kind, DocumentId) under ItemId, the counter item
+// of a cash or bank document, the row under the settled item (of the other
+// side) that names the cash or bank document. Its amount is what the
+// payment document paid of that item, changed in the settled item's terms.
+struct TPaymentSettlement {
+    int SettlementId = 0;   // the row under the settled item
+    int SettledItemId = 0;  // the settled item (of the other side)
+    int PaymentKind = 0;    // the cash or bank document: its kind and id
+    int PaymentId = 0;
+};
+// Nothing when ItemId is no counter item of a cash or bank document or the
+// document settled nothing of (Kind, DocumentId) under it.
+std::optional<TPaymentSettlement> PaymentSettlementOf(db::Connection& Connection, TOpenItemSide Side, int ItemId,
+                                                      int Kind, int DocumentId);
 
 } // namespace kel::receivables

@@ -1,6 +1,7 @@
 #include "documents/receivables/ReceivablesWindows.h"
 
 #include "documents/receivables/EditOpenItem.h"
+#include "documents/receivables/EditUwagi.h"
 #include "documents/receivables/InterestNoteForms.h"
 #include "documents/receivables/InterestNotes.h"
 #include "core/MirtDM.h"
@@ -29,7 +30,7 @@ TWindow editor(const TEditorInputs& In)
 template <class Detail>
 TWindow detail(const TListWindowInputs& In, const char* IdName)
 {
-    auto* d = new Detail(In.Owner);
+    auto* d = new Detail(In.Owner, In.Connection);
     d->SetItemId(In.Values.value(QString::fromLatin1(IdName)).toInt());
     return TWindow(d);
 }
@@ -75,6 +76,17 @@ void RegisterReceivablesWindows()
     });
     RegisterListWindow(QStringLiteral("ShowListRozliczeniaZobowiazaniaForm"), [](const TListWindowInputs& In) {
         return detail<TListRozliczeniaZobowiazaniaForm>(In, "PayableId");
+    });
+    RegisterEditorWindow(QStringLiteral("ShowEditUwagiNaleznoscForm"), [](const TEditorInputs& In) {
+        auto* e = new TEditUwagiNaleznoscForm(In.Owner);
+        e->SetRecordId(In.Id);
+        e->SetCanEdit(In.Values.value(QStringLiteral("CanEdit"), true).toBool());
+        return TWindow(e);
+    });
+    RegisterEditorWindow(QStringLiteral("ShowEditUwagiZobowiazanieForm"), [](const TEditorInputs& In) {
+        auto* e = new TEditUwagiZobowiazanieForm(In.Owner);
+        e->SetRecordId(In.Id);
+        return TWindow(e);
     });
     RegisterEditorWindow(QStringLiteral("ShowEditNotaGrupowaForm"), [](const TEditorInputs& In) {
         auto* form = new TEditNotaGrupowaForm(In.Owner);

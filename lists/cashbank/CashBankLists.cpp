@@ -135,8 +135,9 @@ TMoneyListForm::TMoneyListForm(QWidget* Owner, TBaseListMode Mode, int AppWindow
     Grid->SetNumericColumn(QStringLiteral("przychod"));
     Grid->SetNumericColumn(QStringLiteral("rozchod"));
     Grid->SetNumericColumn(QStringLiteral("kwotadorozliczenia"));
-    Grid->SetFooter(QStringLiteral("przychod"), TDocumentGrid::FooterSum, QStringLiteral(",0.000"));
-    Grid->SetFooter(QStringLiteral("rozchod"), TDocumentGrid::FooterSum, QStringLiteral(",0.000"));
+    // Money, in the currencies of the rows: two places, no unit.
+    Grid->SetFooter(QStringLiteral("przychod"), TDocumentGrid::FooterSum, QStringLiteral(",#0.00"));
+    Grid->SetFooter(QStringLiteral("rozchod"), TDocumentGrid::FooterSum, QStringLiteral(",#0.00"));
     Grid->SetFooter(QStringLiteral("numer"), TDocumentGrid::FooterCount, QStringLiteral(",#0 dokumentów"));
 
     actDodaj->setText(m_money.InCaption);
@@ -377,7 +378,7 @@ TListBPBWFloatForm::TListBPBWFloatForm(QWidget* Owner, TBaseListMode Mode, int A
         {"nip", "NIP", false},
         {"firma_adres", "Adres", false},
         {"przychod", "Przychód", true},
-        {"rozchod", "Rochód", true},
+        {"rozchod", "Rozchód", true},
         {"waluta", "Waluta", true},
         {"kwotadorozliczenia", "Do rozliczenia", true},
         {"nazwa_typ_kwitu", "Typ dokumentu", true},

@@ -70,6 +70,8 @@ TSettlementListForm::TSettlementListForm(QWidget* Owner, TBaseListMode Mode, int
                       : QStringLiteral("ListRozliczeniaZobowiazaniaFloatForm"));
     setWindowTitle(rec ? QStringLiteral("Rozliczenia należności - FINANSE") : QStringLiteral("Rozliczenia zobowiązań - FINANSE"));
     SetListSql(kel::settlements::DetailSql(Side));
+    if (!rec)
+        lblFiltruj->setText(QStringLiteral("&Filtruj: "));
     SetParam(QStringLiteral("FIRMAID"), 0);
     SetParam(QStringLiteral("WSZYSTKIE"), true);
 
@@ -419,7 +421,7 @@ void TSettlementListForm::noteFor(int CustomerId, const QString& Name)
         ShowError(QStringLiteral("Dla kontrahenta „%1” nie istnieją należności, dla których konieczne jest wystawienie "
                                  "noty odsetkowej")
                       .arg(Name),
-                  this);
+                  this, QStringLiteral("Kel"), 400, 180);
         return;
     }
     if (newInterestNote(this, CustomerId))

@@ -168,6 +168,7 @@ void QueryModel::refresh()
     }
 
     beginResetModel();
+    ++m_answerNumber;
     QStringList oldFields = m_fields, oldCaptions = m_captions;
     m_parts.clear();
     m_partStart.clear();

@@ -31,6 +31,10 @@ public:
     const QVariantList& params() const { return m_params; }
     // Runs the query again, keeping the SQL and parameters. Throws DbError.
     void refresh();
+    // Counts the answers the model has taken (each refresh that ran): a
+    // new number means rows read anew, which a rearrangement of the same
+    // answer (a sort, a range filter) does not give.
+    quint64 answerNumber() const { return m_answerNumber; }
     Connection& connection() const { return *m_connection; }
 
     // A sort by the server: Order (what follows ORDER BY) takes the place of
@@ -149,6 +153,7 @@ private:
     QVariantList m_params;
     QString m_orderOverride;
     int m_expected = 0;
+    quint64 m_answerNumber = 0;
     mutable QSqlQuery m_query;
     QStringList m_fields;
     QStringList m_captions;

@@ -70,6 +70,7 @@ QString DokumentKasowy(int Kind)
                           "COALESCE(%1, DaneKontrahenta(D.X_FIRMA), '') AS KONTRAHENT, "
                           "COALESCE(%2, DanePodmiotu(), '') AS SPRZEDAWCA, "
                           "COALESCE(NULLIF(TRIM(W.SYMBOL), ''), W.NAZWA, 'zł') AS WALUTA, "
+                          "COALESCE(NULLIF(TRIM(W.NAZWA), ''), 'PLN') AS WALUTA_NAZWA, "
                           "'%3' || %4 || ') ' || COALESCE(D.NR, '') AS NUMER "
                           "FROM %5 D LEFT JOIN WALUTA W ON W.ID = D.X_WALUTA WHERE D.ID = :DOC_ID")
         .arg(party, seller, title, abbreviation, table);
@@ -87,7 +88,8 @@ QString Zobowiazanie()
         "     ELSE 'ZOBOWIĄZANIE' END AS DOKZOB, "
         "COALESCE(NULLIF(TRIM(Z.WOBEC_OPIS), ''), DaneKontrahenta(Z.X_FIRMA), '') AS KONTRAHENT, "
         "COALESCE(NULLIF(TRIM(Z.PODMIOT_OPIS), ''), DanePodmiotu(), '') AS SPRZEDAWCA, "
-        "COALESCE(NULLIF(TRIM(W.SYMBOL), ''), W.NAZWA, 'zł') AS WALUTA "
+        "COALESCE(NULLIF(TRIM(W.SYMBOL), ''), W.NAZWA, 'zł') AS WALUTA, "
+        "COALESCE(NULLIF(TRIM(W.NAZWA), ''), 'PLN') AS WALUTA_NAZWA "
         "FROM ZOBOWIAZANIE Z "
         "LEFT JOIN FZ ON Z.TYPDOKUMENTU = 4 AND FZ.ID = Z.X_DOKUMENT "
         "LEFT JOIN KFS ON Z.TYPDOKUMENTU = 5 AND KFS.ID = Z.X_DOKUMENT "

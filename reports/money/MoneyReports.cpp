@@ -133,7 +133,10 @@ int printCash(TMirtReports& out, int kind, const QString& kindName, const QStrin
         qs.attach(R);
         partiesFrom(R, connection, doc);
         const QString currency = doc.field(QStringLiteral("WALUTA")).asString();
-        words = AmountInWords(currency, decimalOf(doc.field(QStringLiteral("KWOTA"))));
+        // The words name the currency as the invoice's words do (by its
+        // name, "PLN"), the figure beside them by its symbol.
+        words = AmountInWords(doc.field(QStringLiteral("WALUTA_NAZWA")).asString(),
+                              decimalOf(doc.field(QStringLiteral("KWOTA"))));
         setVar(R, QStringLiteral("KWOTASLOWNIE"), words);
         QStringList memos{QStringLiteral("KWOTA")};
         if (twoOnPage)
@@ -222,7 +225,7 @@ int PrintZobowiazanie(TMirtReports& Out, int ZobowiazanieId, Connection& Connect
         qs.attach(R);
         partiesFrom(R, Connection, doc);
         setVar(R, QStringLiteral("KWOTASLOWNIE"),
-               AmountInWords(doc.field(QStringLiteral("WALUTA")).asString(),
+               AmountInWords(doc.field(QStringLiteral("WALUTA_NAZWA")).asString(),
                              decimalOf(doc.field(QStringLiteral("ZOBOWIAZANIE")))));
         r.CustomerId = doc.field(QStringLiteral("X_FIRMA")).asInteger();
     };

@@ -175,18 +175,19 @@ TEST(WindowStatus, ThePrintedStatesAreTheRegistrations)
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     const QStringList lines = run.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // A launcher row, a launcher opened by name and a document window
-    // type, each with its class; a window no family builds yet.
+    // type, each with its class.
     EXPECT_TRUE(lines.contains(QStringLiteral("ShowEditKlientForm\tTEditKlientForm\tregistered")));
     EXPECT_TRUE(lines.contains(QStringLiteral("ShowAuditingForm\tTAuditingForm\tregistered")));
     EXPECT_TRUE(lines.contains(QStringLiteral("OpenDocument(3)\tTDokumentFSForm\tregistered")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("ShowEditUwagiNaleznoscForm\tTEditUwagiNaleznoscForm\tnot available")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ShowEditUwagiNaleznoscForm\tTEditUwagiNaleznoscForm\tregistered")));
     // The reports through the opener take their window type's class.
     EXPECT_TRUE(lines.contains(QStringLiteral("OpenRejestrKasowy\tTRaportKasowyForm\tregistered")));
     QStringList names;
     for (const QString& line : lines) {
         const QStringList cells = line.split(QLatin1Char('\t'));
         ASSERT_EQ(cells.size(), 3) << line.toStdString();
-        EXPECT_TRUE(cells[2] == QLatin1String("registered") || cells[2] == QLatin1String("not available"));
+        // Every window the catalogue names is built.
+        EXPECT_EQ(cells[2], QLatin1String("registered")) << line.toStdString();
         names << cells[0];
     }
     names.removeDuplicates();

@@ -8,6 +8,7 @@
 #include "core/MirtDocumentOpener.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtUtils.h"
+#include "platform/base/NumberFormat.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "ui/BaseModalForm.h"
@@ -39,16 +40,22 @@ void describe(const TSide& Side, int ItemId, QString& Text)
     Text.clear();
     if (!DM)
         return;
-    // The table is one of the two above; the id is bound.
-    const QString sql =
-        QStringLiteral("SELECT CAST(COALESCE(N.DOKUMENT, '') || CHR(13) || CHR(10) || COALESCE(F.NAZWAZWYCZAJOWA, '') "
-                       "|| CHR(13) || CHR(10) || 'kwota: ' || COALESCE(CAST(N.KWOTA AS text), '') || ' ' || "
-                       "COALESCE(W.NAZWA, '') AS text) "
-                       "FROM %1 N LEFT OUTER JOIN WALUTA W ON N.X_WALUTA = W.ID "
-                       "LEFT OUTER JOIN FIRMA F ON F.ID = N.X_FIRMA WHERE N.ID = :ID")
-            .arg(QString::fromLatin1(Side.Table));
+    // The table is one of the two above; the id is bound. The amount is
+    // written here, as every amount the program shows.
+    const QString sql = QStringLiteral("SELECT COALESCE(N.DOKUMENT, ''), COALESCE(F.NAZWAZWYCZAJOWA, ''), N.KWOTA, "
+                                       "COALESCE(W.NAZWA, '') "
+                                       "FROM %1 N LEFT OUTER JOIN WALUTA W ON N.X_WALUTA = W.ID "
+                                       "LEFT OUTER JOIN FIRMA F ON F.ID = N.X_FIRMA WHERE N.ID = :ID")
+                            .arg(QString::fromLatin1(Side.Table));
     try {
-        Text = kel::db::queryValue(*DM->MirtConnection, sql, {ItemId}).toString();
+        Query q(*DM->MirtConnection, sql);
+        q.setParam(0, ItemId);
+        q.open();
+        if (q.isEmpty())
+            return;
+        const QString amount = q.field(2).isNull() ? QString() : kel::FormatAmount(q.field(2).asDecimal());
+        Text = q.field(0).asString() + QStringLiteral("\r\n") + q.field(1).asString() + QStringLiteral("\r\nkwota: ") +
+               amount + QLatin1Char(' ') + q.field(3).asString();
     } catch (const DbError& e) {
         ShowError(e.message(), nullptr, QStringLiteral("Kel"));
     }

@@ -107,8 +107,12 @@ void ShowDokumentLukiForm(QWidget* Owner);
 
 // ---- lists of one record or one document (modal)
 
-void ShowListRozliczeniaNaleznosciForm(QWidget* Owner, int ReceivableId);
-void ShowListRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId);
+// How one item was settled. On Connection (the window of a payment
+// document inside its transaction) the window reads and changes what that
+// transaction holds, each change under a savepoint of its own, committed
+// or undone with the document; without it, on the main connection.
+void ShowListRozliczeniaNaleznosciForm(QWidget* Owner, int ReceivableId, kel::db::Connection* Connection = nullptr);
+void ShowListRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId, kel::db::Connection* Connection = nullptr);
 // The warehouse documents of an invoice or correction, linked on the
 // document window's connection; Flag and Value: the document is only viewed
 // (Value nonzero). True when a link changed, which the caller saves with the
@@ -598,11 +602,14 @@ kel::Decimal ShowEditKwotaRozliczeniaForm(QWidget* Owner, int ReceivableId, cons
 kel::Decimal ShowEditKwotaRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId, const kel::Decimal& Amount);
 // The change of one settlement row of the item made by a cash or bank
 // document (DocumentKind 1, 2, 7 or 8): a new amount within its bounds, or
-// 0 to remove it. True when the change was written.
+// 0 to remove it. True when the change was written. On Connection as the
+// settlement windows above; without it, on the main connection.
 bool ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(QWidget* Owner, int SettlementId, int ReceivableId,
-                                                      int DocumentId, int DocumentKind);
+                                                      int DocumentId, int DocumentKind,
+                                                      kel::db::Connection* Connection = nullptr);
 bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int SettlementId, int PayableId,
-                                                         int DocumentId, int DocumentKind);
+                                                         int DocumentId, int DocumentKind,
+                                                         kel::db::Connection* Connection = nullptr);
 // "Wezwanie do zapłaty" for the customer: true when the demand was made.
 bool ShowWezwanieDoZaplatyForm(QWidget* Owner, int CustomerId);
 

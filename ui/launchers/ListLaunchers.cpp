@@ -339,9 +339,10 @@ static bool run_ShowDokumentLukiForm(const TLaunchArgs& a)
 
 // ---- lists of one record or one document
 
-void ShowListRozliczeniaNaleznosciForm(QWidget* Owner, int ReceivableId)
+void ShowListRozliczeniaNaleznosciForm(QWidget* Owner, int ReceivableId, kel::db::Connection* Connection)
 {
-    showRecordList("ShowListRozliczeniaNaleznosciForm", Owner, {{QStringLiteral("ReceivableId"), ReceivableId}});
+    showRecordList("ShowListRozliczeniaNaleznosciForm", Owner, {{QStringLiteral("ReceivableId"), ReceivableId}},
+                   Connection);
 }
 static bool run_ShowListRozliczeniaNaleznosciForm(const TLaunchArgs& a)
 {
@@ -349,9 +350,10 @@ static bool run_ShowListRozliczeniaNaleznosciForm(const TLaunchArgs& a)
     return true;
 }
 
-void ShowListRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId)
+void ShowListRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId, kel::db::Connection* Connection)
 {
-    showRecordList("ShowListRozliczeniaZobowiazaniaForm", Owner, {{QStringLiteral("PayableId"), PayableId}});
+    showRecordList("ShowListRozliczeniaZobowiazaniaForm", Owner, {{QStringLiteral("PayableId"), PayableId}},
+                   Connection);
 }
 static bool run_ShowListRozliczeniaZobowiazaniaForm(const TLaunchArgs& a)
 {

@@ -370,11 +370,12 @@ Decimal askSettlementAmount(const char* Name, QWidget* Owner, int ItemId, const 
 }
 
 bool changeSettlement(const char* Name, QWidget* Owner, int SettlementId, int ItemId, int DocumentId,
-                      int DocumentKind)
+                      int DocumentKind, kel::db::Connection* Connection)
 {
     TEditorRun run;
     run.Owner = Owner;
     run.Id = SettlementId;
+    run.Connection = Connection;
     run.Values = {{QStringLiteral("SettlementId"), SettlementId},
                   {QStringLiteral("ItemId"), ItemId},
                   {QStringLiteral("DocumentId"), DocumentId},
@@ -395,17 +396,18 @@ Decimal ShowEditKwotaRozliczeniaZobowiazaniaForm(QWidget* Owner, int PayableId, 
 }
 
 bool ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc(QWidget* Owner, int SettlementId, int ReceivableId,
-                                                      int DocumentId, int DocumentKind)
+                                                      int DocumentId, int DocumentKind, kel::db::Connection* Connection)
 {
     return changeSettlement("ShowEditKwotaNaleznoscZobowiazanieFormNaleznosc", Owner, SettlementId, ReceivableId,
-                            DocumentId, DocumentKind);
+                            DocumentId, DocumentKind, Connection);
 }
 
 bool ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie(QWidget* Owner, int SettlementId, int PayableId,
-                                                         int DocumentId, int DocumentKind)
+                                                         int DocumentId, int DocumentKind,
+                                                         kel::db::Connection* Connection)
 {
     return changeSettlement("ShowEditKwotaNaleznoscZobowiazanieFormZobowiazanie", Owner, SettlementId, PayableId,
-                            DocumentId, DocumentKind);
+                            DocumentId, DocumentKind, Connection);
 }
 
 bool ShowWezwanieDoZaplatyForm(QWidget* Owner, int CustomerId)

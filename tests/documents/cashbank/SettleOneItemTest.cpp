@@ -5,14 +5,22 @@
 
 #include "core/MirtSettings.h"
 #include "documents/cashbank/SettlementDialogs.h"
+#include "documents/receivables/ListRozliczenia.h"
+#include "documents/receivables/ReceivablesWindows.h"
+#include "platform/db/DbError.h"
+#include "platform/db/QueryModel.h"
+#include "platform/db/Transaction.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/launchers/WindowRegistry.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <future>
+#include <memory>
 
 using namespace kel;
 using kel::test::recorder;
@@ -37,6 +45,11 @@ protected:
         CashBankTest::SetUp();
         if (IsSkipped())
             return;
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            RegisterReceivablesWindows();
+        }
         InstallDocumentOpener();
         desk(QStringLiteral("Kasa główna"), QStringLiteral("KG"));
         bank(QStringLiteral("Bank główny"));
@@ -61,15 +74,23 @@ protected:
         }
         return id;
     }
+    int payable(const char* full)
+    {
+        return value(QStringLiteral("INSERT INTO ZOBOWIAZANIE (DATA, DOKUMENT, ZOBOWIAZANIE, KWOTA, TYPDOKUMENTU, "
+                                    "X_FIRMA, X_WALUTA) VALUES ('2042-04-03', 'FZ 77/2042', CAST(:A AS numeric), "
+                                    "CAST(:A2 AS numeric), 0, :F, -1) RETURNING ID"),
+                     {QString::fromLatin1(full), QString::fromLatin1(full), customer})
+            .toInt();
+    }
     // Answers the choice dialog with Button, then runs InWindow in the
     // payment document's window that opens next.
     void settle(int Receivable, QPushButton* TEditRozliczForm::*Button,
-                const std::function<void(TDokumentKasowyForm&)>& InWindow)
+                const std::function<void(TDokumentKasowyForm&)>& InWindow, bool Payable = false)
     {
         whenModal([=] {
             auto* d = qobject_cast<TEditRozliczForm*>(QApplication::activeModalWidget());
             ASSERT_TRUE(d);
-            EXPECT_EQ(d->lblOpis->text(), QStringLiteral("Należność:"));
+            EXPECT_EQ(d->lblOpis->text(), Payable ? QStringLiteral("Zobowiązanie:") : QStringLiteral("Należność:"));
             whenModal([=] {
                 auto* w = qobject_cast<TDokumentKasowyForm*>(QApplication::activeModalWidget());
                 ASSERT_TRUE(w);
@@ -77,8 +98,63 @@ protected:
             });
             (d->*Button)->click();
         });
-        ShowEditRozliczFormNaleznosc(nullptr, Receivable, false);
+        if (Payable)
+            ShowEditRozliczFormZobowiazanie(nullptr, Receivable, false);
+        else
+            ShowEditRozliczFormNaleznosc(nullptr, Receivable, false);
         test::processEvents(10);
+    }
+    // In the window of a new KW paying the whole payable: a lower amount is
+    // refused, as the KW settled more.
+    static void lowerIsRefused(TDokumentKasowyForm& W)
+    {
+        EXPECT_EQ(W.edtKwota->value(), Decimal(100));
+        W.edtKwota->setText(QStringLiteral("60"));
+        W.AmountEdited();
+        EXPECT_TRUE(recorder().last().text().startsWith(
+            QStringLiteral("Wprowadzona kwota jest mniejsza od sumy rozliczeń dokonanych tym dokumentem.")));
+        EXPECT_EQ(W.edtKwota->value(), Decimal(100));
+    }
+    // Opens the window of the KW's settlements and runs InList in it.
+    static void inSettlements(TDokumentKasowyForm& W, const std::function<void(TListRozliczeniaForm&)>& InList)
+    {
+        bool seen = false;
+        whenModal([&] {
+            auto* l = qobject_cast<TListRozliczeniaForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(l);
+            seen = true;
+            // The payable the KW paid, though nothing is committed yet.
+            ASSERT_EQ(l->QList->rowCount(), 1);
+            EXPECT_EQ(l->CurrentValue(QStringLiteral("DOKUMENT")).toString(), QStringLiteral("FZ 77/2042"));
+            EXPECT_EQ(Decimal::parse(l->CurrentValue(QStringLiteral("KWOTA")).toString()), Decimal(100));
+            InList(*l);
+            l->done(mrCancel);
+        });
+        W.ShowSettlementDetails();
+        EXPECT_TRUE(seen);
+    }
+    // In the KW's settlement window: what it paid of the payable lowered to
+    // 60 in the change dialog.
+    static void lowerTo60(TDokumentKasowyForm& W)
+    {
+        inSettlements(W, [&](TListRozliczeniaForm& l) {
+            EXPECT_TRUE(l.actEdytujKwoteRozliczenia->isEnabled());
+            whenModal([] {
+                auto* d = qobject_cast<TEditKwotaNaleznoscZobowiazanieForm*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(d);
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("Zmiana kwoty rozliczenia zobowiązania"));
+                EXPECT_EQ(d->lblTytulem->text(), QStringLiteral("FZ 77/2042"));
+                d->edtKwota->setText(QStringLiteral("60"));
+                d->btnOK->click();
+            });
+            l.EditSettledAmount();
+            ASSERT_EQ(l.QList->rowCount(), 1);
+            EXPECT_EQ(Decimal::parse(l.CurrentValue(QStringLiteral("KWOTA")).toString()), Decimal(60));
+        });
+    }
+    QString payableOn(kel::db::Connection& C, int Payable)
+    {
+        return test::text(C, QStringLiteral("SELECT KWOTA FROM ZOBOWIAZANIE WHERE ID = :ID"), {Payable});
     }
     void TearDown() override
     {
@@ -161,6 +237,128 @@ TEST_F(SettleOneItem, ATransferOpensABPAndCancelWritesNothing)
     ShowEditRozliczFormNaleznosc(nullptr, r, false);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KP")), kps);
     EXPECT_EQ(openAmount(r), QStringLiteral("55.00"));
+}
+
+TEST_F(SettleOneItem, AKWPayingPartOfAPayableLowersItsSettlementInItsSettlementWindowFirst)
+{
+    const int z = payable("100.00");
+    int kw = 0;
+    settle(
+        z, &TEditRozliczForm::btnOK,
+        [&](TDokumentKasowyForm& w) {
+            kw = w.DocumentId;
+            kel::db::Connection& c = *w.Connection();
+            lowerIsRefused(w);
+            lowerTo60(w);
+            // Changed within the KW's transaction only.
+            EXPECT_EQ(payableOn(c, z), QStringLiteral("40.00"));
+            EXPECT_EQ(payableOn(main(), z), QStringLiteral("100.00"));
+            w.edtKwota->setText(QStringLiteral("60"));
+            w.AmountEdited();
+            EXPECT_EQ(w.edtKwota->value(), Decimal(60));
+            w.SaveDocument();
+            EXPECT_TRUE(w.SaveSucceeded);
+            w.close();
+        },
+        true);
+    ASSERT_GT(kw, 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT KWOTA FROM KW WHERE ID = :ID"), {kw}), QStringLiteral("60.00"));
+    // The payable keeps the rest; the KW is settled whole.
+    EXPECT_EQ(payableOn(main(), z), QStringLiteral("40.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT NALEZNOSC || '/' || KWOTA FROM NALEZNOSC WHERE TYPDOKUMENTU = 8 "
+                                  "AND X_DOKUMENT = :D"),
+                   {kw}),
+              QStringLiteral("60.00/0.00"));
+}
+
+// A second workstation compensating the same payable while the KW that
+// pays part of it is open waits for the KW and is told so, changing
+// nothing; once the KW is saved it settles only what the KW left.
+TEST_F(SettleOneItem, ASecondWorkstationSettlesOnlyWhatThePartPaymentLeft)
+{
+    const int z = payable("100.00");
+    const int note = value(QStringLiteral("INSERT INTO NALEZNOSC (DATA, DOKUMENT, NALEZNOSC, KWOTA, TYPDOKUMENTU, "
+                                          "X_FIRMA, X_WALUTA) VALUES ('2042-04-04', 'Nota 5/2042', 100, 100, 0, :F, "
+                                          "-1) RETURNING ID"),
+                           {customer})
+                         .toInt();
+    // The other workstation waits a short while for a lock.
+    WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 300);
+    const auto restore = qScopeGuard([] { WriteSettingInt(QStringLiteral("TransactionLockTimeoutMs"), 5000); });
+    auto other = std::unique_ptr<kel::db::Connection>(OpenTransactionConnection(nullptr, false));
+    ASSERT_TRUE(other);
+    auto compensate = [&] {
+        kel::db::TransactionGuard t(*other);
+        const Decimal settled = cashbank::SettleWithDocument(*other, cashbank::TItemSide::Payable, z, note, Decimal(100));
+        t.commit();
+        return settled;
+    };
+    settle(
+        z, &TEditRozliczForm::btnOK,
+        [&](TDokumentKasowyForm& w) {
+            lowerIsRefused(w);
+            lowerTo60(w);
+            try {
+                compensate();
+                ADD_FAILURE() << "settled while the KW holds the payable";
+            } catch (const kel::db::DbError& e) {
+                EXPECT_TRUE(e.message().startsWith(kel::db::Connection::LockNotAvailableMessage()))
+                    << e.message().toStdString();
+            }
+            w.edtKwota->setText(QStringLiteral("60"));
+            w.AmountEdited();
+            w.SaveDocument();
+            EXPECT_TRUE(w.SaveSucceeded);
+            w.close();
+        },
+        true);
+    EXPECT_EQ(payableOn(main(), z), QStringLiteral("40.00"));
+    EXPECT_EQ(compensate(), Decimal(40));
+    EXPECT_EQ(payableOn(main(), z), QStringLiteral("0.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT KWOTA FROM NALEZNOSC WHERE ID = :ID"), {note}), QStringLiteral("60.00"));
+}
+
+TEST_F(SettleOneItem, AKWsSettlementRemovedInItsWindowIsSavedOrUndoneWithTheKW)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saved" : "closed unsaved");
+        const int z = payable("100.00");
+        const int kws = count(QStringLiteral("SELECT COUNT(*) FROM KW"));
+        int kw = 0;
+        settle(
+            z, &TEditRozliczForm::btnOK,
+            [&](TDokumentKasowyForm& w) {
+                kw = w.DocumentId;
+                kel::db::Connection& c = *w.Connection();
+                lowerIsRefused(w);
+                inSettlements(w, [&](TListRozliczeniaForm& l) {
+                    EXPECT_TRUE(l.actUsun->isEnabled());
+                    recorder().answer(ModalResult::Yes);
+                    l.RemoveFromSettlement();
+                    EXPECT_EQ(l.QList->rowCount(), 0);
+                });
+                EXPECT_EQ(payableOn(c, z), QStringLiteral("100.00"));
+                EXPECT_TRUE(w.Modified);
+                w.edtKwota->setText(QStringLiteral("30"));
+                w.AmountEdited();
+                EXPECT_EQ(w.edtKwota->value(), Decimal(30));
+                if (save) {
+                    w.SaveDocument();
+                    EXPECT_TRUE(w.SaveSucceeded);
+                } else {
+                    recorder().answer(ModalResult::No);
+                }
+                w.close();
+            },
+            true);
+        ASSERT_GT(kw, 0);
+        EXPECT_EQ(payableOn(main(), z), QStringLiteral("100.00"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ROZLICZENIEZOBOWIAZANIA WHERE X_ZOBOWIAZANIE = :Z"), {z}), 0);
+        if (save)
+            EXPECT_EQ(text(QStringLiteral("SELECT KWOTA FROM KW WHERE ID = :ID"), {kw}), QStringLiteral("30.00"));
+        else
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KW")), kws);
+    }
 }
 
 // Two workstations give two documents one number: both dialogs find it free

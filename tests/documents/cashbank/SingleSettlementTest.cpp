@@ -355,7 +355,7 @@ TEST_F(Settling, TheChoiceDialogDescribesTheItem)
     TEditRozliczForm d;
     d.SetupSettleReceivableDialog(text);
     EXPECT_EQ(d.lblOpis->text(), QStringLiteral("Należność:"));
-    EXPECT_EQ(d.lblDokument->text(), QStringLiteral("FS 1/2042\r\nŻabka\r\nkwota: 123.40 PLN"));
+    EXPECT_EQ(d.lblDokument->text(), QStringLiteral("FS 1/2042\r\nŻabka\r\nkwota: 123,40 PLN"));
     whenModal([&] {
         test::grabToPng(&d, QStringLiteral("rozliczenie"));
         d.btnWolny->click();

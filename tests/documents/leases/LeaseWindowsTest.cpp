@@ -10,6 +10,7 @@
 
 #include "documents/leases/EditOkresDZ.h"
 #include "documents/leases/LeaseQueries.h"
+#include "documents/lines/ItemEditors.h"
 #include "documents/generators/LeaseDocuments.h"
 #include "documents/pickers/ReceiptPicker.h"
 #include "documents/sales/InvoiceGrid.h"
@@ -17,6 +18,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/ReportRender.h"
 #include "reports/output/MirtReports.h"
+#include "ui/GridLook.h"
 #include "ui/OkresPanel.h"
 #include "ui/print/MirtPrintDialog.h"
 
@@ -29,6 +31,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -351,6 +355,48 @@ TEST_F(LeaseWindows, AReturnOnTheLeasesProofMovesTheLeaseAndItsDeletionGivesItBa
     EXPECT_EQ(issueLines(tx, dz), QStringLiteral("PAL 8"));
     ASSERT_TRUE(f->SaveProof());
     EXPECT_EQ(leaseLines(*c, dz), QStringLiteral("PAL 8"));
+}
+
+// The "Towar" cell's button opens the editor of the line; a lease only
+// viewed shows no button.
+TEST_F(LeaseWindows, TheGoodsCellButtonChangesTheLine)
+{
+    Receipt(w, QStringLiteral("2017-05-10 10:00"), pallet, QStringLiteral("20"), QStringLiteral("30.00"));
+    const int dz = savedLease({{pallet, QStringLiteral("8")}});
+    TDokumentDZForm* f = lease(dz);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    ASSERT_EQ(f->mdPozycje->rowCount(), 1);
+    const int column = f->mdPozycje->ColumnOf(QStringLiteral("NAZWA"));
+    auto* button = qobject_cast<TCellButtonDelegate*>(f->GridPozycje->itemDelegateForColumn(column));
+    ASSERT_TRUE(button);
+    auto clickButton = [&](int Row) {
+        const QRect cell = f->GridPozycje->visualRect(f->mdPozycje->index(Row, column));
+        QTest::mouseClick(f->GridPozycje->viewport(), Qt::LeftButton, {}, TCellButtonDelegate::ButtonRect(cell).center());
+        kel::test::processEvents(10);
+    };
+    // Viewed: no button, the click only selects the cell.
+    ASSERT_TRUE(f->ViewMode);
+    QSignalSpy clicks(button, &TCellButtonDelegate::ButtonClicked);
+    clickButton(0);
+    EXPECT_EQ(clicks.count(), 0);
+    f->btnModyfikujClick();
+    ASSERT_FALSE(f->ViewMode);
+    f->resize(900, 420);
+    kel::test::processEvents(10);
+    EXPECT_FALSE(kel::test::grabToPng(f, QStringLiteral("lease_goods_button")).isEmpty());
+
+    bool edited = false;
+    whenModal([&] {
+        auto* e = qobject_cast<TEditTowarDoPZPozycjaForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(e);
+        edited = true;
+        EXPECT_EQ(e->windowTitle(), QStringLiteral("Pozycja przyjęcia towaru"));
+        EXPECT_EQ(e->GoodsId, pallet);
+        e->reject();
+    });
+    clickButton(0);
+    EXPECT_TRUE(edited);
 }
 
 // A saved proof is not marked printed: a user without right 103 prints it

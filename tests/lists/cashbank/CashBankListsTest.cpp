@@ -410,4 +410,26 @@ TEST_F(CashBankLists, ALookAtTheCashList)
     const QString png = grabToPng(list.get(), QStringLiteral("CashList"));
     EXPECT_FALSE(png.isEmpty());
     EXPECT_TRUE(list->PanelStanKasy->isVisible());
+    // Money in the footer as in the rows: two places after a comma.
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("przychod")), QStringLiteral("1\u00A0595,75"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("rozchod")), QStringLiteral("230,00"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("3 dokumentów"));
+}
+
+TEST_F(CashBankLists, ALookAtTheBankList)
+{
+    const int account = bank(QStringLiteral("Rachunek główny"));
+    document("BW", account, QStringLiteral("711.15"));
+    document("BW", account, QStringLiteral("0.05"), QStringLiteral("05-11"));
+    auto list = show<TListBPBWFloatForm>();
+    list->resize(1100, 420);
+    processEvents();
+    QStringList captions;
+    for (int col = 0; col < list->QList->columnCount(); ++col)
+        captions << list->QList->headerData(col, Qt::Horizontal).toString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Przychód"))) << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Rozchód"))) << captions.join(u'|').toStdString();
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("przychod")), QStringLiteral("0,00"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("rozchod")), QStringLiteral("711,20"));
+    EXPECT_FALSE(grabToPng(list.get(), QStringLiteral("BankList")).isEmpty());
 }

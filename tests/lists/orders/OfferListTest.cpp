@@ -80,6 +80,24 @@ protected:
         waitComplete(*list);
         return list;
     }
+    // The footer, once the server has summed, counts and sums the very
+    // rows the list shows.
+    static void expectFooterOfTheRowsShown(TListOSFloatForm& L, const char* Case)
+    {
+        for (int i = 0; i < 300 && L.Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
+            kel::test::processEvents(10);
+        ASSERT_TRUE(L.Grid->FooterFromServer()) << Case;
+        EXPECT_EQ(L.Grid->FooterText(QStringLiteral("numer")),
+                  FormatDisplayValue(kel::Decimal(qsizetype(L.QList->rowCount())), QStringLiteral(",#0 dokumentów")))
+            << Case;
+        kel::Decimal shown;
+        for (int r = 0; r < L.QList->rowCount(); ++r)
+            if (const auto v = kel::Decimal::parse(L.QList->value(r, QStringLiteral("wartoscbrutto")).toString()))
+                shown += *v;
+        EXPECT_EQ(L.Grid->FooterText(QStringLiteral("wartoscbrutto")), FormatDisplayValue(shown, QStringLiteral(",#0.00")))
+            << Case;
+    }
+
     int madeFrom(const QString& Table, int Offer)
     {
         return value(*c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE X_OS = :O").arg(Table), {Offer}).toInt();
@@ -115,7 +133,18 @@ TEST_F(OfferList, TheFilterFindsNumberShortNameAddressAndTaxNumberDigits)
         list->RefreshList();
         waitComplete(*list);
         EXPECT_EQ(numbers(*list), t.numbers) << t.filter;
+        expectFooterOfTheRowsShown(*list, t.filter);
     }
+    // An offer saved while the list is open is in the next refresh's sums,
+    // under the same filter.
+    offer(b, QStringLiteral("13/2041"));
+    list->SetParam(QStringLiteral("FILTER"), QStringLiteral("inny"));
+    list->RefreshList();
+    waitComplete(*list);
+    EXPECT_EQ(numbers(*list), (QStringList{QStringLiteral("OS 13/2041"), QStringLiteral("OS 12/2041"),
+                                           QStringLiteral("OS 2/2041")}));
+    expectFooterOfTheRowsShown(*list, "inny, one more");
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("3 dokumentów"));
 }
 
 TEST_F(OfferList, WithTheOwnCustomerRightOnlyAssignedCustomersOffersShow)

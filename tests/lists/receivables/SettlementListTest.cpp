@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -353,6 +355,10 @@ TEST_F(SettlementList, TheRowsCustomerGetsANoteOnlyWithLatePaymentsAndACancelled
     ASSERT_EQ(recorder().count(DialogKind::Error), 1u);
     EXPECT_EQ(recorder().last().text(), QStringLiteral("Dla kontrahenta „Beta” nie istnieją należności, dla których "
                                                        "konieczne jest wystawienie noty odsetkowej"));
+    // The error box of its size, captioned "Kel".
+    EXPECT_EQ(recorder().last().caption(), QStringLiteral("Kel"));
+    EXPECT_EQ(recorder().last().request.width, 400);
+    EXPECT_EQ(recorder().last().request.height, 180);
 
     // A payment charged on a note no longer counts.
     const int note = value(QStringLiteral("INSERT INTO NOTA (X_FIRMA, KWOTA, DATA) VALUES (:F, 1, '2025-04-01') "
@@ -462,6 +468,9 @@ TEST_F(SettlementList, ThePayablesTwinHasNoNotesAndItsOwnPrintRight)
         EXPECT_EQ(list->actNotaOdsetkowa, nullptr);
         EXPECT_EQ(list->actNotaDlaFirmy, nullptr);
         EXPECT_EQ(list->actNotyAll, nullptr);
+        // The payables twin writes its filter caption with a blank after it.
+        EXPECT_EQ(list->lblFiltruj->text(), QStringLiteral("&Filtruj: "));
+        EXPECT_EQ(list->lblFiltruj->buddy(), list->edtZnajdz);
         EXPECT_EQ(column(*list, QStringLiteral("spoznienie")), QStringList{QStringLiteral("spóźnione 3 dni")});
         EXPECT_EQ(list->actDrukuj->isEnabled(), k.print);
         EXPECT_EQ(list->actExport->isEnabled(), k.print);

@@ -507,6 +507,10 @@ TEST_F(ListFaktury, ALongListShowsItsFirstRowsAtOnceAndTheServersSums)
     EXPECT_TRUE(list->QList->complete());
     EXPECT_EQ(list->QList->totalRowCount(), 5);
     EXPECT_EQ(list->QList->value(0, QStringLiteral("numer")).toString(), QStringLiteral("FS 1/2041"));
+    // The refresh asked the server for the sums anew: the old ones are not
+    // shown meanwhile.
+    for (int i = 0; i < 200 && list->Grid->FooterText(QStringLiteral("numer")).isEmpty(); ++i)
+        kel::test::processEvents(10);
     EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("5 dokumentów"));
 
     // By number the server sorts: the first block of the new order, both ways.
@@ -517,6 +521,49 @@ TEST_F(ListFaktury, ALongListShowsItsFirstRowsAtOnceAndTheServersSums)
     list->Grid->SortBy(QStringLiteral("numer"));
     EXPECT_EQ(list->QList->value(0, QStringLiteral("numer")).toString(), QStringLiteral("FS 1/2041"));
     EXPECT_EQ(list->QList->value(1, QStringLiteral("numer")).toString(), QStringLiteral("FS 2/2041"));
+}
+
+TEST_F(ListFaktury, ARefreshSumsTheInvoicesSavedMeanwhile)
+{
+    const int k = customer(QStringLiteral("Odświeżenia"));
+    auto footerOf = [](TListFakturyFloatForm& L, const QString& Field) {
+        for (int i = 0; i < 300 && L.Grid->FooterText(Field).isEmpty(); ++i)
+            kel::test::processEvents(10);
+        return L.Grid->FooterText(Field);
+    };
+    // The list opened on a year with no invoice yet, and invoices saved
+    // while it stays open (on another workstation or window); each refresh
+    // shows the sums of the rows it shows.
+    blockSize = 2;
+    auto list = show();
+    EXPECT_EQ(footerOf(*list, QStringLiteral("numer")), QStringLiteral("0 dokumentów"));
+    struct Step {
+        QStringList gross;
+        QString count, sum;
+    };
+    const Step steps[] = {
+        {{QStringLiteral("100.25")}, QStringLiteral("1 dokumentów"), QStringLiteral("100,25")},
+        {{QStringLiteral("10.00"), QStringLiteral("20.00"), QStringLiteral("1000.00")},
+         QStringLiteral("4 dokumentów"), QStringLiteral("1\u00A0130,25")},
+    };
+    for (const Step& step : steps) {
+        for (const QString& g : step.gross)
+            invoice(k, QString::number(serial + 1), g);
+        list->RefreshList();
+        EXPECT_TRUE(list->Grid->FooterText(QStringLiteral("numer")).isEmpty()) << "old sums are not shown";
+        EXPECT_EQ(footerOf(*list, QStringLiteral("numer")), step.count);
+        EXPECT_TRUE(list->Grid->FooterFromServer());
+        EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartoscbruttorabat")), step.sum);
+    }
+    // A sort by the server keeps the sums of the same rows.
+    list->Grid->SortBy(QStringLiteral("numer"), Qt::DescendingOrder);
+    EXPECT_TRUE(list->Grid->SortedByServer());
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("numer")), QStringLiteral("4 dokumentów"));
+    // A row deleted meanwhile is out of the sums of the next refresh.
+    exec(*c, QStringLiteral("DELETE FROM FS WHERE DATA >= '2041-01-01' AND WARTOSCBRUTTO = 1000"));
+    list->RefreshList();
+    EXPECT_EQ(footerOf(*list, QStringLiteral("numer")), QStringLiteral("3 dokumentów"));
+    EXPECT_EQ(list->Grid->FooterText(QStringLiteral("wartoscbruttorabat")), QStringLiteral("130,25"));
 }
 
 TEST_F(ListFaktury, TheFilterMatchesNumberCustomerAddressAndNip)

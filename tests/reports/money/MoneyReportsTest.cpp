@@ -129,7 +129,7 @@ TEST_F(Money, ACashReceiptPdfShowsNumberPartiesAmountAndWords)
     EXPECT_TRUE(text.contains(QStringLiteral("DOWÓD WPŁATY (KP) 3/2026"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Żabka Sp. z o.o."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Kwota: 1 234,50 zł"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("jeden tysiąc dwieście trzydzieści cztery zł 50/100"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("jeden tysiąc dwieście trzydzieści cztery PLN 50/100"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Zapłata za FS 12/2026")));
     EXPECT_TRUE(text.contains(QStringLiteral("Hurtownia Kel Sp. z o.o.")));
     EXPECT_TRUE(text.contains(QStringLiteral("Łódź, dnia ")));
@@ -412,7 +412,7 @@ TEST_F(Money, APayableIsTitledByTheDocumentBehindIt)
     const int id = count(QStringLiteral("SELECT MAX(ID) FROM ZOBOWIAZANIE"));
     ASSERT_EQ(money::PrintZobowiazanie(*reports, id, main(), false, 1), orSaved);
     const QString text = pdfText(QStringLiteral("Zobowiązanie.pdf"));
-    EXPECT_TRUE(text.contains(QStringLiteral("jeden tysiąc pięćset zł 00/100"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("jeden tysiąc pięćset PLN 00/100"))) << text.toStdString();
     EXPECT_EQ(audit(352, QStringLiteral("%\"Zobowiązanie\"%")), 1);
 }
 
@@ -584,7 +584,7 @@ TEST_F(Money, ARawTextWorkstationPrintsTheCashReceiptAsTextWithItsAmountInWords)
     reports->SetOutputMode(OutputMode::Print);
     EXPECT_EQ(money::PrintKP(*reports, kp, main(), 0, false, false, 1), orPrinted);
     EXPECT_EQ(printedId, kp);
-    EXPECT_TRUE(printedWords.startsWith(QStringLiteral("dwanaście zł"))) << printedWords.toStdString();
+    EXPECT_TRUE(printedWords.startsWith(QStringLiteral("dwanaście PLN  00/100 groszy"))) << printedWords.toStdString();
     EXPECT_EQ(audit(312, QStringLiteral("Wydruk dokumentu \"DOWÓD WPŁATY (KP) 30/2026\"")), 1);
     money::SetKPTextPrinter({});
 }

@@ -89,15 +89,16 @@ protected:
 
 TEST_F(SettlementLaunchers, TheDescriptionHasTheDocumentTheCustomerAndTheOpenAmount)
 {
-    const int r = item("NALEZNOSC", "123.40");
-    // Settled in part: the open amount is what the description shows.
-    exec(QStringLiteral("UPDATE NALEZNOSC SET KWOTA = 23.40 WHERE ID = %1").arg(r));
+    const int r = item("NALEZNOSC", "2123.40");
+    // Settled in part: the open amount is what the description shows, as
+    // the program writes every amount (a decimal comma, thousands apart).
+    exec(QStringLiteral("UPDATE NALEZNOSC SET KWOTA = 1023.40 WHERE ID = %1").arg(r));
     QString text = QStringLiteral("stale");
     GetNaleznoscOpis(r, text);
-    EXPECT_EQ(text, QStringLiteral("FS 4/2017\r\nŚlusarz\r\nkwota: 23.40 PLN"));
+    EXPECT_EQ(text, QStringLiteral("FS 4/2017\r\nŚlusarz\r\nkwota: 1\u00A0023,40 PLN"));
     const int p = item("ZOBOWIAZANIE", "9.99", false, 0);
     GetZobowiazanieOpis(p, text);
-    EXPECT_EQ(text, QStringLiteral("FS 4/2017\r\nŚlusarz\r\nkwota: 9.99 ")) << "no currency row: an empty name";
+    EXPECT_EQ(text, QStringLiteral("FS 4/2017\r\nŚlusarz\r\nkwota: 9,99 ")) << "no currency row: an empty name";
     GetNaleznoscOpis(-77, text);
     EXPECT_TRUE(text.isEmpty());
 }
@@ -146,7 +147,7 @@ TEST_F(SettlementLaunchers, EachAnswerOfTheChoiceDoesItsOwnThing)
 
         ASSERT_EQ(choice.Seen.Calls, 1);
         EXPECT_EQ(choice.Seen.Values.value(QStringLiteral("TEXT")).toString(),
-                  QStringLiteral("FS 4/2017\r\nŚlusarz\r\nkwota: 250.00 PLN"));
+                  QStringLiteral("FS 4/2017\r\nŚlusarz\r\nkwota: 250,00 PLN"));
         EXPECT_EQ(picker.Seen.Calls, c.picker ? 1 : 0);
         if (c.picker) {
             EXPECT_EQ(picker.Seen.Id, id);
