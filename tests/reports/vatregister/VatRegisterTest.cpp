@@ -641,6 +641,28 @@ TEST_F(VatRegister, WithoutTheParameterTheOlderWindowOpensWithItsFixedColumns)
     }
 }
 
+TEST_F(VatRegister, TheOlderRegistersVatTotalIsThatOf22To3PerCent)
+{
+    // One invoice per predefined rate, in the order of its id.
+    const struct {
+        int vat;
+        const char* net;
+        const char* vatTotal;
+    } cases[] = {{-1, "100.00", "22.00"}, {-2, "200.00", "14.00"}, {-3, "300.00", "15.00"},
+                 {-4, "400.00", "12.00"}, {-5, "500.00", "0.00"},  {-6, "600.00", "0.00"}};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QByteArray at = QStringLiteral("2035-09-%1 10:00").arg(i + 2, 2, 10, QLatin1Char('0')).toLatin1();
+        fs({at.constData(), QStringLiteral("FS/9/%1").arg(i + 1), {{cases[i].vat, cases[i].net}}});
+    }
+    const auto rows = read(OldRegisterQuery(rkInvoices, false, HalfOpenPeriod(QDate(2035, 9, 1), QDate(2035, 9, 30))));
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].vat);
+        EXPECT_EQ(money(rows[i]["vat"]), QString::fromLatin1(cases[i].vatTotal));
+        EXPECT_EQ(money(rows[i]["netto"]), QString::fromLatin1(cases[i].net));
+    }
+}
+
 TEST_F(VatRegister, TheKindDecidesTheReceiptAndPrinterColumns)
 {
     struct Case {
