@@ -161,26 +161,88 @@ QStringList TReportGrid::ColumnValues(const QString& Field) const
 
 void TReportGrid::EnableColumnFilterMenu(const QString& Field, const QString& DialogCaption)
 {
-    if (m_filterMenus.isEmpty()) {
-        QHeaderView* header = View->horizontalHeader();
-        header->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { headerMenu(Pos); });
-    }
+    installHeaderMenu();
     m_filterMenus.insert(Field.toLower(), DialogCaption);
+}
+
+void TReportGrid::installHeaderMenu()
+{
+    if (m_headerMenu)
+        return;
+    m_headerMenu = true;
+    QHeaderView* header = View->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { headerMenu(Pos); });
 }
 
 void TReportGrid::headerMenu(const QPoint& Pos)
 {
     QHeaderView* header = View->horizontalHeader();
     const QString field = Model->fieldName(header->logicalIndexAt(Pos)).toLower();
-    if (!m_filterMenus.contains(field))
+    const bool filter = m_filterMenus.contains(field);
+    if (!filter && !m_chooser)
         return;
     QMenu menu(View);
-    connect(menu.addAction(QStringLiteral("(Wszystkie)")), &QAction::triggered, this,
-            [this, field] { SetColumnFilter(field, {}); });
-    connect(menu.addAction(QStringLiteral("(Niestandardowy...)")), &QAction::triggered, this,
-            [this, field] { ChooseColumnFilter(field); });
+    if (filter) {
+        connect(menu.addAction(QStringLiteral("(Wszystkie)")), &QAction::triggered, this,
+                [this, field] { SetColumnFilter(field, {}); });
+        connect(menu.addAction(QStringLiteral("(Niestandardowy...)")), &QAction::triggered, this,
+                [this, field] { ChooseColumnFilter(field); });
+    }
+    if (m_chooser) {
+        if (filter)
+            menu.addSeparator();
+        menu.addMenu(ColumnChooserMenu(&menu));
+    }
     menu.exec(header->mapToGlobal(Pos));
+}
+
+QMenu* TReportGrid::ColumnChooserMenu(QWidget* Parent)
+{
+    auto* menu = new QMenu(QStringLiteral("Wybór kolumn"), Parent);
+    for (const TReportColumn& c : m_columns) {
+        QAction* a = menu->addAction(c.Caption);
+        a->setCheckable(true);
+        a->setChecked(ColumnShown(c.Field));
+        a->setData(c.Field);
+        const QString field = c.Field;
+        connect(a, &QAction::toggled, this, [this, field](bool On) { SetColumnShown(field, On); });
+    }
+    return menu;
+}
+
+bool TReportGrid::ColumnShown(const QString& Field) const
+{
+    const QString field = Field.toLower();
+    for (const TReportColumn& c : m_columns)
+        if (c.Field.toLower() == field)
+            return !m_hidden.contains(field);
+    return false;
+}
+
+void TReportGrid::SetColumnShown(const QString& Field, bool Shown)
+{
+    const QString field = Field.toLower();
+    const bool listed = std::any_of(m_columns.cbegin(), m_columns.cend(),
+                                    [&](const TReportColumn& c) { return c.Field.toLower() == field; });
+    if (!listed)
+        return;
+    if (Shown)
+        m_hidden.remove(field);
+    else
+        m_hidden.insert(field);
+    const int logical = m_open ? Model->fieldIndex(field) : -1;
+    if (logical < 0)
+        return;
+    QHeaderView* header = View->horizontalHeader();
+    header->setSectionHidden(logical, !Shown);
+    // A column never shown has no width of its own yet.
+    if (Shown && header->sectionSize(logical) < 30) {
+        View->resizeColumnToContents(logical);
+        header->resizeSection(logical, std::min(std::max(header->sectionSize(logical) + 12, 80), 400));
+    }
+    syncFooterWidths();
+    applyFixedColumns();
 }
 
 void TReportGrid::ChooseColumnFilter(const QString& Field)
@@ -202,7 +264,20 @@ void TReportGrid::applyFilters()
 
 void TReportGrid::SetColumns(const QVector<TReportColumn>& Columns)
 {
+    // A column the grid had keeps the user's choice; a new one comes as
+    // designed.
+    QSet<QString> known;
+    for (const TReportColumn& c : m_columns)
+        known.insert(c.Field.toLower());
     m_columns = Columns;
+    m_chooser = false;
+    for (const TReportColumn& c : m_columns) {
+        m_chooser = m_chooser || c.Hidden;
+        if (c.Hidden && !known.contains(c.Field.toLower()))
+            m_hidden.insert(c.Field.toLower());
+    }
+    if (m_chooser)
+        installHeaderMenu();
     bool sums = false;
     Model->Bands.clear();
     for (const TReportColumn& c : m_columns) {
@@ -462,7 +537,7 @@ void TReportGrid::applyColumns()
             Model->CheckColumns.insert(logical);
         if (delegate)
             delegate->setCheckColumn(logical, c.CheckBox);
-        header->setSectionHidden(logical, false);
+        header->setSectionHidden(logical, m_hidden.contains(c.Field.toLower()));
         const int from = header->visualIndex(logical);
         if (from != visual)
             header->moveSection(from, visual);
@@ -495,6 +570,17 @@ void TReportGrid::fitColumns()
 {
     FitColumns();
     RestoreGridLayout(View);
+    // The user's stored layout may show or hide columns of the grid.
+    QHeaderView* header = View->horizontalHeader();
+    for (const TReportColumn& c : m_columns) {
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (logical < 0 || logical >= header->count())
+            continue;
+        if (header->isSectionHidden(logical))
+            m_hidden.insert(c.Field.toLower());
+        else
+            m_hidden.remove(c.Field.toLower());
+    }
     syncFooterWidths();
 }
 
