@@ -235,14 +235,40 @@ void TReportGrid::SetColumnShown(const QString& Field, bool Shown)
     if (logical < 0)
         return;
     QHeaderView* header = View->horizontalHeader();
+    // Measured unstretched, as FitColumns measures: a column shown last
+    // would otherwise get only what is left of the window.
+    const bool stretch = header->stretchLastSection() || m_unstretched;
+    header->setStretchLastSection(false);
     header->setSectionHidden(logical, !Shown);
-    // A column never shown has no width of its own yet.
-    if (Shown && header->sectionSize(logical) < 30) {
+    if (Shown) {
         View->resizeColumnToContents(logical);
         header->resizeSection(logical, std::min(std::max(header->sectionSize(logical) + 12, 80), 400));
     }
+    m_columnsChosen = true;
+    stretchLastSection(stretch);
     syncFooterWidths();
     applyFixedColumns();
+}
+
+void TReportGrid::stretchLastSection(bool Stretch)
+{
+    QHeaderView* header = View->horizontalHeader();
+    m_unstretched = false;
+    if (Stretch && m_columnsChosen) {
+        // Stretched, the last column fills what the others leave of the
+        // window, and shrinks below its caption when they leave little: a
+        // column the user chose to show then keeps its own width, and the
+        // grid scrolls to it.
+        int width = 0;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                width += header->sectionSize(i);
+        if (width > View->viewport()->width()) {
+            m_unstretched = true;
+            Stretch = false;
+        }
+    }
+    header->setStretchLastSection(Stretch);
 }
 
 void TReportGrid::ChooseColumnFilter(const QString& Field)
@@ -590,7 +616,7 @@ void TReportGrid::FitColumns()
     // Measured with the last section unstretched: stretched over the width
     // the window had, it would keep that width, and a window made narrower
     // would scroll its numbers out of sight.
-    const bool stretch = header->stretchLastSection();
+    const bool stretch = header->stretchLastSection() || m_unstretched;
     header->setStretchLastSection(false);
     View->resizeColumnsToContents();
     for (int i = 0; i < header->count(); ++i)
@@ -602,7 +628,7 @@ void TReportGrid::FitColumns()
             header->resizeSection(logical, c.Width);
     }
     fitFooterTexts();
-    header->setStretchLastSection(stretch);
+    stretchLastSection(stretch);
     syncFooterWidths();
     applyFixedColumns();
 }
@@ -718,8 +744,12 @@ void TReportGrid::syncFooterWidths()
 
 bool TReportGrid::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if ((Watched == View->viewport() || Watched == FooterView->viewport()) && Event->type() == QEvent::Resize)
+    if ((Watched == View->viewport() || Watched == FooterView->viewport()) && Event->type() == QEvent::Resize) {
+        // A window grown to hold the chosen columns stretches the last one again.
+        if (Watched == View->viewport() && m_unstretched)
+            stretchLastSection(true);
         placeFixedViews();
+    }
     if (Watched == View && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && CurrentRow() >= 0) {

@@ -158,6 +158,7 @@ private:
     void syncFooterWidths();
     void headerMenu(const QPoint& Pos);
     void installHeaderMenu();
+    void stretchLastSection(bool Stretch);
     void applyFilters();
     void installBandedHeaders();
     QTableView* makeFixedView(QTableView* Under);
@@ -179,6 +180,8 @@ private:
     QSet<QString> m_hidden;    // the columns not shown, by field (lower case)
     bool m_chooser = false;    // the header's menu offers "Wybór kolumn"
     bool m_headerMenu = false; // the header's menu is connected
+    bool m_columnsChosen = false; // the user showed or hid a column
+    bool m_unstretched = false;   // the last column would stretch, but does not fit
     int m_fixed = 0;
     QVector<int> m_fixedShown;   // the model columns the fixed view shows
     bool m_syncingWidths = false; // a width copied between the views is not copied back

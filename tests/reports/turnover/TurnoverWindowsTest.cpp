@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace kel::test;
@@ -211,19 +212,27 @@ TEST_F(TurnoverWindows, TheZeroCostCountIsAHiddenColumnTheUserCanShow)
     const int column = sales.Model->fieldIndex(QStringLiteral("kosztzero"));
     EXPECT_EQ(GridCellText(sales.View, rowOfId(sales, gift), column), QStringLiteral("1"));
     EXPECT_EQ(GridCellText(sales.View, rowOfId(sales, hammer), column), QStringLiteral("0"));
-    EXPECT_GE(sales.View->columnWidth(column), 80);
     FitInsideScreen(&report, QSize(1100, 560));
     processEvents(50);
+    // Shown as the last column of a window narrower than the grid, its
+    // caption is whole (the grid scrolls to it), not cut at the edge.
+    QHeaderView* header = sales.View->horizontalHeader();
+    EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption) + 8);
+    sales.View->horizontalScrollBar()->setValue(sales.View->horizontalScrollBar()->maximum());
+    processEvents(20);
     grabToPng(&report, QStringLiteral("RaportObrotTowarForm_kosztzero"));
 
     // The choice outlives the views' reopening; the group view has no such
     // column and no chooser.
     report.edtFiltr->setText(QStringLiteral("*"));
     EXPECT_TRUE(turnoverShownCaptions(sales).contains(caption));
+    EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption) + 8);
     std::unique_ptr<QMenu> again(sales.ColumnChooserMenu(nullptr));
     EXPECT_TRUE(again->actions().last()->isChecked());
     again->actions().last()->trigger();
     EXPECT_FALSE(turnoverShownCaptions(sales).contains(caption));
+    // Its columns fit again: the last one fills the window as before.
+    EXPECT_TRUE(header->stretchLastSection());
     EXPECT_FALSE(turnoverShownCaptions(*report.Grid(TTurnoverView::SalesByGroup)).contains(caption));
 }
 
