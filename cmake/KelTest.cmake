@@ -70,4 +70,36 @@ function(kel_add_test name)
   if(KT_DATABASE)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED kel_db_template LABELS database)
   endif()
+  # What kel_add_locale_runs needs to run the test again.
+  set_property(GLOBAL PROPERTY KEL_TEST_PROGRAM_${name} ${program})
+  set_property(GLOBAL PROPERTY KEL_TEST_ENV_${name} "${env}")
+  set_property(GLOBAL PROPERTY KEL_TEST_DATABASE_${name} ${KT_DATABASE})
+endfunction()
+
+# kel_add_locale_runs(LOCALE <locale> SUFFIX <suffix> TESTS <tests...>)
+# Runs each test of kel_add_test once more, as the test <test>_<suffix>,
+# with the workstation's locale <locale> (LANG and LC_ALL): Kel runs under
+# pl_PL, and the files it writes must not follow the locale. The run sets
+# KEL_TEST_LOCALE, with which the test main refuses to run when the locale
+# is not in force (not installed), and keeps its pictures in a folder of
+# its own.
+function(kel_add_locale_runs)
+  cmake_parse_arguments(KL "" "LOCALE;SUFFIX" "TESTS" ${ARGN})
+  foreach(test IN LISTS KL_TESTS)
+    get_property(program GLOBAL PROPERTY KEL_TEST_PROGRAM_${test})
+    if(NOT program)
+      message(FATAL_ERROR "kel_add_locale_runs: ${test} is no test of kel_add_test")
+    endif()
+    get_property(env GLOBAL PROPERTY KEL_TEST_ENV_${test})
+    get_property(database GLOBAL PROPERTY KEL_TEST_DATABASE_${test})
+    set(run ${test}_${KL_SUFFIX})
+    string(REPLACE "KEL_TEST_NAME=${test}" "KEL_TEST_NAME=${run}" env "${env}")
+    list(APPEND env "LANG=${KL_LOCALE}" "LC_ALL=${KL_LOCALE}" "KEL_TEST_LOCALE=${KL_LOCALE}"
+         "KEL_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts/${KL_SUFFIX}")
+    add_test(NAME ${run} COMMAND ${program})
+    set_tests_properties(${run} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    if(database)
+      set_tests_properties(${run} PROPERTIES FIXTURES_REQUIRED kel_db_template LABELS database)
+    endif()
+  endforeach()
 endfunction()

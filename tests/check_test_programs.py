@@ -4,7 +4,10 @@
 Each such test runs only the test cases of its own files (KEL_TEST_FILES).
 Over the tests of one program, every test case of the program must run
 exactly once: a case in no test's files would never run, a case in two
-would run twice against two databases. Usage: check_test_programs.py BUILD
+would run twice against two databases. A run of a test under another
+locale (KEL_TEST_LOCALE, kel_add_locale_runs) repeats that test on
+purpose: it must run the same cases as a test of its program, and is not
+counted. Usage: check_test_programs.py BUILD
 """
 import collections
 import json
@@ -49,12 +52,19 @@ def main():
             failures.append(f'{program}: {error}')
             continue
         runs = collections.Counter()
+        files = set()
         for name, env in tests:
+            if 'KEL_TEST_LOCALE' in env:
+                continue
             cases, error = listed(program, {**base, **env})
             if not cases:
                 failures.append(f'{name}: runs no test case ({error or "none listed"})')
                 continue
             runs.update(cases)
+            files.add(env['KEL_TEST_FILES'])
+        for name, env in tests:
+            if 'KEL_TEST_LOCALE' in env and env['KEL_TEST_FILES'] not in files:
+                failures.append(f'{name}: repeats no test of its program')
         for case in everything:
             if runs[case] == 0:
                 failures.append(f'{os.path.basename(program)}: {case} is in no test\'s files')

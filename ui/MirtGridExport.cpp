@@ -6,6 +6,7 @@
 #include "ui/BandedHeader.h"
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
+#include "platform/base/CNumericScope.h"
 #include "platform/report/GridReport.h"
 #include "ui/print/ReportPreview.h"
 #include "platform/report/ReportRender.h"
@@ -116,6 +117,8 @@ bool WriteGridToXlsx(QTableView* Grid, const QString& Path, const QString& Sheet
 {
     QAbstractItemModel* model = Grid->model();
     FetchAllRows(model);
+    // libxlsxwriter writes its numbers with printf at the close.
+    const kel::CNumericScope numbers;
     const QByteArray path = Path.toLocal8Bit();
     lxw_workbook* workbook = workbook_new(path.constData());
     if (!workbook) {

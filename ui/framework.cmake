@@ -29,4 +29,4 @@ add_library(kel_ui_framework STATIC
 target_include_directories(kel_ui_framework PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kel_ui_framework
   PUBLIC kel_core kel_core_routines kel_settings kel_core_units kel_ui_base kel_db kel_report_grid kel_ui_preview Qt6::Widgets Qt6::PrintSupport
-  PRIVATE PkgConfig::XLSXWRITER)
+  PRIVATE PkgConfig::XLSXWRITER kel_decimal)

@@ -1,5 +1,6 @@
 #include "platform/sheet/Workbook.h"
 
+#include "platform/base/CNumericScope.h"
 #include "platform/base/Decimal.h"
 #include "platform/sheet/LegacyXls.h"
 
@@ -340,6 +341,8 @@ void TXlsxWriter::setCell(int Row, int Column, const QVariant& Value, TCellForma
 
 bool TXlsxWriter::save(const QString& Path, QString& Error) const
 {
+    // libxlsxwriter writes its numbers with printf at the close.
+    const kel::CNumericScope numbers;
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(Path).constData(), &options);

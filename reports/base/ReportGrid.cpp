@@ -161,26 +161,114 @@ QStringList TReportGrid::ColumnValues(const QString& Field) const
 
 void TReportGrid::EnableColumnFilterMenu(const QString& Field, const QString& DialogCaption)
 {
-    if (m_filterMenus.isEmpty()) {
-        QHeaderView* header = View->horizontalHeader();
-        header->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { headerMenu(Pos); });
-    }
+    installHeaderMenu();
     m_filterMenus.insert(Field.toLower(), DialogCaption);
+}
+
+void TReportGrid::installHeaderMenu()
+{
+    if (m_headerMenu)
+        return;
+    m_headerMenu = true;
+    QHeaderView* header = View->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { headerMenu(Pos); });
 }
 
 void TReportGrid::headerMenu(const QPoint& Pos)
 {
     QHeaderView* header = View->horizontalHeader();
     const QString field = Model->fieldName(header->logicalIndexAt(Pos)).toLower();
-    if (!m_filterMenus.contains(field))
+    const bool filter = m_filterMenus.contains(field);
+    if (!filter && !m_chooser)
         return;
     QMenu menu(View);
-    connect(menu.addAction(QStringLiteral("(Wszystkie)")), &QAction::triggered, this,
-            [this, field] { SetColumnFilter(field, {}); });
-    connect(menu.addAction(QStringLiteral("(Niestandardowy...)")), &QAction::triggered, this,
-            [this, field] { ChooseColumnFilter(field); });
+    if (filter) {
+        connect(menu.addAction(QStringLiteral("(Wszystkie)")), &QAction::triggered, this,
+                [this, field] { SetColumnFilter(field, {}); });
+        connect(menu.addAction(QStringLiteral("(Niestandardowy...)")), &QAction::triggered, this,
+                [this, field] { ChooseColumnFilter(field); });
+    }
+    if (m_chooser) {
+        if (filter)
+            menu.addSeparator();
+        menu.addMenu(ColumnChooserMenu(&menu));
+    }
     menu.exec(header->mapToGlobal(Pos));
+}
+
+QMenu* TReportGrid::ColumnChooserMenu(QWidget* Parent)
+{
+    auto* menu = new QMenu(QStringLiteral("Wybór kolumn"), Parent);
+    for (const TReportColumn& c : m_columns) {
+        QAction* a = menu->addAction(c.Caption);
+        a->setCheckable(true);
+        a->setChecked(ColumnShown(c.Field));
+        a->setData(c.Field);
+        const QString field = c.Field;
+        connect(a, &QAction::toggled, this, [this, field](bool On) { SetColumnShown(field, On); });
+    }
+    return menu;
+}
+
+bool TReportGrid::ColumnShown(const QString& Field) const
+{
+    const QString field = Field.toLower();
+    for (const TReportColumn& c : m_columns)
+        if (c.Field.toLower() == field)
+            return !m_hidden.contains(field);
+    return false;
+}
+
+void TReportGrid::SetColumnShown(const QString& Field, bool Shown)
+{
+    const QString field = Field.toLower();
+    const bool listed = std::any_of(m_columns.cbegin(), m_columns.cend(),
+                                    [&](const TReportColumn& c) { return c.Field.toLower() == field; });
+    if (!listed)
+        return;
+    if (Shown)
+        m_hidden.remove(field);
+    else
+        m_hidden.insert(field);
+    const int logical = m_open ? Model->fieldIndex(field) : -1;
+    if (logical < 0)
+        return;
+    QHeaderView* header = View->horizontalHeader();
+    // Measured unstretched, as FitColumns measures: a column shown last
+    // would otherwise get only what is left of the window.
+    const bool stretch = header->stretchLastSection() || m_unstretched;
+    header->setStretchLastSection(false);
+    header->setSectionHidden(logical, !Shown);
+    if (Shown) {
+        View->resizeColumnToContents(logical);
+        header->resizeSection(logical, std::min(std::max(header->sectionSize(logical) + 12, 80), 400));
+    }
+    m_columnsChosen = true;
+    stretchLastSection(stretch);
+    syncFooterWidths();
+    applyFixedColumns();
+}
+
+void TReportGrid::stretchLastSection(bool Stretch)
+{
+    QHeaderView* header = View->horizontalHeader();
+    m_unstretched = false;
+    if (Stretch && m_columnsChosen) {
+        // Stretched, the last column fills what the others leave of the
+        // window, and shrinks below its caption when they leave little: a
+        // column the user chose to show then keeps its own width, and the
+        // grid scrolls to it.
+        int width = 0;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                width += header->sectionSize(i);
+        if (width > View->viewport()->width()) {
+            m_unstretched = true;
+            Stretch = false;
+        }
+    }
+    header->setStretchLastSection(Stretch);
 }
 
 void TReportGrid::ChooseColumnFilter(const QString& Field)
@@ -202,7 +290,20 @@ void TReportGrid::applyFilters()
 
 void TReportGrid::SetColumns(const QVector<TReportColumn>& Columns)
 {
+    // A column the grid had keeps the user's choice; a new one comes as
+    // designed.
+    QSet<QString> known;
+    for (const TReportColumn& c : m_columns)
+        known.insert(c.Field.toLower());
     m_columns = Columns;
+    m_chooser = false;
+    for (const TReportColumn& c : m_columns) {
+        m_chooser = m_chooser || c.Hidden;
+        if (c.Hidden && !known.contains(c.Field.toLower()))
+            m_hidden.insert(c.Field.toLower());
+    }
+    if (m_chooser)
+        installHeaderMenu();
     bool sums = false;
     Model->Bands.clear();
     for (const TReportColumn& c : m_columns) {
@@ -462,7 +563,7 @@ void TReportGrid::applyColumns()
             Model->CheckColumns.insert(logical);
         if (delegate)
             delegate->setCheckColumn(logical, c.CheckBox);
-        header->setSectionHidden(logical, false);
+        header->setSectionHidden(logical, m_hidden.contains(c.Field.toLower()));
         const int from = header->visualIndex(logical);
         if (from != visual)
             header->moveSection(from, visual);
@@ -495,6 +596,17 @@ void TReportGrid::fitColumns()
 {
     FitColumns();
     RestoreGridLayout(View);
+    // The user's stored layout may show or hide columns of the grid.
+    QHeaderView* header = View->horizontalHeader();
+    for (const TReportColumn& c : m_columns) {
+        const int logical = Model->fieldIndex(c.Field.toLower());
+        if (logical < 0 || logical >= header->count())
+            continue;
+        if (header->isSectionHidden(logical))
+            m_hidden.insert(c.Field.toLower());
+        else
+            m_hidden.remove(c.Field.toLower());
+    }
     syncFooterWidths();
 }
 
@@ -504,7 +616,7 @@ void TReportGrid::FitColumns()
     // Measured with the last section unstretched: stretched over the width
     // the window had, it would keep that width, and a window made narrower
     // would scroll its numbers out of sight.
-    const bool stretch = header->stretchLastSection();
+    const bool stretch = header->stretchLastSection() || m_unstretched;
     header->setStretchLastSection(false);
     View->resizeColumnsToContents();
     for (int i = 0; i < header->count(); ++i)
@@ -516,7 +628,7 @@ void TReportGrid::FitColumns()
             header->resizeSection(logical, c.Width);
     }
     fitFooterTexts();
-    header->setStretchLastSection(stretch);
+    stretchLastSection(stretch);
     syncFooterWidths();
     applyFixedColumns();
 }
@@ -632,8 +744,12 @@ void TReportGrid::syncFooterWidths()
 
 bool TReportGrid::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if ((Watched == View->viewport() || Watched == FooterView->viewport()) && Event->type() == QEvent::Resize)
+    if ((Watched == View->viewport() || Watched == FooterView->viewport()) && Event->type() == QEvent::Resize) {
+        // A window grown to hold the chosen columns stretches the last one again.
+        if (Watched == View->viewport() && m_unstretched)
+            stretchLastSection(true);
         placeFixedViews();
+    }
     if (Watched == View && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && CurrentRow() >= 0) {

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QMenu;
 class QStandardItemModel;
 class QTableView;
 
@@ -42,6 +43,9 @@ struct TReportColumn {
     // The band over the column ("I" over "[zł]" and "[dok.]"); adjacent
     // columns of one band share its caption (ui/BandedHeader.h).
     QString Band;
+    // The column is in the grid but not shown until the user shows it with
+    // the header's "Wybór kolumn" (a grid with such a column offers it).
+    bool Hidden = false;
 };
 
 // The model of a report grid: rows, or single cells, may be drawn in a
@@ -120,6 +124,14 @@ public:
     // The column filter dialog for Field, as the header's menu opens it.
     void ChooseColumnFilter(const QString& Field);
 
+    // Shows or hides a column of the grid's columns; the choice holds over
+    // the runs of the query.
+    void SetColumnShown(const QString& Field, bool Shown);
+    bool ColumnShown(const QString& Field) const;
+    // "Wybór kolumn": a check entry per column of the grid, as the header's
+    // menu offers it once a column is hidden by design.
+    QMenu* ColumnChooserMenu(QWidget* Parent);
+
     // Fits the widths of the shown columns to their captions and values.
     void FitColumns();
 
@@ -145,6 +157,8 @@ private:
     void fitFooterTexts();
     void syncFooterWidths();
     void headerMenu(const QPoint& Pos);
+    void installHeaderMenu();
+    void stretchLastSection(bool Stretch);
     void applyFilters();
     void installBandedHeaders();
     QTableView* makeFixedView(QTableView* Under);
@@ -163,6 +177,11 @@ private:
     int m_headerColumns = 0;
     QHash<QString, QStringList> m_filters;     // by field, lower case
     QHash<QString, QString> m_filterMenus;     // field -> dialog caption
+    QSet<QString> m_hidden;    // the columns not shown, by field (lower case)
+    bool m_chooser = false;    // the header's menu offers "Wybór kolumn"
+    bool m_headerMenu = false; // the header's menu is connected
+    bool m_columnsChosen = false; // the user showed or hid a column
+    bool m_unstretched = false;   // the last column would stretch, but does not fit
     int m_fixed = 0;
     QVector<int> m_fixedShown;   // the model columns the fixed view shows
     bool m_syncingWidths = false; // a width copied between the views is not copied back

@@ -286,6 +286,13 @@ TReportGrid* TRaportObrotTowarForm::addView(TTurnoverView View)
         columns.append({QStringLiteral("KOSZT"), QStringLiteral("Koszt"), 2, true});
         columns.append(MarkupColumn());
         columns.append({QStringLiteral("ZYSK2"), QStringLiteral("Zysk"), 2, true});
+        // What makes a goods item's cost incomplete (it is also what draws
+        // the row in red), there for the user who shows it.
+        if (!group)
+            columns.append({.Field = QStringLiteral("KOSZTZERO"),
+                            .Caption = QStringLiteral("Liczba pozycji z zerowym kosztem"),
+                            .Decimals = 0,
+                            .Hidden = true});
     } else {
         columns.append({QStringLiteral("ILOSC"), QStringLiteral("Ilość"), 3});
         columns.append({QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), 2, true});

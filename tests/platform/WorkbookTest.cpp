@@ -4,44 +4,62 @@
 #include "platform/sheet/Workbook.h"
 
 #include "platform/base/Decimal.h"
+#include "tests/support/PolishLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/XlsFixture.h"
+#include "tests/support/XlsxNumbers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace kel::sheet;
 
+// Also where the C library writes "133,4", as under pl_PL, which Kel runs
+// under: the numbers, column widths and margins keep the form readers take.
 TEST(Workbook, WrittenCellsReadBackAsTheyShow)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ceny.xlsx"));
-    TXlsxWriter w;
-    w.setCell(0, 0, QStringLiteral("Nazwa produktu"), TCellFormat::Header);
-    w.setCell(0, 1, QStringLiteral("Cena"), TCellFormat::Header);
-    w.setCell(0, 3, QStringLiteral("VAT"), TCellFormat::Header);
-    w.setCell(1, 0, QStringLiteral("Żółta łódź"), TCellFormat::StringLeft);
-    w.setCell(1, 1, QVariant::fromValue(*kel::Decimal::parse(u"1234.5")), TCellFormat::Number);
-    w.setCell(1, 2, QVariant(), TCellFormat::Number);
-    w.setCell(1, 3, 0.23, TCellFormat::Percent);
-    w.setCell(2, 0, QStringLiteral("x"), TCellFormat::StringCenter);
-    w.setCell(2, 1, 7, TCellFormat::Integer);
-    w.setCell(2, 3, 0.0, TCellFormat::Percent);
-    QString error;
-    ASSERT_TRUE(w.save(path, error)) << error.toStdString();
-
-    const auto sheet = ReadFirstSheet(path, error);
-    ASSERT_TRUE(sheet) << error.toStdString();
-    const QList<QStringList> expected{
-        {QStringLiteral("Nazwa produktu"), QStringLiteral("Cena"), QString(), QStringLiteral("VAT")},
-        {QStringLiteral("Żółta łódź"), QStringLiteral("1234.50"), QString(), QStringLiteral("23%")},
-        {QStringLiteral("x"), QStringLiteral("7"), QString(), QStringLiteral("0%")},
-    };
-    EXPECT_EQ(sheet->Rows, expected);
+    for (const bool polish : {false, true}) {
+        SCOPED_TRACE(polish ? "pl_PL" : "the locale of the run");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ceny.xlsx"));
+        TXlsxWriter w;
+        w.setCell(0, 0, QStringLiteral("Nazwa produktu"), TCellFormat::Header);
+        w.setCell(0, 1, QStringLiteral("Cena"), TCellFormat::Header);
+        w.setCell(0, 3, QStringLiteral("VAT"), TCellFormat::Header);
+        w.setCell(1, 0, QStringLiteral("Żółta łódź"), TCellFormat::StringLeft);
+        w.setCell(1, 1, QVariant::fromValue(*kel::Decimal::parse(u"1234.5")), TCellFormat::Number);
+        w.setCell(1, 2, QVariant(), TCellFormat::Number);
+        w.setCell(1, 3, 0.23, TCellFormat::Percent);
+        w.setCell(2, 0, QStringLiteral("x"), TCellFormat::StringCenter);
+        w.setCell(2, 1, 7, TCellFormat::Integer);
+        w.setCell(2, 3, 0.0, TCellFormat::Percent);
+        w.setCell(3, 1, QVariant::fromValue(*kel::Decimal::parse(u"133.4")), TCellFormat::Number);
+        QString error;
+        {
+            std::optional<kel::test::UnderPolishLocale> locale;
+            if (polish) {
+                locale.emplace();
+                ASSERT_TRUE(locale->Installed()) << "pl_PL.UTF-8 is not installed (scripts/deps generates it)";
+            }
+            ASSERT_TRUE(w.save(path, error)) << error.toStdString();
+        }
+        EXPECT_EQ(kel::test::XlsxNumberFaults(path), QStringList());
+        const auto sheet = ReadFirstSheet(path, error);
+        ASSERT_TRUE(sheet) << error.toStdString();
+        const QList<QStringList> expected{
+            {QStringLiteral("Nazwa produktu"), QStringLiteral("Cena"), QString(), QStringLiteral("VAT")},
+            {QStringLiteral("Żółta łódź"), QStringLiteral("1234.50"), QString(), QStringLiteral("23%")},
+            {QStringLiteral("x"), QStringLiteral("7"), QString(), QStringLiteral("0%")},
+            {QString(), QStringLiteral("133.40"), QString(), QString()},
+        };
+        EXPECT_EQ(sheet->Rows, expected);
+    }
 }
 
 TEST(Workbook, ALegacyXlsFileReads)

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -49,6 +51,25 @@ bool runOnlyTheNamedFiles()
     return true;
 }
 
+// A run under a workstation's locale (KEL_TEST_LOCALE, with LANG and
+// LC_ALL) runs only with that locale in force in the C library, as the
+// application set it up, and in Qt: a system without the locale would
+// run the tests under C and pass them without trying anything. A test that
+// runs its program again under a locale of its own (LC_ALL) gets that one.
+bool localeInForce()
+{
+    if (qEnvironmentVariableIsEmpty("KEL_TEST_LOCALE"))
+        return true;
+    const QByteArray wanted = qEnvironmentVariableIsSet("LC_ALL") ? qgetenv("LC_ALL") : qgetenv("KEL_TEST_LOCALE");
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    const QByteArray language = wanted.split('.').front();
+    if (numeric && QByteArray(numeric) == wanted && QLocale::system().name().toLatin1() == language)
+        return true;
+    std::fprintf(stderr, "the locale %s is not in force (LC_NUMERIC %s, Qt %s): is it installed? scripts/deps makes it\n",
+                 wanted.constData(), numeric ? numeric : "?", qPrintable(QLocale::system().name()));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +81,8 @@ int main(int argc, char** argv)
     qputenv("KEL_HOME", (home.path() + QStringLiteral("/kel")).toLocal8Bit());
 
     QApplication app(argc, argv);
+    if (!localeInForce())
+        return 1;
     ::testing::InitGoogleTest(&argc, argv);
     if (!runOnlyTheNamedFiles())
         return 1;

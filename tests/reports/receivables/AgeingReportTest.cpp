@@ -125,6 +125,35 @@ TEST_F(Ageing, EachInvoiceFallsInTheBandOfItsDelayInPlnAtItsOwnRate)
     EXPECT_EQ(band(report, before, "spoznienie121"), QStringLiteral("0.00"));
 }
 
+TEST_F(Ageing, ADelayOnABandsEdgeFallsInTheBandThatEndsOrStartsThere)
+{
+    const QDate day(2031, 6, 30);
+    const struct {
+        int late;
+        const char* band;
+    } edges[] = {{30, "spoznienie1_30"}, {31, "spoznienie31_60"}, {60, "spoznienie31_60"}, {61, "spoznienie61_90"}};
+    const QStringList bands = {QStringLiteral("spoznienie0"),     QStringLiteral("spoznienie1_30"),
+                               QStringLiteral("spoznienie31_60"), QStringLiteral("spoznienie61_90"),
+                               QStringLiteral("spoznienie91_120"), QStringLiteral("spoznienie121")};
+    // A customer of its own per edge, so that each row holds one invoice.
+    std::vector<int> customers;
+    for (const auto& e : edges) {
+        customers.push_back(customer(QStringLiteral("Krawędź %1 dni").arg(e.late)));
+        invoice(customers.back(), QStringLiteral("K/%1").arg(e.late), QStringLiteral("10"), due(day, e.late));
+    }
+    TRaportNaleznosciWForm report(nullptr, 0);
+    runAgeing(report, day);
+    for (size_t i = 0; i < std::size(edges); ++i) {
+        SCOPED_TRACE(edges[i].late);
+        const int row = rowOf(report, customers[i]);
+        ASSERT_GE(row, 0);
+        for (const QString& b : bands)
+            EXPECT_EQ(band(report, row, b.toLatin1().constData()),
+                      b == QLatin1String(edges[i].band) ? QStringLiteral("10.00") : QStringLiteral("0.00"))
+                << b.toStdString();
+    }
+}
+
 TEST_F(Ageing, ReceiptsProFormaInvoicesHandEnteredItemsCorrectionsAndPayablesSideItemsAreNotAged)
 {
     const QDate day(2031, 6, 30);

@@ -208,6 +208,34 @@ TEST_F(ProfitabilityQueries, EveryRowCostsWhatTheOneRowFunctionsGiveIt)
         << "its goods line is delivered by no issue line of its own";
 }
 
+// A line delivered by no issue leaves its invoice's cost incomplete, but a
+// service needs no issue: its cost is never missing.
+TEST_F(ProfitabilityQueries, ALineWithoutAnIssueMissesItsCostUnlessItIsAService)
+{
+    const int customer = md().customer();
+    const struct {
+        const char* name;
+        int kind;  // B_USLUGA
+        int missing;
+    } cases[] = {{"goods", 0, 1}, {"a service", 1, 0}, {"a service of the other kind", 2, 0}};
+    std::vector<int> invoices;
+    for (const auto& c : cases) {
+        const int item = md().goods({.name = QString::fromLatin1(c.name), .symbol = QString::fromLatin1(c.name).left(8),
+                                     .kind = c.kind});
+        invoices.push_back(md().invoice({.customer = customer, .date = QStringLiteral("2031-03-12 10:00"),
+                                         .number = QStringLiteral("BEZ/%1").arg(c.kind)}));
+        md().invoiceLine(invoices.back(), {.goods = item, .qty = QStringLiteral("1"), .netPrice = QStringLiteral("10.00")});
+    }
+    const TTurnoverRows documents = salesDocuments(salesOfMarch());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(value(QStringLiteral("SELECT KEL_KOSZT_FAKTURY_ZERO(:D)"), {invoices[i]}).toInt(), cases[i].missing);
+        const QVariantMap row = documentRow(documents, 3, invoices[i]);
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_EQ(row.value(QStringLiteral("kosztzero")).toInt(), cases[i].missing);
+    }
+}
+
 TEST_F(ProfitabilityQueries, OneCustomersTurnoverSplitsByMonthGoodsGroupAndDocument)
 {
     const int customer = md().customer({.name = QStringLiteral("Zielony Sklep")});

@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace kel::test;
@@ -178,6 +180,60 @@ TEST_F(TurnoverWindows, TheRunHeadsAndAuditsTheReportAndZeroCostRowsAreRedButThe
     processEvents(50);
     grabToPng(&report, QStringLiteral("RaportObrotTowarForm"));
     EXPECT_EQ(untidyPlaces(&report), QStringList());
+}
+
+TEST_F(TurnoverWindows, TheZeroCostCountIsAHiddenColumnTheUserCanShow)
+{
+    fixture();
+    TRaportObrotTowarForm report(nullptr, 0);
+    run(report);
+    TReportGrid& sales = *report.Grid(TTurnoverView::SalesByGoods);
+    const QString caption = QStringLiteral("Liczba pozycji z zerowym kosztem");
+    EXPECT_FALSE(turnoverShownCaptions(sales).contains(caption));
+    EXPECT_FALSE(sales.ColumnShown(QStringLiteral("KOSZTZERO")));
+
+    // "Wybór kolumn" offers every column of the view, this one unticked.
+    std::unique_ptr<QMenu> chooser(sales.ColumnChooserMenu(nullptr));
+    EXPECT_EQ(chooser->title(), QStringLiteral("Wybór kolumn"));
+    QAction* zero = nullptr;
+    QStringList offered;
+    for (QAction* a : chooser->actions()) {
+        offered << a->text();
+        if (a->text() == caption)
+            zero = a;
+    }
+    EXPECT_EQ(offered, QStringList({QStringLiteral("Grupa"), QStringLiteral("Towar"), QStringLiteral("Symbol"),
+                                    QStringLiteral("Ilość"), QStringLiteral("Obrót netto"), QStringLiteral("Koszt"),
+                                    QStringLiteral("Narzut"), QStringLiteral("Zysk"), caption}));
+    ASSERT_NE(zero, nullptr);
+    EXPECT_FALSE(zero->isChecked());
+    zero->trigger();
+    EXPECT_EQ(turnoverShownCaptions(sales).last(), caption);
+    const int column = sales.Model->fieldIndex(QStringLiteral("kosztzero"));
+    EXPECT_EQ(GridCellText(sales.View, rowOfId(sales, gift), column), QStringLiteral("1"));
+    EXPECT_EQ(GridCellText(sales.View, rowOfId(sales, hammer), column), QStringLiteral("0"));
+    FitInsideScreen(&report, QSize(1100, 560));
+    processEvents(50);
+    // Shown as the last column of a window narrower than the grid, its
+    // caption is whole (the grid scrolls to it), not cut at the edge.
+    QHeaderView* header = sales.View->horizontalHeader();
+    EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption) + 8);
+    sales.View->horizontalScrollBar()->setValue(sales.View->horizontalScrollBar()->maximum());
+    processEvents(20);
+    grabToPng(&report, QStringLiteral("RaportObrotTowarForm_kosztzero"));
+
+    // The choice outlives the views' reopening; the group view has no such
+    // column and no chooser.
+    report.edtFiltr->setText(QStringLiteral("*"));
+    EXPECT_TRUE(turnoverShownCaptions(sales).contains(caption));
+    EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption) + 8);
+    std::unique_ptr<QMenu> again(sales.ColumnChooserMenu(nullptr));
+    EXPECT_TRUE(again->actions().last()->isChecked());
+    again->actions().last()->trigger();
+    EXPECT_FALSE(turnoverShownCaptions(sales).contains(caption));
+    // Its columns fit again: the last one fills the window as before.
+    EXPECT_TRUE(header->stretchLastSection());
+    EXPECT_FALSE(turnoverShownCaptions(*report.Grid(TTurnoverView::SalesByGroup)).contains(caption));
 }
 
 TEST_F(TurnoverWindows, RowActionsWorkOnlyInTheGoodsSalesViewWithRowsAndTheFilterReopensAllViews)

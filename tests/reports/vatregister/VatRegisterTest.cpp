@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -133,12 +134,14 @@ protected:
             md().invoiceLine(id, {.goods = goods, .vat = l.vat, .netPrice = QString::fromLatin1(l.net)});
         return id;
     }
-    // A correction of one line of FS: Net off at the rate.
+    // A correction of one line of FS (0: of no document): Net off at the
+    // rate.
     int kfs(int Fs, const char* At, const QString& Nr, int Vat, const char* Percent, const char* Net)
     {
         const int id = value(QStringLiteral("INSERT INTO KFS (DATA, NR, X_FS, X_FIRMA, KURSWALUTY, B_BRUTTO) "
                                             "VALUES (CAST(:D AS timestamp), :N, :F, :K, 1, false) RETURNING ID"),
-                             {QString::fromLatin1(At), Nr, Fs, customer})
+                             {QString::fromLatin1(At), Nr, Fs ? QVariant(Fs) : QVariant(QMetaType(QMetaType::Int)),
+                              customer})
                            .toInt();
         exec(QStringLiteral("INSERT INTO KFS_X_POZYCJA (X_KFS, X_TOWAR, ILOSC_OLD, CENANETTO_OLD, CENABRUTTO_OLD, ILOSC, "
                             "CENANETTO, CENABRUTTO, X_VAT, X_VAT_NEW, VAT, VAT_NEW) "
@@ -158,6 +161,74 @@ protected:
                             "VALUES (:F, :T, 1, CAST(:C AS numeric), :V, 1)"),
              {id, goods, QString::fromLatin1(Net), Vat});
         return id;
+    }
+    // An advance invoice of Net at the rate, dated At, whose advance row
+    // collects it all, and its correction dated CorrectionAt that takes
+    // Back (net) of the advance back: values on advance rows only.
+    int advanceCorrection(const char* At, const char* CorrectionAt, const QString& Nr, int Vat, const char* Percent,
+                          const char* Net, const char* Back)
+    {
+        const int fs = md().invoice({.customer = customer,
+                                     .date = QString::fromLatin1(At),
+                                     .number = Nr + QStringLiteral("/FZAL"),
+                                     .advance = true});
+        const int line = md().invoiceLine(fs, {.goods = goods, .vat = Vat, .netPrice = QString::fromLatin1(Net)});
+        const int advance =
+            value(QStringLiteral("INSERT INTO FS_ZALICZKA (X_FS_X_POZYCJA, WARTOSCNETTO, WARTOSCVAT, WARTOSCBRUTTO, VAT, X_VAT) "
+                                 "SELECT :L, N, round(N * R, 2), N + round(N * R, 2), R, :V "
+                                 "  FROM (SELECT CAST(:N AS numeric) AS N, CAST(:R AS numeric) / 100 AS R) X RETURNING ID"),
+                  {line, Vat, QString::fromLatin1(Net), QString::fromLatin1(Percent)})
+                .toInt();
+        const int kfs = value(QStringLiteral("INSERT INTO KFS (DATA, NR, X_FS, X_FIRMA, KURSWALUTY, B_BRUTTO, B_ZALICZKA) "
+                                             "VALUES (CAST(:D AS timestamp), :N, :F, :K, 1, false, true) RETURNING ID"),
+                              {QString::fromLatin1(CorrectionAt), Nr, fs, customer})
+                            .toInt();
+        exec(QStringLiteral("INSERT INTO KFS_ZALICZKA (X_FS_ZALICZKA, X_FS_X_POZYCJA, WARTOSCNETTO, WARTOSCVAT, WARTOSCBRUTTO, VAT, "
+                            "X_VAT) SELECT :Z, :L, -N, -round(N * R, 2), -(N + round(N * R, 2)), R, :V "
+                            "  FROM (SELECT CAST(:B AS numeric) AS N, CAST(:R AS numeric) / 100 AS R) X"),
+             {advance, line, Vat, QString::fromLatin1(Back), QString::fromLatin1(Percent)});
+        return kfs;
+    }
+    // A purchase correction of one line from the rate From to the rate To,
+    // the quantity and net price kept.
+    int kfz(const char* At, const QString& NrOrg, int From, int To, const char* Net)
+    {
+        const int id = value(QStringLiteral("INSERT INTO KFZ (DATA, NR, NRORG, X_FIRMA, KURSWALUTY, B_BRUTTO) "
+                                            "VALUES (CAST(:D AS timestamp), 'KFZ-wew', :O, :K, 1, false) RETURNING ID"),
+                             {QString::fromLatin1(At), NrOrg, customer})
+                           .toInt();
+        exec(QStringLiteral("INSERT INTO KFZ_X_POZYCJA (X_KFZ, X_TOWAR, ILOSC_OLD, ILOSC, CENANETTO_OLD, CENANETTO, X_VAT_OLD, X_VAT) "
+                            "VALUES (:K, :T, 1, 0, CAST(:C AS numeric), 0, :A, :B)"),
+             {id, goods, QString::fromLatin1(Net), From, To});
+        return id;
+    }
+    // A month whose rates are not all on its documents: an invoice at 23 %;
+    // corrections at 8 % of an invoice of the month before, at 5 % of no
+    // invoice, at 7 % of an advance of the month before (on its advance
+    // rows alone), and at "zw" of a receipt of the month before; a purchase
+    // at 23 % and its correction from 23 % to 8 %.
+    void ratesOnlyOnCorrections(const QDate& Month)
+    {
+        const int v23 = rate("23"), v8 = rate("8"), v7 = rate("7"), v5 = rate("5"), zw = rate("0", "zw");
+        const auto at = [&](const QDate& Day, const char* Time) {
+            return (Day.toString(Qt::ISODate) + QLatin1Char(' ') + QString::fromLatin1(Time)).toLatin1();
+        };
+        const QDate before = Month.addMonths(-1).addDays(14);
+        const QString m = Month.toString(QStringLiteral("MM"));
+        const QByteArray b1 = at(before, "10:00"), b2 = at(before, "11:00");
+        const int earlier = fs({b1.constData(), QStringLiteral("FS/P/") + m, {{v8, "50.00"}}});
+        const int receipt = fs({b2.constData(), QString(), {{zw, "30.00"}}, 0, true, false, false, "1",
+                                QStringLiteral("PAR/P/") + m});
+        const QByteArray d2 = at(Month.addDays(1), "10:00"), d4 = at(Month.addDays(3), "10:00"),
+                         d5 = at(Month.addDays(4), "10:00"), d6 = at(Month.addDays(5), "10:00"),
+                         d7 = at(Month.addDays(6), "10:00");
+        fs({d2.constData(), QStringLiteral("FS/R/") + m, {{v23, "100.00"}}});
+        kfs(earlier, d4.constData(), QStringLiteral("KFS/R/1/") + m, v8, "8", "20.00");
+        kfs(0, d5.constData(), QStringLiteral("KFS/R/2/") + m, v5, "5", "10.00");
+        advanceCorrection(b1.constData(), d6.constData(), QStringLiteral("KZAL/R/") + m, v7, "7", "1000.00", "50.00");
+        kfs(receipt, d7.constData(), QStringLiteral("KFS/R/3/") + m, zw, "0", "30.00");
+        fz(d2.constData(), QStringLiteral("DOST/R/") + m, v23, "300.00");
+        kfz(d4.constData(), QStringLiteral("KDOST/R/") + m, v23, v8, "100.00");
     }
     int euro()
     {
@@ -405,6 +476,77 @@ TEST_F(VatRegister, AnAdvanceInvoiceEntersWhatItCollects)
               QStringLiteral("100.00 23.00 123.00"));
 }
 
+// The amount a cell holds (the server's text or a shown "-1 234,50").
+Decimal amountOf(const QVariant& V)
+{
+    QString text = V.toString();
+    text.remove(QLatin1Char(' ')).remove(QChar(0xa0)).replace(QLatin1Char(','), QLatin1Char('.'));
+    const auto d = Decimal::parse(text);
+    return d ? *d : Decimal();
+}
+
+// Each row's rate columns add up to its net and VAT totals.
+void expectRateColumnsAddUp(const std::vector<QVariantMap>& Rows, const TRegisterRates& Rates)
+{
+    for (const QVariantMap& r : Rows) {
+        Decimal net, vat;
+        for (const TRegisterRate& rate : Rates) {
+            net += amountOf(r.value(NetField(rate.Name)));
+            vat += amountOf(r.value(VatField(rate.Name)));
+        }
+        const std::string nr = r.value(QStringLiteral("nr")).toString().toStdString();
+        EXPECT_EQ(net.toString(2), amountOf(r.value(QStringLiteral("netto"))).toString(2)) << nr;
+        EXPECT_EQ(vat.toString(2), amountOf(r.value(QStringLiteral("vat"))).toString(2)) << nr;
+    }
+}
+
+TEST_F(VatRegister, EveryRateWithAValueHasItsColumnAndTheColumnsAddUpToTheTotals)
+{
+    ratesOnlyOnCorrections(QDate(2035, 3, 1));
+    const TReportPeriod march = HalfOpenPeriod(QDate(2035, 3, 1), QDate(2035, 3, 31));
+    struct Case {
+        int kind;
+        bool corrections;
+        QStringList numbers;
+        QStringList captions;
+    };
+    const QString k1 = QStringLiteral("KFS/R/1/03"), k2 = QStringLiteral("KFS/R/2/03"), kz = QStringLiteral("KZAL/R/03"),
+                  k3 = QStringLiteral("KFS/R/3/03");
+    const std::vector<Case> cases = {
+        {rkSalesAndReceipts, false, {QStringLiteral("FS/R/03")}, {QStringLiteral("23%")}},
+        {rkSalesAndReceipts, true, {k1, k2, kz, k3},
+         {QStringLiteral("8%"), QStringLiteral("7%"), QStringLiteral("5%"), QStringLiteral("zw")}},
+        {rkInvoices, false, {QStringLiteral("FS/R/03")}, {QStringLiteral("23%")}},
+        {rkInvoices, true, {k1, k2, kz}, {QStringLiteral("8%"), QStringLiteral("7%"), QStringLiteral("5%")}},
+        {rkReceipts, false, {}, {}},
+        {rkReceipts, true, {k3}, {QStringLiteral("zw")}},
+        {rkPurchases, false, {QStringLiteral("DOST/R/03")}, {QStringLiteral("23%")}},
+        // The old rate of a purchase correction keeps its (empty) column.
+        {rkPurchases, true, {QStringLiteral("KDOST/R/03")}, {QStringLiteral("23%"), QStringLiteral("8%")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1%2").arg(c.kind).arg(c.corrections ? QStringLiteral(" corrections") : QString()).toStdString());
+        const TRegisterRates rates = ReadRegisterRates(main(), c.kind, c.corrections, march);
+        QStringList captions;
+        for (const TRegisterRate& r : rates)
+            captions << r.Caption;
+        EXPECT_EQ(captions, c.captions);
+        const auto rows = read(RegisterQuery(c.kind, c.corrections, rates, march, {0, allForms()}));
+        EXPECT_EQ(column(rows, "nr"), c.numbers);
+        expectRateColumnsAddUp(rows, rates);
+    }
+
+    // What each correction moves, at its own rate.
+    const auto corrections = read(RegisterQuery(rkSalesAndReceipts, true,
+                                                ReadRegisterRates(main(), rkSalesAndReceipts, true, march), march,
+                                                {0, allForms()}));
+    ASSERT_EQ(corrections.size(), 4u);
+    EXPECT_EQ(money(corrections[0]["netto8"]) + u' ' + money(corrections[0]["vat8"]), QStringLiteral("-20.00 -1.60"));
+    EXPECT_EQ(money(corrections[1]["netto5"]) + u' ' + money(corrections[1]["vat5"]), QStringLiteral("-10.00 -0.50"));
+    EXPECT_EQ(money(corrections[2]["netto7"]) + u' ' + money(corrections[2]["vat7"]), QStringLiteral("-50.00 -3.50"));
+    EXPECT_EQ(money(corrections[3]["nettozw"]) + u' ' + money(corrections[3]["netto"]), QStringLiteral("-30.00 -30.00"));
+}
+
 TEST_F(VatRegister, ARateNameThatIsNoColumnNameNeverReachesTheStatement)
 {
     const char* evil = "zw\"); DROP TABLE FS; --'";
@@ -496,6 +638,28 @@ TEST_F(VatRegister, WithoutTheParameterTheOlderWindowOpensWithItsFixedColumns)
         EXPECT_EQ(money(w->GridDokumenty->Value(0, QStringLiteral("NETTO22"))), QStringLiteral("100.00"));
         EXPECT_EQ(money(w->GridDokumenty->Value(0, QStringLiteral("VAT"))), QStringLiteral("22.50"));
         EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("cbProfil")), nullptr);
+    }
+}
+
+TEST_F(VatRegister, TheOlderRegistersVatTotalIsThatOf22To3PerCent)
+{
+    // One invoice per predefined rate, in the order of its id.
+    const struct {
+        int vat;
+        const char* net;
+        const char* vatTotal;
+    } cases[] = {{-1, "100.00", "22.00"}, {-2, "200.00", "14.00"}, {-3, "300.00", "15.00"},
+                 {-4, "400.00", "12.00"}, {-5, "500.00", "0.00"},  {-6, "600.00", "0.00"}};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QByteArray at = QStringLiteral("2035-09-%1 10:00").arg(i + 2, 2, 10, QLatin1Char('0')).toLatin1();
+        fs({at.constData(), QStringLiteral("FS/9/%1").arg(i + 1), {{cases[i].vat, cases[i].net}}});
+    }
+    const auto rows = read(OldRegisterQuery(rkInvoices, false, HalfOpenPeriod(QDate(2035, 9, 1), QDate(2035, 9, 30))));
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].vat);
+        EXPECT_EQ(money(rows[i]["vat"]), QString::fromLatin1(cases[i].vatTotal));
+        EXPECT_EQ(money(rows[i]["netto"]), QString::fromLatin1(cases[i].net));
     }
 }
 
@@ -783,6 +947,79 @@ TEST_F(VatRegisterPrint, WithRawPrintingThePrintGoesOutAsTheRegistersText)
     EXPECT_TRUE(file->Jobs().front().Bytes.contains(QByteArray("|FS/P/1")));
     EXPECT_TRUE(file->Jobs().front().Bytes.contains(QByteArray("STAWKA 23%")));
     expectNoMessages();
+}
+
+// The text of the dump's memo (its last quoted part).
+QString memoText(const QString& Line)
+{
+    const qsizetype end = Line.lastIndexOf(QLatin1Char('"'));
+    const qsizetype start = end > 0 ? Line.lastIndexOf(QLatin1Char('"'), end - 1) : -1;
+    return start < 0 ? QString() : Line.mid(start + 1, end - start - 1);
+}
+
+TEST_F(VatRegisterPrint, ARateOnlyOnCorrectionsHasItsColumnsOnScreenOnPaperAndInText)
+{
+    ratesOnlyOnCorrections(QDate(2035, 6, 1));
+    auto* w = open(QDate(2035, 6, 1), QDate(2035, 6, 30), rkSalesAndReceipts);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GridKorekty->RowCount(), 4);
+
+    // On screen: a pair per rate, whose footers add up to the totals'.
+    const QStringList cols = captions(*w->GridKorekty);
+    for (const char* c : {"netto 8%", "VAT 8%", "netto 7%", "VAT 7%", "netto 5%", "VAT 5%", "netto zw"})
+        EXPECT_TRUE(cols.contains(QString::fromLatin1(c))) << c << " in " << cols.join(u',').toStdString();
+    Decimal net, vat;
+    for (const TRegisterRate& r : w->CorrectionRates) {
+        net += amountOf(w->GridKorekty->FooterText(NetField(r.Name)));
+        vat += amountOf(w->GridKorekty->FooterText(VatField(r.Name)));
+    }
+    EXPECT_EQ(net.toString(2), amountOf(w->GridKorekty->FooterText(QStringLiteral("NETTO"))).toString(2));
+    EXPECT_EQ(vat.toString(2), amountOf(w->GridKorekty->FooterText(QStringLiteral("VAT"))).toString(2));
+    EXPECT_EQ(net.toString(2), QStringLiteral("-110.00"));
+    w->pcRejestr->setCurrentIndex(1);
+    processEvents(20);
+    // The rate columns come last; the picture shows them with their footers.
+    w->GridKorekty->View->horizontalScrollBar()->setValue(w->GridKorekty->View->horizontalScrollBar()->maximum());
+    processEvents(20);
+    grabToPng(w, QStringLiteral("rejestr_vat_2011_korekty"));
+
+    // On paper: the corrections' table has the same columns, and its sums
+    // add up alike.
+    ASSERT_EQ(print(*w, OutputMode::Preview, w->PrintOptions()), 3);
+    const QString f = QStringLiteral("RejestrKorektFooter_");
+    Decimal printedNet, printedVat;
+    for (const TRegisterRate& r : w->CorrectionRates) {
+        const QString n = item(f + NetField(r.Name));
+        EXPECT_FALSE(n.isEmpty()) << r.Caption.toStdString() << "\n" << dump.toStdString();
+        printedNet += amountOf(memoText(n));
+        if (!r.IsZero())
+            printedVat += amountOf(memoText(item(f + VatField(r.Name))));
+    }
+    EXPECT_EQ(printedNet.toString(2), amountOf(memoText(item(f + QStringLiteral("netto")))).toString(2));
+    EXPECT_EQ(printedVat.toString(2), amountOf(memoText(item(f + QStringLiteral("vat")))).toString(2));
+    EXPECT_EQ(printedNet.toString(2), QStringLiteral("-110.00"));
+
+    // In the dot-matrix text: a block per rate, and each row's cells add
+    // up to its gross and its VAT.
+    TRegisterRowsDataset corr(*w->GridKorekty->Model);
+    const TTextList list = ReadTextList(corr, w->CorrectionRates);
+    ASSERT_EQ(list.Rows.size(), 4);
+    for (const TTextRow& row : list.Rows) {
+        Decimal cells, vats;
+        for (int i = 0; i < row.Net.size(); ++i) {
+            cells += row.Net[i] + row.Vat[i];
+            vats += row.Vat[i];
+        }
+        EXPECT_EQ(cells.toString(2), row.Wartosc.toString(2)) << row.Nr.toStdString();
+        EXPECT_EQ(vats.toString(2), row.VatTotal.toString(2)) << row.Nr.toStdString();
+    }
+    TRegister2011Text t;
+    t.Title = QStringLiteral("czerwiec");
+    t.Corrections = list;
+    const QString text = ComposeRegister2011Text(t).join(u'\n');
+    const QString section = text.section(QStringLiteral("KOREKTY FAKTUR VAT"), 1);
+    for (const char* c : {"STAWKA 8%", "STAWKA 7%", "STAWKA 5%", "STAWKA zw"})
+        EXPECT_TRUE(section.contains(QString::fromLatin1(c))) << c << "\n" << section.toStdString();
 }
 
 TEST_F(VatRegisterPrint, TheOlderRegisterPrintsItsTemplateAndRefusesFivePercentAsText)

@@ -1,5 +1,7 @@
 #include "ui/MirtGridExport.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/PolishLocale.h"
+#include "tests/support/XlsxNumbers.h"
 #include "ui/BandedHeader.h"
 #include "ui/GridLook.h"
 
@@ -267,6 +269,28 @@ TEST(GridExport, CancelWritesNothingAndAFailureIsShown)
     SetGridExportFileChooser(nullptr);
     ASSERT_EQ(recorder().count(), 1u);
     EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+}
+
+// Kel runs under pl_PL, where the C library writes "133,4": the export
+// keeps its numbers, column widths and margins in the form readers take.
+TEST(GridExport, UnderAPolishLocaleTheNumbersAreWrittenWithAPoint)
+{
+    recorder().clear();
+    QTemporaryDir dir;
+    Grid g;
+    g.addRow(3, QStringLiteral("Ś-3"), QStringLiteral("Śruba"), QStringLiteral("133.40"));
+    const QString path = dir.filePath(QStringLiteral("towary-pl.xlsx"));
+    QString error;
+    {
+        kel::test::UnderPolishLocale polish;
+        ASSERT_TRUE(polish.Installed()) << "pl_PL.UTF-8 is not installed (scripts/deps generates it)";
+        ASSERT_TRUE(WriteGridToXlsx(&g.view, path, QStringLiteral("Towary"), &error)) << error.toStdString();
+    }
+    EXPECT_EQ(kel::test::XlsxNumberFaults(path), QStringList());
+    const auto rows = readBack(path);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[1][2], QStringLiteral("12345.5"));
+    EXPECT_EQ(rows[3][2], QStringLiteral("133.4"));
 }
 
 // The printout: title, captions on every page, rows in view order without
