@@ -1,5 +1,6 @@
 #include "documents/pickers/ReceiptPicker.h"
 
+#include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "documents/lines/ItemEditors.h"
 #include "documents/stock/CostLots.h"
@@ -159,15 +160,15 @@ void TSelectTowarDoPrzyjeciaForm::fillWarehouses()
     const QSignalBlocker block(cbMagazyn);
     cbMagazyn->clear();
     cbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
-    try {
-        Query q(QueryConnection(),
-                QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE COALESCE(B_AKTYWNY, true) ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            cbMagazyn->addItem(q.field(1).asString(), q.field(0).asInteger());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    }
+    DbError error{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] {
+            Query q(QueryConnection(),
+                    QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE COALESCE(B_AKTYWNY, true) ORDER BY NAZWA, ID"));
+            q.open();
+            for (bool ok = q.first(); ok; ok = q.next())
+                cbMagazyn->addItem(q.field(1).asString(), q.field(0).asInteger());
+        }, &error))
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     const int current = cbMagazyn->findData(GetCurrentWarehouse());
     cbMagazyn->setCurrentIndex(current >= 0 ? current : 0);
     SetParam(QStringLiteral("MAGAZYN"), ListWarehouseId());

@@ -295,7 +295,7 @@ bool TDokumentFZForm::LinesLive() const
 
 void TDokumentFZForm::ReloadVatRates()
 {
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QDate date = QDokument->isOpen() ? QDokument->field(QStringLiteral("DATAWYSTAWIENIA")).asDate() : QDate();
         if (!date.isValid())
             date = QDate::currentDate();
@@ -303,9 +303,7 @@ void TDokumentFZForm::ReloadVatRates()
         QVat->setParam(QStringLiteral("ALL"), actAllVat->isChecked());
         QVat->setParam(QStringLiteral("RECORDID"), DocumentId);
         QVat->open();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 void TDokumentFZForm::UpdatePriceColumns()
@@ -318,14 +316,12 @@ void TDokumentFZForm::UpdatePriceColumns()
 void TDokumentFZForm::RefreshLines(int KeepId)
 {
     const int keep = KeepId > 0 ? KeepId : CurrentLineId();
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QTowary->open();
         mdPozycje->Load(*QTowary);
         QDokumentXOpakowanie->open();
         mdOpakowania->Load(*QDokumentXOpakowanie);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
     Decimal net;
     for (int r = 0; r < mdPozycje->rowCount(); ++r)
         net = net + decimalOf(mdPozycje->Value(r, QStringLiteral("WARTOSCNETTO")));
@@ -405,7 +401,7 @@ void TDokumentFZForm::EditLine()
     std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoFakturyZakupuForm(this, Connection(), QTowary, values, QVat, 2));
     TEditTowarDoFZPozycjaForm editor(this, Connection());
     editor.setWindowTitle(QStringLiteral("Pozycja faktury zakupu"));
-    try {
+    const bool prepared = RunShowingErrorUnderSavepoint([&] {
         QTowary->locate(QStringLiteral("ID"), id);
         QTowary->edit();
         editor.Bind(*QTowary);
@@ -417,10 +413,10 @@ void TDokumentFZForm::EditLine()
         editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(),
                         QTowary->field(QStringLiteral("SYMBOL")).asString());
         editor.StockText = FormatDecimalGrouped(kel::purchases::GoodsStockEverywhere(*Connection(), goods), 3);
-    } catch (const DbError& e) {
+    });
+    if (!prepared) {
         if (QTowary->state() != Query::State::Browse)
             QTowary->cancel();
-        ShowError(e.message(), this);
         return;
     }
     if (editor.ShowModal() != mrOk) {

@@ -377,11 +377,9 @@ void TDokumentKFZForm::PrepareShow(bool& CanShow)
 void TDokumentKFZForm::FormShow()
 {
     TBaseDokumentForm::FormShow();
+    // Read under a savepoint of its own, a failure shown once.
     QString address;
-    try {
-        GetCustomerAddressText(CustomerId, *Connection(), address);
-    } catch (const DbError&) {
-    }
+    GetCustomerAddressText(CustomerId, *Connection(), address);
     edtKontrahent->setToolTip(address);
     edtKurs->setToolTip(RateHint());
     pcNaglowek->setCurrentIndex(0);
@@ -713,10 +711,7 @@ void TDokumentKFZForm::bindHeaderHandlers()
     QDokument->fieldChanged = [this, modified](Query& Q, const QString& Field) {
         if (!Loading && !ViewMode && Field.compare(QLatin1String("X_FIRMA"), Qt::CaseInsensitive) == 0 && IsNew) {
             QString text;
-            try {
-                GetCustomerAddressText(Q.field(QStringLiteral("X_FIRMA")).asInteger(), *Connection(), text);
-            } catch (const DbError&) {
-            }
+            GetCustomerAddressText(Q.field(QStringLiteral("X_FIRMA")).asInteger(), *Connection(), text);
             edtKontrahent->setToolTip(text);
         }
         if (modified)

@@ -1,6 +1,7 @@
 #include "documents/purchases/DokumentNK.h"
 
 #include "core/KelException.h"
+#include "core/MirtTransactions.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
@@ -452,14 +453,23 @@ int TDokumentNKForm::output(OutputMode Mode, bool Logo, int Marking, int Copies)
 {
     TMirtReports* reports = TMirtReports::Of(this);
     reports->SetOutputMode(Mode);
+    // The printout reads on the window's transaction: under a savepoint, so
+    // that a failed read leaves the note savable.
+    int result = orFailed;
     try {
-        return kel::reports::PrintNK(*reports, DocumentId, *Connection(), GetProfileId(), Logo, Marking, Copies);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, NKBoxCaption);
+        DbError error{QString()};
+        if (!RunKeepingTransaction(*Connection(), [&] {
+                result = kel::reports::PrintNK(*reports, DocumentId, *Connection(), GetProfileId(), Logo, Marking,
+                                               Copies);
+            }, &error)) {
+            ShowError(error.message(), this, NKBoxCaption);
+            return orFailed;
+        }
     } catch (const kel::KelException& e) {
         ShowError(e.message(), this, NKBoxCaption);
+        return orFailed;
     }
-    return orFailed;
+    return result;
 }
 
 void TDokumentNKForm::PrintDocument()

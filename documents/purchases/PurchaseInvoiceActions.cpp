@@ -249,11 +249,7 @@ std::optional<TInvoiceNumber> ChangeInvoiceNumber(QWidget* Owner, Connection& C,
     if (!runStep(Owner, C, [&] { WriteInvoiceNumber(C, Header, before, number, idx, CurrentUserId); })) {
         // The savepoint took the number back: so does the header row.
         Header.cancel();
-        try {
-            Header.refresh();
-        } catch (const DbError& e) {
-            ShowError(e.message(), Owner, kCaption);
-        }
+        runStep(Owner, C, [&] { Header.refresh(); });
         return std::nullopt;
     }
     return TInvoiceNumber{number, idx};

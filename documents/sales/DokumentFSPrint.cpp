@@ -208,9 +208,15 @@ void TDokumentFSForm::printFiscalReceipt(QWidget* Owner)
     // 4.13
     if (!IsProForma) {
         SetDocumentFlag(QStringLiteral("FS"), QStringLiteral("B_PARAGON_PRINTED"), DocumentId);
-        CommitTransactionWithoutStock(*Connection());
+        // The registration is committed already; the mark must not be taken
+        // for stored when the transaction failed meanwhile.
+        const bool stored = CommitTransactionWithoutStock(*Connection());
         StartTransaction(*Connection());
-        if (IsReceipt) {
+        if (!stored)
+            ShowError(QStringLiteral("Paragon wydrukowano i zarejestrowano, ale oznaczenia wydruku paragonu nie "
+                                     "zapisano w bazie danych."),
+                      Owner, QStringLiteral("Kel"));
+        if (IsReceipt && stored) {
             Printed = true;
             lblStatus->setText(QString());
         }

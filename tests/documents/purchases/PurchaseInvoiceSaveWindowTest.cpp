@@ -240,6 +240,66 @@ TEST_F(PurchaseInvoiceSaveWindow, OdlozDokumentSavesTheInvoiceWithoutAReceipt)
     EXPECT_EQ(f->ReceiptCreatedBySave(), 0);
 }
 
+// A look-up of the window that fails (here: picking the supplier while no
+// table can be found) is shown and undone alone; the new invoice typed
+// before and after it is then saved whole.
+TEST_F(PurchaseInvoiceSaveWindow, AFailedLookUpLeavesTheNewInvoiceSavable)
+{
+    TDokumentFZForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+    kel::db::Connection& tx = *f->Connection();
+    const QString path = kel::test::value(tx, QStringLiteral("SHOW search_path")).toString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', 'pg_catalog', true)"));
+    recorder().clear();
+    f->QDokument->setValue(QStringLiteral("X_FIRMA"), supplier);
+    EXPECT_GE(recorder().count(), 1u);
+    for (const auto& m : recorder().messages())
+        EXPECT_EQ(m.kind(), kel::ui::DialogKind::Error) << m.text().toStdString();
+    // The failure took nothing else with it: the transaction goes on.
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', :P, true)"), {path});
+    ASSERT_TRUE(IsTransactionUsable(tx));
+    ASSERT_TRUE(f->PostHeader());
+    f->SetCustomer(supplier);
+    setHeader(f, QStringLiteral("X_FORMAPLATNOSCI"), transfer);
+    setHeader(f, QStringLiteral("NRORG"), unique(QStringLiteral("HURT/")));
+    setHeader(f, QStringLiteral("DATA_ZOBOWIAZANIA"), header(f, QStringLiteral("DATAWYSTAWIENIA")));
+    addLine(f, a, QStringLiteral("2"), QStringLiteral("10.00"), vat23);
+    f->SetModified(true);
+    acceptWarehouse();
+    recorder().answer(ModalResult::No);
+    recorder().answer(ModalResult::No);
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(onOther(InvoicesWithId, id), 1);
+    EXPECT_EQ(onOther(QStringLiteral("SELECT X_FIRMA FROM FZ WHERE ID = :F"), id), supplier);
+    EXPECT_EQ(onOther(ReceiptLinesOf, id), 1);
+}
+
+// A window whose transaction the server has given up (a statement failed
+// outside a savepoint) saves nothing: it says so before any question, the
+// invoice stays new in the window with what was typed, and the message
+// names the work document that keeps it.
+TEST_F(PurchaseInvoiceSaveWindow, ADeadTransactionIsToldBeforeTheSaveAndTheInputStays)
+{
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    const QString number = f->edtNrOrg->text();
+    EXPECT_ANY_THROW(kel::test::exec(*f->Connection(), QStringLiteral("SELECT 1 / 0")));
+    ASSERT_FALSE(IsTransactionUsable(*f->Connection()));
+    recorder().clear();
+    f->btnZapisz->trigger();
+    EXPECT_FALSE(f->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::TransactionLostMessage(true));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->IsNew);
+    EXPECT_EQ(f->edtNrOrg->text(), number);
+    EXPECT_EQ(f->LinesModel()->rowCount(), 2);
+    EXPECT_EQ(onOther(InvoicesWithId, f->DocumentId), 0);
+}
+
 TEST_F(PurchaseInvoiceSaveWindow, ThePackagingButtonRemovesTheChosenRowAfterTheQuestion)
 {
     const int pallet = kel::test::insertId(*c, QStringLiteral("INSERT INTO OPAKOWANIE (NAZWA) VALUES (:N)"),
