@@ -209,11 +209,14 @@ TEST_F(PurchaseInvoiceSaveWindow, AnInternalInvoiceOfANewInvoiceIsMadeAfterTheIn
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w->Connection(), f->Connection());
     EXPECT_EQ(w->InvoiceId(), id);
-    // Its two lines (two prices) come from what the invoice window saved.
-    EXPECT_EQ(kel::test::value(*w->Connection(), QStringLiteral("SELECT COUNT(*) FROM FZW_X_POZYCJA WHERE X_FZW = :W"),
+    // Its two lines (two prices) come from what the invoice window saved,
+    // goods in no group under their own names.
+    EXPECT_EQ(kel::test::value(*w->Connection(),
+                               QStringLiteral("SELECT string_agg(TOWAR, '|' ORDER BY TOWAR) FROM FZW_X_POZYCJA "
+                                              "WHERE X_FZW = :W"),
                                {w->DocumentId})
-                  .toInt(),
-              2);
+                  .toString(),
+              unique(QStringLiteral("Nakrętka")) + QLatin1Char('|') + unique(QStringLiteral("Śruba")));
     EXPECT_EQ(onOther(QStringLiteral("SELECT COUNT(*) FROM FZW WHERE X_FZ = :F"), id), 0);
     // Closed unsaved before the invoice window, whose window it is here.
     w->CloseMode = 1;
