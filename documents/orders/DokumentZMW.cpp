@@ -653,16 +653,25 @@ void TOrderDocumentForm::ApplyCustomerDefaults()
         QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), form);
         QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"), date.date().addDays(m_shape.LastPaymentDays(CustomerId)));
     };
+    // A form taken from the counterparty or the company brings its days:
+    // the document falls due that many days after its date.
+    const auto takeForm = [&](int Form) {
+        int days = 0;
+        if (!RunShowingErrorUnderSavepoint([&] { days = kel::orders::PaymentFormDays(c, Form); }))
+            return;
+        QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), Form);
+        QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"), date.date().addDays(days));
+    };
     if (party.PaymentForm.isNull()) {
         const int company = MirtValues.X_FORMAPLATNOSCI;
         if (company == kel::sales::LastInvoicePaymentForm)
             lastOrderForm();
         else if (company != 0)
-            QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), company);
+            takeForm(company);
     } else if (party.PaymentForm.toInt() == kel::sales::LastInvoicePaymentForm) {
         lastOrderForm();
     } else {
-        QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), party.PaymentForm.toInt());
+        takeForm(party.PaymentForm.toInt());
     }
     const int currency = lastCurrency != 0 ? lastCurrency : (party.Currency != 0 ? party.Currency : -1);
     if (QDokument->field(QStringLiteral("X_WALUTA")).asInteger() != currency)

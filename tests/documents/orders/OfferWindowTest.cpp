@@ -69,6 +69,20 @@ TEST_F(OfferWindow, ANewOfferHasNoStatusNoDiscountAndNoLineClosing)
     }
 }
 
+// The customer's "przelew 14" brings its days: the offer's payment falls
+// due 14 days after its date.
+TEST_F(OfferWindow, TheCustomersPaymentFormSetsTheDaysAndTheDueDate)
+{
+    kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = :P WHERE ID = :F"), {paymentForm, customer});
+    TDokumentOSForm* f = openOffer(0);
+    ASSERT_NE(f, nullptr);
+    f->SetCustomer(customer);
+    EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), paymentForm);
+    EXPECT_EQ(f->edtDni->value(), 14);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDate(),
+              header(f, QStringLiteral("DATA")).toDateTime().date().addDays(14));
+}
+
 TEST_F(OfferWindow, AnOfferIsSavedWithoutValidityAndDescriptionAndKeepsThemWhenGiven)
 {
     int goods = 0;

@@ -81,6 +81,20 @@ TEST_F(PurchaseOrderWindow, ANewOrderLivesInItsWindowsTransactionWithTheCompanys
     }
 }
 
+// The supplier's "przelew 14" brings its days: the order falls due 14 days
+// after its date.
+TEST_F(PurchaseOrderWindow, TheSuppliersPaymentFormSetsTheDaysAndTheDueDate)
+{
+    kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = :P WHERE ID = :F"), {paymentForm, supplier});
+    TDokumentZMWForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    f->SetCustomer(supplier);
+    EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), paymentForm);
+    EXPECT_EQ(f->edtDni->value(), 14);
+    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDate(),
+              header(f, QStringLiteral("DATA")).toDateTime().date().addDays(14));
+}
+
 TEST_F(PurchaseOrderWindow, WithoutTheRightOrForARealisedOrCancelledOrderTheWindowOnlyShows)
 {
     const int goods = Goods(QStringLiteral("Nakrętka"));
