@@ -271,9 +271,15 @@ void TDokumentFZForm::buildLines()
     mdOpakowania->SetColumns({{QStringLiteral("OPAKOWANIE"), QStringLiteral("Opakowanie"), K::Text, 0, -1, {}, false,
                                false, 180},
                               {QStringLiteral("WAGA"), QStringLiteral("Waga [kg]"), K::Number, 3, -1, QStringLiteral(" kg"),
-                               false, false, 90},
+                               true, false, 90},
                               {QStringLiteral("ILOSC"), QStringLiteral("Ilość [szt.]"), K::Number, 0, -1,
-                               QStringLiteral(" szt."), false, false, 90}});
+                               QStringLiteral(" szt."), true, false, 90}});
+    // The weight of one piece and the number of pieces: the packaging
+    // declaration counts their product.
+    mdOpakowania->CanEdit = [this](int, const QString&) { return !ViewMode && QDokument->isOpen(); };
+    mdOpakowania->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        return EditPackagingCell(Row, Field, Value);
+    };
     GridOpakowania->setModel(mdOpakowania);
     GridOpakowania->setColumnWidth(0, 180);
     GridOpakowania->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -543,6 +549,27 @@ bool TDokumentFZForm::EditLineCell(int Row, const QString& Field, const QVariant
         QTowary->edit();
         QTowary->setValue(field, v);
         QTowary->post();
+    });
+    if (ok)
+        SetModified(true);
+    return ok;
+}
+
+bool TDokumentFZForm::EditPackagingCell(int Row, const QString& Field, const QVariant& Value)
+{
+    if (ViewMode || !QDokument->isOpen())
+        return false;
+    const bool weight = Field.compare(QLatin1String("WAGA"), Qt::CaseInsensitive) == 0;
+    const auto d = Decimal::parseUserText(Value.toString().remove(QStringLiteral("szt.")).remove(QStringLiteral("kg")));
+    if (!d || *d < Decimal()) {
+        ShowError(QStringLiteral("Nieprawidłowa wartość."), this);
+        return false;
+    }
+    const int id = mdOpakowania->RowId(Row);
+    if (id <= 0 || !PostHeader())
+        return false;
+    const bool ok = RunLineOperation([&] {
+        kel::sales::SetPackagingAmount(*Connection(), id, weight, QVariant::fromValue(weight ? d->round(3) : d->round(0)));
     });
     if (ok)
         SetModified(true);

@@ -2,13 +2,16 @@
 // makes the receipt and the payable in the one commit a second workstation
 // then sees whole, a refused save leaves nothing and the window working,
 // "Odłóż dokument" saves without a receipt; a header action reached from
-// its button; a code read by the barcode reader adds its goods.
+// its button; typed packaging weights; a code read by the barcode reader
+// adds its goods.
 #include "tests/documents/purchases/PurchaseFixture.h"
 
 #include "documents/lines/BarcodeScanner.h"
 #include "documents/purchases/DokumentFZW.h"
 #include "documents/purchases/PurchaseInvoiceActions.h"
+#include "documents/purchases/PurchaseQueries.h"
 #include "documents/stock/SelectMagazyn.h"
+#include "reports/declarations/DeclarationQueries.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RecordingOpener.h"
 #include "ui/MirtDialog.h"
@@ -331,6 +334,64 @@ TEST_F(PurchaseInvoiceSaveWindow, ThePackagingButtonRemovesTheChosenRowAfterTheQ
     EXPECT_EQ(f->PackagingGrid()->model()->rowCount(), 0);
     EXPECT_TRUE(f->Modified);
     EXPECT_FALSE(f->actOpakowanieUsun->isEnabled());
+}
+
+// The weight of one piece and the number of pieces are typed into the
+// packaging grid; the declaration of a foreign supplier's packaging then
+// counts their product once the invoice is saved.
+TEST_F(PurchaseInvoiceSaveWindow, TypedPackagingWeightsReachThePackagingDeclaration)
+{
+    const QString box = unique(QStringLiteral("Karton"));
+    const QString film = unique(QStringLiteral("Folia"));
+    const int boxId = kel::test::insertId(*c, QStringLiteral("INSERT INTO OPAKOWANIE (NAZWA) VALUES (:N)"), {box});
+    const int filmId = kel::test::insertId(*c, QStringLiteral("INSERT INTO OPAKOWANIE (NAZWA) VALUES (:N)"), {film});
+    kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET B_POLSKA = false WHERE ID = :F"), {supplier});
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    // Added as "Dodaj opakowanie" adds them: one piece weighing nothing.
+    f->RunLineOperation([&] { kel::purchases::AddInvoicePackaging(*f->Connection(), f->DocumentId, {boxId, filmId}); });
+    QAbstractItemModel* m = f->PackagingGrid()->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    const auto cell = [&](const QString& Name, const QString& Field) {
+        const auto* grid = static_cast<TInvoiceGridModel*>(m);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->Value(r, QStringLiteral("OPAKOWANIE")).toString() == Name)
+                return m->index(r, grid->ColumnOf(Field));
+        return QModelIndex();
+    };
+    ASSERT_TRUE(m->flags(cell(box, QStringLiteral("WAGA"))) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->flags(cell(box, QStringLiteral("ILOSC"))) & Qt::ItemIsEditable);
+    f->Modified = false;
+    EXPECT_TRUE(m->setData(cell(box, QStringLiteral("WAGA")), QStringLiteral("0,25")));
+    EXPECT_TRUE(f->Modified);
+    EXPECT_TRUE(m->setData(cell(box, QStringLiteral("ILOSC")), QStringLiteral("8")));
+    EXPECT_TRUE(m->setData(cell(film, QStringLiteral("WAGA")), QStringLiteral("1,125 kg")));
+    EXPECT_TRUE(m->setData(cell(film, QStringLiteral("ILOSC")), QStringLiteral("2 szt.")));
+    EXPECT_EQ(m->data(cell(box, QStringLiteral("WAGA"))).toString(), QStringLiteral("0,250 kg"));
+    EXPECT_EQ(m->data(cell(film, QStringLiteral("ILOSC"))).toString(), QStringLiteral("2 szt."));
+    // A negative or unreadable amount is refused and the row keeps its own.
+    recorder().clear();
+    EXPECT_FALSE(m->setData(cell(box, QStringLiteral("WAGA")), QStringLiteral("-1")));
+    EXPECT_FALSE(m->setData(cell(film, QStringLiteral("ILOSC")), QStringLiteral("dwa")));
+    EXPECT_EQ(recorder().messages().size(), 2u);
+    EXPECT_EQ(m->data(cell(box, QStringLiteral("WAGA"))).toString(), QStringLiteral("0,250 kg"));
+
+    recorder().answer(ModalResult::No);
+    f->btnOdloz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    kel::db::Query declaration(*other, kel::declarations::PackagingDeclarationSql());
+    const QDate today = header(f, QStringLiteral("CAST(DATA AS date)")).toDate();
+    declaration.setParam(QStringLiteral("OD"), QDateTime(today, QTime(0, 0)));
+    declaration.setParam(QStringLiteral("DO"), QDateTime(today.addDays(1), QTime(0, 0)));
+    declaration.open();
+    QStringList kilograms;
+    for (declaration.first(); !declaration.eof(); declaration.next())
+        if (declaration.field(QStringLiteral("ID")).asInteger() == boxId ||
+            declaration.field(QStringLiteral("ID")).asInteger() == filmId)
+            kilograms << (declaration.field(QStringLiteral("ID")).asInteger() == boxId ? QStringLiteral("Karton ")
+                                                                                         : QStringLiteral("Folia ")) +
+                             declaration.field(QStringLiteral("WAGA_CALKOWITA")).asString();
+    EXPECT_EQ(kilograms, (QStringList{QStringLiteral("Folia 2.250"), QStringLiteral("Karton 2.000")}));
 }
 
 TEST_F(PurchaseInvoiceSaveWindow, AScannedCodeAddsItsGoodsAndKeysApartByTheWindowsPauseDoNotJoin)
