@@ -440,4 +440,53 @@ TEST_F(PurchaseInvoiceSaveWindow, AScannedCodeAddsItsGoodsAndKeysApartByTheWindo
     kel::test::grabToPng(f, QStringLiteral("PurchaseInvoiceScanner"));
 }
 
+// A scanned line's price is the card's purchase price (net, in the card's
+// currency) put in the invoice's terms: gross at the line's rate on a
+// gross-priced invoice, divided by the invoice's rate when the card is in
+// PLN and the invoice is not; a card in a third currency gives no price.
+TEST_F(PurchaseInvoiceSaveWindow, AScannedLineTakesTheCardsPurchasePriceInTheInvoicesTerms)
+{
+    const int euro = md->currency(unique(QStringLiteral("EUR")), QStringLiteral("€"));
+    const int dollar = md->currency(unique(QStringLiteral("USD")), QStringLiteral("$"));
+    struct Case {
+        const char* name;
+        bool gross;
+        int invoiceCurrency;  // -1: PLN
+        int cardCurrency;     // -1: PLN
+        const char* cardPrice;
+        const char* prices;   // "net gross" of the line
+    };
+    const Case cases[] = {
+        {"net PLN invoice", false, -1, -1, "9.99", "9.99 12.29"},
+        {"gross PLN invoice", true, -1, -1, "9.99", "9.99 12.29"},
+        {"net EUR invoice, PLN card", false, euro, -1, "43.00", "10.00 12.30"},
+        {"gross EUR invoice, PLN card", true, euro, -1, "43.00", "10.00 12.30"},
+        {"EUR invoice, EUR card", false, euro, euro, "7.50", "7.50 9.23"},
+        {"EUR invoice, USD card", false, euro, dollar, "7.50", "0.00 0.00"},
+        {"PLN invoice, EUR card", false, -1, euro, "7.50", "0.00 0.00"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        const int goods = Goods(QStringLiteral("Kątownik"), QStringLiteral("KT"), QString::fromLatin1(t.cardPrice));
+        const QString code = unique(QStringLiteral("591KT")).remove(QLatin1Char(' ')) + QString::number(goods);
+        kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET KODKRESKOWY = :K, X_WALUTA = :W, X_VAT = :V WHERE ID = :T"),
+                        {code, t.cardCurrency, vat23, goods});
+        TDokumentFZForm* f = open(0);
+        ASSERT_NE(f, nullptr);
+        kel::test::exec(*f->Connection(),
+                        QStringLiteral("UPDATE FZ SET B_BRUTTO = :B, X_WALUTA = :W, KURSWALUTY = :K WHERE ID = :F"),
+                        {t.gross, t.invoiceCurrency, t.invoiceCurrency == -1 ? QStringLiteral("1") : QStringLiteral("4.3"),
+                         f->DocumentId});
+        f->RefreshHeader();
+        ASSERT_EQ(f->GrossMode(), t.gross);
+        EXPECT_TRUE(f->AddGoodsByCode(code, kel::Decimal()));
+        EXPECT_EQ(onWindow(f, QStringLiteral("SELECT CAST(CENANETTO AS numeric(16, 2)) || ' ' || COALESCE(CENABRUTTO, 0.00) "
+                                          "FROM FZ_X_POZYCJA WHERE X_FZ = :F"),
+                           {f->DocumentId})
+                      .toString(),
+                  QString::fromLatin1(t.prices));
+        closeWindows();
+    }
+}
+
 } // namespace
