@@ -132,7 +132,7 @@ void TOrderDocumentForm::buildLines()
         {QStringLiteral("CENABRUTTO"), QStringLiteral("Cena brutto"), K::Number, 2, -1, {}, true, false, 80},
         {QStringLiteral("RABATNAZWA"), QStringLiteral("Rabat"), K::Lookup, 0, -1, {}, true, false, 60,
          QStringLiteral("X_RABAT")},
-        {QStringLiteral("VATC"), QStringLiteral("Vat"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
+        {QStringLiteral("VATNAZWA"), QStringLiteral("Vat"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
         {QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("WARTOSCBRUTTO"), QStringLiteral("Wartość brutto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("STATUS"), QStringLiteral("Status"), K::Text, 0, -1, {}, false, false, 110},
@@ -177,9 +177,10 @@ void TOrderDocumentForm::buildLines()
                                           new TLookupDelegate(choicesOf(&kel::sales::UnitChoices), GridPozycje));
     GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")),
                                           new TLookupDelegate(choicesOf(&kel::sales::DiscountChoices), GridPozycje));
+    // Rates by their names, as the sales invoice shows them ("zw" apart from "0%").
     GridPozycje->setItemDelegateForColumn(
-        mdPozycje->ColumnOf(QStringLiteral("VATC")),
-        new TLookupDelegate([this] { return QueryChoices(*QVat, QStringLiteral("VATC")); }, GridPozycje));
+        mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")),
+        new TLookupDelegate([this] { return QueryChoices(*QVat, QStringLiteral("NAZWA")); }, GridPozycje));
     ApplyGridColumnLayout(GridPozycje, *mdPozycje);
     GridPozycje->installEventFilter(this);
     connect(GridPozycje->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });

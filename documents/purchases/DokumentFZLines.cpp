@@ -185,7 +185,7 @@ void TDokumentFZForm::buildLines()
         {QStringLiteral("CENABRUTTO"), QStringLiteral("Cena brutto"), K::Number, 2, -1, {}, true, false, 80},
         {QStringLiteral("RABATNAZWA"), QStringLiteral("Rabat"), K::Lookup, 0, -1, {}, true, false, 70,
          QStringLiteral("X_RABAT")},
-        {QStringLiteral("VATC"), QStringLiteral("VAT"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
+        {QStringLiteral("VATNAZWA"), QStringLiteral("VAT"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
         {QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("WARTOSCBRUTTO"), QStringLiteral("Wartość brutto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("CLO_STAWKA_PROC"), QStringLiteral("Stawka celna [%]"), K::Number, 2, -1, QStringLiteral("%"),
@@ -218,7 +218,9 @@ void TDokumentFZForm::buildLines()
                                           lookup(choicesOf(&kel::sales::UnitChoices)));
     GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")),
                                           lookup(choicesOf(&kel::sales::DiscountChoices)));
-    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATC")), lookup([this] { return QueryChoices(*QVat, QStringLiteral("VATC")); }));
+    // Rates by their names, as the sales invoice shows them ("zw" apart from "0%").
+    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")),
+                                          lookup([this] { return QueryChoices(*QVat, QStringLiteral("NAZWA")); }));
     ApplyGridColumnLayout(GridPozycje, *mdPozycje);
     GridPozycje->installEventFilter(this);
     connect(GridPozycje->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });

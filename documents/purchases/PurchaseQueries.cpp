@@ -108,7 +108,7 @@ QString PurchaseInvoiceLinesSql()
         "       CAST(F.CENANETTO * CAST(1 - COALESCE(H.RABAT, 0) AS NUMERIC(14, 4)) AS NUMERIC(16, 2)) AS CENA, "
         "       GT.NAZWA AS GRUPA, "
         "       CAST(CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS VARCHAR(50)) AS NUMERY, "
-        "       R.NAZWA AS RABATNAZWA, CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC, "
+        "       R.NAZWA AS RABATNAZWA, V.NAZWA AS VATNAZWA, "
         "       CAST(F.CLO_STAWKA * 100 AS NUMERIC(16, 2)) AS CLO_STAWKA_PROC "
         "  FROM FZ_X_POZYCJA F "
         "  JOIN TOWAR T ON T.ID = F.X_TOWAR "

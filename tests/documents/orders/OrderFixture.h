@@ -130,6 +130,15 @@ protected:
         return id;
     }
 
+    // The shown texts of one column of the lines grid, row by row.
+    static QStringList columnTexts(const TInvoiceGridModel* Lines, const QString& Field)
+    {
+        QStringList out;
+        for (int r = 0; r < Lines->rowCount(); ++r)
+            out << Lines->CellText(r, Lines->ColumnOf(Field));
+        return out;
+    }
+
     // A committed purchase order of the supplier with one line per goods.
     int committedOrder(int Supplier, const QList<QPair<int, QString>>& Lines)
     {

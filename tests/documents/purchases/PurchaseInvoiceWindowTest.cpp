@@ -461,9 +461,19 @@ TEST_F(PurchaseInvoiceRates, AEuroInvoiceLooksTidy)
     f->edtNrOrg->setText(QStringLiteral("RE-2017/0345"));
     emit f->edtNrOrg->editingFinished();
     addLine(f, goods, QStringLiteral("12"), QStringLiteral("3.45"), md->vat23());
+    // Rates show by their names, as on the sales invoice: "zw" is no "0%".
+    addLine(f, Goods(QStringLiteral("Transport")), QStringLiteral("1"), QStringLiteral("1250.5"),
+            md->vatRate(QStringLiteral("0"), QStringLiteral("zw")));
     f->RefreshLines();
     f->resize(900, 620);
     kel::test::processEvents(20);
+    QStringList rates, prices;
+    for (int r = 0; r < f->LinesModel()->rowCount(); ++r) {
+        rates << f->LinesModel()->CellText(r, f->LinesModel()->ColumnOf(QStringLiteral("VATNAZWA")));
+        prices << f->LinesModel()->CellText(r, f->LinesModel()->ColumnOf(QStringLiteral("CENANETTO")));
+    }
+    EXPECT_EQ(rates, (QStringList{QStringLiteral("23%"), QStringLiteral("zw")}));
+    EXPECT_EQ(prices, (QStringList{QStringLiteral("3,45"), QStringLiteral("1\u00A0250,50")}));
     const QString png = kel::test::grabToPng(f, QStringLiteral("purchase_invoice_eur"));
     EXPECT_FALSE(png.isEmpty());
 }
