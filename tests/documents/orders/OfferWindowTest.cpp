@@ -69,23 +69,12 @@ TEST_F(OfferWindow, ANewOfferHasNoStatusNoDiscountAndNoLineClosing)
     }
 }
 
-// The customer's "przelew 17 dni" brings its days: the offer's payment
-// falls due 17 days after its date (a new offer starts with the first
-// form's days).
+// The customer's payment form brings its days to the offer.
 TEST_F(OfferWindow, TheCustomersPaymentFormSetsTheDaysAndTheDueDate)
 {
-    const int form17 = kel::test::insertId(
-        *c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, 17, false)"),
-        {unique(QStringLiteral("przelew 17 dni"))});
-    kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = :P WHERE ID = :F"), {form17, customer});
     TDokumentOSForm* f = openOffer(0);
     ASSERT_NE(f, nullptr);
-    ASSERT_NE(f->edtDni->value(), 17);
-    f->SetCustomer(customer);
-    EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), form17);
-    EXPECT_EQ(f->edtDni->value(), 17);
-    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDate(),
-              header(f, QStringLiteral("DATA")).toDateTime().date().addDays(17));
+    expectTheFormBringsItsDays(f, customer);
 }
 
 TEST_F(OfferWindow, AnOfferIsSavedWithoutValidityAndDescriptionAndKeepsThemWhenGiven)

@@ -81,22 +81,12 @@ TEST_F(PurchaseOrderWindow, ANewOrderLivesInItsWindowsTransactionWithTheCompanys
     }
 }
 
-// The supplier's "przelew 17 dni" brings its days: the order falls due 17
-// days after its date (a new order starts with the first form's days).
+// The supplier's payment form brings its days to the order.
 TEST_F(PurchaseOrderWindow, TheSuppliersPaymentFormSetsTheDaysAndTheDueDate)
 {
-    const int form17 = kel::test::insertId(
-        *c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, 17, false)"),
-        {unique(QStringLiteral("przelew 17 dni"))});
-    kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = :P WHERE ID = :F"), {form17, supplier});
     TDokumentZMWForm* f = open(0);
     ASSERT_NE(f, nullptr);
-    ASSERT_NE(f->edtDni->value(), 17);
-    f->SetCustomer(supplier);
-    EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), form17);
-    EXPECT_EQ(f->edtDni->value(), 17);
-    EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDate(),
-              header(f, QStringLiteral("DATA")).toDateTime().date().addDays(17));
+    expectTheFormBringsItsDays(f, supplier);
 }
 
 TEST_F(PurchaseOrderWindow, WithoutTheRightOrForARealisedOrCancelledOrderTheWindowOnlyShows)
