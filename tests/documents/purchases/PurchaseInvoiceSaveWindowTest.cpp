@@ -18,6 +18,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -259,7 +260,13 @@ TEST_F(PurchaseInvoiceSaveWindow, AFailedLookUpLeavesTheNewInvoiceSavable)
     kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', 'pg_catalog', true)"));
     recorder().clear();
     f->QDokument->setValue(QStringLiteral("X_FIRMA"), supplier);
-    EXPECT_GE(recorder().count(), 1u);
+    // The units a line's cell offers are read the same way.
+    auto* units = qobject_cast<TLookupDelegate*>(
+        f->LinesGrid()->itemDelegateForColumn(f->LinesModel()->ColumnOf(QStringLiteral("JEDNOSTKAMIARY"))));
+    ASSERT_NE(units, nullptr);
+    std::unique_ptr<QWidget> editor(units->createEditor(f->LinesGrid()->viewport(), {}, {}));
+    EXPECT_EQ(qobject_cast<QComboBox*>(editor.get())->count(), 0);
+    EXPECT_GE(recorder().count(), 2u);
     for (const auto& m : recorder().messages())
         EXPECT_EQ(m.kind(), kel::ui::DialogKind::Error) << m.text().toStdString();
     // The failure took nothing else with it: the transaction goes on.
