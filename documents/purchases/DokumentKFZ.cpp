@@ -290,7 +290,9 @@ void TDokumentKFZForm::buildHeader()
 void TDokumentKFZForm::openLists()
 {
     kel::db::Connection& c = *Connection();
-    try {
+    // Read under a savepoint of its own: a failed read leaves the window's
+    // transaction usable for the save.
+    RunShowingErrorUnderSavepoint([&] {
         const QSignalBlocker b1(cmbWaluta);
         cmbWaluta->clear();
         cmbWaluta->addItem(QStringLiteral("PLN"), -1);
@@ -301,9 +303,7 @@ void TDokumentKFZForm::openLists()
         cmbFormaPlatnosci->clear();
         for (const auto& [id, name] : kel::sales::PaymentFormChoices(c))
             cmbFormaPlatnosci->addItem(name, id.toInt());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 // ------------------------------------------------------------------ loading
@@ -436,11 +436,8 @@ void TDokumentKFZForm::updateActions()
 void TDokumentKFZForm::SetCustomer(int Id)
 {
     TBaseDokumentForm::SetCustomer(Id);
-    try {
-        edtKontrahent->setText(kel::purchases::SupplierName(*Connection(), CustomerId));
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RunShowingErrorUnderSavepoint(
+        [&] { edtKontrahent->setText(kel::purchases::SupplierName(*Connection(), CustomerId)); });
 }
 
 void TDokumentKFZForm::ApplyCustomerDefaults()
@@ -646,12 +643,8 @@ void TDokumentKFZForm::PaymentFormChosen(int FormId)
     if (!writeHeader(QStringLiteral("X_FORMAPLATNOSCI"), FormId > 0 ? QVariant(FormId) : QVariant(), false))
         return;
     int days = 0;
-    try {
-        days = kel::sales::PaymentFormDays(*Connection(), FormId);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
+    if (!RunShowingErrorUnderSavepoint([&] { days = kel::sales::PaymentFormDays(*Connection(), FormId); }))
         return;
-    }
     DaysEntered(days);
 }
 
