@@ -237,7 +237,10 @@ bool TSelectTowarDoPrzyjeciaForm::AcceptCurrent()
     };
     QString lotText;
     Decimal available = kel::lines::UnlimitedQuantity;
-    try {
+    // The look-ups run under a savepoint of their own on the document's
+    // transaction: a failure is shown and leaves it usable.
+    DbError error{QString()};
+    const bool prepared = RunKeepingTransaction(QueryConnection(), [&] {
         if (IsReturn()) {
             Query q(QueryConnection(), QStringLiteral("SELECT KEL_DOC_NR(11, COALESCE(TYP_WYDANIA, 0), NR) FROM WZ WHERE ID = :ID"));
             q.setParams({m_values.ReturnWzId});
@@ -263,10 +266,11 @@ bool TSelectTowarDoPrzyjeciaForm::AcceptCurrent()
         set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
         if (m_values.InternalOrder)
             set(QStringLiteral("X_MAGAZYN"), warehouse);
-    } catch (const DbError& e) {
+    }, &error);
+    if (!prepared) {
         if (lines.state() != kel::db::Query::State::Browse)
             lines.cancel();
-        ShowError(e.message(), this);
+        ShowError(error.message(), this);
         return false;
     }
 
