@@ -1447,21 +1447,30 @@ void TBaseDokumentForm::ApplyCustomerDefaults()
     if (!IsNew)
         return;
     kel::db::Connection& c = *Connection();
-    if (UsesProfiles() && CustomerId != 0) {
-        const QVariant profile = kel::documents::CustomerProfile(c, CustomerId);
-        if (!profile.isNull()) {
-            ProfileId = profile.toInt();
-            m_loadingProfiles = true;
-            cmbProfil->setCurrentIndex(cmbProfil->findData(ProfileId));
-            m_loadingProfiles = false;
-        }
-    }
+    // The customer's settings are read under a savepoint of their own: a
+    // failed read is shown and leaves the window's transaction usable.
+    QVariant profile, gross;
     const bool grossKind = Kind == 3 || Kind == 4 || Kind == 22 || Kind == 23;
-    if (grossKind && CustomerChanged && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
-        kel::documents::GrossFollowsCustomer(c)) {
-        QVariant gross = kel::documents::CustomerGross(c, CustomerId);
-        if (gross.isNull())
-            gross = kel::documents::CompanyGrossDefault(c);
+    bool grossFollows = false;
+    if (!RunShowingErrorUnderSavepoint([&] {
+            if (UsesProfiles() && CustomerId != 0)
+                profile = kel::documents::CustomerProfile(c, CustomerId);
+            grossFollows = grossKind && CustomerChanged && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
+                           kel::documents::GrossFollowsCustomer(c);
+            if (grossFollows) {
+                gross = kel::documents::CustomerGross(c, CustomerId);
+                if (gross.isNull())
+                    gross = kel::documents::CompanyGrossDefault(c);
+            }
+        }))
+        return;
+    if (!profile.isNull()) {
+        ProfileId = profile.toInt();
+        m_loadingProfiles = true;
+        cmbProfil->setCurrentIndex(cmbProfil->findData(ProfileId));
+        m_loadingProfiles = false;
+    }
+    if (grossFollows) {
         QDokument->setValue(QStringLiteral("B_BRUTTO"), gross.toBool());
         PostHeader();
     }

@@ -312,9 +312,9 @@ TEST_F(PurchaseCorrectionWindow, TheDueDateFollowsTheDaysAndTheDate)
     EXPECT_EQ(f->edtDni->value(), 19);
 }
 
-// A failed look-up (the payment form's days, the rates, the lines) is
-// shown and leaves the window's transaction usable: the same steps then go
-// through on it.
+// A failed look-up (the supplier's settings and name, the payment form's
+// days, the rates, the lines) is shown and leaves the window's transaction
+// usable: the same steps then go through on it.
 TEST_F(PurchaseCorrectionWindow, AFailedLookUpLeavesTheTransactionUsable)
 {
     const int form = kel::test::insertId(*c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, 14, false)"),
@@ -327,10 +327,11 @@ TEST_F(PurchaseCorrectionWindow, AFailedLookUpLeavesTheTransactionUsable)
     const QString path = kel::test::value(tx, QStringLiteral("SHOW search_path")).toString();
     kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', 'pg_catalog', true)"));
     recorder().clear();
+    f->SetCustomer(supplier);
     f->PaymentFormChosen(form);
     f->ReloadVatRates();
     f->RefreshLines();
-    EXPECT_GE(recorder().count(), 3u);
+    EXPECT_GE(recorder().count(), 4u);
     for (const auto& m : recorder().messages())
         EXPECT_EQ(m.kind(), DialogKind::Error) << m.text().toStdString();
     kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', :P, true)"), {path});
