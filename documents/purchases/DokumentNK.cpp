@@ -336,17 +336,21 @@ void TDokumentNKForm::refreshCustomer()
     if (CustomerId == 0) {
         edtKontrahent->clear();
     } else {
-        edtKontrahent->setText(kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(NULLIF(NAZWAZWYCZAJOWA, ''), "
-                                                                     "NAZWA) FROM FIRMA WHERE ID = :ID"),
-                                                   {CustomerId})
-                                   .toString());
-        Query persons(c, QStringLiteral("SELECT CAST(CASE WHEN IMIE IS NULL THEN '' ELSE IMIE || ' ' END || "
-                                        "COALESCE(NAZWISKO, '') AS varchar(80)) FROM OSOBA WHERE X_FIRMA = :F "
-                                        "ORDER BY IMIE, NAZWISKO, ID"));
-        persons.setParam(0, CustomerId);
-        persons.open();
-        for (bool more = persons.first(); more; more = persons.next())
-            cmbOdebral->addItem(persons.field(0).asString());
+        // Read under a savepoint of its own: a failure is shown and leaves
+        // the window's transaction usable.
+        RunShowingErrorUnderSavepoint([&] {
+            edtKontrahent->setText(kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(NULLIF(NAZWAZWYCZAJOWA, ''), "
+                                                                         "NAZWA) FROM FIRMA WHERE ID = :ID"),
+                                                       {CustomerId})
+                                       .toString());
+            Query persons(c, QStringLiteral("SELECT CAST(CASE WHEN IMIE IS NULL THEN '' ELSE IMIE || ' ' END || "
+                                            "COALESCE(NAZWISKO, '') AS varchar(80)) FROM OSOBA WHERE X_FIRMA = :F "
+                                            "ORDER BY IMIE, NAZWISKO, ID"));
+            persons.setParam(0, CustomerId);
+            persons.open();
+            for (bool more = persons.first(); more; more = persons.next())
+                cmbOdebral->addItem(persons.field(0).asString());
+        });
     }
     cmbOdebral->setEditText(typed);
     m_loading = was;

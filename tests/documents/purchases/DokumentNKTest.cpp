@@ -90,6 +90,31 @@ TEST_F(NKWindow, WithoutAPayableTheDocumentIsAFormAndWhatIsTypedIsStored)
               1);
 }
 
+// The counterparty's name and persons read on a failing transaction: the
+// failure is shown, the transaction stays usable and the note saves.
+TEST_F(NKWindow, AFailedCounterpartyReadLeavesTheNoteSavable)
+{
+    TDokumentNKForm* w = newNote();
+    ASSERT_TRUE(w);
+    kel::db::Connection& tx = *w->Connection();
+    const QString path = kel::test::value(tx, QStringLiteral("SHOW search_path")).toString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', 'pg_catalog', true)"));
+    recorder().clear();
+    w->SetCustomer(supplier);
+    ASSERT_GE(recorder().count(), 1u);
+    for (const auto& m : recorder().messages())
+        EXPECT_EQ(m.kind(), kel::ui::DialogKind::Error) << m.text().toStdString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', :P, true)"), {path});
+    ASSERT_TRUE(IsTransactionUsable(tx));
+    w->SetCustomer(supplier);
+    EXPECT_FALSE(w->edtKontrahent->text().isEmpty());
+    recorder().clear();
+    recorder().answer(ModalResult::No);  // "Czy chcesz wydrukować dokument?"
+    w->btnZapisz->trigger();
+    ASSERT_TRUE(w->SaveSucceeded);
+    EXPECT_EQ(stored(w->DocumentId, QStringLiteral("X_FIRMA")), QString::number(supplier));
+}
+
 TEST_F(NKWindow, ForAPayableBothContentsAreItsDescriptionAndTheCounterpartyItsSupplier)
 {
     const QString description = QStringLiteral("Hurtownia Śrub\nul. Łąkowa 5\n90-001 Łódź");
