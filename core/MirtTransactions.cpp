@@ -55,6 +55,22 @@ bool IsTransactionUsable(const Connection& connection)
     return connection.isOpen() && connection.transactionStatus() != Connection::TxStatus::Failed;
 }
 
+bool RunKeepingTransaction(Connection& connection, const std::function<void()>& step, DbError* error)
+{
+    try {
+        if (connection.inTransaction())
+            return kel::db::RunUnderSavepoint(connection, step, error);
+        step();
+        return true;
+    } catch (const DbError& e) {
+        // The savepoint could not be set (the transaction has failed), or
+        // the step failed on a connection without a transaction.
+        if (error)
+            *error = e;
+        return false;
+    }
+}
+
 bool RecalcGoodsBuffer(Connection& connection)
 {
     return DM->ExecSQLFmtOn(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"), {}, connection);

@@ -41,6 +41,14 @@ bool RecalcGoodsBuffer(kel::db::Connection& connection);
 // False once a statement of the open transaction has failed: nothing more
 // can be done in it but a rollback.
 bool IsTransactionUsable(const kel::db::Connection& connection);
+// Runs a look-up (or a small write) on a connection whatever its state:
+// inside an open transaction under a savepoint of its own, so that a
+// failure undoes only this step and the transaction stays usable; on a
+// connection without a transaction as it is. True when it went through;
+// otherwise the error is copied to *error (a transaction that has already
+// failed is such an error too). Exceptions other than DbError pass.
+bool RunKeepingTransaction(kel::db::Connection& connection, const std::function<void()>& step,
+                           kel::db::DbError* error = nullptr);
 
 // Runs Step on a new transaction connection and tells the user of a
 // failure once: the connection that could not be opened, a refusal

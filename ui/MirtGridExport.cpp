@@ -421,8 +421,12 @@ void PrintGrid(QTableView* Grid, const QString& Title, int Mode, const QStringLi
         QPrintDialog dialog(&printer, Grid->window());
         if (dialog.exec() != QDialog::Accepted)
             return;
+        kel::report::NoteDialogPrintChoice(printer);
         QString message;
-        if (!kel::report::PrintReport(prepared, printer, 1, Title, &message))
+        const bool printed = kel::report::PrintReport(prepared, printer, 1, Title, &message);
+        // A PDF file picked in the dialog was for this print only.
+        kel::report::ForgetDialogPrintFile(printer);
+        if (!printed)
             ShowError(message, Grid->window(), QStringLiteral("Kel"));
         return;
     }

@@ -782,6 +782,10 @@ void TBaseDokumentForm::restoreNumberAfterFailure(const QString& Number, int Ind
 void TBaseDokumentForm::SaveDocument()
 {
     SaveSucceeded = false;
+    // Before any question, posting or numbering: a transaction the server
+    // has already given up would lose it all.
+    if (!CheckTransactionUsable())
+        return;
     PostActiveEditor();
     // Told before any question of the save and before anything is written.
     if (savedElsewhere()) {
@@ -851,6 +855,10 @@ void TBaseDokumentForm::SaveDocument()
 bool TBaseDokumentForm::CommitDocument()
 {
     kel::db::Connection& c = *Connection();
+    // A failed transaction is not ended here: its rollback would take a
+    // new document's row, and with it what the window shows, away.
+    if (!CheckTransactionUsable())
+        return false;
     // A commit outside a save that writes this window's changes (the print
     // of a changed document) writes over nothing another workstation saved
     // in between either.
@@ -928,6 +936,33 @@ QString TBaseDokumentForm::EditedElsewhereMessage()
                           "Spróbuj ponownie za chwilę; to, co wpisano w tym oknie, pozostaje bez zmian.");
 }
 
+QString TBaseDokumentForm::TransactionLostMessage(bool OffersWorkDocument)
+{
+    QString text = QStringLiteral("Dokumentu nie można zapisać: połączenie tego okna z bazą danych przerwało "
+                                  "transakcję po wcześniejszym błędzie, więc serwer nie przyjmie już żadnej zmiany "
+                                  "z tego okna.\nTo, co wpisano, pozostaje w oknie.");
+    if (OffersWorkDocument)
+        text += QStringLiteral("\n\nZapisz dane jako dokument roboczy (przy przycisku „Zapisz”: „Zapisz jako "
+                               "dokument roboczy”), zamknij okno bez zapisywania i wczytaj dokument roboczy do "
+                               "nowego dokumentu.");
+    else
+        text += QStringLiteral("\n\nPrzepisz potrzebne dane, zamknij okno bez zapisywania i wprowadź dokument "
+                               "ponownie.");
+    return text;
+}
+
+bool TBaseDokumentForm::CheckTransactionUsable()
+{
+    kel::db::Connection* c = Connection();
+    if (c && IsTransactionUsable(*c))
+        return true;
+    Query* header = nullptr;
+    Query* lines = nullptr;
+    GetWorkDocumentDataSets(header, lines);
+    ShowError(TransactionLostMessage(header != nullptr), this, QStringLiteral("Kel"));
+    return false;
+}
+
 QString TBaseDokumentForm::DocumentErrorText(const std::exception& Error)
 {
     if (auto* db = dynamic_cast<const DbError*>(&Error)) {
@@ -963,13 +998,11 @@ int TBaseDokumentForm::HeaderCurrencyId() const
 bool TBaseDokumentForm::RunShowingErrorUnderSavepoint(const std::function<void()>& Operation)
 {
     try {
+        // A transaction that has failed already is an error of its own.
         DbError error{QString()};
-        if (kel::db::RunUnderSavepoint(*Connection(), Operation, &error))
+        if (RunKeepingTransaction(*Connection(), Operation, &error))
             return true;
         ShowError(DocumentErrorText(error), this);
-    } catch (const DbError& e) {
-        // The savepoint itself could not be set: the transaction is gone.
-        ShowError(DocumentErrorText(e), this);
     } catch (const kel::KelException& e) {
         ShowError(e.message(), this);
     }
@@ -1414,21 +1447,30 @@ void TBaseDokumentForm::ApplyCustomerDefaults()
     if (!IsNew)
         return;
     kel::db::Connection& c = *Connection();
-    if (UsesProfiles() && CustomerId != 0) {
-        const QVariant profile = kel::documents::CustomerProfile(c, CustomerId);
-        if (!profile.isNull()) {
-            ProfileId = profile.toInt();
-            m_loadingProfiles = true;
-            cmbProfil->setCurrentIndex(cmbProfil->findData(ProfileId));
-            m_loadingProfiles = false;
-        }
-    }
+    // The customer's settings are read under a savepoint of their own: a
+    // failed read is shown and leaves the window's transaction usable.
+    QVariant profile, gross;
     const bool grossKind = Kind == 3 || Kind == 4 || Kind == 22 || Kind == 23;
-    if (grossKind && CustomerChanged && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
-        kel::documents::GrossFollowsCustomer(c)) {
-        QVariant gross = kel::documents::CustomerGross(c, CustomerId);
-        if (gross.isNull())
-            gross = kel::documents::CompanyGrossDefault(c);
+    bool grossFollows = false;
+    if (!RunShowingErrorUnderSavepoint([&] {
+            if (UsesProfiles() && CustomerId != 0)
+                profile = kel::documents::CustomerProfile(c, CustomerId);
+            grossFollows = grossKind && CustomerChanged && QDokument->hasField(QStringLiteral("B_BRUTTO")) &&
+                           kel::documents::GrossFollowsCustomer(c);
+            if (grossFollows) {
+                gross = kel::documents::CustomerGross(c, CustomerId);
+                if (gross.isNull())
+                    gross = kel::documents::CompanyGrossDefault(c);
+            }
+        }))
+        return;
+    if (!profile.isNull()) {
+        ProfileId = profile.toInt();
+        m_loadingProfiles = true;
+        cmbProfil->setCurrentIndex(cmbProfil->findData(ProfileId));
+        m_loadingProfiles = false;
+    }
+    if (grossFollows) {
         QDokument->setValue(QStringLiteral("B_BRUTTO"), gross.toBool());
         PostHeader();
     }

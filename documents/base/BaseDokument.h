@@ -158,6 +158,15 @@ public:
     // the document's rows past the lock limit.
     static QString SavedElsewhereMessage();
     static QString EditedElsewhereMessage();
+    // What a save or a commit says when the window's transaction can no
+    // longer be used (an earlier statement failed without a savepoint, or
+    // the session is gone): nothing can be stored, the window keeps what
+    // was typed, and a window that writes work documents says where to put
+    // it.
+    static QString TransactionLostMessage(bool OffersWorkDocument);
+    // False, after telling the user with TransactionLostMessage, when the
+    // window's transaction can no longer be used; nothing is changed.
+    bool CheckTransactionUsable();
     // The text of a failure of the window's own statements: the lock limit
     // as EditedElsewhereMessage, anything else as the error says.
     static QString DocumentErrorText(const std::exception& Error);

@@ -1,6 +1,7 @@
 #include "documents/base/DocumentUtils.h"
 
 #include "core/MirtDM.h"
+#include "core/MirtTransactions.h"
 #include "core/vornConversion.h"
 #include "ui/MirtDialog.h"
 #include "platform/db/Query.h"
@@ -59,10 +60,11 @@ void GetCustomerAddressText(int CustomerId, Connection& Connection, QString& Tex
     auto q = DM->CreateQueryOn(
         QStringLiteral("SELECT NAZWA, FIRMAULICA, ADRESMIASTO, NIP FROM V_FIRMA WHERE ID = :ID"), Connection);
     q->setParam(0, CustomerId);
-    try {
-        q->open();
-    } catch (const kel::db::DbError& e) {
-        ShowError(e.message(), nullptr, QStringLiteral("Kel"));
+    // Windows call this on their own transaction: a failed read must not
+    // take what the window wrote there with it.
+    kel::db::DbError error{QString()};
+    if (!RunKeepingTransaction(Connection, [&] { q->open(); }, &error)) {
+        ShowError(error.message(), nullptr, QStringLiteral("Kel"));
         return;
     }
     if (q->isEmpty())

@@ -403,7 +403,7 @@ void TOrderDocumentForm::buildFooter()
 void TOrderDocumentForm::openLists()
 {
     kel::db::Connection& c = *Connection();
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         const QSignalBlocker b1(cmbWaluta);
         cmbWaluta->clear();
         cmbWaluta->addItem(QStringLiteral("PLN"), -1);
@@ -415,9 +415,7 @@ void TOrderDocumentForm::openLists()
         for (const auto& [id, name] : kel::sales::PaymentFormChoices(c))
             if (id.toInt() > -1000)
                 cmbFormaPlatnosci->addItem(name, id.toInt());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 // The active accounts, and the document's own when it is no longer active.
@@ -428,12 +426,10 @@ void TOrderDocumentForm::fillBankAccounts()
     const int own = !IsNew && QDokument->isOpen() ? QDokument->field(QStringLiteral("X_KONTOBANKOWE")).asInteger() : 0;
     const QSignalBlocker block(cmbKonto);
     cmbKonto->clear();
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         for (const auto& [id, name] : kel::sales::BankAccountChoices(*Connection(), own))
             cmbKonto->addItem(name, id.toInt());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 // ------------------------------------------------------------------ loading
@@ -462,11 +458,9 @@ void TOrderDocumentForm::LoadDocument(int Id)
     {
         const QSignalBlocker block(cmbFSRabat);
         const QVariant discount = QDokument->field(QStringLiteral("X_RABAT")).value();
-        try {
+        RunShowingErrorUnderSavepoint([&] {
             FillRabatCombo(*Connection(), discount.isNull() ? 0 : discount.toInt(), cmbFSRabat);
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
+        });
     }
     SetCustomer(QDokument->field(QStringLiteral("X_FIRMA")).asInteger());
     QTowary->setParam(QStringLiteral("DOC_ID"), DocumentId);
@@ -631,11 +625,9 @@ void TOrderDocumentForm::GetWorkDocumentDataSets(Query*& Header, Query*& Lines)
 void TOrderDocumentForm::SetCustomer(int Id)
 {
     TBaseDokumentForm::SetCustomer(Id);
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         edtKontrahent->setText(kel::orders::CounterpartyName(*Connection(), CustomerId));
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 void TOrderDocumentForm::ApplyCustomerDefaults()
@@ -647,14 +639,12 @@ void TOrderDocumentForm::ApplyCustomerDefaults()
     kel::db::Connection& c = *Connection();
     kel::orders::TCounterparty party;
     int lastCurrency = 0;
-    try {
-        party = kel::orders::Counterparty(c, CustomerId);
-        if (m_shape.Side == kel::orders::TOrderSide::Purchase)
-            lastCurrency = LastPurchaseCurrency(CustomerId);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
+    if (!RunShowingErrorUnderSavepoint([&] {
+            party = kel::orders::Counterparty(c, CustomerId);
+            if (m_shape.Side == kel::orders::TOrderSide::Purchase)
+                lastCurrency = LastPurchaseCurrency(CustomerId);
+        }))
         return;
-    }
     const QDateTime date = QDokument->field(QStringLiteral("DATA")).asDateTime();
     const auto lastOrderForm = [&] {
         const int form = m_shape.LastPaymentForm(CustomerId);
@@ -663,16 +653,25 @@ void TOrderDocumentForm::ApplyCustomerDefaults()
         QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), form);
         QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"), date.date().addDays(m_shape.LastPaymentDays(CustomerId)));
     };
+    // A form taken from the counterparty or the company brings its days:
+    // the document falls due that many days after its date.
+    const auto takeForm = [&](int Form) {
+        int days = 0;
+        if (!RunShowingErrorUnderSavepoint([&] { days = kel::orders::PaymentFormDays(c, Form); }))
+            return;
+        QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), Form);
+        QDokument->setValue(QStringLiteral("TERMINPLATNOSCI"), date.date().addDays(days));
+    };
     if (party.PaymentForm.isNull()) {
         const int company = MirtValues.X_FORMAPLATNOSCI;
         if (company == kel::sales::LastInvoicePaymentForm)
             lastOrderForm();
         else if (company != 0)
-            QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), company);
+            takeForm(company);
     } else if (party.PaymentForm.toInt() == kel::sales::LastInvoicePaymentForm) {
         lastOrderForm();
     } else {
-        QDokument->setValue(QStringLiteral("X_FORMAPLATNOSCI"), party.PaymentForm.toInt());
+        takeForm(party.PaymentForm.toInt());
     }
     const int currency = lastCurrency != 0 ? lastCurrency : (party.Currency != 0 ? party.Currency : -1);
     if (QDokument->field(QStringLiteral("X_WALUTA")).asInteger() != currency)
@@ -943,12 +942,10 @@ void TOrderDocumentForm::PaymentFormChosen(int Index)
     if (!m_shape.PaymentFormSetsDays)
         return;
     int days = 0;
-    try {
-        days = kel::orders::PaymentFormDays(*Connection(), cmbFormaPlatnosci->itemData(Index).toInt());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
+    if (!RunShowingErrorUnderSavepoint([&] {
+            days = kel::orders::PaymentFormDays(*Connection(), cmbFormaPlatnosci->itemData(Index).toInt());
+        }))
         return;
-    }
     edtDni->setValue(days);
 }
 
@@ -976,13 +973,11 @@ void TOrderDocumentForm::DiscountChosen(int Index)
     // The order keeps the discount as the fraction its lines' values take
     // off; the row's percent gives it.
     Decimal fraction;
-    try {
-        if (!id.isNull())
-            fraction = kel::orders::DiscountFraction(*Connection(), id.toInt());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
+    if (!RunShowingErrorUnderSavepoint([&] {
+            if (!id.isNull())
+                fraction = kel::orders::DiscountFraction(*Connection(), id.toInt());
+        }))
         return;
-    }
     QDokument->setValue(QStringLiteral("RABAT"), QVariant::fromValue(fraction));
     writeHeader(QStringLiteral("X_RABAT"), id, true);
 }
@@ -1019,11 +1014,9 @@ void TOrderDocumentForm::DiscountEntered(const QString& Text)
         }
         id = newId;
         const QSignalBlocker block(cmbFSRabat);
-        try {
+        RunShowingErrorUnderSavepoint([&] {
             FillRabatCombo(c, newId, cmbFSRabat);
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
+        });
     }
     // Kept as the fraction the lines' values take off.
     QDokument->setValue(QStringLiteral("RABAT"), QVariant::fromValue(*percent * *Decimal::parse(u"0.01")));

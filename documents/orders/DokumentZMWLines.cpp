@@ -132,7 +132,7 @@ void TOrderDocumentForm::buildLines()
         {QStringLiteral("CENABRUTTO"), QStringLiteral("Cena brutto"), K::Number, 2, -1, {}, true, false, 80},
         {QStringLiteral("RABATNAZWA"), QStringLiteral("Rabat"), K::Lookup, 0, -1, {}, true, false, 60,
          QStringLiteral("X_RABAT")},
-        {QStringLiteral("VATC"), QStringLiteral("Vat"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
+        {QStringLiteral("VATNAZWA"), QStringLiteral("Vat"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
         {QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("WARTOSCBRUTTO"), QStringLiteral("Wartość brutto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("STATUS"), QStringLiteral("Status"), K::Text, 0, -1, {}, false, false, 110},
@@ -166,12 +166,10 @@ void TOrderDocumentForm::buildLines()
     auto choicesOf = [this](kel::db::IdNameList (*Rows)(kel::db::Connection&)) {
         return [this, Rows] {
             TLookupDelegate::TChoices out;
-            try {
+            RunShowingErrorUnderSavepoint([&] {
                 for (const auto& [id, name] : Rows(*Connection()))
                     out.append({id, name});
-            } catch (const DbError& e) {
-                ShowError(e.message(), this);
-            }
+            });
             return out;
         };
     };
@@ -179,9 +177,10 @@ void TOrderDocumentForm::buildLines()
                                           new TLookupDelegate(choicesOf(&kel::sales::UnitChoices), GridPozycje));
     GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")),
                                           new TLookupDelegate(choicesOf(&kel::sales::DiscountChoices), GridPozycje));
+    // Rates by their names, as the sales invoice shows them ("zw" apart from "0%").
     GridPozycje->setItemDelegateForColumn(
-        mdPozycje->ColumnOf(QStringLiteral("VATC")),
-        new TLookupDelegate([this] { return QueryChoices(*QVat, QStringLiteral("VATC")); }, GridPozycje));
+        mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")),
+        new TLookupDelegate([this] { return QueryChoices(*QVat, QStringLiteral("NAZWA")); }, GridPozycje));
     ApplyGridColumnLayout(GridPozycje, *mdPozycje);
     GridPozycje->installEventFilter(this);
     connect(GridPozycje->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
@@ -270,7 +269,7 @@ void TOrderDocumentForm::updateActions()
 
 void TOrderDocumentForm::ReloadVatRates()
 {
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QDate date = QDokument->isOpen() ? QDokument->field(QStringLiteral("DATADOSTAWY")).asDate() : QDate();
         if (!date.isValid())
             date = QDate::currentDate();
@@ -278,20 +277,16 @@ void TOrderDocumentForm::ReloadVatRates()
         QVat->setParam(QStringLiteral("ALL"), actAllVat->isChecked());
         QVat->setParam(QStringLiteral("RECORDID"), DocumentId);
         QVat->open();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 void TOrderDocumentForm::RefreshLines(int KeepId)
 {
     const int keep = KeepId > 0 ? KeepId : CurrentLineId();
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QTowary->open();
         mdPozycje->Load(*QTowary);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
     const int row = mdPozycje->RowOfId(keep);
     if (row >= 0)
         GridPozycje->setCurrentIndex(mdPozycje->index(row, std::max(0, GridPozycje->currentIndex().column())));
@@ -330,12 +325,10 @@ void TOrderDocumentForm::AddLine()
     // whether the supplier is Polish.
     if (m_shape.Side == kel::orders::TOrderSide::Purchase) {
         bool polish = true;
-        try {
-            polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
+        if (!RunShowingErrorUnderSavepoint([&] {
+                polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
+            }))
             return;
-        }
         values.insert(QStringLiteral("Analysis"), AutoMode);
         values.insert(QStringLiteral("Polish"), polish);
     }
@@ -367,22 +360,24 @@ void TOrderDocumentForm::EditLine()
     std::unique_ptr<TBaseForm> picker(m_shape.PickerLauncher(this, Connection(), QTowary, values, QVat, 2));
     std::unique_ptr<TBoundLineForm> owned(kel::orders::NewOrderLineEditor(m_shape.Picker, this, Connection(), CustomerId));
     TBoundLineForm& editor = *owned;
-    try {
-        QTowary->locate(QStringLiteral("ID"), id);
-        QTowary->edit();
-        editor.GoodsId = goods;
-        editor.GrossPrices = GrossMode();
-        editor.Bind(*QTowary);
-        kel::lines::FillVatChoices(editor.cmbVat, *Connection(), QVat->sql(), QVat->paramValues());
-        editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(), QTowary->field(QStringLiteral("SYMBOL")).asString());
-        const bool text = QTowary->field(QStringLiteral("B_USLUGA")).asInteger() == 2;
-        editor.edtTresc->setVisible(text);
-        if (text && QTowary->field(QStringLiteral("TRESC")).asString().isEmpty())
-            QTowary->setValue(QStringLiteral("TRESC"), QTowary->field(QStringLiteral("TOWAR")).asString());
-    } catch (const DbError& e) {
+    DbError error{QString()};
+    if (!RunKeepingTransaction(*Connection(), [&] {
+            QTowary->locate(QStringLiteral("ID"), id);
+            QTowary->edit();
+            editor.GoodsId = goods;
+            editor.GrossPrices = GrossMode();
+            editor.Bind(*QTowary);
+            kel::lines::FillVatChoices(editor.cmbVat, *Connection(), QVat->sql(), QVat->paramValues());
+            editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(),
+                            QTowary->field(QStringLiteral("SYMBOL")).asString());
+            const bool text = QTowary->field(QStringLiteral("B_USLUGA")).asInteger() == 2;
+            editor.edtTresc->setVisible(text);
+            if (text && QTowary->field(QStringLiteral("TRESC")).asString().isEmpty())
+                QTowary->setValue(QStringLiteral("TRESC"), QTowary->field(QStringLiteral("TOWAR")).asString());
+        }, &error)) {
         if (QTowary->state() != Query::State::Browse)
             QTowary->cancel();
-        ShowError(e.message(), this);
+        ShowError(error.message(), this);
         return;
     }
     if (editor.ShowModal() != mrOk) {
@@ -472,11 +467,11 @@ void TOrderDocumentForm::EditSellerText()
 {
     if (ViewMode || !QDokument->isOpen() || !PostHeader())
         return;
+    // The form of the counterparty's data: read under a savepoint, a failure
+    // shown and nothing edited.
     bool polish = true;
-    try {
-        polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
-    } catch (const DbError&) {
-    }
+    if (!RunShowingErrorUnderSavepoint([&] { polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish; }))
+        return;
     bool changed = false;
     if (m_shape.Side == kel::orders::TOrderSide::Purchase) {
         // The supplier sells.
@@ -507,10 +502,9 @@ void TOrderDocumentForm::EditBuyerText()
                                   QStringLiteral("Dane nabywcy"), QStringLiteral("Nabywca:"), 0, 0, this);
     } else {
         bool polish = true;
-        try {
-            polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish;
-        } catch (const DbError&) {
-        }
+        if (!RunShowingErrorUnderSavepoint(
+                [&] { polish = kel::orders::Counterparty(*Connection(), CustomerId).Polish; }))
+            return;
         changed = EditMemoInTable(*Connection(), DocumentId, m_shape.Table, QStringLiteral("NABYWCA_OPIS"),
                                   QStringLiteral("Dane kontrahenta"), QStringLiteral("Kontrahent:"), CustomerId,
                                   polish ? 0 : 1, this);
@@ -545,12 +539,15 @@ bool TOrderDocumentForm::CheckDocument()
     h.Currency = CurrencyId();
     h.RateDate = QDokument->field(QStringLiteral("DATAKURSU")).value();
     kel::orders::TOrderCheckResult r;
-    try {
-        r = kel::orders::CheckOrder(*Connection(), m_shape, DocumentId, h, [this](const QString& Question) {
-            return AskQuestion(Question, this, false, QStringLiteral("Kel"));
-        });
-    } catch (const DbError& e) {
-        ShowError(DocumentErrorText(e), this);
+    // The check only reads; a failed read must not end the transaction
+    // that holds what the user typed.
+    DbError error{QString()};
+    if (!RunKeepingTransaction(*Connection(), [&] {
+            r = kel::orders::CheckOrder(*Connection(), m_shape, DocumentId, h, [this](const QString& Question) {
+                return AskQuestion(Question, this, false, QStringLiteral("Kel"));
+            });
+        }, &error)) {
+        ShowError(DocumentErrorText(error), this);
         return false;
     }
     if (r.Passed)
@@ -717,8 +714,13 @@ void TOrderDocumentForm::PrintOrder()
         }
         reports->SetDeferMail(false);
         reports->SetOutputMode(OutputMode::Print);
-        CommitTransactionWithoutStock(c);
+        // The marks were committed as they were set; what is left must not
+        // be taken for stored when the transaction failed meanwhile.
+        const bool stored = CommitTransactionWithoutStock(c);
         StartTransaction(c);
+        if (!stored)
+            ShowError(QStringLiteral("Oznaczenia wydruku dokumentu nie zapisano w bazie danych."), owner,
+                      QStringLiteral("Kel"));
     } catch (const DbError& e) {
         ShowError(e.message(), owner);
     } catch (const kel::KelException& e) {

@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "core/MirtTransactions.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 #include "ui/vornControls.h"
@@ -307,25 +308,25 @@ void TOrderGoodsPickerForm::fillChoices()
         return;
     m_choicesFilled = true;
     kel::db::Connection& c = QueryConnection();
-    try {
-        cmbProducent->clear();
-        cmbProducent->addItem(QStringLiteral("<Wszystkie>"));
-        cmbProducent->addItems(kel::orders::ProducerValues(c));
-        if (cmbMagazyn) {
-            cmbMagazyn->clear();
-            cmbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
-            for (const auto& [id, name] : kel::orders::VisibleWarehouses(c, CurrentUserId))
-                cmbMagazyn->addItem(name, id);
-        }
-        if (cmbDostawca) {
-            cmbDostawca->clear();
-            cmbDostawca->addItem(QStringLiteral("<Wszystkie>"), 0);
-            for (const auto& [id, name] : kel::orders::LinkedSuppliers(c))
-                cmbDostawca->addItem(name, id);
-        }
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    }
+    DbError error{QString()};
+    if (!RunKeepingTransaction(c, [&] {
+            cmbProducent->clear();
+            cmbProducent->addItem(QStringLiteral("<Wszystkie>"));
+            cmbProducent->addItems(kel::orders::ProducerValues(c));
+            if (cmbMagazyn) {
+                cmbMagazyn->clear();
+                cmbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
+                for (const auto& [id, name] : kel::orders::VisibleWarehouses(c, CurrentUserId))
+                    cmbMagazyn->addItem(name, id);
+            }
+            if (cmbDostawca) {
+                cmbDostawca->clear();
+                cmbDostawca->addItem(QStringLiteral("<Wszystkie>"), 0);
+                for (const auto& [id, name] : kel::orders::LinkedSuppliers(c))
+                    cmbDostawca->addItem(name, id);
+            }
+        }, &error))
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
 
 void TOrderGoodsPickerForm::ApplyOrderParams()
@@ -339,11 +340,14 @@ void TOrderGoodsPickerForm::ApplyOrderParams()
         SetParam(m_shape.DocumentParam, 0);
         SetParam(QStringLiteral("POKAZUKRYTYCH"), true);
         SetParam(QStringLiteral("ZEROWE"), true);
+        // Read on the order's transaction under a savepoint: a failure is
+        // shown and the list stays on goods.
         int kind = 0;
-        try {
-            kind = kel::orders::GoodsServiceKind(QueryConnection(), m_values.GoodsId);
-        } catch (const DbError&) {
-        }
+        DbError error{QString()};
+        if (!RunKeepingTransaction(QueryConnection(),
+                                   [&] { kind = kel::orders::GoodsServiceKind(QueryConnection(), m_values.GoodsId); },
+                                   &error))
+            ShowError(error.message(), this);
         SetParam(QStringLiteral("B_USLUGA"), kind);
         SetFilterParams(QString());
         SetParam(QStringLiteral("MAGAZYN"), 0);
@@ -540,45 +544,46 @@ bool TOrderGoodsPickerForm::insertCurrent(bool WithDialog)
     const int kind = CurrentValue(QStringLiteral("b_usluga")).toInt();
     const QString name = CurrentValue(QStringLiteral("nazwa")).toString();
     std::unique_ptr<TBoundLineForm> editor;
-    try {
-        const bool foreign = IsForeignCounterparty(m_values.FirmaId);
-        const int vat = foreign ? -5 : CurrentValue(QStringLiteral("x_vat")).toInt();
-        Decimal price;
-        if (m_shape.Price == kel::orders::TLinePrice::LastPurchase) {
-            price = m_values.Gross ? LastPurchasePriceGross(goods, m_values.FirmaId)
-                                   : LastPurchasePriceNet(goods, m_values.FirmaId);
-        } else if (kel::pickers::CustomerWantsLastSalePrice(QueryConnection(), m_values.FirmaId)) {
-            price = m_values.Gross ? LastSalePriceGross(goods, m_values.FirmaId) : LastSalePriceNet(goods, m_values.FirmaId);
-        } else {
-            price = m_values.Gross ? GetCustomerGrossPrice(goods, m_values.FirmaId)
-                                   : GetCustomerSalePrice(goods, m_values.FirmaId, Decimal());
-        }
-        lines.insert();
-        set(m_shape.ParentField, m_values.DocumentId);
-        set(QStringLiteral("X_TOWAR"), goods);
-        set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
-        set(QStringLiteral("X_VAT"), vat);
-        const QVariant quantity = AnalysisOn() ? CurrentValue(QStringLiteral("ilosc_do_zamowienia")) : QVariant(1);
-        set(QStringLiteral("ILOSC"), quantity.toString());
-        set(QStringLiteral("UWAGI"), QString());
-        set(QStringLiteral("CENANETTO"), m_values.Gross ? QStringLiteral("0") : price.toString());
-        set(QStringLiteral("CENABRUTTO"), m_values.Gross ? price.toString() : QStringLiteral("0"));
-        if (kind == 2)
-            set(QStringLiteral("TRESC"), name);
-        if (WithDialog) {
-            editor.reset(kel::orders::NewOrderLineEditor(m_shape, this, &lines.connection(), m_values.FirmaId));
-            editor->GoodsId = goods;
-            editor->GrossPrices = m_values.Gross;
-            editor->Bind(lines);
-            if (!m_vatSql.isEmpty())
-                kel::lines::FillVatChoices(editor->cmbVat, lines.connection(), m_vatSql, m_vatParams);
-            editor->SetGoods(name, CurrentValue(QStringLiteral("symbol")).toString());
-            editor->edtTresc->setVisible(kind == 2);
-        }
-    } catch (const DbError& e) {
+    DbError error{QString()};
+    if (!RunKeepingTransaction(lines.connection(), [&] {
+            const bool foreign = IsForeignCounterparty(m_values.FirmaId);
+            const int vat = foreign ? -5 : CurrentValue(QStringLiteral("x_vat")).toInt();
+            Decimal price;
+            if (m_shape.Price == kel::orders::TLinePrice::LastPurchase) {
+                price = m_values.Gross ? LastPurchasePriceGross(goods, m_values.FirmaId)
+                                       : LastPurchasePriceNet(goods, m_values.FirmaId);
+            } else if (kel::pickers::CustomerWantsLastSalePrice(QueryConnection(), m_values.FirmaId)) {
+                price = m_values.Gross ? LastSalePriceGross(goods, m_values.FirmaId) : LastSalePriceNet(goods, m_values.FirmaId);
+            } else {
+                price = m_values.Gross ? GetCustomerGrossPrice(goods, m_values.FirmaId)
+                                       : GetCustomerSalePrice(goods, m_values.FirmaId, Decimal());
+            }
+            lines.insert();
+            set(m_shape.ParentField, m_values.DocumentId);
+            set(QStringLiteral("X_TOWAR"), goods);
+            set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
+            set(QStringLiteral("X_VAT"), vat);
+            const QVariant quantity = AnalysisOn() ? CurrentValue(QStringLiteral("ilosc_do_zamowienia")) : QVariant(1);
+            set(QStringLiteral("ILOSC"), quantity.toString());
+            set(QStringLiteral("UWAGI"), QString());
+            set(QStringLiteral("CENANETTO"), m_values.Gross ? QStringLiteral("0") : price.toString());
+            set(QStringLiteral("CENABRUTTO"), m_values.Gross ? price.toString() : QStringLiteral("0"));
+            if (kind == 2)
+                set(QStringLiteral("TRESC"), name);
+            if (WithDialog) {
+                editor.reset(kel::orders::NewOrderLineEditor(m_shape, this, &lines.connection(), m_values.FirmaId));
+                editor->GoodsId = goods;
+                editor->GrossPrices = m_values.Gross;
+                editor->Bind(lines);
+                if (!m_vatSql.isEmpty())
+                    kel::lines::FillVatChoices(editor->cmbVat, lines.connection(), m_vatSql, m_vatParams);
+                editor->SetGoods(name, CurrentValue(QStringLiteral("symbol")).toString());
+                editor->edtTresc->setVisible(kind == 2);
+            }
+        }, &error)) {
         if (lines.state() != Query::State::Browse)
             lines.cancel();
-        ShowError(e.message(), this);
+        ShowError(error.message(), this);
         return false;
     }
     if (editor) {
@@ -589,11 +594,12 @@ bool TOrderGoodsPickerForm::insertCurrent(bool WithDialog)
         if (m_shape.DuplicateCheck) {
             const QString text = lines.hasField(QStringLiteral("TRESC")) ? lines.field(QStringLiteral("TRESC")).asString() : QString();
             int same = 0;
-            try {
-                same = kel::orders::SameGoodsLines(lines.connection(), m_shape, m_values.DocumentId, goods, text, 0);
-            } catch (const DbError& e) {
+            DbError countError{QString()};
+            if (!RunKeepingTransaction(lines.connection(), [&] {
+                    same = kel::orders::SameGoodsLines(lines.connection(), m_shape, m_values.DocumentId, goods, text, 0);
+                }, &countError)) {
                 lines.cancel();
-                ShowError(e.message(), this);
+                ShowError(countError.message(), this);
                 return false;
             }
             if (same > 0) {

@@ -90,7 +90,7 @@ QString OrderLinesSql(const TOrderShape& Shape)
                "       COALESCE(W.NAZWA, 'PLN') AS WALUTA, "
                "       CAST(CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS VARCHAR(1)) AS NUMERY, T.B_NUMSER, "
                "       KEL_GET_GRUPATOWARU_NAZWA(T.ID) AS GRUPA, %3"
-               "       CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC, R.NAZWA AS RABATNAZWA, T.B_USLUGA "
+               "       V.NAZWA AS VATNAZWA, R.NAZWA AS RABATNAZWA, T.B_USLUGA "
                "  FROM %1 P "
                "  JOIN TOWAR T ON T.ID = P.X_TOWAR "
                "  LEFT JOIN JEDNOSTKAMIARY J ON J.ID = P.X_JEDNOSTKAMIARY "

@@ -1,5 +1,6 @@
 #include "documents/pickers/IssuePicker.h"
 
+#include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "documents/lines/ItemEditors.h"
 #include "platform/db/DbError.h"
@@ -195,23 +196,24 @@ bool TSelectTowarDoWydaniaForm::AcceptCurrent()
     const int discount = CurrentValue(QStringLiteral("x_rabat")).toInt();
 
     Query& lines = *m_lines;
-    try {
-        lines.insert();
-        lines.setValue(QStringLiteral("PCB"), CurrentValue(QStringLiteral("pcb")));
-        lines.setValue(QStringLiteral("X_WZ"), m_values.WzId);
-        lines.setValue(QStringLiteral("KOSZT_TYPDOKUMENTU"), lot.SourceKind);
-        lines.setValue(QStringLiteral("KOSZT_IDDOKUMENTU"), lot.SourceLineId);
-        lines.setValue(QStringLiteral("CENAZAKUPU"), lot.Price.toString());
-        lines.setValue(QStringLiteral("X_TOWAR"), goods);
-        lines.setValue(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
-        lines.setValue(QStringLiteral("X_VAT"), CurrentValue(QStringLiteral("x_vat")));
-        lines.setValue(QStringLiteral("CENANETTO"), price.toString());
-        if (discount > 0)
-            lines.setValue(QStringLiteral("X_RABAT"), discount);
-        lines.setValue(QStringLiteral("ILOSC"), QStringLiteral("0"));
-    } catch (const DbError& e) {
+    DbError error{QString()};
+    if (!RunKeepingTransaction(lines.connection(), [&] {
+            lines.insert();
+            lines.setValue(QStringLiteral("PCB"), CurrentValue(QStringLiteral("pcb")));
+            lines.setValue(QStringLiteral("X_WZ"), m_values.WzId);
+            lines.setValue(QStringLiteral("KOSZT_TYPDOKUMENTU"), lot.SourceKind);
+            lines.setValue(QStringLiteral("KOSZT_IDDOKUMENTU"), lot.SourceLineId);
+            lines.setValue(QStringLiteral("CENAZAKUPU"), lot.Price.toString());
+            lines.setValue(QStringLiteral("X_TOWAR"), goods);
+            lines.setValue(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
+            lines.setValue(QStringLiteral("X_VAT"), CurrentValue(QStringLiteral("x_vat")));
+            lines.setValue(QStringLiteral("CENANETTO"), price.toString());
+            if (discount > 0)
+                lines.setValue(QStringLiteral("X_RABAT"), discount);
+            lines.setValue(QStringLiteral("ILOSC"), QStringLiteral("0"));
+        }, &error)) {
         lines.cancel();
-        ShowError(e.message(), this);
+        ShowError(error.message(), this);
         return false;
     }
 

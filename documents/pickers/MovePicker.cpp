@@ -1,5 +1,6 @@
 #include "documents/pickers/MovePicker.h"
 
+#include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "documents/lines/LineEditors.h"
 #include "platform/db/DbError.h"
@@ -96,13 +97,14 @@ bool TSelectTowarDoPrzesunieciaForm::AcceptCurrent()
         return false;
     const QString name = CurrentValue(QStringLiteral("nazwa")).toString();
     int target = 0;
-    try {
-        Query q(QueryConnection(), QStringLiteral("SELECT COALESCE(X_MAGAZYN2, 0) FROM MM WHERE ID = :ID"));
-        q.setParams({m_values.MmId});
-        q.open();
-        target = q.isEmpty() ? 0 : q.field(0).asInteger();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+    DbError error{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] {
+            Query q(QueryConnection(), QStringLiteral("SELECT COALESCE(X_MAGAZYN2, 0) FROM MM WHERE ID = :ID"));
+            q.setParams({m_values.MmId});
+            q.open();
+            target = q.isEmpty() ? 0 : q.field(0).asInteger();
+        }, &error)) {
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
         return false;
     }
     if (!CheckStocktaking(goods, name, m_values.WarehouseId, m_values.Date))
@@ -132,12 +134,12 @@ bool TSelectTowarDoPrzesunieciaForm::AcceptCurrent()
         return false;
     m_linesAdded = true;
     if (m_lines) {
-        try {
-            m_lines->refresh();
-            m_lines->last();
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
+        DbError reread{QString()};
+        if (!RunKeepingTransaction(m_lines->connection(), [&] {
+                m_lines->refresh();
+                m_lines->last();
+            }, &reread))
+            ShowError(reread.message(), this);
     }
     RefreshKeepingGoods(goods);
     return true;

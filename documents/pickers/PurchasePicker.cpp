@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "core/MirtTransactions.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
@@ -113,12 +114,12 @@ void TSelectTowarDoFakturyZakupuForm::FormShow()
     m_lastVat = 0;
     int kind = rbUslugi->isChecked() ? 2 : 0;
     if (m_purchase.GoodsId > 0) {
-        try {
-            if (const auto goodsKind = kel::pickers::GoodsKind(QueryConnection(), m_purchase.GoodsId))
-                kind = *goodsKind == 2 ? 2 : 0;
-        } catch (const DbError& e) {
-            ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-        }
+        DbError error{QString()};
+        if (!RunKeepingTransaction(QueryConnection(), [&] {
+                if (const auto goodsKind = kel::pickers::GoodsKind(QueryConnection(), m_purchase.GoodsId))
+                    kind = *goodsKind == 2 ? 2 : 0;
+            }, &error))
+            ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     }
     SetKindQuietly(kind);
     {
@@ -145,12 +146,15 @@ void TSelectTowarDoFakturyZakupuForm::FormClose()
 
 void TSelectTowarDoFakturyZakupuForm::PrepareLists()
 {
+    // Read on the document's transaction under a savepoint: a failure is
+    // shown and the list stays on goods.
     int kind = 0;
-    try {
-        if (m_purchase.GoodsId > 0)
+    DbError error{QString()};
+    if (m_purchase.GoodsId > 0 &&
+        !RunKeepingTransaction(QueryConnection(), [&] {
             kind = kel::pickers::GoodsKind(QueryConnection(), m_purchase.GoodsId).value_or(0) == 2 ? 2 : 0;
-    } catch (const DbError&) {
-    }
+        }, &error))
+        ShowError(error.message(), this);
     SetKindQuietly(kind);
     SetParam(QStringLiteral("ZEROWE"), true);
     SetParam(QStringLiteral("POKAZUKRYTYCH"), true);
@@ -231,33 +235,34 @@ bool TSelectTowarDoFakturyZakupuForm::acceptInvoiceLine(Query& Lines, int GoodsI
     const int kind = CurrentValue(QStringLiteral("b_usluga")).toInt();
     const QString name = CurrentValue(QStringLiteral("nazwa")).toString();
     TEditTowarDoFZPozycjaForm editor(this, &Lines.connection());
-    try {
-        // A supplier may ask for its last price; otherwise the price is typed.
-        Decimal price;
-        if (kel::pickers::SupplierWantsLastPurchasePrice(QueryConnection(), m_purchase.FirmaId))
-            price = m_purchase.Gross ? LastPurchasePriceGross(GoodsId, m_purchase.FirmaId)
-                                     : LastPurchasePriceNet(GoodsId, m_purchase.FirmaId);
-        // Goods from abroad are bought at 0 % unless a rate was kept.
-        const int vat = m_lastVat != 0                               ? m_lastVat
-                        : IsForeignCounterparty(m_purchase.FirmaId) ? -5
-                                                                     : CurrentValue(QStringLiteral("x_vat")).toInt();
-        Lines.insert();
-        set(QStringLiteral("CLO_STAWKA"), CurrentValue(QStringLiteral("clo_stawka")));
-        set(QStringLiteral("X_FZ"), m_purchase.FzId);
-        set(m_purchase.Gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO"), price.toString());
-        set(QStringLiteral("X_TOWAR"), GoodsId);
-        set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
-        set(QStringLiteral("X_VAT"), vat);
-        set(QStringLiteral("ILOSC"), kind < 1 ? QStringLiteral("0") : QStringLiteral("1"));
-        if (kind == 2)
-            set(QStringLiteral("TRESC"), name);
-        editor.Bind(Lines);
-        PrepareInvoiceLineEditor(&editor, GoodsId);
-        editor.SetGoods(name, CurrentValue(QStringLiteral("symbol")).toString());
-    } catch (const DbError& e) {
+    DbError error{QString()};
+    if (!RunKeepingTransaction(Lines.connection(), [&] {
+            // A supplier may ask for its last price; otherwise the price is typed.
+            Decimal price;
+            if (kel::pickers::SupplierWantsLastPurchasePrice(QueryConnection(), m_purchase.FirmaId))
+                price = m_purchase.Gross ? LastPurchasePriceGross(GoodsId, m_purchase.FirmaId)
+                                         : LastPurchasePriceNet(GoodsId, m_purchase.FirmaId);
+            // Goods from abroad are bought at 0 % unless a rate was kept.
+            const int vat = m_lastVat != 0                               ? m_lastVat
+                            : IsForeignCounterparty(m_purchase.FirmaId) ? -5
+                                                                         : CurrentValue(QStringLiteral("x_vat")).toInt();
+            Lines.insert();
+            set(QStringLiteral("CLO_STAWKA"), CurrentValue(QStringLiteral("clo_stawka")));
+            set(QStringLiteral("X_FZ"), m_purchase.FzId);
+            set(m_purchase.Gross ? QStringLiteral("CENABRUTTO") : QStringLiteral("CENANETTO"), price.toString());
+            set(QStringLiteral("X_TOWAR"), GoodsId);
+            set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
+            set(QStringLiteral("X_VAT"), vat);
+            set(QStringLiteral("ILOSC"), kind < 1 ? QStringLiteral("0") : QStringLiteral("1"));
+            if (kind == 2)
+                set(QStringLiteral("TRESC"), name);
+            editor.Bind(Lines);
+            PrepareInvoiceLineEditor(&editor, GoodsId);
+            editor.SetGoods(name, CurrentValue(QStringLiteral("symbol")).toString());
+        }, &error)) {
         if (Lines.state() != Query::State::Browse)
             Lines.cancel();
-        ShowError(e.message(), this);
+        ShowError(error.message(), this);
         return false;
     }
     if (editor.ShowModal() != mrOk) {
@@ -296,18 +301,19 @@ bool TSelectTowarDoFakturyZakupuForm::acceptCorrectionLine(Query& Lines, int Goo
         editor = std::make_unique<TEditTowarDoKFSPozycjaForm>(this, &Lines.connection());
     else
         editor = std::make_unique<TEditTowarDoKFZPozycjaForm>(this, &Lines.connection());
-    try {
-        Lines.insert();
-        set(sales ? QStringLiteral("X_KFS") : QStringLiteral("X_KFZ"), sales ? m_purchase.KfsId : m_purchase.KfzId);
-        int number = Lines.hasField(QStringLiteral("LP")) ? Lines.field(QStringLiteral("LP")).asInteger() : 0;
-        if (number == 0)
-            number = sales ? kel::pickers::NextSalesCorrectionLineNumber(Lines.connection(), m_purchase.KfsId)
-                           : kel::pickers::NextPurchaseCorrectionLineNumber(Lines.connection(), m_purchase.KfzId);
-        editor->LineNumber = number;
-    } catch (const DbError& e) {
+    DbError error{QString()};
+    if (!RunKeepingTransaction(Lines.connection(), [&] {
+            Lines.insert();
+            set(sales ? QStringLiteral("X_KFS") : QStringLiteral("X_KFZ"), sales ? m_purchase.KfsId : m_purchase.KfzId);
+            int number = Lines.hasField(QStringLiteral("LP")) ? Lines.field(QStringLiteral("LP")).asInteger() : 0;
+            if (number == 0)
+                number = sales ? kel::pickers::NextSalesCorrectionLineNumber(Lines.connection(), m_purchase.KfsId)
+                               : kel::pickers::NextPurchaseCorrectionLineNumber(Lines.connection(), m_purchase.KfzId);
+            editor->LineNumber = number;
+        }, &error)) {
         if (Lines.state() != Query::State::Browse)
             Lines.cancel();
-        ShowError(e.message(), this);
+        ShowError(error.message(), this);
         return false;
     }
     editor->EditorsEnabled = m_purchase.EditorsEnabled;

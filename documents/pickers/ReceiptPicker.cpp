@@ -1,5 +1,6 @@
 #include "documents/pickers/ReceiptPicker.h"
 
+#include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "documents/lines/ItemEditors.h"
 #include "documents/stock/CostLots.h"
@@ -160,15 +161,15 @@ void TSelectTowarDoPrzyjeciaForm::fillWarehouses()
     const QSignalBlocker block(cbMagazyn);
     cbMagazyn->clear();
     cbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
-    try {
-        Query q(QueryConnection(),
-                QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE COALESCE(B_AKTYWNY, true) ORDER BY NAZWA, ID"));
-        q.open();
-        for (bool ok = q.first(); ok; ok = q.next())
-            cbMagazyn->addItem(q.field(1).asString(), q.field(0).asInteger());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    }
+    DbError error{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] {
+            Query q(QueryConnection(),
+                    QStringLiteral("SELECT ID, NAZWA FROM MAGAZYN WHERE COALESCE(B_AKTYWNY, true) ORDER BY NAZWA, ID"));
+            q.open();
+            for (bool ok = q.first(); ok; ok = q.next())
+                cbMagazyn->addItem(q.field(1).asString(), q.field(0).asInteger());
+        }, &error))
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     const int current = cbMagazyn->findData(GetCurrentWarehouse());
     cbMagazyn->setCurrentIndex(current >= 0 ? current : 0);
     SetParam(QStringLiteral("MAGAZYN"), ListWarehouseId());
@@ -237,7 +238,10 @@ bool TSelectTowarDoPrzyjeciaForm::AcceptCurrent()
     };
     QString lotText;
     Decimal available = kel::lines::UnlimitedQuantity;
-    try {
+    // The look-ups run under a savepoint of their own on the document's
+    // transaction: a failure is shown and leaves it usable.
+    DbError error{QString()};
+    const bool prepared = RunKeepingTransaction(QueryConnection(), [&] {
         if (IsReturn()) {
             Query q(QueryConnection(), QStringLiteral("SELECT KEL_DOC_NR(11, COALESCE(TYP_WYDANIA, 0), NR) FROM WZ WHERE ID = :ID"));
             q.setParams({m_values.ReturnWzId});
@@ -263,10 +267,11 @@ bool TSelectTowarDoPrzyjeciaForm::AcceptCurrent()
         set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
         if (m_values.InternalOrder)
             set(QStringLiteral("X_MAGAZYN"), warehouse);
-    } catch (const DbError& e) {
+    }, &error);
+    if (!prepared) {
         if (lines.state() != kel::db::Query::State::Browse)
             lines.cancel();
-        ShowError(e.message(), this);
+        ShowError(error.message(), this);
         return false;
     }
 

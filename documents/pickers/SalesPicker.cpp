@@ -15,6 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "core/MirtTransactions.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
@@ -134,12 +135,12 @@ void TSelectTowarDoFakturyForm::fillWarehouses()
     const QSignalBlocker block(cbMagazyn);
     cbMagazyn->clear();
     cbMagazyn->addItem(QStringLiteral("<Wszystkie>"), 0);
-    try {
-        for (const auto& [id, name] : kel::pickers::ActiveWarehouses(QueryConnection()))
-            cbMagazyn->addItem(name, id);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    }
+    DbError error{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] {
+            for (const auto& [id, name] : kel::pickers::ActiveWarehouses(QueryConnection()))
+                cbMagazyn->addItem(name, id);
+        }, &error))
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     const int at = cbMagazyn->findData(m_values.WarehouseId);
     cbMagazyn->setCurrentIndex(at >= 0 ? at : 0);
 }
@@ -157,16 +158,16 @@ void TSelectTowarDoFakturyForm::FormShow()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int kind = ReadSettingInt(QStringLiteral("TOWTYP"));
-    try {
-        if (m_values.GoodsId > 0) {
-            if (const auto goodsKind = kel::pickers::GoodsKind(QueryConnection(), m_values.GoodsId))
-                kind = *goodsKind;
-        }
-        m_lastPriceFlag = kel::pickers::CustomerWantsLastSalePrice(QueryConnection(), m_values.CustomerId);
-        m_foreign = IsForeignCounterparty(m_values.CustomerId);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    }
+    DbError error{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] {
+            if (m_values.GoodsId > 0) {
+                if (const auto goodsKind = kel::pickers::GoodsKind(QueryConnection(), m_values.GoodsId))
+                    kind = *goodsKind;
+            }
+            m_lastPriceFlag = kel::pickers::CustomerWantsLastSalePrice(QueryConnection(), m_values.CustomerId);
+            m_foreign = IsForeignCounterparty(m_values.CustomerId);
+        }, &error))
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
     SetKindQuietly(kind);
     {
         const QSignalBlocker block(actPokazZerowe);
@@ -225,10 +226,14 @@ void TSelectTowarDoFakturyForm::showCostLots()
     const int goods = CurrentGoodsId();
     if (goods <= 0)
         return;
-    QDateTime now = QDateTime::currentDateTime();
-    try {
-        now = kel::pickers::PickerServerNow(QueryConnection());
-    } catch (const DbError&) {
+    // The server's time, not the workstation's: read under a savepoint of
+    // the invoice's transaction; a failure is shown and nothing opens.
+    QDateTime now;
+    DbError error{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] { now = kel::pickers::PickerServerNow(QueryConnection()); },
+                               &error)) {
+        ShowError(error.message(), this);
+        return;
     }
     ShowCostLotsOfGoods(this, goods, WarehouseFilter(), now, money(CurrentValue(QStringLiteral("ilosc"))));
 }
@@ -301,13 +306,14 @@ bool TSelectTowarDoFakturyForm::AcceptCurrent()
                           "narzut_firma", "cena_min", "cena_max", "waluta_specjalna"})
         row.insert(QString::fromLatin1(f), CurrentValue(QString::fromLatin1(f)));
 
-    try {
-        if (!fiscalLimitAllows())
-            return false;
-    } catch (const DbError& e) {
-        ShowInfo(e.message(), this);
+    bool allowed = false;
+    DbError limitError{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] { allowed = fiscalLimitAllows(); }, &limitError)) {
+        ShowInfo(limitError.message(), this);
         return false;
     }
+    if (!allowed)
+        return false;
 
     // The batch: none for services, nor for pro forma and advance invoices.
     TCostLot lot;
@@ -326,75 +332,83 @@ bool TSelectTowarDoFakturyForm::AcceptCurrent()
             lines.setValue(Field, Value);
     };
     TEditTowarDoFakturyPozycjaForm editor(this, &QueryConnection());
-    try {
-        if (m_values.DocumentKind == 3 && m_values.DocumentId > 0) {
-            if (kel::pickers::InvoiceGoodsLineCount(QueryConnection(), m_values.DocumentId, goods) > 0
-                && !AskQuestion(QStringLiteral("Towar %1 jest już wprowadzony na fakturę\r\nCzy chcesz wprowadzić go ponownie?")
-                                    .arg(name),
-                                this))
-                return false;
+    if (m_values.DocumentKind == 3 && m_values.DocumentId > 0) {
+        int already = 0;
+        DbError countError{QString()};
+        if (!RunKeepingTransaction(QueryConnection(), [&] {
+                already = kel::pickers::InvoiceGoodsLineCount(QueryConnection(), m_values.DocumentId, goods);
+            }, &countError)) {
+            ShowInfo(countError.message(), this);
+            return false;
         }
-
-        lines.insert();
-        if (m_values.DocumentKind == 3) {
-            set(QStringLiteral("X_FS"), m_values.DocumentId);
-            if (drawLot) {
-                set(QStringLiteral("KOSZT_TYPDOKUMENTU"), lot.SourceKind);
-                set(QStringLiteral("KOSZT_IDDOKUMENTU"), lot.SourceLineId);
-                set(QStringLiteral("CENAZAKUPU"), lot.Price.toString());
+        if (already > 0
+            && !AskQuestion(QStringLiteral("Towar %1 jest już wprowadzony na fakturę\r\nCzy chcesz wprowadzić go ponownie?")
+                                .arg(name),
+                            this))
+            return false;
+    }
+    DbError error{QString()};
+    if (!RunKeepingTransaction(lines.connection(), [&] {
+            lines.insert();
+            if (m_values.DocumentKind == 3) {
+                set(QStringLiteral("X_FS"), m_values.DocumentId);
+                if (drawLot) {
+                    set(QStringLiteral("KOSZT_TYPDOKUMENTU"), lot.SourceKind);
+                    set(QStringLiteral("KOSZT_IDDOKUMENTU"), lot.SourceLineId);
+                    set(QStringLiteral("CENAZAKUPU"), lot.Price.toString());
+                }
+            } else if (m_values.DocumentKind == 5) {
+                set(QStringLiteral("X_KFS"), m_values.DocumentId);
+            } else if (m_values.DocumentKind == 19) {
+                set(QStringLiteral("X_UZ"), m_values.DocumentId);
             }
-        } else if (m_values.DocumentKind == 5) {
-            set(QStringLiteral("X_KFS"), m_values.DocumentId);
-        } else if (m_values.DocumentKind == 19) {
-            set(QStringLiteral("X_UZ"), m_values.DocumentId);
-        }
-        set(QStringLiteral("X_TOWAR"), goods);
-        set(QStringLiteral("ILOSC"), service ? QStringLiteral("1") : QStringLiteral("0"));
-        if (CurrentValue(QStringLiteral("b_usluga")).toInt() == 2)
-            set(QStringLiteral("TRESC"), name);
-        set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
-        // A foreign counterparty gets the rate -5 unless a rate is remembered.
-        const int vat = m_rememberedVat != 0 ? m_rememberedVat
-                        : m_foreign          ? -5
-                                             : CurrentValue(QStringLiteral("x_vat")).toInt();
-        set(QStringLiteral("X_VAT"), vat);
-        set(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
+            set(QStringLiteral("X_TOWAR"), goods);
+            set(QStringLiteral("ILOSC"), service ? QStringLiteral("1") : QStringLiteral("0"));
+            if (CurrentValue(QStringLiteral("b_usluga")).toInt() == 2)
+                set(QStringLiteral("TRESC"), name);
+            set(QStringLiteral("X_JEDNOSTKAMIARY"), CurrentValue(QStringLiteral("x_jednostkamiary")));
+            // A foreign counterparty gets the rate -5 unless a rate is remembered.
+            const int vat = m_rememberedVat != 0 ? m_rememberedVat
+                            : m_foreign          ? -5
+                                                 : CurrentValue(QStringLiteral("x_vat")).toInt();
+            set(QStringLiteral("X_VAT"), vat);
+            set(QStringLiteral("X_MAGAZYN"), warehouse > 0 ? QVariant(warehouse) : QVariant());
 
-        if (m_values.GrossPricing) {
-            set(QStringLiteral("CENANETTO"), QStringLiteral("0"));
-            const Decimal gross = m_lastPriceFlag ? LastSalePriceGross(goods, m_values.CustomerId)
-                                                  : GetCustomerGrossPrice(goods, m_values.CustomerId);
-            set(QStringLiteral("CENABRUTTO"), gross.toString());
-        } else {
-            set(QStringLiteral("CENABRUTTO"), QStringLiteral("0"));
-            const Decimal net = m_lastPriceFlag ? LastSalePriceNet(goods, m_values.CustomerId)
-                                                : GetCustomerSalePrice(goods, m_values.CustomerId, lot.Price);
-            set(QStringLiteral("CENANETTO"), net.toString());
-        }
-        const int discount = CurrentValue(QStringLiteral("x_rabat")).toInt();
-        if (discount > 0 && !CurrentValue(QStringLiteral("b_cena_promocyjna")).toBool())
-            set(QStringLiteral("X_RABAT"), discount);
+            if (m_values.GrossPricing) {
+                set(QStringLiteral("CENANETTO"), QStringLiteral("0"));
+                const Decimal gross = m_lastPriceFlag ? LastSalePriceGross(goods, m_values.CustomerId)
+                                                      : GetCustomerGrossPrice(goods, m_values.CustomerId);
+                set(QStringLiteral("CENABRUTTO"), gross.toString());
+            } else {
+                set(QStringLiteral("CENABRUTTO"), QStringLiteral("0"));
+                const Decimal net = m_lastPriceFlag ? LastSalePriceNet(goods, m_values.CustomerId)
+                                                    : GetCustomerSalePrice(goods, m_values.CustomerId, lot.Price);
+                set(QStringLiteral("CENANETTO"), net.toString());
+            }
+            const int discount = CurrentValue(QStringLiteral("x_rabat")).toInt();
+            if (discount > 0 && !CurrentValue(QStringLiteral("b_cena_promocyjna")).toBool())
+                set(QStringLiteral("X_RABAT"), discount);
 
-        editor.Bind(lines);
-        copyVatList(editor);
-        editor.SetGoods(name, CurrentValue(QStringLiteral("symbol")).toString());
-        editor.HistoryGoodsId = goods;
-        editor.HideLotSource = service || !m_values.RegularInvoice();
-        editor.GrossPrices = m_values.GrossPricing;
-        editor.AvailableQuantity = available;
-        if (drawLot)
-            editor.LotText = kel::pickers::IssueLotText(lot, m_values.Date.date(), QDate::currentDate());
-        editor.SetRememberVat(m_rememberedVat != 0);
-        const kel::pickers::TSalesReferenceTexts texts = kel::pickers::SalesReferenceTexts(row);
-        editor.SuggestedPriceText = texts.Suggested;
-        editor.MinPriceText = texts.Min;
-        editor.MaxPriceText = texts.Max;
-        editor.SpecialPriceText = texts.Special;
-        editor.LastSalePriceText = lastSalePriceText(goods);
-    } catch (const DbError& e) {
+            editor.Bind(lines);
+            copyVatList(editor);
+            editor.SetGoods(name, CurrentValue(QStringLiteral("symbol")).toString());
+            editor.HistoryGoodsId = goods;
+            editor.HideLotSource = service || !m_values.RegularInvoice();
+            editor.GrossPrices = m_values.GrossPricing;
+            editor.AvailableQuantity = available;
+            if (drawLot)
+                editor.LotText = kel::pickers::IssueLotText(lot, m_values.Date.date(), QDate::currentDate());
+            editor.SetRememberVat(m_rememberedVat != 0);
+            const kel::pickers::TSalesReferenceTexts texts = kel::pickers::SalesReferenceTexts(row);
+            editor.SuggestedPriceText = texts.Suggested;
+            editor.MinPriceText = texts.Min;
+            editor.MaxPriceText = texts.Max;
+            editor.SpecialPriceText = texts.Special;
+            editor.LastSalePriceText = lastSalePriceText(goods);
+        }, &error)) {
         if (lines.state() != Query::State::Browse)
             lines.cancel();
-        ShowInfo(e.message(), this);
+        ShowInfo(error.message(), this);
         return false;
     }
     ++m_accepted;

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/Transaction.h"
+#include "core/MirtTransactions.h"
 #include "ui/GridLook.h"
 #include "ui/MirtDialog.h"
 
@@ -131,6 +132,15 @@ void WriteStocktakingLineRows(Connection& C, bool DeliveryChoice, int LineId, co
 }
 
 } // namespace kel::pickers
+
+void TSelectTowarDoIWForm::refreshStocktakingLines()
+{
+    if (!m_lines)
+        return;
+    DbError error{QString()};
+    if (!RunKeepingTransaction(m_lines->connection(), [&] { m_lines->refresh(); }, &error))
+        ShowError(error.message(), this);
+}
 
 TSelectTowarDoIWForm::TSelectTowarDoIWForm(QWidget* Owner, kel::db::Connection* Connection, Query* Lines)
     : TWarehousePickerForm(Owner, Connection, QString())
@@ -278,22 +288,11 @@ bool TSelectTowarDoIWForm::AcceptCurrent()
         &error);
     if (!ok) {
         ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-        if (m_lines) {
-            try {
-                m_lines->refresh();
-            } catch (const DbError&) {
-            }
-        }
+        refreshStocktakingLines();
         return false;
     }
     m_linesAdded = true;
-    if (m_lines) {
-        try {
-            m_lines->refresh();
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
-    }
+    refreshStocktakingLines();
     RefreshKeepingGoods(goods);
     return true;
 }

@@ -89,6 +89,10 @@ protected:
     QString NewItemName() const override;
 
 private:
+    // The stocktaking window's lines read again on its transaction, under a
+    // savepoint: a failed read is shown and leaves the document usable.
+    void refreshStocktakingLines();
+
     kel::db::Query* m_lines = nullptr;
     TStocktakingPickerValues m_values;
     bool m_linesAdded = false;

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/Transaction.h"
+#include "core/MirtTransactions.h"
 #include "ui/MirtDialog.h"
 #include "ui/launchers/FormLauncher.h"
 
@@ -184,11 +185,11 @@ void TWarehousePickerForm::FormClose()
 
 void TWarehousePickerForm::fillGroups()
 {
-    try {
-        kel::dict::FillGroupCombo(cbGrupa, QueryConnection(), QStringLiteral("GRUPATOWAROW"));
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
-    }
+    DbError error{QString()};
+    if (!RunKeepingTransaction(
+            QueryConnection(), [&] { kel::dict::FillGroupCombo(cbGrupa, QueryConnection(), QStringLiteral("GRUPATOWAROW")); },
+            &error))
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
 }
 
 void TWarehousePickerForm::selectionChanged()
@@ -317,30 +318,30 @@ bool TWarehousePickerForm::PostLineStep(kel::db::Query& Lines, const std::functi
     if (!ok) {
         if (!posted && Lines.state() != kel::db::Query::State::Browse)
             Lines.cancel();
-        // The query still shows the row the rollback took away.
-        try {
-            Lines.refresh();
-        } catch (const DbError&) {
-        }
         show(error.message());
+        // The query still shows the row the rollback took away; it is read
+        // again under a savepoint, so that a failure of the read leaves the
+        // document's transaction usable as well.
+        DbError reread{QString()};
+        if (!RunKeepingTransaction(Lines.connection(), [&] { Lines.refresh(); }, &reread))
+            show(reread.message());
         return false;
     }
-    try {
-        Lines.refresh();
-    } catch (const DbError& e) {
-        show(e.message());
-    }
+    DbError reread{QString()};
+    if (!RunKeepingTransaction(Lines.connection(), [&] { Lines.refresh(); }, &reread))
+        show(reread.message());
     return true;
 }
 
 void TWarehousePickerForm::RefreshKeepingGoods(int GoodsId)
 {
     const QVariant keep = GoodsId > 0 ? QVariant(GoodsId) : CurrentValue(GoodsField());
-    try {
-        CloseList();
-        OpenList();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+    DbError error{QString()};
+    if (!RunKeepingTransaction(QueryConnection(), [&] {
+            CloseList();
+            OpenList();
+        }, &error)) {
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
         return;
     }
     if (keep.isNull())
@@ -409,10 +410,11 @@ bool TWarehousePickerForm::CheckStocktaking(int GoodsId, const QString& GoodsNam
                                             const QDateTime& Date)
 {
     bool allowed = false;
-    try {
-        allowed = kel::pickers::CheckCanAddTowar(GoodsId, WarehouseId, QueryConnection(), Date);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
+    DbError error{QString()};
+    if (!RunKeepingTransaction(
+            QueryConnection(), [&] { allowed = kel::pickers::CheckCanAddTowar(GoodsId, WarehouseId, QueryConnection(), Date); },
+            &error)) {
+        ShowError(error.message(), this, QStringLiteral("Wywołanie ExecSQL"), 400, 180);
         return false;
     }
     if (!allowed)

@@ -246,11 +246,8 @@ void TDokumentFZForm::updateActions()
 void TDokumentFZForm::SetCustomer(int Id)
 {
     TBaseDokumentForm::SetCustomer(Id);
-    try {
-        edtKontrahent->setText(kel::purchases::SupplierName(*Connection(), CustomerId));
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RunShowingErrorUnderSavepoint(
+        [&] { edtKontrahent->setText(kel::purchases::SupplierName(*Connection(), CustomerId)); });
 }
 
 void TDokumentFZForm::ApplyCustomerDefaults()
@@ -264,12 +261,8 @@ void TDokumentFZForm::ApplyCustomerDefaults()
     in.IssueDate = QDokument->field(QStringLiteral("DATAWYSTAWIENIA")).asDate();
     in.CompanyPaymentForm = MirtValues.X_FORMAPLATNOSCI;
     kel::purchases::TSupplierDefaults d;
-    try {
-        d = kel::purchases::SupplierDefaults(*Connection(), in);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
+    if (!RunShowingErrorUnderSavepoint([&] { d = kel::purchases::SupplierDefaults(*Connection(), in); }))
         return;
-    }
     // While the window loads these are the invoice's own values.
     std::optional<Query::SilentChanges> silent;
     if (Loading)

@@ -148,6 +148,8 @@ public:
     // Writes one cell of a line (in-grid editing): validation first, then
     // the line is posted and lines and header re-read. False when refused.
     bool EditLineCell(int Row, const QString& Field, const QVariant& Value);
+    // Writes the weight or the number of pieces of a packaging row.
+    bool EditPackagingCell(int Row, const QString& Field, const QVariant& Value);
     // Runs one line operation under a savepoint: a refused statement undoes
     // it whole and is shown once; lines and header are re-read either way.
     bool RunLineOperation(const std::function<void()>& Operation);

@@ -234,7 +234,7 @@ void TDokumentFZForm::buildPaymentPage(QWidget* Page)
 void TDokumentFZForm::openLists()
 {
     kel::db::Connection& c = *Connection();
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         const QSignalBlocker b1(cmbWaluta);
         cmbWaluta->clear();
         cmbWaluta->addItem(QStringLiteral("PLN"), -1);
@@ -248,9 +248,7 @@ void TDokumentFZForm::openLists()
         const QSignalBlocker b3(cmbRabat);
         FillRabatCombo(c, 0, cmbRabat);
         cmbRabat->setCurrentIndex(-1);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 // ------------------------------------------------------------------ showing
@@ -356,11 +354,9 @@ void TDokumentFZForm::headerFieldChanged(const QString& Field)
         return;
     const QString f = Field.toUpper();
     if (f == QLatin1String("X_FIRMA") && IsNew) {
+        // Read under a savepoint of its own, a failure shown once.
         QString text;
-        try {
-            GetCustomerAddressText(QDokument->field(QStringLiteral("X_FIRMA")).asInteger(), *Connection(), text);
-        } catch (const DbError&) {
-        }
+        GetCustomerAddressText(QDokument->field(QStringLiteral("X_FIRMA")).asInteger(), *Connection(), text);
         edtKontrahent->setToolTip(text);
     } else if (f == QLatin1String("CLO")) {
         CustomsChanged = true;
@@ -423,11 +419,9 @@ void TDokumentFZForm::bindHeaderHandlers()
         const QVariant form = cmbFormaPlatnosci->itemData(Index);
         if (!writeHeader(QStringLiteral("X_FORMAPLATNOSCI"), form, false))
             return;
-        try {
-            edtDni->setValue(kel::sales::PaymentFormDays(*Connection(), form.toInt()));
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
+        int days = 0;
+        if (RunShowingErrorUnderSavepoint([&] { days = kel::sales::PaymentFormDays(*Connection(), form.toInt()); }))
+            edtDni->setValue(days);
     });
     connect(edtDni, &QSpinBox::valueChanged, this, [this](int) {
         if (!quiet())

@@ -185,7 +185,7 @@ void TDokumentFZForm::buildLines()
         {QStringLiteral("CENABRUTTO"), QStringLiteral("Cena brutto"), K::Number, 2, -1, {}, true, false, 80},
         {QStringLiteral("RABATNAZWA"), QStringLiteral("Rabat"), K::Lookup, 0, -1, {}, true, false, 70,
          QStringLiteral("X_RABAT")},
-        {QStringLiteral("VATC"), QStringLiteral("VAT"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
+        {QStringLiteral("VATNAZWA"), QStringLiteral("VAT"), K::Lookup, 0, -1, {}, true, false, 50, QStringLiteral("X_VAT")},
         {QStringLiteral("WARTOSCNETTO"), QStringLiteral("Wartość netto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("WARTOSCBRUTTO"), QStringLiteral("Wartość brutto"), K::Number, 2, -1, {}, false, false, 90},
         {QStringLiteral("CLO_STAWKA_PROC"), QStringLiteral("Stawka celna [%]"), K::Number, 2, -1, QStringLiteral("%"),
@@ -218,7 +218,9 @@ void TDokumentFZForm::buildLines()
                                           lookup(choicesOf(&kel::sales::UnitChoices)));
     GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("RABATNAZWA")),
                                           lookup(choicesOf(&kel::sales::DiscountChoices)));
-    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATC")), lookup([this] { return QueryChoices(*QVat, QStringLiteral("VATC")); }));
+    // Rates by their names, as the sales invoice shows them ("zw" apart from "0%").
+    GridPozycje->setItemDelegateForColumn(mdPozycje->ColumnOf(QStringLiteral("VATNAZWA")),
+                                          lookup([this] { return QueryChoices(*QVat, QStringLiteral("NAZWA")); }));
     ApplyGridColumnLayout(GridPozycje, *mdPozycje);
     GridPozycje->installEventFilter(this);
     connect(GridPozycje->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
@@ -271,9 +273,15 @@ void TDokumentFZForm::buildLines()
     mdOpakowania->SetColumns({{QStringLiteral("OPAKOWANIE"), QStringLiteral("Opakowanie"), K::Text, 0, -1, {}, false,
                                false, 180},
                               {QStringLiteral("WAGA"), QStringLiteral("Waga [kg]"), K::Number, 3, -1, QStringLiteral(" kg"),
-                               false, false, 90},
+                               true, false, 90},
                               {QStringLiteral("ILOSC"), QStringLiteral("Ilość [szt.]"), K::Number, 0, -1,
-                               QStringLiteral(" szt."), false, false, 90}});
+                               QStringLiteral(" szt."), true, false, 90}});
+    // The weight of one piece and the number of pieces: the packaging
+    // declaration counts their product.
+    mdOpakowania->CanEdit = [this](int, const QString&) { return !ViewMode && QDokument->isOpen(); };
+    mdOpakowania->Writer = [this](int Row, const QString& Field, const QVariant& Value) {
+        return EditPackagingCell(Row, Field, Value);
+    };
     GridOpakowania->setModel(mdOpakowania);
     GridOpakowania->setColumnWidth(0, 180);
     GridOpakowania->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -295,7 +303,7 @@ bool TDokumentFZForm::LinesLive() const
 
 void TDokumentFZForm::ReloadVatRates()
 {
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QDate date = QDokument->isOpen() ? QDokument->field(QStringLiteral("DATAWYSTAWIENIA")).asDate() : QDate();
         if (!date.isValid())
             date = QDate::currentDate();
@@ -303,9 +311,7 @@ void TDokumentFZForm::ReloadVatRates()
         QVat->setParam(QStringLiteral("ALL"), actAllVat->isChecked());
         QVat->setParam(QStringLiteral("RECORDID"), DocumentId);
         QVat->open();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 void TDokumentFZForm::UpdatePriceColumns()
@@ -318,14 +324,12 @@ void TDokumentFZForm::UpdatePriceColumns()
 void TDokumentFZForm::RefreshLines(int KeepId)
 {
     const int keep = KeepId > 0 ? KeepId : CurrentLineId();
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QTowary->open();
         mdPozycje->Load(*QTowary);
         QDokumentXOpakowanie->open();
         mdOpakowania->Load(*QDokumentXOpakowanie);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
     Decimal net;
     for (int r = 0; r < mdPozycje->rowCount(); ++r)
         net = net + decimalOf(mdPozycje->Value(r, QStringLiteral("WARTOSCNETTO")));
@@ -405,7 +409,7 @@ void TDokumentFZForm::EditLine()
     std::unique_ptr<TBaseForm> picker(ShowSelectTowarDoFakturyZakupuForm(this, Connection(), QTowary, values, QVat, 2));
     TEditTowarDoFZPozycjaForm editor(this, Connection());
     editor.setWindowTitle(QStringLiteral("Pozycja faktury zakupu"));
-    try {
+    const bool prepared = RunShowingErrorUnderSavepoint([&] {
         QTowary->locate(QStringLiteral("ID"), id);
         QTowary->edit();
         editor.Bind(*QTowary);
@@ -417,10 +421,10 @@ void TDokumentFZForm::EditLine()
         editor.SetGoods(QTowary->field(QStringLiteral("TOWAR")).asString(),
                         QTowary->field(QStringLiteral("SYMBOL")).asString());
         editor.StockText = FormatDecimalGrouped(kel::purchases::GoodsStockEverywhere(*Connection(), goods), 3);
-    } catch (const DbError& e) {
+    });
+    if (!prepared) {
         if (QTowary->state() != Query::State::Browse)
             QTowary->cancel();
-        ShowError(e.message(), this);
         return;
     }
     if (editor.ShowModal() != mrOk) {
@@ -547,6 +551,27 @@ bool TDokumentFZForm::EditLineCell(int Row, const QString& Field, const QVariant
         QTowary->edit();
         QTowary->setValue(field, v);
         QTowary->post();
+    });
+    if (ok)
+        SetModified(true);
+    return ok;
+}
+
+bool TDokumentFZForm::EditPackagingCell(int Row, const QString& Field, const QVariant& Value)
+{
+    if (ViewMode || !QDokument->isOpen())
+        return false;
+    const bool weight = Field.compare(QLatin1String("WAGA"), Qt::CaseInsensitive) == 0;
+    const auto d = Decimal::parseUserText(Value.toString().remove(QStringLiteral("szt.")).remove(QStringLiteral("kg")));
+    if (!d || *d < Decimal()) {
+        ShowError(QStringLiteral("Nieprawidłowa wartość."), this);
+        return false;
+    }
+    const int id = mdOpakowania->RowId(Row);
+    if (id <= 0 || !PostHeader())
+        return false;
+    const bool ok = RunLineOperation([&] {
+        kel::sales::SetPackagingAmount(*Connection(), id, weight, QVariant::fromValue(weight ? d->round(3) : d->round(0)));
     });
     if (ok)
         SetModified(true);

@@ -11,6 +11,7 @@
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
+#include "core/MirtTransactions.h"
 #include "documents/base/DocumentKinds.h"
 #include "platform/db/DbError.h"
 #include "ui/DecimalEdit.h"
@@ -151,7 +152,10 @@ bool TDokumentFZForm::SaveInvoice(bool Park)
     m_saveDialogs.reset();
     m_savePark = false;
     if (!SaveSucceeded) {
-        RefreshLines();
+        // A transaction the server gave up cannot be read from either: the
+        // grid keeps what it shows.
+        if (IsTransactionUsable(*Connection()))
+            RefreshLines();
         return false;
     }
     LinesChanged = CustomsChanged = QuantityChanged = PriceChanged = false;
@@ -186,21 +190,14 @@ void TDokumentFZForm::btnOKClick(bool Park)
     // waits on an answer while it holds its numbers.
     if (wasNew) {
         bool settles = false;
-        try {
-            settles = kel::purchases::ReadPurchaseInvoiceHeader(*Connection(), DocumentId).PaymentFormSettles;
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
+        RunShowingErrorUnderSavepoint(
+            [&] { settles = kel::purchases::ReadPurchaseInvoiceHeader(*Connection(), DocumentId).PaymentFormSettles; });
         if (!settles && kel::purchases::AskPrintPayable(this))
             OnHeaderActionPrintPayable();
     }
     QString number;
     if (receipt > 0) {
-        try {
-            number = kel::purchases::ReceiptNumberText(*Connection(), receipt);
-        } catch (const DbError& e) {
-            ShowError(e.message(), this);
-        }
+        RunShowingErrorUnderSavepoint([&] { number = kel::purchases::ReceiptNumberText(*Connection(), receipt); });
     }
     // The receipt goes straight to the printer from a window of its own.
     if (receipt > 0 && kel::purchases::AskPrintReceipt(this, number))

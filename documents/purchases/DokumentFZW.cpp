@@ -1,6 +1,7 @@
 #include "documents/purchases/DokumentFZW.h"
 
 #include "core/KelException.h"
+#include "core/MirtTransactions.h"
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
 #include "core/OutputMode.h"
@@ -576,11 +577,7 @@ void TDokumentFZWForm::UpdateHeaderView()
 
 void TDokumentFZWForm::UpdateLinesView()
 {
-    try {
-        QPozycje->refresh();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, FZWBoxCaption);
-    }
+    RunShowingErrorUnderSavepoint([&] { QPozycje->refresh(); });
     loadValues();
 }
 
@@ -614,12 +611,12 @@ bool TDokumentFZWForm::writeChanges()
         QDokument->cancel();
         QPozycje->cancel();
         ShowError(DocumentErrorText(error), this, FZWBoxCaption);
-        try {
+        // Read again under a savepoint too: a failed read must not take the
+        // window's transaction with it.
+        RunShowingErrorUnderSavepoint([&] {
             QDokument->refresh();
             QPozycje->refresh();
-        } catch (const DbError& e) {
-            qWarning("Internal invoice not read again: %s", qPrintable(e.message()));
-        }
+        });
         loadValues();
         return false;
     }
@@ -757,14 +754,22 @@ int TDokumentFZWForm::output(OutputMode Mode)
 {
     TMirtReports* reports = TMirtReports::Of(this);
     reports->SetOutputMode(Mode);
+    // The printout reads on the window's transaction: under a savepoint, so
+    // that a failed read leaves the internal invoice editable and savable.
+    int result = orFailed;
     try {
-        return kel::reports::PrintFZW(*reports, DocumentId, *Connection(), GetProfileId(), false, 1);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, FZWBoxCaption);
+        DbError error{QString()};
+        if (!RunKeepingTransaction(*Connection(), [&] {
+                result = kel::reports::PrintFZW(*reports, DocumentId, *Connection(), GetProfileId(), false, 1);
+            }, &error)) {
+            ShowError(error.message(), this, FZWBoxCaption);
+            return orFailed;
+        }
     } catch (const kel::KelException& e) {
         ShowError(e.message(), this, FZWBoxCaption);
+        return orFailed;
     }
-    return orFailed;
+    return result;
 }
 
 void TDokumentFZWForm::PrintDocument()

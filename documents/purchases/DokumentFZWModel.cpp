@@ -1,5 +1,7 @@
 #include "documents/purchases/DokumentFZWModel.h"
 
+#include <algorithm>
+
 namespace kel::purchases {
 
 namespace {
@@ -114,11 +116,29 @@ Decimal TInternalInvoiceModel::discountFactor() const
     return Decimal(1) - Total(TFZWTotal::Rabat).divided(FZWHundred, 6);
 }
 
-Decimal TInternalInvoiceModel::currentVat() const
+// The VAT of a net total in the home currency. Lines at one rate: that
+// rate of the net, as a single-rate invoice has always been valued. Lines
+// at several rates: the net is the lines' net, and its VAT is what the
+// lines' VAT adds up to; a net typed over by hand takes the lines' VAT in
+// proportion, so that every rate keeps its share. Without lines, the
+// document's rate.
+Decimal TInternalInvoiceModel::vatOfNet(const Decimal& Net) const
 {
-    if (CurrentLine >= 0 && CurrentLine < Lines.size())
-        return Lines[CurrentLine].VatRate();
-    return DocumentVat;
+    if (Lines.isEmpty())
+        return DocumentVat.divided(FZWHundred, 6) * Net;
+    const Decimal first = Lines.front().VatRate();
+    const bool oneRate =
+        std::all_of(Lines.begin(), Lines.end(), [&](const TFZWLine& l) { return l.VatRate() == first; });
+    if (oneRate)
+        return first.divided(FZWHundred, 6) * Net;
+    const Decimal linesNet = sumOfLines([](const TFZWLine& l) { return l.WartoscNettoZL; });
+    const Decimal linesVat =
+        sumOfLines([](const TFZWLine& l) { return l.VatRate().divided(FZWHundred, 6) * l.WartoscNettoZL; });
+    if (Net == linesNet)
+        return linesVat;
+    if (linesNet.isZero())
+        return DocumentVat.divided(FZWHundred, 6) * Net;
+    return (linesVat * Net).divided(linesNet, 6);
 }
 
 Decimal TInternalInvoiceModel::sumOfLines(const std::function<Decimal(const TFZWLine&)>& Term) const
@@ -170,7 +190,7 @@ void TInternalInvoiceModel::totalRule(TFZWTotal T)
         break;
     case TFZWTotal::WartoscNetto:
         SetTotal(TFZWTotal::WartoscNettoR, discountFactor() * Total(TFZWTotal::WartoscNetto));
-        SetTotal(TFZWTotal::KwotaVat, currentVat().divided(FZWHundred, 6) * Total(TFZWTotal::WartoscNetto));
+        SetTotal(TFZWTotal::KwotaVat, vatOfNet(Total(TFZWTotal::WartoscNetto)));
         SetTotal(TFZWTotal::WartoscBrutto, Total(TFZWTotal::WartoscNetto) + Total(TFZWTotal::KwotaVat));
         break;
     case TFZWTotal::KwotaVat:
@@ -182,7 +202,7 @@ void TInternalInvoiceModel::totalRule(TFZWTotal T)
         break;
     case TFZWTotal::ObrotNettoR:
         SetTotal(TFZWTotal::WartoscNettoR, Kurs * Total(TFZWTotal::ObrotNettoR));
-        SetTotal(TFZWTotal::KwotaVatR, currentVat().divided(FZWHundred, 6) * Total(TFZWTotal::WartoscNettoR));
+        SetTotal(TFZWTotal::KwotaVatR, vatOfNet(Total(TFZWTotal::WartoscNettoR)));
         break;
     case TFZWTotal::WartoscNettoR:
     case TFZWTotal::KwotaVatR:

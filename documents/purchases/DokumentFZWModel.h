@@ -82,7 +82,8 @@ public:
     // is no line to read it from.
     Decimal DocumentVat;
     QVector<TFZWLine> Lines;
-    // The line the header rules read the rate of (the grid's current row).
+    // The grid's current row. The header's VAT never depends on it: it is
+    // what the lines' VAT adds up to, whichever line the user stands on.
     int CurrentLine = 0;
 
     Decimal Total(TFZWTotal T) const { return m_totals[int(T)]; }
@@ -118,7 +119,7 @@ private:
     void totalRule(TFZWTotal T);
     void lineRule(int Row, TFZWLineValue V);
     Decimal discountFactor() const;
-    Decimal currentVat() const;
+    Decimal vatOfNet(const Decimal& Net) const;
     Decimal sumOfLines(const std::function<Decimal(const TFZWLine&)>& Term) const;
 
     Decimal m_totals[FZWTotalCount];

@@ -10,13 +10,18 @@ namespace kel::purchases {
 namespace {
 
 // The source lines of the internal invoice grouped as its lines are: one
-// row per group, unit, price and rate.
+// row per goods group, unit, price and rate. An invoice line names what was
+// bought: goods in no group stand under their own name, one line per goods
+// item (a line without any name is no invoice line).
 const char* const FZWGroupedLinesSql =
-    "SELECT g.nazwa, SUM(v.ilosc) AS ilosc, v.jm, v.cenanetto, SUM(v.wartosce) AS wartosce, "
-    "SUM(v.wartoscz) AS wartoscz, v.vat, SUM(v.wartoscbruttoz) AS wartoscbruttoz "
-    "FROM v_fzw_pozycja v LEFT OUTER JOIN towar_x_grupatowarow tg ON tg.x_towar = v.tid "
-    "LEFT OUTER JOIN grupatowarow g ON tg.x_grupatowarow = g.id WHERE v.id = :ID "
-    "GROUP BY v.nr, g.nazwa, v.jm, v.cenanetto, v.vat, v.rabat";
+    "SELECT s.nazwa, SUM(s.ilosc) AS ilosc, s.jm, s.cenanetto, SUM(s.wartosce) AS wartosce, "
+    "SUM(s.wartoscz) AS wartoscz, s.vat, SUM(s.wartoscbruttoz) AS wartoscbruttoz "
+    "FROM (SELECT v.nr, CASE WHEN g.id IS NULL THEN v.nazwa ELSE g.nazwa END AS nazwa, "
+    "             CASE WHEN g.id IS NULL THEN v.tid END AS ungrouped, v.ilosc, v.jm, v.cenanetto, v.wartosce, "
+    "             v.wartoscz, v.vat, v.rabat, v.wartoscbruttoz "
+    "        FROM v_fzw_pozycja v LEFT OUTER JOIN towar_x_grupatowarow tg ON tg.x_towar = v.tid "
+    "        LEFT OUTER JOIN grupatowarow g ON tg.x_grupatowarow = g.id WHERE v.id = :ID) s "
+    "GROUP BY s.nr, s.nazwa, s.ungrouped, s.jm, s.cenanetto, s.vat, s.rabat";
 
 } // namespace
 

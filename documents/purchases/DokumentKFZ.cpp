@@ -291,7 +291,9 @@ void TDokumentKFZForm::buildHeader()
 void TDokumentKFZForm::openLists()
 {
     kel::db::Connection& c = *Connection();
-    try {
+    // Read under a savepoint of its own: a failed read leaves the window's
+    // transaction usable for the save.
+    RunShowingErrorUnderSavepoint([&] {
         const QSignalBlocker b1(cmbWaluta);
         cmbWaluta->clear();
         cmbWaluta->addItem(QStringLiteral("PLN"), -1);
@@ -302,9 +304,7 @@ void TDokumentKFZForm::openLists()
         cmbFormaPlatnosci->clear();
         for (const auto& [id, name] : kel::sales::PaymentFormChoices(c))
             cmbFormaPlatnosci->addItem(name, id.toInt());
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 // ------------------------------------------------------------------ loading
@@ -378,11 +378,9 @@ void TDokumentKFZForm::PrepareShow(bool& CanShow)
 void TDokumentKFZForm::FormShow()
 {
     TBaseDokumentForm::FormShow();
+    // Read under a savepoint of its own, a failure shown once.
     QString address;
-    try {
-        GetCustomerAddressText(CustomerId, *Connection(), address);
-    } catch (const DbError&) {
-    }
+    GetCustomerAddressText(CustomerId, *Connection(), address);
     edtKontrahent->setToolTip(address);
     edtKurs->setToolTip(RateHint());
     pcNaglowek->setCurrentIndex(0);
@@ -439,11 +437,8 @@ void TDokumentKFZForm::updateActions()
 void TDokumentKFZForm::SetCustomer(int Id)
 {
     TBaseDokumentForm::SetCustomer(Id);
-    try {
-        edtKontrahent->setText(kel::purchases::SupplierName(*Connection(), CustomerId));
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    RunShowingErrorUnderSavepoint(
+        [&] { edtKontrahent->setText(kel::purchases::SupplierName(*Connection(), CustomerId)); });
 }
 
 void TDokumentKFZForm::ApplyCustomerDefaults()
@@ -649,12 +644,8 @@ void TDokumentKFZForm::PaymentFormChosen(int FormId)
     if (!writeHeader(QStringLiteral("X_FORMAPLATNOSCI"), FormId > 0 ? QVariant(FormId) : QVariant(), false))
         return;
     int days = 0;
-    try {
-        days = kel::sales::PaymentFormDays(*Connection(), FormId);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
+    if (!RunShowingErrorUnderSavepoint([&] { days = kel::sales::PaymentFormDays(*Connection(), FormId); }))
         return;
-    }
     DaysEntered(days);
 }
 
@@ -714,10 +705,7 @@ void TDokumentKFZForm::bindHeaderHandlers()
     QDokument->fieldChanged = [this, modified](Query& Q, const QString& Field) {
         if (!Loading && !ViewMode && Field.compare(QLatin1String("X_FIRMA"), Qt::CaseInsensitive) == 0 && IsNew) {
             QString text;
-            try {
-                GetCustomerAddressText(Q.field(QStringLiteral("X_FIRMA")).asInteger(), *Connection(), text);
-            } catch (const DbError&) {
-            }
+            GetCustomerAddressText(Q.field(QStringLiteral("X_FIRMA")).asInteger(), *Connection(), text);
             edtKontrahent->setToolTip(text);
         }
         if (modified)

@@ -125,7 +125,7 @@ bool TDokumentKFZForm::LinesLive() const
 
 void TDokumentKFZForm::ReloadVatRates()
 {
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QDate date = QDokument->isOpen() ? QDokument->field(QStringLiteral("DATA")).asDateTime().date() : QDate();
         if (!date.isValid())
             date = QDate::currentDate();
@@ -133,20 +133,16 @@ void TDokumentKFZForm::ReloadVatRates()
         QVat->setParam(QStringLiteral("ALL"), false);
         QVat->setParam(QStringLiteral("RECORDID"), DocumentId);
         QVat->open();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
 }
 
 void TDokumentKFZForm::RefreshLines(int KeepId)
 {
     const int keep = KeepId > 0 ? KeepId : CurrentLineId();
-    try {
+    RunShowingErrorUnderSavepoint([&] {
         QTowary->open();
         mdPozycje->Load(*QTowary);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this);
-    }
+    });
     const int row = mdPozycje->RowOfId(keep);
     if (row >= 0)
         GridPozycje->setCurrentIndex(mdPozycje->index(row, std::max(0, GridPozycje->currentIndex().column())));

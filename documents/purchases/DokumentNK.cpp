@@ -1,6 +1,7 @@
 #include "documents/purchases/DokumentNK.h"
 
 #include "core/KelException.h"
+#include "core/MirtTransactions.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
 #include "core/MirtGlobals.h"
@@ -335,17 +336,21 @@ void TDokumentNKForm::refreshCustomer()
     if (CustomerId == 0) {
         edtKontrahent->clear();
     } else {
-        edtKontrahent->setText(kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(NULLIF(NAZWAZWYCZAJOWA, ''), "
-                                                                     "NAZWA) FROM FIRMA WHERE ID = :ID"),
-                                                   {CustomerId})
-                                   .toString());
-        Query persons(c, QStringLiteral("SELECT CAST(CASE WHEN IMIE IS NULL THEN '' ELSE IMIE || ' ' END || "
-                                        "COALESCE(NAZWISKO, '') AS varchar(80)) FROM OSOBA WHERE X_FIRMA = :F "
-                                        "ORDER BY IMIE, NAZWISKO, ID"));
-        persons.setParam(0, CustomerId);
-        persons.open();
-        for (bool more = persons.first(); more; more = persons.next())
-            cmbOdebral->addItem(persons.field(0).asString());
+        // Read under a savepoint of its own: a failure is shown and leaves
+        // the window's transaction usable.
+        RunShowingErrorUnderSavepoint([&] {
+            edtKontrahent->setText(kel::db::queryValue(c, QStringLiteral("SELECT COALESCE(NULLIF(NAZWAZWYCZAJOWA, ''), "
+                                                                         "NAZWA) FROM FIRMA WHERE ID = :ID"),
+                                                       {CustomerId})
+                                       .toString());
+            Query persons(c, QStringLiteral("SELECT CAST(CASE WHEN IMIE IS NULL THEN '' ELSE IMIE || ' ' END || "
+                                            "COALESCE(NAZWISKO, '') AS varchar(80)) FROM OSOBA WHERE X_FIRMA = :F "
+                                            "ORDER BY IMIE, NAZWISKO, ID"));
+            persons.setParam(0, CustomerId);
+            persons.open();
+            for (bool more = persons.first(); more; more = persons.next())
+                cmbOdebral->addItem(persons.field(0).asString());
+        });
     }
     cmbOdebral->setEditText(typed);
     m_loading = was;
@@ -452,14 +457,23 @@ int TDokumentNKForm::output(OutputMode Mode, bool Logo, int Marking, int Copies)
 {
     TMirtReports* reports = TMirtReports::Of(this);
     reports->SetOutputMode(Mode);
+    // The printout reads on the window's transaction: under a savepoint, so
+    // that a failed read leaves the note savable.
+    int result = orFailed;
     try {
-        return kel::reports::PrintNK(*reports, DocumentId, *Connection(), GetProfileId(), Logo, Marking, Copies);
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, NKBoxCaption);
+        DbError error{QString()};
+        if (!RunKeepingTransaction(*Connection(), [&] {
+                result = kel::reports::PrintNK(*reports, DocumentId, *Connection(), GetProfileId(), Logo, Marking,
+                                               Copies);
+            }, &error)) {
+            ShowError(error.message(), this, NKBoxCaption);
+            return orFailed;
+        }
     } catch (const kel::KelException& e) {
         ShowError(e.message(), this, NKBoxCaption);
+        return orFailed;
     }
-    return orFailed;
+    return result;
 }
 
 void TDokumentNKForm::PrintDocument()

@@ -56,6 +56,10 @@ TSupplierDefaults SupplierDefaults(Connection& C, const TSupplierDefaultsInput& 
         }
     } else if (own || form != 0) {
         out.PaymentForm = QVariant(form);
+        // The form brings its days: the payable falls due that many days
+        // after the supplier's date, as a form chosen by hand does.
+        if (In.IssueDate.isValid())
+            out.DueDate = In.IssueDate.addDays(kel::sales::PaymentFormDays(C, form));
     }
     const int currency = found ? firma.field(QStringLiteral("X_WALUTA")).asInteger() : 0;
     out.Currency = currency != 0 ? currency : -1;

@@ -55,10 +55,11 @@ struct TSupplierDefaults {
     int Currency = -1;
 };
 
-// The supplier's payment form, else the company's default; "the last
-// invoice's form" (-1000) takes the form of the supplier's newest purchase
-// invoice and its days from the supplier's date to the due date, and
-// empties the form when the supplier has no invoice yet.
+// The supplier's payment form, else the company's default, with the form's
+// days counted from the supplier's date (IssueDate) as the due date; "the
+// last invoice's form" (-1000) takes the form of the supplier's newest
+// purchase invoice and its days from the supplier's date to the due date,
+// and empties the form when the supplier has no invoice yet.
 TSupplierDefaults SupplierDefaults(db::Connection& C, const TSupplierDefaultsInput& In);
 
 }  // namespace kel::purchases

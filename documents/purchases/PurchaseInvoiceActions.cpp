@@ -37,18 +37,17 @@ namespace {
 
 const QString kCaption = QStringLiteral("Kel");
 
-// Runs a read or a write of an action on the window's connection under a
-// savepoint: a failure undoes only this step, is shown once, and the
-// window's transaction stays usable.
+// Runs a read or a write of an action on the caller's connection: on a
+// window's transaction under a savepoint (a failure undoes only this step,
+// is shown once, and the transaction stays usable); on a list's connection,
+// which holds no transaction, as it is.
 template <class Step>
 bool runStep(QWidget* Owner, Connection& C, Step&& step)
 {
     DbError error{QString()};
     bool ok = false;
     try {
-        ok = kel::db::RunUnderSavepoint(C, std::forward<Step>(step), &error);
-    } catch (const DbError& e) {
-        error = e;
+        ok = RunKeepingTransaction(C, std::forward<Step>(step), &error);
     } catch (const kel::KelException& e) {
         ShowError(e.message(), Owner, kCaption);
         return false;
@@ -119,7 +118,8 @@ void OpenInternalInvoice(QWidget* Owner, Connection& C, int InvoiceId)
     TOpenDocumentRequest request;
     request.WindowType = dwtFZW;
     if (id > 0) {
-        if (!HasRight(CurrentUserId, Right::ModifyPurchaseDocuments, false))
+        // Refused with the refusal text: the user learns why nothing opens.
+        if (!HasRight(CurrentUserId, Right::ModifyPurchaseDocuments, true))
             return;
         request.DocumentId = id;
         request.NewDocument = false;
@@ -249,11 +249,7 @@ std::optional<TInvoiceNumber> ChangeInvoiceNumber(QWidget* Owner, Connection& C,
     if (!runStep(Owner, C, [&] { WriteInvoiceNumber(C, Header, before, number, idx, CurrentUserId); })) {
         // The savepoint took the number back: so does the header row.
         Header.cancel();
-        try {
-            Header.refresh();
-        } catch (const DbError& e) {
-            ShowError(e.message(), Owner, kCaption);
-        }
+        runStep(Owner, C, [&] { Header.refresh(); });
         return std::nullopt;
     }
     return TInvoiceNumber{number, idx};

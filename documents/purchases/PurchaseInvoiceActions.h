@@ -37,10 +37,11 @@ void PrintInvoicePayable(QWidget* Owner, db::Connection& Connection, int Invoice
 // wewnętrzną" is offered only then); a failed read is shown and answers
 // false.
 bool HasInternalInvoice(QWidget* Owner, db::Connection& Connection, int InvoiceId);
-// "Otwórz/wystaw fakturę wewnętrzną": the existing internal invoice (with
-// right 203; without it nothing happens), else a new one made from the
-// invoice (right 202, refused with its message), in a window of its own on
-// a transaction of its own.
+// "Otwórz/wystaw fakturę wewnętrzną": the existing internal invoice (right
+// 203), else a new one made from the invoice (right 202), in a window of its
+// own on a transaction of its own; a missing right is refused with its
+// message. Connection is the invoice window's transaction or the list's
+// connection without one.
 void OpenInternalInvoice(QWidget* Owner, db::Connection& Connection, int InvoiceId);
 // What the invoice window asks before a new internal invoice is made from
 // an invoice it has not saved (or has changed since): the internal invoice

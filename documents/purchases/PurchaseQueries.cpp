@@ -108,7 +108,7 @@ QString PurchaseInvoiceLinesSql()
         "       CAST(F.CENANETTO * CAST(1 - COALESCE(H.RABAT, 0) AS NUMERIC(14, 4)) AS NUMERIC(16, 2)) AS CENA, "
         "       GT.NAZWA AS GRUPA, "
         "       CAST(CASE WHEN T.B_NUMSER THEN 'N' ELSE '-' END AS VARCHAR(50)) AS NUMERY, "
-        "       R.NAZWA AS RABATNAZWA, CAST(V.VAT || '%' AS VARCHAR(50)) AS VATC, "
+        "       R.NAZWA AS RABATNAZWA, V.NAZWA AS VATNAZWA, "
         "       CAST(F.CLO_STAWKA * 100 AS NUMERIC(16, 2)) AS CLO_STAWKA_PROC "
         "  FROM FZ_X_POZYCJA F "
         "  JOIN TOWAR T ON T.ID = F.X_TOWAR "
@@ -143,8 +143,8 @@ QString PurchaseInvoiceRelatedDocumentsSql()
         "  FROM PZ_X_FZ X, PZ P WHERE P.ID = X.X_PZ AND X.X_FZ = :DOC_ID ORDER BY P.NR");
 }
 
-int AddScannedPurchaseGoods(Connection& C, int InvoiceId, int GoodsId, int UnitId, int VatId, const kel::Decimal& NetPrice,
-                            const kel::Decimal& Quantity)
+int AddScannedPurchaseGoods(Connection& C, int InvoiceId, int GoodsId, int UnitId, int VatId,
+                            const kel::Decimal& CardPrice, const kel::Decimal& Quantity)
 {
     const QVariant increased = kel::db::queryValue(
         C,
@@ -154,13 +154,26 @@ int AddScannedPurchaseGoods(Connection& C, int InvoiceId, int GoodsId, int UnitI
         {Quantity.toString(), InvoiceId, GoodsId});
     if (!increased.isNull())
         return increased.toInt();
+    // On a gross-priced invoice the gross price leads, as a typed one does:
+    // the database derives the net price from it in the invoice's way.
     const int id = kel::db::queryValue(
                        C,
-                       QStringLiteral("INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, ILOSC, CENANETTO) "
-                                      "VALUES (:F, (SELECT COALESCE(MAX(LP), 0) + 1 FROM FZ_X_POZYCJA WHERE X_FZ = :F2), :T, "
-                                      "NULLIF(CAST(:U AS integer), 0), NULLIF(CAST(:V AS integer), 0), CAST(:Q AS numeric), "
-                                      "CAST(:P AS numeric)) RETURNING ID"),
-                       {InvoiceId, InvoiceId, GoodsId, UnitId, VatId, Quantity.toString(), NetPrice.toString()})
+                       QStringLiteral(
+                           "WITH P AS (SELECT COALESCE(F.B_BRUTTO, false) AS GROSS, "
+                           "    CASE WHEN COALESCE(T.X_WALUTA, -1) = COALESCE(F.X_WALUTA, -1) THEN CAST(:P AS numeric) "
+                           "         WHEN COALESCE(T.X_WALUTA, -1) = -1 AND COALESCE(F.KURSWALUTY, 0) > 0 "
+                           "              THEN round(CAST(:P AS numeric) / F.KURSWALUTY, 2) "
+                           "         ELSE 0 END AS NET "
+                           "  FROM FZ F, TOWAR T WHERE F.ID = CAST(:F AS integer) AND T.ID = CAST(:T AS integer)) "
+                           "INSERT INTO FZ_X_POZYCJA (X_FZ, LP, X_TOWAR, X_JEDNOSTKAMIARY, X_VAT, ILOSC, CENANETTO, CENABRUTTO) "
+                           "SELECT CAST(:F AS integer), "
+                           "       (SELECT COALESCE(MAX(LP), 0) + 1 FROM FZ_X_POZYCJA WHERE X_FZ = CAST(:F AS integer)), "
+                           "       CAST(:T AS integer), NULLIF(CAST(:U AS integer), 0), NULLIF(CAST(:V AS integer), 0), "
+                           "       CAST(:Q AS numeric), P.NET, "
+                           "       CASE WHEN P.GROSS "
+                           "            THEN round(P.NET * (1 + COALESCE(KEL_VAT_ULAMEK(CAST(:V AS integer)), 0)), 2) END "
+                           "  FROM P RETURNING ID"),
+                       {CardPrice.toString(), InvoiceId, GoodsId, UnitId, VatId, Quantity.toString()})
                        .toInt();
     RenumberPurchaseLines(C, InvoiceId);
     return id;

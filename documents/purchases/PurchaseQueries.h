@@ -85,10 +85,15 @@ QString PurchaseInvoiceRelatedDocumentsSql();
 // ---- look-ups
 
 // A scanned goods item on the invoice: Quantity more on its first line, or
-// a new line (unit, VAT and net price as given) numbered after the others.
+// a new line (unit and VAT as given) numbered after the others. The new
+// line's price is the card's purchase price (CardPrice, a net price in the
+// card's currency) in the invoice's terms: gross at the line's rate on a
+// gross-priced invoice, a PLN price divided by the invoice's exchange rate
+// on a foreign-currency one; a price in a currency that is neither the
+// invoice's nor PLN cannot be converted and is left for the user (0).
 // The new or increased line's id.
 int AddScannedPurchaseGoods(kel::db::Connection& C, int InvoiceId, int GoodsId, int UnitId, int VatId,
-                            const kel::Decimal& NetPrice, const kel::Decimal& Quantity);
+                            const kel::Decimal& CardPrice, const kel::Decimal& Quantity);
 
 // Whether a saved invoice has a goods receipt made of it.
 bool PurchaseInvoiceHasReceipt(kel::db::Connection& C, int InvoiceId);

@@ -208,9 +208,15 @@ void TDokumentFSForm::printFiscalReceipt(QWidget* Owner)
     // 4.13
     if (!IsProForma) {
         SetDocumentFlag(QStringLiteral("FS"), QStringLiteral("B_PARAGON_PRINTED"), DocumentId);
-        CommitTransactionWithoutStock(*Connection());
+        // The registration is committed already; the mark must not be taken
+        // for stored when the transaction failed meanwhile.
+        const bool stored = CommitTransactionWithoutStock(*Connection());
         StartTransaction(*Connection());
-        if (IsReceipt) {
+        if (!stored)
+            ShowError(QStringLiteral("Paragon wydrukowano i zarejestrowano, ale oznaczenia wydruku paragonu nie "
+                                     "zapisano w bazie danych."),
+                      Owner, QStringLiteral("Kel"));
+        if (IsReceipt && stored) {
             Printed = true;
             lblStatus->setText(QString());
         }
@@ -315,8 +321,12 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
             kel::db::RunUnderSavepoint(c, [&] {
                 kel::sales::NoteDuplicateOnReceivable(c, DocumentId, QStringLiteral("Wystawiono duplikat ") + ShortDateText(date));
             });
-            CommitTransaction(c);
+            const bool noted = CommitTransaction(c);
             StartTransaction(c);
+            if (!noted)
+                ShowError(QStringLiteral("Duplikat wydrukowano, ale jego daty i adnotacji na należności nie "
+                                         "zapisano w bazie danych."),
+                          Owner, QStringLiteral("Kel"));
         } else {
             // 5.6
             invoiceResult = kel::reports::PrintFS(*reports, kind, DocumentId, ProfileId, ReceiptOnPaper, language, logo,
@@ -375,8 +385,13 @@ void TDokumentFSForm::printDocumentBranch(QWidget* Owner, bool ReceiptOnPaper)
             SetDocumentFlag(QStringLiteral("FS"), QStringLiteral("B_EMAILED"), DocumentId);
         reports->SetDeferMail(false);
         reports->SetOutputMode(OutputMode::Print);
-        CommitTransactionWithoutStock(c);
+        // The marks must not be taken for stored when the transaction failed
+        // meanwhile.
+        const bool stored = CommitTransactionWithoutStock(c);
         StartTransaction(c);
+        if (!stored)
+            ShowError(QStringLiteral("Oznaczenia wydruku dokumentu nie zapisano w bazie danych."), Owner,
+                      QStringLiteral("Kel"));
     } catch (const DbError& e) {
         ShowError(e.message(), Owner, QStringLiteral("Kel"));
     } catch (const kel::KelException& e) {

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
+#include "core/MirtTransactions.h"
 #include "platform/base/Decimal.h"
 #include "platform/db/DbError.h"
 #include "ui/MirtDialog.h"
@@ -243,11 +244,14 @@ std::function<TLookupDelegate::TChoices()> ConnectionChoices(std::function<kel::
 {
     return [Connection = std::move(Connection), Rows, Owner] {
         TLookupDelegate::TChoices out;
-        try {
-            for (const auto& [id, name] : Rows(Connection()))
-                out.append({id, name});
-        } catch (const kel::db::DbError& e) {
-            ShowError(e.message(), Owner);
+        // The window's transaction: a failed read is undone alone.
+        kel::db::DbError error{QString()};
+        if (!RunKeepingTransaction(Connection(), [&] {
+                for (const auto& [id, name] : Rows(Connection()))
+                    out.append({id, name});
+            }, &error)) {
+            out.clear();
+            ShowError(error.message(), Owner);
         }
         return out;
     };

@@ -95,8 +95,8 @@ void ApplyGridColumnLayout(QTableView* View, const TInvoiceGridModel& Model);
 // TextField; none while the query is closed.
 TLookupDelegate::TChoices QueryChoices(kel::db::Query& Query, const QString& TextField);
 // A lookup column's choices read through Rows on the window's connection
-// each time the editor opens; a failed read is shown over Owner and
-// offers none.
+// each time the editor opens; a failed read is undone alone (a savepoint
+// of the window's transaction), shown over Owner, and offers none.
 std::function<TLookupDelegate::TChoices()> ConnectionChoices(std::function<kel::db::Connection&()> Connection,
                                                              kel::db::IdNameList (*Rows)(kel::db::Connection&),
                                                              QWidget* Owner);

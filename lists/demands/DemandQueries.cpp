@@ -56,7 +56,10 @@ QString PayablePickerSql()
 {
     return QStringLiteral(
         "SELECT Z.ID, Z.DOKUMENT AS NR, Z.X_DOKUMENT, Z.TYPDOKUMENTU, Z.DATA, F.FIRMA_ADRES, F.NAZWAZWYCZAJOWA, "
-        "F.NIP, Z.X_FIRMA "
+        "F.NIP, Z.X_FIRMA, "
+        "CAST(COALESCE(CASE WHEN Z.TYPDOKUMENTU = 4 "
+        "                   THEN (SELECT FZ.DATAWYSTAWIENIA FROM FZ WHERE FZ.ID = Z.X_DOKUMENT) END, "
+        "              Z.DATA) AS date) AS DATAWYSTAWIENIA "
         "FROM ZOBOWIAZANIE Z JOIN FIRMA F ON F.ID = Z.X_FIRMA "
         "WHERE Z.DATA >= :OD AND Z.DATA < :DO "
         "AND (UPPER(COALESCE(Z.DOKUMENT, '')) LIKE '%' || UPPER(:FILTER) || '%' "

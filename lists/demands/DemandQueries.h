@@ -24,7 +24,9 @@ bool DeleteDemand(db::Connection& Connection, int DemandId);
 
 // The payables with their suppliers dated in the half-open period
 // [:OD, :DO), narrowed by :FILTER (number, usual name, the digits of the
-// tax number, address), newest first.
+// tax number, address), newest first. DATAWYSTAWIENIA is the issue date
+// of the payable's document: the supplier's date of a purchase invoice,
+// the payable's own date otherwise.
 QString PayablePickerSql();
 
 } // namespace kel::demands

@@ -102,7 +102,9 @@ void TSelectZobowiazanieForm::AcceptSelection()
     m_outOfSystem = false;
     m_id = CurrentId();
     m_number = CurrentValue(QStringLiteral("nr")).toString();
-    m_date = CurrentValue(QStringLiteral("data")).toDate();
+    // A purchase invoice's payable is dated when the goods came; the note
+    // names the date the supplier issued the invoice on.
+    m_date = CurrentValue(QStringLiteral("datawystawienia")).toDate();
     m_supplier = CurrentValue(QStringLiteral("x_firma")).toInt();
     TDocumentListForm::AcceptSelection();
 }

@@ -17,8 +17,8 @@ public:
 
     QPushButton* btnNotaPozasystemowa = nullptr;
 
-    // What the launcher reads after OK: the payable (id, number, date,
-    // supplier), or the out-of-system note.
+    // What the launcher reads after OK: the payable (id, number, the issue
+    // date of its document, supplier), or the out-of-system note.
     bool OutOfSystem() const { return m_outOfSystem; }
     int ChosenId() const { return m_id; }
     QString ChosenNumber() const { return m_number; }

@@ -251,6 +251,29 @@ QPrinter& ReportPrinter()
     return *printer;
 }
 
+namespace {
+
+QString& dialogPrintFile()
+{
+    static QString file;
+    return file;
+}
+
+} // namespace
+
+void NoteDialogPrintChoice(QPrinter& printer)
+{
+    dialogPrintFile() = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
+
+void ForgetDialogPrintFile(QPrinter& printer)
+{
+    QString& file = dialogPrintFile();
+    if (!file.isEmpty() && printer.outputFileName() == file)
+        printer.setOutputFileName(QString());
+    file.clear();
+}
+
 bool PrintReport(const PreparedReport& report, QPrinter& printer, int copies, const QString& jobName, QString* error)
 {
     if (report.pages.empty()) {

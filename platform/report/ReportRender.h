@@ -24,6 +24,15 @@ QImage RenderPageImage(const PreparedPage& page, double dpi);
 // its printer, the engine sets copies, paper and job name per print.
 QPrinter& ReportPrinter();
 
+// A PDF file picked in a print dialog serves the one print it was picked
+// for: a later print must not write over it without asking again.
+// NoteDialogPrintChoice after the dialog's OK remembers what was picked;
+// ForgetDialogPrintFile once that print is done (or the print it was
+// picked for is called off) takes the file off the printer again. A file
+// set on the printer in any other way stays.
+void NoteDialogPrintChoice(QPrinter& printer);
+void ForgetDialogPrintFile(QPrinter& printer);
+
 // Prints every page on Printer (the page sizes of the report, no margins
 // of the printer's own): Copies copies, JobName as the spooler's name of
 // the job. False with Error when the printer cannot be started.

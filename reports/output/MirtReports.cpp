@@ -246,7 +246,10 @@ int TMirtReports::PrintReport(Report& R, int Copies, const QString& Title)
         if (!EnsurePrinterChosen(ReportPrinter(), GetDialogOwner()))
             return orFailed;
         QString error;
-        if (kel::report::PrintReport(pages, ReportPrinter(), qMax(1, Copies), Title, &error))
+        const bool printed = kel::report::PrintReport(pages, ReportPrinter(), qMax(1, Copies), Title, &error);
+        // A PDF file picked in the print dialog was for this document only.
+        kel::report::ForgetDialogPrintFile(ReportPrinter());
+        if (printed)
             return orPrinted;
         ShowError(QStringLiteral("Nie udało się wydrukować dokumentu:\n%1").arg(error), GetDialogOwner());
     } catch (const std::exception& e) {

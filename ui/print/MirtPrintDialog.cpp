@@ -50,6 +50,16 @@ bool runSystemDialog(QPrinter& Printer, QWidget* Parent, QString& Chosen)
     return true;
 }
 
+// The system dialog (or the tests' stand-in); a PDF file picked there is
+// remembered so that it serves only the print it was picked for.
+bool askSystemDialog(QPrinter& Printer, QWidget* Parent, QString& Chosen)
+{
+    const bool ok = systemDialog() ? systemDialog()(Printer, Parent, Chosen) : runSystemDialog(Printer, Parent, Chosen);
+    if (ok)
+        kel::report::NoteDialogPrintChoice(Printer);
+    return ok;
+}
+
 QWidget* visibleOwner(QWidget* Owner)
 {
     if (Owner && !Owner->isVisible() && Owner->parentWidget())
@@ -80,8 +90,7 @@ bool EnsurePrinterChosen(QPrinter& Printer, QWidget* Owner)
     if (choice.Names.isEmpty())
         ShowInfo(NoPrinterSetUpMessage(), Owner, QStringLiteral("Kel"), 400, 180);
     QString name;
-    return systemDialog() ? systemDialog()(Printer, visibleOwner(Owner), name)
-                          : runSystemDialog(Printer, visibleOwner(Owner), name);
+    return askSystemDialog(Printer, visibleOwner(Owner), name);
 }
 
 TMirtPrintDialogForm::TMirtPrintDialogForm(QWidget* Owner)
@@ -274,6 +283,14 @@ void TMirtPrintDialogForm::printerChanged(int Index)
     kel::report::ReportPrinter().setPrinterName(cmbPrinters->itemText(Index));
 }
 
+void TMirtPrintDialogForm::done(int Result)
+{
+    // A file picked under "Ustawienia" was for the print now called off.
+    if (Result != mrOk)
+        kel::report::ForgetDialogPrintFile(kel::report::ReportPrinter());
+    TBaseModalForm::done(Result);
+}
+
 void TMirtPrintDialogForm::btnOKClick()
 {
     if ((m_mode == OutputMode::Print || m_mode == OutputMode::Preview) && cmbPrinters->currentIndex() >= 0)
@@ -296,7 +313,7 @@ void TMirtPrintDialogForm::Ustawienia()
     const int from = printer.fromPage();
     const int to = printer.toPage();
     QString chosen;
-    const bool ok = systemDialog() ? systemDialog()(printer, this, chosen) : runSystemDialog(printer, this, chosen);
+    const bool ok = askSystemDialog(printer, this, chosen);
     if (!ok)
         return;
     printer.setCopyCount(copies);

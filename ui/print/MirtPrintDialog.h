@@ -36,7 +36,9 @@ void SetSystemPrintDialog(TSystemPrintDialog Dialog);
 // where a printer or a PDF file is chosen; when the computer knows no
 // printer at all the user is told so first. False when the dialog was
 // cancelled (nothing is printed then). A named printer, or output already
-// going to a PDF file, passes without a question.
+// going to a PDF file, passes without a question; a file picked in the
+// system dialog serves one print only (the engine forgets it after that
+// print, see ForgetDialogPrintFile), so the next print asks again.
 bool EnsurePrinterChosen(QPrinter& Printer, QWidget* Owner);
 // What the user is told when this computer has no printer.
 QString NoPrinterSetUpMessage();
@@ -82,6 +84,8 @@ public:
     // the dialog modally and, in every case, hands the panel back hidden to
     // the widget it came from. The modal result.
     int ShowModalWithPanel(QWidget* Panel);
+
+    void done(int Result) override;
 
 protected:
     void FormShow() override;

@@ -357,8 +357,12 @@ void ReportPreviewForm::print()
     }();
     if (!go)
         return;
+    NoteDialogPrintChoice(printer);
     QString error;
-    if (!PrintReport(*m_request.report, printer, m_request.copies, m_request.title, &error))
+    const bool printed = PrintReport(*m_request.report, printer, m_request.copies, m_request.title, &error);
+    // A PDF file picked in the dialog was for this print only.
+    ForgetDialogPrintFile(printer);
+    if (!printed)
         ShowReportMessage(error, this);
 }
 

@@ -69,6 +69,14 @@ TEST_F(OfferWindow, ANewOfferHasNoStatusNoDiscountAndNoLineClosing)
     }
 }
 
+// The customer's payment form brings its days to the offer.
+TEST_F(OfferWindow, TheCustomersPaymentFormSetsTheDaysAndTheDueDate)
+{
+    TDokumentOSForm* f = openOffer(0);
+    ASSERT_NE(f, nullptr);
+    expectTheFormBringsItsDays(f, customer);
+}
+
 TEST_F(OfferWindow, AnOfferIsSavedWithoutValidityAndDescriptionAndKeepsThemWhenGiven)
 {
     int goods = 0;
@@ -193,11 +201,19 @@ TEST_F(OfferPrinting, TheOfferWindowLooksTidy)
     kel::test::exec(*f->Connection(), QStringLiteral("UPDATE TOWAR SET NAZWA = 'Zawór kulowy mosiężny źdźbło' WHERE ID = :T"),
                     {goods});
     addLine(f, goods, QStringLiteral("3"), QStringLiteral("18.20"));
+    // Rates show by their names, as on the sales invoice: "zw" is no "0%".
+    const int service = Goods(QStringLiteral("Montaż"));
+    kel::test::exec(*f->Connection(), QStringLiteral("UPDATE TOWAR SET X_VAT = :V WHERE ID = :T"),
+                    {md->vatRate(QStringLiteral("0"), QStringLiteral("zw")), service});
+    addLine(f, service, QStringLiteral("1"), QStringLiteral("1250.5"));
     f->RefreshLines();
     f->memOpis->setPlainText(QStringLiteral("Oferta obejmuje dostawę i montaż."));
     f->resize(960, 660);
     showActive(f);
     kel::test::processEvents(20);
+    EXPECT_EQ(columnTexts(f->LinesModel(), QStringLiteral("VATNAZWA")), (QStringList{QStringLiteral("23%"), QStringLiteral("zw")}));
+    EXPECT_EQ(columnTexts(f->LinesModel(), QStringLiteral("CENANETTO")),
+              (QStringList{QStringLiteral("18,20"), QStringLiteral("1\u00A0250,50")}));
     EXPECT_FALSE(kel::test::grabToPng(f, QStringLiteral("sales_offer_window")).isEmpty());
 }
 

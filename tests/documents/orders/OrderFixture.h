@@ -130,6 +130,34 @@ protected:
         return id;
     }
 
+    // A counterparty paid by a form of 17 days, picked on the new document
+    // F: the form brings its days, and the document falls due 17 days after
+    // its date. (A new document starts with the first form's days, which
+    // are never these.)
+    void expectTheFormBringsItsDays(TOrderDocumentForm* F, int Counterparty)
+    {
+        const int form17 = kel::test::insertId(
+            *c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, 17, false)"),
+            {unique(QStringLiteral("przelew 17 dni"))});
+        kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET FORMA_PLATNOSCI = :P WHERE ID = :F"),
+                        {form17, Counterparty});
+        ASSERT_NE(F->edtDni->value(), 17);
+        F->SetCustomer(Counterparty);
+        EXPECT_EQ(header(F, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), form17);
+        EXPECT_EQ(F->edtDni->value(), 17);
+        EXPECT_EQ(header(F, QStringLiteral("TERMINPLATNOSCI")).toDate(),
+                  header(F, QStringLiteral("DATA")).toDateTime().date().addDays(17));
+    }
+
+    // The shown texts of one column of the lines grid, row by row.
+    static QStringList columnTexts(const TInvoiceGridModel* Lines, const QString& Field)
+    {
+        QStringList out;
+        for (int r = 0; r < Lines->rowCount(); ++r)
+            out << Lines->CellText(r, Lines->ColumnOf(Field));
+        return out;
+    }
+
     // A committed purchase order of the supplier with one line per goods.
     int committedOrder(int Supplier, const QList<QPair<int, QString>>& Lines)
     {

@@ -81,6 +81,14 @@ TEST_F(PurchaseOrderWindow, ANewOrderLivesInItsWindowsTransactionWithTheCompanys
     }
 }
 
+// The supplier's payment form brings its days to the order.
+TEST_F(PurchaseOrderWindow, TheSuppliersPaymentFormSetsTheDaysAndTheDueDate)
+{
+    TDokumentZMWForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    expectTheFormBringsItsDays(f, supplier);
+}
+
 TEST_F(PurchaseOrderWindow, WithoutTheRightOrForARealisedOrCancelledOrderTheWindowOnlyShows)
 {
     const int goods = Goods(QStringLiteral("Nakrętka"));
@@ -560,10 +568,18 @@ TEST_F(PurchaseOrderPrinting, TheOrderWindowLooksTidy)
     ASSERT_NE(f, nullptr);
     kel::test::exec(*f->Connection(), QStringLiteral("UPDATE TOWAR SET NAZWA = 'Łożysko kulkowe żółte ąęśćźń' WHERE ID = :T"),
                     {goods});
+    // Rates show by their names, as on the sales invoice: "zw" is no "0%".
+    const int service = Goods(QStringLiteral("Transport"));
+    kel::test::exec(*f->Connection(), QStringLiteral("UPDATE TOWAR SET X_VAT = :V WHERE ID = :T"),
+                    {md->vatRate(QStringLiteral("0"), QStringLiteral("zw")), service});
+    addLine(f, service, QStringLiteral("1"), QStringLiteral("1250.5"));
     f->RefreshLines();
     f->resize(960, 620);
     showActive(f);
     kel::test::processEvents(20);
+    EXPECT_EQ(columnTexts(f->LinesModel(), QStringLiteral("VATNAZWA")), (QStringList{QStringLiteral("23%"), QStringLiteral("zw")}));
+    EXPECT_EQ(columnTexts(f->LinesModel(), QStringLiteral("CENANETTO")),
+              (QStringList{QStringLiteral("2,00"), QStringLiteral("1\u00A0250,50")}));
     EXPECT_FALSE(kel::test::grabToPng(f, QStringLiteral("purchase_order_window")).isEmpty());
 }
 

@@ -346,6 +346,10 @@ TEST_F(SalesOrderWindow, AnOrderFromAProFormaKeepsItsTermsWhenTheCustomerIsSet)
     ASSERT_NE(plain, nullptr);
     plain->SetCustomer(customer);
     EXPECT_EQ(header(plain, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), form30);
+    // ... with its days.
+    EXPECT_EQ(plain->edtDni->value(), 30);
+    EXPECT_EQ(header(plain, QStringLiteral("TERMINPLATNOSCI")).toDate(),
+              header(plain, QStringLiteral("DATA")).toDateTime().date().addDays(30));
     closeWindows();
 
     int proForma = 0;

@@ -142,6 +142,31 @@ TEST_F(ReceiptPicker, RegularReceiptSumsTheChosenWarehouseAndTakesTheCardPrice)
     kel::test::grabToPng(&p, QStringLiteral("receipt_picker"));
 }
 
+// A look-up of the pick that fails on the document's transaction is shown
+// and leaves that transaction usable: the same pick then goes through.
+TEST_F(ReceiptPicker, AFailedLookUpLeavesTheDocumentsTransactionUsable)
+{
+    TSelectTowarDoPrzyjeciaForm p(nullptr, tx.get(), lines.get(), values());
+    p.show();
+    kel::test::processEvents();
+    selectRow(p, QStringLiteral("id"), kawa);
+    // A table of the session's own shadows the stock: its read fails.
+    kel::test::exec(*tx, QStringLiteral("CREATE TEMP TABLE TOWAR_X_MAGAZYN (X_TOWAR integer)"));
+    recorder().clear();
+    EXPECT_FALSE(p.AcceptCurrent());
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_TRUE(recorder().last().text().contains(QStringLiteral("ilosc"))) << recorder().last().text().toStdString();
+    ASSERT_TRUE(IsTransactionUsable(*tx));
+    kel::test::exec(*tx, QStringLiteral("DROP TABLE pg_temp.TOWAR_X_MAGAZYN"));
+    EXPECT_EQ(lines->recordCount(), 0);
+    recorder().clear();
+    answerEditor(QStringLiteral("2"));
+    ASSERT_TRUE(p.AcceptCurrent());
+    EXPECT_EQ(kel::test::value(*tx, QStringLiteral("SELECT ILOSC::text FROM PZ_X_TOWAR WHERE X_PZ = :P"), {pz}).toString(),
+              QStringLiteral("2.000"));
+}
+
 // The stock is shown as in every picker, grouped with two places, while
 // the row keeps the three the warehouse counts in.
 TEST_F(ReceiptPicker, QuantitiesShowGroupedWithTwoPlaces)

@@ -89,14 +89,15 @@ TEST(FZWValues, OneEditReachesEveryValueThatDependsOnIt)
         {"a line's quantity, two lines, discount", "10",
          [](TInternalInvoiceModel& m) { m.SetLineValue(0, TFZWLineValue::Ilosc, d("6")); }, 0,
          "60.00 240.00 295.20 | 10.0000 70.00 63.00 280.00 252.00 64.40 57.96 344.40 309.96"},
-        // The rate of the line changes its gross and the VAT of the totals.
+        // The rate of the line changes its gross and the VAT of the totals:
+        // 23 % of 200.00 and 8 % of 40.00, not 8 % of the whole net.
         {"a line's rate", "0",
          [](TInternalInvoiceModel& m) {
              m.CurrentLine = 1;
              m.SetLineVat(1, QStringLiteral("8"));
          },
          1,
-         "10.00 40.00 43.20 | 0.0000 60.00 60.00 240.00 240.00 19.20 19.20 259.20 259.20"},
+         "10.00 40.00 43.20 | 0.0000 60.00 60.00 240.00 240.00 49.20 49.20 289.20 289.20"},
         // A line value typed over: its gross and the header's VAT and gross
         // from the lines' sums; the nets above it stay.
         {"a line's home-currency value", "0",
@@ -125,6 +126,49 @@ TEST(FZWValues, OneEditReachesEveryValueThatDependsOnIt)
         c.edit(m);
         EXPECT_EQ(state(m, c.row), QString::fromLatin1(c.expected));
         EXPECT_TRUE(m.TakeHeaderChanged());
+    }
+}
+
+// Lines at 23 % and 8 % (rate 4.0, discount 10 %), totals as stored: the
+// header's VAT is what the lines' VAT adds up to, and it stays so whichever
+// line is current when a value changes; the discounted VAT follows.
+TEST(FZWValues, TheHeaderVatOfTwoRatesIsTheLinesVatWhicheverLineIsCurrent)
+{
+    struct Case {
+        const char* name;
+        int editedRow;
+        std::function<void(TInternalInvoiceModel&, int)> edit;
+        // RABAT ON ONR WN WNR KV KVR WB WBR
+        const char* expected;
+    };
+    const Case cases[] = {
+        // 6 × 10.00 × 4 = 240.00 at 23 % (55.20) and 40.00 at 8 % (3.20).
+        {"the 23 % line's quantity", 0, [](TInternalInvoiceModel& m, int r) { m.SetLineValue(r, TFZWLineValue::Ilosc, d("6")); },
+         "10.0000 70.00 63.00 280.00 252.00 58.40 52.56 338.40 304.56"},
+        // 200.00 at 23 % (46.00) and 5 × 2.50 × 4 = 50.00 at 8 % (4.00).
+        {"the 8 % line's quantity", 1, [](TInternalInvoiceModel& m, int r) { m.SetLineValue(r, TFZWLineValue::Ilosc, d("5")); },
+         "10.0000 62.50 56.25 250.00 225.00 50.00 45.00 300.00 270.00"},
+        // The header's net typed over: each rate keeps its share of it.
+        {"the net typed over", 0, [](TInternalInvoiceModel& m, int) { m.SetTotal(TFZWTotal::WartoscNetto, d("120.00")); },
+         "10.0000 60.00 54.00 120.00 108.00 24.60 22.14 144.60 130.14"},
+    };
+    for (const Case& c : cases) {
+        for (int current : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", current line " + std::to_string(current));
+            TInternalInvoiceModel m;
+            m.Kurs = d("4.0000");
+            m.DocumentVat = d("23");
+            m.Lines = {line("23", "10.00", "5", m.Kurs), line("8", "2.50", "4", m.Kurs)};
+            const char* stored[] = {"10", "60.00", "54.00", "240.00", "216.00", "49.20", "44.28", "289.20", "260.28"};
+            for (int t = 0; t < kel::purchases::FZWTotalCount; ++t)
+                m.LoadTotal(TFZWTotal(t), d(stored[t]));
+            m.CurrentLine = current;
+            c.edit(m, c.editedRow);
+            QStringList totals;
+            for (int t = 0; t < kel::purchases::FZWTotalCount; ++t)
+                totals << m.Total(TFZWTotal(t)).toString();
+            EXPECT_EQ(totals.join(QLatin1Char(' ')), QString::fromLatin1(c.expected));
+        }
     }
 }
 

@@ -116,14 +116,17 @@ TEST_F(FZWWindow, ANewInternalInvoiceGroupsTheInvoiceLinesAndTakesTheSummary)
          "1", QStringLiteral("Śruby:%1:23:10.0000:6.000:60.00:60.00:73.80"),
          // No discount: both summaries the same.
          "1.0000 0.0000 6.000 6.000 | 60.00 60.00 | 60.00 60.00 | 13.80 13.80 | 73.80 73.80"},
-        {"goods in no group make a line without a group name",
+        // The line names what was bought: each goods item in no group under
+        // its own name, also at one price.
+        {"goods in no group make a line of their own name",
          [this] {
              const int fz = invoice();
              line(fz, goods(QStringLiteral("Luzem")), "2", "5.00");
+             line(fz, goods(QStringLiteral("Drut")), "1", "5.00");
              return fz;
          },
-         "1", QStringLiteral(":%1:23:5.0000:2.000:10.00:10.00:12.30"),
-         "1.0000 0.0000 2.000 2.000 | 10.00 10.00 | 10.00 10.00 | 2.30 2.30 | 12.30 12.30"},
+         "1", QStringLiteral("Drut:%1:23:5.0000:1.000:5.00:5.00:6.15 Luzem:%1:23:5.0000:2.000:10.00:10.00:12.30"),
+         "1.0000 0.0000 3.000 3.000 | 15.00 15.00 | 15.00 15.00 | 3.45 3.45 | 18.45 18.45"},
         // The summary counts the invoice's line once.
         {"goods in two groups count in both",
          [this] {
@@ -140,7 +143,7 @@ TEST_F(FZWWindow, ANewInternalInvoiceGroupsTheInvoiceLinesAndTakesTheSummary)
              line(fz, goods(QStringLiteral("Nit")), "3", "10.00");
              return fz;
          },
-         "1", QStringLiteral(":%1:23:10.0000:3.000:30.00:30.00:36.90"),
+         "1", QStringLiteral("Nit:%1:23:10.0000:3.000:30.00:30.00:36.90"),
          "1.0000 10.0000 3.000 3.000 | 30.00 27.00 | 30.00 27.00 | 6.90 6.21 | 36.90 33.21"},
         // The rate of the dialog, not the invoice's 4.2.
         {"the dialog's rate values every line",
@@ -150,7 +153,7 @@ TEST_F(FZWWindow, ANewInternalInvoiceGroupsTheInvoiceLinesAndTakesTheSummary)
              line(fz, goods(QStringLiteral("Kołek")), "1", "3.00");
              return fz;
          },
-         "4.5", QStringLiteral(":%1:23:3.0000:1.000:3.00:13.50:16.61 :%1:23:10.0000:2.000:20.00:90.00:110.70"),
+         "4.5", QStringLiteral("Kołek:%1:23:3.0000:1.000:3.00:13.50:16.61 Podkładka:%1:23:10.0000:2.000:20.00:90.00:110.70"),
          "4.5000 0.0000 3.000 3.000 | 23.00 23.00 | 103.50 103.50 | 23.81 23.81 | 127.31 127.31"},
         // Three lines of 0.02: each line's VAT rounds to nothing, the VAT of
         // their rounded sum does not.
@@ -209,7 +212,7 @@ TEST_F(FZWWindow, AnEditedPriceReachesTheLineAndTheTotals)
     line(fz, goods(QStringLiteral("Zawias")), "5", "10.00");
     TDokumentFZWForm* w = newFZW(fz, QStringLiteral("4.0"));
     ASSERT_TRUE(w);
-    EXPECT_EQ(lines(w), QStringLiteral(":%1:23:10.0000:5.000:50.00:200.00:246.00").arg(kg));
+    EXPECT_EQ(lines(w), QStringLiteral("Zawias:%1:23:10.0000:5.000:50.00:200.00:246.00").arg(kg));
     QAbstractItemModel* m = w->GridPozycje->model();
     int price = -1;
     for (int c = 0; c < m->columnCount(); ++c)
@@ -217,7 +220,7 @@ TEST_F(FZWWindow, AnEditedPriceReachesTheLineAndTheTotals)
             price = c;
     ASSERT_GE(price, 0);
     ASSERT_TRUE(m->setData(m->index(0, price), QStringLiteral("12,00"), Qt::EditRole));
-    EXPECT_EQ(lines(w), QStringLiteral(":%1:23:12.0000:5.000:60.00:240.00:295.20").arg(kg));
+    EXPECT_EQ(lines(w), QStringLiteral("Zawias:%1:23:12.0000:5.000:60.00:240.00:295.20").arg(kg));
     EXPECT_EQ(totals(*w->Connection(), w->DocumentId),
               QStringLiteral("4.0000 0.0000 5.000 5.000 | 60.00 60.00 | 240.00 240.00 | 55.20 55.20 | 295.20 295.20"));
     EXPECT_EQ(m->data(m->index(0, price + 3)).toString(), kel::FormatAmount(Decimal(240)));
@@ -269,7 +272,7 @@ TEST_F(FZWWindow, ClosingAfterModifyAsksToSave)
     w = open<TDokumentFZWForm>(dwtFZW, id);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->ViewMode);
-    EXPECT_EQ(lines(w), QStringLiteral(":%1:23:7.0000:1.000:7.00:7.00:8.61").arg(kg));
+    EXPECT_EQ(lines(w), QStringLiteral("Uchwyt:%1:23:7.0000:1.000:7.00:7.00:8.61").arg(kg));
     recorder().clear();
     w->close();
     test::processEvents(10);

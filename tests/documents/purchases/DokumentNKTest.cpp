@@ -1,7 +1,8 @@
 // The correction note window driven offscreen through the opener: a note
 // without a payable and one made for a payable, the refused save and the
 // print after it, the issuer, the opener's rights, the copies of each
-// print mark and the printed mark of a printout that reached the printer.
+// print mark and the printed mark of a printout that reached the printer,
+// a print with no printer on the computer.
 #include "tests/documents/purchases/DokumentFZWNKFixture.h"
 #include "tests/support/TwoWorkstations.h"
 
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,6 +88,31 @@ TEST_F(NKWindow, WithoutAPayableTheDocumentIsAFormAndWhatIsTypedIsStored)
                                    "AND OPIS = :O AND ID > :I"),
                     {QStringLiteral("Utworzenie dokumentu \"NK %1\"").arg(nr), m_lastLog}),
               1);
+}
+
+// The counterparty's name and persons read on a failing transaction: the
+// failure is shown, the transaction stays usable and the note saves.
+TEST_F(NKWindow, AFailedCounterpartyReadLeavesTheNoteSavable)
+{
+    TDokumentNKForm* w = newNote();
+    ASSERT_TRUE(w);
+    kel::db::Connection& tx = *w->Connection();
+    const QString path = kel::test::value(tx, QStringLiteral("SHOW search_path")).toString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', 'pg_catalog', true)"));
+    recorder().clear();
+    w->SetCustomer(supplier);
+    ASSERT_GE(recorder().count(), 1u);
+    for (const auto& m : recorder().messages())
+        EXPECT_EQ(m.kind(), kel::ui::DialogKind::Error) << m.text().toStdString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', :P, true)"), {path});
+    ASSERT_TRUE(IsTransactionUsable(tx));
+    w->SetCustomer(supplier);
+    EXPECT_FALSE(w->edtKontrahent->text().isEmpty());
+    recorder().clear();
+    recorder().answer(ModalResult::No);  // "Czy chcesz wydrukować dokument?"
+    w->btnZapisz->trigger();
+    ASSERT_TRUE(w->SaveSucceeded);
+    EXPECT_EQ(stored(w->DocumentId, QStringLiteral("X_FIRMA")), QString::number(supplier));
 }
 
 TEST_F(NKWindow, ForAPayableBothContentsAreItsDescriptionAndTheCounterpartyItsSupplier)
@@ -261,6 +288,70 @@ TEST_F(NKWindow, APrintoutOnPaperMarksTheNotePrinted)
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     EXPECT_EQ(pdfs().size(), 1);
+}
+
+// With no printer on the computer every "Drukuj" says so and asks where
+// the note goes: a PDF file picked for one print is never written over by
+// the next one, nor by a print after a dialog that was called off.
+TEST_F(NKWindow, WithNoPrinterEachPrintSaysSoAndAsksForItsOwnFile)
+{
+    TDokumentNKForm* w = newNote();
+    ASSERT_TRUE(w);
+    w->SetCustomer(supplier);
+    recorder().answer(ModalResult::No);
+    w->btnZapisz->trigger();
+    ASSERT_TRUE(w->SaveSucceeded);
+    QPrinter& printer = kel::report::ReportPrinter();
+    printer.setOutputFileName(QString());
+    SetPrinterProvider([] { return TPrinterChoice{}; });
+    int dialogs = 0;
+    const auto file = [this](int N) { return out.filePath(QStringLiteral("wydruk-%1.pdf").arg(N)); };
+    SetSystemPrintDialog([&](QPrinter& p, QWidget*, QString& chosen) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file(++dialogs));
+        chosen.clear();
+        return true;
+    });
+    const auto print = [&](bool Cancel) {
+        whenModal([&] {
+            auto* d = qobject_cast<TMirtPrintDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            if (Cancel) {
+                d->btnUstawienia->click();
+                d->btnCancel->click();
+            } else {
+                d->btnOK->click();
+            }
+        });
+        recorder().clear();
+        w->PrintDocument();
+    };
+    const auto noPrinterMessages = [] {
+        int n = 0;
+        for (const auto& m : recorder().messages())
+            n += m.text() == NoPrinterSetUpMessage();
+        return n;
+    };
+    print(false);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(noPrinterMessages(), 1);
+    print(false);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(noPrinterMessages(), 1);
+    // "Ustawienia" picks a file, then the print is called off.
+    print(true);
+    EXPECT_EQ(dialogs, 3);
+    print(false);
+    EXPECT_EQ(dialogs, 4);
+    EXPECT_EQ(noPrinterMessages(), 1);
+    EXPECT_TRUE(QFile::exists(file(1)));
+    EXPECT_TRUE(QFile::exists(file(2)));
+    EXPECT_FALSE(QFile::exists(file(3)));
+    EXPECT_TRUE(QFile::exists(file(4)));
+    SetSystemPrintDialog({});
+    SetPrinterProvider({});
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 // Two workstations: new notes saved one after the other get their own

@@ -312,6 +312,39 @@ TEST_F(PurchaseCorrectionWindow, TheDueDateFollowsTheDaysAndTheDate)
     EXPECT_EQ(f->edtDni->value(), 19);
 }
 
+// A failed look-up (the supplier's settings and name, the payment form's
+// days, the rates, the lines) is shown and leaves the window's transaction
+// usable: the same steps then go through on it.
+TEST_F(PurchaseCorrectionWindow, AFailedLookUpLeavesTheTransactionUsable)
+{
+    const int form = kel::test::insertId(*c, QStringLiteral("INSERT INTO FORMAPLATNOSCI (NAZWA, DNI, ROZLICZ) VALUES (:N, 14, false)"),
+                                         {unique(QStringLiteral("przelew"))});
+    TDokumentKFZForm* f = handMade();
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    setHeader(f, QStringLiteral("DATA"), QDateTime(QDate(2017, 3, 10), QTime(9, 30)));
+    kel::db::Connection& tx = *f->Connection();
+    const QString path = kel::test::value(tx, QStringLiteral("SHOW search_path")).toString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', 'pg_catalog', true)"));
+    recorder().clear();
+    f->SetCustomer(supplier);
+    f->PaymentFormChosen(form);
+    f->ReloadVatRates();
+    f->RefreshLines();
+    EXPECT_GE(recorder().count(), 4u);
+    for (const auto& m : recorder().messages())
+        EXPECT_EQ(m.kind(), DialogKind::Error) << m.text().toStdString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', :P, true)"), {path});
+    ASSERT_TRUE(IsTransactionUsable(tx));
+    recorder().clear();
+    f->SetCustomer(supplier);
+    f->PaymentFormChosen(form);
+    EXPECT_EQ(recorder().count(), 0u);
+    EXPECT_FALSE(f->edtKontrahent->text().isEmpty());
+    EXPECT_EQ(onWindow(f, QStringLiteral("SELECT TERMINPLATNOSCI FROM KFZ WHERE ID = :K"), {f->DocumentId}).toDate(),
+              QDate(2017, 3, 24));
+}
+
 // A foreign-currency correction asks for its rate date; with it the save
 // numbers the correction and writes its return issue in the one commit
 // another workstation then sees.

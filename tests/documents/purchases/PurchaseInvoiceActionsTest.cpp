@@ -330,7 +330,7 @@ TEST_F(PurchaseActions, TheInternalInvoiceOpensOrIsCreatedByRight)
     };
     const Case cases[] = {
         {"existing, right 203", withFzw, {Right::ModifyPurchaseDocuments}, true, false, 0},
-        {"existing, no 203", withFzw, {Right::CreatePurchaseDocuments}, false, false, 0},
+        {"existing, no 203", withFzw, {Right::CreatePurchaseDocuments}, false, false, 1},
         {"none, right 202", without, {Right::CreatePurchaseDocuments}, true, true, 0},
         {"none, no 202", without, {Right::ModifyPurchaseDocuments}, false, false, 1},
     };

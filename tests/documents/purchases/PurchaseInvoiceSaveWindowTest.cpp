@@ -2,19 +2,23 @@
 // makes the receipt and the payable in the one commit a second workstation
 // then sees whole, a refused save leaves nothing and the window working,
 // "Odłóż dokument" saves without a receipt; a header action reached from
-// its button; a code read by the barcode reader adds its goods.
+// its button; typed packaging weights; a code read by the barcode reader
+// adds its goods.
 #include "tests/documents/purchases/PurchaseFixture.h"
 
 #include "documents/lines/BarcodeScanner.h"
 #include "documents/purchases/DokumentFZW.h"
 #include "documents/purchases/PurchaseInvoiceActions.h"
+#include "documents/purchases/PurchaseQueries.h"
 #include "documents/stock/SelectMagazyn.h"
+#include "reports/declarations/DeclarationQueries.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/RecordingOpener.h"
 #include "ui/MirtDialog.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -209,11 +213,14 @@ TEST_F(PurchaseInvoiceSaveWindow, AnInternalInvoiceOfANewInvoiceIsMadeAfterTheIn
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w->Connection(), f->Connection());
     EXPECT_EQ(w->InvoiceId(), id);
-    // Its two lines (two prices) come from what the invoice window saved.
-    EXPECT_EQ(kel::test::value(*w->Connection(), QStringLiteral("SELECT COUNT(*) FROM FZW_X_POZYCJA WHERE X_FZW = :W"),
+    // Its two lines (two prices) come from what the invoice window saved,
+    // goods in no group under their own names.
+    EXPECT_EQ(kel::test::value(*w->Connection(),
+                               QStringLiteral("SELECT string_agg(TOWAR, '|' ORDER BY TOWAR) FROM FZW_X_POZYCJA "
+                                              "WHERE X_FZW = :W"),
                                {w->DocumentId})
-                  .toInt(),
-              2);
+                  .toString(),
+              unique(QStringLiteral("Nakrętka")) + QLatin1Char('|') + unique(QStringLiteral("Śruba")));
     EXPECT_EQ(onOther(QStringLiteral("SELECT COUNT(*) FROM FZW WHERE X_FZ = :F"), id), 0);
     // Closed unsaved before the invoice window, whose window it is here.
     w->CloseMode = 1;
@@ -238,6 +245,72 @@ TEST_F(PurchaseInvoiceSaveWindow, OdlozDokumentSavesTheInvoiceWithoutAReceipt)
     EXPECT_EQ(onOther(ReceiptsOf, id), 0);
     EXPECT_EQ(onOther(PayablesOf, id), 1);
     EXPECT_EQ(f->ReceiptCreatedBySave(), 0);
+}
+
+// A look-up of the window that fails (here: picking the supplier while no
+// table can be found) is shown and undone alone; the new invoice typed
+// before and after it is then saved whole.
+TEST_F(PurchaseInvoiceSaveWindow, AFailedLookUpLeavesTheNewInvoiceSavable)
+{
+    TDokumentFZForm* f = open(0);
+    ASSERT_NE(f, nullptr);
+    const int id = f->DocumentId;
+    kel::db::Connection& tx = *f->Connection();
+    const QString path = kel::test::value(tx, QStringLiteral("SHOW search_path")).toString();
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', 'pg_catalog', true)"));
+    recorder().clear();
+    f->QDokument->setValue(QStringLiteral("X_FIRMA"), supplier);
+    // The units a line's cell offers are read the same way.
+    auto* units = qobject_cast<TLookupDelegate*>(
+        f->LinesGrid()->itemDelegateForColumn(f->LinesModel()->ColumnOf(QStringLiteral("JEDNOSTKAMIARY"))));
+    ASSERT_NE(units, nullptr);
+    std::unique_ptr<QWidget> editor(units->createEditor(f->LinesGrid()->viewport(), {}, {}));
+    EXPECT_EQ(qobject_cast<QComboBox*>(editor.get())->count(), 0);
+    EXPECT_GE(recorder().count(), 2u);
+    for (const auto& m : recorder().messages())
+        EXPECT_EQ(m.kind(), kel::ui::DialogKind::Error) << m.text().toStdString();
+    // The failure took nothing else with it: the transaction goes on.
+    kel::test::exec(tx, QStringLiteral("SELECT set_config('search_path', :P, true)"), {path});
+    ASSERT_TRUE(IsTransactionUsable(tx));
+    ASSERT_TRUE(f->PostHeader());
+    f->SetCustomer(supplier);
+    setHeader(f, QStringLiteral("X_FORMAPLATNOSCI"), transfer);
+    setHeader(f, QStringLiteral("NRORG"), unique(QStringLiteral("HURT/")));
+    setHeader(f, QStringLiteral("DATA_ZOBOWIAZANIA"), header(f, QStringLiteral("DATAWYSTAWIENIA")));
+    addLine(f, a, QStringLiteral("2"), QStringLiteral("10.00"), vat23);
+    f->SetModified(true);
+    acceptWarehouse();
+    recorder().answer(ModalResult::No);
+    recorder().answer(ModalResult::No);
+    f->btnZapisz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    EXPECT_EQ(onOther(InvoicesWithId, id), 1);
+    EXPECT_EQ(onOther(QStringLiteral("SELECT X_FIRMA FROM FZ WHERE ID = :F"), id), supplier);
+    EXPECT_EQ(onOther(ReceiptLinesOf, id), 1);
+}
+
+// A window whose transaction the server has given up (a statement failed
+// outside a savepoint) saves nothing: it says so before any question, the
+// invoice stays new in the window with what was typed, and the message
+// names the work document that keeps it.
+TEST_F(PurchaseInvoiceSaveWindow, ADeadTransactionIsToldBeforeTheSaveAndTheInputStays)
+{
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    const QString number = f->edtNrOrg->text();
+    EXPECT_ANY_THROW(kel::test::exec(*f->Connection(), QStringLiteral("SELECT 1 / 0")));
+    ASSERT_FALSE(IsTransactionUsable(*f->Connection()));
+    recorder().clear();
+    f->btnZapisz->trigger();
+    EXPECT_FALSE(f->SaveSucceeded);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), kel::ui::DialogKind::Error);
+    EXPECT_EQ(recorder().last().text(), TBaseDokumentForm::TransactionLostMessage(true));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->IsNew);
+    EXPECT_EQ(f->edtNrOrg->text(), number);
+    EXPECT_EQ(f->LinesModel()->rowCount(), 2);
+    EXPECT_EQ(onOther(InvoicesWithId, f->DocumentId), 0);
 }
 
 TEST_F(PurchaseInvoiceSaveWindow, ThePackagingButtonRemovesTheChosenRowAfterTheQuestion)
@@ -268,6 +341,64 @@ TEST_F(PurchaseInvoiceSaveWindow, ThePackagingButtonRemovesTheChosenRowAfterTheQ
     EXPECT_EQ(f->PackagingGrid()->model()->rowCount(), 0);
     EXPECT_TRUE(f->Modified);
     EXPECT_FALSE(f->actOpakowanieUsun->isEnabled());
+}
+
+// The weight of one piece and the number of pieces are typed into the
+// packaging grid; the declaration of a foreign supplier's packaging then
+// counts their product once the invoice is saved.
+TEST_F(PurchaseInvoiceSaveWindow, TypedPackagingWeightsReachThePackagingDeclaration)
+{
+    const QString box = unique(QStringLiteral("Karton"));
+    const QString film = unique(QStringLiteral("Folia"));
+    const int boxId = kel::test::insertId(*c, QStringLiteral("INSERT INTO OPAKOWANIE (NAZWA) VALUES (:N)"), {box});
+    const int filmId = kel::test::insertId(*c, QStringLiteral("INSERT INTO OPAKOWANIE (NAZWA) VALUES (:N)"), {film});
+    kel::test::exec(*c, QStringLiteral("UPDATE FIRMA SET B_POLSKA = false WHERE ID = :F"), {supplier});
+    TDokumentFZForm* f = newInvoice(true);
+    ASSERT_NE(f, nullptr);
+    // Added as "Dodaj opakowanie" adds them: one piece weighing nothing.
+    f->RunLineOperation([&] { kel::purchases::AddInvoicePackaging(*f->Connection(), f->DocumentId, {boxId, filmId}); });
+    QAbstractItemModel* m = f->PackagingGrid()->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    const auto cell = [&](const QString& Name, const QString& Field) {
+        const auto* grid = static_cast<TInvoiceGridModel*>(m);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->Value(r, QStringLiteral("OPAKOWANIE")).toString() == Name)
+                return m->index(r, grid->ColumnOf(Field));
+        return QModelIndex();
+    };
+    ASSERT_TRUE(m->flags(cell(box, QStringLiteral("WAGA"))) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->flags(cell(box, QStringLiteral("ILOSC"))) & Qt::ItemIsEditable);
+    f->Modified = false;
+    EXPECT_TRUE(m->setData(cell(box, QStringLiteral("WAGA")), QStringLiteral("0,25")));
+    EXPECT_TRUE(f->Modified);
+    EXPECT_TRUE(m->setData(cell(box, QStringLiteral("ILOSC")), QStringLiteral("8")));
+    EXPECT_TRUE(m->setData(cell(film, QStringLiteral("WAGA")), QStringLiteral("1,125 kg")));
+    EXPECT_TRUE(m->setData(cell(film, QStringLiteral("ILOSC")), QStringLiteral("2 szt.")));
+    EXPECT_EQ(m->data(cell(box, QStringLiteral("WAGA"))).toString(), QStringLiteral("0,250 kg"));
+    EXPECT_EQ(m->data(cell(film, QStringLiteral("ILOSC"))).toString(), QStringLiteral("2 szt."));
+    // A negative or unreadable amount is refused and the row keeps its own.
+    recorder().clear();
+    EXPECT_FALSE(m->setData(cell(box, QStringLiteral("WAGA")), QStringLiteral("-1")));
+    EXPECT_FALSE(m->setData(cell(film, QStringLiteral("ILOSC")), QStringLiteral("dwa")));
+    EXPECT_EQ(recorder().messages().size(), 2u);
+    EXPECT_EQ(m->data(cell(box, QStringLiteral("WAGA"))).toString(), QStringLiteral("0,250 kg"));
+
+    recorder().answer(ModalResult::No);
+    f->btnOdloz->trigger();
+    ASSERT_TRUE(f->SaveSucceeded);
+    kel::db::Query declaration(*other, kel::declarations::PackagingDeclarationSql());
+    const QDate today = header(f, QStringLiteral("CAST(DATA AS date)")).toDate();
+    declaration.setParam(QStringLiteral("OD"), QDateTime(today, QTime(0, 0)));
+    declaration.setParam(QStringLiteral("DO"), QDateTime(today.addDays(1), QTime(0, 0)));
+    declaration.open();
+    QStringList kilograms;
+    for (declaration.first(); !declaration.eof(); declaration.next())
+        if (declaration.field(QStringLiteral("ID")).asInteger() == boxId ||
+            declaration.field(QStringLiteral("ID")).asInteger() == filmId)
+            kilograms << (declaration.field(QStringLiteral("ID")).asInteger() == boxId ? QStringLiteral("Karton ")
+                                                                                         : QStringLiteral("Folia ")) +
+                             declaration.field(QStringLiteral("WAGA_CALKOWITA")).asString();
+    EXPECT_EQ(kilograms, (QStringList{QStringLiteral("Folia 2.250"), QStringLiteral("Karton 2.000")}));
 }
 
 TEST_F(PurchaseInvoiceSaveWindow, AScannedCodeAddsItsGoodsAndKeysApartByTheWindowsPauseDoNotJoin)
@@ -314,6 +445,55 @@ TEST_F(PurchaseInvoiceSaveWindow, AScannedCodeAddsItsGoodsAndKeysApartByTheWindo
     EXPECT_EQ(f->LinesModel()->rowCount(), 1);
     EXPECT_EQ(recorder().count(), 0u);
     kel::test::grabToPng(f, QStringLiteral("PurchaseInvoiceScanner"));
+}
+
+// A scanned line's price is the card's purchase price (net, in the card's
+// currency) put in the invoice's terms: gross at the line's rate on a
+// gross-priced invoice, divided by the invoice's rate when the card is in
+// PLN and the invoice is not; a card in a third currency gives no price.
+TEST_F(PurchaseInvoiceSaveWindow, AScannedLineTakesTheCardsPurchasePriceInTheInvoicesTerms)
+{
+    const int euro = md->currency(unique(QStringLiteral("EUR")), QStringLiteral("€"));
+    const int dollar = md->currency(unique(QStringLiteral("USD")), QStringLiteral("$"));
+    struct Case {
+        const char* name;
+        bool gross;
+        int invoiceCurrency;  // -1: PLN
+        int cardCurrency;     // -1: PLN
+        const char* cardPrice;
+        const char* prices;   // "net gross" of the line
+    };
+    const Case cases[] = {
+        {"net PLN invoice", false, -1, -1, "9.99", "9.99 12.29"},
+        {"gross PLN invoice", true, -1, -1, "9.99", "9.99 12.29"},
+        {"net EUR invoice, PLN card", false, euro, -1, "43.00", "10.00 12.30"},
+        {"gross EUR invoice, PLN card", true, euro, -1, "43.00", "10.00 12.30"},
+        {"EUR invoice, EUR card", false, euro, euro, "7.50", "7.50 9.23"},
+        {"EUR invoice, USD card", false, euro, dollar, "7.50", "0.00 0.00"},
+        {"PLN invoice, EUR card", false, -1, euro, "7.50", "0.00 0.00"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        const int goods = Goods(QStringLiteral("Kątownik"), QStringLiteral("KT"), QString::fromLatin1(t.cardPrice));
+        const QString code = unique(QStringLiteral("591KT")).remove(QLatin1Char(' ')) + QString::number(goods);
+        kel::test::exec(*c, QStringLiteral("UPDATE TOWAR SET KODKRESKOWY = :K, X_WALUTA = :W, X_VAT = :V WHERE ID = :T"),
+                        {code, t.cardCurrency, vat23, goods});
+        TDokumentFZForm* f = open(0);
+        ASSERT_NE(f, nullptr);
+        kel::test::exec(*f->Connection(),
+                        QStringLiteral("UPDATE FZ SET B_BRUTTO = :B, X_WALUTA = :W, KURSWALUTY = :K WHERE ID = :F"),
+                        {t.gross, t.invoiceCurrency, t.invoiceCurrency == -1 ? QStringLiteral("1") : QStringLiteral("4.3"),
+                         f->DocumentId});
+        f->RefreshHeader();
+        ASSERT_EQ(f->GrossMode(), t.gross);
+        EXPECT_TRUE(f->AddGoodsByCode(code, kel::Decimal()));
+        EXPECT_EQ(onWindow(f, QStringLiteral("SELECT CAST(CENANETTO AS numeric(16, 2)) || ' ' || COALESCE(CENABRUTTO, 0.00) "
+                                          "FROM FZ_X_POZYCJA WHERE X_FZ = :F"),
+                           {f->DocumentId})
+                      .toString(),
+                  QString::fromLatin1(t.prices));
+        closeWindows();
+    }
 }
 
 } // namespace

@@ -98,8 +98,9 @@ TEST_F(PurchaseInvoiceWindow, TheSuppliersPaymentFormOrTheCompanysAndTheLastInvo
         std::optional<int> days;
     };
     const Case cases[] = {
-        {"own form", f7, 0, true, QVariant(f7), std::nullopt},
-        {"company form", none, f7, true, QVariant(f7), std::nullopt},
+        // A form brings its own days.
+        {"own form", f7, 0, true, QVariant(f7), 7},
+        {"company form", none, f7, true, QVariant(f7), 7},
         {"no form at all", none, 0, true, std::nullopt, std::nullopt},
         {"own last-invoice form", -1000, f7, true, QVariant(f21), 10},
         {"own last-invoice form, no invoice", -1000, f7, false, QVariant(), std::nullopt},
@@ -154,6 +155,33 @@ TEST_F(PurchaseInvoiceWindow, PickingASupplierOnANewInvoiceTakesItsFormTermAndCu
     EXPECT_EQ(f->cmbWaluta->currentData().toInt(), eur);
     EXPECT_FALSE(f->edtKontrahent->text().isEmpty());
     EXPECT_TRUE(f->Modified);
+}
+
+// A supplier paid by "przelew 14 dni" (its own form or the company's): the
+// days and the due date follow the form, counted from the supplier's date.
+TEST_F(PurchaseInvoiceWindow, PickingASupplierWithAFourteenDayFormSetsItsDaysAndDueDate)
+{
+    const int f14 = form(QStringLiteral("przelew 14 dni"), 14);
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "supplier's form" : "company's form");
+        const int s = Supplier(unique(QStringLiteral("Dostawca")));
+        setSupplierForm(s, own ? QVariant(f14) : QVariant());
+        MirtValues.X_FORMAPLATNOSCI = own ? 0 : f14;
+        TDokumentFZForm* f = open(0);
+        ASSERT_NE(f, nullptr);
+        const QDate issued = header(f, QStringLiteral("DATAWYSTAWIENIA")).toDate().addDays(-3);
+        f->QDokument->setValue(QStringLiteral("DATAWYSTAWIENIA"), issued);
+        ASSERT_TRUE(f->PostHeader());
+        f->RefreshHeader();
+        TScopedWindow picker(QStringLiteral("ShowSelectKontrahentForm"),
+                             TListWindowFactory([s](const TListWindowInputs& In) { return answeringPicker(In.Owner, s); }));
+        ASSERT_TRUE(picker.registered());
+        f->actWybierzDostawce->trigger();
+        EXPECT_EQ(header(f, QStringLiteral("X_FORMAPLATNOSCI")).toInt(), f14);
+        EXPECT_EQ(header(f, QStringLiteral("TERMINPLATNOSCI")).toDate(), issued.addDays(14));
+        EXPECT_EQ(f->edtDni->value(), 14);
+        closeWindows();
+    }
 }
 
 TEST_F(PurchaseInvoiceWindow, WithoutTheModifyRightANewInvoiceOrOneWithAReceiptHasReadOnlyLines)
@@ -433,9 +461,19 @@ TEST_F(PurchaseInvoiceRates, AEuroInvoiceLooksTidy)
     f->edtNrOrg->setText(QStringLiteral("RE-2017/0345"));
     emit f->edtNrOrg->editingFinished();
     addLine(f, goods, QStringLiteral("12"), QStringLiteral("3.45"), md->vat23());
+    // Rates show by their names, as on the sales invoice: "zw" is no "0%".
+    addLine(f, Goods(QStringLiteral("Transport")), QStringLiteral("1"), QStringLiteral("1250.5"),
+            md->vatRate(QStringLiteral("0"), QStringLiteral("zw")));
     f->RefreshLines();
     f->resize(900, 620);
     kel::test::processEvents(20);
+    QStringList rates, prices;
+    for (int r = 0; r < f->LinesModel()->rowCount(); ++r) {
+        rates << f->LinesModel()->CellText(r, f->LinesModel()->ColumnOf(QStringLiteral("VATNAZWA")));
+        prices << f->LinesModel()->CellText(r, f->LinesModel()->ColumnOf(QStringLiteral("CENANETTO")));
+    }
+    EXPECT_EQ(rates, (QStringList{QStringLiteral("23%"), QStringLiteral("zw")}));
+    EXPECT_EQ(prices, (QStringList{QStringLiteral("3,45"), QStringLiteral("1\u00A0250,50")}));
     const QString png = kel::test::grabToPng(f, QStringLiteral("purchase_invoice_eur"));
     EXPECT_FALSE(png.isEmpty());
 }

@@ -328,9 +328,19 @@ protected:
     int supplier = 0;
 };
 
+// A purchase invoice's payable is dated when the goods came in; the note's
+// "Data wystawienia" is the date the supplier issued the invoice on.
 TEST_F(PayablePicker, AnswersThePayableTheOutOfSystemNoteOrNothing)
 {
     const int z = dated("FV/2042/17", "2042-03-04 10:00");
+    const int fz = value(QStringLiteral("INSERT INTO FZ (DATA, DATAWYSTAWIENIA, DATA_ZOBOWIAZANIA, NR, IDX, NRORG, "
+                                        "X_FIRMA, X_WALUTA) VALUES ('2042-03-06 10:00', '2042-02-27', '2042-03-06', "
+                                        "'FZ/1', 1, 'HURT/77', :F, -1) RETURNING ID"),
+                         {supplier})
+                       .toInt();
+    QVariant ofInvoice =
+        value(QStringLiteral("SELECT ID FROM ZOBOWIAZANIE WHERE TYPDOKUMENTU = 4 AND X_DOKUMENT = :F"), {fz});
+    const int zfz = ofInvoice.isNull() ? dated("HURT/77", "2042-03-06 10:00", 4, fz) : ofInvoice.toInt();
     struct Case {
         const char* name;
         std::function<void(TSelectZobowiazanieForm&)> act;
@@ -341,6 +351,9 @@ TEST_F(PayablePicker, AnswersThePayableTheOutOfSystemNoteOrNothing)
     const QList<Case> cases = {
         {"OK on a row", [&](TSelectZobowiazanieForm& P) { ASSERT_TRUE(focus(P, z)); P.btnOK->click(); }, z,
          "Numer: FV/2042/17\r\nData wystawienia: 2042-03-04\r\nData sprzedaży:", supplier},
+        {"OK on a purchase invoice's payable",
+         [&](TSelectZobowiazanieForm& P) { ASSERT_TRUE(focus(P, zfz)); P.btnOK->click(); }, zfz,
+         "Numer: HURT/77\r\nData wystawienia: 2042-02-27\r\nData sprzedaży:", supplier},
         {"Nota pozasystemowa with a row focused",
          [&](TSelectZobowiazanieForm& P) { ASSERT_TRUE(focus(P, z)); P.btnNotaPozasystemowa->click(); }, -1, "", 0},
         {"OK with nothing listed",

@@ -7,6 +7,9 @@
 #include "lists/purchases/ListFakturyZakupu.h"
 #include "lists/purchases/WebImport.h"
 #include "documents/base/MirtDocuments.h"
+#include "documents/purchases/DokumentFZW.h"
+
+#include <QApplication>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -158,6 +161,47 @@ TEST_F(ListFakturyZakupu, TheCorrectionOfAnInvoiceOpensPreparedInItsWindowAndLea
     EXPECT_EQ(seen[0].lines, 1);
     // No window took the correction: nothing of it was kept.
     EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM KFZ WHERE X_FZ = :F"), {fz}).toInt(), 0);
+}
+
+// "Wystaw/otwórz fakturę wewnętrzną" on the list (whose connection holds
+// no transaction) opens the internal invoice filled from the invoice, its
+// goods under their names, as the invoice window's button does.
+TEST_F(ListFakturyZakupu, TheInternalInvoiceOpensFromTheListFilledWithTheGoodsNames)
+{
+    MasterData::Goods g;
+    g.name = QStringLiteral("Wkręt ocynkowany 4x40");
+    const int fz = invoice(QStringLiteral("WEW/1"), md->goods(g));
+    InstallDocumentOpener();
+    RegisterFZWAndNKWindows();
+    const TFZWParametersDialog before = FZWParametersDialog();
+    FZWParametersDialog() = [this](QWidget*, kel::Decimal& Rate, int& Vat, int&, const QDateTime&) {
+        Rate = kel::Decimal(1);
+        Vat = md->vat23();
+        return true;
+    };
+    auto list = show<TListFakturyZakupuFloatForm>();
+    ASSERT_TRUE(select(*list, fz));
+    ASSERT_TRUE(list->actFakturaWewnetrzna->isEnabled());
+    list->actFakturaWewnetrzna->trigger();
+    FZWParametersDialog() = before;
+    EXPECT_EQ(texts(), QStringList{});
+    TDokumentFZWForm* w = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TDokumentFZWForm*>(widget); f && f->isVisible())
+            w = f;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->InvoiceId(), fz);
+    EXPECT_TRUE(w->IsNew);
+    EXPECT_EQ(value(*w->Connection(), QStringLiteral("SELECT string_agg(TOWAR || ' ' || TRIM_SCALE(ILOSC), '|') "
+                                                     "FROM FZW_X_POZYCJA WHERE X_FZW = :W"),
+                    {w->DocumentId})
+                  .toString(),
+              QStringLiteral("Wkręt ocynkowany 4x40 2"));
+    w->CloseMode = 1;
+    w->close();
+    processEvents(10);
+    // Closed unsaved: nothing of it was kept.
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM FZW WHERE X_FZ = :F"), {fz}).toInt(), 0);
 }
 
 TEST_F(ListFakturyZakupu, TheWebImportWorksOnAConnectionOfItsOwnAndLeavesNothingOpen)
