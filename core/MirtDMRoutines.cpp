@@ -69,7 +69,9 @@ bool openNewDocument(kel::db::TransactionGuard& tx, std::unique_ptr<Connection> 
 bool createDocument(TDM& /*dm*/, const QString& sql, const QVariantList& args, int windowType, QString (*message)(int),
                     const QList<QTableView*>& queries, const QVariantList& windowParams)
 {
-    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, true));
+    // The guard begins the transaction and owns it until the window takes
+    // it over.
+    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, false));
     kel::db::TransactionGuard tx(*connection);
     int id = 0;
     int code = 0;
@@ -358,7 +360,7 @@ bool CreateCollectiveFZFromPZ(TDM& Dm, const TIntegerDynArray& PzIds, const QLis
                               QWidget* Owner)
 {
     const QVariant ids = boundIds(PzIds);
-    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, true));
+    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, false));
     Connection& c = *connection;
     kel::db::TransactionGuard tx(c);
     auto refuse = [&](const QString& text) {
@@ -441,7 +443,7 @@ bool CreateCollectiveFZFromPZ(TDM& Dm, const TIntegerDynArray& PzIds, const QLis
 int CreatePaymentDemand(TDM& /*Dm*/, int FirmaId, const QString& Remarks, const TIntegerDynArray& NaleznoscIds,
                         const TIntegerDynArray& ZobowiazanieIds, QWidget* Owner)
 {
-    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, true));
+    std::unique_ptr<Connection> connection(OpenTransactionConnection(nullptr, false));
     Connection& c = *connection;
     kel::db::TransactionGuard tx(c);
     const QString stamp = QStringLiteral("Wezwanie ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));

@@ -86,7 +86,7 @@ bool commit(Connection& connection, bool settleStock)
     // is committed below: a transaction that has already failed (its
     // statements showed their own error boxes) or whose stock buffer could
     // not be settled must not look stored.
-    kel::db::TransactionGuard tx(connection);
+    kel::db::TransactionGuard tx(connection, kel::db::TransactionGuard::TakeOver{});
     if (!IsTransactionUsable(connection))
         return false;
     if (settleStock) {
@@ -123,7 +123,7 @@ bool RollbackTransaction(Connection& connection)
     // A connection that is gone is reported; a rollback the server refuses
     // leaves nothing kept either way and is only logged.
     try {
-        kel::db::TransactionGuard tx(connection);
+        kel::db::TransactionGuard tx(connection, kel::db::TransactionGuard::TakeOver{});
         tx.rollback();
         return true;
     } catch (const DbError& e) {

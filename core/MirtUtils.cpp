@@ -61,11 +61,12 @@ int readIntOn(const QString& sql, const QVariantList& params, Connection& connec
 }
 
 // A connection of its own for a change that must be committed as one;
-// rolled back when it goes out of scope uncommitted.
+// rolled back when it goes out of scope uncommitted. The guard begins the
+// transaction, so that it is the one to end it.
 struct OwnTransaction {
     std::unique_ptr<Connection> connection;
     kel::db::TransactionGuard guard;
-    OwnTransaction() : connection(OpenTransactionConnection(nullptr, true)), guard(*connection) {}
+    OwnTransaction() : connection(OpenTransactionConnection(nullptr, false)), guard(*connection) {}
     Connection& operator*() { return *connection; }
 };
 

@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -418,10 +419,19 @@ void TBaseForm::setVisible(bool visible)
         if (!m_showDone) {
             m_showDone = true;
             FormShow();
+            // Whatever the window's own steps did to its size and place, it
+            // opens inside the screen, title bar included.
+            KeepInsideScreen(this);
         }
     }
+    const bool firstShow = visible && !isVisible();
     if (!visible)
         m_showDone = false;
+    if (firstShow) {
+        // Set going before the show: a modal dialog's show only returns
+        // when the dialog ends.
+        QTimer::singleShot(0, this, [this] { KeepInsideScreenOnceFramed(this); });
+    }
     QDialog::setVisible(visible);
 }
 

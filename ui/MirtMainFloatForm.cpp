@@ -1,4 +1,5 @@
 #include "ui/MirtMainFloatForm.h"
+#include "ui/ScreenPlacement.h"
 
 #include "ui/EditUzytkownikHaslo.h"
 #include "core/MirtDM.h"
@@ -30,7 +31,6 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -246,7 +246,7 @@ TMirtMainFloatForm::TMirtMainFloatForm(QWidget* Owner)
         width = 200;
     int height = ReadSettingInt(QStringLiteral("SIZ_FMAINH"), 560);
     resize(qBound(225, width, 233), qMax(300, height));
-    move(ReadSettingInt(QStringLiteral("SIZ_FMAINL"), 0), ReadSettingInt(QStringLiteral("SIZ_FMAINT"), 0));
+    MoveInsideScreen(this, QPoint(ReadSettingInt(QStringLiteral("SIZ_FMAINL"), 0), ReadSettingInt(QStringLiteral("SIZ_FMAINT"), 0)));
 }
 
 TMirtMainFloatForm::~TMirtMainFloatForm()
@@ -714,13 +714,6 @@ void TMirtMainFloatForm::FormShow()
         panel->hide();
     ReloadFiscalPrinterConfig(false);
     tmrZO->start();
-    if (QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        if (area.height() < height()) {
-            resize(width(), area.height());
-            move(x(), 0);
-        }
-    }
     chkMove->setChecked(ReadSettingBool(QStringLiteral("MOVE_ALL_WINDOW"), false));
 }
 

@@ -158,12 +158,10 @@ bool DeleteInternalInvoice(QWidget* Owner, Connection& C, int InvoiceId, const Q
     const bool deleted = RunOnNewTransaction(
         Owner,
         [&](Connection& t) {
-            kel::db::TransactionGuard tx(t);
             if (!kel::purchases::DeleteInternalInvoice(t, id))
                 throw kel::KelException(
                     QStringLiteral("Wewnętrzna faktura zakupu została już usunięta na innym stanowisku."));
-            tx.commit();
-            return true;
+            return CommitTransaction(t);
         },
         {},
         QStringLiteral("Wewnętrzna faktura zakupu jest właśnie zmieniana na innym stanowisku. "

@@ -530,7 +530,11 @@ void TListTowaryFloatForm::fillWarehouses()
 {
     const QSignalBlocker block(lstMagazyny);
     lstMagazyny->clear();
+    // A workstation or user without the setting yet (nothing closed the
+    // list here before) sees the stock of every warehouse it may see; once
+    // stored, the ticks are the user's, none included.
     const ::QList<int> ticked = SplitIdList(m_settingsWarehouses);
+    const bool all = !m_warehousesSaved;
     try {
         Query q(QueryConnection(), WarehousePanelSql());
         q.setParam(QStringLiteral("U"), CurrentUserId);
@@ -540,7 +544,7 @@ void TListTowaryFloatForm::fillWarehouses()
             const int id = q.field(0).asInteger();
             item->setData(Qt::UserRole, id);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(all || ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
         }
     } catch (const DbError& e) {
         dbError(e, this);
@@ -574,6 +578,7 @@ void TListTowaryFloatForm::fillGroups()
 void TListTowaryFloatForm::LoadSettings()
 {
     m_settingsWarehouses = ReadSettingString(QStringLiteral("MAGAZYN"), QString());
+    m_warehousesSaved = RegValueExists(KelSettingsKey, QStringLiteral("MAGAZYN"));
     m_settingsGroups = ReadSettingString(QStringLiteral("GRUPATOWAROW"), QString());
     {
         const QSignalBlocker b1(chkBezGrupy), b2(actZerowe);

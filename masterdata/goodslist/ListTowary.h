@@ -124,6 +124,7 @@ private:
     QSet<QString> m_hidden;     // fields the grid keeps hidden
     QSet<QString> m_priceFields;
     QString m_settingsWarehouses;
+    bool m_warehousesSaved = false;   // MAGAZYN is stored (an empty text ticks none)
     QString m_settingsGroups;
     int m_kind = 0;
     bool m_shown = false;

@@ -129,9 +129,9 @@ bool CommitEditorTransaction(Connection& Connection, QString& Error)
 {
     try {
         Connection.exec(QStringLiteral("SELECT PRZELICZ_TOWAR_BUFOR()"));
-        // Joins the open transaction and refuses to report an aborted one
+        // Ends the editor's transaction and refuses to report an aborted one
         // as stored.
-        kel::db::TransactionGuard tx(Connection);
+        kel::db::TransactionGuard tx(Connection, kel::db::TransactionGuard::TakeOver{});
         tx.commit();
         return true;
     } catch (const DbError& e) {

@@ -37,12 +37,40 @@ void RollbackQuietly(Connection& connection)
     }
 }
 
+namespace {
+DbError abortedTransaction()
+{
+    return DbError(QStringLiteral("Transakcja została przerwana przez wcześniejszy błąd i nie została zapisana."),
+                   QStringLiteral("25P02"));
+}
+} // namespace
+
 TransactionGuard::TransactionGuard(Connection& connection, Mode mode)
     : m_connection(connection)
 {
-    if (!m_connection.inTransaction())
+    if (!m_connection.inTransaction()) {
         m_connection.exec(mode == Mode::ReadOnly ? QStringLiteral("START TRANSACTION READ ONLY")
                                                  : QStringLiteral("START TRANSACTION"));
+        m_active = true;
+        return;
+    }
+    // Joining: the caller's transaction is the caller's to end. A failed one
+    // takes no savepoint; nothing done in it could be kept.
+    if (m_connection.transactionStatus() == Connection::TxStatus::Failed)
+        throw abortedTransaction();
+    m_joined = std::make_unique<Savepoint>(m_connection);
+    // The server gives the outer transaction its own mode back when the
+    // savepoint ends, released or rolled back.
+    if (mode == Mode::ReadOnly)
+        m_connection.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+    m_active = true;
+}
+
+TransactionGuard::TransactionGuard(Connection& connection, TakeOver)
+    : m_connection(connection)
+{
+    if (!m_connection.inTransaction())
+        m_connection.exec(QStringLiteral("START TRANSACTION"));
     m_active = true;
 }
 
@@ -60,22 +88,41 @@ void TransactionGuard::commit()
     // A transaction that has failed cannot commit: the server would answer
     // COMMIT with ROLLBACK and no error, so it must not look stored.
     if (m_connection.transactionStatus() == Connection::TxStatus::Failed) {
-        try {
-            m_connection.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError& e) {
-            logFailure("ROLLBACK", e);
+        if (m_joined) {
+            m_joined->rollback();
+        } else {
+            try {
+                m_connection.exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError& e) {
+                logFailure("ROLLBACK", e);
+            }
         }
-        throw DbError(QStringLiteral("Transakcja została przerwana przez wcześniejszy błąd i nie została zapisana."),
-                      QStringLiteral("25P02"));
+        throw abortedTransaction();
     }
-    m_connection.exec(QStringLiteral("COMMIT"));
+    if (m_joined)
+        m_joined->release();
+    else
+        m_connection.exec(QStringLiteral("COMMIT"));
 }
 
 void TransactionGuard::rollback()
 {
     m_active = false;
+    if (m_joined) {
+        m_joined->rollback();
+        return;
+    }
     // Nothing to undo when a caller has already ended the transaction.
     RollbackQuietly(m_connection);
+}
+
+void TransactionGuard::release()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_joined)
+        m_joined->release();
 }
 
 Savepoint::Savepoint(Connection& connection)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace kel::db {
 
 // The one place where transactions are begun, committed and rolled back:
@@ -19,36 +21,60 @@ void BeginTransaction(Connection& connection);
 // the rollback itself is logged, never thrown.
 void RollbackQuietly(Connection& connection);
 
-// A transaction held for the length of a scope: begun on construction
-// (unless the connection is already inside one), committed only when
-// commit() is called, rolled back when the scope ends without it, also
-// when an exception leaves the scope. An error of the rollback itself is
-// logged, never thrown: the error that ended the scope is the one to show.
+class Savepoint;
+
+// A transaction held for the length of a scope. On a connection that is
+// not inside one the guard begins it and owns it: commit() commits, a scope
+// left without it (also by an exception) rolls back. On a connection whose
+// transaction is already open the guard joins it under a savepoint of its
+// own and never ends it: commit() keeps the scope's changes in the
+// caller's transaction (which the caller commits or rolls back), a scope
+// left without it undoes only them, and the caller's transaction stays
+// usable. Only the owner ends the transaction; a window's transaction is
+// handed over to a guard that ends it with TakeOver. An error of a
+// rollback itself is logged, never thrown: the error that ended the scope
+// is the one to show.
 class TransactionGuard {
 public:
-    // ReadOnly: the transaction the guard begins refuses every change
-    // (SQLSTATE 25006); a transaction already open is joined as it is.
+    // ReadOnly: the scope changes nothing (SQLSTATE 25006 for a change), in
+    // the transaction it begins and in a transaction it joins alike; the
+    // caller's transaction is as it was once the scope ends.
     enum class Mode { ReadWrite, ReadOnly };
+    // The guard becomes the owner of the transaction open on the connection
+    // (one a window began with BeginTransaction, or a guard handed over with
+    // release()), begun here when none is open: commit() commits it, the
+    // scope's end without it rolls it back, a failed one included.
+    struct TakeOver {};
 
     explicit TransactionGuard(Connection& connection, Mode mode = Mode::ReadWrite);
+    TransactionGuard(Connection& connection, TakeOver);
     ~TransactionGuard();
 
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
-    // Commits; a failure throws DbError and leaves the transaction rolled
-    // back by the server. Calling it twice is an error of the caller.
+    // Commits (joined: keeps the changes for the caller's commit). A
+    // failure throws DbError; a transaction that had already failed is not
+    // committed (SQLSTATE 25P02): the owner's is rolled back, a joined
+    // scope's changes are undone and the caller's transaction stays
+    // usable. Calling it twice is an error of the caller.
     void commit();
-    // Rolls back now instead of at the end of the scope.
+    // Rolls back now instead of at the end of the scope (joined: the
+    // scope's changes only).
     void rollback();
-    // Hands the open transaction over to a new owner (a document window
-    // that goes on editing in it): neither committed nor rolled back here.
-    void release() { m_active = false; }
+    // The owner hands the open transaction over to a new owner (a document
+    // window that goes on editing in it): neither committed nor rolled back
+    // here. A joined guard keeps its changes in the caller's transaction,
+    // as by commit().
+    void release();
     bool active() const { return m_active; }
+    // True when the guard began the transaction (or took it over) and ends it.
+    bool owner() const { return !m_joined; }
 
 private:
     Connection& m_connection;
     bool m_active = false;
+    std::unique_ptr<Savepoint> m_joined;
 };
 
 // A savepoint on a transaction the caller owns, for a step that may fail

@@ -26,11 +26,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSettings>
 #include <QTableView>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <optional>
 
 using kel::test::recorder;
 using kel::ui::ModalResult;
@@ -773,6 +775,67 @@ TEST_F(GoodsList, SettingsComeBackAndTheZeroChoiceIsKeptOnlyWhenAsked)
     WriteSettingBool(QStringLiteral("ZEROWE"), false);
     WriteSettingBool(QStringLiteral("TOWARY_ZEROWE"), true);
     WriteSettingInt(QStringLiteral("TOWTYP"), 0);
+}
+
+// The stock shows at the first look: a workstation or user that never closed
+// the list (no MAGAZYN stored) has every warehouse it may see ticked; a
+// stored choice is the user's, an empty one (every tick cleared) included.
+TEST_F(GoodsList, TheFirstLookTicksEveryWarehouseUntilAChoiceIsStored)
+{
+    const int w1 = md().warehouse(QStringLiteral("Pierwszy rzut 1")), w2 = md().warehouse(QStringLiteral("Pierwszy rzut 2"));
+    const int paint = goods(QStringLiteral("Farba na pierwszy rzut oka"), 0, QStringLiteral("FPR"));
+    stock(paint, w1, QStringLiteral("3"));
+    stock(paint, w2, QStringLiteral("4.5"));
+    WriteSettingInt(QStringLiteral("TOWTYP"), 0);
+    WriteSettingBool(QStringLiteral("TOWARY_ZEROWE"), true);
+    WriteSettingString(QStringLiteral("GRUPATOWAROW"), QString());
+    WriteSettingBool(QStringLiteral("TOWARY_BEZ_GRUPY"), true);
+
+    struct Case {
+        const char* name;
+        std::optional<QString> stored; // none: never stored
+        QList<int> ticked;
+        bool all;
+        const char* stock;
+    };
+    const Case cases[] = {
+        {"a new workstation", std::nullopt, {w1, w2}, true, "7.5"},
+        {"one warehouse stored", QString::number(w2), {w2}, false, "4.5"},
+        {"every tick cleared", QString(), {}, false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // The settings file as a workstation has it: the value present or not.
+            QSettings store(QStringLiteral("VORN"), QStringLiteral("KEL"));
+            store.remove(QStringLiteral("Settings/MAGAZYN"));
+            store.sync();
+        }
+        if (c.stored)
+            WriteSettingString(QStringLiteral("MAGAZYN"), *c.stored);
+        auto list = openList();
+        ASSERT_TRUE(list);
+        if (c.all) {
+            ASSERT_GT(list->lstMagazyny->count(), 0);
+            for (int i = 0; i < list->lstMagazyny->count(); ++i)
+                EXPECT_EQ(list->lstMagazyny->item(i)->checkState(), Qt::Checked) << list->lstMagazyny->item(i)->text().toStdString();
+        }
+        for (int w : {w1, w2})
+            EXPECT_EQ(item(list->lstMagazyny, w)->checkState(), c.ticked.contains(w) ? Qt::Checked : Qt::Unchecked) << w;
+        EXPECT_EQ(list->chkWszystkieMagazyny->isChecked(), c.all);
+        list->edtZnajdz->setText(QStringLiteral("pierwszy rzut"));
+        kel::test::processEvents(650);
+        ASSERT_TRUE(kel::test::selectRow(*list, paint));
+        EXPECT_EQ(kel::Decimal::parse(list->CurrentValue(QStringLiteral("ILOSC")).toString()),
+                  kel::Decimal::parse(QString::fromLatin1(c.stock)));
+        if (c.all)
+            kel::test::grabToPng(list.get(), QStringLiteral("GoodsList_FirstLook"));
+        list.release()->close(); // a closed list deletes itself
+        // What the user saw is stored and comes back next time.
+        const QList<int> kept = gl::SplitIdList(ReadSettingString(QStringLiteral("MAGAZYN"), QStringLiteral("-")));
+        for (int w : {w1, w2})
+            EXPECT_EQ(kept.contains(w), c.ticked.contains(w)) << w;
+    }
 }
 
 TEST_F(GoodsList, WithoutThePriceRightThePricesAreGone)

@@ -88,10 +88,11 @@ struct BandedGrid {
 // The XML of the .xlsx file's first sheet.
 QString sheetXml(const QString& path)
 {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(30000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
+    QProcess dump;
+    dump.start(QStringLiteral(KEL_XLSX_DUMP), {QStringLiteral("--part"), QStringLiteral("xl/worksheets/sheet1.xml"), path});
+    dump.waitForFinished(30000);
+    EXPECT_EQ(dump.exitCode(), 0) << "the sheet could not be read";
+    return QString::fromUtf8(dump.readAllStandardOutput());
 }
 
 } // namespace

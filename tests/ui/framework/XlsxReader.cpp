@@ -77,3 +77,11 @@ QVector<QVector<QString>> ReadXlsxFirstSheet(const QString& Path)
     }
     return rows;
 }
+
+QByteArray ReadXlsxPart(const QString& Path, const QString& Part)
+{
+    QuaZip zip(Path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return {};
+    return readEntry(zip, Part);
+}
