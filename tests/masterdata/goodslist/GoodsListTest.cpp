@@ -31,8 +31,8 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <optional>
+#include <thread>
 
 using kel::test::recorder;
 using kel::ui::ModalResult;
