@@ -327,3 +327,116 @@ SELECT CAST(row_number() OVER (ORDER BY G.DATA, G.RODZAJ, G.NR, G.ID) AS integer
              END AS ADRES) A
  ORDER BY G.DATA, G.RODZAJ, G.NR, G.ID
 $$;
+##
+-- The purchase side likewise: each purchase invoice and correction valued
+-- by one pass over the period's lines, the supplier read with the row.
+CREATE OR REPLACE FUNCTION jpk_vat_zakup(date, date, boolean, boolean)
+RETURNS TABLE (
+    LPZAKUPU integer,
+    NRDOSTAWCY varchar(30),
+    NAZWADOSTAWCY varchar(256),
+    ADRESDOSTAWCY varchar(256),
+    DOWODZAKUPU varchar(256),
+    DATAZAKUPU date,
+    DATAWPLYWU date,
+    K_43 numeric(18,2),
+    K_44 numeric(18,2),
+    K_45 numeric(18,2),
+    K_46 numeric(18,2),
+    K_47 numeric(18,2),
+    K_48 numeric(18,2),
+    K_49 numeric(18,2),
+    K_50 numeric(18,2),
+    PODATEKNALICZONY numeric(18,2),
+    B_POLSKA boolean)
+LANGUAGE sql STABLE AS
+$$
+WITH D AS (
+    SELECT 1 AS RODZAJ, Z.ID, Z.X_FIRMA, CAST(Z.NRORG AS varchar(256)) AS NR,
+           CAST(COALESCE(Z.DATAWYSTAWIENIA, Z.DATA) AS date) AS DZ, CAST(Z.DATA AS date) AS DW,
+           COALESCE(Z.KURSWALUTY, 1) AS KURS,
+           COALESCE(Z.B_BRUTTO, false) AS BRUTTO, COALESCE(Z.B_OLDVAT, false) AS OLDVAT, Z.RABAT
+      FROM FZ Z
+     WHERE $3 AND Z.DATA >= $1 AND Z.DATA < $2 + 1
+    UNION ALL
+    SELECT 2, K.ID, K.X_FIRMA, CAST(COALESCE(K.NRORG, K.NR) AS varchar(256)),
+           CAST(COALESCE(K.DATA_ZAKUPU, K.DATA) AS date), CAST(K.DATA AS date),
+           COALESCE(K.KURSWALUTY, 1), COALESCE(K.B_BRUTTO, false), false, 0
+      FROM KFZ K
+     WHERE $4 AND K.DATA >= $1 AND K.DATA < $2 + 1
+),
+-- A purchase invoice whole: its lines by the line rule, grouped by the
+-- line rate, VAT from each rate's total (or line by line).
+ZG AS (
+    SELECT Q.ID,
+           CASE WHEN bool_or(Q.BRUTTO) THEN COALESCE(sum(Q.B), 0) - COALESCE(sum(Q.V), 0) ELSE COALESCE(sum(Q.N), 0) END AS NETTO,
+           COALESCE(sum(Q.V), 0) AS VAT
+      FROM (SELECT L.ID, bool_or(L.BRUTTO) AS BRUTTO, sum(L.N) AS N, sum(L.B) AS B,
+                   CASE WHEN bool_or(L.OLDVAT) THEN sum(L.V)
+                        WHEN bool_or(L.BRUTTO) THEN round(sum(L.B) * L.S * 100 / (100 + L.S * 100), 2)
+                        ELSE round(sum(L.N) * L.S, 2) END AS V
+              FROM (SELECT D.ID, D.BRUTTO, D.OLDVAT, COALESCE(P.VAT, 0) AS S,
+                           CASE WHEN D.BRUTTO THEN X.B - round(X.B * COALESCE(P.VAT, 0) * 100 / (100 + COALESCE(P.VAT, 0) * 100), 2)
+                                ELSE X.N END AS N,
+                           CASE WHEN D.BRUTTO THEN round(X.B * COALESCE(P.VAT, 0) * 100 / (100 + COALESCE(P.VAT, 0) * 100), 2)
+                                ELSE round(COALESCE(P.VAT, 0) * X.N, 2) END AS V,
+                           CASE WHEN D.BRUTTO THEN X.B ELSE X.N + round(COALESCE(P.VAT, 0) * X.N, 2) END AS B
+                      FROM D
+                      JOIN FZ_X_POZYCJA P ON P.X_FZ = D.ID
+                      CROSS JOIN LATERAL (
+                          SELECT round(COALESCE(P.ILOSC, 0) * round(COALESCE(P.CENABRUTTO, 0)
+                                       * round(1 - COALESCE(P.RABAT, 0) - COALESCE(D.RABAT, 0), 4), 2), 2) AS B,
+                                 round(COALESCE(P.ILOSC, 0) * round(COALESCE(P.CENANETTO, 0)
+                                       * round(1 - COALESCE(P.RABAT, 0) - COALESCE(D.RABAT, 0), 4), 2), 2) AS N) X
+                     WHERE D.RODZAJ = 1) L
+             GROUP BY L.ID, L.S) Q
+     GROUP BY Q.ID
+),
+-- A purchase correction whole: the new values less the old ones, VAT
+-- rounded once per pair of rates.
+KZZ AS (
+    SELECT Q.ID,
+           CASE WHEN bool_or(Q.BRUTTO) THEN COALESCE(sum(Q.W), 0) - COALESCE(sum(Q.V), 0) ELSE COALESCE(sum(Q.W), 0) END AS NETTO,
+           COALESCE(sum(Q.V), 0) AS VAT
+      FROM (SELECT L.ID, bool_or(L.BRUTTO) AS BRUTTO, sum(L.NOWA - L.STARA) AS W,
+                   CASE WHEN bool_or(L.BRUTTO)
+                        THEN round(sum(L.NOWA * L.R1 * 100 / (100 + L.R1 * 100) - L.STARA * L.R0 * 100 / (100 + L.R0 * 100)), 2)
+                        ELSE round(sum(L.NOWA * L.R1 - L.STARA * L.R0), 2) END AS V
+              FROM (SELECT D.ID, D.BRUTTO, COALESCE(P.VAT, 0) AS R1, COALESCE(P.VAT_OLD, 0) AS R0,
+                           round((COALESCE(P.ILOSC_OLD, 0) + COALESCE(P.ILOSC, 0))
+                                 * (CASE WHEN D.BRUTTO THEN COALESCE(P.CENABRUTTO_OLD, 0) + COALESCE(P.CENABRUTTO, 0)
+                                         ELSE COALESCE(P.CENANETTO_OLD, 0) + COALESCE(P.CENANETTO, 0) END), 2) AS NOWA,
+                           round(COALESCE(P.ILOSC_OLD, 0)
+                                 * (CASE WHEN D.BRUTTO THEN COALESCE(P.CENABRUTTO_OLD, 0)
+                                         ELSE COALESCE(P.CENANETTO_OLD, 0) END), 2) AS STARA
+                      FROM D
+                      JOIN KFZ_X_POZYCJA P ON P.X_KFZ = D.ID
+                     WHERE D.RODZAJ = 2) L
+             GROUP BY L.ID, L.R1, L.R0) Q
+     GROUP BY Q.ID
+),
+W AS (
+    SELECT D.*,
+           round(CASE D.RODZAJ WHEN 1 THEN COALESCE(ZG.NETTO, 0) ELSE COALESCE(KZZ.NETTO, 0) END * D.KURS, 2) AS N,
+           round(CASE D.RODZAJ WHEN 1 THEN COALESCE(ZG.VAT, 0) ELSE COALESCE(KZZ.VAT, 0) END * D.KURS, 2) AS V
+      FROM D
+      LEFT JOIN ZG ON D.RODZAJ = 1 AND ZG.ID = D.ID
+      LEFT JOIN KZZ ON D.RODZAJ = 2 AND KZZ.ID = D.ID
+)
+SELECT CAST(row_number() OVER (ORDER BY D.DW, D.RODZAJ, D.NR, D.ID) AS integer),
+       CAST(COALESCE(NULLIF(CASE WHEN COALESCE(F.B_POLSKA, true) THEN regexp_replace(F.NIP, '[^0-9]', '', 'g')::varchar
+                                 ELSE trim(F.NUMERVAT) END, ''), 'brak') AS varchar(30)),
+       CAST(F.NAZWA AS varchar(256)),
+       CASE WHEN F.ID IS NOT NULL
+            THEN CAST(trim(COALESCE(trim(F.FIRMA_ADRES), '') || ' '
+                           || trim(COALESCE(trim(F.KOD), '') || ' ' || COALESCE(trim(F.MIASTO), ''))) AS varchar(256))
+       END,
+       D.NR, D.DZ, D.DW,
+       CAST(NULL AS numeric(18,2)), CAST(NULL AS numeric(18,2)),
+       CAST(D.N AS numeric(18,2)), CAST(D.V AS numeric(18,2)),
+       CAST(NULL AS numeric(18,2)), CAST(NULL AS numeric(18,2)), CAST(NULL AS numeric(18,2)), CAST(NULL AS numeric(18,2)),
+       CAST(D.V AS numeric(18,2)),
+       F.ID IS NOT NULL AND COALESCE(F.B_POLSKA, true)
+  FROM W D LEFT JOIN FIRMA F ON F.ID = D.X_FIRMA
+ ORDER BY D.DW, D.RODZAJ, D.NR, D.ID
+$$;
