@@ -4,9 +4,11 @@
 // "Wykonaj" in its dialog through both queries into the grids to the file
 // written, (b) of that the build and the write alone, (c) a bare read of
 // the same rows, jpk_fa and jpk_pozycje_fa with the same parameters to
-// their last row by a plain query; the ratios a/c and b/c. No target: the
-// ratios are the measurement. Exits with 1 when the file was not written
-// or its counts differ from the bare read.
+// their last row by a plain query; (d) the work's floor, the same
+// documents and lines read plainly from the tables in the file's order; the
+// ratios a/c, b/c, a/d and c/d. No target: the ratios are the measurement.
+// Exits with 1 when the file was not written or its counts differ from the
+// bare read.
 // Run it with bench/with-cluster.sh bash -c 'build/bin/kel_build_company_db
 // --test-template && build/bin/bench_jpk_fa [invoices] [lines]'.
 #include "bench/support/BareRead.h"
@@ -68,9 +70,36 @@ int main(int argc, char** argv)
         const int bareLines =
             kel::bench::BareRead(c, QStringLiteral("select * from jpk_pozycje_fa( %1true, true )").arg(args), true).Rows;
 
+        const qint64 functionsMs = bare.elapsed();
+
+        // The floor: the same documents and lines read plainly from the
+        // tables in the file's order, with the customer, goods and unit the
+        // file names.
+        const QString period = QStringLiteral("DATA >= DATE '%1' AND DATA < DATE '%2' + 1")
+                                   .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+        QElapsedTimer plain;
+        plain.start();
+        kel::bench::BareRead(c, QStringLiteral(
+            "SELECT D.* FROM (SELECT F.ID, F.DATA, F.NR, F.DATASPRZEDAZY, F.KURSWALUTY, F.ZALICZKA, F.RABAT, "
+            "FI.NAZWA, FI.NIP, FI.FIRMA_ADRES, FI.KOD, FI.MIASTO "
+            "FROM FS F LEFT JOIN FIRMA FI ON FI.ID = F.X_FIRMA WHERE F.B_FS AND NOT F.B_PROFORMA AND F.%1 "
+            "UNION ALL SELECT K.ID, K.DATA, K.NR, K.DATASPRZEDAZY, K.KURSWALUTY, NULL, NULL, "
+            "FI.NAZWA, FI.NIP, FI.FIRMA_ADRES, FI.KOD, FI.MIASTO "
+            "FROM KFS K LEFT JOIN FIRMA FI ON FI.ID = K.X_FIRMA WHERE K.%1) D ORDER BY D.DATA, D.NR, D.ID")
+                                       .arg(period), true);
+        kel::bench::BareRead(c, QStringLiteral(
+            "SELECT F.NR, P.LP, P.ILOSC, P.CENANETTO, P.CENABRUTTO, P.RABAT, P.VAT, P.WARTOSCNETTO, "
+            "P.WARTOSCBRUTTO, T.NAZWA, J.NAZWA "
+            "FROM FS F JOIN FS_X_POZYCJA P ON P.X_FS = F.ID LEFT JOIN TOWAR T ON T.ID = P.X_TOWAR "
+            "LEFT JOIN JEDNOSTKAMIARY J ON J.ID = COALESCE(P.X_JEDNOSTKAMIARY, T.X_JEDNOSTKAMIARY) "
+            "WHERE F.B_FS AND NOT F.B_PROFORMA AND F.%1 ORDER BY F.DATA, F.NR, F.ID, P.LP, P.ID")
+                                       .arg(period), true);
+        const qint64 floorMs = plain.elapsed();
+
         out << "invoices / lines: " << invoices << " / " << lines << "; in the file " << shownInvoices << " / "
             << shownLines << " (" << times.Bytes << " bytes)\n";
-        kel::bench::PrintJpkFigures(out, times, bare.elapsed(), "both queries", "both functions");
+        kel::bench::PrintJpkFigures(out, times, functionsMs, "both queries", "both functions");
+        kel::bench::PrintJpkFloor(out, times, functionsMs, floorMs);
         for (const QString& m : messages.Texts)
             out << "message: " << m << "\n";
         if (times.Bytes <= 0 || shownInvoices != bareInvoices || shownLines != bareLines) {

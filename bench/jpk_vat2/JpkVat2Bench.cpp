@@ -95,10 +95,32 @@ int main(int argc, char** argv)
             kel::bench::BareRead(c, QStringLiteral("select * from jpk_vat_zakup( %1, true, true )").arg(period), true)
                 .Rows;
 
+        const qint64 functionsMs = bare.elapsed();
+
+        // The floor: the same sales and purchase documents with their party
+        // and their lines, read plainly from the tables in the file's order.
+        const QString range = QStringLiteral("DATA >= DATE '%1' AND DATA < DATE '%2' + 1")
+                                  .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+        QElapsedTimer plain;
+        plain.start();
+        for (const char* t : {"FS", "FZ"}) {
+            const QString table = QString::fromLatin1(t);
+            kel::bench::BareRead(c, QStringLiteral(
+                "SELECT D.ID, D.NR, D.DATA, D.KURSWALUTY, FI.NAZWA, FI.NIP, FI.FIRMA_ADRES, FI.KOD, FI.MIASTO "
+                "FROM %1 D LEFT JOIN FIRMA FI ON FI.ID = D.X_FIRMA WHERE D.%2 ORDER BY D.DATA, D.NR, D.ID")
+                                        .arg(table, range), true);
+            kel::bench::BareRead(c, QStringLiteral(
+                "SELECT P.ID, P.X_VAT, P.ILOSC, P.CENANETTO, P.CENABRUTTO, P.RABAT, P.VAT, T.B_USLUGA "
+                "FROM %1 D JOIN %1_X_POZYCJA P ON P.X_%1 = D.ID LEFT JOIN TOWAR T ON T.ID = P.X_TOWAR WHERE D.%2")
+                                        .arg(table, range), true);
+        }
+        const qint64 floorMs = plain.elapsed();
+
         out << "sales invoices / lines / purchase invoices: " << invoices << " / " << lines << " / " << purchases
             << "; in the file " << shownSales << " sales and " << shownPurchases << " purchase rows (" << times.Bytes
             << " bytes)\n";
-        kel::bench::PrintJpkFigures(out, times, bare.elapsed(), "both registers", "both functions");
+        kel::bench::PrintJpkFigures(out, times, functionsMs, "both registers", "both functions");
+        kel::bench::PrintJpkFloor(out, times, functionsMs, floorMs);
         for (const QString& m : messages.Texts)
             out << "message: " << m << "\n";
         if (times.Bytes <= 0 || shownSales != bareSales || shownPurchases != barePurchases) {

@@ -117,4 +117,15 @@ inline void PrintJpkFigures(QTextStream& Out, const TJpkExportTimes& T, qint64 M
         << QString::number(double(T.BuildAndWrite) / sql, 'f', 2) << "\n";
 }
 
+// The work's floor: a plain read of the same rows from the tables, no
+// function (Ms, at least 1), and the ratios of the whole export and of the
+// functions' bare read (FunctionsMs) to it.
+inline void PrintJpkFloor(QTextStream& Out, const TJpkExportTimes& T, qint64 FunctionsMs, qint64 Ms)
+{
+    const qint64 floor = std::max<qint64>(1, Ms);
+    Out << "(d) plain read of the rows from the tables: " << floor << " ms\n";
+    Out << "a/d " << QString::number(double(T.Whole) / floor, 'f', 2) << ", c/d "
+        << QString::number(double(FunctionsMs) / floor, 'f', 2) << "\n";
+}
+
 } // namespace kel::bench

@@ -22,7 +22,7 @@ TEST(VersionInfo, BuildFillsTheProgramValues)
 {
     QString value = QStringLiteral("unchanged");
     GetVersionInfoValue(QStringLiteral("DataBase"), value);
-    EXPECT_EQ(value, QStringLiteral("20180301"));
+    EXPECT_EQ(value, QStringLiteral("20180317"));
 
     value = QStringLiteral("unchanged");
     GetVersionInfoValue(QStringLiteral("NoSuchValue"), value);

@@ -363,13 +363,13 @@ TEST_F(CompanyFixture, OlderCompanyDatabaseReachesTheLastVersionThroughTheBuiltI
     updater::TDM::reset();
     int last = 0;
     ASSERT_TRUE(updater::CheckUpdate(before, last));
-    EXPECT_EQ(last, 20180301);
+    EXPECT_EQ(last, 20180317);
     const auto pending = updater::TDM::instance().pending;
     ASSERT_FALSE(pending.isEmpty());
     EXPECT_EQ(pending.first().name, QStringLiteral("update_20100119"));
     test::WindowWatcher watcher(QStringLiteral("KelUpdateFinishForm"));
     EXPECT_EQ(updater::UpdateKel(company.get(), 0, nullptr), 0) << updater::TDM::instance().lastLog.join(u'\n').toStdString();
-    EXPECT_EQ(test::scalar(*company, QStringLiteral("SELECT WERSJABAZY FROM MIRT")).toInt(), 20180301);
+    EXPECT_EQ(test::scalar(*company, QStringLiteral("SELECT WERSJABAZY FROM MIRT")).toInt(), 20180317);
     const QStringList log = updater::TDM::instance().lastLog;
     EXPECT_EQ(log.size(), pending.size() + 6);
     EXPECT_EQ(log.value(3), QStringLiteral("update_20100119 ...ok"));

@@ -88,8 +88,8 @@ TEST_F(KelUpdateDll, ExportsResolveByNameAndUpdateThroughTheLibrary)
     // The library carries the whole catalogue in itself.
     setCatalogue(nullptr);
     last = 0;
-    EXPECT_FALSE(check(20180301, last));
-    EXPECT_EQ(last, 20180301);
+    EXPECT_FALSE(check(20180317, last));
+    EXPECT_EQ(last, 20180317);
     EXPECT_TRUE(check(20060726, last));
     setCatalogue(nullptr);
     setSink(nullptr);

@@ -102,12 +102,12 @@ TEST(KelUpdatePercent, HalvesGoToTheEvenNeighbour)
         EXPECT_EQ(ProgressPercentText(c.step, c.total), QString::fromLatin1(c.text)) << c.step << "/" << c.total;
 }
 
-TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20180301AndRunsTheOddScriptInVersionOrder)
+TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20180317AndRunsTheOddScriptInVersionOrder)
 {
     TDM::reset();
     int last = 0;
-    EXPECT_FALSE(updater::CheckUpdate(20180301, last));
-    EXPECT_EQ(last, 20180301);
+    EXPECT_FALSE(updater::CheckUpdate(20180317, last));
+    EXPECT_EQ(last, 20180317);
 
     // The one script out of order stands after a newer one in the
     // catalogue, yet a database just older than it runs it first.
@@ -135,10 +135,10 @@ TEST(KelUpdateCheck, BuiltInCatalogueEndsAt20180301AndRunsTheOddScriptInVersionO
 TEST_F(KelUpdate, DatabaseAtTheLastVersionHasNothingPending)
 {
     // The catalogue compiled into the library.
-    test::createMirt(*conn, 20180301);
+    test::createMirt(*conn, 20180317);
     int last = 0;
     EXPECT_FALSE(updater::CheckUpdate(version(), last));
-    EXPECT_EQ(last, 20180301);
+    EXPECT_EQ(last, 20180317);
     // Nothing pending: nothing shown, the lock taken and given back.
     test::WindowWatcher watcher(QStringLiteral("KelUpdateFinishForm"));
     EXPECT_EQ(updater::UpdateKel(conn.get(), 0, nullptr), 1);

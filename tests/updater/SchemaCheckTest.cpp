@@ -135,7 +135,7 @@ TEST_F(Schema, VersionIsTheLastScriptOfTheCatalogue)
     db::Query q(*conn, QStringLiteral("SELECT WERSJABAZY, COUNT(*) OVER () AS N FROM MIRT"));
     q.open();
     EXPECT_EQ(q.field(QStringLiteral("N")).asInteger(), 1);
-    EXPECT_EQ(q.field(QStringLiteral("WERSJABAZY")).asInteger(), 20180301);
+    EXPECT_EQ(q.field(QStringLiteral("WERSJABAZY")).asInteger(), 20180317);
 }
 
 TEST_F(Schema, HoldsEveryExpectedTableAndColumn)

@@ -380,7 +380,7 @@ TEST_F(BackupWindowsTest, TheCopyMakesALowerCaseDatabaseWithAProfile)
     db::Connection c(copy);
     c.open();
     EXPECT_EQ(test::text(c, QStringLiteral("SELECT NAZWA FROM PODMIOT")), QStringLiteral("Firma do skopiowania"));
-    EXPECT_EQ(test::text(c, QStringLiteral("SELECT WERSJABAZY FROM MIRT")), QStringLiteral("20180301"));
+    EXPECT_EQ(test::text(c, QStringLiteral("SELECT WERSJABAZY FROM MIRT")), QStringLiteral("20180317"));
     c.close();
     QString name, host, port, database, user, password;
     ASSERT_TRUE(connection::LoadConnectionFile(profiles.file(QStringLiteral("Kopia_Firmy.ini")), name, host, port,

@@ -112,6 +112,19 @@ protected:
               {finalInvoice});
         // September: a line with a 10 % discount.
         line(fs({"2017-09-10 10:00", "1/09/2017", home}), 1, v23, "3", "10", "0.1");
+        // December: two invoices whose VAT differs by the way it is summed,
+        // two lines of 0.07 each: one priced gross (VAT taken out of the
+        // rate's total, 0.03, not 0.01 per line), one marked to sum its VAT
+        // line by line (0.02 per line, not 0.03 of the total).
+        const int gross = fs({"2017-12-10 10:00", "1/12/2017", home});
+        const int byLine = fs({"2017-12-11 10:00", "2/12/2017", home});
+        value(c, QStringLiteral("UPDATE FS SET B_BRUTTO = true WHERE ID = :F RETURNING ID"), {gross});
+        value(c, QStringLiteral("UPDATE FS SET B_OLDVAT = true WHERE ID = :F RETURNING ID"), {byLine});
+        for (int lp : {1, 2}) {
+            value(c, QStringLiteral("UPDATE FS_X_POZYCJA SET CENABRUTTO = 0.07 WHERE ID = :P RETURNING ID"),
+                  {line(gross, lp, v23, "1", "0.06")});
+            line(byLine, lp, v23, "1", "0.07");
+        }
     }
 
     static void TearDownTestSuite() { db.reset(); }
@@ -190,6 +203,20 @@ INSTANTIATE_TEST_SUITE_P(
         FaCase{"FinalInvoiceAfterItsAdvance", "2017-10-01", "true, -1, true, true, true, true",
                "FS 1/10/2017|ZAL|P_13_1=50.00;P_14_1=11.50;P_15=61.50"}),
     [](const ::testing::TestParamInfo<FaCase>& i) { return std::string(i.param.name); });
+
+// The amounts of each rate are the invoice's own values of that rate, as
+// the invoice window and its print total them, however the VAT is summed.
+TEST_F(JpkFa, RateAmountsAreTheInvoicesOwnValues)
+{
+    const QString sql = QStringLiteral(
+        "SELECT string_agg(J.P_2A || '|' || J.P_13_1 || '|' || J.P_14_1 || '|' "
+        "       || (J.P_13_1 = WARTOSC_FS_NETTO_GRUPA(F.ID, P.X_VAT) AND J.P_14_1 = WARTOSC_FS_VAT_GRUPA(F.ID, P.X_VAT)), "
+        "       ' / ' ORDER BY J.P_2A) "
+        "  FROM %1 J JOIN FS F ON 'FS ' || F.NR = J.P_2A "
+        "  JOIN (SELECT DISTINCT X_FS, X_VAT FROM FS_X_POZYCJA) P ON P.X_FS = F.ID")
+                            .arg(month("2017-12-01", "true, -1, true, true, true, true"));
+    EXPECT_EQ(value(*db, sql).toString(), QStringLiteral("FS 1/12/2017|0.11|0.03|true / FS 2/12/2017|0.14|0.04|true"));
+}
 
 TEST_F(JpkFa, ExemptionFlagAndRemark)
 {
