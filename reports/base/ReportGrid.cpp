@@ -467,9 +467,15 @@ void TReportGrid::Open()
     FetchAllRows(Model);
     m_open = true;
     applyColumns();
-    // A reopened query resets the columns: the user's widths and order come back.
-    if (!m_headerState.isEmpty() && m_headerColumns == Model->columnCount())
-        View->horizontalHeader()->restoreState(m_headerState);
+    // A reopened query resets the columns: the user's widths and order come
+    // back. Whether the last column stretches is not the user's but the
+    // fit's of the widths that come back, so it is measured again.
+    if (!m_headerState.isEmpty() && m_headerColumns == Model->columnCount()) {
+        QHeaderView* header = View->horizontalHeader();
+        const bool stretch = header->stretchLastSection() || m_unstretched;
+        header->restoreState(m_headerState);
+        stretchLastSection(stretch);
+    }
     updateFooter();
     applyFixedColumns();
     if (Model->rowCount() > 0 && !View->currentIndex().isValid())

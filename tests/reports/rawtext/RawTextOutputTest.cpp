@@ -90,7 +90,7 @@ protected:
     {
         const auto doc = kel::rawtext::ReadCashText(7, kp, main());
         return kel::test::PrintedBytes(QStringLiteral("KP"),
-                                       kel::rawtext::ComposeKPText(doc, AmountInWords(QStringLiteral("zł"), doc.Amount)));
+                                       kel::rawtext::ComposeKPText(doc, AmountInWords(QStringLiteral("PLN"), doc.Amount)));
     }
     QByteArray queueFile(const QString& Queue, qsizetype Size)
     {
