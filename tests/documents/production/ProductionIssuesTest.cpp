@@ -97,6 +97,28 @@ TEST_F(ProductionIssues, NoStockAtAllIsNothingToIssue)
     EXPECT_FALSE(asked) << "no batch is asked for when nothing can be issued";
 }
 
+// What an order still owes a warehouse counts only what its issues took
+// from that warehouse: the same goods drawn from two warehouses are owed
+// apart.
+TEST_F(ProductionIssues, EachWarehouseIsOwedOnlyItsOwnShortfall)
+{
+    Receipt(a, QStringLiteral("2017-05-10 10:00"), flour, QStringLiteral("10"), QStringLiteral("3.00"));
+    Receipt(b, QStringLiteral("2017-05-10 10:00"), flour, QStringLiteral("5"), QStringLiteral("3.00"));
+    const int r = recipe(product, out);
+    ingredient(r, flour, a, QStringLiteral("1"));
+    ingredient(r, flour, b, QStringLiteral("1"));
+    const int zp = order(r, QStringLiteral("10"));
+    // A gives all 10, B the 5 it holds.
+    ASSERT_EQ(issue(zp).size(), 2);
+
+    Receipt(a, QStringLiteral("2017-05-11 10:00"), flour, QStringLiteral("20"), QStringLiteral("3.00"));
+    Receipt(b, QStringLiteral("2017-05-11 10:00"), flour, QStringLiteral("20"), QStringLiteral("3.00"));
+    ASSERT_EQ(issue(zp).size(), 1);
+    const QString fromA = unique(QStringLiteral("Surowce")), fromB = unique(QStringLiteral("Opakowania")),
+                  goods = unique(QStringLiteral("Mąka"));
+    EXPECT_EQ(issued(zp), QStringLiteral("%1: %3 10.000; %2: %3 5.000; %2: %3 5.000").arg(fromA, fromB, goods));
+}
+
 // A goods item the recipe names twice from one warehouse is one line of
 // both quantities.
 TEST_F(ProductionIssues, OneGoodsItemNamedTwiceFromOneWarehouseIsOneLine)
