@@ -270,6 +270,8 @@ TEST_F(RecipeWindows, ChangingRecipesTakesTheRightToModifyGoods)
     const int before = recipes();
     const int orders = kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM ZP")).toInt();
     recorder().clear();
+    // An editor opened anyway fails the test.
+    NoModalWindow noWindow;
     list.AddRecord();
     list.EditRecord();
     list.DeleteRecord();

@@ -593,6 +593,8 @@ TEST_F(InterestNote, WithoutTheRightToCreateReceivablesNoNoteIsIssued)
     payment(receivable("FV 1/2025", "100", "2025-03-01"), "100", "2025-03-05");
     loginWithRights({341, 333});
     const int receivables = count(QStringLiteral("SELECT COUNT(*) FROM NALEZNOSC"));
+    // A note window or print dialog opened anyway fails the test.
+    auto noWindow = std::make_unique<NoModalWindow>();
 
     TLaunchArgs args;
     args.Modal = true;
@@ -603,9 +605,12 @@ TEST_F(InterestNote, WithoutTheRightToCreateReceivablesNoNoteIsIssued)
     EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Brak wystarczających uprawnień")))
         << recorder().last().text().toStdString();
 
+    noWindow.reset();
+
     recorder().clear();
     auto* w = open();
     ASSERT_EQ(w->Rows().size(), 1);
+    noWindow = std::make_unique<NoModalWindow>(w);
     w->btnOK->click();
     kel::test::processEvents(10);
     EXPECT_EQ(w->ModalResult(), mrNone);
@@ -616,6 +621,7 @@ TEST_F(InterestNote, WithoutTheRightToCreateReceivablesNoNoteIsIssued)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NALEZNOSC")), receivables);
     EXPECT_TRUE(pdfs().isEmpty());
 
+    noWindow.reset();
     w->chkNierozliczone->setChecked(true);
     kel::test::processEvents(10);
     bool printed = false;
