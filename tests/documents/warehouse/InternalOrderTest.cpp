@@ -18,6 +18,7 @@
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/EditBrakTowaru.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/Offscreen.h"
@@ -557,10 +558,15 @@ TEST_F(InternalOrder, AnotherWorkstationNeverRealisesTheOrderASecondTime)
     auto otherIssue = [&]() -> QString {
         auto tx = kel::test::openCompany();
         kel::db::TransactionGuard guard(*tx);
+        // An issue that waited for the first one's rows instead of being
+        // refused fails here rather than hanging the test.
+        exec(*tx, QStringLiteral("SELECT set_config('lock_timeout', '3s', true)"));
         try {
             other.MakeIssue(*tx, w1);
         } catch (const kel::KelException& e) {
             return e.message();
+        } catch (const kel::db::DbError& e) {
+            return QStringLiteral("waited: ") + e.message();
         }
         return QStringLiteral("an issue was made");
     };
