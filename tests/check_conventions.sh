@@ -68,6 +68,7 @@ exchange/issuefile/IssueExchange.cpp
 lists/links/LinkQueries.cpp
 lists/purchases/PurchaseListQueries.cpp
 lists/receivables/AdvanceInvoice.cpp
+lists/receivables/OpenItems.cpp
 lists/stockhistory/StockHistoryQueries.cpp
 lists/stockhistory/StocktakingSerials.cpp
 lists/warehouse/MoveList.cpp

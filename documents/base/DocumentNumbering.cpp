@@ -21,34 +21,42 @@ int NumberingLockTimeoutSeconds()
     return std::max(1, ReadSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30));
 }
 
-void LockDocumentNumbering(Connection& Connection, QVector<TNumberingScope> Scopes)
+void WithNumberingWait(Connection& Connection, const std::function<void()>& Step)
 {
-    std::sort(Scopes.begin(), Scopes.end());
-    Scopes.erase(std::unique(Scopes.begin(), Scopes.end()), Scopes.end());
-    if (Scopes.isEmpty())
-        return;
     // The wait is bounded for these statements only; whatever the session
-    // had before comes back afterwards (set_config local to the transaction).
+    // had before comes back afterwards (set_config local to the transaction,
+    // so a failure that ends it or its savepoint takes the limit back too).
     Query previous(Connection, QStringLiteral("SELECT current_setting('lock_timeout')"));
     previous.open();
     const QString before = previous.field(0).asString();
     Query limit(Connection, QStringLiteral("SELECT set_config('lock_timeout', :V, true)"));
     limit.setParam(0, QStringLiteral("%1s").arg(NumberingLockTimeoutSeconds()));
     limit.open();
+    Step();
+    limit.setParam(0, before);
+    limit.open();
+}
+
+void LockDocumentNumbering(Connection& Connection, QVector<TNumberingScope> Scopes)
+{
+    std::sort(Scopes.begin(), Scopes.end());
+    Scopes.erase(std::unique(Scopes.begin(), Scopes.end()), Scopes.end());
+    if (Scopes.isEmpty())
+        return;
     try {
-        for (const TNumberingScope& s : Scopes) {
-            Query lock(Connection, QStringLiteral("SELECT KEL_LOCK_DOC_IDX(:K, :S, :Y)"));
-            lock.setParams({s.Kind, s.Subtype, s.Year});
-            lock.open();
-        }
+        WithNumberingWait(Connection, [&] {
+            for (const TNumberingScope& s : Scopes) {
+                Query lock(Connection, QStringLiteral("SELECT KEL_LOCK_DOC_IDX(:K, :S, :Y)"));
+                lock.setParams({s.Kind, s.Subtype, s.Year});
+                lock.open();
+            }
+        });
     } catch (const DbError& e) {
         // 55P03: lock_not_available, the wait ran out.
         if (e.sqlState() == QLatin1String("55P03"))
             throw ENumberingBusy();
         throw;
     }
-    limit.setParam(0, before);
-    limit.open();
 }
 
 const QVector<QPair<QString, int>>& NumberedTables()

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // One series of numbers: the document kind, its subtype where the kind
 // numbers per subtype (receipts PZ, issues WZ) and the year.
 struct TNumberingScope {
@@ -49,6 +51,11 @@ public:
 // How long a save waits for the numbering lock of a series (workstation
 // setting NUMERACJA_CZEKAJ, seconds, default 30).
 int NumberingLockTimeoutSeconds();
+
+// Runs Step with the statements' wait for a lock limited to
+// NumberingLockTimeoutSeconds(), the session's own limit back afterwards.
+// The connection must be inside a transaction.
+void WithNumberingWait(kel::db::Connection& Connection, const std::function<void()>& Step);
 
 // Takes the numbering locks of the scopes in ascending order, each held
 // until the connection's transaction ends. The connection must be inside

@@ -1,6 +1,6 @@
 #include "documents/conversions/DocumentConversions.h"
 
-#include "documents/base/DocumentNumbering.h"
+#include "documents/base/DocumentHold.h"
 #include "documents/generators/GeneratorRun.h"
 #include "core/Login.h"
 #include "core/MirtDocumentOpener.h"
@@ -250,32 +250,14 @@ void Exec(Connection& C, const QString& Sql, const QVariantMap& Params)
 // once would both take the whole rest (and the second would hang on the
 // order-line status the first one's lines hold). The order is therefore
 // held for invoicing until the transaction that invoices it ends; another
-// workstation waits as long as for a numbering lock, then is told.
-// Key: two-integer advisory lock, first key 1262834688 ("KEL\0" + 2048)
-// plus the order's kind, second key the order's id. The waiter holds no
-// other lock of the save order yet: the conversion is the first write of
-// its transaction.
+// workstation waits as long as for a numbering lock, then is told. The
+// waiter holds no other lock of the save order yet: the conversion is the
+// first write of its transaction.
 void HoldOrderForInvoicing(Connection& C, int Kind, int OrderId)
 {
-    Query previous(C, QStringLiteral("SELECT current_setting('lock_timeout')"));
-    previous.open();
-    const QString before = previous.field(0).asString();
-    Query limit(C, QStringLiteral("SELECT set_config('lock_timeout', :V, true)"));
-    limit.setParam(0, QStringLiteral("%1s").arg(NumberingLockTimeoutSeconds()));
-    limit.open();
-    try {
-        Query lock(C, QStringLiteral("SELECT pg_advisory_xact_lock(1262834688 + :K, :ID)"));
-        lock.setParams({Kind, OrderId});
-        lock.open();
-    } catch (const DbError& e) {
-        // 55P03: lock_not_available, the wait ran out.
-        if (e.sqlState() == QLatin1String("55P03"))
-            throw ERefused(QStringLiteral("Zamówienie jest w tej chwili fakturowane na innym stanowisku. "
-                                          "Spróbuj ponownie, gdy tamten dokument zostanie zapisany lub zamknięty."));
-        throw;
-    }
-    limit.setParam(0, before);
-    limit.open();
+    if (!kel::documents::HoldDocument(C, Kind, OrderId))
+        throw ERefused(QStringLiteral("Zamówienie jest w tej chwili fakturowane na innym stanowisku. "
+                                      "Spróbuj ponownie, gdy tamten dokument zostanie zapisany lub zamknięty."));
 }
 
 int Convert(const TRule& R, int SourceId, Connection& C)

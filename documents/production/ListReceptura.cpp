@@ -5,6 +5,8 @@
 #include "documents/production/ProductionLogic.h"
 #include "documents/production/ProductionQueries.h"
 
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "platform/db/QueryModel.h"
 #include "ui/MirtDialog.h"
@@ -50,15 +52,32 @@ TListRecepturaForm::TListRecepturaForm(QWidget* Owner, TBaseListMode Mode, int A
     UpdateActions();
 }
 
+bool TListRecepturaForm::CanAdd()
+{
+    return TDictionaryListForm::CanAdd() && HasRight(CurrentUserId, Right::ModifyGoods, false);
+}
+
+bool TListRecepturaForm::CanEdit()
+{
+    return TDictionaryListForm::CanEdit() && HasRight(CurrentUserId, Right::ModifyGoods, false);
+}
+
+bool TListRecepturaForm::CanDelete()
+{
+    return TDictionaryListForm::CanDelete() && HasRight(CurrentUserId, Right::ModifyGoods, false);
+}
+
 void TListRecepturaForm::UpdateActions()
 {
     TDictionaryListForm::UpdateActions();
     if (actUtworzZlecenie)
-        actUtworzZlecenie->setEnabled(!IsEmpty());
+        actUtworzZlecenie->setEnabled(!IsEmpty() && HasRight(CurrentUserId, Right::CreateWarehouseDocuments, false));
 }
 
 void TListRecepturaForm::AddRecord()
 {
+    if (!HasRight(CurrentUserId, Right::ModifyGoods, true))
+        return;
     int id = 0;
     if (ShowEditRecepturaForm(id, 0, GridListaViewTable, true, this))
         RefreshList(id);
@@ -66,16 +85,23 @@ void TListRecepturaForm::AddRecord()
 
 void TListRecepturaForm::EditRecord()
 {
-    if (IsEmpty())
+    if (IsEmpty() || !HasRight(CurrentUserId, Right::ModifyGoods, true))
         return;
     int id = CurrentId();
     if (ShowEditRecepturaForm(id, 0, GridListaViewTable, true, this))
         RefreshList(id);
 }
 
+void TListRecepturaForm::DeleteRecord()
+{
+    if (IsEmpty() || !HasRight(CurrentUserId, Right::ModifyGoods, true))
+        return;
+    TDictionaryListForm::DeleteRecord();
+}
+
 bool TListRecepturaForm::CreateProductionOrder()
 {
-    if (IsEmpty())
+    if (IsEmpty() || !HasRight(CurrentUserId, Right::CreateWarehouseDocuments, true))
         return false;
     const int recipe = CurrentId();
     int order = 0;

@@ -6,6 +6,12 @@
 // told with the server's text. "Utwórz zlecenie produkcyjne" makes a
 // production order of one unit of the current recipe on a new transaction
 // and opens it as a new document that owns that transaction.
+//
+// A recipe is part of its product's data: adding, changing and deleting
+// recipes takes the right to modify goods ("Modyfikacja towarów"); making
+// a production order takes the right to create warehouse documents.
+// Without the right the action is disabled, and refused with the rights
+// message when called anyway.
 
 #include "masterdata/common/DictionaryListForm.h"
 
@@ -19,6 +25,10 @@ public:
 
     void AddRecord() override;
     void EditRecord() override;
+    void DeleteRecord() override;
+    bool CanAdd() override;
+    bool CanEdit() override;
+    bool CanDelete() override;
     // The production order of the current recipe; false when none was made.
     bool CreateProductionOrder();
     void UpdateActions() override;

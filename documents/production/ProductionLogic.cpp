@@ -1,13 +1,17 @@
 #include "documents/production/ProductionLogic.h"
 
+#include "documents/base/DocumentHold.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/base/DocumentNumbering.h"
 #include "documents/production/ProductionQueries.h"
+#include "documents/stock/GoodsLocks.h"
 #include "documents/warehouse/WarehouseQueries.h"
 
 #include "core/MirtGlobals.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <QPair>
 #include <algorithm>
 #include <QStringList>
 
@@ -79,6 +83,12 @@ int CreateOrderFromRecipe(Connection& C, int RecipeId)
 }
 
 // ---- the check of an order
+
+QString OrderHeldElsewhereText()
+{
+    return QStringLiteral("Zlecenie produkcyjne realizuje w tej chwili inne stanowisko: nic nie zostało zapisane.\n"
+                          "Spróbuj ponownie, gdy tamten dokument zostanie zapisany lub zamknięty.");
+}
 
 TOrderGap FirstOrderGap(int ProductId, int RecipeId, const Decimal& Quantity, const Decimal& Price)
 {
@@ -160,8 +170,39 @@ bool TProductionIssues::Prepare(const TLotPicker& Pick)
     return true;
 }
 
+QString TProductionIssues::HeldElsewhereText()
+{
+    return OrderHeldElsewhereText();
+}
+
+QString TProductionIssues::IssuedElsewhereText()
+{
+    return QStringLiteral("Składniki tego zlecenia produkcyjnego wydało w międzyczasie inne stanowisko.\n"
+                          "Nic nie zostało wydane; utwórz dokument wydania ponownie, aby wydać to, czego jeszcze brakuje.");
+}
+
+void TProductionIssues::holdAndCheckRemainder()
+{
+    // Held before anything is numbered: a second run of the order is
+    // refused here until this one's transaction ends, then reads what it
+    // left.
+    if (!kel::documents::HoldDocumentNow(m_c, dkZP, m_order))
+        throw kel::KelException(HeldElsewhereText());
+    QHash<QPair<int, int>, Decimal> left;
+    Query q(m_c, IssueRemainderSql());
+    q.setParam(QStringLiteral("ZP"), m_order);
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        left.insert({q.field(QStringLiteral("X_TOWAR")).asInteger(), q.field(QStringLiteral("X_MAGAZYN")).asInteger()},
+                    q.field(QStringLiteral("POZOSTALO")).asDecimal());
+    for (const TPlannedIssueLine& line : m_lines)
+        if (left.value({line.Need.GoodsId, line.Need.WarehouseId}) < line.Quantity)
+            throw kel::KelException(IssuedElsewhereText());
+}
+
 QList<int> TProductionIssues::Write(bool DeliveryChoice)
 {
+    holdAndCheckRemainder();
     QList<int> issues;
     QHash<int, int> issueOfWarehouse;
     for (const TPlannedIssueLine& line : m_lines) {
@@ -198,6 +239,9 @@ QList<int> TProductionIssues::Write(bool DeliveryChoice)
         kinds << line.Lot.SourceKind;
         sources << line.Lot.SourceLineId;
     }
+    // The goods' locks after the numbers and before their first row: the
+    // cost rows of a delivery choice are written here, not by the database.
+    kel::stock::LockGoodsItems(m_c, goods);
     Query lines(m_c, InsertIssueLinesSql());
     lines.setParams({QVariant::fromValue(wzs), QVariant::fromValue(goods), QString(u'{' + quantities.join(u',') + u'}'),
                      QVariant::fromValue(units), QVariant::fromValue(vats), QVariant::fromValue(kinds),
@@ -269,6 +313,10 @@ QString ReceiptPriceQuestion()
 
 int WriteProductionReceipt(Connection& C, int OrderId, const Decimal& Price)
 {
+    // A receipt of the order made on another workstation and not yet saved
+    // there holds it; once saved, the basis read below refuses a second one.
+    if (!kel::documents::HoldDocumentNow(C, dkZP, OrderId))
+        throw kel::KelException(OrderHeldElsewhereText());
     const TReceiptBasis basis = ReadReceiptBasis(C, OrderId);
     const TReceiptRefusal refusal = ReceiptRefusal(basis);
     if (refusal != TReceiptRefusal::None)

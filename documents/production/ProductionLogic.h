@@ -44,6 +44,11 @@ TOrderGap FirstOrderGap(int ProductId, int RecipeId, const kel::Decimal& Quantit
 // "Nie wybrano towaru." and the others; empty for None.
 QString OrderGapText(TOrderGap Gap);
 
+// The refusal of an issue run or a receipt of an order that another
+// workstation holds: its issues are being written there, or its receipt
+// window is open.
+QString OrderHeldElsewhereText();
+
 // Whether the order has a receipt or an issue: its product, recipe and
 // quantity no longer change then.
 bool OrderHasDocuments(kel::db::Connection& C, int OrderId);
@@ -82,6 +87,10 @@ public:
     TProductionIssues(kel::db::Connection& C, int OrderId);
 
     static QString NothingToIssueText();  // "Brak towarów do wydania."
+    // Write's refusals: another workstation holds the order now, or has
+    // issued since Prepare some of what it planned.
+    static QString HeldElsewhereText();
+    static QString IssuedElsewhereText();
 
     // The moment of the run (the server's time, whole seconds): the stock
     // is counted before it and the issues are dated with it.
@@ -94,10 +103,16 @@ public:
     // The issues (subtype 1, WW), each numbered in its series under the
     // numbering lock, linked to the order, with lines 1..n and, when issues
     // choose their delivery (DeliveryChoice), the cost-batch row of every
-    // line. Their ids, by warehouse in the order of the lines.
+    // line. Their ids, by warehouse in the order of the lines. The order is
+    // held first, until the caller's transaction ends, and what is left to
+    // issue is read again under the hold: when another workstation issued
+    // some of what Prepare planned, nothing is written and
+    // kel::KelException with IssuedElsewhereText() is thrown.
     QList<int> Write(bool DeliveryChoice);
 
 private:
+    void holdAndCheckRemainder();
+
     kel::db::Connection& m_c;
     int m_order = 0;
     QDateTime m_at;
@@ -127,7 +142,8 @@ QString ReceiptPriceQuestion();
 
 // Writes the internal receipt (PW, not numbered: its window numbers it on
 // save) of the order's quantity of the product at Price into the recipe's
-// warehouse and links it to the order. The basis is read again here: a
+// warehouse and links it to the order. The order is held until the
+// caller's transaction ends and the basis is read again under the hold: a
 // refusal that arose since throws kel::KelException with its text. The
 // receipt's id.
 int WriteProductionReceipt(kel::db::Connection& C, int OrderId, const kel::Decimal& Price);

@@ -13,6 +13,19 @@ QString issuedByOrderSql()
                           " WHERE X.X_ZP = :ZP GROUP BY L.X_TOWAR, D.X_MAGAZYN");
 }
 
+// What the order (:ZP) needs per goods item and the ingredient's warehouse,
+// with the first ingredient naming it: one line per goods item and
+// warehouse, so that an ingredient the recipe names twice is issued once
+// with both quantities.
+QString requiredByOrderSql()
+{
+    return QStringLiteral("SELECT I.X_TOWAR, I.X_MAGAZYN, MIN(I.ID) AS PIERWSZY, "
+                          "       SUM(CAST(COALESCE(I.ILOSC, 0) * COALESCE(Z.ILOSC, 0) AS numeric(15,3))) AS POTRZEBA "
+                          "  FROM ZP Z JOIN RE_X_TOWAR I ON I.X_RE = Z.X_RE "
+                          " WHERE Z.ID = :ZP AND I.X_TOWAR IS NOT NULL AND I.X_MAGAZYN IS NOT NULL "
+                          " GROUP BY I.X_TOWAR, I.X_MAGAZYN");
+}
+
 } // namespace
 
 // ---- recipes
@@ -162,15 +175,9 @@ QString OrderHasDocumentsSql()
 
 QString IssueNeedsSql()
 {
-    // One line per goods item and warehouse, so that an ingredient the
-    // recipe names twice is issued once with both quantities.
-    return QStringLiteral("WITH W AS (") + issuedByOrderSql() + QStringLiteral(
+    return QStringLiteral("WITH W AS (") + issuedByOrderSql() + QStringLiteral("), R AS (") + requiredByOrderSql() +
+           QStringLiteral(
                "), "
-               "R AS (SELECT I.X_TOWAR, I.X_MAGAZYN, MIN(I.ID) AS PIERWSZY, "
-               "             SUM(CAST(COALESCE(I.ILOSC, 0) * COALESCE(Z.ILOSC, 0) AS numeric(15,3))) AS POTRZEBA "
-               "        FROM ZP Z JOIN RE_X_TOWAR I ON I.X_RE = Z.X_RE "
-               "       WHERE Z.ID = :ZP AND I.X_TOWAR IS NOT NULL AND I.X_MAGAZYN IS NOT NULL "
-               "       GROUP BY I.X_TOWAR, I.X_MAGAZYN), "
                "N AS (SELECT R.X_TOWAR, R.X_MAGAZYN, R.PIERWSZY, R.POTRZEBA - COALESCE(W.WYDANO, 0) AS POZOSTALO, "
                "             COALESCE(KEL_STAN_TOWARU_PRZED(R.X_MAGAZYN, R.X_TOWAR, CAST(:AT AS timestamp)), 0) AS STAN "
                "        FROM R LEFT JOIN W ON W.X_TOWAR = R.X_TOWAR AND W.X_MAGAZYN = R.X_MAGAZYN) "
@@ -178,6 +185,15 @@ QString IssueNeedsSql()
                "  FROM N JOIN TOWAR T ON T.ID = N.X_TOWAR "
                " WHERE N.POZOSTALO > 0 AND N.STAN > 0 "
                " ORDER BY MIN(N.PIERWSZY) OVER (PARTITION BY N.X_MAGAZYN), N.PIERWSZY");
+}
+
+QString IssueRemainderSql()
+{
+    return QStringLiteral("WITH W AS (") + issuedByOrderSql() + QStringLiteral("), R AS (") + requiredByOrderSql() +
+           QStringLiteral(
+               ") "
+               "SELECT R.X_TOWAR, R.X_MAGAZYN, R.POTRZEBA - COALESCE(W.WYDANO, 0) AS POZOSTALO "
+               "  FROM R LEFT JOIN W ON W.X_TOWAR = R.X_TOWAR AND W.X_MAGAZYN = R.X_MAGAZYN");
 }
 
 QString ReceiptBasisSql()

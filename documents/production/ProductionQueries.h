@@ -56,6 +56,9 @@ QString OrderHasDocumentsSql();
 // and VAT rate; only what has something left and stock to take it from,
 // by warehouse in the order the recipe names them, then by ingredient.
 QString IssueNeedsSql();
+// What is still to issue per goods item and warehouse of the order (:ZP),
+// whatever the stock: X_TOWAR, X_MAGAZYN, POZOSTALO.
+QString IssueRemainderSql();
 // The order's quantity and price, the recipe's warehouse, the quantity
 // of the product the issues make (the least over the ingredients of what
 // was issued of it from its warehouse by what one unit takes), the value

@@ -4,6 +4,8 @@
 #include "documents/demands/DemandPrint.h"
 #include "core/MirtDM.h"
 #include "core/MirtDMRoutines.h"
+#include "core/MirtGlobals.h"
+#include "core/MirtRights.h"
 #include "core/MirtTransactions.h"
 #include "core/MirtUtils.h"
 #include "platform/base/NumberFormat.h"
@@ -89,6 +91,8 @@ public:
     TRatesModel(QWidget* Window, QObject* Parent) : QAbstractTableModel(Parent), m_window(Window) {}
 
     QVector<TRate> Rows;
+    // The rates may be changed (the window's user holds the right).
+    bool Editable = true;
 
     void Load()
     {
@@ -133,7 +137,8 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex& Index) const override
     {
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (Index.isValid() ? Qt::ItemIsEditable : Qt::NoItemFlags);
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+               (Index.isValid() && Editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
     }
     bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override
     {
@@ -165,6 +170,8 @@ public:
     {
         if (!Row.From.isValid() || !Row.Rate)
             return true;
+        if (!TListOdsetkiForm::MayChangeRates(true))
+            return false;
         try {
             if (Row.Id == 0) {
                 Row.Id = kel::interest::InsertRate(*DM->MirtConnection, Row.From, *Row.Rate);
@@ -230,6 +237,17 @@ TListOdsetkiForm::TListOdsetkiForm(QWidget* Owner)
     btnCancel->setText(QStringLiteral("Zamknij"));
     connect(btnDodaj, &QPushButton::clicked, this, &TListOdsetkiForm::AddRow);
     connect(btnUsun, &QPushButton::clicked, this, &TListOdsetkiForm::DeleteRow);
+    // Without the right the table is only shown.
+    const bool editable = MayChangeRates(false);
+    m_model->Editable = editable;
+    btnDodaj->setEnabled(editable);
+    btnUsun->setEnabled(editable);
+}
+
+bool TListOdsetkiForm::MayChangeRates(bool Tell)
+{
+    // The rates decide the interest charged on the receivables.
+    return HasRight(CurrentUserId, Right::ModifyReceivables, Tell);
 }
 
 QAbstractItemModel* TListOdsetkiForm::Model() const
@@ -261,6 +279,8 @@ void TListOdsetkiForm::Reload()
 
 void TListOdsetkiForm::AddRow()
 {
+    if (!MayChangeRates(true))
+        return;
     m_model->Append();
     const QModelIndex cell = m_model->index(m_model->rowCount() - 1, colData);
     Grid->setCurrentIndex(cell);
@@ -272,6 +292,8 @@ void TListOdsetkiForm::DeleteRow()
 {
     const int row = Grid->currentIndex().row();
     if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (!MayChangeRates(true))
         return;
     const int id = m_model->Rows.at(row).Id;
     if (!AskQuestion(QStringLiteral("Czy usunąć wybraną stawkę odsetek?"), this, false))
@@ -605,6 +627,10 @@ bool TEditNotaGrupowaForm::print(int NoteId, kel::db::Connection& Connection)
 bool TEditNotaGrupowaForm::issue()
 {
     const bool simulation = chkNierozliczone->isChecked();
+    // An issued note is a new receivable of the customer; a simulation
+    // keeps nothing.
+    if (!simulation && !HasRight(CurrentUserId, Right::CreateReceivables, true))
+        return false;
     kel::interest::TIssuedNote note;
     try {
         std::unique_ptr<kel::db::Connection> tx(OpenTransactionConnection(nullptr, false));

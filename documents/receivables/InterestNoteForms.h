@@ -23,7 +23,9 @@ class TRatesModel;
 
 // "Tabela odsetek ustawowych": the rates edited in the grid, each row
 // written as soon as it is complete; "Dodaj" a new row, "Usuń" the current
-// one after a question. Enter and Esc belong to the grid.
+// one after a question. Enter and Esc belong to the grid. The rates are
+// changed only with the right to modify receivables; without it the table
+// is only shown.
 class TListOdsetkiForm : public TBaseModalForm {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     void AddRow();
     void DeleteRow();
     QAbstractItemModel* Model() const;
+    // Whether the logged-in user may change the rates; Tell shows the
+    // rights message when not.
+    static bool MayChangeRates(bool Tell);
 
 protected:
     void FormShow() override;
@@ -51,7 +56,8 @@ private:
 
 // "Nota odsetkowa" of a customer's late payments. A new note lists the
 // payments no note charges yet, all ticked with their interest; OK writes
-// the note, its rows and its receivable in one transaction and prints it.
+// the note, its rows and its receivable in one transaction and prints it
+// (with the right to create receivables).
 // With "Uwzględnij nierozliczone należności" the open receivables count as
 // paid today and the note is only simulated: printed, then rolled back.
 // An issued note shows its rows and only prints.

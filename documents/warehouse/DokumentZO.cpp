@@ -1,5 +1,6 @@
 #include "documents/warehouse/DokumentZO.h"
 
+#include "documents/base/DocumentHold.h"
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/lines/ItemEditors.h"
@@ -201,8 +202,27 @@ void TDokumentZOForm::FormShow()
 
 bool TDokumentZOForm::CanModify()
 {
-    // Issues made from an order never stop it from being changed.
-    return TBaseDokumentForm::CanModify();
+    // Issues made from an order never stop it from being changed, but an
+    // order another workstation is realising now waits for that issue:
+    // the issue's transaction holds the order's lines (and its header
+    // while it changes its state) until it is saved or abandoned there.
+    // Told before the window waits for any of them.
+    if (!TBaseDokumentForm::CanModify())
+        return false;
+    if (IsNew || DocumentId <= 0)
+        return true;
+    bool realisedElsewhere = false;
+    try {
+        realisedElsewhere = kel::documents::DocumentHeldElsewhere(*DM->MirtConnection, dkZO, DocumentId);
+    } catch (const DbError& e) {
+        ShowError(e.message(), this, kKel);
+        return false;
+    }
+    if (realisedElsewhere) {
+        ShowInfo(TInternalOrderRealisation::HeldElsewhereText(), this, kKel);
+        return false;
+    }
+    return true;
 }
 
 void TDokumentZOForm::UpdateCaption()
@@ -354,16 +374,14 @@ void TDokumentZOForm::actRealizujExecute()
         if (!shortage.Confirm(this, CaptionText))
             return;
     }
-    try {
-        run.StopTracking();
-    } catch (const DbError& e) {
-        ShowError(e.message(), this, kKel);
-        return;
-    }
     int lastSaved = 0;
+    // Whether the order's state is to be measured again at the end: after
+    // a saved issue, or when everything had been issued before.
+    bool measure = false;
     try {
         if (run.AllIssued()) {
-            ShowInfo(QStringLiteral("Towar do tego zamówienia został już wydany."), this, kKel);
+            ShowInfo(TInternalOrderRealisation::AllIssuedText(), this, kKel);
+            measure = true;
         } else {
             // One issue at a time: each is numbered and committed by its
             // own window (or abandoned) before the next is made.
@@ -383,16 +401,26 @@ void TDokumentZOForm::actRealizujExecute()
                 request.Modal = true;
                 request.Owner = this;
                 OpenDocumentWindow(request);
-                if (run.IssueSaved(issue))
+                if (run.IssueSaved(issue)) {
                     lastSaved = issue;
+                    measure = true;
+                }
             }
+        }
+    } catch (const kel::KelException& e) {
+        // Issued in full meanwhile by another workstation: told as when it
+        // was so before the run.
+        if (e.message() == TInternalOrderRealisation::AllIssuedText()) {
+            ShowInfo(e.message(), this, kKel);
+            measure = true;
+        } else {
+            ShowError(e.message(), this, kKel);
         }
     } catch (const std::exception& e) {
         ShowError(DocumentErrorText(e), this, kKel);
     }
-    // The order follows its issues again, whatever the run came to.
     try {
-        run.Finish(lastSaved, SourceHost);
+        run.Finish(lastSaved, SourceHost, measure);
     } catch (const DbError& e) {
         ShowError(e.message(), this, kKel);
     }

@@ -2,7 +2,10 @@
 
 #include "core/MirtGlobals.h"
 #include "core/vornNetId.h"
+#include "core/KelException.h"
 #include "documents/base/BaseDokument.h"
+#include "documents/base/DocumentHold.h"
+#include "documents/base/DocumentKinds.h"
 #include "documents/stock/EditBrakTowaru.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -106,11 +109,6 @@ void TInternalOrderRealisation::CheckShortage(TStockShortage& Shortage)
         Shortage.CheckLines(warehouse, perWarehouse.value(warehouse));
 }
 
-void TInternalOrderRealisation::StopTracking()
-{
-    execStatement(m_main, QStringLiteral("UPDATE ZO SET B_DOREALIZACJI = false WHERE ID = :ZO"), {m_order});
-}
-
 bool TInternalOrderRealisation::AllIssued()
 {
     return queryValue(m_main, QStringLiteral("SELECT SPRAWDZ_REALIZACJE_ZAMOWIENIA(:ZO)"), {m_order}).toBool();
@@ -128,9 +126,32 @@ QVector<int> TInternalOrderRealisation::IssueWarehouses()
     return out;
 }
 
+QString TInternalOrderRealisation::AllIssuedText()
+{
+    return QStringLiteral("Towar do tego zamówienia został już wydany.");
+}
+
+QString TInternalOrderRealisation::HeldElsewhereText()
+{
+    return QStringLiteral("To zamówienie realizuje w tej chwili inne stanowisko.\n"
+                          "Spróbuj ponownie, gdy tamten dokument wydania zostanie zapisany lub zamknięty.");
+}
+
 int TInternalOrderRealisation::MakeIssue(Connection& Tx, int Warehouse)
 {
     kel::db::Savepoint step(Tx);
+    // The order stays held while its issue is open: another workstation's
+    // realisation is refused until this issue is saved or abandoned, then
+    // sees what it committed.
+    if (!kel::documents::HoldDocumentNow(Tx, dkZO, m_order))
+        throw kel::KelException(HeldElsewhereText());
+    if (queryValue(Tx, QStringLiteral("SELECT SPRAWDZ_REALIZACJE_ZAMOWIENIA(:ZO)"), {m_order}).toBool())
+        throw kel::KelException(AllIssuedText());
+    // From here the order follows its issues: the database measures the
+    // open quantities again as the issue's lines are written and changed
+    // in its window, in this transaction.
+    execStatement(Tx, QStringLiteral("UPDATE ZO SET B_DOREALIZACJI = true WHERE ID = :ZO AND B_DOREALIZACJI IS NOT TRUE"),
+                  {m_order});
     // Numbered by the issue window's save, as a new issue is.
     Query header(Tx, QStringLiteral("INSERT INTO WZ (TYP_WYDANIA, NR, DATA, X_FIRMA, X_MAGAZYN, X_UZYTKOWNIK, IMIENAZWISKO) "
                                     "SELECT 0, :NR, LOCALTIMESTAMP(0), Z.X_FIRMA, :M, :U, :N FROM ZO Z WHERE Z.ID = :ZO "
@@ -153,6 +174,20 @@ int TInternalOrderRealisation::MakeIssue(Connection& Tx, int Warehouse)
                   {issue, m_order, Warehouse});
     execStatement(Tx, QStringLiteral("INSERT INTO WZ_X_ZO (X_WZ, X_ZO) VALUES (:WZ, :ZO)"), {issue, m_order});
     queryValue(Tx, QStringLiteral("SELECT POZYCJE_WZ(:WZ)"), {issue});
+    // What was to be issued from this warehouse now is on the issue; a
+    // second run issues only what is entered again.
+    execStatement(Tx,
+                  QStringLiteral("UPDATE ZO_X_TOWAR SET ILOSCDOWYDANIA = 0 WHERE X_ZO = :ZO AND X_MAGAZYN = :M "
+                                 "AND ILOSCDOWYDANIA IS DISTINCT FROM 0"),
+                  {m_order, Warehouse});
+    queryValue(Tx, QStringLiteral("SELECT ZO_REALIZACJA(:ZO)"), {m_order});
+    // The header is written only when its mark changes: a row held while
+    // the issue's window is open keeps other workstations from marking the
+    // order for changes.
+    execStatement(Tx,
+                  QStringLiteral("UPDATE ZO SET B_ZREALIZOWANE = SPRAWDZ_REALIZACJE_ZAMOWIENIA(ID) WHERE ID = :ZO "
+                                 "AND B_ZREALIZOWANE IS DISTINCT FROM SPRAWDZ_REALIZACJE_ZAMOWIENIA(ID)"),
+                  {m_order});
     step.release();
     return issue;
 }
@@ -163,14 +198,18 @@ bool TInternalOrderRealisation::IssueSaved(int IssueId)
            queryValue(m_main, QStringLiteral("SELECT COUNT(*) FROM WZ WHERE ID = :WZ"), {IssueId}).toInt() > 0;
 }
 
-void TInternalOrderRealisation::Finish(int LastSavedIssue, const QString& SourceHost)
+void TInternalOrderRealisation::Finish(int LastSavedIssue, const QString& SourceHost, bool Measure)
 {
     kel::db::TransactionGuard tx(m_main);
-    execStatement(m_main,
-                  QStringLiteral("UPDATE ZO SET B_ZREALIZOWANE = SPRAWDZ_REALIZACJE_ZAMOWIENIA(ID), "
-                                 "B_DOREALIZACJI = true WHERE ID = :ZO"),
-                  {m_order});
-    queryValue(m_main, QStringLiteral("SELECT ZO_REALIZACJA(:ZO)"), {m_order});
+    // A workstation realising the order now writes its state with its own
+    // issue; waiting for it here would hold this window up for nothing.
+    if (Measure && kel::documents::TryHoldDocument(m_main, dkZO, m_order)) {
+        execStatement(m_main,
+                      QStringLiteral("UPDATE ZO SET B_ZREALIZOWANE = SPRAWDZ_REALIZACJE_ZAMOWIENIA(ID), "
+                                     "B_DOREALIZACJI = true WHERE ID = :ZO"),
+                      {m_order});
+        queryValue(m_main, QStringLiteral("SELECT ZO_REALIZACJA(:ZO)"), {m_order});
+    }
     InsertInternalOrderAlarm(m_main, m_order, LastSavedIssue, SourceHost, zaRealised);
     tx.commit();
 }

@@ -10,9 +10,11 @@
 // connection of its own, numbered by its own save in the issue window and
 // committed (or abandoned) before the next one is made, so that no issue
 // of a run waits on the stock and cost locks of another and no two take
-// one number. While a run is on, the order does not follow its issues
-// (B_DOREALIZACJI false); Finish takes that up again, measures what is
-// still open and tells the workstation that sent the order.
+// one number. Each issue's transaction holds the order until it ends and
+// writes the order's state itself (following its issues, the quantities
+// still open, realised or not), so a saved issue and its order are
+// committed together and an abandoned one leaves the order as it was.
+// Finish then tells the workstation that sent the order.
 
 #include "platform/base/Decimal.h"
 #include "platform/db/Connection.h"
@@ -68,28 +70,36 @@ public:
     // own warehouse, into Shortage (lines without a warehouse are never
     // issued and not checked).
     void CheckShortage(TStockShortage& Shortage);
-    // The order stops following its issues while they are made.
-    void StopTracking();
     // Whether every goods of the order was issued as ordered by the issues
-    // made from it (SPRAWDZ_REALIZACJE_ZAMOWIENIA).
+    // made from it (SPRAWDZ_REALIZACJE_ZAMOWIENIA), as committed.
     bool AllIssued();
     // The warehouses of the lines, in line order, each once; a line
     // without a warehouse is not issued.
     QVector<int> IssueWarehouses();
     // The issue of the lines of Warehouse on Tx (the caller's transaction,
-    // nothing committed): a new WZ of subtype 0 to be numbered by its save,
-    // dated now, to the order's counterparty; one line per order line of
-    // that warehouse with the smaller of the quantity to issue and the
-    // stock there (none below 0, a line of 0 too), and the link to the
-    // order. Its id.
+    // nothing committed): the order is held first, until Tx ends, and
+    // nothing is made when another workstation holds it now (its issue
+    // window is open: kel::KelException with HeldElsewhereText()) or has
+    // issued everything meanwhile (with AllIssuedText()). Then a new WZ of
+    // subtype 0 to be numbered by its save, dated now, to the order's
+    // counterparty; one line per order line of that warehouse with the
+    // smaller of the quantity to issue and the stock there (none below 0,
+    // a line of 0 too), and the link to the order. The lines' quantities to issue are taken (back to 0) and the
+    // order follows its issues from here on, realised when everything is
+    // issued, all in Tx. Its id.
     int MakeIssue(kel::db::Connection& Tx, int Warehouse);
     // Whether an issue of this run was saved (committed by its window).
     bool IssueSaved(int IssueId);
-    // The end of a run: realised when everything is issued, following its
-    // issues again with the quantities still open measured, and the notice
-    // to the workstation that sent the order (SourceHost) naming
-    // LastSavedIssue (0: none), in one transaction.
-    void Finish(int LastSavedIssue, const QString& SourceHost);
+    // The end of a run, in one transaction: when Measure (an issue of the
+    // run was saved, or everything had been issued before) and no other
+    // workstation holds the order now, its realised mark and open
+    // quantities are measured again, for what the issue windows changed
+    // before their saves; then the notice to the workstation that sent the
+    // order (SourceHost) naming LastSavedIssue (0: none).
+    void Finish(int LastSavedIssue, const QString& SourceHost, bool Measure);
+
+    static QString AllIssuedText();      // "Towar do tego zamówienia został już wydany."
+    static QString HeldElsewhereText();  // another workstation realises the order now
 
 private:
     kel::db::Connection& m_main;

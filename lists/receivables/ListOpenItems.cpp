@@ -852,8 +852,12 @@ void TOpenItemsListForm::DeleteItem()
     const QString document = CurrentValue(QStringLiteral("dokument")).toString();
     if (!AskQuestion(QStringLiteral("Czy chcesz usunąć\r\n%1").arg(document), this, true, QStringLiteral("Kel")))
         return;
-    kel::openitems::DeleteHandEnteredItem(m_side, CurrentValue(QStringLiteral("nalzobtyp")).toInt(), CurrentId(),
-                                          document);
+    try {
+        kel::openitems::DeleteHandEnteredItem(m_side, CurrentValue(QStringLiteral("nalzobtyp")).toInt(), CurrentId(),
+                                              document);
+    } catch (const kel::db::DbError& e) {
+        DM->ShowExecError(e);
+    }
     reload(false);
 }
 

@@ -33,6 +33,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 using kel::openitems::TOpenTarget;
 using kel::settlements::TSide;
 
@@ -182,6 +184,12 @@ TSettlementListForm::TSettlementListForm(QWidget* Owner, TBaseListMode Mode, int
         auto* forAll = mnuDokument->addAction(QStringLiteral(
             "Wystaw noty odsetkowe do wszystkich spóźnionych nalezności dla wszystkich kontrahentów"));
         connect(forAll, &QAction::triggered, actNotyAll, &QAction::trigger);
+        // The menu's entries are offered as their actions are.
+        for (const auto& link : {std::pair{forCustomer, actNotaDlaFirmy}, std::pair{forAll, actNotyAll}}) {
+            QAction* entry = link.first;
+            QAction* action = link.second;
+            connect(action, &QAction::changed, entry, [entry, action] { entry->setEnabled(action->isEnabled()); });
+        }
     }
     BarManager->addSeparator();
     BarManager->addAction(mnuDokument->menuAction());
@@ -369,8 +377,14 @@ void TSettlementListForm::UpdateActions()
     actEdytuj->setEnabled(CanEdit() && rows);
     actOpenKontrahent->setEnabled(rows);
     actDrukujRozliczenie->setEnabled(m_summary && rows);
+    // An issued note is a new receivable of its customer.
+    const bool notes = HasRight(CurrentUserId, Right::CreateReceivables, false);
     if (actNotaOdsetkowa)
-        actNotaOdsetkowa->setEnabled(rows);
+        actNotaOdsetkowa->setEnabled(rows && notes);
+    if (actNotaDlaFirmy)
+        actNotaDlaFirmy->setEnabled(notes);
+    if (actNotyAll)
+        actNotyAll->setEnabled(notes);
 }
 
 void TSettlementListForm::ShowDetails()
@@ -410,6 +424,8 @@ void TSettlementListForm::OpenSettledDocument()
 
 void TSettlementListForm::noteFor(int CustomerId, const QString& Name)
 {
+    if (!HasRight(CurrentUserId, Right::CreateReceivables, true))
+        return;
     int count = 0;
     try {
         count = kel::interest::ChargeableCount(*DM->MirtConnection, CustomerId);
@@ -437,7 +453,8 @@ void TSettlementListForm::NoteForRowCustomer()
 
 void TSettlementListForm::NoteForChosenCustomer()
 {
-    if (m_side != TSide::Receivables || !ListOpen() || QList->rowCount() == 0)
+    if (m_side != TSide::Receivables || !ListOpen() || QList->rowCount() == 0 ||
+        !HasRight(CurrentUserId, Right::CreateReceivables, true))
         return;
     int id = 0;
     // A cancelled picker chooses nobody: nothing more is asked or said.
@@ -455,7 +472,7 @@ void TSettlementListForm::NoteForChosenCustomer()
 
 void TSettlementListForm::NotesForAll()
 {
-    if (m_side != TSide::Receivables)
+    if (m_side != TSide::Receivables || !HasRight(CurrentUserId, Right::CreateReceivables, true))
         return;
     if (!AskQuestion(QStringLiteral("Czy wystawić noty odsetkowe dla wszystkich spóźnionych\r\nrozliczeń należności, "
                                     "do których nota nie została jeszcze wystawiona?"),

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/Transaction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -398,23 +399,19 @@ bool DeleteHandEnteredItem(TSide Side, int NalZobTyp, int Id, const QString& Doc
     const TTable& t = ownTableRow ? ownTable(Side) : otherTable(Side);
     // Only an item entered by hand; what a document made goes with its document.
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID = :ID AND COALESCE(TYPDOKUMENTU, 0) = 0").arg(L(t.Table));
-    int deleted = 0;
-    try {
-        kel::db::Query q(*DM->MirtConnection, sql);
-        q.setParam(QStringLiteral("ID"), Id);
-        deleted = q.exec();
-    } catch (const kel::db::DbError& e) {
-        DM->ShowExecError(e);
-        return false;
-    }
+    // The delete and its audit entry are stored together or not at all; a
+    // failure throws for the window to show.
+    kel::db::TransactionGuard guard(*DM->MirtConnection);
+    kel::db::Query q(*DM->MirtConnection, sql);
+    q.setParam(QStringLiteral("ID"), Id);
     // Nothing deleted (another workstation was first, or the row is no
     // hand-entered item): nothing to audit.
-    if (deleted == 0)
+    if (q.exec() == 0)
         return false;
-    // The audit tells what was stored: only after the delete went through.
-    LogUserActionOrShowError(Side == TSide::Receivables ? Right::DeleteReceivables : Right::DeletePayables, QStringLiteral("Dokumenty finansowe"),
-                             CurrentUserId, QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Document),
-                             *DM->MirtConnection);
+    LogUserAction(Side == TSide::Receivables ? Right::DeleteReceivables : Right::DeletePayables,
+                  QStringLiteral("Dokumenty finansowe"), CurrentUserId,
+                  QStringLiteral("Usunięcie dokumentu \"%1\"").arg(Document), *DM->MirtConnection);
+    guard.commit();
     return true;
 }
 

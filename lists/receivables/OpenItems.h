@@ -103,9 +103,9 @@ TOpenTarget OriginalDocumentTarget(kel::db::Connection& Connection, TSide Side, 
 
 // Deletes an item entered by hand (kind 0) of the table of the row's
 // nalzobtyp (0 the list's own table, 1 the other) on the main connection
-// and writes the audit entry after the delete succeeded. False when the
-// statement failed (the data module's error box has told the user) or the
-// row is no hand-entered item (or is gone already).
+// and writes its audit entry in the same transaction. False when the row
+// is no hand-entered item (or is gone already); a failed statement throws
+// kel::db::DbError and leaves the row and the audit as they were.
 bool DeleteHandEnteredItem(TSide Side, int NalZobTyp, int Id, const QString& Document);
 
 } // namespace kel::openitems

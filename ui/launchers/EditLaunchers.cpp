@@ -1191,7 +1191,9 @@ const TLauncherRow kEditRows[] = {
                  .NewIsModal = true, .Caption = "Nowy pracownik", .WindowClass = "TEditUzytkownikForm",
                  .Run = &run_ShowEditUzytkownikForm},
     // The statement depends on the goods item: the routine gives it.
-    D(ShowEditRecepturaForm, nullptr, false, true, "Receptura", "TEditRecepturaForm"),
+    // A recipe is part of its product's data.
+    editorRow("ShowEditRecepturaForm", nullptr, false, true, "Receptura", "TEditRecepturaForm",
+              &run_ShowEditRecepturaForm, R::Message, Right::ModifyGoods),
     // The statement depends on the owner's kind: the routine gives it.
     TLauncherRow{.Name = "ShowEditZalacznikForm", .Kind = K::Editor, .Shape = 'D', .Show = S::Argument,
                  .Connection = C::CallersOrOwn, .NewIsModal = true, .NotModalResult = false, .Caption = "Załącznik",

@@ -648,8 +648,10 @@ const TLauncherRow kValueRows[] = {
                  .Caption = "Wezwanie do zapłaty", .WindowClass = "TWezwanieDoZaplatyForm",
                  .Run = &run_ShowWezwanieDoZaplatyForm},
     // A new interest note for one customer, on the main connection: the
-    // note is written in a transaction of its own.
+    // note is written in a transaction of its own. An issued note is a new
+    // receivable of the customer.
     TLauncherRow{.Name = "ShowEditNotaGrupowaForm", .Kind = TWindowKind::Editor, .Shape = 'F',
+                 .RightRule = TRightRule::Message, .Right = Right::CreateReceivables,
                  .Show = TShowRule::Modal, .Connection = TConnectionRule::Main, .NeedsId = true,
                  .Caption = "Nota odsetkowa", .WindowClass = "TEditNotaGrupowaForm",
                  .Run = &run_ShowEditNotaGrupowaForm},

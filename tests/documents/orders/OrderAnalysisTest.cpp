@@ -81,7 +81,24 @@ protected:
                         {!Min.isNull(), Min, !Max.isNull(), Max, Goods});
     }
 
+    // A committed sales order of a customer with one open line of the goods.
+    void customerOrder(int Goods, const QString& Quantity)
+    {
+        if (buyer == 0)
+            buyer = Customer(QStringLiteral("Odbiorca"));
+        const int zmo = kel::test::insertId(
+            *c,
+            QStringLiteral("INSERT INTO ZMO (X_FIRMA, DATA, NR, IDX, X_WALUTA, KURSWALUTY, X_ZM_STATUS) "
+                           "VALUES (:F, LOCALTIMESTAMP, 'ZMO/1', 1, -1, 1, 1)"),
+            {buyer});
+        kel::test::exec(*c,
+                        QStringLiteral("INSERT INTO ZMO_X_POZYCJA (X_ZMO, LP, X_TOWAR, ILOSC, CENANETTO, X_ZM_STATUS) "
+                                       "VALUES (:Z, 1, :T, CAST(:Q AS numeric), 1, 1)"),
+                        {zmo, Goods, Quantity});
+    }
+
     int lastIssueLine = 0;
+    int buyer = 0;
 };
 
 TEST(OrderPeriods, ThePeriodIsANumberAndAUnitAsAnIntervalText)
@@ -104,6 +121,7 @@ TEST_F(OrderAnalysis, TheProposalFollowsTheMinimumMaximumAndRoundingRules)
         const char* onPurchaseOrder;  // open purchase order quantity, "0" none
         Params params;
         std::optional<QString> proposed;  // none: not listed
+        const char* onSalesOrder = "0";   // open customer order quantity
     };
     Params minOn;
     minOn.min = true;
@@ -124,6 +142,13 @@ TEST_F(OrderAnalysis, TheProposalFollowsTheMinimumMaximumAndRoundingRules)
         {"forecast 50, maximum 30", "50", "50", QVariant(), QVariant(30), "0", maxOn, QStringLiteral("30.000")},
         {"forecast 50, no rule", "50", "50", QVariant(), QVariant(30), "0", Params{}, QStringLiteral("50.000")},
         {"forecast less the open order", "50", "50", QVariant(), QVariant(), "20", Params{}, QStringLiteral("30.000")},
+        // what customers' orders wait for is ordered too
+        {"forecast and a customer's open order", "50", "50", QVariant(), QVariant(), "0", Params{},
+         QStringLiteral("60.000"), "10"},
+        {"forecast, a customer's and a supplier's order", "50", "50", QVariant(), QVariant(), "20", Params{},
+         QStringLiteral("40.000"), "10"},
+        {"minimum 10, stock 4, 3 promised to a customer", "4", "0", QVariant(10), QVariant(), "0", minOn,
+         QStringLiteral("9.000"), "3"},
         {"fraction rounded", "3", "3", QVariant(), QVariant(), "0", fraction, QStringLiteral("1.000")},
         {"fraction kept", "3", "3", QVariant(), QVariant(), "0", fractionExact, QStringLiteral("1.287")},
     };
@@ -134,6 +159,8 @@ TEST_F(OrderAnalysis, TheProposalFollowsTheMinimumMaximumAndRoundingRules)
         setMinMax(g, k.min, k.max);
         if (QString::fromLatin1(k.onPurchaseOrder) != QLatin1String("0"))
             committedOrder(supplier, {{g, QString::fromLatin1(k.onPurchaseOrder)}});
+        if (QString::fromLatin1(k.onSalesOrder) != QLatin1String("0"))
+            customerOrder(g, QString::fromLatin1(k.onSalesOrder));
         const QMap<int, QString> rows = analyse(supplier, k.params);
         if (k.proposed) {
             ASSERT_TRUE(rows.contains(g));

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -95,6 +96,28 @@ TEST_F(ProductionIssues, NoStockAtAllIsNothingToIssue)
         EXPECT_EQ(e.message(), TProductionIssues::NothingToIssueText());
     }
     EXPECT_FALSE(asked) << "no batch is asked for when nothing can be issued";
+}
+
+// What an order still owes a warehouse counts only what its issues took
+// from that warehouse: the same goods drawn from two warehouses are owed
+// apart.
+TEST_F(ProductionIssues, EachWarehouseIsOwedOnlyItsOwnShortfall)
+{
+    Receipt(a, QStringLiteral("2017-05-10 10:00"), flour, QStringLiteral("10"), QStringLiteral("3.00"));
+    Receipt(b, QStringLiteral("2017-05-10 10:00"), flour, QStringLiteral("5"), QStringLiteral("3.00"));
+    const int r = recipe(product, out);
+    ingredient(r, flour, a, QStringLiteral("1"));
+    ingredient(r, flour, b, QStringLiteral("1"));
+    const int zp = order(r, QStringLiteral("10"));
+    // A gives all 10, B the 5 it holds.
+    ASSERT_EQ(issue(zp).size(), 2);
+
+    Receipt(a, QStringLiteral("2017-05-11 10:00"), flour, QStringLiteral("20"), QStringLiteral("3.00"));
+    Receipt(b, QStringLiteral("2017-05-11 10:00"), flour, QStringLiteral("20"), QStringLiteral("3.00"));
+    ASSERT_EQ(issue(zp).size(), 1);
+    const QString fromA = unique(QStringLiteral("Surowce")), fromB = unique(QStringLiteral("Opakowania")),
+                  goods = unique(QStringLiteral("Mąka"));
+    EXPECT_EQ(issued(zp), QStringLiteral("%1: %3 10.000; %2: %3 5.000; %2: %3 5.000").arg(fromA, fromB, goods));
 }
 
 // A goods item the recipe names twice from one warehouse is one line of
@@ -198,6 +221,56 @@ TEST_F(ProductionIssues, TwoWorkstationsIssuingAtOnceGetDistinctNumbers)
               1);
     EXPECT_NE(kel::test::text(*c, QStringLiteral("SELECT NR FROM WZ WHERE ID = :A"), {idsA[0]}),
               kel::test::text(*c, QStringLiteral("SELECT NR FROM WZ WHERE ID = :B"), {idsB[0]}));
+}
+
+// Two workstations issue the ingredients of one order at once, each having
+// planned the whole rest: while the first holds the order the second is
+// refused at once, and once the first has committed the second finds its
+// plan taken. The ingredients go out once and the second uses no number.
+TEST_F(ProductionIssues, TwoWorkstationsIssuingOneOrderIssueItOnce)
+{
+    Receipt(a, QStringLiteral("2017-05-10 10:00"), flour, QStringLiteral("100"), QStringLiteral("3.00"));
+    Receipt(b, QStringLiteral("2017-05-10 10:00"), box, QStringLiteral("50"), QStringLiteral("0.50"));
+    const int zp = twoWarehouseOrder(QStringLiteral("10"));
+    // A wait for the other's numbering would end soon rather than hang.
+    WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 1);
+    struct PutBack {
+        ~PutBack() { WriteSettingInt(QStringLiteral("NUMERACJA_CZEKAJ"), 30); }
+    } putBack;
+    auto refusal = [](const std::function<void()>& Step) {
+        try {
+            Step();
+        } catch (const kel::KelException& e) {
+            return e.message();
+        } catch (const kel::db::DbError& e) {
+            return QStringLiteral("DbError: ") + e.message();
+        }
+        return QString();
+    };
+
+    auto one = kel::test::openCompany();
+    auto other = kel::test::openCompany();
+    kel::db::TransactionGuard txA(*one);
+    TProductionIssues runA(*one, zp);
+    ASSERT_TRUE(runA.Prepare(picker(*one)));
+    kel::db::TransactionGuard txB(*other);
+    TProductionIssues runB(*other, zp);
+    ASSERT_TRUE(runB.Prepare(picker(*other)));
+    ASSERT_EQ(runB.Lines().size(), 2);
+
+    ASSERT_EQ(runA.Write(false).size(), 2);
+    EXPECT_EQ(refusal([&] { runB.Write(false); }), TProductionIssues::HeldElsewhereText());
+    kel::documents::SettleStockBuffer(*one);
+    txA.commit();
+    const int index = lastIssueIndex();
+    EXPECT_EQ(refusal([&] { runB.Write(false); }), TProductionIssues::IssuedElsewhereText());
+    txB.rollback();
+
+    EXPECT_EQ(issuesOf(zp), 2);
+    EXPECT_EQ(issued(zp), QStringLiteral("%1: %2 20.000; %3: %4 10.000")
+                              .arg(unique(QStringLiteral("Surowce")), unique(QStringLiteral("Mąka")),
+                                   unique(QStringLiteral("Opakowania")), unique(QStringLiteral("Pudełko"))));
+    EXPECT_EQ(lastIssueIndex(), index);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/documents/production/ProductionFixture.h"
 #include "tests/ui/launchers/LauncherFixture.h"
 
+#include "documents/base/DocumentHold.h"
 #include "documents/production/ListZP.h"
 #include "platform/db/QueryModel.h"
 #include "ui/DecimalEdit.h"
@@ -15,6 +16,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -231,6 +234,31 @@ TEST_F(ProductionOrderWindow, AFailureInTheSecondWarehouseLeavesNoIssueAndUsesNo
                                                  "JOIN WZ D ON D.ID = X.X_WZ WHERE X.X_ZP = :Z"),
                               {zp}),
               QStringLiteral("%1,%2").arg(before + 1).arg(before + 2));
+}
+
+// An order another workstation holds (its issues being written, or its
+// receipt window open) is told at once: nothing is issued and no number
+// used; once it is free the run goes on.
+TEST_F(ProductionOrderWindow, IssuesOfAnOrderAnotherWorkstationHoldsAreRefusedAtOnce)
+{
+    stock();
+    const int zp = twoWarehouseOrder(QStringLiteral("10"));
+    const int before = lastIssueIndex();
+    TDokumentZPForm* f = open(zp);
+    ASSERT_NE(f, nullptr);
+    showActive(f);
+    auto other = kel::test::openCompany();
+    auto hold = std::make_unique<kel::db::TransactionGuard>(*other);
+    ASSERT_TRUE(kel::documents::HoldDocument(*other, dkZP, zp));
+    EXPECT_FALSE(f->CreateProductionIssues());
+    EXPECT_EQ(shown(), QStringList{kel::production::OrderHeldElsewhereText()});
+    EXPECT_EQ(issuesOf(zp), 0);
+    EXPECT_EQ(lastIssueIndex(), before);
+
+    hold.reset();
+    recorder().clear();
+    ASSERT_TRUE(f->CreateProductionIssues()) << shown().join('|').toStdString();
+    EXPECT_EQ(issuesOf(zp), 2);
 }
 
 // The receipt: the question about the price, the receipt window that owns

@@ -128,6 +128,32 @@ TEST_F(ProductionReceipt, AnIngredientNotIssuedMakesNothing)
     EXPECT_EQ(ReceiptRefusal(b), TReceiptRefusal::NotCovered);
 }
 
+// A receipt of the order made on one workstation and still open in its
+// window holds the order: the second workstation is refused at once, and
+// after the first one's save it is told the order has its receipt.
+TEST_F(ProductionReceipt, TwoWorkstationsNeverReceiveOneOrderTwice)
+{
+    const int zp = coveredOrder();
+    const kel::Decimal price = *kel::Decimal::parse(QStringLiteral("12"));
+    auto refusal = [&](kel::db::Connection& C) {
+        kel::db::TransactionGuard tx(C);
+        try {
+            WriteProductionReceipt(C, zp, price);
+        } catch (const kel::KelException& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    auto one = kel::test::openCompany();
+    auto other = kel::test::openCompany();
+    kel::db::TransactionGuard first(*one);
+    WriteProductionReceipt(*one, zp, price);
+    EXPECT_EQ(refusal(*other), OrderHeldElsewhereText());
+    first.commit();
+    EXPECT_EQ(refusal(*other), ReceiptRefusalText(TReceiptRefusal::AlreadyReceived));
+    EXPECT_EQ(receiptsOf(zp), 1);
+}
+
 TEST(ProductionOrderCheck, TheFirstGapIsTold)
 {
     const kel::Decimal one = *kel::Decimal::parse(QStringLiteral("1"));

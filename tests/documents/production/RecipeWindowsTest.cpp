@@ -248,4 +248,46 @@ TEST_F(RecipeWindows, ARecipeAnOrderUsesIsKeptAndTheRefusalTold)
     EXPECT_TRUE(list.IsEmpty());
 }
 
+// A recipe is its product's data: a user who may only see goods gets no
+// change of recipes offered, and one asked for anyway (the list's actions,
+// the editor's launcher) is refused with the rights message and writes
+// nothing; a production order needs the right to create warehouse
+// documents.
+TEST_F(RecipeWindows, ChangingRecipesTakesTheRightToModifyGoods)
+{
+    const int r = recipe(product, out, QStringLiteral("Makowiec"));
+    ingredient(r, flour, a, QStringLiteral("1"));
+    loginWithRights({RightId(Right::ViewGoods)});
+    TListRecepturaForm list(nullptr, lmBrowse, 0, c);
+    list.SetFilterParams(unique(QStringLiteral("Makowiec")));
+    list.RefreshList(r);
+    ASSERT_FALSE(list.IsEmpty());
+    EXPECT_FALSE(list.actDodaj->isEnabled());
+    EXPECT_FALSE(list.actEdytuj->isEnabled());
+    EXPECT_FALSE(list.actUsun->isEnabled());
+    EXPECT_FALSE(list.actUtworzZlecenie->isEnabled());
+
+    const int before = recipes();
+    const int orders = kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM ZP")).toInt();
+    recorder().clear();
+    // An editor opened anyway fails the test.
+    NoModalWindow noWindow;
+    list.AddRecord();
+    list.EditRecord();
+    list.DeleteRecord();
+    EXPECT_FALSE(list.CreateProductionOrder());
+    int id = 0;
+    EXPECT_FALSE(ShowEditRecepturaForm(id, 0, nullptr, true, nullptr));
+    ASSERT_EQ(recorder().count(), 5u) << shown().join('|').toStdString();
+    for (const auto& m : recorder().messages()) {
+        EXPECT_EQ(m.kind(), kel::ui::DialogKind::Error);
+        EXPECT_TRUE(m.text().startsWith(QStringLiteral("Brak wystarczających uprawnień"))) << m.text().toStdString();
+    }
+    EXPECT_EQ(recipes(), before);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(ingredients(*c, r), QStringLiteral("%1/%2/1.000").arg(unique(QStringLiteral("Surowce")),
+                                                                    unique(QStringLiteral("Mąka"))));
+    EXPECT_EQ(kel::test::value(*c, QStringLiteral("SELECT COUNT(*) FROM ZP")).toInt(), orders);
+}
+
 } // namespace

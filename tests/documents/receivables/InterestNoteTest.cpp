@@ -584,4 +584,83 @@ TEST_F(InterestNote, TheRateTableWritesEachRowAtOnceAndLeavesEnterAndEscToTheGri
     kel::test::grabToPng(&w, QStringLiteral("TabelaOdsetekUstawowych"));
 }
 
+// An issued note is a new receivable of the customer: without the right
+// to create receivables its launcher opens nothing and its OK writes
+// nothing, each said with the rights message; a simulation, which keeps
+// nothing, still prints.
+TEST_F(InterestNote, WithoutTheRightToCreateReceivablesNoNoteIsIssued)
+{
+    payment(receivable("FV 1/2025", "100", "2025-03-01"), "100", "2025-03-05");
+    loginWithRights({341, 333});
+    const int receivables = count(QStringLiteral("SELECT COUNT(*) FROM NALEZNOSC"));
+    // A note window or print dialog opened anyway fails the test.
+    auto noWindow = std::make_unique<NoModalWindow>();
+
+    TLaunchArgs args;
+    args.Modal = true;
+    args.Id = customer;
+    EXPECT_FALSE(RunFormLauncher(QStringLiteral("ShowEditNotaGrupowaForm"), args));
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_EQ(recorder().last().kind(), DialogKind::Error);
+    EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Brak wystarczających uprawnień")))
+        << recorder().last().text().toStdString();
+
+    noWindow.reset();
+
+    recorder().clear();
+    auto* w = open();
+    ASSERT_EQ(w->Rows().size(), 1);
+    noWindow = std::make_unique<NoModalWindow>(w);
+    w->btnOK->click();
+    kel::test::processEvents(10);
+    EXPECT_EQ(w->ModalResult(), mrNone);
+    ASSERT_EQ(recorder().count(), 1u);
+    EXPECT_TRUE(recorder().last().text().startsWith(QStringLiteral("Brak wystarczających uprawnień")));
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOTAZROZLICZEN")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NALEZNOSC")), receivables);
+    EXPECT_TRUE(pdfs().isEmpty());
+
+    noWindow.reset();
+    w->chkNierozliczone->setChecked(true);
+    kel::test::processEvents(10);
+    bool printed = false;
+    answerPrintWithPdf(&printed);
+    w->btnOK->click();
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(notes(), 0);
+}
+
+// The rates decide the interest of every note: without the right to
+// modify receivables the table is only shown, and a change asked for
+// anyway is refused with the rights message and writes nothing.
+TEST_F(InterestNote, WithoutTheRightToModifyReceivablesTheRateTableIsOnlyShown)
+{
+    exec(QStringLiteral("DELETE FROM ODSETKI"));
+    rate("2024-01-01", "11.25");
+    loginWithRights({341, 332});
+    TListOdsetkiForm w(nullptr);
+    w.show();
+    kel::test::processEvents(20);
+    ASSERT_EQ(w.Model()->rowCount(), 1);
+    EXPECT_FALSE(w.btnDodaj->isEnabled());
+    EXPECT_FALSE(w.btnUsun->isEnabled());
+    const QModelIndex cell = w.Model()->index(0, TListOdsetkiForm::colStawka);
+    EXPECT_FALSE(w.Model()->flags(cell) & Qt::ItemIsEditable);
+
+    recorder().clear();
+    EXPECT_FALSE(w.Model()->setData(cell, QStringLiteral("20,00"), Qt::EditRole));
+    w.AddRow();
+    w.Grid->setCurrentIndex(cell);
+    w.DeleteRow();
+    ASSERT_EQ(recorder().count(), 3u);
+    for (const auto& m : recorder().messages()) {
+        EXPECT_EQ(m.kind(), DialogKind::Error);
+        EXPECT_TRUE(m.text().startsWith(QStringLiteral("Brak wystarczających uprawnień"))) << m.text().toStdString();
+    }
+    EXPECT_EQ(w.Model()->rowCount(), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(DATA || ' ' || STAWKA, ',') FROM ODSETKI")),
+              QStringLiteral("2024-01-01 11.25"));
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "tests/documents/stock/StockFixture.h"
 #include "tests/documents/warehouse/OpenedWindow.h"
 
+#include "core/KelException.h"
 #include "core/MirtDocumentOpener.h"
 #include "core/MirtRights.h"
 #include "core/MirtSettings.h"
@@ -17,9 +18,12 @@
 #include "documents/base/DocumentKinds.h"
 #include "documents/base/MirtDocuments.h"
 #include "documents/stock/EditBrakTowaru.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "tests/support/Offscreen.h"
 #include "tests/support/RecordingOpener.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/ui/framework/FormsFixture.h"
 #include "ui/InputDialogs.h"
 #include "ui/MirtMainFloatForm.h"
@@ -186,6 +190,30 @@ protected:
     int count(const QString& Sql, const QVariantList& Params = {})
     {
         return value(*c, Sql, Params).toInt();
+    }
+
+    // An issue of Quantity of Goods from w1 made earlier from Order.
+    int issuedBefore(int Order, int Goods, const QString& Quantity)
+    {
+        kel::test::MasterData::Issue i;
+        i.warehouse = w1;
+        i.date = QStringLiteral("2017-05-02 10:00");
+        i.customer = customer;
+        const int issue = md->issue(i);
+        md->issueLine(issue, Goods, Quantity);
+        exec(*c, QStringLiteral("INSERT INTO WZ_X_ZO (X_WZ, X_ZO) VALUES (:W, :Z)"), {issue, Order});
+        return issue;
+    }
+
+    // What the order of one line shows as committed: following its issues,
+    // realised, still open, to issue.
+    QString orderState(int Order)
+    {
+        return value(*c, QStringLiteral("SELECT Z.B_DOREALIZACJI::text || '|' || Z.B_ZREALIZOWANE::text || '|' || "
+                                        "L.ILOSCDOREALIZACJI::text || '|' || L.ILOSCDOWYDANIA::text "
+                                        "FROM ZO Z JOIN ZO_X_TOWAR L ON L.X_ZO = Z.ID WHERE Z.ID = :Z"),
+                     {Order})
+            .toString();
     }
 
     std::unique_ptr<TScopedDocumentWindow> zo, wz;
@@ -441,13 +469,7 @@ TEST_F(InternalOrder, WhenEverythingWasIssuedTheUserIsToldAndTheNoticeNamesNoIss
     const int o = order();
     line(o, a, w1, QStringLiteral("2"));
     // Issued before, by an issue linked to the order.
-    kel::test::MasterData::Issue i;
-    i.warehouse = w1;
-    i.date = QStringLiteral("2017-05-02 10:00");
-    i.customer = customer;
-    const int before = md->issue(i);
-    md->issueLine(before, a, QStringLiteral("2"));
-    exec(*c, QStringLiteral("INSERT INTO WZ_X_ZO (X_WZ, X_ZO) VALUES (:W, :Z)"), {before, o});
+    issuedBefore(o, a, QStringLiteral("2"));
     Settle();
     TDokumentZOForm* f = openForRealisation(o, {QStringLiteral("2")});
     ASSERT_NE(f, nullptr);
@@ -486,6 +508,103 @@ TEST_F(InternalOrder, WhenEverythingWasIssuedTheUserIsToldAndTheNoticeNamesNoIss
     EXPECT_TRUE(opener.requests.empty());
     ASSERT_TRUE(list);
     delete list.data();
+}
+
+// The order's state goes with each issue: while the issue is open, other
+// workstations (and the order, should the program stop now) see the order
+// as it was, and abandoning the issue leaves it so.
+TEST_F(InternalOrder, AnAbandonedIssueLeavesTheOrderAsItWas)
+{
+    const int a = Goods(QStringLiteral("Piła"));
+    Receipt(w1, QStringLiteral("2017-05-01 10:00"), a, QStringLiteral("10"), QStringLiteral("2.00"));
+    const int o = order();
+    line(o, a, w1, QStringLiteral("5"));
+    // Realised in part before: 2 issued, the order following its issues.
+    exec(*c, QStringLiteral("UPDATE ZO SET B_DOREALIZACJI = true WHERE ID = :Z"), {o});
+    issuedBefore(o, a, QStringLiteral("2"));
+    Settle();
+    // Tracked, not realised, 3 still open, 3 entered to issue.
+    const QString asItWas = QStringLiteral("true|false|3.000|3.000");
+    TDokumentZOForm* f = openForRealisation(o, {QStringLiteral("3")});
+    ASSERT_NE(f, nullptr);
+    QString whileOpen;
+    onIssueWindows({[&](TDokumentWZForm& W) {
+        EXPECT_EQ(issueQuantities(W), QStringList{QStringLiteral("3.000")});
+        whileOpen = orderState(o);
+        abandon(W);
+    }});
+    f->actRealizuj->trigger();
+    EXPECT_EQ(whileOpen, asItWas);
+    EXPECT_EQ(orderState(o), asItWas);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_ZO WHERE X_ZO = :Z"), {o}), 1);
+}
+
+// Two workstations realise one order: while the first one's issue is open
+// the order is held, so the second makes no issue and its window of the
+// order is told so at once; once the first issue is saved with everything
+// ordered, the second finds nothing left to issue.
+TEST_F(InternalOrder, AnotherWorkstationNeverRealisesTheOrderASecondTime)
+{
+    const int a = Goods(QStringLiteral("Wiertło"));
+    Receipt(w1, QStringLiteral("2017-05-01 10:00"), a, QStringLiteral("10"), QStringLiteral("2.00"));
+    const int o = order();
+    line(o, a, w1, QStringLiteral("3"));
+    TDokumentZOForm* f = openForRealisation(o, {QStringLiteral("3")});
+    ASSERT_NE(f, nullptr);
+
+    // The other workstation's run, on connections of its own.
+    auto otherMain = kel::test::openCompany();
+    kel::warehouse::TInternalOrderRealisation other(*otherMain, o);
+    auto otherIssue = [&]() -> QString {
+        auto tx = kel::test::openCompany();
+        kel::db::TransactionGuard guard(*tx);
+        // An issue that waited for the first one's rows instead of being
+        // refused fails here rather than hanging the test.
+        exec(*tx, QStringLiteral("SELECT set_config('lock_timeout', '3s', true)"));
+        try {
+            other.MakeIssue(*tx, w1);
+        } catch (const kel::KelException& e) {
+            return e.message();
+        } catch (const kel::db::DbError& e) {
+            return QStringLiteral("waited: ") + e.message();
+        }
+        return QStringLiteral("an issue was made");
+    };
+    QString whileOpen;
+    bool secondWindowStayedShown = false;
+    QString secondWindowTold;
+    onIssueWindows({[&](TDokumentWZForm& W) {
+        whileOpen = otherIssue();
+        TDokumentZOForm* second = open(o);
+        if (second) {
+            showActive(second);
+            recorder().clear();
+            // Told before anything else is asked or waited for.
+            second->btnModyfikuj->trigger();
+            secondWindowStayedShown = second->ViewMode;
+            for (const auto& m : recorder().messages())
+                secondWindowTold += (secondWindowTold.isEmpty() ? QString() : QStringLiteral("|")) +
+                                    (m.kind() == DialogKind::Info ? QString() : QStringLiteral("not info: ")) + m.text();
+            recorder().clear();
+            second->CloseMode = 1;
+            second->close();
+            kel::test::processEvents(5);
+        }
+        save(W);
+    }});
+    f->actRealizuj->trigger();
+    EXPECT_EQ(whileOpen, kel::warehouse::TInternalOrderRealisation::HeldElsewhereText());
+    EXPECT_TRUE(secondWindowStayedShown);
+    EXPECT_EQ(secondWindowTold, kel::warehouse::TInternalOrderRealisation::HeldElsewhereText());
+    EXPECT_EQ(otherIssue(), kel::warehouse::TInternalOrderRealisation::AllIssuedText());
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WZ_X_ZO WHERE X_ZO = :Z"), {o}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT CAST(SUM(L.ILOSC) AS integer) FROM WZ_X_ZO X "
+                                   "JOIN WZ_X_TOWAR L ON L.X_WZ = X.X_WZ WHERE X.X_ZO = :Z"),
+                    {o}),
+              3);
+    // Committed with the issue: realised, nothing open, nothing left to issue.
+    EXPECT_EQ(orderState(o), QStringLiteral("true|true|0.000|0.000"));
 }
 
 TEST_F(InternalOrder, UnderDeliveryChoiceAShortageInTheLinesOwnWarehouseIsShownAndCancelStops)

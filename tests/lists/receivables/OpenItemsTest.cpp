@@ -7,6 +7,7 @@
 
 #include "core/MirtGlobals.h"
 #include "core/MirtRights.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/lists/receivables/OpenItemsFixture.h"
 #include "tests/support/MessageRecorder.h"
@@ -359,6 +360,18 @@ TEST_F(OpenItems, OnlyHandEnteredItemsAreDeletedFromTheTableOfTheRowAndAudited)
         EXPECT_EQ(left, k.gone ? 0 : 1);
         EXPECT_EQ(audits(text) - before, k.gone ? 1 : 0);
     }
+    // An audit entry that cannot be written takes the delete back with it,
+    // and the failure reaches the caller instead of an error box.
+    const int kept = f->receivable(alfa, 0, 0, QStringLiteral("Zostaje"), QStringLiteral("5"), 0);
+    exec(*c, QStringLiteral("CREATE FUNCTION kel_test_no_log() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$BEGIN RAISE EXCEPTION 'dziennik niedostępny'; END$$"));
+    exec(*c, QStringLiteral("CREATE TRIGGER kel_test_no_log BEFORE INSERT ON KELLOG "
+                            "FOR EACH ROW EXECUTE FUNCTION kel_test_no_log()"));
+    EXPECT_THROW(kel::openitems::DeleteHandEnteredItem(TSide::Receivables, 0, kept, QStringLiteral("Zostaje")),
+                 kel::db::DbError);
+    EXPECT_EQ(value(*c, QStringLiteral("SELECT COUNT(*) FROM NALEZNOSC WHERE ID = :ID"), {kept}).toInt(), 1);
+    exec(*c, QStringLiteral("DROP TRIGGER kel_test_no_log ON KELLOG"));
+    exec(*c, QStringLiteral("DROP FUNCTION kel_test_no_log()"));
     // The other table's row of the same id stays where it is.
     exec(*c, QStringLiteral("DELETE FROM KELLOG WHERE GRUPA = 'Dokumenty finansowe'"));
     AuditLogActive = false;

@@ -52,7 +52,7 @@ protected:
             registered = true;
             RegisterReceivablesListWindows();
         }
-        loginWithRights({341, 345, 333, 361, 365, 353});
+        loginWithRights({341, 345, 332, 333, 361, 365, 353});
         alfa = md().customer({.name = QStringLiteral("Alfa Sp. z o.o."), .shortName = QStringLiteral("Alfa")});
         beta = md().customer({.name = QStringLiteral("Beta S.A."), .shortName = QStringLiteral("Beta")});
         // Paid in two parts, on the due date and three days late.
@@ -375,11 +375,38 @@ TEST_F(SettlementList, TheRowsCustomerGetsANoteOnlyWithLatePaymentsAndACancelled
     EXPECT_EQ(recorder().count(DialogKind::Error), 2u);
 
     recorder().clear();
-    loginWithRights({341, 345, 333, 511});
+    loginWithRights({341, 345, 332, 333, 511});
     RegisterListWindow(QStringLiteral("ShowSelectKontrahentForm"), [](const TListWindowInputs&) { return TWindow(); });
     list->NoteForChosenCustomer();
     EXPECT_TRUE(recorder().messages().empty());
     EXPECT_EQ(launches.size(), 1u);
+}
+
+// An issued note is a new receivable of the customer: without the right
+// to create receivables the list offers no note, and one asked for anyway
+// is refused with the rights message before any question.
+TEST_F(SettlementList, WithoutTheRightToCreateReceivablesTheListIssuesNoNote)
+{
+    recordNotes();
+    loginWithRights({341, 345, 333});
+    auto list = show<TListRozliczeniaNaleznosciFloatForm>();
+    select(*list, {rowOf(*list, QStringLiteral("id"), aLate)});
+    EXPECT_FALSE(list->actNotaOdsetkowa->isEnabled());
+    EXPECT_FALSE(list->actNotaDlaFirmy->isEnabled());
+    EXPECT_FALSE(list->actNotyAll->isEnabled());
+    EXPECT_TRUE(list->actRozliczeniaDetails->isEnabled());
+
+    recorder().clear();
+    list->NoteForRowCustomer();
+    list->NoteForChosenCustomer();
+    list->NotesForAll();
+    EXPECT_TRUE(launches.empty());
+    ASSERT_EQ(recorder().count(), 3u);
+    for (const auto& m : recorder().messages()) {
+        EXPECT_EQ(m.kind(), DialogKind::Error);
+        EXPECT_TRUE(m.text().startsWith(QStringLiteral("Brak wystarczających uprawnień"))) << m.text().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOTA")), 0);
 }
 
 TEST_F(SettlementList, ARowOpensItsSettlementAndItsDocumentTheNoteThroughItsLauncher)

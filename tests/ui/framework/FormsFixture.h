@@ -80,6 +80,30 @@ inline void whenModal(std::function<void()> Action)
     timer->start();
 }
 
+// While it lives, a modal window that opens (other than Allowed, the
+// test's own) fails the test and is closed: an action that should be
+// refused cannot hang the test by opening one.
+class NoModalWindow {
+public:
+    explicit NoModalWindow(QWidget* Allowed = nullptr)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [allowed = QPointer<QWidget>(Allowed)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == allowed.data())
+                return;
+            ADD_FAILURE() << "a modal window opened: " << modal->windowTitle().toStdString();
+            modal->close();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->done(0);
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
 // Shows a window and returns once it is active, as a user's window is
 // before he types into it.
 inline void showActive(QWidget* w)
