@@ -67,6 +67,7 @@ int main(int argc, char** argv)
             return q.field(0).asInteger();
         }();
         WriteSettingString(QStringLiteral("MAGAZYN"), QString());
+        WriteSettingString(QStringLiteral("GRUPATOWAROW"), QString());
         WriteSettingBool(QStringLiteral("TOWARY_ZEROWE"), true);
         WriteSettingInt(QStringLiteral("TOWTYP"), 0);
 

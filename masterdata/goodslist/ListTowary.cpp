@@ -555,7 +555,12 @@ void TListTowaryFloatForm::fillWarehouses()
 
 void TListTowaryFloatForm::fillGroups()
 {
-    const ::QList<int> ticked = lstGrupy->count() > 0 ? CheckedGroups() : SplitIdList(m_settingsGroups);
+    // The first fill takes the stored choice; with none stored yet every
+    // group is ticked, so that goods kept in groups show at the first look
+    // as the warehouses' stock does. Later fills keep the user's ticks.
+    const bool firstFill = lstGrupy->count() == 0;
+    const bool all = firstFill && !m_groupsSaved;
+    const ::QList<int> ticked = firstFill ? SplitIdList(m_settingsGroups) : CheckedGroups();
     const QSignalBlocker block(lstGrupy);
     lstGrupy->clear();
     try {
@@ -566,7 +571,7 @@ void TListTowaryFloatForm::fillGroups()
             const int id = q.field(0).asInteger();
             item->setData(Qt::UserRole, id);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(all || ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
         }
     } catch (const DbError& e) {
         dbError(e, this);
@@ -580,6 +585,7 @@ void TListTowaryFloatForm::LoadSettings()
     m_settingsWarehouses = ReadSettingString(QStringLiteral("MAGAZYN"), QString());
     m_warehousesSaved = RegValueExists(KelSettingsKey, QStringLiteral("MAGAZYN"));
     m_settingsGroups = ReadSettingString(QStringLiteral("GRUPATOWAROW"), QString());
+    m_groupsSaved = RegValueExists(KelSettingsKey, QStringLiteral("GRUPATOWAROW"));
     {
         const QSignalBlocker b1(chkBezGrupy), b2(actZerowe);
         chkBezGrupy->setChecked(ReadSettingBool(QStringLiteral("TOWARY_BEZ_GRUPY"), true));

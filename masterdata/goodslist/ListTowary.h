@@ -125,6 +125,7 @@ private:
     QSet<QString> m_priceFields;
     QString m_settingsWarehouses;
     bool m_warehousesSaved = false;   // MAGAZYN is stored (an empty text ticks none)
+    bool m_groupsSaved = false;       // GRUPATOWAROW likewise
     QString m_settingsGroups;
     int m_kind = 0;
     bool m_shown = false;

@@ -838,6 +838,54 @@ TEST_F(GoodsList, TheFirstLookTicksEveryWarehouseUntilAChoiceIsStored)
     }
 }
 
+// Goods kept in groups show at the first look too: with no GRUPATOWAROW
+// stored every group is ticked; a stored choice, an empty one included, is
+// the user's.
+TEST_F(GoodsList, TheFirstLookTicksEveryGroupUntilAChoiceIsStored)
+{
+    const int w = md().warehouse(QStringLiteral("Grupy na start"));
+    const int g = group(QStringLiteral("Grupa na start"));
+    const int glue = goods(QStringLiteral("Klej z grupy na start"), 0, QStringLiteral("KGS"));
+    link(glue, g);
+    stock(glue, w, QStringLiteral("2"));
+    WriteSettingInt(QStringLiteral("TOWTYP"), 0);
+    WriteSettingBool(QStringLiteral("TOWARY_ZEROWE"), true);
+    WriteSettingString(QStringLiteral("MAGAZYN"), QString::number(w));
+    WriteSettingBool(QStringLiteral("TOWARY_BEZ_GRUPY"), false);
+    struct Case {
+        const char* name;
+        std::optional<QString> stored; // none: never stored
+        bool ticked;
+    };
+    const Case cases[] = {
+        {"a new workstation", std::nullopt, true},
+        {"every tick cleared", QString(), false},
+        {"the group stored", QString::number(g), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings store(QStringLiteral("VORN"), QStringLiteral("KEL"));
+            store.remove(QStringLiteral("Settings/GRUPATOWAROW"));
+            store.sync();
+        }
+        if (c.stored)
+            WriteSettingString(QStringLiteral("GRUPATOWAROW"), *c.stored);
+        auto list = openList();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(item(list->lstGrupy, g)->checkState(), c.ticked ? Qt::Checked : Qt::Unchecked);
+        if (!c.stored)
+            EXPECT_TRUE(list->chkWszystkieGrupy->isChecked());
+        list->edtZnajdz->setText(QStringLiteral("z grupy na start"));
+        kel::test::processEvents(650);
+        EXPECT_EQ(kel::test::selectRow(*list, glue), c.ticked);
+        list.release()->close(); // a closed list deletes itself
+        EXPECT_EQ(gl::SplitIdList(ReadSettingString(QStringLiteral("GRUPATOWAROW"), QStringLiteral("-"))).contains(g),
+                  c.ticked);
+    }
+    WriteSettingBool(QStringLiteral("TOWARY_BEZ_GRUPY"), true);
+}
+
 TEST_F(GoodsList, WithoutThePriceRightThePricesAreGone)
 {
     const int user = md().user(QStringLiteral("bez_cen_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000));
