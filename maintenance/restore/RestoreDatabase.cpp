@@ -300,16 +300,16 @@ bool RestoreDatabase(const QString& ArchiveFolder, const QString& ArchiveFileNam
                 const QString inUse = QStringLiteral("Baza danych %1 jest używana. Zamknij programy, które z niej "
                                                      "korzystają, i spróbuj ponownie.")
                                           .arg(company);
-                if (run.scalarInt(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = :N"), {company}) > 0) {
-                    ShowError(inUse);
-                    return false;
-                }
+                // No count of the sessions first: a session that has just
+                // ended (a restore made a moment ago) still shows for a
+                // while; the rename waits for such to end and is refused
+                // only for a session still connected.
                 const QString aside = QStringLiteral("kel_stara_") + randomSuffix();
                 try {
                     run.admin().exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
                                          .arg(ident, db::Connection::quoteIdentifier(aside)));
                 } catch (const db::DbError& e) {
-                    // 55006: somebody connected meanwhile.
+                    // 55006: a session is still connected to it.
                     ShowError(e.sqlState() == QLatin1String("55006") ? inUse : e.message());
                     return false;
                 }
